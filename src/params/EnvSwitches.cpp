@@ -1,0 +1,25 @@
+#include "params/EnvSwitches.h"
+
+#include <cstdlib>
+
+namespace shaper::env
+{
+
+bool isSwitchOn (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr && value[0] == '1';
+}
+
+bool isSwitchSet (const char* name)
+{
+    return std::getenv (name) != nullptr;
+}
+
+bool hideOverSlopeLane()
+{
+    static const bool hidden = isSwitchOn ("ZEMRA_HIDE_OVER_SLOPE_LANE");
+    return hidden;
+}
+
+} // namespace shaper::env

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace shaper::env
+{
+
+// Environment switches ("ZEMRA_..."), read from the process environment. A switch is on when its
+// value begins with '1'. Each named switch is read once per process, on first use.
+
+/** [any thread] Whether the named variable is set to a value beginning with '1'. Reads the
+    environment on every call; not for the audio thread. */
+bool isSwitchOn (const char* name);
+
+/** [any thread] Whether the named variable is set at all, whatever its value. */
+bool isSwitchSet (const char* name);
+
+/** ZEMRA_HIDE_OVER_SLOPE_LANE, read once. */
+bool hideOverSlopeLane();
+
+} // namespace shaper::env

@@ -1,0 +1,69 @@
+#include "processor/ShaperAudioProcessor.h"
+
+#include <thread>
+
+namespace shaper
+{
+
+ShaperAudioProcessor::EditLock::EditLock (ShaperAudioProcessor& processor)
+{
+    // The rendering thread's own model work is kept apart from edits by the handshake instead.
+    if (currentThreadIdentity() == processor.audioThreadId.load())
+        return;
+
+    processor.editMutex.lock();
+    locked = &processor;
+
+    if (processor.editNesting++ != 0)
+        return;
+
+    processor.editing.exchange (1);
+
+    while (processor.inRender.load() != 0)
+        std::this_thread::yield();
+}
+
+ShaperAudioProcessor::EditLock::~EditLock()
+{
+    if (locked == nullptr)
+        return;
+
+    if (locked->editNesting == 1)
+        locked->postEditRefresh();
+
+    if (--locked->editNesting == 0)
+        locked->editing.exchange (0);
+
+    locked->editMutex.unlock();
+}
+
+void ShaperAudioProcessor::enterRender() noexcept
+{
+    inRender.exchange (1);
+    if (editing.load() == 0)
+        return;
+
+    // An edit is in progress: back off so it can finish, then try again.
+    inRender.exchange (0);
+    for (;;)
+    {
+        inRender.exchange (1);
+        if (editing.load() == 0)
+            return;
+        inRender.exchange (0);
+        std::this_thread::yield();
+    }
+}
+
+void ShaperAudioProcessor::leaveRender() noexcept
+{
+    inRender.exchange (0);
+}
+
+void ShaperAudioProcessor::postEditRefresh()
+{
+    // Republishing the model (frame banks, link tables, stage frames, morph cells) happens here once
+    // those snapshots exist; until then an edit leaves nothing to hand to the audio thread.
+}
+
+} // namespace shaper

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/StageId.h"
+
+#include <array>
+#include <cstdint>
+
+namespace shaper
+{
+
+// Everything the processor keeps per grid stage. One record per stage for the processor's whole
+// life; the records are written on the message thread (under the edit lock) and read by the audio
+// thread only through published hand-overs.
+struct StageRecord
+{
+    int stageId = -1;
+    int audioId = -1;
+    int columnIndex = 0;
+    int rowIndex = 0;
+    const char* prefix = "";
+    bool secondLayerSeeding = true;
+    std::array<bool, 2> curveDirty { false, false };
+    std::array<bool, 2> asymmetric { false, false };
+    bool cellExists = false;
+};
+
+// One grid column: its three stage records (rows 1-3) and the column's band-split state.
+struct ColumnBlock
+{
+    std::array<StageRecord, numRows> stages;
+    int bandCount = 1;
+    int lastSyncedBandCount = 1;
+    int lastAppliedBandCount = 1;
+    bool bandChanged = false;
+    int splitOriginRow = 1;
+};
+
+// The stage area of the processor: four columns and the lookup from StageId to record, which is a
+// constant table so that walking it in StageId order visits every stage once.
+class StageArea
+{
+public:
+    StageArea();
+
+    StageRecord& stage (int stageId) noexcept;
+    const StageRecord& stage (int stageId) const noexcept;
+
+    /** Gives each record its stage id, prefix, column and row, seeding flag and cell flag. */
+    void assignIdentities() noexcept;
+
+    std::array<ColumnBlock, numColumns> columns;
+    std::array<int, numColumns> columnBandCounts { 1, 1, 1, 1 };
+    std::uint32_t stageMask = 0;
+};
+
+/** 20 log10 (gain), never below the floor; the floor for gains of 0 or less. */
+float gainToDecibels (float gain, float floorDb) noexcept;
+
+} // namespace shaper

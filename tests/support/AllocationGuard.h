@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+
+namespace shaper::test
+{
+
+// Counts heap allocations and frees made on the calling thread while it lives, through the test
+// program's replacement of the global operator new and delete. The test fails when anything was
+// allocated or freed on the guarded thread. Guards on one thread may nest.
+class ScopedAllocationGuard
+{
+public:
+    ScopedAllocationGuard() noexcept;
+    ~ScopedAllocationGuard();
+
+    ScopedAllocationGuard (const ScopedAllocationGuard&) = delete;
+    ScopedAllocationGuard& operator= (const ScopedAllocationGuard&) = delete;
+
+    /** Allocations and frees counted on this thread since the guard was armed. */
+    std::size_t count() const noexcept;
+
+private:
+    std::size_t startCount;
+};
+
+} // namespace shaper::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace shaper::test
+{
+
+// A processor created through the plug-in entry point, as a host would, with a stereo block
+// buffer and helpers to fill it.
+class ProcessorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    }
+
+    void prepare (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    /** A stereo buffer (plus the sidechain channels the default layout carries) of a ramp-like,
+        never-repeating signal, different on each channel. */
+    static juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, int offset = 0)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, std::sin (0.01f * (float) (i + offset) * (float) (channel + 1)) * 0.5f
+                                                  + 0.0001f * (float) ((i + offset) % 97));
+        return buffer;
+    }
+
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    juce::MidiBuffer midi;
+};
+
+} // namespace shaper::test
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
