@@ -13,4 +13,5 @@ shaper_sources(
     algo/PointKernels.cpp algo/PointKernels.h
     algo/SlewKernel.cpp algo/SlewKernel.h
     algo/TameKernels.cpp algo/TameKernels.h
+    algo/TuckReference.cpp algo/TuckReference.h
     algo/WarpLanes.h)
