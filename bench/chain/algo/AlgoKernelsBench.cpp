@@ -24,7 +24,7 @@ namespace
         std::array<float, maxControls> controls;
     };
 
-    const std::array<Setting, 21> settings { {
+    const std::array<Setting, 21> settings{ {
         { "tame.squeeze", { 0.7f, 0.8f, 5.0f } },
         { "tame.round", { 0.3f, 0.9f } },
         { "tame.iron", { 0.4f, 0.3f } },
@@ -96,7 +96,7 @@ namespace
                         run[(std::size_t) i] = desc->nodePositionKernel (x, controls.data());
                     else
                     {
-                        NodeState node { x, source[(std::size_t) i], 0.3f };
+                        NodeState node{ x, source[(std::size_t) i], 0.3f };
                         desc->nodeStateKernel (node, controls.data());
                         run[(std::size_t) i] = node.y;
                     }
@@ -119,7 +119,7 @@ namespace
         auto scratch = std::make_unique<KernelScratch>();
         const auto source = sourceRun (count);
         auto run = source;
-        const std::array<float, maxControls> controls { 0.7f };
+        const std::array<float, maxControls> controls{ 0.7f };
 
         for (auto _ : state)
         {
@@ -152,7 +152,7 @@ namespace
     /** A worst-case tuck reference: 32 nodes, close pairs that merge, rounding, tilt and skew. */
     void tuckReferenceBuild (benchmark::State& state)
     {
-        std::array<float, maxTuckNodes> x {}, y {}, smooth {}, hardness {}, tilt {}, skew {};
+        std::array<float, maxTuckNodes> x{}, y{}, smooth{}, hardness{}, tilt{}, skew{};
 
         for (int k = 0; k < maxTuckNodes; ++k)
         {

@@ -1,10 +1,10 @@
 #include "chain/algo/AlgoCatalogue.h"
 
+#include "chain/algo/FilterKernels.h"
 #include "chain/algo/HarmonicShapers.h"
 #include "chain/algo/PointKernels.h"
 #include "chain/algo/SlewKernel.h"
 #include "chain/algo/TameKernels.h"
-#include "chain/algo/FilterKernels.h"
 #include "chain/algo/WarpLanes.h"
 
 #include <atomic>
@@ -32,8 +32,9 @@ namespace
     constexpr float log2Of1000Hz = 9.965784f;
     constexpr float maxSeed = 65535.0f;
 
-    std::atomic<int> catalogueBuilds { 0 };
-    std::atomic<int> groupBuilds { 0 };
+    std::atomic<int> catalogueBuilds{ 0 };
+    std::atomic<int> groupBuilds{ 0 };
+    static_assert (std::atomic<int>::is_always_lock_free);
 
     constexpr AlgoParam control (const char* name, float min, float max, float def)
     {
@@ -44,7 +45,8 @@ namespace
     constexpr AlgoParam laneControl (const char* name, float min, float max, float def, const char* laneKey)
     {
         const int lane = warpLaneIndex (laneKey);
-        return makeControl (name, min, max, def).withLane (laneKey, lane >= 0 ? warpLaneNeutral[(std::size_t) lane] : 0.0f);
+        return makeControl (name, min, max, def)
+            .withLane (laneKey, lane >= 0 ? warpLaneNeutral[(std::size_t) lane] : 0.0f);
     }
 
     template <typename... Params>
@@ -63,7 +65,7 @@ namespace
         desc.axisCount = axisCount;
         desc.opClass = (std::uint8_t) opClass;
         desc.controlCount = (std::int32_t) sizeof...(Params);
-        const std::array<AlgoParam, maxControls> controls { { params... } };
+        const std::array<AlgoParam, maxControls> controls{ { params... } };
         desc.controls = controls;
         return desc;
     }
@@ -106,6 +108,9 @@ namespace
     }
 
     using S = AlgoCategory;
+
+    // The rows read one control per line.
+    // clang-format off
 
     std::array<AlgoDesc, catalogueCount> buildCatalogue()
     {
@@ -296,6 +301,7 @@ namespace
                       control ("STEREO", 0.0f, 1.0f, 0.0f).percent()),
         } };
     }
+    // clang-format on
 } // namespace
 
 namespace

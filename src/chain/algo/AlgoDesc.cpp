@@ -74,14 +74,22 @@ const char* categoryName (std::int32_t category) noexcept
 {
     switch (category)
     {
-        case (std::int32_t) AlgoCategory::shape:      return "SHAPE";
-        case (std::int32_t) AlgoCategory::fold:       return "FOLD";
-        case (std::int32_t) AlgoCategory::tame:       return "TAME";
-        case (std::int32_t) AlgoCategory::texture:    return "TEXTURE";
-        case (std::int32_t) AlgoCategory::motion:     return "MOTION";
-        case (std::int32_t) AlgoCategory::window:     return "WINDOW";
-        case (std::int32_t) AlgoCategory::afterCurve: return "AFTER CURVE";
-        default:                                       return "UNSORTED";
+    case (std::int32_t) AlgoCategory::shape:
+        return "SHAPE";
+    case (std::int32_t) AlgoCategory::fold:
+        return "FOLD";
+    case (std::int32_t) AlgoCategory::tame:
+        return "TAME";
+    case (std::int32_t) AlgoCategory::texture:
+        return "TEXTURE";
+    case (std::int32_t) AlgoCategory::motion:
+        return "MOTION";
+    case (std::int32_t) AlgoCategory::window:
+        return "WINDOW";
+    case (std::int32_t) AlgoCategory::afterCurve:
+        return "AFTER CURVE";
+    default:
+        return "UNSORTED";
     }
 }
 

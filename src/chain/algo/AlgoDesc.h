@@ -10,7 +10,9 @@ namespace shaper::algo
 
 class KernelScratch;
 
-/** One node's state as the node-state kernels see it; the caller writes `y` and `smooth` back. */
+/** One node's state as the node-state kernels see it: a plain value the caller fills from its
+    node, hands to the kernels on the thread that refreshes the node, and writes `y` and `smooth`
+    back from. */
 struct NodeState
 {
     float x = 0.0f;
@@ -59,7 +61,7 @@ struct AlgoDesc
     const char* caption = nullptr;
     std::int32_t segmentRecipe = 0;
     std::int32_t stage = 0;
-    std::array<AlgoParam, maxControls> controls {};
+    std::array<AlgoParam, maxControls> controls{};
     std::int32_t axisCount = 0;
     std::int32_t controlCount = 0;
     std::int32_t displayKind = 0;
@@ -72,7 +74,7 @@ struct AlgoDesc
     std::uint8_t opClass = 0;
     PrepareHook prepare = nullptr;
     /** Per control the index of its warp lane, -1 none, unresolvedLane until finalised. */
-    std::array<std::int8_t, maxControls> laneCache { -2, -2, -2, -2, -2, -2, -2, -2 };
+    std::array<std::int8_t, maxControls> laneCache{ -2, -2, -2, -2, -2, -2, -2, -2 };
 
     static constexpr std::int8_t unresolvedLane = -2;
 
@@ -90,7 +92,8 @@ struct AlgoDesc
     void neutralSet (std::uint8_t& mask, float* out) const noexcept;
 };
 
-/** A run of descriptors (the registry, or one of its three sources). */
+/** A view of a run of descriptors (the registry, or one of its three sources). The descriptors
+    belong to the registry's static storage and live until exit; any thread may copy and read it. */
 struct AlgoView
 {
     const AlgoDesc* data = nullptr;
@@ -102,13 +105,14 @@ struct AlgoView
 };
 
 /** Neutral values of up to 64 descriptors: bit i of masks[d] tells that control i of descriptor d
-    has a neutral, held in values[d][i]; absent entries are zero. */
+    has a neutral, held in values[d][i]; absent entries are zero. A plain value computed once by
+    its user (the kernel lists keep one per descriptor list) and read from any thread. */
 struct NeutralTable
 {
     static constexpr int maxDescriptors = 64;
 
-    std::array<std::uint8_t, maxDescriptors> masks {};
-    std::array<std::array<float, maxControls>, maxDescriptors> values {};
+    std::array<std::uint8_t, maxDescriptors> masks{};
+    std::array<std::array<float, maxControls>, maxDescriptors> values{};
 };
 
 /** [any thread] The neutral table of the first min(count, 64) descriptors of a view. */

@@ -15,7 +15,8 @@ namespace
     /** Built-in lookups compare this many bytes (ids hold at most 27 characters). */
     constexpr std::size_t builtinCompareBytes = 28;
 
-    std::atomic<int> registryBuilds { 0 };
+    std::atomic<int> registryBuilds{ 0 };
+    static_assert (std::atomic<int>::is_always_lock_free);
 
     bool builtinIdEquals (const char* a, const char* b) noexcept
     {
@@ -31,7 +32,7 @@ namespace
         record.axisBits = (std::uint8_t) axisBits;
         record.count = (std::int32_t) sizeof...(Lanes);
         record.opClass = opClass;
-        const std::array<std::int32_t, sizeof...(Lanes)> indexes { { warpLaneIndex (keys)... } };
+        const std::array<std::int32_t, sizeof...(Lanes)> indexes{ { warpLaneIndex (keys)... } };
 
         for (std::size_t i = 0; i < indexes.size(); ++i)
         {
@@ -67,7 +68,7 @@ namespace
         return record;
     }
 
-    constexpr std::array<BuiltinWarp, builtinWarpCount> builtinWarpTable { {
+    constexpr std::array<BuiltinWarp, builtinWarpCount> builtinWarpTable{ {
         warp ("warp.sync", 0, 0, 1, "wSync", "wSyncAnc", "wSyncSkw", "wSyncFold"),
         warp ("warp.xcrush", 1, 0, 1, "wXCrush"),
         warp ("xform.radial", 2, radialBit, 1, "wXfR", "wXfRAnc"),
@@ -176,7 +177,8 @@ bool defaultControlValues (const char* id, float* out)
         for (int i = 0; i < std::min (record->count, maxControls); ++i)
         {
             const int laneIndex = record->lanes[(std::size_t) i];
-            out[i] = laneIndex >= 0 ? warpLaneNeutral[(std::size_t) laneIndex] : record->fallbackDefaults[(std::size_t) i];
+            out[i] =
+                laneIndex >= 0 ? warpLaneNeutral[(std::size_t) laneIndex] : record->fallbackDefaults[(std::size_t) i];
         }
 
         return true;
@@ -195,7 +197,7 @@ bool defaultControlValues (const char* id, float* out)
 
 bool resolveOpBinding (const char* id, OpBinding& binding, NodeStateKernel* nodeStateOut)
 {
-    binding = OpBinding {};
+    binding = OpBinding{};
 
     if (nodeStateOut != nullptr)
         *nodeStateOut = nullptr;

@@ -26,7 +26,7 @@ enum class ChainOpKind : std::uint8_t
 };
 
 /** One built-in warp or transform: the chain-op kind that evaluates it and where its controls'
-    defaults come from. */
+    defaults come from. Constant data in `builtinWarps`, read from any thread. */
 struct BuiltinWarp
 {
     const char* id = nullptr;
@@ -35,9 +35,9 @@ struct BuiltinWarp
     std::uint8_t axisBits = 0;
     std::int32_t count = 0;
     /** Warp-lane index per control, -1 where the control has no lane. */
-    std::array<std::int32_t, maxControls> lanes { -1, -1, -1, -1, -1, -1, -1, -1 };
+    std::array<std::int32_t, maxControls> lanes{ -1, -1, -1, -1, -1, -1, -1, -1 };
     /** Default used where the lane index is -1. */
-    std::array<float, maxControls> fallbackDefaults {};
+    std::array<float, maxControls> fallbackDefaults{};
     std::int32_t opClass = 0;
 };
 
@@ -46,7 +46,8 @@ constexpr int builtinWarpCount = 15;
 /** The built-in warp table, in table order. */
 extern const std::array<BuiltinWarp, builtinWarpCount> builtinWarps;
 
-/** The kernel a binding hands out: exactly one member is set, matching the binding's kind. */
+/** The kernel a binding hands out: exactly one member is set, matching the binding's kind (none
+    for the built-in warps and tame.soften). Part of OpBinding. */
 struct BoundKernel
 {
     PositionKernel position = nullptr;
@@ -56,16 +57,17 @@ struct BoundKernel
     bool isSet() const noexcept { return position != nullptr || value != nullptr || table != nullptr; }
 };
 
-/** What a chain op of one algorithm binds to. */
+/** What a chain op of one algorithm binds to: a plain value that resolveOpBinding fills for the
+    chain compiler (message thread), which copies it into its compiled steps. */
 struct OpBinding
 {
     std::uint8_t kind = 0;
     std::uint8_t axisBits = 0;
     /** Filled by the chain compiler; -1 here. */
-    std::array<std::int8_t, 4> opIndexes { -1, -1, -1, -1 };
+    std::array<std::int8_t, 4> opIndexes{ -1, -1, -1, -1 };
     std::uint8_t neutralMask = 0;
     BoundKernel kernel;
-    std::array<float, maxControls> neutralValues {};
+    std::array<float, maxControls> neutralValues{};
     PrepareHook prepare = nullptr;
     /** Controls whose kind is stepped or toggle (and that do not re-seed). */
     std::uint8_t integerMask = 0;

@@ -13,7 +13,7 @@ namespace
 
     struct TwiddleTable
     {
-        std::array<double, fftTwiddlePeriod> values {};
+        std::array<double, fftTwiddlePeriod> values{};
 
         TwiddleTable()
         {
@@ -50,8 +50,7 @@ const double* fftTwiddles() noexcept
 
 void fft (double* re, double* im, int n, int direction) noexcept
 {
-    if (re == nullptr || im == nullptr || ! isPowerOfTwo (n) || n > maxFftSize
-        || (direction != -1 && direction != 1))
+    if (re == nullptr || im == nullptr || !isPowerOfTwo (n) || n > maxFftSize || (direction != -1 && direction != 1))
         return;
 
     for (int i = 1, j = 0; i < n; ++i)

@@ -49,7 +49,7 @@ namespace
         {
             for (; next < count && next <= j + reach; ++next)
             {
-                while (tail > head && ! better (in[queue[tail - 1]], in[next]))
+                while (tail > head && !better (in[queue[tail - 1]], in[next]))
                     --tail;
 
                 queue[tail++] = next;
@@ -95,7 +95,7 @@ void boxBlurMirrored (const double* in, double* out, int count, double halfWidth
 
 void filterHighpassKernel (float* values, std::int32_t count, const float* controls, KernelScratch& scratch) noexcept
 {
-    if (! acceptsRun (values, count))
+    if (!acceptsRun (values, count))
         return;
 
     const double cut = clampControl (controls[0], 0.0f, 1.0f);
@@ -134,7 +134,7 @@ void filterMorphoKernel (float* values, std::int32_t count, const float* control
 {
     constexpr float reachPerRun = 0.125f;
 
-    if (! acceptsRun (values, count))
+    if (!acceptsRun (values, count))
         return;
 
     const float width = clampControl (controls[0], -1.0f, 1.0f);

@@ -10,7 +10,7 @@ namespace shaper::algo
 
 using namespace kernelmath;
 
-const std::array<VowelFormants, 5> vowelFormants { {
+const std::array<VowelFormants, 5> vowelFormants{ {
     { { 730.0f, 1090.0f, 2440.0f }, { 0.0f, -7.0f, -9.0f }, { 80.0f, 90.0f, 120.0f } },
     { { 530.0f, 1840.0f, 2480.0f }, { 0.0f, -12.0f, -22.0f }, { 60.0f, 90.0f, 150.0f } },
     { { 270.0f, 2290.0f, 3010.0f }, { 0.0f, -23.0f, -28.0f }, { 60.0f, 100.0f, 170.0f } },
@@ -41,10 +41,10 @@ namespace
         return largest;
     }
 
-    float shapeWith (int (*amplitudesOf) (const float*, HarmonicAmplitudes&), const float* controls,
-                     float y, float blendControl, float flatControl) noexcept
+    float shapeWith (int (*amplitudesOf) (const float*, HarmonicAmplitudes&), const float* controls, float y,
+                     float blendControl, float flatControl) noexcept
     {
-        HarmonicAmplitudes amplitudes {};
+        HarmonicAmplitudes amplitudes{};
         const int count = amplitudesOf (controls, amplitudes);
         const double blend = clampControl (blendControl, 0.0f, 1.0f);
 
@@ -78,14 +78,14 @@ double targetSpectrum (int kind, int k) noexcept
 
     switch (kind)
     {
-        case 0:
-            return odd ? 1.0 / ((double) k * k) : 0.0;
-        case 1:
-            if (! odd)
-                return 0.0;
-            return (((k - 1) / 2) & 1) == 0 ? 1.0 / k : -1.0 / k;
-        default:
-            return 1.0 / k;
+    case 0:
+        return odd ? 1.0 / ((double) k * k) : 0.0;
+    case 1:
+        if (!odd)
+            return 0.0;
+        return (((k - 1) / 2) & 1) == 0 ? 1.0 / k : -1.0 / k;
+    default:
+        return 1.0 / k;
     }
 }
 
@@ -106,8 +106,8 @@ int shapeTargetHarmonics (const float* controls, HarmonicAmplitudes& amplitudes)
     }
 
     for (int k = 1; k <= count; ++k)
-        amplitudes[(std::size_t) k] = (1.0 - fraction) * targetSpectrum (lower, k) / lowerSum
-                                 + fraction * targetSpectrum (lower + 1, k) / upperSum;
+        amplitudes[(std::size_t) k] = (1.0 - fraction) * targetSpectrum (lower, k) / lowerSum +
+                                      fraction * targetSpectrum (lower + 1, k) / upperSum;
 
     return count;
 }
@@ -124,8 +124,9 @@ int vowelHarmonics (const float* controls, HarmonicAmplitudes& amplitudes) noexc
 
     for (std::size_t j = 0; j < 3; ++j)
     {
-        const double frequency = std::exp ((1.0 - c) * std::log ((double) from.frequencyHz[j])
-                                           + c * std::log ((double) to.frequencyHz[j])) * shift;
+        const double frequency =
+            std::exp ((1.0 - c) * std::log ((double) from.frequencyHz[j]) + c * std::log ((double) to.frequencyHz[j])) *
+            shift;
         const double halfWidth = ((1.0 - c) * from.widthHz[j] + c * to.widthHz[j]) / 2.0;
         const double gain = std::pow (10.0, ((1.0 - c) * from.levelDb[j] + c * to.levelDb[j]) / 20.0);
 
@@ -179,12 +180,12 @@ double harmonicPeak (const HarmonicAmplitudes& amplitudes, int count) noexcept
 
 float harmonicShape (HarmonicAmplitudes& amplitudes, int count, float y, double blend, double storedPeak) noexcept
 {
-    if (! normaliseHarmonics (amplitudes, count))
+    if (!normaliseHarmonics (amplitudes, count))
         return y;
 
     const double peak = storedPeak > 0.0 ? storedPeak : harmonicPeak (amplitudes, count);
 
-    if (! (peak > silentSpectrum))
+    if (!(peak > silentSpectrum))
         return y;
 
     const double shaped = harmonicPolynomial (amplitudes, count, clampDouble (y, -1.0, 1.0)) / peak;
@@ -215,10 +216,10 @@ float harmonicShapeFlat (const HarmonicAmplitudes& amplitudes, int count, float 
 
 void prepareHarmonicPeak (float* controls, int (*amplitudesOf) (const float*, HarmonicAmplitudes&), bool flat) noexcept
 {
-    HarmonicAmplitudes amplitudes {};
+    HarmonicAmplitudes amplitudes{};
     const int count = amplitudesOf (controls, amplitudes);
 
-    if (flat || ! normaliseHarmonics (amplitudes, count))
+    if (flat || !normaliseHarmonics (amplitudes, count))
     {
         controls[harmonicPeakSlot] = 0.0f;
         return;

@@ -19,7 +19,8 @@ using HarmonicAmplitudes = std::array<double, maxHarmonics + 1>;
 /** Control slot in which the prepare hooks store the normalisation peak. */
 constexpr int harmonicPeakSlot = 5;
 
-/** One vowel's three formants: frequencies in Hz, levels in dB, bandwidths in Hz. */
+/** One vowel's three formants: frequencies in Hz, levels in dB, bandwidths in Hz. Constant data
+    (`vowelFormants`), read from any thread. */
 struct VowelFormants
 {
     std::array<float, 3> frequencyHz;

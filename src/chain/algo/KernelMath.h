@@ -14,7 +14,7 @@ constexpr double pi = 3.14159265358979323846264338327950288;
     integer conversion. */
 inline float clampControl (float value, float low, float high) noexcept
 {
-    if (! (value >= low))
+    if (!(value >= low))
         return low;
 
     return value <= high ? value : high;
@@ -22,7 +22,7 @@ inline float clampControl (float value, float low, float high) noexcept
 
 inline double clampDouble (double value, double low, double high) noexcept
 {
-    if (! (value >= low))
+    if (!(value >= low))
         return low;
 
     return value <= high ? value : high;

@@ -139,20 +139,22 @@ float noiseGrainKernel (float x, float y, const float* controls) noexcept
     const int octave = density <= 0.0 ? 1 : (int) std::min (density, (double) maxGrainOctave);
     const std::int32_t cells = 1 << octave;
     const std::uint32_t seed = seedControl (controls[2]);
-    return (float) (y + amount / 2.0 * ((double) valueNoise (x, cells, seed) - (double) valueNoise (0.0f, cells, seed)));
+    return (float) (y +
+                    amount / 2.0 * ((double) valueNoise (x, cells, seed) - (double) valueNoise (0.0f, cells, seed)));
 }
 
 float noiseLatchKernel (float x, float y, const float* controls) noexcept
 {
     double level = controls[1];
 
-    if (! (level > 0.0))
+    if (!(level > 0.0))
         return y;
 
     level = std::min (level, 1.0);
     const std::uint32_t seed = seedControl (controls[2]);
     const float color = controls[0];
-    return (float) (y + level / 2.0 * ((double) fractalNoise (x, color, seed) - (double) fractalNoise (0.0f, color, seed)));
+    return (float) (y +
+                    level / 2.0 * ((double) fractalNoise (x, color, seed) - (double) fractalNoise (0.0f, color, seed)));
 }
 
 float latticeHash (std::int32_t index, std::uint32_t seedWord) noexcept
@@ -163,6 +165,7 @@ float latticeHash (std::int32_t index, std::uint32_t seedWord) noexcept
     v ^= v >> 12;
     v *= 0x297A2D39u;
     v ^= v >> 15;
+    // The top 24 bits scaled by 2^-23 cover [0, 2) exactly; shifted down to [-1, 1).
     return (float) (v >> 8) * 0x1.0p-23f - 1.0f;
 }
 
@@ -203,9 +206,9 @@ float fractalNoise (float x, float color, std::uint32_t seed) noexcept
         const double h0 = latticeHash (m, word);
         const double h1 = latticeHash (m + 1, word);
         const double h2 = latticeHash (m + 2, word);
-        const double value = h0 + t / 2.0 * ((h1 - hPrev)
-                                             + t * (2.0 * hPrev - 5.0 * h0 + 4.0 * h1 - h2
-                                                    + t * (3.0 * (h0 - h1) + h2 - hPrev)));
+        const double value =
+            h0 + t / 2.0 *
+                     ((h1 - hPrev) + t * (2.0 * hPrev - 5.0 * h0 + 4.0 * h1 - h2 + t * (3.0 * (h0 - h1) + h2 - hPrev)));
         sum += amplitude * value;
         energy += amplitude * amplitude;
     }

@@ -202,7 +202,7 @@ void restoreMiddle (const float* input, double* output, int count) noexcept
     const double delta = a - target;
     const double size = std::abs (delta);
 
-    if (! (size > tiny))
+    if (!(size > tiny))
         return;
 
     double drop = 0.0;
@@ -305,7 +305,7 @@ void tameSlewKernel (float* values, std::int32_t count, const float* controls, K
 
     double* output = scratch.slewOutput.data();
 
-    if (! gaussianSineSmooth (values, output, count, controls, scratch))
+    if (!gaussianSineSmooth (values, output, count, controls, scratch))
         return;
 
     if ((count & 1) != 0)

@@ -54,14 +54,14 @@ namespace
         const double middleValue = input[mid];
         const double delta = out[mid] - middleValue;
 
-        if ((count & 1) == 0 || ! (std::abs (delta) > negligible))
+        if ((count & 1) == 0 || !(std::abs (delta) > negligible))
             return;
 
         const int reach = (int) std::floor (searchFraction * (count - 1) / 2.0);
         double shift = 0.0;
         bool found = false;
 
-        for (int l = 1; l <= reach && ! found && mid + l < count && mid - l >= 0; ++l)
+        for (int l = 1; l <= reach && !found && mid + l < count && mid - l >= 0; ++l)
         {
             for (const int side : { 1, -1 })
             {
@@ -79,7 +79,7 @@ namespace
             }
         }
 
-        if (! found || shift == 0.0)
+        if (!found || shift == 0.0)
             return;
 
         double* copy = scratch.roundWarpCopy.data();
@@ -143,8 +143,12 @@ namespace
             const double height = reach < 1.0 ? (z[half - 1] - reach) / (1.0 - reach) : 1.0;
             double ramp = 0.0;
 
+            // The ramp that ends the join: at least 1/EDGE steep, and when the curve still rises
+            // toward the end just steeper than that rise, so the ramp is sure to cross it.
+            constexpr double steeperThanTheCurve = 1.0000001;
+
             if (side > 0.0)
-                ramp = height > 0.0 ? std::max (1.0000001 * std::abs (height), 1.0 / edge) : 1.0 / edge;
+                ramp = height > 0.0 ? std::max (steeperThanTheCurve * std::abs (height), 1.0 / edge) : 1.0 / edge;
 
             int end = half - 1;
 
@@ -180,8 +184,8 @@ namespace
                         const double p = (s[m] - reach) / span;
                         const double p2 = p * p;
                         const double p3 = p2 * p;
-                        out[m] = (p3 - 2.0 * p2 + p) * span * startSlope + (2.0 * p3 - 3.0 * p2 + 1.0) * reach
-                                 + (3.0 * p2 - 2.0 * p3) * target + (p3 - p2) * span * endSlope;
+                        out[m] = (p3 - 2.0 * p2 + p) * span * startSlope + (2.0 * p3 - 3.0 * p2 + 1.0) * reach +
+                                 (3.0 * p2 - 2.0 * p3) * target + (p3 - p2) * span * endSlope;
                     }
                 }
 
@@ -211,8 +215,8 @@ namespace
     {
         constexpr double keepRatio = 1e-9;
 
-        if (scratch.taylorCachedCount == count && scratch.taylorCachedOrder == order
-            && scratch.taylorCachedFrequency == omega)
+        if (scratch.taylorCachedCount == count && scratch.taylorCachedOrder == order &&
+            scratch.taylorCachedFrequency == omega)
             return;
 
         double* weights = scratch.taylorSampleWeights.data();
@@ -307,8 +311,8 @@ bool squeezeReference (double first, double middle, double last, int count, doub
         const double s = f / l;
         const double s2 = s * s;
         const double s3 = s2 * s;
-        out[i] = (2.0 * s3 - 3.0 * s2 + 1.0) * middle + (s3 - 2.0 * s2 + s) * l * middleSlope
-                 + (3.0 * s2 - 2.0 * s3) * (middle + l * g) + (s3 - s2) * l * g;
+        out[i] = (2.0 * s3 - 3.0 * s2 + 1.0) * middle + (s3 - 2.0 * s2 + s) * l * middleSlope +
+                 (3.0 * s2 - 2.0 * s3) * (middle + l * g) + (s3 - s2) * l * g;
     }
 
     out[0] = first;
@@ -328,13 +332,14 @@ void chebyshevFit (const double* residual, int count, double degree, double* out
         for (int i = 0; i < count; ++i)
         {
             const double u = chebyshevAbscissa (i, count);
-            weights[i] = (std::asin (std::min (1.0, u + halfCell)) - std::asin (std::max (-1.0, u - halfCell))) * twoOverPi;
+            weights[i] =
+                (std::asin (std::min (1.0, u + halfCell)) - std::asin (std::max (-1.0, u - halfCell))) * twoOverPi;
         }
 
         scratch.fitWeightsCount = count;
     }
 
-    double coefficients[maxSqueezeDegree + 1] {};
+    double coefficients[maxSqueezeDegree + 1]{};
     double series[maxSqueezeDegree + 1];
 
     for (int i = 0; i < count / 2; ++i)
@@ -439,7 +444,7 @@ void keepMonotone (const float* input, double* output, const double* reference, 
 
 void tameSqueezeKernel (float* values, std::int32_t count, const float* controls, KernelScratch& scratch) noexcept
 {
-    if (! acceptsRun (values, count, minRun))
+    if (!acceptsRun (values, count, minRun))
         return;
 
     const double squeeze = clampControl (controls[0], 0.0f, 1.0f);
@@ -460,7 +465,7 @@ void tameSqueezeKernel (float* values, std::int32_t count, const float* controls
     if (supplied != nullptr)
         std::copy (supplied, supplied + count, reference);
     else
-        uniform = ! squeezeReference (values[0], middle, values[last], count, reference);
+        uniform = !squeezeReference (values[0], middle, values[last], count, reference);
 
     for (int i = 0; i < count; ++i)
         residual[i] = (double) values[i] - reference[i];
@@ -470,7 +475,8 @@ void tameSqueezeKernel (float* values, std::int32_t count, const float* controls
     for (int i = 0; i < count; ++i)
     {
         if (supplied != nullptr)
-            output[i] = reference[i] + (1.0 - squeeze) * ((1.0 - squeeze * fit) * residual[i] + squeeze * fit * fitted[i]);
+            output[i] =
+                reference[i] + (1.0 - squeeze) * ((1.0 - squeeze * fit) * residual[i] + squeeze * fit * fitted[i]);
         else
             output[i] = reference[i] + (1.0 - squeeze) * residual[i] + squeeze * fit * fitted[i];
     }
@@ -486,7 +492,7 @@ void tameSqueezeKernel (float* values, std::int32_t count, const float* controls
     }
 
     for (int i = 1; i < last; ++i)
-        if (! (odd && i == mid))
+        if (!(odd && i == mid))
             values[i] = (float) output[i];
 }
 
@@ -500,7 +506,7 @@ void tamePullKernel (NodeState& state, const float* controls) noexcept
 
 void tameGravityKernel (NodeState& state, const float* controls) noexcept
 {
-    if (! (std::abs (state.x) < 1.0f))
+    if (!(std::abs (state.x) < 1.0f))
         return;
 
     const float gravity = clampControl (controls[0], 0.0f, 1.0f);
@@ -522,7 +528,7 @@ void prefixIntegral (const double* run, double* out, int count) noexcept
 
 void tameRoundKernel (float* values, std::int32_t count, const float* controls, KernelScratch& scratch) noexcept
 {
-    if (! acceptsRun (values, count, minRoundRun))
+    if (!acceptsRun (values, count, minRoundRun))
         return;
 
     const double amount = clampControl (controls[1], 0.0f, 1.0f);
@@ -558,16 +564,18 @@ void tameRoundKernel (float* values, std::int32_t count, const float* controls, 
         firstPass[k] = padded[k];
 
     for (int k = margin + 1; k <= length - margin - 2; ++k)
-        firstPass[k] = (integralAt (padded, paddedIntegral, length, k + halfWidth)
-                        - integralAt (padded, paddedIntegral, length, k - halfWidth)) / width;
+        firstPass[k] = (integralAt (padded, paddedIntegral, length, k + halfWidth) -
+                        integralAt (padded, paddedIntegral, length, k - halfWidth)) /
+                       width;
 
     prefixIntegral (firstPass, firstPassIntegral, length);
 
     for (int i = 0; i < count; ++i)
     {
         const int k = pad + i;
-        const double box = (integralAt (firstPass, firstPassIntegral, length, k + halfWidth)
-                            - integralAt (firstPass, firstPassIntegral, length, k - halfWidth)) / width;
+        const double box = (integralAt (firstPass, firstPassIntegral, length, k + halfWidth) -
+                            integralAt (firstPass, firstPassIntegral, length, k - halfWidth)) /
+                           width;
         out[i] = clampDouble (values[i] + amount * (box - values[i]), -1.0, 1.0);
     }
 
@@ -581,7 +589,7 @@ void tameRoundKernel (float* values, std::int32_t count, const float* controls, 
 
 void tameIronKernel (float* values, std::int32_t count, const float* controls, KernelScratch& scratch) noexcept
 {
-    if (! acceptsRun (values, count, minRun))
+    if (!acceptsRun (values, count, minRun))
         return;
 
     const double reach = clampControl (controls[0], 0.0f, 1.0f);
@@ -616,7 +624,7 @@ void tameTaylorKernel (float* values, std::int32_t count, const float* controls,
 {
     constexpr float minFundamental = 0.0625f;
 
-    if (! acceptsRun (values, count, minRun))
+    if (!acceptsRun (values, count, minRun))
         return;
 
     const double amount = clampControl (controls[0], 0.0f, 1.0f);
@@ -626,7 +634,7 @@ void tameTaylorKernel (float* values, std::int32_t count, const float* controls,
 
     refreshTaylorBasis (count, order, omega, scratch);
 
-    if (scratch.taylorBasisCount == 0 || ! (scratch.taylorFirstNorm > 0.0))
+    if (scratch.taylorBasisCount == 0 || !(scratch.taylorFirstNorm > 0.0))
         return;
 
     const int mid = (count - 1) / 2;

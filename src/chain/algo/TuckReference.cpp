@@ -100,13 +100,15 @@ namespace
         if (tilt == neutralKnob)
             return slope;
 
-        const float theta = (std::clamp (tilt, 0.0f, 1.0f) - neutralKnob) * 2.0f * maxTurnDegrees
-                            * 3.14159265358979f / 180.0f;
-        return (std::cos (theta) * slope + std::sin (theta)) / std::max (std::cos (theta) - std::sin (theta) * slope, minDenominator);
+        const float theta =
+            (std::clamp (tilt, 0.0f, 1.0f) - neutralKnob) * 2.0f * maxTurnDegrees * 3.14159265358979f / 180.0f;
+        return (std::cos (theta) * slope + std::sin (theta)) /
+               std::max (std::cos (theta) - std::sin (theta) * slope, minDenominator);
     }
 
     /** The height added (times t^2 (1-t)^2 (2t-1)) that turns the corner's middle slope by its tilt. */
-    float cornerTiltTerm (float x0, float x3, float y0, float y3, float x1, float x2, float y1, float y2, float tilt) noexcept
+    float cornerTiltTerm (float x0, float x3, float y0, float y3, float x1, float x2, float y1, float y2,
+                          float tilt) noexcept
     {
         const float speed = 0.75f * ((x3 - x0) + (x2 - x1));
 
@@ -149,9 +151,9 @@ namespace
     void relaxHeights (const float* xs, float* ys, const float* sm, int m) noexcept
     {
         constexpr float relaxGain = 4.0f;
-        float lower[maxTuckNodes] {};
-        float upper[maxTuckNodes] {};
-        float rhs[maxTuckNodes] {};
+        float lower[maxTuckNodes]{};
+        float upper[maxTuckNodes]{};
+        float rhs[maxTuckNodes]{};
         bool anyRelaxed = false;
 
         for (int e = 1; e < m - 1; ++e)
@@ -164,14 +166,14 @@ namespace
             rhs[e] = (1.0f - g) * ys[e];
         }
 
-        if (! anyRelaxed)
+        if (!anyRelaxed)
             return;
 
         rhs[1] -= lower[1] * ys[0];
         rhs[m - 2] -= upper[m - 2] * ys[m - 1];
 
         // Forward elimination (diagonal 1) and back substitution.
-        float diagonal[maxTuckNodes] {};
+        float diagonal[maxTuckNodes]{};
         diagonal[1] = 1.0f;
 
         for (int e = 2; e < m - 1; ++e)
@@ -222,9 +224,9 @@ bool mergeTuckNodes (const TuckNodes& nodes, float* xs, float* ys, float* sm, bo
         return false;
 
     bool anyClose = false;
-    float meanX[maxTuckNodes] {};
-    float meanY[maxTuckNodes] {};
-    float meanSmooth[maxTuckNodes] {};
+    float meanX[maxTuckNodes]{};
+    float meanY[maxTuckNodes]{};
+    float meanSmooth[maxTuckNodes]{};
 
     for (int k = 1; k < m - 1; ++k)
     {
@@ -237,7 +239,7 @@ bool mergeTuckNodes (const TuckNodes& nodes, float* xs, float* ys, float* sm, bo
         {
             const float distance = std::abs (xs[j] - xs[k]);
 
-            if (j == k || ! (distance < mergeDistance))
+            if (j == k || !(distance < mergeDistance))
                 continue;
 
             anyClose = true;
@@ -254,7 +256,7 @@ bool mergeTuckNodes (const TuckNodes& nodes, float* xs, float* ys, float* sm, bo
         meanSmooth[k] = sumSmooth / weightSum;
     }
 
-    if (! anyClose)
+    if (!anyClose)
         return false;
 
     for (int k = 1; k < m - 1; ++k)
@@ -303,13 +305,13 @@ float tuckCornerValue (const TuckCorner* corners, TuckCornerSolver& solver, int 
         if (derivative <= minDerivative)
             break;
 
-        const float bezierX = u * u * u * corner.startX + 3.0f * t * u * u * corner.x1 + 3.0f * t * t * u * corner.x2
-                              + t * t * t * corner.endX;
+        const float bezierX = u * u * u * corner.startX + 3.0f * t * u * u * corner.x1 + 3.0f * t * t * u * corner.x2 +
+                              t * t * t * corner.endX;
         const float next = std::clamp (t - (bezierX - x) / derivative, 0.0f, 1.0f);
         const bool moved = std::abs (next - t) > newtonTolerance;
         t = next;
 
-        if (! moved)
+        if (!moved)
             break;
     }
 
@@ -319,8 +321,8 @@ float tuckCornerValue (const TuckCorner* corners, TuckCornerSolver& solver, int 
     solver.lastInverseDerivative = derivative > minDerivative ? 1.0f / derivative : 0.0f;
 
     const float u = 1.0f - t;
-    float y = u * u * u * corner.startY + 3.0f * t * u * u * corner.y1 + 3.0f * t * t * u * corner.y2
-              + t * t * t * corner.endY;
+    float y = u * u * u * corner.startY + 3.0f * t * u * u * corner.y1 + 3.0f * t * t * u * corner.y2 +
+              t * t * t * corner.endY;
 
     if (corner.tiltTerm != 0.0f)
         y += corner.tiltTerm * t * t * u * u * (2.0f * t - 1.0f);
@@ -345,20 +347,20 @@ void buildTuckReference (const TuckNodes& nodes, float* out, bool noMerge) noexc
         return;
     }
 
-    float xs[maxTuckNodes] {};
-    float ys[maxTuckNodes] {};
-    float sm[maxTuckNodes] {};
+    float xs[maxTuckNodes]{};
+    float ys[maxTuckNodes]{};
+    float sm[maxTuckNodes]{};
 
     // Unmerged, the skeleton runs through the control heights. The end nodes are the fixed
     // anchors of the control-height relaxation, so theirs always equal their evaluation heights;
     // those are used directly.
-    if (! mergeTuckNodes (nodes, xs, ys, sm, noMerge))
+    if (!mergeTuckNodes (nodes, xs, ys, sm, noMerge))
         for (int k = 1; k < m - 1; ++k)
             ys[k] = controlHeightOf (nodes, k);
 
-    float amounts[maxTuckNodes] {};
-    float left[maxTuckNodes] {};
-    float right[maxTuckNodes] {};
+    float amounts[maxTuckNodes]{};
+    float left[maxTuckNodes]{};
+    float right[maxTuckNodes]{};
     bool ascending = true;
 
     for (int k = 0; k < m; ++k)
@@ -374,12 +376,12 @@ void buildTuckReference (const TuckNodes& nodes, float* out, bool noMerge) noexc
         cornerShares (amounts[k], read (nodes.effectiveSkew, k, neutralKnob), left[k], right[k]);
     }
 
-    TuckCorner corners[maxTuckNodes] {};
-    bool hasCorner[maxTuckNodes] {};
+    TuckCorner corners[maxTuckNodes]{};
+    bool hasCorner[maxTuckNodes]{};
 
     for (int k = 1; k < m - 1; ++k)
     {
-        if (! (amounts[k] > 0.0f))
+        if (!(amounts[k] > 0.0f))
             continue;
 
         const float start = xs[k] - (1.0f - right[k - 1] / 2.0f) * left[k] * (xs[k] - xs[k - 1]);

@@ -18,8 +18,9 @@ constexpr int tuckReferenceLength = 2049;
 constexpr int maxTuckNodes = 32;
 
 /** The per-node values the tuck reference reads, `count` entries each (only the first 32 are
-    read). A null optional array reads as its neutral value: control height = y, smooth 0,
-    hardness, tilt and skew 0.5. `x` and `y` are required when count >= 2. */
+    read): pointers into arrays the caller (the curve model, on its baking thread) owns for the
+    duration of the call. A null optional array reads as its neutral value: control height = y,
+    smooth 0, hardness, tilt and skew 0.5. Without `x` and `y` there are no nodes. */
 struct TuckNodes
 {
     std::int32_t count = 0;
@@ -39,7 +40,8 @@ struct TuckNodes
 };
 
 /** One rounded corner of the reference: a cubic Bezier from (startX, startY) through the inner
-    control points to (endX, endY), plus its tilt term. Zero for nodes without a corner. */
+    control points to (endX, endY), plus its tilt term. Zero for nodes without a corner. Lives on
+    the stack of one buildTuckReference call. */
 struct TuckCorner
 {
     float startX = 0.0f;
@@ -57,7 +59,8 @@ struct TuckCorner
     float tiltTerm = 0.0f;
 };
 
-/** Warm start of the corner solver between neighbouring sample points. */
+/** Warm start of the corner solver between neighbouring sample points; one per reference build,
+    on the building thread's stack. */
 struct TuckCornerSolver
 {
     std::int32_t lastNode = -1;

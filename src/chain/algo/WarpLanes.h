@@ -12,6 +12,7 @@ namespace shaper
 
 constexpr int warpLaneCount = 28;
 
+// clang-format off
 constexpr std::array<const char*, warpLaneCount> warpLaneKeys {
     "wSync",    "wSyncFold", "wWigRate", "wWigAmt",   "wQuant",   "wSlew",    "wXfX",
     "wXfY",     "wXfR",      "wXfSkX",   "wXfSkY",    "wGamma",   "wRipRate", "wRipAmt",
@@ -27,6 +28,7 @@ constexpr std::array<float, warpLaneCount> warpLaneNeutral {
     1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f
 };
+// clang-format on
 
 namespace detail
 {

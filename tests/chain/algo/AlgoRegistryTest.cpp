@@ -1,5 +1,5 @@
-#include "chain/algo/AlgoCatalogue.h"
 #include "chain/algo/AlgoRegistry.h"
+#include "chain/algo/AlgoCatalogue.h"
 #include "chain/algo/HarmonicShapers.h"
 #include "chain/algo/TameKernels.h"
 #include "chain/algo/WarpLanes.h"
@@ -40,7 +40,7 @@ namespace
 
     // The registry in its fixed order: positions are kept by other parts of the system, so every
     // row must sit exactly here.
-    const std::array<Row, registryCount> expectedRows { {
+    const std::array<Row, registryCount> expectedRows{ {
         { "warp.sync", "SYNC", 2, 4, 1, Kernel::none },
         { "warp.quantize", "STEP", 4, 1, 1, Kernel::none },
         { "warp.wiggle", "WIGGLE", 4, 2, 1, Kernel::none },
@@ -183,7 +183,8 @@ namespace
             {
                 const auto& control = desc.controls[(size_t) i];
                 SCOPED_TRACE (std::string (desc.id) + " control " + std::to_string (i));
-                EXPECT_EQ (desc.laneCache[(size_t) i], control.laneKey != nullptr ? warpLaneIndex (control.laneKey) : -1);
+                EXPECT_EQ (desc.laneCache[(size_t) i],
+                           control.laneKey != nullptr ? warpLaneIndex (control.laneKey) : -1);
 
                 if (control.laneKey != nullptr)
                 {
@@ -202,7 +203,7 @@ namespace
 
     TEST (AlgoRegistry, NeutralValuesFollowExplicitThenLaneThenDefault)
     {
-        std::array<float, maxControls> out {};
+        std::array<float, maxControls> out{};
         find ("warp.wiggle")->neutralValues (out.data());
         EXPECT_EQ (out[0], 1.0f);
         EXPECT_EQ (out[1], 0.0f);
@@ -231,10 +232,10 @@ namespace
     TEST (AlgoRegistry, NeutralTableCoversTheConstantDescriptors)
     {
         const NeutralTable table = neutralValueTable (constantDescriptorsView());
-        EXPECT_EQ (table.masks[0], 1u);                // fold.pulse: DEPTH
-        EXPECT_EQ (table.masks[4], 3u);                // warp.foldback: GAIN, THRESH
+        EXPECT_EQ (table.masks[0], 1u); // fold.pulse: DEPTH
+        EXPECT_EQ (table.masks[4], 3u); // warp.foldback: GAIN, THRESH
         EXPECT_EQ (table.values[4][1], 1.0f);
-        EXPECT_EQ (table.masks[3], 1u);                // warp.mirror: PIVOT
+        EXPECT_EQ (table.masks[3], 1u); // warp.mirror: PIVOT
         EXPECT_EQ (table.values[3][0], 1.0f);
         EXPECT_EQ (table.masks[16], 0u) << "entries past the view are empty";
     }
@@ -259,7 +260,7 @@ namespace
 
     TEST (AlgoRegistry, DefaultControlValues)
     {
-        const std::array<DefaultsCase, 6> cases { {
+        const std::array<DefaultsCase, 6> cases{ {
             { "warp.coil", true, { 0, 1, 3, 1, 1, 0, 0, 0 } },
             { "warp.sync", true, { 1, 0, 0, 0, 0, 0, 0, 0 } },
             { "curve.rotate", true, { 0, 0, 0, 0, 0, 0, 0, 0 } },
@@ -329,7 +330,7 @@ namespace
             binding.kind = 99;
             EXPECT_FALSE (resolveOpBinding (id, binding, &nodeState)) << id;
             EXPECT_EQ (binding.kind, 0) << id;
-            EXPECT_EQ (binding.opIndexes, (std::array<std::int8_t, 4> { -1, -1, -1, -1 }));
+            EXPECT_EQ (binding.opIndexes, (std::array<std::int8_t, 4>{ -1, -1, -1, -1 }));
             EXPECT_EQ (nodeState, nullptr);
         }
     }
@@ -340,23 +341,25 @@ namespace
     void raceFirstCalls()
     {
         constexpr int threadCount = 8;
-        std::atomic<int> ready { 0 };
-        std::atomic<bool> go { false };
-        std::array<const AlgoDesc*, threadCount> registries {};
-        std::array<const AlgoDesc*, threadCount> groups {};
+        std::atomic<int> ready{ 0 };
+        std::atomic<bool> go{ false };
+        std::array<const AlgoDesc*, threadCount> registries{};
+        std::array<const AlgoDesc*, threadCount> groups{};
         std::vector<std::thread> threads;
 
         for (int t = 0; t < threadCount; ++t)
         {
-            threads.emplace_back ([&, t] {
-                ready.fetch_add (1);
+            threads.emplace_back (
+                [&, t]
+                {
+                    ready.fetch_add (1);
 
-                while (! go.load())
-                    std::this_thread::yield();
+                    while (!go.load())
+                        std::this_thread::yield();
 
-                groups[(size_t) t] = groupDescriptors().data;
-                registries[(size_t) t] = registry().data;
-            });
+                    groups[(size_t) t] = groupDescriptors().data;
+                    registries[(size_t) t] = registry().data;
+                });
         }
 
         while (ready.load() < threadCount)

@@ -55,8 +55,10 @@ namespace
 
                 for (int k = 0; k < n; ++k)
                 {
-                    ASSERT_NEAR (re[(std::size_t) k], expectedRe[(std::size_t) k], 1e-9 * n) << n << " dir " << direction << " bin " << k;
-                    ASSERT_NEAR (im[(std::size_t) k], expectedIm[(std::size_t) k], 1e-9 * n) << n << " dir " << direction << " bin " << k;
+                    ASSERT_NEAR (re[(std::size_t) k], expectedRe[(std::size_t) k], 1e-9 * n)
+                        << n << " dir " << direction << " bin " << k;
+                    ASSERT_NEAR (im[(std::size_t) k], expectedIm[(std::size_t) k], 1e-9 * n)
+                        << n << " dir " << direction << " bin " << k;
                 }
             }
         }

@@ -21,7 +21,7 @@ namespace
         int flatSlot;
     };
 
-    const std::array<ShaperCase, 3> shapers { {
+    const std::array<ShaperCase, 3> shapers{ {
         { "warp.paint", warpPaintKernel, warpPaintPrepare, { 0.8f, 0.2f, 1.0f, 8.0f, 0.0f }, 2, 4 },
         { "warp.shapeof", warpShapeofKernel, warpShapeofPrepare, { 0.6f, 1.0f, 9.0f, 0.0f }, 1, 3 },
         { "filter.vowel", filterVowelKernel, filterVowelPrepare, { 1.5f, 1.0f, 1.2f, 0.0f }, 1, 3 },
@@ -87,31 +87,32 @@ namespace
 
     TEST (HarmonicShapers, PolynomialKeepsValueAndSlopeAtZero)
     {
-        const Controls controls { 1.0f, -0.3f, 1.0f, 12.0f, 0.0f };
-        HarmonicAmplitudes amplitudes {};
+        const Controls controls{ 1.0f, -0.3f, 1.0f, 12.0f, 0.0f };
+        HarmonicAmplitudes amplitudes{};
         const int count = paintHarmonics (controls.data(), amplitudes);
         ASSERT_EQ (count, 12);
         constexpr double h = 1e-6;
         EXPECT_NEAR (harmonicPolynomial (amplitudes, count, 0.0), 0.0, 1e-12);
-        EXPECT_NEAR ((harmonicPolynomial (amplitudes, count, h) - harmonicPolynomial (amplitudes, count, -h)) / (2 * h), 1.0, 1e-6);
+        EXPECT_NEAR ((harmonicPolynomial (amplitudes, count, h) - harmonicPolynomial (amplitudes, count, -h)) / (2 * h),
+                     1.0, 1e-6);
     }
 
     TEST (HarmonicShapers, OrderIsRoundedAndLimited)
     {
-        HarmonicAmplitudes amplitudes {};
-        const std::array<std::pair<float, int>, 4> orders { { { 1.0f, 2 }, { 2.5f, 2 }, { 3.5f, 4 }, { 30.0f, 12 } } };
+        HarmonicAmplitudes amplitudes{};
+        const std::array<std::pair<float, int>, 4> orders{ { { 1.0f, 2 }, { 2.5f, 2 }, { 3.5f, 4 }, { 30.0f, 12 } } };
 
         for (const auto& [order, expected] : orders)
         {
-            const Controls controls { 0.5f, 0.0f, 1.0f, order };
+            const Controls controls{ 0.5f, 0.0f, 1.0f, order };
             EXPECT_EQ (paintHarmonics (controls.data(), amplitudes), expected) << order;
         }
     }
 
     TEST (HarmonicShapers, ShapeTargetsAreNormalisedSpectra)
     {
-        HarmonicAmplitudes amplitudes {};
-        const Controls squareLike { 2.0f, 1.0f, 6.0f };
+        HarmonicAmplitudes amplitudes{};
+        const Controls squareLike{ 2.0f, 1.0f, 6.0f };
         const int count = shapeTargetHarmonics (squareLike.data(), amplitudes);
         double sum = 0.0;
 
@@ -127,8 +128,8 @@ namespace
 
     TEST (HarmonicShapers, LastVowelIsVowelFourExactly)
     {
-        HarmonicAmplitudes amplitudes {};
-        const Controls controls { 4.0f, 1.0f, 1.0f };
+        HarmonicAmplitudes amplitudes{};
+        const Controls controls{ 4.0f, 1.0f, 1.0f };
         ASSERT_EQ (vowelHarmonics (controls.data(), amplitudes), maxHarmonics);
         const auto& vowel = vowelFormants[4];
 
@@ -140,7 +141,8 @@ namespace
             {
                 const double halfWidth = vowel.widthHz[j] / 2.0;
                 const double offset = vowelHarmonicSpacingHz * k - vowel.frequencyHz[j];
-                expected += std::pow (10.0, vowel.levelDb[j] / 20.0) * halfWidth * halfWidth / (offset * offset + halfWidth * halfWidth);
+                expected += std::pow (10.0, vowel.levelDb[j] / 20.0) * halfWidth * halfWidth /
+                            (offset * offset + halfWidth * halfWidth);
             }
 
             EXPECT_NEAR (amplitudes[(std::size_t) k], expected, 1e-9 * expected + 1e-15) << k;

@@ -25,7 +25,7 @@ namespace
     };
 
     // Every kernel of the registry at a setting that makes it do real work.
-    const std::array<ActiveControls, 21> activeSettings { {
+    const std::array<ActiveControls, 21> activeSettings{ {
         { "tame.squeeze", { 0.7f, 0.8f, 5.0f } },
         { "tame.pull", { 0.5f } },
         { "tame.gravity", { 0.5f } },
@@ -89,7 +89,7 @@ namespace
 
                 if (desc->nodeStateKernel != nullptr)
                 {
-                    NodeState state { x, source[(std::size_t) i], 0.3f };
+                    NodeState state{ x, source[(std::size_t) i], 0.3f };
                     desc->nodeStateKernel (state, controls.data());
                 }
             }
@@ -102,15 +102,15 @@ namespace
     {
         std::vector<double> re (4096, 0.25), im (4096, 0.0);
         std::vector<float> reference (tuckReferenceLength);
-        const std::array<float, 5> xs { -1.0f, -0.4f, 0.1f, 0.12f, 1.0f };
-        const std::array<float, 5> ys { -1.0f, -0.2f, 0.3f, 0.35f, 1.0f };
-        const std::array<float, 5> smooth { 0.0f, 0.9f, 0.5f, 0.2f, 0.0f };
+        const std::array<float, 5> xs{ -1.0f, -0.4f, 0.1f, 0.12f, 1.0f };
+        const std::array<float, 5> ys{ -1.0f, -0.2f, 0.3f, 0.35f, 1.0f };
+        const std::array<float, 5> smooth{ 0.0f, 0.9f, 0.5f, 0.2f, 0.0f };
         TuckNodes nodes;
         nodes.count = 5;
         nodes.x = xs.data();
         nodes.y = ys.data();
         nodes.effectiveSmooth = smooth.data();
-        std::array<float, maxControls> defaults {};
+        std::array<float, maxControls> defaults{};
         OpBinding binding;
         (void) registry();
         (void) groupDescriptors();

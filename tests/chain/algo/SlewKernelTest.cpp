@@ -25,7 +25,7 @@ namespace
     {
         auto run = wobblyRun (2049);
         const auto input = run;
-        const Controls controls { 0.0f };
+        const Controls controls{ 0.0f };
         tameSlewKernel (run.data(), 2049, controls.data(), *scratch);
         EXPECT_EQ (run, input);
     }
@@ -37,14 +37,15 @@ namespace
             for (const float slew : { 0.2f, 0.6f, 1.0f })
             {
                 const auto input = randomRun (n, (unsigned) n);
-                const Controls controls { slew };
+                const Controls controls{ slew };
                 std::vector<double> viaFft ((std::size_t) n);
                 std::vector<double> direct ((std::size_t) n);
                 ASSERT_TRUE (gaussianSineSmooth (input.data(), viaFft.data(), n, controls.data(), *scratch, true));
                 ASSERT_TRUE (gaussianSineSmooth (input.data(), direct.data(), n, controls.data(), *scratch, false));
 
                 for (int i = 0; i < n; ++i)
-                    ASSERT_NEAR (viaFft[(std::size_t) i], direct[(std::size_t) i], 1e-9) << "n " << n << " slew " << slew << " at " << i;
+                    ASSERT_NEAR (viaFft[(std::size_t) i], direct[(std::size_t) i], 1e-9)
+                        << "n " << n << " slew " << slew << " at " << i;
             }
         }
     }
@@ -55,7 +56,7 @@ namespace
         {
             auto run = makeRun (n, [] (double x) { return 0.7 * x + 0.2 * std::sin (40.0 * x); });
             const auto input = run;
-            const Controls controls { 0.8f };
+            const Controls controls{ 0.8f };
             tameSlewKernel (run.data(), n, controls.data(), *scratch);
 
             EXPECT_EQ (run.front(), input.front());
@@ -67,8 +68,10 @@ namespace
 
             for (int i = 1; i < n - 1; ++i)
             {
-                wiggleBefore += std::abs (input[(std::size_t) i + 1] - 2.0f * input[(std::size_t) i] + input[(std::size_t) i - 1]);
-                wiggleAfter += std::abs (run[(std::size_t) i + 1] - 2.0f * run[(std::size_t) i] + run[(std::size_t) i - 1]);
+                wiggleBefore +=
+                    std::abs (input[(std::size_t) i + 1] - 2.0f * input[(std::size_t) i] + input[(std::size_t) i - 1]);
+                wiggleAfter +=
+                    std::abs (run[(std::size_t) i + 1] - 2.0f * run[(std::size_t) i] + run[(std::size_t) i - 1]);
             }
 
             EXPECT_LT (wiggleAfter, 0.5 * wiggleBefore) << n;

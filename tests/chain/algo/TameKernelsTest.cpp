@@ -28,7 +28,7 @@ namespace
         const auto skeleton = [] (double x) { return x < 0.0 ? 0.4 + 1.4 * x : 0.4 + 0.6 * x; };
         auto run = makeRun (n, [&] (double x) { return skeleton (x) + 0.05 * std::sin (3.14159265358979 * x * 6.0); });
         const auto input = run;
-        const Controls controls { 1.0f, 0.0f, 3.0f };
+        const Controls controls{ 1.0f, 0.0f, 3.0f };
 
         tameSqueezeKernel (run.data(), n, controls.data(), *scratch);
 
@@ -74,9 +74,11 @@ namespace
     {
         for (const int n : { 2049, 1000, 33 })
         {
-            for (const auto& controls : { Controls { 0.5f, 1.0f, 7.0f }, Controls { 1.0f, 1.0f, 3.5f }, Controls { 0.8f, 0.3f, 1.0f } })
+            for (const auto& controls :
+                 { Controls{ 0.5f, 1.0f, 7.0f }, Controls{ 1.0f, 1.0f, 3.5f }, Controls{ 0.8f, 0.3f, 1.0f } })
             {
-                auto run = makeRun (n, [] (double x) { return std::tanh (6.0 * (x - 0.2)) * 0.9 + (x > 0.5 ? 0.05 : 0.0); });
+                auto run =
+                    makeRun (n, [] (double x) { return std::tanh (6.0 * (x - 0.2)) * 0.9 + (x > 0.5 ? 0.05 : 0.0); });
                 tameSqueezeKernel (run.data(), n, controls.data(), *scratch);
 
                 for (int i = 1; i < n; ++i)
@@ -91,7 +93,7 @@ namespace
         const auto reference = makeRun (n, [] (double x) { return 0.5 * x; });
         auto run = wobblyRun (n);
         const auto input = run;
-        const Controls fullSqueeze { 1.0f, 1.0f, 3.0f };
+        const Controls fullSqueeze{ 1.0f, 1.0f, 3.0f };
 
         scratch->supplyReference (reference.data(), n - 2);
         tameSqueezeKernel (run.data(), n, fullSqueeze.data(), *scratch);
@@ -110,7 +112,7 @@ namespace
 
     TEST_F (TameKernels, RoundLeavesTheRunWhenItHasNothingToDo)
     {
-        const std::array<std::pair<Controls, int>, 4> cases { {
+        const std::array<std::pair<Controls, int>, 4> cases{ {
             { { 0.0f, 1.0f }, 2049 },
             { { 9e-13f, 1.0f }, 2049 },
             { { 0.3f, 0.0f }, 2049 },
@@ -131,7 +133,7 @@ namespace
         constexpr int n = 2049;
         auto run = makeRun (n, [] (double x) { return 0.9 * std::tanh (12.0 * (x + 0.03)); });
         const auto input = run;
-        const Controls controls { 0.4f, 1.0f };
+        const Controls controls{ 0.4f, 1.0f };
 
         tameRoundKernel (run.data(), n, controls.data(), *scratch);
 
@@ -146,7 +148,7 @@ namespace
         constexpr int n = 2049;
         auto run = wobblyRun (n);
         const auto input = run;
-        const Controls controls { 0.5f, 0.0f };
+        const Controls controls{ 0.5f, 0.0f };
 
         tameIronKernel (run.data(), n, controls.data(), *scratch);
 
@@ -187,8 +189,8 @@ namespace
         constexpr int n = 2049;
         auto soft = wobblyRun (n);
         auto hard = soft;
-        const Controls softEdge { 0.5f, 0.5f };
-        const Controls hardEdge { 0.5f, 0.0f };
+        const Controls softEdge{ 0.5f, 0.5f };
+        const Controls hardEdge{ 0.5f, 0.0f };
 
         tameIronKernel (soft.data(), n, softEdge.data(), *scratch);
         tameIronKernel (hard.data(), n, hardEdge.data(), *scratch);
@@ -208,7 +210,7 @@ namespace
             for (const float reach : { 1.0f, 1.0f - 0.5f / (float) (n - 1) })
             {
                 auto run = wobblyRun (n);
-                const Controls controls { reach, 0.5f };
+                const Controls controls{ reach, 0.5f };
                 tameIronKernel (run.data(), n, controls.data(), *scratch);
                 const int mid = (n - 1) / 2;
 
@@ -229,7 +231,7 @@ namespace
         for (const int n : { 2049, 100, 3 })
         {
             auto run = randomRun (n, 7u);
-            const Controls controls { 1.0f, 0.0f, 3.0f, 0.25f };
+            const Controls controls{ 1.0f, 0.0f, 3.0f, 0.25f };
             tameTaylorKernel (run.data(), n, controls.data(), *scratch);
 
             for (int i = 0; i < n; ++i)
@@ -242,12 +244,12 @@ namespace
         constexpr int n = 2049;
         auto run = makeRun (n, [] (double x) { return 0.6 * std::sin (3.14159265358979 * 0.125 * x) + 0.1 * x; });
         const auto input = run;
-        const Controls fit { 1.0f, 1.0f, 5.0f, 0.125f };
+        const Controls fit{ 1.0f, 1.0f, 5.0f, 0.125f };
         tameTaylorKernel (run.data(), n, fit.data(), *scratch);
         EXPECT_LT (maxDifference (run, input), 1e-5) << "a curve inside the basis is kept";
 
         auto loud = makeRun (n, [] (double x) { return 1.5 * x; });
-        const Controls off { 0.0f, 1.0f, 2.0f, 0.125f };
+        const Controls off{ 0.0f, 1.0f, 2.0f, 0.125f };
         tameTaylorKernel (loud.data(), n, off.data(), *scratch);
 
         for (int i = 0; i < n; ++i)
@@ -256,23 +258,23 @@ namespace
 
     TEST (TameNodeKernels, PullAndGravity)
     {
-        const Controls full { 1.0f };
+        const Controls full{ 1.0f };
 
         for (const float x : { -1.0f, -0.3f, 0.0f, 0.7f, 1.0f })
         {
-            NodeState pulled { x, 0.9f, 0.2f };
+            NodeState pulled{ x, 0.9f, 0.2f };
             tamePullKernel (pulled, full.data());
             EXPECT_EQ (pulled.y, x);
             EXPECT_EQ (pulled.smooth, 0.2f);
 
-            NodeState heavy { x, 0.4f, 0.2f };
+            NodeState heavy{ x, 0.4f, 0.2f };
             tameGravityKernel (heavy, full.data());
             EXPECT_EQ (heavy.smooth, std::abs (x) < 1.0f ? 1.0f : 0.2f) << "end nodes are never smoothed";
             EXPECT_EQ (heavy.y, 0.4f);
         }
 
-        const Controls half { 0.5f };
-        NodeState node { 0.2f, 0.6f, 0.0f };
+        const Controls half{ 0.5f };
+        NodeState node{ 0.2f, 0.6f, 0.0f };
         tamePullKernel (node, half.data());
         EXPECT_FLOAT_EQ (node.y, 0.4f);
     }

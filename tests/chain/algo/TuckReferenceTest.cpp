@@ -18,7 +18,8 @@ namespace
         std::vector<float> x, y, control, smooth, hardness, tilt, skew;
 
         explicit NodeSet (std::vector<float> xs, std::vector<float> ys)
-            : x (std::move (xs)), y (std::move (ys))
+            : x (std::move (xs))
+            , y (std::move (ys))
         {
             control = y;
             smooth.assign (x.size(), 0.0f);
@@ -72,7 +73,7 @@ namespace
         NodeSet set ({ -1.0f, -0.5f, 0.25f, 1.0f }, { -0.8f, 0.1f, 0.2f, 0.9f });
         set.control = { -0.5f, 0.3f, -0.1f, 0.4f }; // the ends keep their evaluation heights
         const auto out = referenceOf (set);
-        const std::array<float, 4> heights { -0.8f, 0.3f, -0.1f, 0.9f };
+        const std::array<float, 4> heights{ -0.8f, 0.3f, -0.1f, 0.9f };
 
         for (int j = 0; j < tuckReferenceLength; ++j)
         {
@@ -81,7 +82,8 @@ namespace
             while (s < 2 && set.x[(std::size_t) s + 1] < x)
                 ++s;
             const float t = (x - set.x[(std::size_t) s]) / (set.x[(std::size_t) s + 1] - set.x[(std::size_t) s]);
-            const float expected = heights[(std::size_t) s] + t * (heights[(std::size_t) s + 1] - heights[(std::size_t) s]);
+            const float expected =
+                heights[(std::size_t) s] + t * (heights[(std::size_t) s + 1] - heights[(std::size_t) s]);
             ASSERT_NEAR (out[(std::size_t) j], expected, 1e-6f) << x;
         }
 
@@ -118,7 +120,7 @@ namespace
 
     TEST (TuckReference, WarmStartedCornerSolveMatchesAColdSolve)
     {
-        std::array<TuckCorner, 2> corners {};
+        std::array<TuckCorner, 2> corners{};
         TuckCorner& c = corners[1];
         c.startX = -0.3f;
         c.endX = 0.2f;
@@ -137,7 +139,9 @@ namespace
         for (float x = -0.3f; x <= 0.2f; x += 0.01f)
         {
             TuckCornerSolver cold;
-            EXPECT_NEAR (tuckCornerValue (corners.data(), warm, 1, x), tuckCornerValue (corners.data(), cold, 1, x), 1e-5f) << x;
+            EXPECT_NEAR (tuckCornerValue (corners.data(), warm, 1, x), tuckCornerValue (corners.data(), cold, 1, x),
+                         1e-5f)
+                << x;
         }
 
         TuckCornerSolver fresh;
@@ -148,7 +152,7 @@ namespace
     TEST (TuckReference, CloseInteriorNodesMergeWithWeightAQuarter)
     {
         const NodeSet set ({ -1.0f, -0.015f, 0.015f, 1.0f }, { -1.0f, -0.2f, 0.4f, 1.0f });
-        std::array<float, maxTuckNodes> xs {}, ys {}, sm {};
+        std::array<float, maxTuckNodes> xs{}, ys{}, sm{};
         ASSERT_TRUE (mergeTuckNodes (set.view(), xs.data(), ys.data(), sm.data(), false));
 
         EXPECT_NEAR (xs[1], (-0.015f + 0.25f * 0.015f) / 1.25f, 1e-7f);
@@ -167,7 +171,7 @@ namespace
     TEST (TuckReference, NodesExactlyTheMergeDistanceApartStay)
     {
         const NodeSet set ({ -1.0f, 0.0f, 0.06f, 1.0f }, { -1.0f, -0.2f, 0.4f, 1.0f });
-        std::array<float, maxTuckNodes> xs {}, ys {}, sm {};
+        std::array<float, maxTuckNodes> xs{}, ys{}, sm{};
         EXPECT_FALSE (mergeTuckNodes (set.view(), xs.data(), ys.data(), sm.data(), false));
         EXPECT_EQ (xs[2], 0.06f);
 
@@ -179,7 +183,7 @@ namespace
     {
         NodeSet set ({ -1.0f, -0.01f, 0.01f, 1.0f }, { -1.0f, 0.9f, 0.9f, 1.0f });
         set.smooth = { 0.0f, 1.0f, 1.0f, 0.0f };
-        std::array<float, maxTuckNodes> xs {}, ys {}, sm {};
+        std::array<float, maxTuckNodes> xs{}, ys{}, sm{};
         ASSERT_TRUE (mergeTuckNodes (set.view(), xs.data(), ys.data(), sm.data(), false));
 
         // Smooth 1 puts every free height on the chord of its neighbours: here the line from
@@ -191,7 +195,7 @@ namespace
     TEST (TuckReference, MergedNodesAreSortedByPosition)
     {
         const NodeSet set ({ -1.0f, 0.05f, 0.0f, 0.5f, 1.0f }, { -1.0f, 0.3f, 0.1f, 0.5f, 1.0f });
-        std::array<float, maxTuckNodes> xs {}, ys {}, sm {};
+        std::array<float, maxTuckNodes> xs{}, ys{}, sm{};
         ASSERT_TRUE (mergeTuckNodes (set.view(), xs.data(), ys.data(), sm.data(), false));
         EXPECT_LE (xs[1], xs[2]);
         EXPECT_LE (xs[2], xs[3]);
@@ -205,7 +209,7 @@ namespace
         EXPECT_NE (baseKey, 0u);
         EXPECT_EQ (baseKey, tuckReferenceKey (base.view(), 0.0f, false));
 
-        const std::array<std::function<void (NodeSet&)>, 9> edits { {
+        const std::array<std::function<void (NodeSet&)>, 9> edits{ {
             [] (NodeSet& s) { s.x[1] = -0.31f; },
             [] (NodeSet& s) { s.y[2] = 0.51f; },
             [] (NodeSet& s) { s.control[1] = 0.0f; },
@@ -213,18 +217,29 @@ namespace
             [] (NodeSet& s) { s.hardness[1] = 0.8f; },
             [] (NodeSet& s) { s.tilt[2] = 0.6f; },
             [] (NodeSet& s) { s.skew[1] = 0.2f; },
-            [] (NodeSet& s) { s.tilt[2] = 0.6f; s.skew[2] = 0.5f; },
-            [] (NodeSet& s) { s.x.push_back (1.0f); s.y.push_back (1.0f); s.control.push_back (1.0f);
-                              s.smooth.push_back (0.0f); s.hardness.push_back (0.5f); s.tilt.push_back (0.5f);
-                              s.skew.push_back (0.5f); },
+            [] (NodeSet& s)
+            {
+                s.tilt[2] = 0.6f;
+                s.skew[2] = 0.5f;
+            },
+            [] (NodeSet& s)
+            {
+                s.x.push_back (1.0f);
+                s.y.push_back (1.0f);
+                s.control.push_back (1.0f);
+                s.smooth.push_back (0.0f);
+                s.hardness.push_back (0.5f);
+                s.tilt.push_back (0.5f);
+                s.skew.push_back (0.5f);
+            },
         } };
 
-        std::set<std::uint64_t> keys { baseKey };
+        std::set<std::uint64_t> keys{ baseKey };
 
         for (std::size_t i = 0; i < edits.size(); ++i)
         {
             NodeSet edited = base;
-            edits[i] (edited);
+            edits[i](edited);
             const std::uint64_t key = tuckReferenceKey (edited.view(), 0.0f, false);
             EXPECT_NE (key, baseKey) << "edit " << i;
             keys.insert (key);
