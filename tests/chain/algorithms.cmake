@@ -5,6 +5,7 @@ shaper_test_sources(
     algo/FilterKernelsTest.cpp
     algo/HarmonicShapersTest.cpp
     algo/KernelAllocationTest.cpp
+    algo/KernelPropertyTest.cpp
     algo/KernelTestRuns.h
     algo/PointKernelsTest.cpp
     algo/SlewKernelTest.cpp
