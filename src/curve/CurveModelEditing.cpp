@@ -338,9 +338,12 @@ bool CurveModel::setNodePosition (int i, float x, float y)
     dirty = true;
     if (isInterior (i))
     {
+        // Neighbours closer than two margins leave no room: the node keeps its x rather than
+        // being pushed past a neighbour (or past an end node).
         const float lo = nodes[(size_t) i - 1].x + nodeGapMargin;
         const float hi = nodes[(size_t) i + 1].x - nodeGapMargin;
-        node.x = x < lo ? lo : std::min (x, hi);
+        if (hi >= lo)
+            node.x = x < lo ? lo : std::min (x, hi);
     }
     if (! morphing)
         glidePos[(size_t) i] = { node.x, node.y };
