@@ -220,6 +220,7 @@ void CurveModel::copyFrom (const CurveModel& other)
     ++framesRevision;
     ++loadRevision;
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 
@@ -426,6 +427,7 @@ void CurveModel::reset (bool keepFrames)
     }
     ++loadRevision;
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 
@@ -435,6 +437,7 @@ void CurveModel::resetShape()
     resetToDefault();
     resetOpControls();
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 

@@ -33,7 +33,8 @@ class BakeScratch;
 // frames, ghosts, morph cells, undo snapshots and the editor hold copies. Edited on the message
 // thread under the processor's edit lock (the model takes no lock itself); the processor's tick may
 // run copyFromRealtime, takeFrom and advanceGlide on the audio thread while rendering offline,
-// where they allocate and free nothing once reserveStorage / preallocate have run.
+// where they allocate and free nothing once reserveStorage / preallocate have run. Methods without a
+// thread label are [message thread].
 class CurveModel
 {
 public:
@@ -106,7 +107,10 @@ public:
     void reserveStorage();
     void reserveBaseTable();
     bool baseTableNeedsReserve() const noexcept;
+    /** [any thread] Program steps that need a run cache, at most 48. */
     int evalRunCount() const noexcept;
+    /** [audio thread, message thread] Whether a bake of this curve (or of a frame's curve) could
+        allocate; the audio thread skips such a bake. */
     bool needsPreallocation() const noexcept;
     void preallocate();
     int firstFreeFrameSlot() const noexcept;
@@ -189,6 +193,7 @@ public:
     //==============================================================================================
     // Glides
 
+    /** [message thread; audio thread while rendering offline] One glide step; true when anything moved. */
     bool advanceGlide (float rate, const GlideTarget* overrides, int overrideCount, float slowRate);
     bool glideMirrors (float rate, float slowRate);
     bool advanceSegmentGlides (float rate, float slowRate);
@@ -204,6 +209,8 @@ public:
     //==============================================================================================
     // Shape hash, derived state and the node-state cache
 
+    /** [the thread that evaluates or bakes the curve] Hash of everything the node curve's shape
+        depends on; never 0. */
     std::uint64_t shapeHash() const noexcept;
     void refreshDerived();
     void dropNodeBoundOps();
