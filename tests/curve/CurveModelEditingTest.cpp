@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <random>
 
@@ -365,4 +366,87 @@ TEST (CurveModelEditing, RestoreNodeOrderAndGlideResort)
     EXPECT_EQ (curve.resortGlidePositions (false), 2);
     EXPECT_EQ (curve.glidePos[3].x, 0.6f);
     EXPECT_EQ (curve.mirSmooth[3], 0.7f);
+}
+
+TEST (CurveModelEditing, PositionSetterKeepsOrderWithoutRoomToMove)
+{
+    CurveModel curve;
+    ASSERT_TRUE (curve.setNodes (nodesAt ({ { -1, 0 }, { -1, 0 }, { -1, 0 }, { 1, 0 } })));
+    EXPECT_TRUE (curve.setNodePosition (1, -3.0f, 0.5f));
+    EXPECT_EQ (curve.nodes[1].x, -1.0f);
+    EXPECT_EQ (curve.nodes[1].y, 0.5f);
+
+    auto spaced = fourNodeCurve();
+    EXPECT_TRUE (spaced.setNodePosition (1, 0.9f, 0.0f));
+    EXPECT_FLOAT_EQ (spaced.nodes[1].x, 0.5f - shaper::model::nodeGapMargin);
+}
+
+TEST (CurveModelEditing, ReplaceNodeKeepsTheUidAndCountsOnlyShapingChanges)
+{
+    auto curve = fourNodeCurve();
+    const auto uid = curve.nodes[1].uid;
+    CurveNode node = curve.nodes[1];
+    node.uid = 999;
+    node.bendS = 0.7f; // recipe fields are copied but are no change of the node
+    int index = -1;
+    EXPECT_FALSE (curve.replaceNode (1, node, index));
+    EXPECT_EQ (index, 1);
+    EXPECT_EQ (curve.nodes[1].bendS, 0.7f);
+    EXPECT_EQ (curve.nodes[1].uid, uid);
+
+    node.x = 0.9f;
+    EXPECT_TRUE (curve.replaceNode (1, node, index));
+    EXPECT_EQ (index, 2);
+    EXPECT_EQ (curve.nodes[2].uid, uid);
+
+    node.x = -0.9f;
+    EXPECT_TRUE (curve.replaceNodeClamped (2, node));
+    EXPECT_FLOAT_EQ (curve.nodes[2].x, 0.5f + shaper::model::nodeGapMargin);
+}
+
+TEST (CurveModelEditing, CopyNodeFromAnotherCurveByUid)
+{
+    auto a = fourNodeCurve();
+    CurveModel b (a);
+    const auto uid = a.nodes[1].uid;
+    b.nodes[1].x = 0.7f;
+    b.glidePos[1].x = 0.7f;
+    b.nodes[1].tilt = 0.9f;
+    b.segGlide[1].bendS = 0.4f;
+
+    a.copyNodeFrom (b, uid);
+    const int at = a.nodeIndexOfUid (uid);
+    EXPECT_EQ (at, 2); // re-ordered past the node at 0.5
+    EXPECT_EQ (a.nodes[(size_t) at].x, 0.7f);
+    EXPECT_EQ (a.nodes[(size_t) at].tilt, 0.9f);
+    EXPECT_EQ (a.segGlide[(size_t) at].bendS, 0.4f);
+
+    a.copyNodeFrom (b, 0);
+    a.copyNodeFrom (b, 0x0FFFFFFEu);
+    EXPECT_EQ (a.nodeIndexOfUid (uid), 2);
+}
+
+namespace
+{
+// Child process started with ZEMRA_CROSS_SNAP=1: a crossing during a morph exchanges whole records
+// and snaps nothing.
+[[noreturn]] void crossWithSnapSwitch()
+{
+    CurveModel curve;
+    curve.setNodes (nodesAt ({ { -1, -1 }, { -0.5f, 0 }, { 0.5f, 0 }, { 1, 1 } }));
+    curve.setSegmentType (1, 3, 0.4f, 4);
+    curve.setMorphing (true);
+    const int index = curve.moveNode (1, 0.8f, 0.0f);
+    const bool ok = shaper::model::crossSnapEnabled() && index == 2 && curve.segGlide[1].blend == 0.0f
+                    && curve.nodes[2].type == 3 && ! curve.segBlendActive;
+    std::exit (ok ? 0 : 1);
+}
+} // namespace
+
+TEST (CurveModelEditing, CrossSnapSwitchExchangesRecordsWithoutCrossfade)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ::setenv ("ZEMRA_CROSS_SNAP", "1", 1);
+    EXPECT_EXIT (crossWithSnapSwitch(), testing::ExitedWithCode (0), "");
+    ::unsetenv ("ZEMRA_CROSS_SNAP");
 }

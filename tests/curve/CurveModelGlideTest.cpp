@@ -183,3 +183,22 @@ TEST (CurveModelGlide, AdoptStateTakesMatchingNodesAndSlots)
     EXPECT_EQ (a.glidePos[1].x, 0.2f);
     EXPECT_TRUE (a.dirty);
 }
+
+TEST (CurveModelGlide, SnapGlideByUid)
+{
+    CurveModel curve;
+    curve.setMorphing (true);
+    curve.setNodePosition (1, 0.4f, 0.2f);
+    curve.setSegmentBendFollow (1, 0.6f, 0.0f);
+    const auto rest = curve.restRevision;
+
+    const std::uint32_t uids[] = { 0, curve.nodes[1].uid };
+    curve.snapGlide (uids, 2, true);
+    EXPECT_EQ (curve.segGlide[1].bendS, 0.6f);
+    EXPECT_EQ (curve.glidePos[1].x, 0.0f);
+    EXPECT_EQ (curve.restRevision, rest);
+
+    curve.snapGlide (uids, 2, false);
+    EXPECT_EQ (curve.glidePos[1].x, 0.4f);
+    EXPECT_EQ (curve.glidePos[1].y, 0.2f);
+}

@@ -352,3 +352,35 @@ TEST (CurveModel, MorphingStartBumpsLoadRevisionOnce)
     curve.setMorphing (false);
     EXPECT_EQ (curve.mirSmooth[1], 0.8f);
 }
+
+TEST (CurveModel, PartialCopies)
+{
+    CurveModel source;
+    source.setNodes (nodesAt ({ { -1, -1 }, { -0.2f, 0.3f }, { 1, 1 } }));
+    source.symW = 0.3f;
+    source.baseTable.assign (CurveModel::baseTableSize, 0.75f);
+    addFrames (source, 3, 1);
+
+    CurveModel nodesOnly;
+    nodesOnly.copyNodeStateFrom (source);
+    EXPECT_EQ (nodesOnly.nodes[1].x, -0.2f);
+    EXPECT_EQ (nodesOnly.glidePos[1].y, 0.3f);
+    EXPECT_EQ (nodesOnly.symW, 1.0f);
+    EXPECT_TRUE (nodesOnly.baseTable.empty());
+    EXPECT_TRUE (nodesOnly.frames.empty());
+
+    const auto baseRevision = nodesOnly.baseRevision;
+    nodesOnly.copyBaseTable (source);
+    EXPECT_EQ (nodesOnly.baseTable.size(), 4102u);
+    EXPECT_EQ (nodesOnly.baseRevision, baseRevision + 1);
+    nodesOnly.copyBaseTable (source); // same bytes: nothing to do
+    EXPECT_EQ (nodesOnly.baseRevision, baseRevision + 1);
+
+    const auto framesRevision = nodesOnly.framesRevision;
+    nodesOnly.copyFramesFrom (source);
+    ASSERT_EQ (nodesOnly.frames.size(), 3u);
+    EXPECT_NE (nodesOnly.frames[0].curve.get(), source.frames[0].curve.get());
+    nodesOnly.copyFramesFrom (nodesOnly);
+    EXPECT_EQ (nodesOnly.frames.size(), 3u);
+    EXPECT_EQ (nodesOnly.framesRevision, framesRevision + 2);
+}
