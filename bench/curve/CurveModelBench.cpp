@@ -12,7 +12,7 @@ using shaper::model::CurveNode;
 namespace
 {
 constexpr double tickSeconds = 0.011; // the processor tick that runs glides and realtime copies
-constexpr int glideLayers = 24;      // twelve stages, two layers each
+constexpr int glideLayers = 24;       // twelve stages, two layers each
 
 std::vector<CurveNode> worstCaseNodes (float phase)
 {

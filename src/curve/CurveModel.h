@@ -260,7 +260,7 @@ public:
     chain::ChainPtr chain;
     chain::ProgramPtr program;
     bool chainFromTree = false;
-    std::array<OpSlot, maxOpSlots> opSlots {};
+    std::array<OpSlot, maxOpSlots> opSlots{};
     std::int32_t opSlotCount = 0;
     bool lowOpActive = false;
     bool highOpActive = false;
@@ -269,10 +269,10 @@ public:
     std::uint8_t radialSlot = noSlot;
     std::uint8_t skewSlot = noSlot;
     std::uint8_t softEdgeSlot = noSlot;
-    algo::GroupKernelLists groupKernels {};
+    algo::GroupKernelLists groupKernels{};
     std::int32_t pointWarpCount = 0;
-    std::array<algo::GroupKernel, maxPointWarps> pointWarps {};
-    algo::ConstantKernelLists kernelLists {};
+    std::array<algo::GroupKernel, maxPointWarps> pointWarps{};
+    algo::ConstantKernelLists kernelLists{};
     RunCacheVector runCaches;
     const CurveTable* publishedTable = nullptr; // published by the processor, not owned
     std::int32_t publishedMode = 0;
@@ -292,29 +292,29 @@ public:
     bool symSeed = false;
     float qcColl = 0.0f;
     std::vector<std::uint8_t> foldBank;
-    std::array<float, maxNodes> controlY {};
+    std::array<float, maxNodes> controlY{};
     bool dirty = true;
-    std::array<Point, maxNodes> glidePos {};
+    std::array<Point, maxNodes> glidePos{};
     bool morphing = false;
-    std::array<Point, maxNodes> evalPos {};
-    std::array<float, maxNodes> effSmooth {};
-    std::array<float, maxNodes> roundLeft {};
-    std::array<float, maxNodes> roundRight {};
+    std::array<Point, maxNodes> evalPos{};
+    std::array<float, maxNodes> effSmooth{};
+    std::array<float, maxNodes> roundLeft{};
+    std::array<float, maxNodes> roundRight{};
     std::uint32_t squeezeMask = 0;
     bool endTiltActive = false;
-    std::array<float, maxNodes> mirSmooth {};
-    std::array<float, maxNodes> mirHardness {};
-    std::array<float, maxNodes> mirTilt {};
-    std::array<float, maxNodes> mirSkew {};
-    std::array<float, maxNodes> mirSqueeze {};
-    std::array<float, maxNodes> mirBypass {};
-    std::array<SegmentGlide, maxNodes> segGlide {};
+    std::array<float, maxNodes> mirSmooth{};
+    std::array<float, maxNodes> mirHardness{};
+    std::array<float, maxNodes> mirTilt{};
+    std::array<float, maxNodes> mirSkew{};
+    std::array<float, maxNodes> mirSqueeze{};
+    std::array<float, maxNodes> mirBypass{};
+    std::array<SegmentGlide, maxNodes> segGlide{};
     bool segBlendActive = false;
 
 private:
     enum class Follow
     {
-        always,   // write the mirror / rest value
+        always, // write the mirror / rest value
         unlessMorphing,
         never
     };

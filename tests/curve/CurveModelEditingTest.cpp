@@ -35,29 +35,135 @@ TEST (CurveModelEditing, SettersClampAndSnap)
         float expected;
     };
     const Case cases[] = {
-        { "hardness 0.505", [] (CurveModel& c) { c.setNodeHardness (1, 0.505f); return c.nodes[1].hardness; }, 0.5f },
-        { "hardness 0.52", [] (CurveModel& c) { c.setNodeHardness (1, 0.52f); return c.nodes[1].hardness; }, 0.52f },
-        { "hardness 3", [] (CurveModel& c) { c.setNodeHardness (1, 3.0f); return c.nodes[1].hardness; }, 1.0f },
-        { "skew 0.495", [] (CurveModel& c) { c.setNodeSkew (1, 0.495f); return c.nodes[1].skew; }, 0.5f },
-        { "smooth 0.019", [] (CurveModel& c) { c.setNodeSmooth (1, 0.019f); return c.nodes[1].smooth; }, 0.0f },
-        { "smooth 0.02", [] (CurveModel& c) { c.setNodeSmooth (1, 0.02f); return c.nodes[1].smooth; }, 0.02f },
-        { "bypass 7", [] (CurveModel& c) { c.setNodeBypass (1, 7); return (float) c.nodes[1].bypass; }, 2.0f },
-        { "bypass mirror", [] (CurveModel& c) { c.setNodeBypass (1, 2); return c.mirBypass[1]; }, 1.0f },
-        { "fold count 20", [] (CurveModel& c) { c.setSegmentFoldShape (0, 1.0f, 20.0f, false); return c.nodes[0].foldCount; }, 16.0f },
-        { "fold shape -0.5", [] (CurveModel& c) { c.setSegmentFoldShape (0, -0.5f, 1.0f, false); return c.nodes[0].foldShape; }, 4.5f },
-        { "fold shape 7.25", [] (CurveModel& c) { c.setSegmentFoldShape (0, 7.25f, 1.0f, false); return c.nodes[0].foldShape; }, 2.25f },
-        { "fold shape, ring of 1", [] (CurveModel& c) {
+        { "hardness 0.505",
+          [] (CurveModel& c)
+          {
+              c.setNodeHardness (1, 0.505f);
+              return c.nodes[1].hardness;
+          },
+          0.5f },
+        { "hardness 0.52",
+          [] (CurveModel& c)
+          {
+              c.setNodeHardness (1, 0.52f);
+              return c.nodes[1].hardness;
+          },
+          0.52f },
+        { "hardness 3",
+          [] (CurveModel& c)
+          {
+              c.setNodeHardness (1, 3.0f);
+              return c.nodes[1].hardness;
+          },
+          1.0f },
+        { "skew 0.495",
+          [] (CurveModel& c)
+          {
+              c.setNodeSkew (1, 0.495f);
+              return c.nodes[1].skew;
+          },
+          0.5f },
+        { "smooth 0.019",
+          [] (CurveModel& c)
+          {
+              c.setNodeSmooth (1, 0.019f);
+              return c.nodes[1].smooth;
+          },
+          0.0f },
+        { "smooth 0.02",
+          [] (CurveModel& c)
+          {
+              c.setNodeSmooth (1, 0.02f);
+              return c.nodes[1].smooth;
+          },
+          0.02f },
+        { "bypass 7",
+          [] (CurveModel& c)
+          {
+              c.setNodeBypass (1, 7);
+              return (float) c.nodes[1].bypass;
+          },
+          2.0f },
+        { "bypass mirror",
+          [] (CurveModel& c)
+          {
+              c.setNodeBypass (1, 2);
+              return c.mirBypass[1];
+          },
+          1.0f },
+        { "fold count 20",
+          [] (CurveModel& c)
+          {
+              c.setSegmentFoldShape (0, 1.0f, 20.0f, false);
+              return c.nodes[0].foldCount;
+          },
+          16.0f },
+        { "fold shape -0.5",
+          [] (CurveModel& c)
+          {
+              c.setSegmentFoldShape (0, -0.5f, 1.0f, false);
+              return c.nodes[0].foldShape;
+          },
+          4.5f },
+        { "fold shape 7.25",
+          [] (CurveModel& c)
+          {
+              c.setSegmentFoldShape (0, 7.25f, 1.0f, false);
+              return c.nodes[0].foldShape;
+          },
+          2.25f },
+        { "fold shape, ring of 1",
+          [] (CurveModel& c)
+          {
               const std::uint8_t one[] = { 3 };
               c.setFoldBank (one, 1);
               c.setSegmentFoldShape (0, 3.75f, 1.0f, false);
-              return c.nodes[0].foldShape; }, 0.75f },
-        { "fold span 9", [] (CurveModel& c) { c.setSegmentFoldSpan (0, 9.0f, false); return c.nodes[0].foldSpan; }, 5.0f },
-        { "bendEL -0.015", [] (CurveModel& c) { c.setSegmentBend (0, 0.5f, -0.015f, false); return c.nodes[0].bendEL; }, 0.0f },
+              return c.nodes[0].foldShape;
+          },
+          0.75f },
+        { "fold span 9",
+          [] (CurveModel& c)
+          {
+              c.setSegmentFoldSpan (0, 9.0f, false);
+              return c.nodes[0].foldSpan;
+          },
+          5.0f },
+        { "bendEL -0.015",
+          [] (CurveModel& c)
+          {
+              c.setSegmentBend (0, 0.5f, -0.015f, false);
+              return c.nodes[0].bendEL;
+          },
+          0.0f },
         { "bendEL -0.015 result", [] (CurveModel& c) { return c.setSegmentBend (0, 0.5f, -0.015f, false); }, 0.015f },
-        { "tension 0.029", [] (CurveModel& c) { c.setSegmentTension (0, 0.029f); return c.nodes[0].tension; }, 0.0f },
-        { "type count 0", [] (CurveModel& c) { c.setSegmentType (0, 3, 0.5f, 0); return (float) c.nodes[0].count; }, 1.0f },
-        { "type count 40", [] (CurveModel& c) { c.setSegmentType (0, 3, 0.5f, 40); return (float) c.nodes[0].count; }, 16.0f },
-        { "node taper 1.5", [] (CurveModel& c) { c.setSegmentNodeTaper (0, 1.5f, false); return c.nodes[0].foldNodeTaper; }, 1.0f },
+        { "tension 0.029",
+          [] (CurveModel& c)
+          {
+              c.setSegmentTension (0, 0.029f);
+              return c.nodes[0].tension;
+          },
+          0.0f },
+        { "type count 0",
+          [] (CurveModel& c)
+          {
+              c.setSegmentType (0, 3, 0.5f, 0);
+              return (float) c.nodes[0].count;
+          },
+          1.0f },
+        { "type count 40",
+          [] (CurveModel& c)
+          {
+              c.setSegmentType (0, 3, 0.5f, 40);
+              return (float) c.nodes[0].count;
+          },
+          16.0f },
+        { "node taper 1.5",
+          [] (CurveModel& c)
+          {
+              c.setSegmentNodeTaper (0, 1.5f, false);
+              return c.nodes[0].foldNodeTaper;
+          },
+          1.0f },
     };
     for (const auto& c : cases)
     {
@@ -100,31 +206,40 @@ TEST (CurveModelEditing, NonFiniteInputIsRefused)
         bool (*refused) (CurveModel&);
     };
     const Case cases[] = {
-        { "smooth NaN", [] (CurveModel& c) { return ! c.setNodeSmooth (1, notANumber); } },
-        { "tilt infinity", [] (CurveModel& c) { return ! c.setNodeTilt (0, infinity); } },
-        { "squeeze follow -infinity", [] (CurveModel& c) { return ! c.setNodeSqueezeFollow (1, -infinity); } },
-        { "position NaN", [] (CurveModel& c) { return ! c.setNodePosition (1, notANumber, 0.0f); } },
+        { "smooth NaN", [] (CurveModel& c) { return !c.setNodeSmooth (1, notANumber); } },
+        { "tilt infinity", [] (CurveModel& c) { return !c.setNodeTilt (0, infinity); } },
+        { "squeeze follow -infinity", [] (CurveModel& c) { return !c.setNodeSqueezeFollow (1, -infinity); } },
+        { "position NaN", [] (CurveModel& c) { return !c.setNodePosition (1, notANumber, 0.0f); } },
         { "move infinity", [] (CurveModel& c) { return c.moveNode (1, 0.2f, infinity) == -1; } },
         { "insert NaN", [] (CurveModel& c) { return c.insertNode (notANumber, 0.0f) == -1; } },
         { "bend NaN", [] (CurveModel& c) { return c.setSegmentBend (0, notANumber, 0.0f, true) < 0.0f; } },
-        { "fold shape infinity", [] (CurveModel& c) { return ! c.setSegmentFoldShape (0, infinity, 1.0f, true); } },
-        { "fold span NaN", [] (CurveModel& c) { return ! c.commitSegmentFoldSpan (0, notANumber); } },
-        { "height NaN", [] (CurveModel& c) { return ! c.setSegmentFoldHeightTaper (0, notANumber, 0.0f, true); } },
-        { "node taper NaN", [] (CurveModel& c) { return ! c.setSegmentNodeTaperRest (0, notANumber); } },
-        { "tension NaN", [] (CurveModel& c) { return ! c.setSegmentTension (0, notANumber); } },
-        { "type tension infinity", [] (CurveModel& c) { return ! c.setSegmentType (0, 1, infinity, 4); } },
-        { "replace NaN node", [] (CurveModel& c) {
+        { "fold shape infinity", [] (CurveModel& c) { return !c.setSegmentFoldShape (0, infinity, 1.0f, true); } },
+        { "fold span NaN", [] (CurveModel& c) { return !c.commitSegmentFoldSpan (0, notANumber); } },
+        { "height NaN", [] (CurveModel& c) { return !c.setSegmentFoldHeightTaper (0, notANumber, 0.0f, true); } },
+        { "node taper NaN", [] (CurveModel& c) { return !c.setSegmentNodeTaperRest (0, notANumber); } },
+        { "tension NaN", [] (CurveModel& c) { return !c.setSegmentTension (0, notANumber); } },
+        { "type tension infinity", [] (CurveModel& c) { return !c.setSegmentType (0, 1, infinity, 4); } },
+        { "replace NaN node",
+          [] (CurveModel& c)
+          {
               CurveNode node = c.nodes[1];
               node.bendS = notANumber;
               int index = -1;
-              return ! c.replaceNode (1, node, index) && index == 1; } },
-        { "replace clamped infinity", [] (CurveModel& c) {
+              return !c.replaceNode (1, node, index) && index == 1;
+          } },
+        { "replace clamped infinity",
+          [] (CurveModel& c)
+          {
               CurveNode node = c.nodes[1];
               node.y = infinity;
-              return ! c.replaceNodeClamped (1, node); } },
-        { "set nodes with NaN", [] (CurveModel& c) {
+              return !c.replaceNodeClamped (1, node);
+          } },
+        { "set nodes with NaN",
+          [] (CurveModel& c)
+          {
               auto list = nodesAt ({ { -1, -1 }, { 0, notANumber }, { 1, 1 } });
-              return ! c.setNodes (std::move (list)); } },
+              return !c.setNodes (std::move (list));
+          } },
     };
     for (const auto& c : cases)
     {
@@ -155,15 +270,33 @@ TEST (CurveModelEditing, RandomEditsNeverLeaveNonFiniteValues)
         const int i = (int) (random() % (unsigned) (count + 1));
         switch (random() % 9)
         {
-            case 0: curve.moveNode (i, pick(), pick()); break;
-            case 1: curve.insertNode (pick(), pick()); break;
-            case 2: curve.removeNode (i); break;
-            case 3: curve.setNodeSmooth (i, pick()); break;
-            case 4: curve.setSegmentBend (i, pick(), pick(), true); break;
-            case 5: curve.setSegmentFoldShape (i, pick(), pick(), true); break;
-            case 6: curve.setNodePosition (i, pick(), pick()); break;
-            case 7: curve.setSegmentFoldSpan (i, pick(), true); break;
-            default: curve.advanceGlide (0.3f, nullptr, 0, 0.1f); break;
+        case 0:
+            curve.moveNode (i, pick(), pick());
+            break;
+        case 1:
+            curve.insertNode (pick(), pick());
+            break;
+        case 2:
+            curve.removeNode (i);
+            break;
+        case 3:
+            curve.setNodeSmooth (i, pick());
+            break;
+        case 4:
+            curve.setSegmentBend (i, pick(), pick(), true);
+            break;
+        case 5:
+            curve.setSegmentFoldShape (i, pick(), pick(), true);
+            break;
+        case 6:
+            curve.setNodePosition (i, pick(), pick());
+            break;
+        case 7:
+            curve.setSegmentFoldSpan (i, pick(), true);
+            break;
+        default:
+            curve.advanceGlide (0.3f, nullptr, 0, 0.1f);
+            break;
         }
         ASSERT_TRUE (shaper::test::curveIsFinite (curve)) << "step " << step;
         ASSERT_GE (curve.nodes.size(), 2u);
@@ -437,8 +570,8 @@ namespace
     curve.setSegmentType (1, 3, 0.4f, 4);
     curve.setMorphing (true);
     const int index = curve.moveNode (1, 0.8f, 0.0f);
-    const bool ok = shaper::model::crossSnapEnabled() && index == 2 && curve.segGlide[1].blend == 0.0f
-                    && curve.nodes[2].type == 3 && ! curve.segBlendActive;
+    const bool ok = shaper::model::crossSnapEnabled() && index == 2 && curve.segGlide[1].blend == 0.0f &&
+                    curve.nodes[2].type == 3 && !curve.segBlendActive;
     std::exit (ok ? 0 : 1);
 }
 } // namespace

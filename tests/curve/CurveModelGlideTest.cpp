@@ -95,10 +95,10 @@ TEST (CurveModelGlide, SettledCurveReportsNothingAndOverridesAreMatchedByUid)
     EXPECT_FALSE (curve.advanceGlide (0.5f, nullptr, 0, 0.5f));
     EXPECT_FALSE (curve.dirty);
 
-    const GlideTarget unknown { 0x0FFFFFF0u, 0.5f, 0.5f };
+    const GlideTarget unknown{ 0x0FFFFFF0u, 0.5f, 0.5f };
     EXPECT_FALSE (curve.advanceGlide (0.5f, &unknown, 1, 0.5f));
 
-    const GlideTarget target { curve.nodes[1].uid, 0.4f, -0.2f };
+    const GlideTarget target{ curve.nodes[1].uid, 0.4f, -0.2f };
     EXPECT_TRUE (curve.advanceGlide (1.0f, &target, 1, 1.0f));
     EXPECT_FLOAT_EQ (curve.glidePos[1].x, 0.4f);
     EXPECT_FLOAT_EQ (curve.glidePos[1].y, -0.2f);

@@ -1,5 +1,5 @@
-#include "CurveTestNodes.h"
 #include "curve/CurveModel.h"
+#include "CurveTestNodes.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ TEST (CurveModel, DefaultCurveIsTheIdentityLineWithDistinctUids)
     }
     EXPECT_EQ (uids.size(), 3u);
     EXPECT_TRUE (curve.dirty);
-    EXPECT_EQ (curve.foldBank, (std::vector<std::uint8_t> { 1, 2, 3, 4, 0 }));
+    EXPECT_EQ (curve.foldBank, (std::vector<std::uint8_t>{ 1, 2, 3, 4, 0 }));
     EXPECT_EQ (curve.chain, shaper::chain::catalogueChain());
     EXPECT_EQ (curve.program, shaper::chain::catalogueProgram());
     EXPECT_GE (curve.nodes.capacity(), 32u);

@@ -27,11 +27,11 @@ inline bool curveIsFinite (const model::CurveModel& curve)
 {
     for (const auto& n : curve.nodes)
     {
-        const float values[] = { n.tension, n.smooth, n.hardness, n.tilt, n.bendS, n.bendEL, n.foldShape,
-                                 n.foldCount, n.foldSpan, n.foldHeight, n.foldTaper, n.foldNodeTaper,
-                                 n.shapeW0, n.shapeW1, n.x, n.y, n.skew, n.squeeze };
+        const float values[] = { n.tension,   n.smooth,    n.hardness, n.tilt,       n.bendS,     n.bendEL,
+                                 n.foldShape, n.foldCount, n.foldSpan, n.foldHeight, n.foldTaper, n.foldNodeTaper,
+                                 n.shapeW0,   n.shapeW1,   n.x,        n.y,          n.skew,      n.squeeze };
         for (float v : values)
-            if (! std::isfinite (v))
+            if (!std::isfinite (v))
                 return false;
     }
     return true;
