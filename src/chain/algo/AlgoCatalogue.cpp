@@ -20,7 +20,7 @@ namespace
     constexpr int displayTransform = 3;
     constexpr int displayNone = 6;
 
-    constexpr int placementTableWide = 5;
+    constexpr int placementTableWide = AlgoDesc::placementTableWide;
     constexpr int placementNodeState = 6;
     constexpr int placementRecipe = 7;
 

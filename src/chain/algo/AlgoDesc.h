@@ -78,6 +78,10 @@ struct AlgoDesc
 
     static constexpr std::int8_t unresolvedLane = -2;
 
+    /** `placement` of a table-wide processor (the tame and filter group, warp.coil, curve.lp,
+        curve.rotate); a curve may place at most 4 of them on segments. */
+    static constexpr std::int32_t placementTableWide = 5;
+
     /** [message thread, before publication] Resolves `laneCache` from the lane keys. */
     void finalise() noexcept;
 

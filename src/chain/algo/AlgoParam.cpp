@@ -1,5 +1,6 @@
 #include "chain/algo/AlgoParam.h"
 
+#include "chain/algo/KernelMath.h"
 #include "chain/algo/WarpLanes.h"
 
 namespace shaper::algo
@@ -29,6 +30,19 @@ bool AlgoParam::hasNeutralValue() const noexcept
 {
     float unused = 0.0f;
     return neutralIfAny (unused);
+}
+
+float AlgoParam::snap (float value) const noexcept
+{
+    if (kind == ControlKind::toggle)
+        return value >= (min + max) / 2.0f ? max : min;
+
+    if (kind != ControlKind::stepped || steps <= 0 || !(min < max))
+        return value;
+
+    const double step = ((double) max - (double) min) / steps;
+    const double k = kernelmath::roundHalfEven (((double) value - min) / step);
+    return (float) (min + k * step);
 }
 
 float AlgoParam::neutralValue() const noexcept

@@ -50,6 +50,11 @@ struct AlgoParam
         `out` alone) when the control has none. */
     bool neutralIfAny (float& out) const noexcept;
 
+    /** [any thread] The value snapped to the control's kind, without clamping: a toggle takes the
+        nearer end (max from the midpoint up), a stepped control the nearest of its steps (ties to
+        even), a continuous control the value itself. */
+    float snap (float value) const noexcept;
+
     constexpr AlgoParam withNeutral (float value) const
     {
         auto copy = *this;

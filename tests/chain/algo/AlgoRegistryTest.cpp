@@ -240,6 +240,25 @@ namespace
         EXPECT_EQ (table.masks[16], 0u) << "entries past the view are empty";
     }
 
+    TEST (AlgoRegistry, ControlsSnapToTheirKind)
+    {
+        const AlgoParam& flat = find ("warp.paint")->controls[4]; // toggle 0..1
+        EXPECT_EQ (flat.snap (0.49f), 0.0f);
+        EXPECT_EQ (flat.snap (0.5f), 1.0f);
+
+        const AlgoParam& folds = find ("warp.foldback")->controls[2]; // 1..16 in 15 steps
+        EXPECT_EQ (folds.snap (3.4f), 3.0f);
+        EXPECT_EQ (folds.snap (2.5f), 3.0f) << "ties go to the even step count";
+        EXPECT_EQ (folds.snap (3.5f), 3.0f);
+        EXPECT_EQ (folds.snap (40.2f), 40.0f) << "snapping does not clamp";
+
+        const AlgoParam& order = find ("tame.taylor")->controls[2]; // 1..5 in 4 steps
+        EXPECT_EQ (order.snap (4.6f), 5.0f);
+
+        const AlgoParam& amount = find ("tame.taylor")->controls[0]; // continuous
+        EXPECT_EQ (amount.snap (0.123f), 0.123f);
+    }
+
     TEST (AlgoRegistry, CategoryCaptions)
     {
         EXPECT_STREQ (categoryName (0), "UNSORTED");
