@@ -1,0 +1,10 @@
+# Curve evaluation: segment shapes, node-curve evaluation, shaping primitives, soft edges,
+# segment warp and smoothing.
+shaper_sources(
+    CornerGeometry.cpp CornerGeometry.h
+    FoldRunWindow.cpp FoldRunWindow.h
+    GaussianSmoothing.cpp GaussianSmoothing.h
+    SegmentShape.cpp SegmentShape.h
+    ShapingPrimitives.cpp ShapingPrimitives.h
+    SoftEdge.cpp SoftEdge.h
+    TableFill.h)
