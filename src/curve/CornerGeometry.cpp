@@ -7,8 +7,8 @@ namespace shaper::model
 {
 namespace
 {
-    constexpr float tiltRoundingShare = 0.3f; // a tilted node rounds by up to 0.3 x 0.5
-    constexpr float signedKnobRange = 0.9f;
+    constexpr float fullRoundingSmooth = 0.75f; // smooth at which a corner takes its full share
+    constexpr float tiltRoundingShare = 0.3f;   // a tilted node rounds by up to 0.3 x 0.5
     constexpr float softestHandle = 0.35f;
     constexpr float neutralHandle = 0.6666667f;
     constexpr float lowerHandleSpan = 0.3166667f;
@@ -34,13 +34,6 @@ float roundAmount (float smooth, float tilt) noexcept
     if (tilt == 0.5f)
         return amount;
     return std::max (amount, tiltRoundingShare * std::abs (tilt - 0.5f));
-}
-
-float knobToSigned (float knob) noexcept
-{
-    if (knob < 0.0f)
-        return -signedKnobRange;
-    return 2.0f * (std::min (knob, 1.0f) - 0.5f) * signedKnobRange;
 }
 
 float hardnessHandle (float hardness) noexcept

@@ -13,18 +13,12 @@ struct CornerBezier
     float p3x = 0.0f, p3y = 0.0f;
 };
 
-/** Smooth at which a corner takes its full share of the neighbouring segments. */
-constexpr float fullRoundingSmooth = 0.75f;
-
 /** Share of its segments a node's corner may take, from the effective smooth and tilt: a tilted
     node always rounds a little. */
 float roundAmount (float smooth, float tilt) noexcept;
 
 /** min(smooth, 0.75) / 0.75. */
 float smoothAmount (float smooth) noexcept;
-
-/** A 0..1 knob turned into a signed amount of at most 0.9 in magnitude. */
-float knobToSigned (float knob) noexcept;
 
 /** Bezier handle length of a corner as a fraction of its width, from the node's hardness:
     0.35 at 0, 2/3 at 0.5, 1 at 1. */

@@ -50,11 +50,6 @@ namespace
     }
 } // namespace
 
-std::array<std::uint8_t, 5> defaultFoldBank() noexcept
-{
-    return { 1, 2, 3, 4, 0 };
-}
-
 float pivotPower (float x, float b, float p) noexcept
 {
     // A pivot on an end of the range leaves that side without width: it collapses onto the pivot.

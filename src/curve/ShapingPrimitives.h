@@ -25,9 +25,6 @@ enum class XformParam : int
 
 using XformParams = std::array<float, static_cast<std::size_t> (XformParam::count)>;
 
-/** The fold ring a new curve starts with: sine, triangle, square, step, saw. */
-std::array<std::uint8_t, 5> defaultFoldBank() noexcept;
-
 /** Power curve about a pivot b that keeps b, -1 and +1 fixed. */
 float pivotPower (float x, float pivot, float power) noexcept;
 

@@ -4,7 +4,9 @@ shaper_sources(
     CornerGeometry.cpp CornerGeometry.h
     FoldRunWindow.cpp FoldRunWindow.h
     GaussianSmoothing.cpp GaussianSmoothing.h
+    RecipeEvaluation.cpp RecipeEvaluation.h
     SegmentShape.cpp SegmentShape.h
+    SegmentWarp.cpp SegmentWarp.h
     ShapingPrimitives.cpp ShapingPrimitives.h
     SoftEdge.cpp SoftEdge.h
     TableFill.h)

@@ -1,4 +1,5 @@
 #include "curve/CornerGeometry.h"
+#include "curve/NodeShaping.h"
 
 #include <gtest/gtest.h>
 

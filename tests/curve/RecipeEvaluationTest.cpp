@@ -1,4 +1,4 @@
-#include "curve/SegmentRecipe.h"
+#include "curve/RecipeEvaluation.h"
 #include "curve/SegmentShape.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ namespace
     float segmentShape (const SegmentRecipe& r, float t, float y0 = 0.0f, float y1 = 1.0f)
     {
         if (r.shapeRev != 0)
-            return 1.0f - r.evaluateWindowed (0.0f, 0.0f, y0, y1, 1.0f - t, defaultBank);
-        return r.evaluateWindowed (0.0f, 0.0f, y0, y1, t, defaultBank);
+            return 1.0f - evaluateRecipeWindowed (r, 0.0f, 0.0f, y0, y1, 1.0f - t, defaultBank);
+        return evaluateRecipeWindowed (r, 0.0f, 0.0f, y0, y1, t, defaultBank);
     }
 
     TEST (RecipeEvaluationTest, PowerTypeWindowAndReversal)
@@ -52,9 +52,9 @@ namespace
         half.foldCount = 0.5f;
         for (float t : { 0.2f, 0.45f, 0.7f })
         {
-            const float a = none.evaluate (0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank);
-            const float b = one.evaluate (0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank);
-            EXPECT_NEAR (half.evaluate (0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank), 0.5f * (a + b), 1.0e-6f);
+            const float a = evaluateRecipe (none, 0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank);
+            const float b = evaluateRecipe (one, 0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank);
+            EXPECT_NEAR (evaluateRecipe (half, 0.0f, 0.0f, 0.0f, 1.0f, t, false, defaultBank), 0.5f * (a + b), 1.0e-6f);
         }
     }
 
@@ -63,9 +63,9 @@ namespace
         SegmentRecipe r;
         r.bendEL = 0.5f;
         const float t = 0.4f;
-        const float up = r.evaluate (0.0f, 0.0f, -0.5f, 0.5f, t, false, defaultBank);
+        const float up = evaluateRecipe (r, 0.0f, 0.0f, -0.5f, 0.5f, t, false, defaultBank);
         EXPECT_GT (-0.5f + up, -0.5f + t);
-        const float down = r.evaluate (0.0f, 0.0f, 0.5f, -0.5f, t, false, defaultBank);
+        const float down = evaluateRecipe (r, 0.0f, 0.0f, 0.5f, -0.5f, t, false, defaultBank);
         EXPECT_GT (0.5f - down, 0.5f - t);
     }
 
@@ -76,7 +76,7 @@ namespace
         r.count = 2;
         r.shapeW0 = 0.1f;
         r.shapeW1 = 0.2f;
-        EXPECT_EQ (r.evaluateWindowed (0.0f, 0.0f, 0.0f, 1.0f, 0.37f, defaultBank), 0.37f);
+        EXPECT_EQ (evaluateRecipeWindowed (r, 0.0f, 0.0f, 0.0f, 1.0f, 0.37f, defaultBank), 0.37f);
     }
 
     TEST (RecipeEvaluationTest, PreciseTwinAgreesWithSinglePrecision)
@@ -90,24 +90,24 @@ namespace
         r.foldHeight = -0.6f;
         r.foldTaper = 0.3f;
         for (float t = 0.0f; t <= 1.0f; t += 0.0625f)
-            EXPECT_NEAR (r.evaluate (0.5f, 0.3f, 0.0f, 1.0f, t, false, defaultBank),
-                         r.evaluatePrecise (0.5f, 0.3f, 0.0f, 1.0f, t, false, defaultBank), 2.0e-5);
+            EXPECT_NEAR (evaluateRecipe (r, 0.5f, 0.3f, 0.0f, 1.0f, t, false, defaultBank),
+                         evaluateRecipePrecise (r, 0.5f, 0.3f, 0.0f, 1.0f, t, false, defaultBank), 2.0e-5);
     }
 
     TEST (RecipeEvaluationTest, FoldStaysInsideReach)
     {
         SegmentRecipe r;
         r.foldCount = 2.0f;
-        EXPECT_TRUE (r.foldStaysInside (-0.2f, 0.2f, false));
-        EXPECT_FALSE (r.foldStaysInside (-0.4f, 0.4f, false)); // a full fold reaches twice the range
+        EXPECT_TRUE (foldStaysInside (r, -0.2f, 0.2f, false));
+        EXPECT_FALSE (foldStaysInside (r, -0.4f, 0.4f, false)); // a full fold reaches twice the range
         r.foldHeight = -1.0f;
-        EXPECT_FALSE (r.foldStaysInside (-0.9f, 0.9f, false));
+        EXPECT_FALSE (foldStaysInside (r, -0.9f, 0.9f, false));
         r.foldCount = 0.5f;
-        EXPECT_FALSE (r.foldStaysInside (0.0f, 0.1f, true));
+        EXPECT_FALSE (foldStaysInside (r, 0.0f, 0.1f, true));
         r.foldCount = 2.0f;
         r.bendS = 0.5f;
-        EXPECT_FALSE (r.foldStaysInside (-0.1f, 0.1f, false));
-        EXPECT_TRUE (r.foldStaysInside (-0.1f, 0.1f, true));
+        EXPECT_FALSE (foldStaysInside (r, -0.1f, 0.1f, false));
+        EXPECT_TRUE (foldStaysInside (r, -0.1f, 0.1f, true));
     }
 } // namespace
 } // namespace shaper::model

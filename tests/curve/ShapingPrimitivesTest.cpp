@@ -1,4 +1,5 @@
 #include "curve/ShapingPrimitives.h"
+#include "curve/NodeShaping.h"
 
 #include <gtest/gtest.h>
 
@@ -123,11 +124,10 @@ namespace
 
     TEST (ShapingPrimitivesTest, DefaultFoldBank)
     {
-        const auto bank = defaultFoldBank();
-        ASSERT_EQ (bank.size(), 5u);
+        ASSERT_EQ (defaultFoldBankSize, 5);
         const std::uint8_t expected[] = { 1, 2, 3, 4, 0 };
-        for (size_t i = 0; i < bank.size(); ++i)
-            EXPECT_EQ (bank[i], expected[i]);
+        for (int i = 0; i < defaultFoldBankSize; ++i)
+            EXPECT_EQ (defaultFoldBank[i], expected[i]);
     }
 } // namespace
 } // namespace shaper::model

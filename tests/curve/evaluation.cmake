@@ -1,6 +1,8 @@
 shaper_test_sources(
     CornerGeometryTest.cpp
-    SegmentShapeTest.cpp
     GaussianSmoothingTest.cpp
+    RecipeEvaluationTest.cpp
+    SegmentShapeTest.cpp
+    SegmentWarpTest.cpp
     ShapingPrimitivesTest.cpp
     SoftEdgeTest.cpp)
