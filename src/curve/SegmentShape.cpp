@@ -194,7 +194,10 @@ namespace
             if (k == Real (0))
                 return t;
             const Real p = std::pow (Real (2), Real (powerRange) * k);
-            return ascending ? std::pow (t, p) : Real (1) - std::pow (Real (1) - t, p);
+            // A corner or end region may reach a rounding step past the segment's end; a negative
+            // base would make the power a NaN, so it is held at 0 there.
+            return ascending ? std::pow (std::max (t, Real (0)), p)
+                             : Real (1) - std::pow (std::max (Real (1) - t, Real (0)), p);
         }
         case 1:
         {

@@ -10,3 +10,11 @@ shaper_sources(
     ShapingPrimitives.cpp ShapingPrimitives.h
     SoftEdge.cpp SoftEdge.h
     TableFill.h)
+
+shaper_sources(
+    FoldedCorners.cpp FoldedCorners.h
+    NodeCurveEvaluation.cpp NodeCurveEvaluation.h
+    SegmentAccess.h
+    SegmentBlends.cpp SegmentBlends.h
+    SegmentValue.cpp SegmentValue.h
+    ShapeRuns.cpp ShapeRuns.h)

@@ -64,6 +64,9 @@ namespace
                     EXPECT_NEAR (legacyShape (type, tension, count, true, 1.0f, true), 1.0f, 1.0e-5f);
                     EXPECT_NEAR (legacyShape (type, tension, count, false, 1.0f, true), 1.0f, 1.0e-5f);
                 }
+        // A position a rounding step outside the segment stays finite.
+        EXPECT_EQ (legacyShape (0, 0.7f, 4, true, -1.0e-7f, false), 0.0f);
+        EXPECT_EQ (legacyShape (0, 0.7f, 4, false, 1.0000001f, false), 1.0f);
         // Ramps and square reach 1 at the end only when told it is the end.
         EXPECT_EQ (legacyShape (3, 0.0f, 4, true, 1.0f, false), 0.0f);
         EXPECT_EQ (legacyShape (5, 0.0f, 4, true, 1.0f, false), 0.0f);

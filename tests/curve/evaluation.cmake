@@ -1,6 +1,7 @@
 shaper_test_sources(
     CornerGeometryTest.cpp
     GaussianSmoothingTest.cpp
+    NodeCurveEvaluationTest.cpp
     RecipeEvaluationTest.cpp
     SegmentShapeTest.cpp
     SegmentWarpTest.cpp
