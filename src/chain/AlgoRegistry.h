@@ -27,12 +27,15 @@ struct AlgoDesc
 
     const char* id = "";
     int controlCount = 0;
-    AlgoParam params[8] {};
+    AlgoParam params[8]{};
     std::uint8_t placement = 0;
 };
 
 /** [any thread] The descriptor of an algorithm id, or null when the id is unknown. */
-inline const AlgoDesc* find (const char* /*id*/) noexcept { return nullptr; }
+inline const AlgoDesc* find (const char* /*id*/) noexcept
+{
+    return nullptr;
+}
 
 /** [any thread] Fills the algorithm's 8 default control values; false when the id is unknown. */
 inline bool defaultControlValues (const char* id, float* out) noexcept

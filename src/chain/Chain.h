@@ -15,7 +15,10 @@ namespace shaper::chain
 class Chain
 {
 public:
-    explicit Chain (std::vector<Op>&& opList) noexcept : ops (std::move (opList)) {}
+    explicit Chain (std::vector<Op>&& opList) noexcept
+        : ops (std::move (opList))
+    {
+    }
 
     /** [any thread] Number of ops bound to a segment between two nodes. */
     int segmentOpCount() const noexcept
@@ -50,9 +53,9 @@ inline bool opsEqual (const std::vector<Op>& a, const std::vector<Op>& b) noexce
     {
         const auto& x = a[i];
         const auto& y = b[i];
-        if (x.uid != y.uid || std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot
-            || x.laneMask != y.laneMask || std::memcmp (x.laneRank, y.laneRank, sizeof (x.laneRank)) != 0
-            || x.instanceId != y.instanceId || x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
+        if (x.uid != y.uid || std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot ||
+            x.laneMask != y.laneMask || std::memcmp (x.laneRank, y.laneRank, sizeof (x.laneRank)) != 0 ||
+            x.instanceId != y.instanceId || x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
             return false;
     }
     return true;
@@ -62,7 +65,7 @@ inline bool opsEqual (const std::vector<Op>& a, const std::vector<Op>& b) noexce
     catalogue is registered it holds no ops. */
 inline const ChainPtr& catalogueChain()
 {
-    static const ChainPtr chain = makeChain (std::vector<Op> {});
+    static const ChainPtr chain = makeChain (std::vector<Op>{});
     return chain;
 }
 

@@ -24,7 +24,7 @@ struct GroupKernel
 {
     TableKernel tableKernel = nullptr;
     NodeStateKernel nodeStateKernel = nullptr;
-    float values[8] {};
+    float values[8]{};
 };
 
 constexpr std::uint64_t kernelListHashSeed = 0x14650fb0739d0383ull;
@@ -49,7 +49,8 @@ inline std::uint64_t hashKernelList (const GroupKernel* records, int count) noex
     for (int i = 0; i < count; ++i)
     {
         h = foldKernelWord (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].tableKernel)));
-        h = foldKernelWord (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].nodeStateKernel)));
+        h = foldKernelWord (h,
+                            static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].nodeStateKernel)));
         for (float v : records[i].values)
             h = foldKernelWord (h, floatBits (v));
     }
@@ -60,8 +61,8 @@ struct GroupKernelLists
 {
     std::int32_t tableCount = 0;
     std::int32_t nodeCount = 0;
-    GroupKernel table[8] {};
-    GroupKernel node[8] {};
+    GroupKernel table[8]{};
+    GroupKernel node[8]{};
 
     std::uint64_t hashNodeKernels() const noexcept { return hashKernelList (node, nodeCount); }
 };
@@ -69,15 +70,15 @@ struct GroupKernelLists
 struct ConstantKernel
 {
     ConstantKernelFunction kernel = nullptr;
-    float values[6] {};
+    float values[6]{};
 };
 
 struct ConstantKernelLists
 {
     std::int32_t positionCount = 0;
     std::int32_t valueCount = 0;
-    ConstantKernel position[4] {};
-    ConstantKernel value[8] {};
+    ConstantKernel position[4]{};
+    ConstantKernel value[8]{};
 
     std::uint64_t hash() const noexcept
     {

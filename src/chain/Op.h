@@ -25,13 +25,13 @@ struct Op
     };
 
     std::uint32_t uid = 0;
-    char algoId[idLength] {};
+    char algoId[idLength]{};
     std::uint8_t padSlot = noPad;
     std::uint8_t laneMask = 0;
-    std::int8_t laneRank[8] { -1, -1, -1, -1, -1, -1, -1, -1 };
+    std::int8_t laneRank[8]{ -1, -1, -1, -1, -1, -1, -1, -1 };
     std::int32_t instanceId = 0;
-    float values[controlCount] {};
-    Range ranges[controlCount] {};
+    float values[controlCount]{};
+    Range ranges[controlCount]{};
     std::uint32_t leftNodeUid = 0;
     std::uint32_t rightNodeUid = 0;
     float edge = 0.1f;
@@ -44,7 +44,7 @@ struct Op
     /** Compares the id over all 28 bytes, as the id text stored in the op. */
     bool hasAlgoId (const char* id) const noexcept
     {
-        char padded[idLength] {};
+        char padded[idLength]{};
         if (id != nullptr)
             std::strncpy (padded, id, idLength - 1);
         return std::memcmp (algoId, padded, idLength) == 0;

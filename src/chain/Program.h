@@ -23,7 +23,7 @@ struct Step
     std::int8_t radialOp = -1;
     std::int8_t skewOp = -1;
     std::uint8_t neutralMask = 0;
-    float neutralValues[8] {};
+    float neutralValues[8]{};
 };
 
 struct NodeStateEntry
@@ -31,7 +31,7 @@ struct NodeStateEntry
     algo::NodeStateKernel kernel = nullptr;
     std::uint8_t opIndex = 255;
     std::uint8_t neutralMask = 0;
-    float neutralValues[8] {};
+    float neutralValues[8]{};
 };
 
 struct SegmentStep
@@ -51,11 +51,11 @@ struct Program
     static constexpr int maxSegments = 32;
 
     std::int32_t stepCount = 0;
-    Step steps[maxSteps] {};
+    Step steps[maxSteps]{};
     std::int32_t nodeStateCount = 0;
-    NodeStateEntry nodeStates[maxNodeStates] {};
+    NodeStateEntry nodeStates[maxNodeStates]{};
     std::int32_t segmentCount = 0;
-    SegmentStep segments[maxSegments] {};
+    SegmentStep segments[maxSegments]{};
 };
 
 using ProgramPtr = std::shared_ptr<const Program>;

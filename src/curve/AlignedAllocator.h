@@ -29,10 +29,10 @@ struct AlignedAllocator
 
     T* allocate (std::size_t n)
     {
-        return static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t { alignment }));
+        return static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t{ alignment }));
     }
 
-    void deallocate (T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t { alignment }); }
+    void deallocate (T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t{ alignment }); }
 
     template <typename U>
     bool operator== (const AlignedAllocator<U, alignment>&) const noexcept

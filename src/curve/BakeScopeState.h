@@ -26,8 +26,8 @@ struct CornerRecord
 // they do not own the scope. Every copy and reset of the curve clears it.
 struct BakeScopeState
 {
-    std::atomic<bool> scopeActive { false };
-    std::atomic<ThreadIdentity> scopeOwner { noThread };
+    std::atomic<bool> scopeActive{ false };
+    std::atomic<ThreadIdentity> scopeOwner{ noThread };
     const EvalOps* scopeOps = nullptr;
     BakeScratch* scopeScratch = nullptr;
     std::uint64_t runDoneMask = 0;
@@ -37,7 +37,7 @@ struct BakeScopeState
     bool scopeNeedsFullPath = false;
     bool shapeRunCacheValid = false;
     std::uint64_t scopeSerial = 0;
-    CornerRecord cornerRecords[32] {};
+    CornerRecord cornerRecords[32]{};
 
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<ThreadIdentity>::is_always_lock_free);

@@ -9,10 +9,10 @@ CurveFrame::CurveFrame() = default;
 CurveFrame::~CurveFrame() = default;
 
 CurveFrame::CurveFrame (const CurveFrame& other)
-    : set (other.set),
-      curve (other.curve != nullptr ? std::make_unique<CurveModel> (*other.curve) : nullptr),
-      table (other.table),
-      baked (other.baked)
+    : set (other.set)
+    , curve (other.curve != nullptr ? std::make_unique<CurveModel> (*other.curve) : nullptr)
+    , table (other.table)
+    , baked (other.baked)
 {
 }
 

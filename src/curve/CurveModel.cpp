@@ -12,57 +12,57 @@ namespace shaper::model
 
 namespace
 {
-// Node uids: one process-wide counter shared by every curve. Values stay within 1..maxNodeUid; the
-// counter may rest at maxNodeUid + 1, which the next mint wraps back to 1.
-std::atomic<std::uint32_t> nodeUidCounter { 1 };
-static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
+    // Node uids: one process-wide counter shared by every curve. Values stay within 1..maxNodeUid; the
+    // counter may rest at maxNodeUid + 1, which the next mint wraps back to 1.
+    std::atomic<std::uint32_t> nodeUidCounter{ 1 };
+    static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
 
-std::atomic<std::uint64_t> chainIdCounter { 0 };
+    std::atomic<std::uint64_t> chainIdCounter{ 0 };
 
-bool isValidUid (std::uint32_t uid) noexcept
-{
-    return uid != 0 && uid <= CurveModel::maxNodeUid;
-}
-
-// Keeps later mints from returning `uid` (uid must be valid, so uid + 1 never wraps).
-void observeNodeUid (std::uint32_t uid) noexcept
-{
-    auto current = nodeUidCounter.load();
-    while (uid >= current && ! nodeUidCounter.compare_exchange_weak (current, uid + 1))
+    bool isValidUid (std::uint32_t uid) noexcept
     {
+        return uid != 0 && uid <= CurveModel::maxNodeUid;
     }
-}
 
-std::uint32_t mintNodeUid() noexcept
-{
-    auto current = nodeUidCounter.load();
-    for (;;)
+    // Keeps later mints from returning `uid` (uid must be valid, so uid + 1 never wraps).
+    void observeNodeUid (std::uint32_t uid) noexcept
     {
-        const auto value = isValidUid (current) ? current : 1u;
-        if (nodeUidCounter.compare_exchange_weak (current, value + 1))
-            return value;
+        auto current = nodeUidCounter.load();
+        while (uid >= current && !nodeUidCounter.compare_exchange_weak (current, uid + 1))
+        {
+        }
     }
-}
 
-CurveNode makeDefaultNode (float x, float y, float smooth) noexcept
-{
-    CurveNode node;
-    node.x = x;
-    node.y = y;
-    node.smooth = smooth;
-    return node;
-}
+    std::uint32_t mintNodeUid() noexcept
+    {
+        auto current = nodeUidCounter.load();
+        for (;;)
+        {
+            const auto value = isValidUid (current) ? current : 1u;
+            if (nodeUidCounter.compare_exchange_weak (current, value + 1))
+                return value;
+        }
+    }
 
-template <typename Vector>
-bool sameFloats (const Vector& a, const Vector& b) noexcept
-{
-    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
-}
+    CurveNode makeDefaultNode (float x, float y, float smooth) noexcept
+    {
+        CurveNode node;
+        node.x = x;
+        node.y = y;
+        node.smooth = smooth;
+        return node;
+    }
 
-bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
+    template <typename Vector>
+    bool sameFloats (const Vector& a, const Vector& b) noexcept
+    {
+        return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0);
+    }
+
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
 } // namespace
 
 std::uint64_t nextChainId() noexcept
@@ -91,61 +91,62 @@ CurveModel::CurveModel()
 }
 
 CurveModel::CurveModel (const CurveModel& other)
-    : slots (other.slots),
-      chain (other.chain),
-      program (other.program),
-      chainFromTree (other.chainFromTree),
-      opSlots (other.opSlots),
-      opSlotCount (other.opSlotCount),
-      lowOpActive (other.lowOpActive),
-      highOpActive (other.highOpActive),
-      gammaHarmonicActive (other.gammaHarmonicActive),
-      stretchSlot (other.stretchSlot),
-      radialSlot (other.radialSlot),
-      skewSlot (other.skewSlot),
-      softEdgeSlot (other.softEdgeSlot),
-      groupKernels (other.groupKernels),
-      pointWarpCount (other.pointWarpCount),
-      pointWarps (other.pointWarps),
-      kernelLists (other.kernelLists),
-      runCaches (other.runCaches),
-      // Borrowed pointers are not carried into a copy: a snapshot may outlive the table the
-      // processor published, and must never bake into the scratch another thread uses.
-      publishedTable (nullptr),
-      publishedMode (0),
-      publishedGap (-1),
-      attachedScratch (nullptr),
-      nodes (other.nodes),
-      baseTable (other.baseTable),
-      baseRevision (other.baseRevision),
-      frames (other.frames),
-      framesRevision (other.framesRevision),
-      spareBaseTable (other.spareBaseTable),
-      loadRevision (other.loadRevision),
-      restRevision (other.restRevision),
-      chainId (other.chainId),
-      symW (other.symW),
-      symSeed (other.symSeed),
-      qcColl (other.qcColl),
-      foldBank (other.foldBank),
-      controlY (other.controlY),
-      dirty (other.dirty),
-      glidePos (other.glidePos),
-      morphing (other.morphing),
-      evalPos (other.evalPos),
-      effSmooth (other.effSmooth),
-      roundLeft (other.roundLeft),
-      roundRight (other.roundRight),
-      squeezeMask (other.squeezeMask),
-      endTiltActive (other.endTiltActive),
-      mirSmooth (other.mirSmooth),
-      mirHardness (other.mirHardness),
-      mirTilt (other.mirTilt),
-      mirSkew (other.mirSkew),
-      mirSqueeze (other.mirSqueeze),
-      mirBypass (other.mirBypass),
-      segGlide (other.segGlide),
-      segBlendActive (other.segBlendActive)
+    : slots (other.slots)
+    , chain (other.chain)
+    , program (other.program)
+    , chainFromTree (other.chainFromTree)
+    , opSlots (other.opSlots)
+    , opSlotCount (other.opSlotCount)
+    , lowOpActive (other.lowOpActive)
+    , highOpActive (other.highOpActive)
+    , gammaHarmonicActive (other.gammaHarmonicActive)
+    , stretchSlot (other.stretchSlot)
+    , radialSlot (other.radialSlot)
+    , skewSlot (other.skewSlot)
+    , softEdgeSlot (other.softEdgeSlot)
+    , groupKernels (other.groupKernels)
+    , pointWarpCount (other.pointWarpCount)
+    , pointWarps (other.pointWarps)
+    , kernelLists (other.kernelLists)
+    , runCaches (other.runCaches)
+    ,
+    // Borrowed pointers are not carried into a copy: a snapshot may outlive the table the
+    // processor published, and must never bake into the scratch another thread uses.
+    publishedTable (nullptr)
+    , publishedMode (0)
+    , publishedGap (-1)
+    , attachedScratch (nullptr)
+    , nodes (other.nodes)
+    , baseTable (other.baseTable)
+    , baseRevision (other.baseRevision)
+    , frames (other.frames)
+    , framesRevision (other.framesRevision)
+    , spareBaseTable (other.spareBaseTable)
+    , loadRevision (other.loadRevision)
+    , restRevision (other.restRevision)
+    , chainId (other.chainId)
+    , symW (other.symW)
+    , symSeed (other.symSeed)
+    , qcColl (other.qcColl)
+    , foldBank (other.foldBank)
+    , controlY (other.controlY)
+    , dirty (other.dirty)
+    , glidePos (other.glidePos)
+    , morphing (other.morphing)
+    , evalPos (other.evalPos)
+    , effSmooth (other.effSmooth)
+    , roundLeft (other.roundLeft)
+    , roundRight (other.roundRight)
+    , squeezeMask (other.squeezeMask)
+    , endTiltActive (other.endTiltActive)
+    , mirSmooth (other.mirSmooth)
+    , mirHardness (other.mirHardness)
+    , mirTilt (other.mirTilt)
+    , mirSkew (other.mirSkew)
+    , mirSqueeze (other.mirSqueeze)
+    , mirBypass (other.mirBypass)
+    , segGlide (other.segGlide)
+    , segBlendActive (other.segBlendActive)
 {
     // Copied vectors get only the capacity of their contents; keep the reserves that let edits and
     // realtime copies stay allocation-free.
@@ -169,7 +170,7 @@ void CurveModel::takeChainIdFrom (const CurveModel& other) noexcept
 {
     if (chainId == other.chainId)
         return;
-    if (chain == nullptr || other.chain == nullptr || ! chain::opsEqual (chain->ops, other.chain->ops))
+    if (chain == nullptr || other.chain == nullptr || !chain::opsEqual (chain->ops, other.chain->ops))
         chainId = other.chainId;
 }
 
@@ -205,7 +206,7 @@ void CurveModel::copyChainState (const CurveModel& other)
 void CurveModel::copyFrom (const CurveModel& other)
 {
     const bool self = &other == this;
-    if (! self)
+    if (!self)
     {
         nodes.assign (other.nodes.begin(), other.nodes.end());
         symW = other.symW;
@@ -220,6 +221,7 @@ void CurveModel::copyFrom (const CurveModel& other)
     ++framesRevision;
     ++loadRevision;
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 
@@ -269,7 +271,7 @@ void CurveModel::copyFromRealtime (const CurveModel& source, HandBack& handBack)
 
     nodes.assign (source.nodes.begin(), source.nodes.end());
 
-    if (! sameFloats (baseTable, source.baseTable))
+    if (!sameFloats (baseTable, source.baseTable))
     {
         baseTable.assign (source.baseTable.begin(), source.baseTable.end());
         ++baseRevision;
@@ -333,42 +335,41 @@ void CurveModel::copyFramesFrom (const CurveModel& other)
 
 bool CurveModel::equals (const CurveModel& other) const
 {
-    if (nodes.size() != other.nodes.size() || opSlotCount != other.opSlotCount || chain != other.chain
-        || program != other.program || ! sameBits (symW, other.symW) || ! sameBits (qcColl, other.qcColl)
-        || symSeed != other.symSeed || foldBank != other.foldBank)
+    if (nodes.size() != other.nodes.size() || opSlotCount != other.opSlotCount || chain != other.chain ||
+        program != other.program || !sameBits (symW, other.symW) || !sameBits (qcColl, other.qcColl) ||
+        symSeed != other.symSeed || foldBank != other.foldBank)
         return false;
 
     for (size_t i = 0; i < nodes.size(); ++i)
-        if (! nodeFieldsEqual (nodes[i], other.nodes[i], true))
+        if (!nodeFieldsEqual (nodes[i], other.nodes[i], true))
             return false;
 
     const int cached = std::min (nodeCount(), maxNodes);
     for (int i = 0; i < cached; ++i)
     {
-        const float a[] = { glidePos[(size_t) i].x, glidePos[(size_t) i].y, mirSmooth[(size_t) i],
-                            mirHardness[(size_t) i], mirTilt[(size_t) i], mirSkew[(size_t) i],
-                            mirSqueeze[(size_t) i], mirBypass[(size_t) i] };
-        const float b[] = { other.glidePos[(size_t) i].x, other.glidePos[(size_t) i].y,
-                            other.mirSmooth[(size_t) i], other.mirHardness[(size_t) i],
-                            other.mirTilt[(size_t) i], other.mirSkew[(size_t) i],
-                            other.mirSqueeze[(size_t) i], other.mirBypass[(size_t) i] };
+        const float a[] = { glidePos[(size_t) i].x,  glidePos[(size_t) i].y, mirSmooth[(size_t) i],
+                            mirHardness[(size_t) i], mirTilt[(size_t) i],    mirSkew[(size_t) i],
+                            mirSqueeze[(size_t) i],  mirBypass[(size_t) i] };
+        const float b[] = { other.glidePos[(size_t) i].x,  other.glidePos[(size_t) i].y, other.mirSmooth[(size_t) i],
+                            other.mirHardness[(size_t) i], other.mirTilt[(size_t) i],    other.mirSkew[(size_t) i],
+                            other.mirSqueeze[(size_t) i],  other.mirBypass[(size_t) i] };
         if (std::memcmp (a, b, sizeof (a)) != 0)
             return false;
 
         const auto& g = segGlide[(size_t) i];
         const auto& h = other.segGlide[(size_t) i];
-        const float restA[] = { g.bendS, g.bendEL, g.foldShape, g.foldCount, g.foldSpan,
+        const float restA[] = { g.bendS,      g.bendEL,    g.foldShape,     g.foldCount, g.foldSpan,
                                 g.foldHeight, g.foldTaper, g.foldNodeTaper, g.blend };
-        const float restB[] = { h.bendS, h.bendEL, h.foldShape, h.foldCount, h.foldSpan,
+        const float restB[] = { h.bendS,      h.bendEL,    h.foldShape,     h.foldCount, h.foldSpan,
                                 h.foldHeight, h.foldTaper, h.foldNodeTaper, h.blend };
         if (std::memcmp (restA, restB, sizeof (restA)) != 0)
             return false;
 
         if (g.blend != 0.0f)
         {
-            if (! sameBits (g.prevTension, h.prevTension) || ! sameBits (g.prevShapeW0, h.prevShapeW0)
-                || ! sameBits (g.prevShapeW1, h.prevShapeW1) || g.prevType != h.prevType
-                || g.prevCount != h.prevCount || g.prevShapeRev != h.prevShapeRev)
+            if (!sameBits (g.prevTension, h.prevTension) || !sameBits (g.prevShapeW0, h.prevShapeW0) ||
+                !sameBits (g.prevShapeW1, h.prevShapeW1) || g.prevType != h.prevType || g.prevCount != h.prevCount ||
+                g.prevShapeRev != h.prevShapeRev)
                 return false;
         }
     }
@@ -402,7 +403,7 @@ void CurveModel::resetToDefault()
             defaults[i].uid = nodes[i].uid;
             same = same && nodeFieldsEqual (nodes[i], defaults[i], true);
         }
-        if (! same)
+        if (!same)
             nodes.assign (std::begin (defaults), std::end (defaults));
     }
     else
@@ -419,13 +420,14 @@ void CurveModel::reset (bool keepFrames)
     resetOpControls();
     baseTable.clear();
     ++baseRevision;
-    if (! keepFrames)
+    if (!keepFrames)
     {
         frames.clear();
         ++framesRevision;
     }
     ++loadRevision;
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 
@@ -435,6 +437,7 @@ void CurveModel::resetShape()
     resetToDefault();
     resetOpControls();
     dirty = true;
+    bakeScope.clear();
     syncMirrors();
 }
 
@@ -442,7 +445,7 @@ void CurveModel::setMorphing (bool on)
 {
     if (on)
     {
-        if (! morphing)
+        if (!morphing)
         {
             ++loadRevision;
             morphing = true;
@@ -494,10 +497,11 @@ bool CurveModel::needsPreallocation() const noexcept
         return true;
     if (spareBaseTable.capacity() < static_cast<size_t> (baseTableSize))
         return true;
-    if (! frames.empty() && baseTable.capacity() < static_cast<size_t> (baseTableSize))
+    if (!frames.empty() && baseTable.capacity() < static_cast<size_t> (baseTableSize))
         return true;
     for (const auto& run : runCaches)
-        if (run.table.size() != static_cast<size_t> (runTableSize) || run.input.size() != static_cast<size_t> (runTableSize))
+        if (run.table.size() != static_cast<size_t> (runTableSize) ||
+            run.input.size() != static_cast<size_t> (runTableSize))
             return true;
     for (const auto& frame : frames)
         if (frame.curve != nullptr && frame.curve->needsPreallocation())
@@ -522,7 +526,7 @@ void CurveModel::preallocate()
     spareBaseTable.reserve (baseTableSize);
     if (nodes.capacity() < static_cast<size_t> (maxNodes))
         nodes.reserve (maxNodes);
-    if (! frames.empty())
+    if (!frames.empty())
         baseTable.reserve (baseTableSize);
 
     for (auto& frame : frames)
@@ -533,7 +537,7 @@ void CurveModel::preallocate()
 int CurveModel::firstFreeFrameSlot() const noexcept
 {
     for (size_t i = 0; i < frames.size(); ++i)
-        if (! frames[i].set)
+        if (!frames[i].set)
             return static_cast<int> (i);
     return frames.size() < static_cast<size_t> (maxFrames) ? static_cast<int> (frames.size()) : -1;
 }
@@ -548,10 +552,10 @@ void CurveModel::ensureNodeUids()
 
     for (size_t i = 0; i < nodes.size(); ++i)
     {
-        bool fresh = ! isValidUid (nodes[i].uid);
-        for (size_t j = 0; j < i && ! fresh; ++j)
+        bool fresh = !isValidUid (nodes[i].uid);
+        for (size_t j = 0; j < i && !fresh; ++j)
             fresh = nodes[j].uid == nodes[i].uid;
-        if (! fresh)
+        if (!fresh)
             continue;
 
         // After the counter wrapped a minted value may already be in use here; with at most 32
@@ -560,9 +564,9 @@ void CurveModel::ensureNodeUids()
         {
             const auto uid = mintNodeUid();
             bool used = false;
-            for (size_t j = 0; j < nodes.size() && ! used; ++j)
+            for (size_t j = 0; j < nodes.size() && !used; ++j)
                 used = j != i && nodes[j].uid == uid;
-            if (! used)
+            if (!used)
             {
                 nodes[i].uid = uid;
                 break;

@@ -33,7 +33,8 @@ class BakeScratch;
 // frames, ghosts, morph cells, undo snapshots and the editor hold copies. Edited on the message
 // thread under the processor's edit lock (the model takes no lock itself); the processor's tick may
 // run copyFromRealtime, takeFrom and advanceGlide on the audio thread while rendering offline,
-// where they allocate and free nothing once reserveStorage / preallocate have run.
+// where they allocate and free nothing once reserveStorage / preallocate have run. Methods without a
+// thread label are [message thread].
 class CurveModel
 {
 public:
@@ -106,7 +107,10 @@ public:
     void reserveStorage();
     void reserveBaseTable();
     bool baseTableNeedsReserve() const noexcept;
+    /** [any thread] Program steps that need a run cache, at most 48. */
     int evalRunCount() const noexcept;
+    /** [audio thread, message thread] Whether a bake of this curve (or of a frame's curve) could
+        allocate; the audio thread skips such a bake. */
     bool needsPreallocation() const noexcept;
     void preallocate();
     int firstFreeFrameSlot() const noexcept;
@@ -189,6 +193,7 @@ public:
     //==============================================================================================
     // Glides
 
+    /** [message thread; audio thread while rendering offline] One glide step; true when anything moved. */
     bool advanceGlide (float rate, const GlideTarget* overrides, int overrideCount, float slowRate);
     bool glideMirrors (float rate, float slowRate);
     bool advanceSegmentGlides (float rate, float slowRate);
@@ -204,6 +209,8 @@ public:
     //==============================================================================================
     // Shape hash, derived state and the node-state cache
 
+    /** [the thread that evaluates or bakes the curve] Hash of everything the node curve's shape
+        depends on; never 0. */
     std::uint64_t shapeHash() const noexcept;
     void refreshDerived();
     void dropNodeBoundOps();
@@ -253,7 +260,7 @@ public:
     chain::ChainPtr chain;
     chain::ProgramPtr program;
     bool chainFromTree = false;
-    std::array<OpSlot, maxOpSlots> opSlots {};
+    std::array<OpSlot, maxOpSlots> opSlots{};
     std::int32_t opSlotCount = 0;
     bool lowOpActive = false;
     bool highOpActive = false;
@@ -262,10 +269,10 @@ public:
     std::uint8_t radialSlot = noSlot;
     std::uint8_t skewSlot = noSlot;
     std::uint8_t softEdgeSlot = noSlot;
-    algo::GroupKernelLists groupKernels {};
+    algo::GroupKernelLists groupKernels{};
     std::int32_t pointWarpCount = 0;
-    std::array<algo::GroupKernel, maxPointWarps> pointWarps {};
-    algo::ConstantKernelLists kernelLists {};
+    std::array<algo::GroupKernel, maxPointWarps> pointWarps{};
+    algo::ConstantKernelLists kernelLists{};
     RunCacheVector runCaches;
     const CurveTable* publishedTable = nullptr; // published by the processor, not owned
     std::int32_t publishedMode = 0;
@@ -285,29 +292,29 @@ public:
     bool symSeed = false;
     float qcColl = 0.0f;
     std::vector<std::uint8_t> foldBank;
-    std::array<float, maxNodes> controlY {};
+    std::array<float, maxNodes> controlY{};
     bool dirty = true;
-    std::array<Point, maxNodes> glidePos {};
+    std::array<Point, maxNodes> glidePos{};
     bool morphing = false;
-    std::array<Point, maxNodes> evalPos {};
-    std::array<float, maxNodes> effSmooth {};
-    std::array<float, maxNodes> roundLeft {};
-    std::array<float, maxNodes> roundRight {};
+    std::array<Point, maxNodes> evalPos{};
+    std::array<float, maxNodes> effSmooth{};
+    std::array<float, maxNodes> roundLeft{};
+    std::array<float, maxNodes> roundRight{};
     std::uint32_t squeezeMask = 0;
     bool endTiltActive = false;
-    std::array<float, maxNodes> mirSmooth {};
-    std::array<float, maxNodes> mirHardness {};
-    std::array<float, maxNodes> mirTilt {};
-    std::array<float, maxNodes> mirSkew {};
-    std::array<float, maxNodes> mirSqueeze {};
-    std::array<float, maxNodes> mirBypass {};
-    std::array<SegmentGlide, maxNodes> segGlide {};
+    std::array<float, maxNodes> mirSmooth{};
+    std::array<float, maxNodes> mirHardness{};
+    std::array<float, maxNodes> mirTilt{};
+    std::array<float, maxNodes> mirSkew{};
+    std::array<float, maxNodes> mirSqueeze{};
+    std::array<float, maxNodes> mirBypass{};
+    std::array<SegmentGlide, maxNodes> segGlide{};
     bool segBlendActive = false;
 
 private:
     enum class Follow
     {
-        always,   // write the mirror / rest value
+        always, // write the mirror / rest value
         unlessMorphing,
         never
     };

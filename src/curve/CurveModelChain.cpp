@@ -15,36 +15,36 @@ namespace shaper::model
 
 namespace
 {
-constexpr std::uint8_t softEdgeKind = 16;
-constexpr std::uint8_t gammaKind = 3;
-constexpr std::uint8_t harmonicKind = 6;
-constexpr int maxSegmentTableOps = 4; // table-wide processors that may sit on segments of one curve
+    constexpr std::uint8_t softEdgeKind = 16;
+    constexpr std::uint8_t gammaKind = 3;
+    constexpr std::uint8_t harmonicKind = 6;
+    constexpr int maxSegmentTableOps = 4; // table-wide processors that may sit on segments of one curve
 
-// The built-in warps, whose controls the chain evaluator reads directly.
-constexpr const char* builtinWarpIds[] = { "warp.sync",     "warp.xcrush", "xform.stretch", "xform.radial",
-                                           "xform.skew",    "warp.gamma",  "warp.wiggle",   "warp.ripple",
-                                           "warp.harmonic", "warp.bounce", "warp.comb",     "warp.quantize",
-                                           "curve.lp",      "warp.coil",   "curve.rotate" };
+    // The built-in warps, whose controls the chain evaluator reads directly.
+    constexpr const char* builtinWarpIds[] = { "warp.sync",     "warp.xcrush", "xform.stretch", "xform.radial",
+                                               "xform.skew",    "warp.gamma",  "warp.wiggle",   "warp.ripple",
+                                               "warp.harmonic", "warp.bounce", "warp.comb",     "warp.quantize",
+                                               "curve.lp",      "warp.coil",   "curve.rotate" };
 
-bool isBuiltinWarp (const chain::Op& op) noexcept
-{
-    return std::any_of (std::begin (builtinWarpIds), std::end (builtinWarpIds),
-                        [&op] (const char* id) { return op.hasAlgoId (id); });
-}
+    bool isBuiltinWarp (const chain::Op& op) noexcept
+    {
+        return std::any_of (std::begin (builtinWarpIds), std::end (builtinWarpIds),
+                            [&op] (const char* id) { return op.hasAlgoId (id); });
+    }
 
-std::uint8_t firstOpWithId (const std::vector<chain::Op>& ops, const char* id, int limit) noexcept
-{
-    for (int i = 0; i < limit; ++i)
-        if (ops[(size_t) i].hasAlgoId (id))
-            return static_cast<std::uint8_t> (i);
-    return CurveModel::noSlot;
-}
+    std::uint8_t firstOpWithId (const std::vector<chain::Op>& ops, const char* id, int limit) noexcept
+    {
+        for (int i = 0; i < limit; ++i)
+            if (ops[(size_t) i].hasAlgoId (id))
+                return static_cast<std::uint8_t> (i);
+        return CurveModel::noSlot;
+    }
 } // namespace
 
 void CurveModel::setChain (chain::ChainPtr newChain)
 {
     auto next = newChain != nullptr ? std::move (newChain) : chain::catalogueChain();
-    if (chain == nullptr || ! chain::opsEqual (chain->ops, next->ops))
+    if (chain == nullptr || !chain::opsEqual (chain->ops, next->ops))
         chainId = nextChainId();
     chain = next;
     program = chain == chain::catalogueChain() ? chain::catalogueProgram() : chain::compile (chain->ops);
@@ -80,7 +80,7 @@ void CurveModel::resetOpControls()
         const int n = std::min (opSlotCount, static_cast<int> (chain->ops.size()));
         for (int i = 0; i < n; ++i)
         {
-            float defaults[8] {};
+            float defaults[8]{};
             if (algo::defaultControlValues (chain->ops[(size_t) i].algoId, defaults))
                 std::copy (std::begin (defaults), std::end (defaults), std::begin (opSlots[(size_t) i].values));
         }
@@ -97,8 +97,8 @@ bool CurveModel::setOpSlotControl (int slot, int control, float value)
         return false;
     stored = value;
 
-    const bool builtin = chain != nullptr && slot < static_cast<int> (chain->ops.size())
-                         && isBuiltinWarp (chain->ops[(size_t) slot]);
+    const bool builtin =
+        chain != nullptr && slot < static_cast<int> (chain->ops.size()) && isBuiltinWarp (chain->ops[(size_t) slot]);
     if (builtin)
         scanChainFlags();
     else
@@ -143,8 +143,8 @@ void CurveModel::scanChainFlags()
         if (step.kind == softEdgeKind && step.valueOp == softEdgeSlot)
             continue;
         const auto& values = opSlots[(size_t) step.valueOp].values;
-        if ((step.kind == gammaKind && values[0] != 0.0f)
-            || (step.kind == harmonicKind && (values[0] != 0.0f || values[1] != 0.0f)))
+        if ((step.kind == gammaKind && values[0] != 0.0f) ||
+            (step.kind == harmonicKind && (values[0] != 0.0f || values[1] != 0.0f)))
             gammaHarmonicActive = true;
     }
 }
@@ -153,12 +153,12 @@ void CurveModel::collectGroupKernels (algo::GroupKernelLists& lists) const
 {
     // Only registered group algorithms whose controls are off neutral are listed; with no group
     // algorithm registered the lists stay empty.
-    lists = algo::GroupKernelLists {};
+    lists = algo::GroupKernelLists{};
 }
 
 void CurveModel::collectConstantKernels (algo::ConstantKernelLists& lists) const
 {
-    lists = algo::ConstantKernelLists {};
+    lists = algo::ConstantKernelLists{};
 }
 
 //==================================================================================================
@@ -199,7 +199,7 @@ int CurveModel::opValueSlot (const chain::Op* op) const noexcept
 {
     if (op == nullptr)
         return -1;
-    if (chain != nullptr && ! chain->ops.empty())
+    if (chain != nullptr && !chain->ops.empty())
     {
         const auto* first = chain->ops.data();
         const auto* end = first + chain->ops.size();
@@ -248,9 +248,8 @@ int CurveModel::freeSegmentSlots() const noexcept
 
 bool CurveModel::hasUnknownOps() const noexcept
 {
-    return chain != nullptr
-           && std::any_of (chain->ops.begin(), chain->ops.end(),
-                           [] (const chain::Op& op) { return algo::find (op.algoId) == nullptr; });
+    return chain != nullptr && std::any_of (chain->ops.begin(), chain->ops.end(),
+                                            [] (const chain::Op& op) { return algo::find (op.algoId) == nullptr; });
 }
 
 //==================================================================================================
@@ -258,11 +257,11 @@ bool CurveModel::hasUnknownOps() const noexcept
 
 namespace
 {
-float clampAndSnap (const algo::AlgoParam& param, float value) noexcept
-{
-    const float clamped = value < param.minimum ? param.minimum : std::min (value, param.maximum);
-    return param.snap (clamped);
-}
+    float clampAndSnap (const algo::AlgoParam& param, float value) noexcept
+    {
+        const float clamped = value < param.minimum ? param.minimum : std::min (value, param.maximum);
+        return param.snap (clamped);
+    }
 } // namespace
 
 bool CurveModel::setAlgoControl (const char* algoId, int control, float value)
@@ -271,7 +270,7 @@ bool CurveModel::setAlgoControl (const char* algoId, int control, float value)
     if (slot < 0)
         return false;
     const auto* desc = algo::find (chain->ops[(size_t) slot].algoId);
-    if (desc == nullptr || control < 0 || control >= desc->controlCount || ! std::isfinite (value))
+    if (desc == nullptr || control < 0 || control >= desc->controlCount || !std::isfinite (value))
         return false;
     setOpSlotControl (slot, control, clampAndSnap (desc->params[control], value));
     return true;
@@ -281,12 +280,12 @@ bool CurveModel::setOpControl (std::uint32_t opUid, int control, float value)
 {
     if (chain == nullptr || opUid == 0)
         return false;
-    const auto found = std::find_if (chain->ops.begin(), chain->ops.end(),
-                                     [opUid] (const chain::Op& op) { return op.uid == opUid; });
+    const auto found =
+        std::find_if (chain->ops.begin(), chain->ops.end(), [opUid] (const chain::Op& op) { return op.uid == opUid; });
     if (found == chain->ops.end())
         return false;
     const auto* desc = algo::find (found->algoId);
-    if (desc == nullptr || control < 0 || control >= desc->controlCount || ! std::isfinite (value))
+    if (desc == nullptr || control < 0 || control >= desc->controlCount || !std::isfinite (value))
         return false;
     const int slot = opValueSlot (&*found);
     if (slot < 0)
@@ -297,11 +296,11 @@ bool CurveModel::setOpControl (std::uint32_t opUid, int control, float value)
 
 bool CurveModel::setOpEdge (std::uint32_t opUid, float width)
 {
-    if (opUid == 0 || ! std::isfinite (width))
+    if (opUid == 0 || !std::isfinite (width))
         return false;
     auto ops = opsWithLiveValues();
-    const auto found = std::find_if (ops.begin(), ops.end(), [opUid] (const chain::Op& op)
-                                     { return op.uid == opUid && op.isNodeBound(); });
+    const auto found = std::find_if (ops.begin(), ops.end(),
+                                     [opUid] (const chain::Op& op) { return op.uid == opUid && op.isNodeBound(); });
     if (found == ops.end())
         return false;
     constexpr float maxEdgeWidth = 0.5f;

@@ -16,46 +16,46 @@ namespace shaper::model
 
 namespace
 {
-constexpr std::uint64_t shapeHashSeed = 0xc4bd2b91554cf799ull;
-constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
-constexpr std::uint32_t minusOneBits = 0xbf800000u; // -1.0f, the fixed left end of the input range
-constexpr std::uint32_t noNodeIndex = 0xffffffffu;
+    constexpr std::uint64_t shapeHashSeed = 0xc4bd2b91554cf799ull;
+    constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
+    constexpr std::uint32_t minusOneBits = 0xbf800000u; // -1.0f, the fixed left end of the input range
+    constexpr std::uint32_t noNodeIndex = 0xffffffffu;
 
-// Tags that keep optional fields apart in the hash.
-constexpr std::uint32_t tagTilt = 0x7471;
-constexpr std::uint32_t tagSkew = 0x736b;
-constexpr std::uint32_t tagSqueeze = 0x7371;
-constexpr std::uint32_t tagBypass = 0x7462;
-constexpr std::uint32_t tagMirrorTilt = 0x7472;
-constexpr std::uint32_t tagMirrorSkew = 0x736c;
-constexpr std::uint32_t tagMirrorSqueeze = 0x7372;
-constexpr std::uint32_t tagMirrorBypass = 0x7463;
+    // Tags that keep optional fields apart in the hash.
+    constexpr std::uint32_t tagTilt = 0x7471;
+    constexpr std::uint32_t tagSkew = 0x736b;
+    constexpr std::uint32_t tagSqueeze = 0x7371;
+    constexpr std::uint32_t tagBypass = 0x7462;
+    constexpr std::uint32_t tagMirrorTilt = 0x7472;
+    constexpr std::uint32_t tagMirrorSkew = 0x736c;
+    constexpr std::uint32_t tagMirrorSqueeze = 0x7372;
+    constexpr std::uint32_t tagMirrorBypass = 0x7463;
 
-constexpr float fullRoundingSmooth = 0.75f; // smooth from which a corner rounds fully
-constexpr float tiltRoundingScale = 0.3f;   // a tilted node rounds by up to 0.15
+    constexpr float fullRoundingSmooth = 0.75f; // smooth from which a corner rounds fully
+    constexpr float tiltRoundingScale = 0.3f;   // a tilted node rounds by up to 0.15
 
-struct Hasher
-{
-    std::uint64_t h = shapeHashSeed;
-
-    void mix (std::uint32_t v) noexcept { h = (h ^ static_cast<std::uint64_t> (v)) * fnvPrime; }
-    void mix (float v) noexcept
+    struct Hasher
     {
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &v, sizeof (bits));
-        mix (bits);
-    }
-    void mix64 (std::uint64_t v) noexcept
-    {
-        mix (static_cast<std::uint32_t> (v & 0xffffffffu));
-        mix (static_cast<std::uint32_t> (v >> 32));
-    }
-};
+        std::uint64_t h = shapeHashSeed;
 
-bool differsFromHalf (float v) noexcept
-{
-    return ! (v == 0.5f);
-}
+        void mix (std::uint32_t v) noexcept { h = (h ^ static_cast<std::uint64_t> (v)) * fnvPrime; }
+        void mix (float v) noexcept
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            mix (bits);
+        }
+        void mix64 (std::uint64_t v) noexcept
+        {
+            mix (static_cast<std::uint32_t> (v & 0xffffffffu));
+            mix (static_cast<std::uint32_t> (v >> 32));
+        }
+    };
+
+    bool differsFromHalf (float v) noexcept
+    {
+        return !(v == 0.5f);
+    }
 } // namespace
 
 std::uint64_t CurveModel::shapeHash() const noexcept
@@ -119,26 +119,26 @@ std::uint64_t CurveModel::shapeHash() const noexcept
 
         if (morphing)
         {
-            if (! sameFloatBits (mirSmooth[k], n.smooth))
+            if (!sameFloatBits (mirSmooth[k], n.smooth))
                 hash.mix (mirSmooth[k]);
-            if (! sameFloatBits (mirHardness[k], n.hardness))
+            if (!sameFloatBits (mirHardness[k], n.hardness))
                 hash.mix (mirHardness[k]);
-            if (! sameFloatBits (mirTilt[k], n.tilt))
+            if (!sameFloatBits (mirTilt[k], n.tilt))
             {
                 hash.mix (tagMirrorTilt);
                 hash.mix (mirTilt[k]);
             }
-            if (! sameFloatBits (mirSkew[k], n.skew))
+            if (!sameFloatBits (mirSkew[k], n.skew))
             {
                 hash.mix (tagMirrorSkew);
                 hash.mix (mirSkew[k]);
             }
-            if (! sameFloatBits (mirSqueeze[k], n.squeeze))
+            if (!sameFloatBits (mirSqueeze[k], n.squeeze))
             {
                 hash.mix (tagMirrorSqueeze);
                 hash.mix (mirSqueeze[k]);
             }
-            if (! sameFloatBits (mirBypass[k], n.bypass != 0 ? 1.0f : 0.0f))
+            if (!sameFloatBits (mirBypass[k], n.bypass != 0 ? 1.0f : 0.0f))
             {
                 hash.mix (tagMirrorBypass);
                 hash.mix (mirBypass[k]);
@@ -221,9 +221,9 @@ void CurveModel::refreshDerived()
                 continue;
             const auto& values = opSlots[(size_t) slot].values;
             bool offNeutral = false;
-            for (int j = 0; j < 8 && ! offNeutral; ++j)
-                offNeutral = (entry.neutralMask & (1u << j)) != 0 && ! (values[j] == entry.neutralValues[j]);
-            if (! offNeutral)
+            for (int j = 0; j < 8 && !offNeutral; ++j)
+                offNeutral = (entry.neutralMask & (1u << j)) != 0 && !(values[j] == entry.neutralValues[j]);
+            if (!offNeutral)
                 continue;
             auto& warp = pointWarps[(size_t) pointWarpCount++];
             warp.tableKernel = nullptr;
@@ -249,7 +249,7 @@ void CurveModel::dropNodeBoundOps()
     std::vector<chain::Op> kept;
     kept.reserve (ops.size());
     for (const auto& op : ops)
-        if (! op.isNodeBound())
+        if (!op.isNodeBound())
             kept.push_back (op);
 
     // Position k in the new chain takes the live values of slot k, as the slots stood.
@@ -269,10 +269,11 @@ void CurveModel::rebindNodeOps()
     auto resolves = [this] (const chain::Op& op)
     { return nodeIndexOfUid (op.leftNodeUid) >= 0 && nodeIndexOfUid (op.rightNodeUid) >= 0; };
 
-    const bool needed = std::any_of (ops.begin(), ops.end(), [&] (const chain::Op& op)
-                                     { return op.isNodeBound() && ! resolves (op) && op.leftNodeIndex >= 0
-                                              && op.rightNodeIndex >= 0; });
-    if (! needed)
+    const bool needed =
+        std::any_of (ops.begin(), ops.end(),
+                     [&] (const chain::Op& op)
+                     { return op.isNodeBound() && !resolves (op) && op.leftNodeIndex >= 0 && op.rightNodeIndex >= 0; });
+    if (!needed)
         return;
 
     std::vector<chain::Op> copy (ops);
@@ -282,7 +283,7 @@ void CurveModel::rebindNodeOps()
 
     for (auto& op : copy)
     {
-        if (! op.isNodeBound() || resolves (op))
+        if (!op.isNodeBound() || resolves (op))
             continue;
         const int left = op.leftNodeIndex;
         const int right = op.rightNodeIndex;
@@ -330,7 +331,7 @@ void CurveModel::refreshNodeState (int i)
 
     const auto k = (size_t) i;
     const auto& node = nodes[k];
-    if (! morphing)
+    if (!morphing)
     {
         mirSmooth[k] = node.smooth;
         mirHardness[k] = node.hardness;
@@ -381,7 +382,7 @@ void CurveModel::refreshNodeState (int i)
         squeezeMask &= ~bit;
 
     const auto last = (size_t) std::min (nodeCount(), maxNodes) - 1;
-    endTiltActive = ! nodes.empty() && (mirTilt[0] != 0.5f || mirTilt[last] != 0.5f);
+    endTiltActive = !nodes.empty() && (mirTilt[0] != 0.5f || mirTilt[last] != 0.5f);
 }
 
 void CurveModel::refreshAllNodeStates()
@@ -396,7 +397,7 @@ bool CurveModel::segmentFoldActive (int s) const noexcept
     if (s < 0 || s >= nodeCount() - 1 || s >= maxNodes)
         return false;
     const auto& glide = segGlide[(size_t) s];
-    if (! (glide.foldCount > 0.0f))
+    if (!(glide.foldCount > 0.0f))
         return false;
     const bool previous = segBlendActive && glide.blend != 0.0f;
     const float w0 = previous ? glide.prevShapeW0 : nodes[(size_t) s].shapeW0;
@@ -406,7 +407,7 @@ bool CurveModel::segmentFoldActive (int s) const noexcept
 
 bool CurveModel::edgeSegmentOffCentre (int s) const noexcept
 {
-    if (! endTiltActive || nodes.empty())
+    if (!endTiltActive || nodes.empty())
         return false;
     const int last = std::min (nodeCount(), maxNodes) - 1;
     if (s == 0 && mirTilt[0] != 0.5f)

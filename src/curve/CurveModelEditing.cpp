@@ -16,43 +16,43 @@ namespace shaper::model
 
 namespace
 {
-constexpr float splitWidthFloor = SegmentRecipe::minimumSplitWidth;
-constexpr float mirrorMatchTolerance = 1.0e-6f;
+    constexpr float splitWidthFloor = SegmentRecipe::minimumSplitWidth;
+    constexpr float mirrorMatchTolerance = 1.0e-6f;
 
-enum NodeShapingField
-{
-    fieldSmooth,
-    fieldHardness,
-    fieldTilt,
-    fieldSkew,
-    fieldSqueeze
-};
+    enum NodeShapingField
+    {
+        fieldSmooth,
+        fieldHardness,
+        fieldTilt,
+        fieldSkew,
+        fieldSqueeze
+    };
 
-bool finite (float a) noexcept
-{
-    return std::isfinite (a);
-}
+    bool finite (float a) noexcept
+    {
+        return std::isfinite (a);
+    }
 
-bool finite (float a, float b) noexcept
-{
-    return std::isfinite (a) && std::isfinite (b);
-}
+    bool finite (float a, float b) noexcept
+    {
+        return std::isfinite (a) && std::isfinite (b);
+    }
 
-// Exchanges the fields that travel with a node whose segment recipe stays in place.
-void swapNodeOwnFields (CurveNode& a, CurveNode& b) noexcept
-{
-    std::swap (a.x, b.x);
-    std::swap (a.y, b.y);
-    std::swap (a.smooth, b.smooth);
-    std::swap (a.hardness, b.hardness);
-    std::swap (a.tilt, b.tilt);
-    std::swap (a.skew, b.skew);
-    std::swap (a.squeeze, b.squeeze);
-    std::swap (a.bypass, b.bypass);
-    std::swap (a.link, b.link);
-    std::swap (a.xlock, b.xlock);
-    std::swap (a.uid, b.uid);
-}
+    // Exchanges the fields that travel with a node whose segment recipe stays in place.
+    void swapNodeOwnFields (CurveNode& a, CurveNode& b) noexcept
+    {
+        std::swap (a.x, b.x);
+        std::swap (a.y, b.y);
+        std::swap (a.smooth, b.smooth);
+        std::swap (a.hardness, b.hardness);
+        std::swap (a.tilt, b.tilt);
+        std::swap (a.skew, b.skew);
+        std::swap (a.squeeze, b.squeeze);
+        std::swap (a.bypass, b.bypass);
+        std::swap (a.link, b.link);
+        std::swap (a.xlock, b.xlock);
+        std::swap (a.uid, b.uid);
+    }
 } // namespace
 
 int CurveModel::foldRingSize() const noexcept
@@ -62,7 +62,7 @@ int CurveModel::foldRingSize() const noexcept
 
 bool CurveModel::writesRest (Follow follow) const noexcept
 {
-    return follow == Follow::always || (follow == Follow::unlessMorphing && ! morphing);
+    return follow == Follow::always || (follow == Follow::unlessMorphing && !morphing);
 }
 
 //==================================================================================================
@@ -70,7 +70,7 @@ bool CurveModel::writesRest (Follow follow) const noexcept
 
 bool CurveModel::setNodeShaping (int i, float value, bool interiorOnly, int field, Follow follow)
 {
-    if (i < 0 || i >= nodeCount() || (interiorOnly && ! isInterior (i)) || ! finite (value))
+    if (i < 0 || i >= nodeCount() || (interiorOnly && !isInterior (i)) || !finite (value))
         return false;
 
     auto& node = nodes[(size_t) i];
@@ -79,35 +79,35 @@ bool CurveModel::setNodeShaping (int i, float value, bool interiorOnly, int fiel
 
     switch (field)
     {
-        case fieldSmooth:
-        {
-            const float v = std::clamp (value, 0.0f, 1.0f);
-            node.smooth = v < smoothSnapBelow ? 0.0f : v;
-            if (writeMirror)
-                mirSmooth[k] = node.smooth;
-            break;
-        }
-        case fieldHardness:
-            node.hardness = snapKnob (value);
-            if (writeMirror)
-                mirHardness[k] = node.hardness;
-            break;
-        case fieldTilt:
-            node.tilt = snapKnob (value);
-            if (writeMirror)
-                mirTilt[k] = node.tilt;
-            break;
-        case fieldSkew:
-            node.skew = snapKnob (value);
-            if (writeMirror)
-                mirSkew[k] = node.skew;
-            break;
-        case fieldSqueeze:
-        default:
-            node.squeeze = snapKnob (value);
-            if (writeMirror)
-                mirSqueeze[k] = node.squeeze;
-            break;
+    case fieldSmooth:
+    {
+        const float v = std::clamp (value, 0.0f, 1.0f);
+        node.smooth = v < smoothSnapBelow ? 0.0f : v;
+        if (writeMirror)
+            mirSmooth[k] = node.smooth;
+        break;
+    }
+    case fieldHardness:
+        node.hardness = snapKnob (value);
+        if (writeMirror)
+            mirHardness[k] = node.hardness;
+        break;
+    case fieldTilt:
+        node.tilt = snapKnob (value);
+        if (writeMirror)
+            mirTilt[k] = node.tilt;
+        break;
+    case fieldSkew:
+        node.skew = snapKnob (value);
+        if (writeMirror)
+            mirSkew[k] = node.skew;
+        break;
+    case fieldSqueeze:
+    default:
+        node.squeeze = snapKnob (value);
+        if (writeMirror)
+            mirSqueeze[k] = node.squeeze;
+        break;
     }
 
     refreshNodeState (i);
@@ -117,7 +117,7 @@ bool CurveModel::setNodeShaping (int i, float value, bool interiorOnly, int fiel
 
 bool CurveModel::setNodeBypassImpl (int i, int value, Follow follow)
 {
-    if (! isInterior (i))
+    if (!isInterior (i))
         return false;
     auto& node = nodes[(size_t) i];
     node.bypass = static_cast<std::uint8_t> (std::clamp (value, 0, 2));
@@ -128,19 +128,55 @@ bool CurveModel::setNodeBypassImpl (int i, int value, Follow follow)
     return true;
 }
 
-bool CurveModel::setNodeSmooth (int i, float v) { return setNodeShaping (i, v, true, fieldSmooth, Follow::always); }
-bool CurveModel::setNodeHardness (int i, float v) { return setNodeShaping (i, v, true, fieldHardness, Follow::always); }
-bool CurveModel::setNodeTilt (int i, float v) { return setNodeShaping (i, v, false, fieldTilt, Follow::always); }
-bool CurveModel::setNodeSkew (int i, float v) { return setNodeShaping (i, v, true, fieldSkew, Follow::always); }
-bool CurveModel::setNodeSqueeze (int i, float v) { return setNodeShaping (i, v, true, fieldSqueeze, Follow::always); }
-bool CurveModel::setNodeBypass (int i, int v) { return setNodeBypassImpl (i, v, Follow::always); }
+bool CurveModel::setNodeSmooth (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSmooth, Follow::always);
+}
+bool CurveModel::setNodeHardness (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldHardness, Follow::always);
+}
+bool CurveModel::setNodeTilt (int i, float v)
+{
+    return setNodeShaping (i, v, false, fieldTilt, Follow::always);
+}
+bool CurveModel::setNodeSkew (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSkew, Follow::always);
+}
+bool CurveModel::setNodeSqueeze (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSqueeze, Follow::always);
+}
+bool CurveModel::setNodeBypass (int i, int v)
+{
+    return setNodeBypassImpl (i, v, Follow::always);
+}
 
-bool CurveModel::setNodeSmoothFollow (int i, float v) { return setNodeShaping (i, v, true, fieldSmooth, Follow::unlessMorphing); }
-bool CurveModel::setNodeHardnessFollow (int i, float v) { return setNodeShaping (i, v, true, fieldHardness, Follow::unlessMorphing); }
-bool CurveModel::setNodeTiltFollow (int i, float v) { return setNodeShaping (i, v, false, fieldTilt, Follow::unlessMorphing); }
-bool CurveModel::setNodeSkewFollow (int i, float v) { return setNodeShaping (i, v, true, fieldSkew, Follow::unlessMorphing); }
-bool CurveModel::setNodeSqueezeFollow (int i, float v) { return setNodeShaping (i, v, true, fieldSqueeze, Follow::unlessMorphing); }
-bool CurveModel::setNodeBypassFollow (int i, int v) { return setNodeBypassImpl (i, v, Follow::unlessMorphing); }
+bool CurveModel::setNodeSmoothFollow (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSmooth, Follow::unlessMorphing);
+}
+bool CurveModel::setNodeHardnessFollow (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldHardness, Follow::unlessMorphing);
+}
+bool CurveModel::setNodeTiltFollow (int i, float v)
+{
+    return setNodeShaping (i, v, false, fieldTilt, Follow::unlessMorphing);
+}
+bool CurveModel::setNodeSkewFollow (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSkew, Follow::unlessMorphing);
+}
+bool CurveModel::setNodeSqueezeFollow (int i, float v)
+{
+    return setNodeShaping (i, v, true, fieldSqueeze, Follow::unlessMorphing);
+}
+bool CurveModel::setNodeBypassFollow (int i, int v)
+{
+    return setNodeBypassImpl (i, v, Follow::unlessMorphing);
+}
 
 void CurveModel::setNodeXLock (std::vector<CurveNode>& nodeList, int i, bool flag)
 {
@@ -186,7 +222,7 @@ float CurveModel::setSegmentBendImpl (int s, float bendS, float bendEL, Follow f
     dirty = true;
     if (s < 0 || s >= nodeCount() - 1)
         return bendS;
-    if (! finite (bendS, bendEL))
+    if (!finite (bendS, bendEL))
         return -1.0f;
 
     auto& node = nodes[(size_t) s];
@@ -205,7 +241,7 @@ float CurveModel::setSegmentBendImpl (int s, float bendS, float bendEL, Follow f
 bool CurveModel::setSegmentFoldShapeImpl (int s, float shape, float count, Follow follow)
 {
     dirty = true;
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (shape, count))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (shape, count))
         return false;
 
     auto& node = nodes[(size_t) s];
@@ -223,7 +259,7 @@ bool CurveModel::setSegmentFoldShapeImpl (int s, float shape, float count, Follo
 bool CurveModel::setSegmentFoldSpanImpl (int s, float span, Follow follow)
 {
     dirty = true;
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (span))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (span))
         return false;
 
     const auto m = static_cast<float> (foldRingSize());
@@ -240,7 +276,7 @@ bool CurveModel::setSegmentFoldSpanImpl (int s, float span, Follow follow)
 bool CurveModel::setSegmentFoldHeightTaperImpl (int s, float height, float taper, Follow follow)
 {
     dirty = true;
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (height, taper))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (height, taper))
         return false;
 
     auto& node = nodes[(size_t) s];
@@ -258,7 +294,7 @@ bool CurveModel::setSegmentFoldHeightTaperImpl (int s, float height, float taper
 bool CurveModel::setSegmentNodeTaperImpl (int s, float taper, Follow follow)
 {
     dirty = true;
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (taper))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (taper))
         return false;
 
     auto& node = nodes[(size_t) s];
@@ -275,40 +311,70 @@ float CurveModel::setSegmentBend (int s, float a, float b, bool writeRest)
 {
     return setSegmentBendImpl (s, a, b, writeRest ? Follow::always : Follow::never);
 }
-float CurveModel::setSegmentBendRest (int s, float a, float b) { return setSegmentBendImpl (s, a, b, Follow::always); }
-float CurveModel::setSegmentBendFollow (int s, float a, float b) { return setSegmentBendImpl (s, a, b, Follow::unlessMorphing); }
+float CurveModel::setSegmentBendRest (int s, float a, float b)
+{
+    return setSegmentBendImpl (s, a, b, Follow::always);
+}
+float CurveModel::setSegmentBendFollow (int s, float a, float b)
+{
+    return setSegmentBendImpl (s, a, b, Follow::unlessMorphing);
+}
 
 bool CurveModel::setSegmentFoldShape (int s, float shape, float count, bool writeRest)
 {
     return setSegmentFoldShapeImpl (s, shape, count, writeRest ? Follow::always : Follow::never);
 }
-bool CurveModel::setSegmentFoldShapeRest (int s, float shape, float count) { return setSegmentFoldShapeImpl (s, shape, count, Follow::always); }
-bool CurveModel::setSegmentFoldShapeFollow (int s, float shape, float count) { return setSegmentFoldShapeImpl (s, shape, count, Follow::unlessMorphing); }
+bool CurveModel::setSegmentFoldShapeRest (int s, float shape, float count)
+{
+    return setSegmentFoldShapeImpl (s, shape, count, Follow::always);
+}
+bool CurveModel::setSegmentFoldShapeFollow (int s, float shape, float count)
+{
+    return setSegmentFoldShapeImpl (s, shape, count, Follow::unlessMorphing);
+}
 
 bool CurveModel::setSegmentFoldSpan (int s, float span, bool writeRest)
 {
     return setSegmentFoldSpanImpl (s, span, writeRest ? Follow::always : Follow::never);
 }
-bool CurveModel::commitSegmentFoldSpan (int s, float span) { return setSegmentFoldSpanImpl (s, span, Follow::always); }
-bool CurveModel::setSegmentFoldSpanFollow (int s, float span) { return setSegmentFoldSpanImpl (s, span, Follow::unlessMorphing); }
+bool CurveModel::commitSegmentFoldSpan (int s, float span)
+{
+    return setSegmentFoldSpanImpl (s, span, Follow::always);
+}
+bool CurveModel::setSegmentFoldSpanFollow (int s, float span)
+{
+    return setSegmentFoldSpanImpl (s, span, Follow::unlessMorphing);
+}
 
 bool CurveModel::setSegmentFoldHeightTaper (int s, float height, float taper, bool writeRest)
 {
     return setSegmentFoldHeightTaperImpl (s, height, taper, writeRest ? Follow::always : Follow::never);
 }
-bool CurveModel::setSegmentFoldHeightTaperRest (int s, float height, float taper) { return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::always); }
-bool CurveModel::setSegmentFoldHeightTaperFollow (int s, float height, float taper) { return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::unlessMorphing); }
+bool CurveModel::setSegmentFoldHeightTaperRest (int s, float height, float taper)
+{
+    return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::always);
+}
+bool CurveModel::setSegmentFoldHeightTaperFollow (int s, float height, float taper)
+{
+    return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::unlessMorphing);
+}
 
 bool CurveModel::setSegmentNodeTaper (int s, float taper, bool writeRest)
 {
     return setSegmentNodeTaperImpl (s, taper, writeRest ? Follow::always : Follow::never);
 }
-bool CurveModel::setSegmentNodeTaperRest (int s, float taper) { return setSegmentNodeTaperImpl (s, taper, Follow::always); }
-bool CurveModel::setSegmentNodeTaperFollow (int s, float taper) { return setSegmentNodeTaperImpl (s, taper, Follow::unlessMorphing); }
+bool CurveModel::setSegmentNodeTaperRest (int s, float taper)
+{
+    return setSegmentNodeTaperImpl (s, taper, Follow::always);
+}
+bool CurveModel::setSegmentNodeTaperFollow (int s, float taper)
+{
+    return setSegmentNodeTaperImpl (s, taper, Follow::unlessMorphing);
+}
 
 bool CurveModel::setSegmentTension (int s, float tension)
 {
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (tension))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (tension))
         return false;
     nodes[(size_t) s].tension = clampTension (tension);
     return true;
@@ -316,7 +382,7 @@ bool CurveModel::setSegmentTension (int s, float tension)
 
 bool CurveModel::setSegmentType (int s, int segmentType, float tension, int segmentCount)
 {
-    if (s < 0 || s >= nodeCount() - 1 || ! finite (tension))
+    if (s < 0 || s >= nodeCount() - 1 || !finite (tension))
         return false;
     auto& node = nodes[(size_t) s];
     node.type = static_cast<std::uint8_t> (segmentType);
@@ -330,7 +396,7 @@ bool CurveModel::setSegmentType (int s, int segmentType, float tension, int segm
 
 bool CurveModel::setNodePosition (int i, float x, float y)
 {
-    if (i < 0 || i >= nodeCount() || ! finite (x, y))
+    if (i < 0 || i >= nodeCount() || !finite (x, y))
         return false;
 
     auto& node = nodes[(size_t) i];
@@ -338,11 +404,14 @@ bool CurveModel::setNodePosition (int i, float x, float y)
     dirty = true;
     if (isInterior (i))
     {
+        // Neighbours closer than two margins leave no room: the node keeps its x rather than
+        // being pushed past a neighbour (or past an end node).
         const float lo = nodes[(size_t) i - 1].x + nodeGapMargin;
         const float hi = nodes[(size_t) i + 1].x - nodeGapMargin;
-        node.x = x < lo ? lo : std::min (x, hi);
+        if (hi >= lo)
+            node.x = x < lo ? lo : std::min (x, hi);
     }
-    if (! morphing)
+    if (!morphing)
         glidePos[(size_t) i] = { node.x, node.y };
     refreshNodeState (i);
     return true;
@@ -352,7 +421,7 @@ int CurveModel::moveNode (int i, float x, float y)
 {
     if (i < 0 || i >= nodeCount())
         return i;
-    if (! finite (x, y))
+    if (!finite (x, y))
         return -1;
 
     auto& node = nodes[(size_t) i];
@@ -377,7 +446,7 @@ int CurveModel::moveNode (int i, float x, float y)
         }
         node.x = e;
     }
-    if (! morphing)
+    if (!morphing)
         glidePos[(size_t) i] = { node.x, node.y };
 
     const int n = reorderNode (i);
@@ -388,7 +457,7 @@ int CurveModel::moveNode (int i, float x, float y)
 int CurveModel::reorderNode (int i)
 {
     const int count = nodeCount();
-    if (! isInterior (i))
+    if (!isInterior (i))
         return i;
 
     int c = i;
@@ -413,7 +482,7 @@ int CurveModel::reorderNode (int i)
         dirty = true;
         const int lo = std::min (i, c);
         const int hi = std::max (i, c);
-        if (! morphing)
+        if (!morphing)
             for (int k = lo; k <= hi; ++k)
             {
                 snapNodeCachesTo (k);
@@ -447,7 +516,7 @@ void CurveModel::swapAdjacentNodes (int i)
 
     auto& a = nodes[(size_t) i];
     auto& b = nodes[(size_t) i + 1];
-    const bool glideThrough = morphing && ! crossSnapEnabled();
+    const bool glideThrough = morphing && !crossSnapEnabled();
 
     if (a.shapeStay != 0 && b.shapeStay != 0)
     {
@@ -474,7 +543,7 @@ void CurveModel::swapAdjacentNodes (int i)
 bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
 {
     newIndex = i;
-    if (i < 0 || i >= nodeCount() || ! nodeIsFinite (node))
+    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
         return false;
 
     auto& target = nodes[(size_t) i];
@@ -486,12 +555,11 @@ bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
         newX = node.x < first ? first : std::min (node.x, last);
     }
 
-    const bool changed = newX != target.x || node.y != target.y || node.type != target.type
-                         || node.tension != target.tension || node.count != target.count
-                         || node.smooth != target.smooth || node.hardness != target.hardness
-                         || node.tilt != target.tilt || node.skew != target.skew
-                         || node.squeeze != target.squeeze || node.bypass != target.bypass
-                         || node.link != target.link || node.xlock != target.xlock;
+    const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
+                         node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
+                         node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
+                         node.squeeze != target.squeeze || node.bypass != target.bypass || node.link != target.link ||
+                         node.xlock != target.xlock;
 
     const auto keptUid = target.uid;
     target = node;
@@ -501,7 +569,7 @@ bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
     if (changed)
     {
         dirty = true;
-        if (! morphing)
+        if (!morphing)
         {
             glidePos[(size_t) i] = { target.x, target.y };
             snapSegmentGlide (i);
@@ -516,7 +584,7 @@ bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
 
 bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
 {
-    if (i < 0 || i >= nodeCount() || ! nodeIsFinite (node))
+    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
         return false;
 
     auto& target = nodes[(size_t) i];
@@ -529,12 +597,11 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
             newX = std::clamp (node.x, lo, hi);
     }
 
-    const bool changed = newX != target.x || node.y != target.y || node.type != target.type
-                         || node.tension != target.tension || node.count != target.count
-                         || node.smooth != target.smooth || node.hardness != target.hardness
-                         || node.tilt != target.tilt || node.skew != target.skew
-                         || node.squeeze != target.squeeze || node.bypass != target.bypass
-                         || node.link != target.link || node.xlock != target.xlock;
+    const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
+                         node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
+                         node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
+                         node.squeeze != target.squeeze || node.bypass != target.bypass || node.link != target.link ||
+                         node.xlock != target.xlock;
 
     const auto keptUid = target.uid;
     target = node;
@@ -544,7 +611,7 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
     if (changed)
     {
         dirty = true;
-        if (! morphing)
+        if (!morphing)
         {
             glidePos[(size_t) i] = { target.x, target.y };
             snapSegmentGlide (i);
@@ -556,14 +623,14 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
 
 int CurveModel::insertNode (float x, float y)
 {
-    if (nodeCount() >= maxNodes || ! finite (x, y))
+    if (nodeCount() >= maxNodes || !finite (x, y))
         return -1;
 
     x = std::clamp (x, -1.0f, 1.0f);
     y = std::clamp (y, -1.0f, 1.0f);
 
     int p = 0;
-    while (p < nodeCount() && ! (nodes[(size_t) p].x > x))
+    while (p < nodeCount() && !(nodes[(size_t) p].x > x))
         ++p;
 
     CurveNode fresh;
@@ -598,18 +665,17 @@ int CurveModel::insertNode (float x, float y)
 
 void CurveModel::removeNode (int i)
 {
-    if (! isInterior (i))
+    if (!isInterior (i))
         return;
 
     auto& left = nodes[(size_t) i - 1];
     const auto& right = nodes[(size_t) i];
     const bool reversed = left.shapeRev != 0;
     const bool windowsMeet = reversed ? right.shapeW1 == left.shapeW0 : left.shapeW1 == right.shapeW0;
-    const bool oneRecipe = windowsMeet && left.shapeRev == right.shapeRev && left.type == right.type
-                           && left.tension == right.tension && left.count == right.count
-                           && left.continuousEquals (right);
+    const bool oneRecipe = windowsMeet && left.shapeRev == right.shapeRev && left.type == right.type &&
+                           left.tension == right.tension && left.count == right.count && left.continuousEquals (right);
     const bool nothingToJoin = left.shapeW0 == 0.0f && left.shapeW1 == 1.0f && right.shapeW1 == 1.0f;
-    if (oneRecipe && ! nothingToJoin)
+    if (oneRecipe && !nothingToJoin)
     {
         if (reversed)
             left.shapeW0 = right.shapeW0;
@@ -629,7 +695,7 @@ bool CurveModel::setNodes (std::vector<CurveNode>&& nodeList)
     if (count < static_cast<size_t> (minNodes) || count > static_cast<size_t> (maxNodes))
         return false;
     for (const auto& node : list)
-        if (! nodeIsFinite (node))
+        if (!nodeIsFinite (node))
             return false;
 
     // Copy into the reserved storage rather than adopting the list's buffer.
@@ -761,7 +827,7 @@ bool CurveModel::mirrorRightHalf()
     }
 
     // Fixed local storage: the seed never allocates beyond the reserved node list.
-    std::array<CurveNode, maxNodes> pos {};
+    std::array<CurveNode, maxNodes> pos{};
     int p = 0;
     const CurveNode* zero = nullptr;
     for (const auto& node : nodes)
@@ -772,7 +838,7 @@ bool CurveModel::mirrorRightHalf()
             zero = &node;
     }
 
-    std::array<CurveNode, maxNodes> built {};
+    std::array<CurveNode, maxNodes> built{};
     int count = 0;
     for (int k = positive - 1; k >= 0; --k)
     {
@@ -800,11 +866,11 @@ bool CurveModel::mirrorRightHalf()
             mirror.shapeW0 = recipeSource->shapeW0;
             mirror.shapeW1 = recipeSource->shapeW1;
             // The mirrored segment runs the other way, so a shaped recipe is drawn reversed.
-            const bool shaped = std::abs (recipeSource->bendS) > SegmentRecipe::shapedBendThreshold
-                                || std::abs (recipeSource->bendEL) > SegmentRecipe::shapedBendThreshold
-                                || recipeSource->foldCount > 0.0f || recipeSource->type != 0
-                                || recipeSource->tension != 0.0f || recipeSource->shapeW0 != 0.0f
-                                || recipeSource->shapeW1 != 1.0f;
+            const bool shaped = std::abs (recipeSource->bendS) > SegmentRecipe::shapedBendThreshold ||
+                                std::abs (recipeSource->bendEL) > SegmentRecipe::shapedBendThreshold ||
+                                recipeSource->foldCount > 0.0f || recipeSource->type != 0 ||
+                                recipeSource->tension != 0.0f || recipeSource->shapeW0 != 0.0f ||
+                                recipeSource->shapeW1 != 1.0f;
             mirror.shapeRev = shaped ? (recipeSource->shapeRev != 0 ? 0 : 1) : 0;
         }
 
@@ -832,7 +898,7 @@ bool CurveModel::mirrorRightHalf()
 
 void CurveModel::setFoldBank (const std::uint8_t* ids, int count)
 {
-    std::uint8_t collected[maxFoldShapes] {};
+    std::uint8_t collected[maxFoldShapes]{};
     int n = 0;
     for (int i = 0; i < count && ids != nullptr && n < maxFoldShapes; ++i)
         if (ids[i] < foldShapeIdCount)

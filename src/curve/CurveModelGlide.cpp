@@ -14,44 +14,44 @@ namespace shaper::model
 
 namespace
 {
-constexpr float positionTolerance = 1.0e-6f;
-constexpr float mirrorTolerance = 1.0e-6f;
-constexpr float restTolerance = 1.0e-4f;
+    constexpr float positionTolerance = 1.0e-6f;
+    constexpr float mirrorTolerance = 1.0e-6f;
+    constexpr float restTolerance = 1.0e-4f;
 
-// One value toward its target; true when the value changed.
-bool approach (float& value, float target, float rate, float tolerance) noexcept
-{
-    if (value == target)
+    // One value toward its target; true when the value changed.
+    bool approach (float& value, float target, float rate, float tolerance) noexcept
+    {
+        if (value == target)
+            return false;
+        const float next = value + rate * (target - value);
+        if (rate >= 1.0f || std::abs (target - value) <= tolerance || next == value)
+            value = target;
+        else
+            value = next;
+        return true;
+    }
+
+    float modeRate (const SegmentGlide& glide, float rate, float slowRate) noexcept
+    {
+        if (glide.mode != SegmentGlide::modeNormal && rate > slowRate)
+            return slowRate;
+        return rate;
+    }
+
+    bool sameDiscrete (const SegmentGlide& glide, const SegmentRecipe& recipe) noexcept
+    {
+        return sameFloatBits (glide.prevTension, recipe.tension) && sameFloatBits (glide.prevShapeW0, recipe.shapeW0) &&
+               sameFloatBits (glide.prevShapeW1, recipe.shapeW1) && glide.prevType == recipe.type &&
+               glide.prevCount == static_cast<std::uint8_t> (recipe.count) && glide.prevShapeRev == recipe.shapeRev;
+    }
+
+    bool containsUid (const std::uint32_t* uids, int count, std::uint32_t uid) noexcept
+    {
+        for (int i = 0; i < count && uids != nullptr; ++i)
+            if (uids[i] == uid)
+                return true;
         return false;
-    const float next = value + rate * (target - value);
-    if (rate >= 1.0f || std::abs (target - value) <= tolerance || next == value)
-        value = target;
-    else
-        value = next;
-    return true;
-}
-
-float modeRate (const SegmentGlide& glide, float rate, float slowRate) noexcept
-{
-    if (glide.mode != SegmentGlide::modeNormal && rate > slowRate)
-        return slowRate;
-    return rate;
-}
-
-bool sameDiscrete (const SegmentGlide& glide, const SegmentRecipe& recipe) noexcept
-{
-    return sameFloatBits (glide.prevTension, recipe.tension) && sameFloatBits (glide.prevShapeW0, recipe.shapeW0)
-           && sameFloatBits (glide.prevShapeW1, recipe.shapeW1) && glide.prevType == recipe.type
-           && glide.prevCount == static_cast<std::uint8_t> (recipe.count) && glide.prevShapeRev == recipe.shapeRev;
-}
-
-bool containsUid (const std::uint32_t* uids, int count, std::uint32_t uid) noexcept
-{
-    for (int i = 0; i < count && uids != nullptr; ++i)
-        if (uids[i] == uid)
-            return true;
-    return false;
-}
+    }
 } // namespace
 
 bool CurveModel::advanceGlide (float rate, const GlideTarget* overrides, int overrideCount, float slowRate)
@@ -163,9 +163,10 @@ bool CurveModel::advanceSegmentGlides (float rate, float slowRate)
             float next = std::fmod (current + r * jump, m);
             if (next < 0.0f)
                 next += m;
-            if (! (next < m))
+            if (!(next < m))
                 next = 0.0f; // a tiny negative step can round up onto m itself
-            glide.foldShape = (r >= 1.0f || std::abs (jump) <= restTolerance || next == current) ? node.foldShape : next;
+            glide.foldShape =
+                (r >= 1.0f || std::abs (jump) <= restTolerance || next == current) ? node.foldShape : next;
             changed = true;
         }
 
@@ -181,14 +182,14 @@ bool CurveModel::advanceSegmentGlides (float rate, float slowRate)
         if (glide.mode == SegmentGlide::modeSlow && glide.blend == 0.0f)
         {
             const auto k = (size_t) i;
-            const bool mirrorsSettled = mirSmooth[k] == node.smooth && mirHardness[k] == node.hardness
-                                        && mirTilt[k] == node.tilt && mirSkew[k] == node.skew
-                                        && mirSqueeze[k] == node.squeeze
-                                        && mirBypass[k] == (node.bypass != 0 ? 1.0f : 0.0f);
-            const bool restSettled = glide.bendS == node.bendS && glide.bendEL == node.bendEL
-                                     && glide.foldShape == node.foldShape && glide.foldCount == node.foldCount
-                                     && glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight
-                                     && glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
+            const bool mirrorsSettled = mirSmooth[k] == node.smooth && mirHardness[k] == node.hardness &&
+                                        mirTilt[k] == node.tilt && mirSkew[k] == node.skew &&
+                                        mirSqueeze[k] == node.squeeze &&
+                                        mirBypass[k] == (node.bypass != 0 ? 1.0f : 0.0f);
+            const bool restSettled = glide.bendS == node.bendS && glide.bendEL == node.bendEL &&
+                                     glide.foldShape == node.foldShape && glide.foldCount == node.foldCount &&
+                                     glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight &&
+                                     glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
             if (mirrorsSettled && restSettled)
                 glide.mode = SegmentGlide::modeNormal;
         }
@@ -251,7 +252,7 @@ void CurveModel::snapGlide (const std::uint32_t* uids, int count, bool recipesOn
         {
             const auto& node = nodes[(size_t) j];
             auto& glide = segGlide[(size_t) j];
-            glide = SegmentGlide {};
+            glide = SegmentGlide{};
             glide.bendS = node.bendS;
             glide.bendEL = node.bendEL;
             glide.foldShape = node.foldShape;
@@ -277,7 +278,7 @@ void CurveModel::snapSegmentGlide (int i)
     ++restRevision;
     const auto& node = nodes[(size_t) i];
     auto& glide = segGlide[(size_t) i];
-    glide = SegmentGlide {};
+    glide = SegmentGlide{};
     glide.bendS = node.bendS;
     glide.bendEL = node.bendEL;
     glide.foldShape = node.foldShape;
@@ -316,7 +317,7 @@ void CurveModel::copySegmentGlide (int i, const CurveModel& other, int j)
 
 void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& selection)
 {
-    if (! selection.slotsOnly)
+    if (!selection.slotsOnly)
     {
         const int cached = std::min (nodeCount(), maxNodes);
         for (int i = 0; i < cached; ++i)
@@ -361,7 +362,7 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
     }
 
     restoreNodeOrder();
-    if (! selection.slotsOnly)
+    if (!selection.slotsOnly)
         resortGlidePositions (true);
 
     bool valuesChanged = false;
@@ -385,7 +386,7 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
             auto& mine = opSlots[(size_t) k];
             const auto& theirs = other.opSlots[(size_t) match];
             for (int v = 0; v < 8; ++v)
-                if ((mask & (1u << v)) != 0 && ! sameFloatBits (mine.values[v], theirs.values[v]))
+                if ((mask & (1u << v)) != 0 && !sameFloatBits (mine.values[v], theirs.values[v]))
                 {
                     mine.values[v] = theirs.values[v];
                     valuesChanged = true;
@@ -414,11 +415,11 @@ bool CurveModel::segmentGlidesSettled() const noexcept
         const auto& node = nodes[(size_t) i];
         const auto& glide = segGlide[(size_t) i];
         // Compared as values: a NaN never counts as settled.
-        const bool same = glide.bendS == node.bendS && glide.bendEL == node.bendEL
-                          && glide.foldShape == node.foldShape && glide.foldCount == node.foldCount
-                          && glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight
-                          && glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
-        if (! same || glide.blend != 0.0f)
+        const bool same = glide.bendS == node.bendS && glide.bendEL == node.bendEL &&
+                          glide.foldShape == node.foldShape && glide.foldCount == node.foldCount &&
+                          glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight &&
+                          glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
+        if (!same || glide.blend != 0.0f)
             return false;
     }
     return true;

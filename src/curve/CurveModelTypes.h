@@ -15,7 +15,7 @@ namespace shaper::model
 struct OpSlot
 {
     std::uint32_t uid = 0;
-    float values[8] {};
+    float values[8]{};
 };
 
 /** A segment's glide cache: the glided rest values of its continuous recipe, the crossfade weight

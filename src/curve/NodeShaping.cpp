@@ -8,7 +8,7 @@ namespace shaper::model
 
 namespace
 {
-constexpr float signedKnobScale = 0.9f; // a knob at either end maps to +-0.9
+    constexpr float signedKnobScale = 0.9f; // a knob at either end maps to +-0.9
 }
 
 float knobToSigned (float k) noexcept
@@ -48,7 +48,7 @@ float wrapFoldShape (float value, int ringSize) noexcept
     if (wrapped < 0.0f)
         wrapped += m;
     // fmod of a value just below a multiple of m can round up to m itself.
-    if (! (wrapped < m) || wrapped < 0.0f)
+    if (!(wrapped < m) || wrapped < 0.0f)
         wrapped = 0.0f;
     return wrapped;
 }

@@ -8,14 +8,14 @@ namespace shaper::model
 // Free shaping rules of curve nodes and segments: the knob mappings that node evaluation uses, the
 // clamp and snap rules of the setters and the fold-ring wrap. Pure functions, any thread.
 
-constexpr float nodeGapMargin = 1.0f / 512.0f;  // 2^-9, kept between an interior node and its neighbours
-constexpr float knobSnapDistance = 0.01f;       // 0..1 knobs this close to 0.5 snap onto it
-constexpr float smoothSnapBelow = 0.02f;        // smaller smooth becomes 0
-constexpr float bendSnapBelow = 0.02f;          // smaller bend magnitudes become 0
-constexpr float tensionSnapBelow = 0.03f;       // smaller tension magnitudes become 0
+constexpr float nodeGapMargin = 1.0f / 512.0f; // 2^-9, kept between an interior node and its neighbours
+constexpr float knobSnapDistance = 0.01f;      // 0..1 knobs this close to 0.5 snap onto it
+constexpr float smoothSnapBelow = 0.02f;       // smaller smooth becomes 0
+constexpr float bendSnapBelow = 0.02f;         // smaller bend magnitudes become 0
+constexpr float tensionSnapBelow = 0.03f;      // smaller tension magnitudes become 0
 constexpr float maxFoldCount = 16.0f;
 constexpr int maxSegmentCount = 16;
-constexpr int foldShapeIdCount = 5;             // 0 saw, 1 sine, 2 triangle, 3 square, 4 step
+constexpr int foldShapeIdCount = 5; // 0 saw, 1 sine, 2 triangle, 3 square, 4 step
 
 /** 0 when k is exactly 0.5, -0.9 below 0, else (min(k, 1) - 0.5) * 1.8. */
 float knobToSigned (float k) noexcept;

@@ -53,7 +53,7 @@ void SegmentRecipe::copyContinuousFrom (const SegmentRecipe& other) noexcept
 bool SegmentRecipe::continuousEquals (const SegmentRecipe& other) const noexcept
 {
     const float a[] = { bendS, bendEL, foldShape, foldCount, foldSpan, foldHeight, foldTaper, foldNodeTaper };
-    const float b[] = { other.bendS, other.bendEL, other.foldShape, other.foldCount,
+    const float b[] = { other.bendS,    other.bendEL,     other.foldShape, other.foldCount,
                         other.foldSpan, other.foldHeight, other.foldTaper, other.foldNodeTaper };
     return std::memcmp (a, b, sizeof (a)) == 0;
 }
