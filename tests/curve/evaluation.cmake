@@ -1,5 +1,7 @@
 shaper_test_sources(
     CornerGeometryTest.cpp
+    EvaluationAllocationTest.cpp
+    FoldOnStraightTest.cpp
     GaussianSmoothingTest.cpp
     NodeCurveEvaluationTest.cpp
     RecipeEvaluationTest.cpp
@@ -7,3 +9,7 @@ shaper_test_sources(
     SegmentWarpTest.cpp
     ShapingPrimitivesTest.cpp
     SoftEdgeTest.cpp)
+
+# The fold-on-straight switch is read once at program start: its cases run in a process of their own.
+add_test(NAME curve.FoldOnStraightSwitch COMMAND shaper_tests --gtest_filter=FoldOnStraightTest.*)
+set_tests_properties(curve.FoldOnStraightSwitch PROPERTIES ENVIRONMENT "ZEMRA_FOLD_ON_STRAIGHT=1")
