@@ -47,16 +47,6 @@ namespace
         window.mix = mix;
         return window;
     }
-
-    float smoothStepClamped (float a)
-    {
-        return smoothStepUnit (a);
-    }
-
-    float cubicEndHeight (const CornerBezier& bezier, float x)
-    {
-        return bezierHeightAtX (bezier, x);
-    }
 } // namespace
 
 bool findShapeRun (const CurveModel& curve, int i, int& first, int& last)
@@ -98,9 +88,9 @@ float shapeRunWeight (const CurveModel& curve, int first, int last, const float*
         const float expected = hFirst + (hLast - hFirst) * (reversed ? 1.0f - s : s);
         const float d = std::abs (heights[k] - expected);
         if (d > onShapeTolerance)
-            weight *= 1.0f - smoothStepClamped ((d - onShapeTolerance) / offShapeRange);
+            weight *= 1.0f - smoothStepUnit ((d - onShapeTolerance) / offShapeRange);
         const float gap = std::min (nodeX (curve, k + 1) - nodeX (curve, k), nodeX (curve, k) - nodeX (curve, k - 1));
-        weight *= smoothStepClamped (gap / (minGapShare * runWidth));
+        weight *= smoothStepUnit (gap / (minGapShare * runWidth));
     }
     return weight;
 }
@@ -192,7 +182,7 @@ bool endRounding (CurveModel& curve, int i, float x, float& y)
                                        clampToRange (c - handleShare * span * endSlopeValue),
                                        g,
                                        c };
-            y = cubicEndHeight (bezier, x);
+            y = bezierHeightAtX (bezier, x);
             return true;
         }
     }
@@ -220,7 +210,7 @@ bool endRounding (CurveModel& curve, int i, float x, float& y)
                                        clampToRange (f - handleShare * span * endSlopeValue),
                                        g,
                                        f };
-            y = cubicEndHeight (bezier, x);
+            y = bezierHeightAtX (bezier, x);
             return true;
         }
     }

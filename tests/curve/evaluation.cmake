@@ -11,5 +11,5 @@ shaper_test_sources(
     SoftEdgeTest.cpp)
 
 # The fold-on-straight switch is read once at program start: its cases run in a process of their own.
-add_test(NAME curve.FoldOnStraightSwitch COMMAND shaper_tests --gtest_filter=FoldOnStraightTest.*)
+add_test(NAME curve.FoldOnStraightSwitch COMMAND shaper_tests --gtest_filter=FoldOnStraightTest.*:NodeCurveEvaluationTest.RandomCurvesStayFiniteAndBounded)
 set_tests_properties(curve.FoldOnStraightSwitch PROPERTIES ENVIRONMENT "ZEMRA_FOLD_ON_STRAIGHT=1")
