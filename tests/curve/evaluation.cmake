@@ -2,6 +2,7 @@ shaper_test_sources(
     CornerGeometryTest.cpp
     EvaluationAllocationTest.cpp
     FoldOnStraightTest.cpp
+    FoldedCornersTest.cpp
     GaussianSmoothingTest.cpp
     NodeCurveEvaluationTest.cpp
     RecipeEvaluationTest.cpp
