@@ -54,7 +54,9 @@ namespace
             const float w = shapeRunLookup (curve, 0, first, last);
             EXPECT_GE (w, previous) << gap;
             if (gap < 0.05f)
+            {
                 EXPECT_LT (w, 0.2f);
+            }
             EXPECT_LE (w, 1.0f);
             previous = w;
         }
