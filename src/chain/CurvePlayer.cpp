@@ -106,18 +106,24 @@ bool CurvePlayer::ensureTables() const noexcept
 
 //==================================================================================================
 
+bool CurvePlayer::refuseForeignThread() noexcept
+{
+    if (audioThreadId == nullptr)
+        return false;
+
+    const auto recorded = audioThreadId->load (std::memory_order_acquire);
+    if (recorded == noThread || recorded == currentThreadIdentity())
+        return false;
+
+    // A slot the audio side may be about to install must never be written from here.
+    unexpectedThreadCount.fetch_add (1, std::memory_order_relaxed);
+    return true;
+}
+
 CurveTable* CurvePlayer::acquireStagingTable() noexcept
 {
-    if (audioThreadId != nullptr)
-    {
-        const auto recorded = audioThreadId->load (std::memory_order_acquire);
-        if (recorded != noThread && recorded != currentThreadIdentity())
-        {
-            // A slot the audio side may be about to install must never be written from here.
-            unexpectedThreadCount.fetch_add (1, std::memory_order_relaxed);
-            return nullptr;
-        }
-    }
+    if (refuseForeignThread())
+        return nullptr;
 
     const int pendingSlot = pending.load (std::memory_order_acquire);
     const int publishedSlot = lastPublished.load (std::memory_order_acquire);
@@ -155,6 +161,9 @@ BreakpointList& CurvePlayer::getStagingBreakpoints (int slot) noexcept
 bool CurvePlayer::publish (int slot, bool hasFrames, float fadeSeconds) noexcept
 {
     if (slot < 0 || slot >= stagingSlotCount || ! busy[slot].load (std::memory_order_acquire))
+        return false;
+
+    if (refuseForeignThread())
         return false;
 
     pendingHasFrames.store (hasFrames, std::memory_order_relaxed);
@@ -206,6 +215,7 @@ void CurvePlayer::installSlot (int slot, bool hasFrames) noexcept
     held[slot].store (true, std::memory_order_release);
 }
 
+// max(1, trunc(seconds x rate)), kept within the int range so that no conversion overflows.
 int CurvePlayer::samplesFor (double seconds) const noexcept
 {
     const double samples = seconds * sampleRate;
@@ -401,7 +411,7 @@ void CurvePlayer::installLiveEvaluator (const LiveEvaluator* evaluator, bool res
     if (evaluator == nullptr || live == evaluator)
         return;
 
-    const int liveFade = std::max (1, int (sampleRate * double (liveFadeSeconds)));
+    const int liveFade = samplesFor (double (liveFadeSeconds));
 
     if (evaluator == fadingLive)
     {
@@ -522,7 +532,7 @@ void CurvePlayer::setSampleRate (double rate) noexcept
     defaultFadeSamples = samplesFor (double (defaultFadeSeconds));
     fadeLength = defaultFadeSamples;
     fadePos = defaultFadeSamples;
-    minGlide = std::max (1, int (minGlideSeconds * rate));
+    minGlide = samplesFor (minGlideSeconds);
     glideRemaining = 0;
     gridX = targetX;
     gridY = targetY;

@@ -66,7 +66,8 @@ public:
     BreakpointList& getStagingBreakpoints (int slot) noexcept;
 
     /** [audio thread] Hands a claimed and filled slot over: the next take-over installs it and
-        crossfades over fadeSeconds (0 or less: the default fade). False when slot is not claimed. */
+        crossfades over fadeSeconds (0 or less: the default fade). False (nothing published) when the
+        slot is not claimed or the caller is not the recorded audio thread. */
     bool publish (int slot, bool hasFrames, float fadeSeconds) noexcept;
 
     //==============================================================================================
@@ -156,6 +157,7 @@ public:
     float getWeight (int k) const noexcept { return weights[k]; }
 
 private:
+    bool refuseForeignThread() noexcept;
     bool crossfadeRunning() const noexcept;
     void releaseSlot (int slot) noexcept;
     void releasePreviousSlot() noexcept;

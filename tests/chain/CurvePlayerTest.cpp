@@ -239,9 +239,21 @@ namespace
         for (int slot = 0; slot < CurvePlayer::stagingSlotCount; ++slot)
             EXPECT_FALSE (player->isSlotBusy (slot));
 
+        // Nor can another thread publish a slot the audio thread has claimed and is still writing.
+        ASSERT_NE (player->acquireStagingTable(), nullptr);
+        const int claimed = player->getLastClaimedSlot();
+        bool published = true;
+        std::thread other ([&] { published = player->publish (claimed, false, -1.0f); });
+        other.join();
+        EXPECT_FALSE (published);
+        EXPECT_EQ (player->getUnexpectedThreadCount(), 3);
+        EXPECT_EQ (player->getPendingSlot(), pendingBefore);
+
         // The recorded audio thread itself still publishes.
+        EXPECT_TRUE (player->publish (claimed, false, -1.0f));
+        EXPECT_EQ (player->getPendingSlot(), claimed);
         EXPECT_GE (publishTable (*player, halfCurve, -1.0f), 0);
-        EXPECT_EQ (player->getUnexpectedThreadCount(), 2);
+        EXPECT_EQ (player->getUnexpectedThreadCount(), 3);
     }
 
     TEST (CurvePlayer, AHandOverMidCrossfadeContinuesFromTheFrozenBlend)
