@@ -142,15 +142,22 @@ inline bool maskBitSet (const std::uint32_t* mask, int words, int cell) noexcept
     return ((mask[word] >> (bit % 32)) & 1u) != 0;
 }
 
+// Edge analysis only writes records inside their section; anything else is ignored rather than
+// followed outside the points.
+inline bool isUsableEdge (const CurveTable::Edge& e, int lastPoint) noexcept
+{
+    return e.first >= 0 && e.last > e.first && e.last <= lastPoint;
+}
+
 // First of the two records from the first with `first` >= c - 2 that covers cell c, or null.
-const CurveTable::Edge* findCoveringEdge (const CurveTable::Edge* edges, int count, int c) noexcept
+const CurveTable::Edge* findCoveringEdge (const CurveTable::Edge* edges, int count, int c, int lastPoint) noexcept
 {
     const auto* end = edges + count;
     const auto* found = std::lower_bound (edges, end, c - 2,
                                           [] (const CurveTable::Edge& e, int key) { return e.first < key; });
 
     for (int tested = 0; tested < 2 && found != end; ++tested, ++found)
-        if (found->first - 1 <= c && c <= found->last)
+        if (isUsableEdge (*found, lastPoint) && found->first - 1 <= c && c <= found->last)
             return found;
 
     return nullptr;
@@ -298,7 +305,7 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
         if (mode <= cubic && maskBitSet (table.fineEdgeMask, fineMaskWords, position.cell))
         {
             const int count = std::min (int (table.fineEdgeCount), maxFineEdges);
-            if (const auto* edge = findCoveringEdge (table.fineEdges, count, position.cell))
+            if (const auto* edge = findCoveringEdge (table.fineEdges, count, position.cell, fineLastPoint))
                 return interpolateAcrossEdge (table.fine, fineLastPoint, *edge, x, position.cell,
                                               position.fraction, nearZero ? linear : mode);
         }
@@ -314,7 +321,7 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
     if (mode <= cubic && maskBitSet (table.coarseEdgeMask, coarseMaskWords, position.cell))
     {
         const int count = std::min (int (table.coarseEdgeCount), maxCoarseEdges);
-        if (const auto* edge = findCoveringEdge (table.coarseEdges, count, position.cell))
+        if (const auto* edge = findCoveringEdge (table.coarseEdges, count, position.cell, coarseLastPoint))
             return interpolateAcrossEdge (table.coarse, coarseLastPoint, *edge, x, position.cell,
                                           position.fraction, mode);
     }
@@ -325,8 +332,12 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
 float CurveTable::interpolateAcrossEdge (const float* section, int lastPoint, const Edge& edge, float x, int cell,
                                          float fraction, int mode) noexcept
 {
+    cell = clampIndex (cell, lastPoint - 1);
+    if (! isUsableEdge (edge, lastPoint))
+        return interpolateSection (section, lastPoint, cell, fraction, mode);
+
     if (edge.last == edge.first + 2 && x == edge.x)
-        return section[clampIndex (edge.first + 1, lastPoint)];
+        return section[edge.first + 1];
 
     const bool leftSide = x < edge.x;
 

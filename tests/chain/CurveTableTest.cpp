@@ -354,6 +354,53 @@ namespace
         }
     }
 
+    TEST (CurveTable, CorruptEdgeDataNeverLeadsOutsideTheTable)
+    {
+        // Random records, counts beyond the capacity and full masks: every lookup still returns a
+        // value between the table's extremes (the sanitizer builds also check every read).
+        auto table = tableOf ([] (float x) { return 0.8f * std::sin (3.0f * x); });
+        std::mt19937 random (23);
+        std::uniform_int_distribution<std::int32_t> anyIndex (std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max());
+        std::uniform_int_distribution<std::int32_t> nearIndex (-5, 2060);
+        std::uniform_real_distribution<float> inputs (-1.0f, 1.0f);
+
+        for (int trial = 0; trial < 200; ++trial)
+        {
+            const auto scramble = [&] (CurveTable::Edge& edge)
+            {
+                edge.first = trial % 2 == 0 ? anyIndex (random) : nearIndex (random);
+                const bool roomAbove = edge.first < std::numeric_limits<std::int32_t>::max() - 2;
+                edge.last = (trial % 3 == 0 || ! roomAbove) ? anyIndex (random) : edge.first + 1 + (trial % 2);
+                edge.x = inputs (random);
+                edge.left1 = edge.left2 = edge.right1 = edge.right2 = 0.5f;
+            };
+            for (auto& edge : table->coarseEdges)
+                scramble (edge);
+            for (auto& edge : table->fineEdges)
+                scramble (edge);
+            std::fill (std::begin (table->coarseEdgeMask), std::end (table->coarseEdgeMask), 0xffffffffu);
+            std::fill (std::begin (table->fineEdgeMask), std::end (table->fineEdgeMask), 0xffffffffu);
+            table->setFlagWord (0xffffff01u);
+
+            for (int n = 0; n < 200; ++n)
+            {
+                const float x = (n % 4 == 0) ? inputs (random) * 0.01f : inputs (random);
+                for (int mode = 0; mode <= 3; ++mode)
+                {
+                    const float value = CurveTable::lookupEdgeAware (*table, x, mode);
+                    ASSERT_TRUE (std::isfinite (value));
+                    ASSERT_LE (std::abs (value), 1.0f);
+                }
+            }
+
+            CurveTable::Edge wild { std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
+                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+            ASSERT_TRUE (std::isfinite (CurveTable::interpolateAcrossEdge (table->coarse, CurveTable::coarseLastPoint,
+                                                                           wild, 0.1f, 5000, 0.5f, 1)));
+        }
+    }
+
     TEST (CurveTable, RefillFineRebuildsFromTheCoarseSectionAndDropsEdges)
     {
         auto step = makeStepTable();
