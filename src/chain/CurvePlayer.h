@@ -12,11 +12,10 @@
 namespace shaper
 {
 
-/*  The audio-side source of one stage layer's transfer curve: a current table or 16-frame set,
-    optionally a previous source it crossfades away from, or a live evaluator while a curve glide
-    runs. New tables reach it through four staging slots without locks. The processor owns 24 of
-    them (two per stage) and never moves them; everything but construction runs on the audio thread,
-    and publications made from any other thread once the audio thread is known are refused. */
+/*  The audio-side source of one stage layer's curve: a current table or 16-frame set, a previous
+    source it crossfades from, or a live evaluator during a glide; new tables arrive through four
+    lock-free staging slots. The processor owns 24 (two per stage) and never moves them; built on the
+    message thread, used on the audio thread, and publications from any other thread are refused. */
 class CurvePlayer
 {
 public:

@@ -135,11 +135,12 @@ inline bool touchesZero (int k) noexcept
 
 inline bool maskBitSet (const std::uint32_t* mask, int words, int cell) noexcept
 {
+    constexpr int bitsPerWord = 32;
     const int bit = cell / CurveTable::cellsPerMaskBit;
-    const int word = bit / 32;
+    const int word = bit / bitsPerWord;
     if (bit < 0 || word >= words)
         return false;
-    return ((mask[word] >> (bit % 32)) & 1u) != 0;
+    return ((mask[word] >> (bit % bitsPerWord)) & 1u) != 0;
 }
 
 // Edge analysis only writes records inside their section; anything else is ignored rather than

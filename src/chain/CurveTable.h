@@ -8,11 +8,10 @@
 namespace shaper
 {
 
-/*  The baked form of one transfer curve: 2049 evenly spaced points over the input range -1..1 and
-    2053 points of step 2^-17 around zero for quiet inputs, plus the records of any vertical jumps.
-    A plain fixed-size record without pointers, copied with one memory copy; written off the audio
-    thread by bakes, or on the audio thread into tables the curve player owns and is not reading.
-    Every lookup is read-only, lock-free and allocation-free, so it is safe on any thread. */
+/*  The baked transfer curve: 2049 points over -1..1, 2053 points of step 2^-17 around zero and the
+    records of any vertical jumps; a plain record without pointers, copied as raw memory. Owned by
+    curve players, frame banks and bakes; filled by one thread while nobody reads it, then read on
+    any thread (the audio thread per sample): every lookup is read-only, lock- and allocation-free. */
 struct CurveTable
 {
     /*  One jump of the curve inside one section; indices are point indices of that section. */
@@ -97,41 +96,42 @@ struct CurveTable
     float& point (int i) noexcept { return i < coarsePointCount ? coarse[i] : fine[i - coarsePointCount]; }
     float point (int i) const noexcept { return i < coarsePointCount ? coarse[i] : fine[i - coarsePointCount]; }
 
-    /** The input at which point i of the combined run is sampled. */
+    /** [any thread] The input at which point i of the combined run is sampled. */
     static float pointInput (int i) noexcept;
 
-    /** Zero-fills the table and sets `identity`: every reader returns x until it is filled. */
+    /** [any thread] Zero-fills the table and sets `identity`: every reader returns x until it is filled. */
     static void makeBlank (CurveTable& table) noexcept;
 
-    /** Fills both sections with the identity, flag word 1, `identity` set; edge data untouched. */
+    /** [any thread] Fills both sections with the identity, flag word 1, `identity` set; edge data untouched. */
     static void makeIdentity (CurveTable& table) noexcept;
 
-    /** Rebuilds the fine section from the coarse one; drops every edge record. */
+    /** [any thread] Rebuilds the fine section from the coarse one; drops every edge record. */
     static void refillFine (CurveTable& table) noexcept;
 
-    /** The one process-wide identity table; never changes once built. */
+    /** [any thread] The one process-wide identity table, built at start-up; never changes. */
     static const CurveTable& identityTable() noexcept;
 
-    /** Plain lookup, for tables whose flag word is below 2. A NaN input is returned unchanged. */
+    /** [any thread] Plain lookup, for tables whose flag word is below 2. A NaN input is returned
+        unchanged; inputs beyond -1..1 read the end points. */
     static float lookup (const CurveTable& table, float x, int mode) noexcept;
 
-    /** Lookup that reads each side of a recorded jump from its own branch (flag word 2 or more). */
+    /** [any thread] Reads each side of a recorded jump from its own branch (flag word 2 or more). */
     static float lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept;
 
-    /** Coarse-section lookup without clamping and without the fine section. */
+    /** [any thread] Coarse-section lookup without clamping and without the fine section. */
     static float lookupCoarse (const CurveTable& table, float x, int mode) noexcept;
 
-    /** The kernels on one cell of one section (fraction 0..1). */
+    /** [any thread] The kernels on one cell of one section (fraction 0..1). */
     static float interpolateCoarse (const CurveTable& table, int cell, float fraction, int mode) noexcept;
     static float interpolateFine (const float* fineSection, int cell, float fraction, int mode) noexcept;
 
-    /** The kernel for a cell covered by an edge record, on a section whose last point index is
-        lastPoint; only modes 0 and 1 reach it. */
+    /** [any thread] The kernel for a cell covered by an edge record, on a section whose last point
+        index is lastPoint; only modes 0 and 1 reach it. A record outside the section is ignored. */
     static float interpolateAcrossEdge (const float* section, int lastPoint, const Edge& edge, float x,
                                         int cell, float fraction, int mode) noexcept;
 
-    /** The value of a table as every holder reads it: x for the identity, else the plain or the
-        edge-aware lookup chosen by the flag word. */
+    /** [any thread] The value of a table as every holder reads it: x for the identity, else the
+        plain or the edge-aware lookup chosen by the flag word. */
     static float read (const CurveTable& table, float x, int mode) noexcept
     {
         if (table.identity)
@@ -157,7 +157,7 @@ using LanczosWeightTable = std::array<std::array<float, lanczosTapCount>, lanczo
 /** [any thread] The process-wide normalised Lanczos-3 weights, built once on first use. */
 const LanczosWeightTable& lanczos3Weights() noexcept;
 
-/** out = a + (b - a) x r point by point. The fine section is blended only when both inputs have a
+/** [any thread] out = a + (b - a) x r point by point. The fine section is blended only when both inputs have a
     valid one, and out's flag word becomes 1; otherwise it becomes 0. out loses its edge records and its identity
     flag. out may be the same table as a or b. */
 void blendTables (CurveTable& out, const CurveTable& a, const CurveTable& b, float r) noexcept;
