@@ -12,8 +12,9 @@ namespace shaper
     records of any vertical jumps; a plain record without pointers, copied as raw memory. Owned by
     curve players, frame banks and bakes; filled by one thread while nobody reads it, then read on
     any thread (the audio thread per sample): every lookup is read-only, lock- and allocation-free. */
-struct CurveTable
+class CurveTable
 {
+public:
     /*  One jump of the curve inside one section; indices are point indices of that section. */
     struct Edge
     {
