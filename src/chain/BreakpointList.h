@@ -15,13 +15,10 @@ struct BreakpointList
 
     std::int32_t count = 0; // fewer than 2 means there is no list
     std::uint32_t key = 0;  // hash of the node identities
-    float x[maxPositions] {};
+    float x[maxPositions]{};
 
     /** The number of positions that may be read: count limited to the capacity. */
-    int usableCount() const noexcept
-    {
-        return count < 0 ? 0 : (count > maxPositions ? maxPositions : count);
-    }
+    int usableCount() const noexcept { return count < 0 ? 0 : (count > maxPositions ? maxPositions : count); }
 };
 
 } // namespace shaper

@@ -9,13 +9,13 @@ namespace shaper
 namespace
 {
 
-// Fritsch-Carlson: slopes of at most three times the secant keep a Hermite segment monotone.
-constexpr double maxSlopeRatio = 3.0;
+    // Fritsch-Carlson: slopes of at most three times the secant keep a Hermite segment monotone.
+    constexpr double maxSlopeRatio = 3.0;
 
-inline double laterOf (double earliest, double t) noexcept
-{
-    return t > earliest ? t : earliest; // a NaN time takes the earliest allowed one
-}
+    inline double laterOf (double earliest, double t) noexcept
+    {
+        return t > earliest ? t : earliest; // a NaN time takes the earliest allowed one
+    }
 
 } // namespace
 
@@ -58,8 +58,8 @@ float BreakpointTrack::valueAt (double time, double dueTime) noexcept
     const double s = length > 0.0 ? (c - startTime) / length : 1.0;
     const double s2 = s * s;
     const double s3 = s2 * s;
-    const double value = (2.0 * s3 - 3.0 * s2 + 1.0) * double (startValue) + (s3 - 2.0 * s2 + s) * length * startSlope
-                         + (3.0 * s2 - 2.0 * s3) * double (endValue) + (s3 - s2) * length * endSlope;
+    const double value = (2.0 * s3 - 3.0 * s2 + 1.0) * double (startValue) + (s3 - 2.0 * s2 + s) * length * startSlope +
+                         (3.0 * s2 - 2.0 * s3) * double (endValue) + (s3 - s2) * length * endSlope;
 
     const double lo = std::min (startValue, endValue);
     const double hi = std::max (startValue, endValue);
@@ -95,7 +95,7 @@ void BreakpointTrack::popFront (double dueTime) noexcept
     const double secant = e > b ? (double (next.value) - double (fromValue)) / (e - b) : 0.0;
 
     double endCandidate = secant;
-    if (queued > 0 && ! (queue[0].time > dueTime))
+    if (queued > 0 && !(queue[0].time > dueTime))
     {
         const double d1 = e - b;
         const double d2 = queue[0].time - e;

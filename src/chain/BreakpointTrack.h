@@ -41,7 +41,7 @@ struct BreakpointTrack
     double startSlope = 0.0; // value per second at startTime
     double endSlope = 0.0;
     std::int32_t limitCount = 0; // slopes that had to be limited (diagnostic)
-    Breakpoint queue[queueCapacity] {};
+    Breakpoint queue[queueCapacity]{};
     std::int32_t queued = 0;
     double lastTime = 0.0; // reading never goes back in time
 };

@@ -10,34 +10,34 @@ namespace shaper
 namespace
 {
 
-// A curve glide fades its evaluator in over 5 ms; the constant is the float value widened to
-// double, so the fade is 239 samples at 48 kHz and 220 at 44.1 kHz.
-constexpr float liveFadeSeconds = 0.005f;
+    // A curve glide fades its evaluator in over 5 ms; the constant is the float value widened to
+    // double, so the fade is 239 samples at 48 kHz and 220 at 44.1 kHz.
+    constexpr float liveFadeSeconds = 0.005f;
 
-// The shortest frame-position glide, 5 ms.
-constexpr double minGlideSeconds = 0.005;
+    // The shortest frame-position glide, 5 ms.
+    constexpr double minGlideSeconds = 0.005;
 
-constexpr float maxGridPosition = float (frameGridSide - 1);
-constexpr int maxGridCell = frameGridSide - 2; // the last cell starts at column / row 2
+    constexpr float maxGridPosition = float (frameGridSide - 1);
+    constexpr int maxGridCell = frameGridSide - 2; // the last cell starts at column / row 2
 
-enum CurrentKind : std::uint8_t
-{
-    kindIdentity = 0,
-    kindPlain = 1,
-    kindEdgeAware = 2
-};
+    enum CurrentKind : std::uint8_t
+    {
+        kindIdentity = 0,
+        kindPlain = 1,
+        kindEdgeAware = 2
+    };
 
-inline float sanitiseGridPosition (float v) noexcept
-{
-    if (std::isnan (v))
-        return 0.0f;
-    return std::min (std::max (v, 0.0f), maxGridPosition);
-}
+    inline float sanitiseGridPosition (float v) noexcept
+    {
+        if (std::isnan (v))
+            return 0.0f;
+        return std::min (std::max (v, 0.0f), maxGridPosition);
+    }
 
-inline float ratioOf (int position, int length) noexcept
-{
-    return float (position) / float (length);
-}
+    inline float ratioOf (int position, int length) noexcept
+    {
+        return float (position) / float (length);
+    }
 
 } // namespace
 
@@ -160,7 +160,7 @@ BreakpointList& CurvePlayer::getStagingBreakpoints (int slot) noexcept
 
 bool CurvePlayer::publish (int slot, bool hasFrames, float fadeSeconds) noexcept
 {
-    if (slot < 0 || slot >= stagingSlotCount || ! busy[slot].load (std::memory_order_acquire))
+    if (slot < 0 || slot >= stagingSlotCount || !busy[slot].load (std::memory_order_acquire))
         return false;
 
     if (refuseForeignThread())
@@ -221,7 +221,7 @@ int CurvePlayer::samplesFor (double seconds) const noexcept
     const double samples = seconds * sampleRate;
     constexpr double longest = double (std::numeric_limits<std::int32_t>::max());
 
-    if (! (samples >= 1.0))
+    if (!(samples >= 1.0))
         return 1;
     if (samples >= longest)
         return std::numeric_limits<std::int32_t>::max();
@@ -311,7 +311,7 @@ void CurvePlayer::takeOverReset() noexcept
 
     if (frames != nullptr)
     {
-        if (! gridActive)
+        if (!gridActive)
         {
             if (glideRemaining == 0)
             {
@@ -336,7 +336,7 @@ void CurvePlayer::freezeFade (bool hasFrames) noexcept
 {
     const float r = ratioOf (fadePos, fadeLength);
 
-    if (! warpFade || hasFrames || previous == &bakeTables[spareBake])
+    if (!warpFade || hasFrames || previous == &bakeTables[spareBake])
     {
         if (frames != nullptr || previousFrames != nullptr || hasFrames)
         {
@@ -477,12 +477,12 @@ void CurvePlayer::bakeLiveCurve (float seconds) noexcept
     writeSnapshotGuards (snapshot);
 
     const bool fading = crossfadeRunning();
-    const bool single = fading && previousIndex < 0 && previous != nullptr && previous != &snapshot
-                        && previousFrames == nullptr && frames == nullptr;
+    const bool single = fading && previousIndex < 0 && previous != nullptr && previous != &snapshot &&
+                        previousFrames == nullptr && frames == nullptr;
 
     liveSnapshot = &snapshot;
 
-    if (live->bakeInto != nullptr && live->afterBake != nullptr && ! single)
+    if (live->bakeInto != nullptr && live->afterBake != nullptr && !single)
     {
         live->afterBake (live->userData, snapshot);
     }
@@ -525,7 +525,7 @@ void CurvePlayer::bakeLiveCurve (float seconds) noexcept
 
 void CurvePlayer::setSampleRate (double rate) noexcept
 {
-    if (! (rate > 0.0) || ! std::isfinite (rate))
+    if (!(rate > 0.0) || !std::isfinite (rate))
         return;
 
     sampleRate = rate;
@@ -604,7 +604,7 @@ void CurvePlayer::updateGrid() noexcept
     {
         gridActive = false;
     }
-    else if (! gridActive)
+    else if (!gridActive)
     {
         if (glideRemaining == 0)
         {
@@ -620,8 +620,8 @@ void CurvePlayer::updateGrid() noexcept
 
 void CurvePlayer::updateDirectFlag() noexcept
 {
-    direct = ! gridActive && live == nullptr && fadingLive == nullptr && fadePos >= fadeLength && previous == nullptr
-             && previousFrames == nullptr && frames == nullptr && currentKind == kindPlain;
+    direct = !gridActive && live == nullptr && fadingLive == nullptr && fadePos >= fadeLength && previous == nullptr &&
+             previousFrames == nullptr && frames == nullptr && currentKind == kindPlain;
     updateWarpFade();
 }
 
@@ -629,8 +629,8 @@ void CurvePlayer::updateWarpFade() noexcept
 {
     warpFade = false;
 
-    if (previous == nullptr || previousFrames != nullptr || frames != nullptr || live != nullptr
-        || fadingLive != nullptr || fadePos >= fadeLength || currentIndex < 0 || currentIndex >= stagingSlotCount)
+    if (previous == nullptr || previousFrames != nullptr || frames != nullptr || live != nullptr ||
+        fadingLive != nullptr || fadePos >= fadeLength || currentIndex < 0 || currentIndex >= stagingSlotCount)
         return;
 
     const BreakpointList* from = previousList();
@@ -642,10 +642,10 @@ void CurvePlayer::updateWarpFade() noexcept
         return;
 
     bool moved = false;
-    for (int j = 0; j < from->count && ! moved; ++j)
-        moved = ! (from->x[j] == to->x[j]); // a NaN counts as moved
+    for (int j = 0; j < from->count && !moved; ++j)
+        moved = !(from->x[j] == to->x[j]); // a NaN counts as moved
 
-    if (! moved)
+    if (!moved)
         return;
 
     warpFrom = from;
@@ -696,8 +696,8 @@ void CurvePlayer::rebuildComposite() noexcept
     compositeDirty = false;
 
     // Monotone interpolation of a sum is not the sum of monotone interpolations.
-    if (! compositeEnabled || composite == nullptr || frames == nullptr || weightCount < 2
-        || interp == CurveTable::monotone)
+    if (!compositeEnabled || composite == nullptr || frames == nullptr || weightCount < 2 ||
+        interp == CurveTable::monotone)
         return;
 
     CurveTable& sum = *composite;
@@ -765,12 +765,12 @@ float CurvePlayer::tableValue (float x) const noexcept
 {
     switch (currentKind)
     {
-        case kindIdentity:
-            return x;
-        case kindPlain:
-            return CurveTable::lookup (*current, x, interp);
-        default:
-            return CurveTable::lookupEdgeAware (*current, x, interp);
+    case kindIdentity:
+        return x;
+    case kindPlain:
+        return CurveTable::lookup (*current, x, interp);
+    default:
+        return CurveTable::lookupEdgeAware (*current, x, interp);
     }
 }
 
@@ -781,7 +781,7 @@ float CurvePlayer::currentValue (float x) const noexcept
 
 float CurvePlayer::frameBlend (const FrameSet& frameSet, float x) const noexcept
 {
-    const bool plainOnly = (&frameSet == frames) && ! framesHaveEdges;
+    const bool plainOnly = (&frameSet == frames) && !framesHaveEdges;
 
     const auto frameValue = [&] (int k)
     {
@@ -805,9 +805,8 @@ float CurvePlayer::warpFadeValue (float x, float r) const noexcept
     float xFrom = x;
     float xTo = x;
 
-    const int n = (warpFrom != nullptr && warpTo != nullptr)
-                      ? std::min (warpFrom->usableCount(), warpTo->usableCount())
-                      : 0;
+    const int n =
+        (warpFrom != nullptr && warpTo != nullptr) ? std::min (warpFrom->usableCount(), warpTo->usableCount()) : 0;
 
     if (x > -1.0f && x < 1.0f && n >= 2)
     {
@@ -1000,15 +999,15 @@ float CurvePlayer::evaluateWithOverSlope (bool legacySign, float x, bool advance
     // Leave the end point with slope 1 away from zero towards the end value's side; the legacy
     // rule always continues upwards.
     const bool opposite = (end > 0.0f && endValue < 0.0f) || (end < 0.0f && endValue > 0.0f);
-    const float continuation = (! legacySign && opposite) ? endValue - over : endValue + over;
+    const float continuation = (!legacySign && opposite) ? endValue - over : endValue + over;
 
     return result + (continuation - result) * amount;
 }
 
 bool CurvePlayer::isStaticIdentity() const noexcept
 {
-    return ! crossfadeRunning() && frames == nullptr && currentKind == kindIdentity && live == nullptr
-           && fadingLive == nullptr;
+    return !crossfadeRunning() && frames == nullptr && currentKind == kindIdentity && live == nullptr &&
+           fadingLive == nullptr;
 }
 
 } // namespace shaper

@@ -25,7 +25,7 @@ public:
     {
         float (*value) (void* userData, float x) = nullptr;
         void (*advance) (void* userData, float x) = nullptr;
-        void (*bakeInto) (void* userData, float* points) = nullptr; // optional: all 4102 points at once
+        void (*bakeInto) (void* userData, float* points) = nullptr;      // optional: all 4102 points at once
         void (*afterBake) (void* userData, CurveTable& table) = nullptr; // optional post-pass on a snapshot
         void* userData = nullptr;
     };
@@ -187,16 +187,16 @@ private:
     CurveTable bakeTables[bakeTableCount];
     std::unique_ptr<FrameSet> stagingFrames[stagingSlotCount];
     std::unique_ptr<FrameSet> workFrames[bakeTableCount];
-    std::atomic<bool> pendingHasFrames { false };
+    std::atomic<bool> pendingHasFrames{ false };
     std::atomic<bool> held[stagingSlotCount];
-    std::atomic<std::int32_t> pending { noSlot };
-    std::atomic<std::int32_t> lastPublished { noSlot };
-    std::atomic<float> pendingFadeSeconds { -1.0f };
+    std::atomic<std::int32_t> pending{ noSlot };
+    std::atomic<std::int32_t> lastPublished{ noSlot };
+    std::atomic<float> pendingFadeSeconds{ -1.0f };
     std::int32_t lastClaimed = noSlot;
     std::atomic<bool> busy[stagingSlotCount];
-    std::atomic<std::int32_t> contentionCount { 0 };
+    std::atomic<std::int32_t> contentionCount{ 0 };
     const std::atomic<ThreadIdentity>* audioThreadId = nullptr;
-    std::atomic<std::int32_t> unexpectedThreadCount { 0 };
+    std::atomic<std::int32_t> unexpectedThreadCount{ 0 };
 
     const CurveTable* current = nullptr;
     std::uint8_t currentKind = 0;
@@ -223,13 +223,13 @@ private:
     std::int32_t glideRemaining = 0;
     std::int32_t minGlide = 240; // 5 ms at 48 kHz until the first rate is known
     std::int32_t weightCount = 1;
-    std::int32_t weightFrames[maxWeights] {};
+    std::int32_t weightFrames[maxWeights]{};
     std::unique_ptr<CurveTable> composite;
     bool compositeReady = false;
     bool compositeDirty = true;
     bool compositeEnabled = true;
     float identityWeight = 0.0f;
-    float weights[maxWeights] { 1.0f, 0.0f, 0.0f, 0.0f };
+    float weights[maxWeights]{ 1.0f, 0.0f, 0.0f, 0.0f };
     bool warpFade = false;
     const BreakpointList* warpFrom = nullptr;
     const BreakpointList* warpTo = nullptr;
@@ -240,7 +240,7 @@ private:
     std::int32_t defaultFadeSamples = 441;
 
     // Where a live evaluator's bakeInto writes its 4102 points before they enter a bake table.
-    float livePoints[CurveTable::totalPointCount] {};
+    float livePoints[CurveTable::totalPointCount]{};
 
     static_assert (std::atomic<bool>::is_always_lock_free);
     static_assert (std::atomic<std::int32_t>::is_always_lock_free);

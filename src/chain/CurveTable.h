@@ -18,21 +18,21 @@ public:
     /*  One jump of the curve inside one section; indices are point indices of that section. */
     struct Edge
     {
-        std::int32_t first;  // last point of the branch left of the jump
-        std::int32_t last;   // first point of the branch right of the jump (first + 1 or + 2)
-        float x;             // input at which the right branch begins
-        float left1, left2;  // left branch continued to points first + 1 and first + 2
+        std::int32_t first;   // last point of the branch left of the jump
+        std::int32_t last;    // first point of the branch right of the jump (first + 1 or + 2)
+        float x;              // input at which the right branch begins
+        float left1, left2;   // left branch continued to points first + 1 and first + 2
         float right1, right2; // right branch continued to points last - 1 and last - 2
     };
 
     static constexpr int coarsePointCount = 2049;
     static constexpr int coarseLastPoint = coarsePointCount - 1;
-    static constexpr int coarseCentrePoint = 1024;       // x = 0
+    static constexpr int coarseCentrePoint = 1024; // x = 0
     static constexpr float coarsePointsPerUnit = 1024.0f;
 
     static constexpr int finePointCount = 2053;
     static constexpr int fineLastPoint = finePointCount - 1;
-    static constexpr int fineCentrePoint = 1026;         // x = 0
+    static constexpr int fineCentrePoint = 1026;          // x = 0
     static constexpr float finePointsPerUnit = 131072.0f; // 2^17
 
     /** Inputs smaller than this in magnitude (2^-7) are read from the fine section. */
@@ -82,8 +82,8 @@ public:
     /** Below 2: no edge records anywhere; 2 or more: some section carries edge records. */
     std::uint32_t flagWord() const noexcept
     {
-        return std::uint32_t (fineValid) | (std::uint32_t (fineEdgeCount) << 8)
-               | (std::uint32_t (coarseEdgeCount) << 16);
+        return std::uint32_t (fineValid) | (std::uint32_t (fineEdgeCount) << 8) |
+               (std::uint32_t (coarseEdgeCount) << 16);
     }
 
     void setFlagWord (std::uint32_t word) noexcept
@@ -128,8 +128,8 @@ public:
 
     /** [any thread] The kernel for a cell covered by an edge record, on a section whose last point
         index is lastPoint; only modes 0 and 1 reach it. A record outside the section is ignored. */
-    static float interpolateAcrossEdge (const float* section, int lastPoint, const Edge& edge, float x,
-                                        int cell, float fraction, int mode) noexcept;
+    static float interpolateAcrossEdge (const float* section, int lastPoint, const Edge& edge, float x, int cell,
+                                        float fraction, int mode) noexcept;
 
     /** [any thread] The value of a table as every holder reads it: x for the identity, else the
         plain or the edge-aware lookup chosen by the flag word. */
@@ -145,9 +145,9 @@ public:
 static_assert (std::is_trivially_copyable<CurveTable>::value, "tables are copied as raw memory");
 static_assert (std::is_standard_layout<CurveTable>::value, "tables are shared as plain records");
 static_assert (sizeof (CurveTable::Edge) == 7 * 4, "an edge record is seven 32-bit fields");
-static_assert (offsetof (CurveTable, fineEdgeCount) == offsetof (CurveTable, fineValid) + 1
-                   && offsetof (CurveTable, coarseEdgeCount) == offsetof (CurveTable, fineValid) + 2
-                   && offsetof (CurveTable, fineValid) % 4 == 0,
+static_assert (offsetof (CurveTable, fineEdgeCount) == offsetof (CurveTable, fineValid) + 1 &&
+                   offsetof (CurveTable, coarseEdgeCount) == offsetof (CurveTable, fineValid) + 2 &&
+                   offsetof (CurveTable, fineValid) % 4 == 0,
                "the flag and both edge counts form one aligned 32-bit word");
 
 /** Phases of the Lanczos-3 kernel (one row per 1/128 of a cell, row 128 is fraction 1) by six taps. */

@@ -9,8 +9,8 @@ namespace shaper
 
 namespace
 {
-// A slope of at most three times the smaller neighbouring step keeps the cubic from overshooting.
-constexpr double maxStepRatio = 3.0;
+    // A slope of at most three times the smaller neighbouring step keeps the cubic from overshooting.
+    constexpr double maxStepRatio = 3.0;
 } // namespace
 
 void GlideSegment::setRange (float low, float high, float smoothTolerance) noexcept

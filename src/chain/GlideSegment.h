@@ -33,7 +33,7 @@ struct GlideSegment
     float lo = 0.0f, hi = 1.0f;
     float span = 1.0f;      // hi - lo when positive, else 1
     float tolerance = 0.0f; // largest second difference, relative to span, that keeps the plain slope
-    float window[windowLength] {};
+    float window[windowLength]{};
     double c3 = 0.0, c2 = 0.0, c1 = 0.0, c0 = 0.0;
     double step = 0.0; // increase of u per sample
     std::int32_t phase = 0;

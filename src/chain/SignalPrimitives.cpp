@@ -14,60 +14,60 @@ namespace shaper
 namespace
 {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr double twoPi = 2.0 * pi;
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double twoPi = 2.0 * pi;
 
-// Power response of cubic interpolation, sampled at 64 band centres theta_i = (i + 0.5) pi / 64.
-constexpr int interpolationBandCount = 64;
+    // Power response of cubic interpolation, sampled at 64 band centres theta_i = (i + 0.5) pi / 64.
+    constexpr int interpolationBandCount = 64;
 
-struct InterpolationTables
-{
-    std::array<double, interpolationBandCount> cosTheta {};
-    std::array<double, interpolationBandCount> response {};
-
-    InterpolationTables() noexcept
+    struct InterpolationTables
     {
-        for (int i = 0; i < interpolationBandCount; ++i)
+        std::array<double, interpolationBandCount> cosTheta{};
+        std::array<double, interpolationBandCount> response{};
+
+        InterpolationTables() noexcept
         {
-            const double theta = (double (i) + 0.5) * pi / double (interpolationBandCount);
-            const double s = std::sin (theta / 2.0) / (theta / 2.0);
-            const double amplitude = 3.0 * s * s * s * s - 2.0 * (std::sin (theta) / theta) * s * s;
-            cosTheta[size_t (i)] = std::cos (theta);
-            response[size_t (i)] = amplitude * amplitude;
+            for (int i = 0; i < interpolationBandCount; ++i)
+            {
+                const double theta = (double (i) + 0.5) * pi / double (interpolationBandCount);
+                const double s = std::sin (theta / 2.0) / (theta / 2.0);
+                const double amplitude = 3.0 * s * s * s * s - 2.0 * (std::sin (theta) / theta) * s * s;
+                cosTheta[size_t (i)] = std::cos (theta);
+                response[size_t (i)] = amplitude * amplitude;
+            }
         }
+    };
+
+    const InterpolationTables& interpolationTables() noexcept
+    {
+        static const InterpolationTables tables;
+        return tables;
     }
-};
 
-const InterpolationTables& interpolationTables() noexcept
-{
-    static const InterpolationTables tables;
-    return tables;
-}
+    // Written during static initialisation, before any audio runs.
+    [[maybe_unused]] const InterpolationTables& tablesAtStartUp = interpolationTables();
 
-// Written during static initialisation, before any audio runs.
-[[maybe_unused]] const InterpolationTables& tablesAtStartUp = interpolationTables();
+    // Noise colour: a logarithmic sweep from this cut-off at tone 0 to half the rate at tone 1.
+    constexpr double lowestNoiseCutoffHz = 40.0;
+    constexpr double smallestNoisePower = 1e-12;
 
-// Noise colour: a logarithmic sweep from this cut-off at tone 0 to half the rate at tone 1.
-constexpr double lowestNoiseCutoffHz = 40.0;
-constexpr double smallestNoisePower = 1e-12;
+    // Low-pass tracking: the cut-off rises up to 8 octaves above the pitch, at most 0.45 of the rate.
+    constexpr double trackingOctaves = 8.0;
+    constexpr double highestCutoffRatio = 0.45;
 
-// Low-pass tracking: the cut-off rises up to 8 octaves above the pitch, at most 0.45 of the rate.
-constexpr double trackingOctaves = 8.0;
-constexpr double highestCutoffRatio = 0.45;
+    // Level weight: faded in between 0 and 2 % of full scale; the slope term saturates at 2.
+    constexpr float levelFadeIn = 0.02f;
+    constexpr float maxSlopeTerm = 2.0f;
 
-// Level weight: faded in between 0 and 2 % of full scale; the slope term saturates at 2.
-constexpr float levelFadeIn = 0.02f;
-constexpr float maxSlopeTerm = 2.0f;
+    // 16-bit linear congruential seed step.
+    constexpr int seedMultiplier = 25173;
+    constexpr int seedIncrement = 13849;
+    constexpr int seedModulus = 65536;
+    constexpr float largestSeed = 65535.0f;
 
-// 16-bit linear congruential seed step.
-constexpr int seedMultiplier = 25173;
-constexpr int seedIncrement = 13849;
-constexpr int seedModulus = 65536;
-constexpr float largestSeed = 65535.0f;
-
-// Beyond this magnitude the angle is reduced with fmod rather than by repeated steps.
-constexpr float largeAngle = 1048576.0f; // 2^20
-constexpr float fullTurnDegrees = 360.0f;
+    // Beyond this magnitude the angle is reduced with fmod rather than by repeated steps.
+    constexpr float largeAngle = 1048576.0f; // 2^20
+    constexpr float fullTurnDegrees = 360.0f;
 
 } // namespace
 
@@ -146,7 +146,7 @@ PoleAndGain noiseColour (double sampleRate, int oversamplingFactor, float tone) 
     double k = 1.0;
     double gain = 1.0;
 
-    if (! (tone >= 1.0f))
+    if (!(tone >= 1.0f))
     {
         const double t = tone > 0.0f ? double (tone) : 0.0; // below 0 (or NaN) reads as 0
         const double nyquist = sampleRate / 2.0;
@@ -190,8 +190,8 @@ float hashNoise (std::uint32_t seed, std::uint32_t counter) noexcept
     h *= 0x846ca68bu;
 
     // 24 bits fill the single-precision mantissa, so every step below is exact.
-    constexpr float bitScale = 1.0f / 8388608.0f;   // 2^-23
-    constexpr float halfStep = 1.0f / 16777216.0f;  // 2^-24
+    constexpr float bitScale = 1.0f / 8388608.0f;  // 2^-23
+    constexpr float halfStep = 1.0f / 16777216.0f; // 2^-24
     const std::uint32_t bits = (h >> 8) ^ (h >> 24);
     return float (bits) * bitScale - 1.0f + halfStep;
 }
@@ -216,8 +216,9 @@ float levelSlopeWeight (float level, float slope, float character, float slopeSc
     const float l = std::min (level, 1.0f);
     const float f = std::min (std::max (l / levelFadeIn, 0.0f), 1.0f);
     const float ramp = (3.0f - 2.0f * f) * f * f;
-    const float factor = character <= 0.0f ? 1.0f - (2.0f * l - 1.0f) * character
-                                           : 1.0f + (2.0f * std::min (maxSlopeTerm, slope * slopeScale) - 1.0f) * character;
+    const float factor = character <= 0.0f
+                             ? 1.0f - (2.0f * l - 1.0f) * character
+                             : 1.0f + (2.0f * std::min (maxSlopeTerm, slope * slopeScale) - 1.0f) * character;
     return ramp * factor;
 }
 

@@ -17,7 +17,7 @@ struct BandpassCoefficients
 /** Weights of the samples at relative positions -1, 0, 1 and 2. */
 struct LagrangeWeights
 {
-    float w[4] {};
+    float w[4]{};
 };
 
 /** A one-pole coefficient k (for y += k (x - y)) with the gain that goes with it. */

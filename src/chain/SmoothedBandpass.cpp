@@ -9,10 +9,10 @@ namespace shaper
 namespace
 {
 
-BandpassCoefficients designFromLog2 (float log2FrequencyHz, float bandwidthOctaves, double sampleRate) noexcept
-{
-    return designBandpassSvf (std::exp2 (double (log2FrequencyHz)), double (bandwidthOctaves), sampleRate);
-}
+    BandpassCoefficients designFromLog2 (float log2FrequencyHz, float bandwidthOctaves, double sampleRate) noexcept
+    {
+        return designBandpassSvf (std::exp2 (double (log2FrequencyHz)), double (bandwidthOctaves), sampleRate);
+    }
 
 } // namespace
 
@@ -21,7 +21,7 @@ void SmoothedBandpass::update (float log2FrequencyHz, float bandwidthOctaves, do
 {
     const int interval = std::max (checkInterval, 1);
 
-    if (! initialised)
+    if (!initialised)
     {
         current = target = designFromLog2 (log2FrequencyHz, bandwidthOctaves, sampleRate);
         lastLog2Frequency = log2FrequencyHz;

@@ -21,9 +21,9 @@ struct SmoothedBandpass
     float processSample (float input) noexcept;
 
     float z1 = 0.0f, z2 = 0.0f;
-    BandpassCoefficients current {};
-    BandpassCoefficients target {};
-    BandpassCoefficients increment {};
+    BandpassCoefficients current{};
+    BandpassCoefficients target{};
+    BandpassCoefficients increment{};
     std::int32_t remainingSteps = 0;
     std::int32_t samplesUntilCheck = 0;
     float lastLog2Frequency = 0.0f;

@@ -16,7 +16,7 @@ void resetStageSampleState (StageSampleState& state, std::uint32_t channelSeed, 
     state.jitterStereo = 0.0f;
     state.sampleCounter = 0;
 
-    state.noiseFilter = SmoothedBandpass {};
+    state.noiseFilter = SmoothedBandpass{};
     state.noiseFilter.lastLog2Frequency = -1.0f;
     state.noiseFilter.lastBandwidth = -1.0f;
 
@@ -31,7 +31,7 @@ void resetStageSampleState (StageSampleState& state, std::uint32_t channelSeed, 
     state.peakModulation = state.depthSamples = 0.0f;
     state.centreDelay = 1.0f;
     state.integerCentre = 1;
-    state.centreWeights = LagrangeWeights { { 0.0f, 1.0f, 0.0f, 0.0f } };
+    state.centreWeights = LagrangeWeights{ { 0.0f, 1.0f, 0.0f, 0.0f } };
     state.lastDepth = -1.0f;
     state.lastSineWeight = 0.0f;
     state.lastGeometryRate = 0.0;

@@ -31,7 +31,7 @@ struct StageSampleState
     std::uint32_t stageSeed = 0;
     float stereoSign = 1.0f;
 
-    SmoothedBandpass noiseFilter {};
+    SmoothedBandpass noiseFilter{};
     float phase = 0.0f;
     float phaseIncrement = 0.0f;
     float lastRate = -1.0f; // -1: derived values are computed on first use
@@ -40,18 +40,18 @@ struct StageSampleState
     float ownNoiseWeight = 0.0f, sharedNoiseWeight = 0.0f, lastStereo = -1.0f;
     float peakModulation = 0.0f, depthSamples = 0.0f, centreDelay = 1.0f;
     std::int32_t integerCentre = 1;
-    LagrangeWeights centreWeights { { 0.0f, 1.0f, 0.0f, 0.0f } };
+    LagrangeWeights centreWeights{ { 0.0f, 1.0f, 0.0f, 0.0f } };
     float lastDepth = -1.0f, lastSineWeight = 0.0f;
     double lastGeometryRate = 0.0;
     bool primed = false;
     std::int32_t writeIndex = 0;
-    float delayLine[jitterLineLength] {};
+    float delayLine[jitterLineLength]{};
 
     // Pitch tracker: the tracked pitch (15 to 500 Hz) with its accumulators, counters and flags.
     float trackedPitchHz = defaultTrackedPitchHz;
-    double pitchAccumulators[pitchTrackerSlots] {};
-    std::int32_t pitchCounters[pitchTrackerSlots] {};
-    bool pitchFlags[pitchTrackerSlots] {};
+    double pitchAccumulators[pitchTrackerSlots]{};
+    std::int32_t pitchCounters[pitchTrackerSlots]{};
+    bool pitchFlags[pitchTrackerSlots]{};
 
     // Stage noise draws.
     std::uint32_t noiseCounter = 0;

@@ -21,10 +21,22 @@ namespace
         table.identity = false;
     }
 
-    float inverting (float x) { return -x; }
-    float halfCurve (float x) { return 0.5f * x; }
-    float cubeCurve (float x) { return x * x * x; }
-    float squareCurve (float x) { return x * x; }
+    float inverting (float x)
+    {
+        return -x;
+    }
+    float halfCurve (float x)
+    {
+        return 0.5f * x;
+    }
+    float cubeCurve (float x)
+    {
+        return x * x * x;
+    }
+    float squareCurve (float x)
+    {
+        return x * x;
+    }
 
     // Claims, fills and publishes one table; returns the slot, or -1 when the claim was refused.
     template <typename Curve>
@@ -106,7 +118,7 @@ namespace
             int fadeLength;
         };
         const Case cases[] = {
-            { 44100.0, -1.0f, 440, 440 }, { 48000.0, -1.0f, 479, 479 }, { 48000.0, 0.0f, 479, 479 },
+            { 44100.0, -1.0f, 440, 440 },  { 48000.0, -1.0f, 479, 479 },  { 48000.0, 0.0f, 479, 479 },
             { 48000.0, 0.05f, 479, 2400 }, { 48000.0, 0.00001f, 479, 1 }, { 44100.0, 1.0e12f, 440, 2147483647 },
         };
 
@@ -214,7 +226,7 @@ namespace
     TEST (CurvePlayer, PublicationsFromAnotherThreadThanTheAudioThreadAreRefused)
     {
         auto player = makePlayer();
-        std::atomic<ThreadIdentity> audioThreadId { noThread };
+        std::atomic<ThreadIdentity> audioThreadId{ noThread };
         player->setAudioThreadId (&audioThreadId);
 
         const auto claimElsewhere = [&]
@@ -447,10 +459,10 @@ namespace
             float expected;
         };
         const Case cases[] = {
-            { false, false, 1.0f, 1.5f, 1.5f },   { true, false, 1.0f, 1.5f, -1.5f },
-            { true, true, 1.0f, 1.5f, -0.5f },    { true, false, 0.0f, 1.5f, -1.0f },
-            { true, false, 1.0f, -1.5f, 1.5f },   { false, false, 1.0f, -1.5f, -1.5f },
-            { true, false, 0.5f, 1.5f, -1.25f },  { true, false, 1.0f, 0.5f, -0.5f },
+            { false, false, 1.0f, 1.5f, 1.5f },  { true, false, 1.0f, 1.5f, -1.5f },
+            { true, true, 1.0f, 1.5f, -0.5f },   { true, false, 0.0f, 1.5f, -1.0f },
+            { true, false, 1.0f, -1.5f, 1.5f },  { false, false, 1.0f, -1.5f, -1.5f },
+            { true, false, 0.5f, 1.5f, -1.25f }, { true, false, 1.0f, 0.5f, -0.5f },
         };
 
         for (const auto& c : cases)
@@ -465,7 +477,8 @@ namespace
             }
             else
             {
-                publishTable (*player, [] (float v) { return v; }, -1.0f); // a baked, non-flagged identity
+                publishTable (
+                    *player, [] (float v) { return v; }, -1.0f); // a baked, non-flagged identity
                 player->takeOverReset();
             }
 
@@ -485,7 +498,10 @@ namespace
         int advances = 0;
     };
 
-    float liveValue (void* userData, float x) { return -static_cast<GlideState*> (userData)->scale * x; }
+    float liveValue (void* userData, float x)
+    {
+        return -static_cast<GlideState*> (userData)->scale * x;
+    }
     void liveAdvance (void* userData, float)
     {
         auto* state = static_cast<GlideState*> (userData);
@@ -547,7 +563,7 @@ namespace
         BreakpointList to = from;
         to.x[1] = 0.25f;
 
-        std::atomic<ThreadIdentity> audioThreadId { noThread };
+        std::atomic<ThreadIdentity> audioThreadId{ noThread };
         player->setAudioThreadId (&audioThreadId);
 
         test::ScopedAllocationGuard guard;

@@ -16,8 +16,14 @@ namespace
     constexpr float fineStep = 1.0f / 131072.0f; // 2^-17
     constexpr float coarseStep = 1.0f / 1024.0f;
 
-    float coarseX (int i) { return float (i) * coarseStep - 1.0f; }
-    float fineX (int j) { return float (j - CurveTable::fineCentrePoint) * fineStep; }
+    float coarseX (int i)
+    {
+        return float (i) * coarseStep - 1.0f;
+    }
+    float fineX (int j)
+    {
+        return float (j - CurveTable::fineCentrePoint) * fineStep;
+    }
 
     std::unique_ptr<CurveTable> tableOf (const std::function<float (float)>& curve)
     {
@@ -92,14 +98,18 @@ namespace
             float x;
             int point;
         };
-        const Case cases[] = { { 1.5f, 2048 }, { 1.0f, 2048 }, { -3.0f, 0 }, { -1.0f, 0 },
+        const Case cases[] = { { 1.5f, 2048 },
+                               { 1.0f, 2048 },
+                               { -3.0f, 0 },
+                               { -1.0f, 0 },
                                { std::numeric_limits<float>::infinity(), 2048 },
                                { -std::numeric_limits<float>::infinity(), 0 } };
 
         for (const auto& c : cases)
             for (int mode = 0; mode <= 3; ++mode)
             {
-                EXPECT_FLOAT_EQ (CurveTable::lookup (*table, c.x, mode), table->coarse[c.point]) << c.x << " mode " << mode;
+                EXPECT_FLOAT_EQ (CurveTable::lookup (*table, c.x, mode), table->coarse[c.point])
+                    << c.x << " mode " << mode;
                 EXPECT_FLOAT_EQ (CurveTable::lookupEdgeAware (*table, c.x, mode), table->coarse[c.point]) << c.x;
             }
 
@@ -122,7 +132,8 @@ namespace
 
         // Unclamped coarse reads of huge or infinite inputs stay in the first or last cell.
         EXPECT_FLOAT_EQ (CurveTable::lookupCoarse (*table, 1e30f, 0), table->coarse[2048]);
-        EXPECT_FLOAT_EQ (CurveTable::lookupCoarse (*table, -std::numeric_limits<float>::infinity(), 0), table->coarse[0]);
+        EXPECT_FLOAT_EQ (CurveTable::lookupCoarse (*table, -std::numeric_limits<float>::infinity(), 0),
+                         table->coarse[0]);
     }
 
     TEST (CurveTable, InputsNearestZeroAreLinearInEveryMode)
@@ -235,7 +246,7 @@ namespace
             EXPECT_NEAR (sum, 1.0, 1e-6) << p;
         }
 
-        EXPECT_NEAR (weights[0][2], 1.0f, 1e-6f);  // fraction 0 is the point itself
+        EXPECT_NEAR (weights[0][2], 1.0f, 1e-6f);   // fraction 0 is the point itself
         EXPECT_NEAR (weights[128][3], 1.0f, 1e-6f); // fraction 1 is the next point
         EXPECT_EQ (weights[0][5], 0.0f);            // |d| = 3 lies outside the kernel
     }
@@ -275,7 +286,7 @@ namespace
         step.table = tableOf ([=] (float x) { return x < edgeX ? left (x) : right (x); });
 
         auto& table = *step.table;
-        CurveTable::Edge edge {};
+        CurveTable::Edge edge{};
         edge.first = 1500;
         edge.last = 1501;
         edge.x = edgeX;
@@ -297,16 +308,19 @@ namespace
         ASSERT_GE (table.flagWord(), 2u);
 
         const float below = std::nextafter (step.edgeX, -2.0f);
-        const float probesLeft[] = { below, step.edgeX - 0.3f * coarseStep, coarseX (1500), coarseX (1499) + 0.5f * coarseStep };
+        const float probesLeft[] = { below, step.edgeX - 0.3f * coarseStep, coarseX (1500),
+                                     coarseX (1499) + 0.5f * coarseStep };
         const float probesRight[] = { step.edgeX, std::nextafter (step.edgeX, 2.0f), coarseX (1501),
                                       coarseX (1501) + 0.7f * coarseStep };
 
         for (const int mode : { 0, 1 })
         {
             for (const float x : probesLeft)
-                EXPECT_NEAR (CurveTable::lookupEdgeAware (table, x, mode), step.left (x), 1e-6f) << x << " mode " << mode;
+                EXPECT_NEAR (CurveTable::lookupEdgeAware (table, x, mode), step.left (x), 1e-6f)
+                    << x << " mode " << mode;
             for (const float x : probesRight)
-                EXPECT_NEAR (CurveTable::lookupEdgeAware (table, x, mode), step.right (x), 1e-6f) << x << " mode " << mode;
+                EXPECT_NEAR (CurveTable::lookupEdgeAware (table, x, mode), step.right (x), 1e-6f)
+                    << x << " mode " << mode;
             EXPECT_NEAR (CurveTable::read (table, below, mode), step.left (below), 1e-6f);
         }
 
@@ -350,7 +364,8 @@ namespace
         {
             const float x = inputs (random);
             for (int mode = 0; mode <= 3; ++mode)
-                ASSERT_EQ (CurveTable::lookupEdgeAware (*step.table, x, mode), CurveTable::lookup (*step.table, x, mode));
+                ASSERT_EQ (CurveTable::lookupEdgeAware (*step.table, x, mode),
+                           CurveTable::lookup (*step.table, x, mode));
         }
     }
 
@@ -371,7 +386,7 @@ namespace
             {
                 edge.first = trial % 2 == 0 ? anyIndex (random) : nearIndex (random);
                 const bool roomAbove = edge.first < std::numeric_limits<std::int32_t>::max() - 2;
-                edge.last = (trial % 3 == 0 || ! roomAbove) ? anyIndex (random) : edge.first + 1 + (trial % 2);
+                edge.last = (trial % 3 == 0 || !roomAbove) ? anyIndex (random) : edge.first + 1 + (trial % 2);
                 edge.x = inputs (random);
                 edge.left1 = edge.left2 = edge.right1 = edge.right2 = 0.5f;
             };
@@ -394,8 +409,13 @@ namespace
                 }
             }
 
-            CurveTable::Edge wild { std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min(),
-                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+            CurveTable::Edge wild{ std::numeric_limits<std::int32_t>::max(),
+                                   std::numeric_limits<std::int32_t>::min(),
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f,
+                                   0.0f };
             ASSERT_TRUE (std::isfinite (CurveTable::interpolateAcrossEdge (table->coarse, CurveTable::coarseLastPoint,
                                                                            wild, 0.1f, 5000, 0.5f, 1)));
         }

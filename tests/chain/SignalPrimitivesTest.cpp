@@ -42,7 +42,8 @@ namespace
         for (const float x : { 0.1f, 0.37f, 0.5f, 0.99f })
         {
             const auto w = lagrangeWeights (x);
-            const float value = w.w[0] * cubic (-1.0f) + w.w[1] * cubic (0.0f) + w.w[2] * cubic (1.0f) + w.w[3] * cubic (2.0f);
+            const float value =
+                w.w[0] * cubic (-1.0f) + w.w[1] * cubic (0.0f) + w.w[2] * cubic (1.0f) + w.w[3] * cubic (2.0f);
             EXPECT_NEAR (value, cubic (x), 1e-5f) << x;
         }
     }
@@ -189,9 +190,9 @@ namespace
             float level, slope, character, scale, expected;
         };
         const Case cases[] = {
-            { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f },   { 0.01f, 0.0f, 0.0f, 1.0f, 0.5f }, { 0.5f, 0.0f, 0.0f, 1.0f, 1.0f },
-            { 1.0f, 0.0f, -1.0f, 1.0f, 2.0f },  { 0.0f, 0.0f, -1.0f, 1.0f, 0.0f }, { 3.0f, 0.0f, -0.5f, 1.0f, 1.5f },
-            { 0.5f, 5.0f, 1.0f, 1.0f, 4.0f },   { 0.5f, 0.25f, 1.0f, 2.0f, 1.0f },
+            { 0.0f, 0.0f, 0.0f, 1.0f, 0.0f },  { 0.01f, 0.0f, 0.0f, 1.0f, 0.5f }, { 0.5f, 0.0f, 0.0f, 1.0f, 1.0f },
+            { 1.0f, 0.0f, -1.0f, 1.0f, 2.0f }, { 0.0f, 0.0f, -1.0f, 1.0f, 0.0f }, { 3.0f, 0.0f, -0.5f, 1.0f, 1.5f },
+            { 0.5f, 5.0f, 1.0f, 1.0f, 4.0f },  { 0.5f, 0.25f, 1.0f, 2.0f, 1.0f },
         };
         for (const auto& c : cases)
             EXPECT_FLOAT_EQ (levelSlopeWeight (c.level, c.slope, c.character, c.scale), c.expected)
@@ -226,9 +227,9 @@ namespace
             float bpm, seconds;
         };
         const Case cases[] = {
-            { 250.0f, 0, 120.0f, 0.25f }, { 250.0f, 3, 120.0f, 0.5f },  { 250.0f, 3, 1.0f, 0.25f },
-            { 250.0f, 15, 120.0f, 0.0f }, { 250.0f, -2, 120.0f, 0.25f }, { 10.0f, 5, 120.0f, 2.0f },
-            { 10.0f, 9, 60.0f, 1.0f / 6.0f }, { 10.0f, 14, 120.0f, 8.0f }, { 10.0f, 7, 120.0f, 0.375f },
+            { 250.0f, 0, 120.0f, 0.25f },     { 250.0f, 3, 120.0f, 0.5f },   { 250.0f, 3, 1.0f, 0.25f },
+            { 250.0f, 15, 120.0f, 0.0f },     { 250.0f, -2, 120.0f, 0.25f }, { 10.0f, 5, 120.0f, 2.0f },
+            { 10.0f, 9, 60.0f, 1.0f / 6.0f }, { 10.0f, 14, 120.0f, 8.0f },   { 10.0f, 7, 120.0f, 0.375f },
         };
         for (const auto& c : cases)
             EXPECT_FLOAT_EQ (syncedSeconds (c.ms, c.sync, c.bpm), c.seconds) << c.sync << " at " << c.bpm;
@@ -242,9 +243,9 @@ namespace
             float in, out;
         };
         const Case cases[] = {
-            { -30.0f, 330.0f }, { 720.0f, 0.0f },  { 3.0e6f, 120.0f }, { inf, 0.0f },    { -inf, 0.0f },
-            { 45.0f, 45.0f },   { 360.0f, 0.0f },  { -360.0f, 0.0f },  { -3.0e6f, 240.0f }, { -1e-30f, 0.0f },
-            { -0.0f, 0.0f },    { 1e20f, std::fmod (1e20f, 360.0f) },
+            { -30.0f, 330.0f },  { 720.0f, 0.0f },  { 3.0e6f, 120.0f }, { inf, 0.0f },
+            { -inf, 0.0f },      { 45.0f, 45.0f },  { 360.0f, 0.0f },   { -360.0f, 0.0f },
+            { -3.0e6f, 240.0f }, { -1e-30f, 0.0f }, { -0.0f, 0.0f },    { 1e20f, std::fmod (1e20f, 360.0f) },
         };
         for (const auto& c : cases)
         {

@@ -41,7 +41,7 @@ namespace
             const auto wanted = designBandpassSvf (2048.0, 0.5, 48000.0);
             int samples = 0;
             float previousA2 = filter.current.a2;
-            while (! sameCoefficients (filter.current, wanted) && samples < 10 * interval)
+            while (!sameCoefficients (filter.current, wanted) && samples < 10 * interval)
             {
                 filter.update (11.0f, 0.5f, 48000.0, interval);
                 ++samples;
