@@ -1,0 +1,1 @@
+shaper_sources(CurveKernels.cpp CurveKernels.h)

@@ -1,0 +1,1 @@
+shaper_test_sources(CurveKernelsTest.cpp)
