@@ -1,1 +1,0 @@
-shaper_sources(CurveKernels.cpp CurveKernels.h)

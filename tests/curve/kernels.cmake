@@ -1,1 +1,0 @@
-shaper_test_sources(CurveKernelsTest.cpp)
