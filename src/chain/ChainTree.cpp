@@ -53,7 +53,8 @@ namespace
     {
         std::uint32_t bits = 0;
         std::memcpy (&bits, &value, sizeof (bits));
-        juce::ByteOrder::writeLittleEndianInt (destination, bits);
+        for (int byte = 0; byte < 4; ++byte)
+            destination[byte] = (char) ((bits >> (8 * byte)) & 0xffu);
     }
 
     float readFloat (const char* source) noexcept

@@ -51,7 +51,8 @@ namespace
             char bytes[4];
             std::uint32_t bits;
             std::memcpy (&bits, &value, 4);
-            juce::ByteOrder::writeLittleEndianInt (bytes, bits);
+            for (int b = 0; b < 4; ++b)
+                bytes[b] = (char) ((bits >> (8 * b)) & 0xffu);
             block.append (bytes, 4);
         }
         return block;
@@ -164,7 +165,7 @@ namespace
         }
         juce::ValueTree unbound ("S");
         unbound.setProperty ("k", knownId, nullptr);
-        tree.insertChild (unbound, 0, nullptr);
+        tree.addChild (unbound, 0, nullptr);
 
         const auto ops = readTree (tree);
         // pad op, then header ops (7, uid-0 tame.round), the free E child, then 32 segment ops
