@@ -1,5 +1,7 @@
 #include "chain/algo/TuckReference.h"
 
+#include "curve/CornerGeometry.h"
+#include "curve/NodeShaping.h"
 #include "params/EnvSwitches.h"
 
 #include <algorithm>
@@ -42,82 +44,11 @@ namespace
         return nodes.controlHeight != nullptr ? nodes.controlHeight[k] : nodes.y[k];
     }
 
-    // The node-shaping rules below follow the curve's own corner rounding, so that the reference
-    // rounds its corners exactly as the curve does.
-
-    /** Rounding amount of smooth s and tilt t: full at smooth 0.75; a tilted node rounds by at
-        least 0.3 |t - 0.5|. */
-    float roundAmount (float smooth, float tilt) noexcept
-    {
-        float amount = std::min (smooth, fullRoundingSmooth) / fullRoundingSmooth;
-
-        if (tilt != neutralKnob)
-            amount = std::max (amount, 0.3f * std::abs (tilt - neutralKnob));
-
-        return amount;
-    }
-
-    /** A 0..1 knob as a signed amount of at most 0.9 each way. */
-    float knobToSigned (float value) noexcept
-    {
-        constexpr float maxSigned = 0.9f;
-
-        if (value == neutralKnob)
-            return 0.0f;
-
-        if (value < 0.0f)
-            return -maxSigned;
-
-        return (std::min (value, 1.0f) - neutralKnob) * 2.0f * maxSigned;
-    }
-
-    /** Corner handle length as a fraction of the corner width: 0.35 .. 2/3 .. 1. */
-    float hardnessHandle (float hardness) noexcept
-    {
-        constexpr float softest = 0.35f;
-        constexpr float neutralHandle = 0.6666667f;
-
-        if (hardness == neutralKnob)
-            return neutralHandle;
-
-        if (hardness < 0.0f)
-            return softest;
-
-        hardness = std::min (hardness, 1.0f);
-
-        if (hardness < neutralKnob)
-            return softest + 2.0f * hardness * 0.3166667f;
-
-        return neutralHandle + 2.0f * (hardness - neutralKnob) * 0.3333333f;
-    }
-
-    /** A slope turned by (tilt - 0.5) x 60 degrees. */
-    float rotateSlope (float slope, float tilt) noexcept
-    {
-        constexpr float maxTurnDegrees = 30.0f;
-        constexpr float minDenominator = 0.001f;
-
-        if (tilt == neutralKnob)
-            return slope;
-
-        const float theta =
-            (std::clamp (tilt, 0.0f, 1.0f) - neutralKnob) * 2.0f * maxTurnDegrees * 3.14159265358979f / 180.0f;
-        return (std::cos (theta) * slope + std::sin (theta)) /
-               std::max (std::cos (theta) - std::sin (theta) * slope, minDenominator);
-    }
-
-    /** The height added (times t^2 (1-t)^2 (2t-1)) that turns the corner's middle slope by its tilt. */
-    float cornerTiltTerm (float x0, float x3, float y0, float y3, float x1, float x2, float y1, float y2,
-                          float tilt) noexcept
-    {
-        const float speed = 0.75f * ((x3 - x0) + (x2 - x1));
-
-        if (tilt == neutralKnob || speed <= minDerivative)
-            return 0.0f;
-
-        const float slope = 0.75f * ((y3 - y0) + (y2 - y1)) / speed;
-        return (rotateSlope (slope, tilt) - slope) * 8.0f * speed;
-    }
+    // Corner rounding uses the curve's own node-shaping rules, so the reference rounds its
+    // corners exactly as the curve does.
+    using model::hardnessHandle;
+    using model::knobToSigned;
+    using model::roundAmount;
 
     /** The share of each neighbouring segment that a corner of amount a may take. */
     void cornerShares (float amount, float skew, float& left, float& right) noexcept
@@ -407,8 +338,8 @@ void buildTuckReference (const TuckNodes& nodes, float* out, bool noMerge) noexc
         corner.leadX = corner.x1 - start;
         corner.middleX = corner.x2 - corner.x1;
         corner.tailX = end - corner.x2;
-        corner.tiltTerm = cornerTiltTerm (start, end, startY, endY, corner.x1, corner.x2, corner.y1, corner.y2,
-                                          read (nodes.effectiveTilt, k, neutralKnob));
+        const model::CornerBezier bezier{ start, startY, corner.x1, corner.y1, corner.x2, corner.y2, end, endY };
+        corner.tiltTerm = model::cornerTiltTerm (bezier, read (nodes.effectiveTilt, k, neutralKnob));
         hasCorner[k] = true;
     }
 
