@@ -1,0 +1,4 @@
+shaper_test_sources(
+    ChainLoweringTest.cpp
+    ChainAttachmentTest.cpp
+    ScopedEvaluationTest.cpp)
