@@ -192,14 +192,14 @@ namespace
         const auto full = static_cast<size_t> (runTablePoints);
         switch (ops.ops[ops.runStart[r]].kind)
         {
-            case Step::rotate:
-                return cache.table.size() == full && cache.input.size() == full;
-            case Step::coil:
-                return ops.runReusesPrev[r] || cache.table.size() == full;
-            case Step::soften:
-                return true;
-            default:
-                return cache.table.size() == full;
+        case Step::rotate:
+            return cache.table.size() == full && cache.input.size() == full;
+        case Step::coil:
+            return ops.runReusesPrev[r] || cache.table.size() == full;
+        case Step::soften:
+            return true;
+        default:
+            return cache.table.size() == full;
         }
     }
 
@@ -391,9 +391,7 @@ void buildEvalOps (const CurveModel& curve, EvalOps& ops, const ParamOverrides* 
 void transformParams (const CurveModel& curve, float* out) noexcept
 {
     const auto control = [&curve] (std::uint8_t slot, int index)
-    {
-        return slot != CurveModel::noSlot && slot < curve.opSlotCount ? curve.opSlots[slot].values[index] : 0.0f;
-    };
+    { return slot != CurveModel::noSlot && slot < curve.opSlotCount ? curve.opSlots[slot].values[index] : 0.0f; };
     out[0] = control (curve.stretchSlot, 0);
     out[1] = control (curve.stretchSlot, 1);
     out[2] = control (curve.radialSlot, 0);
@@ -528,31 +526,31 @@ void rebuildRunCache (CurveModel& curve, const EvalOps& ops, int r, bool inScope
     BakeScratch* scratch = BakeScratch::forThread (curve, inScope);
     switch (first.kind)
     {
-        case Step::lowPass:
-            if (scratch != nullptr)
-                lowPassCurve (cache.table.data(), runTablePoints, first.p, scratch->lowPass);
-            break;
-        case Step::tableKernel:
-            if (scratch != nullptr)
-            {
-                scratch->clearSuppliedReference();
-                if (!tuckLegacyEnabled() && runHasSqueeze (ops, r))
-                    supplyTuckReference (curve, ops, r, *scratch);
-                for (int m = ops.runStart[r]; m < runEnd (ops, r); ++m)
-                    applyTableKernel (curve, ops, ops.ops[m], cache.table.data(), inScope);
-                scratch->clearSuppliedReference();
-            }
-            for (auto& v : cache.table)
-                v = std::clamp (v, -1.0f, 1.0f);
-            break;
-        case Step::rotate:
-            if (cache.table.size() != static_cast<size_t> (runTablePoints))
-                cache.table.resize (static_cast<size_t> (runTablePoints));
-            cache.rotateFlag =
-                rotateCurve (cache.table.data(), cache.input.data(), first.p[0]) ? std::uint8_t { 1 } : std::uint8_t { 0 };
-            break;
-        default:
-            break;
+    case Step::lowPass:
+        if (scratch != nullptr)
+            lowPassCurve (cache.table.data(), runTablePoints, first.p, scratch->lowPass);
+        break;
+    case Step::tableKernel:
+        if (scratch != nullptr)
+        {
+            scratch->clearSuppliedReference();
+            if (!tuckLegacyEnabled() && runHasSqueeze (ops, r))
+                supplyTuckReference (curve, ops, r, *scratch);
+            for (int m = ops.runStart[r]; m < runEnd (ops, r); ++m)
+                applyTableKernel (curve, ops, ops.ops[m], cache.table.data(), inScope);
+            scratch->clearSuppliedReference();
+        }
+        for (auto& v : cache.table)
+            v = std::clamp (v, -1.0f, 1.0f);
+        break;
+    case Step::rotate:
+        if (cache.table.size() != static_cast<size_t> (runTablePoints))
+            cache.table.resize (static_cast<size_t> (runTablePoints));
+        cache.rotateFlag =
+            rotateCurve (cache.table.data(), cache.input.data(), first.p[0]) ? std::uint8_t{ 1 } : std::uint8_t{ 0 };
+        break;
+    default:
+        break;
     }
 }
 

@@ -1,9 +1,9 @@
+#include "curve/ChainLowering.h"
 #include "chain/Chain.h"
 #include "chain/Program.h"
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
 #include "curve/BoundOps.h"
-#include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/ScopedEvaluation.h"
@@ -98,9 +98,9 @@ namespace
     TEST (ChainLoweringTest, TableLevelOpsFormRuns)
     {
         CurveModel curve;
-        installChain (curve, { makeOp ("curve.lp", { 0.5f }), makeOp ("tame.round", { 0.2f }),
-                               makeOp ("tame.iron", { 0.3f }), makeOp ("tame.taylor", { 0.4f }),
-                               makeOp ("warp.gamma", { 0.5f }) });
+        installChain (curve,
+                      { makeOp ("curve.lp", { 0.5f }), makeOp ("tame.round", { 0.2f }), makeOp ("tame.iron", { 0.3f }),
+                        makeOp ("tame.taylor", { 0.4f }), makeOp ("warp.gamma", { 0.5f }) });
         EvalOps ops;
         buildEvalOps (curve, ops, nullptr);
         ASSERT_EQ (ops.runCount, 2);
@@ -176,8 +176,9 @@ namespace
     TEST (ChainLoweringTest, ChainFlagsAndTransformParams)
     {
         CurveModel curve;
-        installChain (curve, { makeOp ("warp.harmonic", { 0.0f, 0.2f }), makeOp ("curve.lp", { 0.4f }),
-                               makeOp ("xform.stretch", { 0.1f, 0.2f, 0.3f }), makeOp ("tame.soften", { 0.2f, 1.0f }) });
+        installChain (curve,
+                      { makeOp ("warp.harmonic", { 0.0f, 0.2f }), makeOp ("curve.lp", { 0.4f }),
+                        makeOp ("xform.stretch", { 0.1f, 0.2f, 0.3f }), makeOp ("tame.soften", { 0.2f, 1.0f }) });
         EXPECT_TRUE (curve.lowOpActive);
         EXPECT_TRUE (curve.highOpActive);
         EXPECT_TRUE (curve.gammaHarmonicActive);
