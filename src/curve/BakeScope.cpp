@@ -38,8 +38,9 @@ BakeScope::BakeScope (CurveModel& curveToBake, BakeScratch* scratch) noexcept
     scope.boundCurveMask = 0;
     scope.cornerMask = 0;
     scope.shapeRunCacheValid = false;
-    scope.scopeNeedsFullPath = buildShapeRunCache (*curve) || curve->squeezeMask != 0;
+    // The serial comes first: the per-scratch caches built next are tagged with it.
     scope.scopeSerial = scopeSerialCounter.fetch_add (1, std::memory_order_relaxed) + 1;
+    scope.scopeNeedsFullPath = buildShapeRunCache (*curve) || curve->squeezeMask != 0;
     scope.scopeActive.store (true, std::memory_order_release);
 }
 

@@ -35,6 +35,9 @@ public:
     struct BoundTable
     {
         std::uint64_t key = 0;
+        /** Serial of the bake scope that last confirmed the key (another scope sharing this
+            scratch may have refilled the record since). */
+        std::uint64_t confirmedInScope = 0;
         std::unique_ptr<float[]> table;
         std::unique_ptr<float[]> input;
         std::uint8_t rotateFlag = 0;
@@ -44,12 +47,15 @@ public:
     struct BelowCurve
     {
         std::uint64_t key = 0;
+        std::uint64_t confirmedInScope = 0;
         std::unique_ptr<float[]> values;
     };
 
     /** The split-shape run of every segment, built once per bake scope. */
     struct ShapeRunCache
     {
+        /** Serial of the bake scope the runs were found for. */
+        std::uint64_t scopeSerial = 0;
         float weight[cachedSegments]{};
         std::int8_t first[cachedSegments]{};
         std::int8_t last[cachedSegments]{};

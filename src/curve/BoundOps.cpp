@@ -107,7 +107,7 @@ namespace
         auto& table = scratch->boundTables[op.tableSlot];
         auto& scope = curve.bakeScope;
         const auto bit = static_cast<std::uint8_t> (1u << op.tableSlot);
-        if (inScope && (scope.boundTableMask & bit) != 0)
+        if (inScope && (scope.boundTableMask & bit) != 0 && table.confirmedInScope == scope.scopeSerial)
             return &table;
         const std::uint64_t key = tableKey (curve, op, k);
         if (table.key != key)
@@ -116,7 +116,10 @@ namespace
             table.key = key;
         }
         if (inScope)
+        {
             scope.boundTableMask = static_cast<std::uint8_t> (scope.boundTableMask | bit);
+            table.confirmedInScope = scope.scopeSerial;
+        }
         return &table;
     }
 
@@ -306,7 +309,8 @@ float boundBelow (CurveModel& curve, const EvalOps& ops, int k, float x, bool in
     auto& scope = curve.bakeScope;
     const std::uint64_t bit = 1ull << k;
     const float span = op.x1 - op.x0;
-    if (!inScope || k >= maskedBound || (scope.boundCurveMask & bit) == 0)
+    if (!inScope || k >= maskedBound || (scope.boundCurveMask & bit) == 0 ||
+        record.confirmedInScope != scope.scopeSerial)
     {
         const std::uint64_t key = belowKey (curve, k);
         if (record.key != key)
@@ -318,7 +322,10 @@ float boundBelow (CurveModel& curve, const EvalOps& ops, int k, float x, bool in
             record.key = key;
         }
         if (inScope)
+        {
             scope.boundCurveMask |= bit;
+            record.confirmedInScope = scope.scopeSerial;
+        }
     }
 
     const float* values = record.values.get();

@@ -556,7 +556,10 @@ bool buildShapeRunCache (CurveModel& curve)
         }
     }
     if (scratch != nullptr)
+    {
+        scratch->shapeRuns.scopeSerial = curve.bakeScope.scopeSerial;
         curve.bakeScope.shapeRunCacheValid = true;
+    }
     return anyRun;
 }
 

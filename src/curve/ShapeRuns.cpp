@@ -101,7 +101,8 @@ float shapeRunLookup (CurveModel& curve, int i, int& first, int& last)
     // Within a bake scope the runs of windowed folds were found once when the scope began.
     if (i >= 0 && i < BakeScratch::cachedSegments && curve.bakeScope.shapeRunCacheValid && curve.inBakeScope() &&
         curve.segmentFoldActive (i))
-        if (const BakeScratch* scratch = BakeScratch::forThread (curve, true); scratch != nullptr)
+        if (const BakeScratch* scratch = BakeScratch::forThread (curve, true);
+            scratch != nullptr && scratch->shapeRuns.scopeSerial == curve.bakeScope.scopeSerial)
         {
             first = scratch->shapeRuns.first[i];
             last = scratch->shapeRuns.last[i];

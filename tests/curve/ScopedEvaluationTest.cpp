@@ -379,5 +379,38 @@ namespace
         EXPECT_NE (other, nullptr);
         EXPECT_NE (other, first);
     }
+    TEST (ScopedEvaluationTest, InterleavedScopesOnOneThreadShareItsScratchSafely)
+    {
+        RandomCurves random (31u);
+        int checked = 0;
+        for (int trial = 0; trial < 40; ++trial)
+        {
+            CurveModel a;
+            CurveModel b;
+            auto nodesA = random.nodes();
+            random.splitOneSegment (nodesA);
+            ASSERT_TRUE (a.setNodes (std::move (nodesA)));
+            ASSERT_TRUE (b.setNodes (random.nodes()));
+            const auto directA = unscopedTable (a);
+            const auto directB = unscopedTable (b);
+
+            // Both scopes use this thread's own scratch and stay open together.
+            BakeScope scopeA (a, nullptr);
+            std::vector<float> scopedA ((size_t) tablePoints);
+            fillTableEvaluated (scopedA.data(), 0, [&a] (float x) { return evaluateNodesScoped (a, x, true); });
+            BakeScope scopeB (b, nullptr);
+            std::vector<float> scopedB ((size_t) tablePoints);
+            fillTableEvaluated (scopedB.data(), 0, [&b] (float x) { return evaluateNodesScoped (b, x, true); });
+            std::vector<float> againA ((size_t) tablePoints);
+            fillTableEvaluated (againA.data(), 0, [&a] (float x) { return evaluateNodesScoped (a, x, true); });
+
+            int at = -1;
+            ASSERT_TRUE (sameBits (directA, scopedA, at)) << trial << " " << at;
+            ASSERT_TRUE (sameBits (directB, scopedB, at)) << trial << " " << at;
+            ASSERT_TRUE (sameBits (directA, againA, at)) << trial << " " << at;
+            checked += a.bakeScope.scopeNeedsFullPath ? 1 : 0;
+        }
+        EXPECT_GT (checked, 5);
+    }
 } // namespace
 } // namespace shaper::model
