@@ -101,7 +101,7 @@ struct EvalOps
     std::uint8_t softEdgeOpSlot = noSlot;
     float softEdgeParams[EvalOp::paramCount]{};
 
-    /** The corner set an op refers to, or null. */
+    /** The corner sets that the ops' corner indexes refer to. */
     const chain::CornerSet* cornerSets() const noexcept { return staged; }
 };
 
