@@ -234,6 +234,13 @@ public:
     void resetOpControls();
     bool setOpSlotControl (int slot, int control, float value);
     int opSlotOfAlgo (const char* algoId) const noexcept;
+    /** setOpSlotControl on the slot of the first op with that algorithm id (no clamping). */
+    bool setAlgoValue (const char* algoId, int control, float value);
+    /** The slot value of the first op with that algorithm id, or the fallback. */
+    float algoValue (const char* algoId, int control, float fallback) const noexcept;
+    /** Some audio-rate algorithm of the chain ("warp.sub", "noise.breath", "noise.jitter",
+        "noise.erode") is away from its inactive value. */
+    bool hasActiveAudioRateAlgo() const noexcept;
     void scanChainFlags();
     void collectGroupKernels (algo::GroupKernelLists& lists) const;
     void collectConstantKernels (algo::ConstantKernelLists& lists) const;
@@ -247,6 +254,9 @@ public:
     int freeSegmentSlots() const noexcept;
     bool hasUnknownOps() const noexcept;
     float symmetryWeight() const noexcept { return symW; }
+
+    /** [any thread] The calling thread holds this curve's bake scope (with its lowered chain). */
+    bool inBakeScope() const noexcept;
 
     bool setAlgoControl (const char* algoId, int control, float value);
     bool setOpControl (std::uint32_t opUid, int control, float value);
