@@ -334,11 +334,11 @@ int CurveModel::insertNodeOnCurve (float x)
         // y is where the warps must land: find the stored height u that they map onto y.
         const auto warp = [this, x] (float u)
         {
-            float wx = x, wy = u, smooth = 0.0f;
+            algo::NodeState state{ x, u, 0.0f };
             for (int w = 0; w < std::min (pointWarpCount, maxPointWarps); ++w)
                 if (pointWarps[(size_t) w].nodeStateKernel != nullptr)
-                    pointWarps[(size_t) w].nodeStateKernel (wx, wy, smooth, pointWarps[(size_t) w].values);
-            return wy;
+                    pointWarps[(size_t) w].nodeStateKernel (state, pointWarps[(size_t) w].values);
+            return state.y;
         };
         const float lowest = warp (-1.0f);
         const float highest = warp (1.0f);

@@ -149,16 +149,19 @@ namespace
 
             CurveModel back;
             ASSERT_TRUE (back.fromTree (restored));
+
+            // The chain read back is a new object: its content is checked by writing the tree again.
+            juce::ValueTree again;
+            back.toTree (again, true);
+            EXPECT_TRUE (again.isEquivalentTo (tree)) << "round " << round;
+
+            back.setChain (curve->chain);
             EXPECT_TRUE (back.equals (*curve)) << "round " << round;
             ASSERT_EQ (back.frames.size(), 3u);
             EXPECT_TRUE (back.hasFrame (0) && !back.hasFrame (1) && back.hasFrame (2));
             EXPECT_EQ (back.frames[0].table, curve->frames[0].table);
             ASSERT_NE (back.frameCurve (0), nullptr);
             EXPECT_EQ (back.frameCurve (2), nullptr);
-
-            juce::ValueTree again;
-            back.toTree (again, true);
-            EXPECT_TRUE (again.isEquivalentTo (tree)) << "round " << round;
         }
     }
 
