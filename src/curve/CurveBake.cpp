@@ -2,6 +2,7 @@
 
 #include "chain/CurveTable.h"
 #include "curve/BakeScope.h"
+#include "curve/ChainLowering.h"
 #include "curve/SoftEdge.h"
 
 #include <algorithm>
@@ -79,7 +80,12 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     }
 
     BakeScope scope (*this, scratch);
-    const EvalOps& ops = *bakeScope.scopeOps;
+    // A scope held by another thread leaves this one without the caches: it lowers its own ops.
+    const bool inScope = inBakeScope();
+    EvalOps local;
+    if (!inScope)
+        buildEvalOps (*this, local, nullptr);
+    const EvalOps& ops = inScope ? *bakeScope.scopeOps : local;
     fillTable (ops, table);
     copyGuards (table);
     table.setFlagWord (CurveTable::flagFineValid);
@@ -89,22 +95,22 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
     const SoftEdge* edgeUsed = nullptr;
     if (ops.softEdgePresent)
     {
-        edge = makeSoftEdge (ops.softEdgeControls[0], ops.softEdgeControls[1]);
+        edge = makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1]);
         if (edge.isActive())
         {
-            edge.recentre (evaluateSymmetric (ops, 1.0f, true), evaluateSymmetric (ops, -1.0f, true), edge.highLevel,
+            edge.recentre (evaluateSymmetric (ops, 1.0f, inScope), evaluateSymmetric (ops, -1.0f, inScope), edge.highLevel,
                            edge.lowLevel);
             edgeUsed = &edge;
         }
     }
-    const auto exact = [this, &ops, edgeUsed] (float x) { return evaluateTransfer (ops, x, true, edgeUsed); };
+    const auto exact = [this, &ops, edgeUsed, inScope] (float x) { return evaluateTransfer (ops, x, inScope, edgeUsed); };
     CurveTable::findEdges (table, CurveTable::EdgeEvaluator::of (exact), edge.centreRamp.length, edge.endRamp.length);
 }
 
 void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
 {
     const bool inScope = inBakeScope();
-    refreshRunCaches (ops, ops.runCount - 1, inScope);
+    refreshPipelineRuns (ops, ops.runCount - 1, inScope);
 
     // With full point symmetry the post pass writes the negative half from the positive one.
     const bool halfOnly = symW >= 1.0f;
@@ -113,7 +119,7 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
     for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
         table.fine[j] = playable (evaluateShaped (ops, CurveTable::pointInput (fineOffset + j), inScope));
 
-    const SoftEdge edge = ops.softEdgePresent ? makeSoftEdge (ops.softEdgeControls[0], ops.softEdgeControls[1])
+    const SoftEdge edge = ops.softEdgePresent ? makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1])
                                               : SoftEdge{};
     finishTable (table, edge, ops.firstTableRun >= 0);
     table.identity = false;

@@ -1,5 +1,8 @@
 #include "curve/CurveModel.h"
 
+#include "curve/BoundOps.h"
+#include "curve/ChainLowering.h"
+
 #include <algorithm>
 
 // The breakpoints of a curve whose kinks can only sit at its nodes, with their change key.
@@ -22,9 +25,16 @@ namespace
     /** The lowered ops only change the output value, never read x, so kinks stay at the nodes. */
     bool outputOnly (const EvalOps& ops) noexcept
     {
-        // Lowered op kinds are checked here once the chain lowers into ops; a lowering without ops
-        // qualifies, one with ops of unknown kind does not.
-        return ops.runCount == 0 && ops.boundCount == 0 && ops.opCount == 0;
+        if (ops.runCount != 0 || ops.boundCount != 0)
+            return false;
+        for (int m = 0; m < ops.opCount; ++m)
+        {
+            const auto kind = ops.ops[m].kind;
+            if (kind != chain::Step::gamma && kind != chain::Step::ripple && kind != chain::Step::harmonic &&
+                kind != chain::Step::bounce && kind != chain::Step::quantize)
+                return false;
+        }
+        return true;
     }
 
     struct Appender
@@ -52,7 +62,7 @@ void CurveModel::collectBreakpoints (Breakpoints& out) const noexcept
         return;
     if (!baseTable.empty() || kernelLists.positionCount > 0 || kernelLists.valueCount > 0)
         return;
-    if (hasActiveBoundOp())
+    if (hasActiveBoundOp (*this))
         return;
     const bool pointSymmetric = symW >= 1.0f;
     if (!(pointSymmetric || symW <= 0.0f))
@@ -62,7 +72,7 @@ void CurveModel::collectBreakpoints (Breakpoints& out) const noexcept
     if (lowOpActive || highOpActive)
     {
         EvalOps ops;
-        buildEvalOps (ops);
+        buildEvalOps (*this, ops, nullptr);
         if (!outputOnly (ops))
             return;
     }

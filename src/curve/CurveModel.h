@@ -237,6 +237,13 @@ public:
     void resetOpControls();
     bool setOpSlotControl (int slot, int control, float value);
     int opSlotOfAlgo (const char* algoId) const noexcept;
+    /** setOpSlotControl on the slot of the first op with that algorithm id (no clamping). */
+    bool setAlgoValue (const char* algoId, int control, float value);
+    /** The slot value of the first op with that algorithm id, or the fallback. */
+    float algoValue (const char* algoId, int control, float fallback) const noexcept;
+    /** Some audio-rate algorithm of the chain ("warp.sub", "noise.breath", "noise.jitter",
+        "noise.erode") is away from its inactive value. */
+    bool hasActiveAudioRateAlgo() const noexcept;
     void scanChainFlags();
     void collectGroupKernels (algo::GroupKernelLists& lists) const;
     void collectConstantKernels (algo::ConstantKernelLists& lists) const;
@@ -250,6 +257,9 @@ public:
     int freeSegmentSlots() const noexcept;
     bool hasUnknownOps() const noexcept;
     float symmetryWeight() const noexcept { return symW; }
+
+    /** [any thread] The calling thread holds this curve's bake scope (with its lowered chain). */
+    bool inBakeScope() const noexcept;
 
     bool setAlgoControl (const char* algoId, int control, float value);
     bool setOpControl (std::uint32_t opUid, int control, float value);
@@ -288,6 +298,8 @@ public:
     float runOutput (const EvalOps& ops, int run, float x, bool inScope);
     /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */
     float runInput (const EvalOps& ops, int run, float x, bool inScope);
+    /** [the evaluating thread] Brings the caches of runs 0..lastRun up to date from this pipeline's gaps. */
+    void refreshPipelineRuns (const EvalOps& ops, int lastRun, bool inScope);
     /** [message thread] y with the stored base table's level taken out (display mapping). */
     float removeBaseLevel (float x, float y) const noexcept;
     /** [message thread] Inserts a node on the drawn curve; its index, or -1 when refused. */
@@ -298,14 +310,6 @@ public:
     void bakeRange (CurveTable& table, int from, int to, BakeScratch* scratch);
     /** [audio thread] Hash of what the table depends on; never 0. */
     std::uint64_t evalHash (const EvalOps& ops) const noexcept;
-    /** [the evaluating thread] Lowers the chain for evaluation (no overrides). */
-    void buildEvalOps (EvalOps& ops) const noexcept;
-    /** [the evaluating thread] Brings run caches 0..lastRun up to date. */
-    void refreshRunCaches (const EvalOps& ops, int lastRun, bool inScope);
-    /** [any thread] Some segment-bound op is active. */
-    bool hasActiveBoundOp() const noexcept;
-    /** [any thread] The calling thread holds this curve's bake scope. */
-    bool inBakeScope() const noexcept;
 
     //==============================================================================================
     // Bake, base table and frames

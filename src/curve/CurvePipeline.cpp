@@ -2,8 +2,15 @@
 
 #include "chain/CurveTable.h"
 #include "curve/BakeScope.h"
+#include "curve/BakeScratch.h"
+#include "curve/BoundOps.h"
+#include "curve/ChainLowering.h"
+#include "curve/CurveKernels.h"
+#include "curve/GaussianSmoothing.h"
 #include "curve/NodeCurveEvaluation.h"
+#include "curve/ScopedEvaluation.h"
 #include "curve/SegmentValue.h"
+#include "curve/ShapingPrimitives.h"
 #include "curve/SoftEdge.h"
 #include "engine/ThreadIdentity.h"
 #include "params/EnvSwitches.h"
@@ -20,7 +27,6 @@ namespace shaper::model
 namespace
 {
     constexpr float neutralKnob = 0.5f;
-    constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
 
     // Node insertion keeps this far from a segment's ends, and refuses segments narrower than this.
     constexpr float minInsertShare = 0.001f;
@@ -42,37 +48,86 @@ namespace
 } // namespace
 
 //==================================================================================================
-// Scope, lowering and the seams of the chain's evaluation ops
+// Runs
 
-bool CurveModel::inBakeScope() const noexcept
+namespace
 {
-    return bakeScope.scopeActive.load (std::memory_order_acquire) &&
-           bakeScope.scopeOwner.load (std::memory_order_acquire) == currentThreadIdentity() &&
-           bakeScope.scopeOps != nullptr;
+    int runEndOf (const EvalOps& ops, int run) noexcept
+    {
+        return int (ops.runStart[run]) + int (ops.runLen[run]);
+    }
+
+    bool lastRunEndsAtLastOp (const EvalOps& ops) noexcept
+    {
+        return ops.runCount > 0 && runEndOf (ops, ops.runCount - 1) == ops.opCount;
+    }
+
+    float gapOf (CurveModel& curve, const EvalOps& ops, int gap, float x, bool inScope)
+    {
+        return curve.evaluateGap (ops, gap, x, inScope);
+    }
+
+    float runInputOf (CurveModel& curve, const EvalOps& ops, int run, float x, bool inScope)
+    {
+        return curve.runInput (ops, run, x, inScope);
+    }
+
+    const GapEvaluator pipelineGaps{ gapOf, runInputOf };
+} // namespace
+
+void CurveModel::refreshPipelineRuns (const EvalOps& ops, int lastRun, bool inScope)
+{
+    refreshRunCaches (*this, ops, lastRun, inScope, pipelineGaps);
 }
 
-void CurveModel::buildEvalOps (EvalOps& ops) const noexcept
+float CurveModel::runOutput (const EvalOps& ops, int run, float x, bool inScope)
 {
-    // The chain's program is not lowered into evaluation ops here yet: the curve evaluates as a
-    // chain without ops (base layer, symmetry, soft edge, quadrant clip).
-    ops.clear();
-}
+    if (run < 0 || run >= ops.runCount || size_t (run) >= runCaches.size())
+        return x;
 
-void CurveModel::refreshRunCaches (const EvalOps& /*ops*/, int /*lastRun*/, bool /*inScope*/)
-{
-    // Without lowered runs there is no run cache to bring up to date.
-}
+    const EvalOp& first = ops.ops[ops.runStart[run]];
+    const RunCache& cache = runCaches[(size_t) run];
+    const auto fits = [] (const auto& table) { return table.size() == size_t (RunCache::tableSize); };
 
-bool CurveModel::hasActiveBoundOp() const noexcept
-{
-    // Segment-bound ops are not lowered yet, so none is ever active in evaluation.
-    return false;
-}
+    switch (first.kind)
+    {
+        case chain::Step::lowPass:
+            return fits (cache.table) ? clampUnit (sampleTableLinear (cache.table.data(), RunCache::tableSize, x)) : x;
 
-float CurveModel::runOutput (const EvalOps& /*ops*/, int /*run*/, float x, bool /*inScope*/)
-{
-    // A run of a kind this pipeline does not evaluate passes x through.
-    return x;
+        case chain::Step::coil:
+        {
+            const bool reuses = ops.runReusesPrev[run] && run > 0;
+            const auto& source = reuses ? runCaches[(size_t) run - 1].table : cache.table;
+            BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
+            if (!fits (source) || scratch == nullptr)
+                return x;
+            const float v = smoothTableAt (source.data(), x, first.p, scratch->gaussian);
+            return reuses ? clampUnit (v) : v;
+        }
+
+        case chain::Step::tableKernel:
+            return fits (cache.table) ? sampleTableLinear (cache.table.data(), RunCache::tableSize, x) : x;
+
+        case chain::Step::rotate:
+        {
+            BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
+            if (!fits (cache.table) || !fits (cache.input) || scratch == nullptr)
+                return x;
+            return rotatedLookup (cache.table.data(), cache.input.data(), RunCache::tableSize, cache.rotateFlag != 0,
+                                  x, scratch->rotationHint);
+        }
+
+        case chain::Step::soften:
+        {
+            SoftEdge edge = cache.edge;
+            edge.highLevel = cache.edgeHi;
+            edge.lowLevel = cache.edgeLo;
+            return edge.apply (x, runInput (ops, run, x, inScope));
+        }
+
+        default:
+            return x;
+    }
 }
 
 //==================================================================================================
@@ -108,26 +163,29 @@ int CurveModel::tableSourceKind() const noexcept
     if (lowOpActive || highOpActive || gammaHarmonicActive)
         return tableSourceEvaluate;
     if (groupKernels.tableCount > 0 || groupKernels.nodeCount > 0 || pointWarpCount > 0 ||
-        kernelLists.positionCount > 0 || kernelLists.valueCount > 0 || hasActiveBoundOp())
+        kernelLists.positionCount > 0 || kernelLists.valueCount > 0 || hasActiveBoundOp (*this))
         return tableSourceEvaluate;
     return baseTable.empty() ? tableSourceIdentity : tableSourceBase;
 }
 
-float CurveModel::evaluateBaseLayer (const EvalOps& ops, float x, bool /*inScope*/)
+float CurveModel::evaluateBaseLayer (const EvalOps& ops, float x, bool inScope)
 {
-    // Segment-bound ops (ops.boundCount) plug in here; none is lowered yet, so the base layer is
-    // the node curve with the stored base table.
-    (void) ops;
+    const bool bound = ops.boundCount > 0;
+    const auto below = [&] (float at)
+    { return bound ? evaluateBound (*this, ops, ops.boundCount, at, inScope) : evaluateNodesScoped (*this, at, inScope); };
 
     if (baseTable.empty())
-        return evaluateNodes (*this, x);
+        return below (x);
 
     if (bakedLevelComposeEnabled())
-        return evaluateNodes (*this, clampUnit (baseAt (x)));
+        return below (clampUnit (baseAt (x)));
 
     const float base = clampUnit (baseAt (x));
-    const bool neutral = nodesAtNeutralLine() && pointWarpCount == 0;
-    const float v = neutral ? x : evaluateNodes (*this, x);
+    float v = x;
+    if (bound)
+        v = below (x);
+    else if (!(nodesAtNeutralLine() && pointWarpCount == 0))
+        v = evaluateNodesScoped (*this, x, inScope);
     return v != x ? v - x + base : base;
 }
 
@@ -140,7 +198,20 @@ float CurveModel::removeBaseLevel (float x, float y) const noexcept
 
 float CurveModel::evaluateGap (const EvalOps& ops, int gap, float x, bool inScope)
 {
-    // The x-ops and y-ops of the gap plug in around the base value; none is lowered yet.
+    const auto* corners = ops.cornerSets();
+    const bool listed = gap >= 0 && gap <= ops.runCount;
+
+    // x-ops from the gap's last op back to its first; xs[k] is x after k of them.
+    float xs[EvalOps::maxOps + 1];
+    xs[0] = x;
+    int steps = 0;
+    if (listed)
+        for (int k = ops.gapXStart[gap]; k < ops.gapXStart[gap + 1]; ++k)
+        {
+            x = applyXOp (ops.ops[ops.xList[k]], corners, x);
+            xs[++steps] = x;
+        }
+
     float v = 0.0f;
     if (publishedTable != nullptr && gap == publishedGap)
         v = publishedTable->flagWord() > 1 ? CurveTable::lookupEdgeAware (*publishedTable, x, publishedMode)
@@ -149,6 +220,14 @@ float CurveModel::evaluateGap (const EvalOps& ops, int gap, float x, bool inScop
         v = evaluateBaseLayer (ops, x, inScope);
     else
         v = runOutput (ops, gap - 1, x, inScope);
+
+    // y-ops in chain order, each seeing x bent only by the x-ops applied outside it.
+    if (listed)
+        for (int k = ops.gapYStart[gap]; k < ops.gapYStart[gap + 1]; ++k)
+        {
+            const int m = ops.yList[k];
+            v = applyYOp (ops.ops[m], corners, xs[std::min (int (ops.xAfter[m]), steps)], v);
+        }
     return clampUnit (v);
 }
 
@@ -169,7 +248,7 @@ float CurveModel::runInput (const EvalOps& ops, int run, float x, bool inScope)
 
 float CurveModel::evaluateShaped (const EvalOps& ops, float x, bool inScope)
 {
-    if (ops.runCount > 0 && ops.lastRunEndsAtLastOp)
+    if (lastRunEndsAtLastOp (ops))
         return clampUnit (runOutput (ops, ops.runCount - 1, x, inScope));
     return evaluateGap (ops, ops.runCount, x, inScope);
 }
@@ -235,14 +314,14 @@ float CurveModel::evaluate (float x)
     EvalOps local;
     const bool inScope = inBakeScope();
     if (!inScope)
-        buildEvalOps (local);
+        buildEvalOps (*this, local, nullptr);
     const EvalOps& ops = inScope ? *bakeScope.scopeOps : local;
 
-    refreshRunCaches (ops, ops.runCount - 1, inScope);
+    refreshPipelineRuns (ops, ops.runCount - 1, inScope);
 
     if (ops.softEdgePresent)
     {
-        SoftEdge edge = makeSoftEdge (ops.softEdgeControls[0], ops.softEdgeControls[1]);
+        SoftEdge edge = makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1]);
         const double magnitude = std::min (std::abs (double (x)), 1.0);
         if (edge.isActive() && tableSourceKind() != tableSourceIdentity && edge.weightAt (magnitude) > 0.0)
         {
@@ -259,18 +338,18 @@ float CurveModel::evaluateShape (float x)
     if (inBakeScope())
     {
         const auto& ops = *bakeScope.scopeOps;
-        refreshRunCaches (ops, ops.runCount - 1, true);
-        if (ops.runCount > 0 && ops.lastRunEndsAtLastOp)
+        refreshPipelineRuns (ops, ops.runCount - 1, true);
+        if (lastRunEndsAtLastOp (ops))
             return runOutput (ops, ops.runCount - 1, x, true);
         return evaluateGap (ops, ops.runCount, x, true);
     }
 
     EvalOps ops;
-    if (lowOpActive || highOpActive || hasActiveBoundOp())
+    if (lowOpActive || highOpActive || hasActiveBoundOp (*this))
     {
-        buildEvalOps (ops);
-        refreshRunCaches (ops, ops.runCount - 1, false);
-        if (ops.runCount > 0 && ops.lastRunEndsAtLastOp)
+        buildEvalOps (*this, ops, nullptr);
+        refreshPipelineRuns (ops, ops.runCount - 1, false);
+        if (lastRunEndsAtLastOp (ops))
             return runOutput (ops, ops.runCount - 1, x, false);
         return evaluateGap (ops, ops.runCount, x, false);
     }
@@ -283,21 +362,24 @@ float CurveModel::evaluateShape (float x)
 void CurveModel::bakeRange (CurveTable& table, int from, int to, BakeScratch* scratch)
 {
     BakeScope scope (*this, scratch);
-    const EvalOps& ops = *bakeScope.scopeOps;
+    // A scope held by another thread leaves this one without the caches: it lowers its own ops.
+    const bool inScope = inBakeScope();
+    EvalOps local;
+    if (!inScope)
+        buildEvalOps (*this, local, nullptr);
+    const EvalOps& ops = inScope ? *bakeScope.scopeOps : local;
     const int last = std::min (to, baseTableSize);
     for (int i = std::max (from, 0); i < last; ++i)
     {
-        const float v = clampUnit (evaluateBaseLayer (ops, CurveTable::pointInput (i), true));
+        const float v = clampUnit (evaluateBaseLayer (ops, CurveTable::pointInput (i), inScope));
         table.point (i) = std::isnan (v) ? 0.0f : v; // a played table is always finite
     }
 }
 
 std::uint64_t CurveModel::evalHash (const EvalOps& ops) const noexcept
 {
-    // The lowered ops up to the end of the last run fold in here once they exist.
-    (void) ops;
-    std::uint64_t h = shapeHash();
-    h = (h ^ std::uint64_t (std::uint32_t (ops.runCount))) * fnvPrime;
+    const int end = ops.runCount > 0 ? runEndOf (ops, ops.runCount - 1) : 0;
+    const std::uint64_t h = foldOpsIntoHash (shapeHash(), ops, 0, end);
     return h == 0 ? 1 : h;
 }
 

@@ -1,4 +1,5 @@
 #include "chain/CurveTable.h"
+#include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/SoftEdge.h"
 #include "support/AllocationGuard.h"
@@ -408,6 +409,97 @@ namespace
         curve->publishedTable = nullptr;
         curve->publishedGap = -1;
         EXPECT_NE (curve->evaluate (0.42f), 0.3f);
+    }
+
+} // namespace
+} // namespace shaper::model
+
+namespace shaper::model
+{
+namespace
+{
+    struct ChainSetting
+    {
+        const char* algoId;
+        int control;
+        float value;
+    };
+
+    std::unique_ptr<CurveModel> curveWithChain (float symW, std::initializer_list<ChainSetting> settings)
+    {
+        auto curve = std::make_unique<CurveModel>();
+        EXPECT_TRUE (curve->setNodes (test::nodesAt ({ { -1.0f, -0.8f }, { -0.2f, 0.3f }, { 0.4f, 0.1f }, { 1.0f, 0.9f } })));
+        curve->symW = symW;
+        for (const auto& s : settings)
+            EXPECT_TRUE (curve->setAlgoControl (s.algoId, s.control, s.value)) << s.algoId;
+        curve->syncMirrors();
+        return curve;
+    }
+
+    TEST (CurvePipelineChain, BakeAgreesWithPointEvaluationThroughTheChain)
+    {
+        const std::initializer_list<ChainSetting> chains[] = {
+            { { "warp.gamma", 0, 0.4f } },
+            { { "warp.ripple", 0, 3.0f }, { "warp.ripple", 1, 0.1f } },
+            { { "curve.lp", 0, 0.3f } },
+            { { "curve.rotate", 0, 0.3f } },
+            { { "warp.gamma", 0, -0.3f }, { "curve.lp", 0, 0.2f }, { "tame.soften", 1, 0.7f } },
+        };
+        for (const auto& settings : chains)
+            for (float symW : { 0.0f, 0.5f, 1.0f })
+            {
+                auto curve = curveWithChain (symW, settings);
+                EXPECT_EQ (curve->tableSourceKind(), CurveModel::tableSourceEvaluate);
+                auto table = bakeOf (*curve);
+                for (int i = 0; i < tableSize; i += 13)
+                    ASSERT_NEAR (table->point (i), curve->evaluate (CurveTable::pointInput (i)), 2e-5f)
+                        << settings.begin()->algoId << " symW " << symW << " entry " << i;
+                EXPECT_EQ (table->point (2051), table->point (1016));
+                EXPECT_EQ (table->point (4099), table->point (1032));
+            }
+    }
+
+    TEST (CurvePipelineChain, SymmetryIsAppliedOnceInsideATableRun)
+    {
+        auto curve = curveWithChain (0.5f, { { "curve.lp", 0, 0.3f } });
+        for (float x : { -0.8f, -0.3f, -0.05f, 0.2f, 0.7f })
+            EXPECT_EQ (curve->evaluate (x), curve->evaluateShape (x)) << x;
+
+        auto unmirrored = curveWithChain (0.0f, { { "curve.lp", 0, 0.3f } });
+        EXPECT_NE (curve->evaluate (-0.5f), unmirrored->evaluate (-0.5f));
+    }
+
+    TEST (CurvePipelineChain, ChangeHashFollowsTheChain)
+    {
+        auto a = curveWithChain (0.0f, { { "curve.lp", 0, 0.3f } });
+        auto b = curveWithChain (0.0f, { { "curve.lp", 0, 0.4f } });
+        EvalOps opsA, opsB;
+        buildEvalOps (*a, opsA, nullptr);
+        buildEvalOps (*b, opsB, nullptr);
+        EXPECT_NE (a->evalHash (opsA), 0u);
+        EXPECT_NE (a->evalHash (opsA), b->evalHash (opsB));
+        EXPECT_EQ (a->evalHash (opsA), a->evalHash (opsA));
+    }
+
+    TEST (CurvePipelineChain, OutputOnlyOpsKeepTheBreakpoints)
+    {
+        Breakpoints points;
+        curveWithChain (0.0f, { { "warp.gamma", 0, 0.4f } })->collectBreakpoints (points);
+        EXPECT_EQ (points.count, 4);
+        curveWithChain (0.0f, { { "warp.wiggle", 1, 0.3f }, { "warp.wiggle", 0, 3.0f } })->collectBreakpoints (points);
+        EXPECT_EQ (points.count, 0);
+        curveWithChain (0.0f, { { "curve.lp", 0, 0.3f } })->collectBreakpoints (points);
+        EXPECT_EQ (points.count, 0);
+    }
+
+    TEST (CurvePipelineChain, ActiveGammaIsNotTheIdentity)
+    {
+        CurveModel curve;
+        ASSERT_TRUE (curve.setAlgoControl ("warp.gamma", 0, 0.5f));
+        EXPECT_EQ (curve.tableSourceKind(), CurveModel::tableSourceEvaluate);
+        auto table = bakeOf (curve);
+        EXPECT_FALSE (table->identity);
+        EXPECT_NE (table->point (1500), CurveTable::pointInput (1500));
     }
 
 } // namespace
