@@ -19,8 +19,8 @@ using shaper::model::EvalOps;
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;          // one block of the processor's live re-bake
-constexpr int liveSliceEntries = 520;   // base-layer entries baked per audio block
+constexpr int blockSize = 512;        // one block of the processor's live re-bake
+constexpr int liveSliceEntries = 520; // base-layer entries baked per audio block
 
 /** 32 nodes, every segment bent, folded and windowed, rounded corners, a base table and a chain
     with a value warp and a low-pass run: the most work one bake can be given. */

@@ -14,10 +14,10 @@ namespace shaper
 
 namespace
 {
-    constexpr float scoreThreshold = 1e-4f;       // a cell step this far outside its neighbours' is a candidate
-    constexpr float jumpThreshold = 5e-5f;        // smaller value differences are no jump
-    constexpr float acceptedError = 1e-5f;        // across-edge reading this close to the curve always passes
-    constexpr float requiredImprovement = 10.0f;  // otherwise the plain reading must be this much worse
+    constexpr float scoreThreshold = 1e-4f;      // a cell step this far outside its neighbours' is a candidate
+    constexpr float jumpThreshold = 5e-5f;       // smaller value differences are no jump
+    constexpr float acceptedError = 1e-5f;       // across-edge reading this close to the curve always passes
+    constexpr float requiredImprovement = 10.0f; // otherwise the plain reading must be this much worse
     constexpr int maxBisections = 40;
     constexpr int coarseCandidateCapacity = 16;
     constexpr int fineCandidateCapacity = 4;
@@ -53,10 +53,7 @@ namespace
 
         double spacing() const noexcept { return 1.0 / double (pointsPerUnit); }
 
-        int cellOf (float x) const noexcept
-        {
-            return int (std::floor (x * pointsPerUnit)) + centrePoint;
-        }
+        int cellOf (float x) const noexcept { return int (std::floor (x * pointsPerUnit)) + centrePoint; }
 
         void position (float x, int& cell, float& fraction) const noexcept
         {
@@ -207,8 +204,8 @@ namespace
     }
 
     /** Reading across the record must beat the plain kernels in both modes at four probes. */
-    bool validates (const Section& s, const CurveTable::EdgeEvaluator& evaluate, const CurveTable::Edge& edge,
-                    float xa, float leftValue, float rightProbe, float rightValue) noexcept
+    bool validates (const Section& s, const CurveTable::EdgeEvaluator& evaluate, const CurveTable::Edge& edge, float xa,
+                    float leftValue, float rightProbe, float rightValue) noexcept
     {
         const float beforeX = (s.pointX (edge.first - 1) + s.pointX (edge.first)) * 0.5f;
         const float afterX = (s.pointX (edge.last) + s.pointX (edge.last + 1)) * 0.5f;
@@ -233,9 +230,8 @@ namespace
     }
 
     /** One section pass; records go to `edges` (capacity at least `capacity`), mask bits to `mask`. */
-    int runPass (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int capacity, int zoneFirst,
-                 int zoneLast, int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask,
-                 int maskWords) noexcept
+    int runPass (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int capacity, int zoneFirst, int zoneLast,
+                 int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask, int maskWords) noexcept
     {
         storedCount = 0;
         if (!CurveTable::hasJumpCandidate (s.y, s.lastPoint, 1, s.lastPoint - 2))
@@ -334,14 +330,20 @@ namespace
 
     Section coarseSection (CurveTable& table) noexcept
     {
-        return { table, table.coarse, CurveTable::coarseLastPoint, CurveTable::coarseCentrePoint,
-                 CurveTable::coarsePointsPerUnit, false };
+        return { table,
+                 table.coarse,
+                 CurveTable::coarseLastPoint,
+                 CurveTable::coarseCentrePoint,
+                 CurveTable::coarsePointsPerUnit,
+                 false };
     }
 
     Section fineSection (CurveTable& table) noexcept
     {
-        return { table, table.fine, CurveTable::fineLastPoint, CurveTable::fineCentrePoint,
-                 CurveTable::finePointsPerUnit, true };
+        return {
+            table, table.fine, CurveTable::fineLastPoint, CurveTable::fineCentrePoint, CurveTable::finePointsPerUnit,
+            true
+        };
     }
 
 } // namespace
@@ -389,8 +391,7 @@ int CurveTable::findCoarseEdges (CurveTable& table, const EdgeEvaluator& evaluat
     return accepted;
 }
 
-int CurveTable::findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst,
-                               int zoneLast) noexcept
+int CurveTable::findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast) noexcept
 {
     int stored = 0;
     std::fill (std::begin (table.fineEdgeMask), std::end (table.fineEdgeMask), 0u);

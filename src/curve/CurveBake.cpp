@@ -98,12 +98,13 @@ void CurveModel::bake (CurveTable& table, BakeScratch* scratch)
         edge = makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1]);
         if (edge.isActive())
         {
-            edge.recentre (evaluateSymmetric (ops, 1.0f, inScope), evaluateSymmetric (ops, -1.0f, inScope), edge.highLevel,
-                           edge.lowLevel);
+            edge.recentre (evaluateSymmetric (ops, 1.0f, inScope), evaluateSymmetric (ops, -1.0f, inScope),
+                           edge.highLevel, edge.lowLevel);
             edgeUsed = &edge;
         }
     }
-    const auto exact = [this, &ops, edgeUsed, inScope] (float x) { return evaluateTransfer (ops, x, inScope, edgeUsed); };
+    const auto exact = [this, &ops, edgeUsed, inScope] (float x)
+    { return evaluateTransfer (ops, x, inScope, edgeUsed); };
     CurveTable::findEdges (table, CurveTable::EdgeEvaluator::of (exact), edge.centreRamp.length, edge.endRamp.length);
 }
 
@@ -119,8 +120,8 @@ void CurveModel::fillTable (const EvalOps& ops, CurveTable& table)
     for (int j = halfOnly ? fineCentre : 0; j <= fineLast; ++j)
         table.fine[j] = playable (evaluateShaped (ops, CurveTable::pointInput (fineOffset + j), inScope));
 
-    const SoftEdge edge = ops.softEdgePresent ? makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1])
-                                              : SoftEdge{};
+    const SoftEdge edge =
+        ops.softEdgePresent ? makeSoftEdge (ops.softEdgeParams[0], ops.softEdgeParams[1]) : SoftEdge{};
     finishTable (table, edge, ops.firstTableRun >= 0);
     table.identity = false;
 }
@@ -243,7 +244,8 @@ float CurveModel::baseAt (float x) const noexcept
     }
 
     // A NaN input reads the first entry rather than an undefined index.
-    const float p = std::isnan (x) ? 0.0f : std::clamp ((x + 1.0f) * 0.5f * float (coarseLast), 0.0f, float (coarseLast));
+    const float p =
+        std::isnan (x) ? 0.0f : std::clamp ((x + 1.0f) * 0.5f * float (coarseLast), 0.0f, float (coarseLast));
     const int j = std::min (int (p), coarseLast - 1);
     return read (j, p - float (j));
 }
@@ -262,8 +264,7 @@ bool CurveModel::isIdentityLine() const noexcept
     for (const auto& node : nodes)
     {
         if (std::abs (node.bendS) > SegmentRecipe::shapedBendThreshold ||
-            std::abs (node.bendEL) > SegmentRecipe::shapedBendThreshold || node.foldCount > 0.0f ||
-            node.shapeRev != 0)
+            std::abs (node.bendEL) > SegmentRecipe::shapedBendThreshold || node.foldCount > 0.0f || node.shapeRev != 0)
             return false;
         // A tilted node or a squeezed one bends the straight line.
         if (node.tilt != 0.5f || node.squeeze != 0.5f)

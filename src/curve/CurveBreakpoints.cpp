@@ -13,8 +13,8 @@ namespace shaper::model
 namespace
 {
     constexpr std::uint32_t fnv32Prime = 16777619u;
-    constexpr std::uint32_t keySeed = 0x040c5b8cu;      // 32-bit FNV-1a of the single byte 1
-    constexpr std::uint32_t mirroredMarker = 0x5e11u;   // folded in when the list is point-mirrored
+    constexpr std::uint32_t keySeed = 0x040c5b8cu;    // 32-bit FNV-1a of the single byte 1
+    constexpr std::uint32_t mirroredMarker = 0x5e11u; // folded in when the list is point-mirrored
     constexpr std::uint32_t closingMarker = 2u;
 
     inline std::uint32_t fold (std::uint32_t key, std::uint32_t word) noexcept

@@ -9,11 +9,10 @@
 #include "curve/GaussianSmoothing.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/ScopedEvaluation.h"
+#include "curve/SegmentShape.h"
 #include "curve/SegmentValue.h"
 #include "curve/ShapingPrimitives.h"
 #include "curve/SoftEdge.h"
-#include "engine/ThreadIdentity.h"
-#include "params/EnvSwitches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,42 +90,42 @@ float CurveModel::runOutput (const EvalOps& ops, int run, float x, bool inScope)
 
     switch (first.kind)
     {
-        case chain::Step::lowPass:
-            return fits (cache.table) ? clampUnit (sampleTableLinear (cache.table.data(), RunCache::tableSize, x)) : x;
+    case chain::Step::lowPass:
+        return fits (cache.table) ? clampUnit (sampleTableLinear (cache.table.data(), RunCache::tableSize, x)) : x;
 
-        case chain::Step::coil:
-        {
-            const bool reuses = ops.runReusesPrev[run] && run > 0;
-            const auto& source = reuses ? runCaches[(size_t) run - 1].table : cache.table;
-            BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
-            if (!fits (source) || scratch == nullptr)
-                return x;
-            const float v = smoothTableAt (source.data(), x, first.p, scratch->gaussian);
-            return reuses ? clampUnit (v) : v;
-        }
-
-        case chain::Step::tableKernel:
-            return fits (cache.table) ? sampleTableLinear (cache.table.data(), RunCache::tableSize, x) : x;
-
-        case chain::Step::rotate:
-        {
-            BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
-            if (!fits (cache.table) || !fits (cache.input) || scratch == nullptr)
-                return x;
-            return rotatedLookup (cache.table.data(), cache.input.data(), RunCache::tableSize, cache.rotateFlag != 0,
-                                  x, scratch->rotationHint);
-        }
-
-        case chain::Step::soften:
-        {
-            SoftEdge edge = cache.edge;
-            edge.highLevel = cache.edgeHi;
-            edge.lowLevel = cache.edgeLo;
-            return edge.apply (x, runInput (ops, run, x, inScope));
-        }
-
-        default:
+    case chain::Step::coil:
+    {
+        const bool reuses = ops.runReusesPrev[run] && run > 0;
+        const auto& source = reuses ? runCaches[(size_t) run - 1].table : cache.table;
+        BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
+        if (!fits (source) || scratch == nullptr)
             return x;
+        const float v = smoothTableAt (source.data(), x, first.p, scratch->gaussian);
+        return reuses ? clampUnit (v) : v;
+    }
+
+    case chain::Step::tableKernel:
+        return fits (cache.table) ? sampleTableLinear (cache.table.data(), RunCache::tableSize, x) : x;
+
+    case chain::Step::rotate:
+    {
+        BakeScratch* scratch = BakeScratch::forThread (*this, inScope);
+        if (!fits (cache.table) || !fits (cache.input) || scratch == nullptr)
+            return x;
+        return rotatedLookup (cache.table.data(), cache.input.data(), RunCache::tableSize, cache.rotateFlag != 0, x,
+                              scratch->rotationHint);
+    }
+
+    case chain::Step::soften:
+    {
+        SoftEdge edge = cache.edge;
+        edge.highLevel = cache.edgeHi;
+        edge.lowLevel = cache.edgeLo;
+        return edge.apply (x, runInput (ops, run, x, inScope));
+    }
+
+    default:
+        return x;
     }
 }
 
@@ -171,8 +170,10 @@ int CurveModel::tableSourceKind() const noexcept
 float CurveModel::evaluateBaseLayer (const EvalOps& ops, float x, bool inScope)
 {
     const bool bound = ops.boundCount > 0;
-    const auto below = [&] (float at)
-    { return bound ? evaluateBound (*this, ops, ops.boundCount, at, inScope) : evaluateNodesScoped (*this, at, inScope); };
+    const auto below = [&] (float at) {
+        return bound ? evaluateBound (*this, ops, ops.boundCount, at, inScope)
+                     : evaluateNodesScoped (*this, at, inScope);
+    };
 
     if (baseTable.empty())
         return below (x);
@@ -392,8 +393,8 @@ int CurveModel::insertNodeOnCurve (float x)
         return -1;
     x = clampUnit (x);
 
-    const auto right = std::upper_bound (nodes.begin(), nodes.end(), x,
-                                         [] (float v, const CurveNode& n) { return v < n.x; });
+    const auto right =
+        std::upper_bound (nodes.begin(), nodes.end(), x, [] (float v, const CurveNode& n) { return v < n.x; });
     if (right == nodes.begin() || right == nodes.end())
         return -1;
 
@@ -408,7 +409,7 @@ int CurveModel::insertNodeOnCurve (float x)
         return -1;
 
     float y = clampUnit (evaluateNodes (*this, x));
-    if (!env::isSwitchOn ("ZEMRA_FOLD_ON_STRAIGHT") && l < maxNodes && segGlide[(size_t) l].foldCount > 0.0f)
+    if (!foldOnStraightEnabled() && l < maxNodes && segGlide[(size_t) l].foldCount > 0.0f)
         y = clampUnit (segmentValue (*this, l, x, SegmentMode::full));
 
     if (pointWarpCount > 0)

@@ -17,27 +17,27 @@ namespace shaper::model
 
 namespace
 {
-    const juce::Identifier curveType { "CURVE" };
-    const juce::Identifier nodeType { "NODE" };
-    const juce::Identifier framesType { "FRAMES" };
-    const juce::Identifier frameType { "FRAME" };
-    const juce::Identifier chainType { "CHAIN" };
-    const juce::Identifier slotsType { "SLOTS" };
+    const juce::Identifier curveType{ "CURVE" };
+    const juce::Identifier nodeType{ "NODE" };
+    const juce::Identifier framesType{ "FRAMES" };
+    const juce::Identifier frameType{ "FRAME" };
+    const juce::Identifier chainType{ "CHAIN" };
+    const juce::Identifier slotsType{ "SLOTS" };
 
-    const juce::Identifier symWKey { "symW" };
-    const juce::Identifier symSeedKey { "symSeed" };
-    const juce::Identifier qcCollKey { "qcColl" };
-    const juce::Identifier foldBankKey { "foldBank" };
-    const juce::Identifier baseKey { "base" };
-    const juce::Identifier dataKey { "data" };
+    const juce::Identifier symWKey{ "symW" };
+    const juce::Identifier symSeedKey{ "symSeed" };
+    const juce::Identifier qcCollKey{ "qcColl" };
+    const juce::Identifier foldBankKey{ "foldBank" };
+    const juce::Identifier baseKey{ "base" };
+    const juce::Identifier dataKey{ "data" };
 
-    const juce::Identifier xKey { "x" }, yKey { "y" }, typeKey { "type" }, tensionKey { "tension" },
-        countKey { "count" }, smoothKey { "smooth" }, hardnessKey { "hardness" }, tiltKey { "tilt" },
-        skewKey { "skew" }, squeezeKey { "squeeze" }, bypassKey { "bypass" }, linkKey { "link" },
-        xlockKey { "xlock" }, bendSKey { "bendS" }, bendELKey { "bendEL" }, foldShapeKey { "foldShape" },
-        foldCountKey { "foldCount" }, foldSpanKey { "foldSpan" }, foldHeightKey { "foldHeight" },
-        foldTaperKey { "foldTaper" }, foldNodeTaperKey { "foldNodeTaper" }, shapeW0Key { "shapeW0" },
-        shapeW1Key { "shapeW1" }, shapeRevKey { "shapeRev" }, shapeStayKey { "shapeStay" }, uidKey { "uid" };
+    const juce::Identifier xKey{ "x" }, yKey{ "y" }, typeKey{ "type" }, tensionKey{ "tension" }, countKey{ "count" },
+        smoothKey{ "smooth" }, hardnessKey{ "hardness" }, tiltKey{ "tilt" }, skewKey{ "skew" }, squeezeKey{ "squeeze" },
+        bypassKey{ "bypass" }, linkKey{ "link" }, xlockKey{ "xlock" }, bendSKey{ "bendS" }, bendELKey{ "bendEL" },
+        foldShapeKey{ "foldShape" }, foldCountKey{ "foldCount" }, foldSpanKey{ "foldSpan" },
+        foldHeightKey{ "foldHeight" }, foldTaperKey{ "foldTaper" }, foldNodeTaperKey{ "foldNodeTaper" },
+        shapeW0Key{ "shapeW0" }, shapeW1Key{ "shapeW1" }, shapeRevKey{ "shapeRev" }, shapeStayKey{ "shapeStay" },
+        uidKey{ "uid" };
 
     constexpr int tableFloats = CurveModel::baseTableSize;
     constexpr size_t tableBytes = size_t (tableFloats) * sizeof (float); // 16408

@@ -74,7 +74,8 @@ namespace
         for (int mode : { int (CurveTable::linear), int (CurveTable::cubic) })
         {
             for (float x = 0.25f; x < 0.35f; x += 1.0f / 4096.0f)
-                EXPECT_EQ (CurveTable::lookupEdgeAware (*table, x, mode), stepAtPointThree (x)) << x << " mode " << mode;
+                EXPECT_EQ (CurveTable::lookupEdgeAware (*table, x, mode), stepAtPointThree (x))
+                    << x << " mode " << mode;
             const float below = std::nextafter (edge.x, 0.0f);
             EXPECT_EQ (CurveTable::lookupEdgeAware (*table, below, mode), -0.5f);
             EXPECT_EQ (CurveTable::lookupEdgeAware (*table, edge.x, mode), 0.5f);

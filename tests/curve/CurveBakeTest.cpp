@@ -40,7 +40,8 @@ namespace
     std::unique_ptr<CurveModel> bentCurve (float symW, float qcColl)
     {
         auto curve = std::make_unique<CurveModel>();
-        EXPECT_TRUE (curve->setNodes (nodesAt ({ { -1.0f, 0.4f }, { -0.3f, -0.6f }, { 0.2f, 0.5f }, { 1.0f, -0.2f } })));
+        EXPECT_TRUE (
+            curve->setNodes (nodesAt ({ { -1.0f, 0.4f }, { -0.3f, -0.6f }, { 0.2f, 0.5f }, { 1.0f, -0.2f } })));
         curve->symW = symW;
         curve->qcColl = qcColl;
         curve->syncMirrors();
@@ -301,8 +302,8 @@ namespace
         const float p = x * 131072.0f;
         const int j = 3075 + int (std::floor (p));
         const float f = p - std::floor (p);
-        EXPECT_EQ (curve.baseAt (x), curve.baseTable[(size_t) j] +
-                                         (curve.baseTable[(size_t) j + 1] - curve.baseTable[(size_t) j]) * f);
+        EXPECT_EQ (curve.baseAt (x),
+                   curve.baseTable[(size_t) j] + (curve.baseTable[(size_t) j + 1] - curve.baseTable[(size_t) j]) * f);
     }
 
     TEST (CurveBake, IdentityLineNeedsTheExactMiddle)
@@ -428,7 +429,8 @@ namespace
     std::unique_ptr<CurveModel> curveWithChain (float symW, std::initializer_list<ChainSetting> settings)
     {
         auto curve = std::make_unique<CurveModel>();
-        EXPECT_TRUE (curve->setNodes (test::nodesAt ({ { -1.0f, -0.8f }, { -0.2f, 0.3f }, { 0.4f, 0.1f }, { 1.0f, 0.9f } })));
+        EXPECT_TRUE (
+            curve->setNodes (test::nodesAt ({ { -1.0f, -0.8f }, { -0.2f, 0.3f }, { 0.4f, 0.1f }, { 1.0f, 0.9f } })));
         curve->symW = symW;
         for (const auto& s : settings)
             EXPECT_TRUE (curve->setAlgoControl (s.algoId, s.control, s.value)) << s.algoId;

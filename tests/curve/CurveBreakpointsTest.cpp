@@ -37,7 +37,9 @@ namespace
             float qcColl;
             int count;
         };
-        const Case cases[] = { { 0.0f, 0.0f, 4 }, { 1.0f, 0.0f, 4 }, { 0.5f, 0.0f, 0 }, { 0.0f, 0.3f, 0 }, { 1.0f, 0.3f, 4 } };
+        const Case cases[] = {
+            { 0.0f, 0.0f, 4 }, { 1.0f, 0.0f, 4 }, { 0.5f, 0.0f, 0 }, { 0.0f, 0.3f, 0 }, { 1.0f, 0.3f, 4 }
+        };
         for (const auto& c : cases)
         {
             auto curve = fourNodes (c.symW);

@@ -380,33 +380,40 @@ namespace
     TEST (CurveTree, FuzzedTreesNeverCrashAndAlwaysBakeFinite)
     {
         std::mt19937 random (987);
-        const char* keys[] = { "x",         "y",         "type",       "tension",   "count",      "smooth",
-                               "hardness",  "tilt",      "skew",       "squeeze",   "bypass",     "link",
-                               "xlock",     "bendS",     "bendEL",     "foldShape", "foldCount",  "foldSpan",
-                               "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0", "shapeW1", "shapeRev",
-                               "shapeStay", "uid",       "symW",       "qcColl",    "foldBank",   "base",
-                               "data",      "symSeed" };
+        const char* keys[] = { "x",          "y",         "type",          "tension",   "count",     "smooth",
+                               "hardness",   "tilt",      "skew",          "squeeze",   "bypass",    "link",
+                               "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
+                               "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
+                               "shapeStay",  "uid",       "symW",          "qcColl",    "foldBank",  "base",
+                               "data",       "symSeed" };
         const auto randomValue = [&]() -> juce::var
         {
             switch (random() % 9)
             {
-                case 0: return std::numeric_limits<double>::quiet_NaN();
-                case 1: return std::numeric_limits<double>::infinity();
-                case 2: return -1.0e300;
-                case 3: return juce::String ("  -7 x 3 9999999999999999999 ");
-                case 4: return (juce::int64) random() * (juce::int64) random();
-                case 5:
+            case 0:
+                return std::numeric_limits<double>::quiet_NaN();
+            case 1:
+                return std::numeric_limits<double>::infinity();
+            case 2:
+                return -1.0e300;
+            case 3:
+                return juce::String ("  -7 x 3 9999999999999999999 ");
+            case 4:
+                return (juce::int64) random() * (juce::int64) random();
+            case 5:
+            {
+                std::vector<float> v (random() % 2 == 0 ? size_t (tableSize) : size_t (random() % 5000));
+                for (auto& f : v)
                 {
-                    std::vector<float> v (random() % 2 == 0 ? size_t (tableSize) : size_t (random() % 5000));
-                    for (auto& f : v)
-                    {
-                        std::uint32_t bits = random();
-                        std::memcpy (&f, &bits, 4);
-                    }
-                    return floatBlock (v);
+                    std::uint32_t bits = random();
+                    std::memcpy (&f, &bits, 4);
                 }
-                case 6: return true;
-                default: return double (uniform (random, -40.0f, 40.0f));
+                return floatBlock (v);
+            }
+            case 6:
+                return true;
+            default:
+                return double (uniform (random, -40.0f, 40.0f));
             }
         };
 
@@ -425,18 +432,22 @@ namespace
                     target = target.getChild (int (random() % (unsigned) target.getNumChildren()));
                 switch (random() % 5)
                 {
-                    case 0:
-                    case 1: target.setProperty (keys[random() % std::size (keys)], randomValue(), nullptr); break;
-                    case 2:
-                        if (target.getNumChildren() > 0)
-                            target.removeChild (int (random() % (unsigned) target.getNumChildren()), nullptr);
-                        break;
-                    case 3: target.appendChild (juce::ValueTree (random() % 2 ? "NODE" : "FRAME"), nullptr); break;
-                    default:
-                        if (target.getNumProperties() > 0)
-                            target.removeProperty (target.getPropertyName (int (random() % (unsigned) target.getNumProperties())),
-                                                   nullptr);
-                        break;
+                case 0:
+                case 1:
+                    target.setProperty (keys[random() % std::size (keys)], randomValue(), nullptr);
+                    break;
+                case 2:
+                    if (target.getNumChildren() > 0)
+                        target.removeChild (int (random() % (unsigned) target.getNumChildren()), nullptr);
+                    break;
+                case 3:
+                    target.appendChild (juce::ValueTree (random() % 2 ? "NODE" : "FRAME"), nullptr);
+                    break;
+                default:
+                    if (target.getNumProperties() > 0)
+                        target.removeProperty (
+                            target.getPropertyName (int (random() % (unsigned) target.getNumProperties())), nullptr);
+                    break;
                 }
             }
 
