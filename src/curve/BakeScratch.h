@@ -3,6 +3,7 @@
 #include "chain/algo/KernelScratch.h"
 #include "curve/CurveKernels.h"
 #include "curve/GaussianSmoothing.h"
+#include "curve/SegmentValue.h"
 #include "engine/ThreadIdentity.h"
 
 #include <cstdint>
@@ -105,6 +106,9 @@ public:
 
     ShapeRunCache shapeRuns;
     FoldCornerCache foldCorners;
+
+    /** The overshoot-fit memo of the segment values evaluated with this workspace. */
+    SegmentFitEntry fitTable[segmentFitTableSize]{};
 };
 
 /** [any thread] Whether the stored id is the calling thread's. */
