@@ -62,11 +62,12 @@ namespace
         return juce::var (std::move (block));
     }
 
-    /** Reads a 4102-float block; false (out untouched) unless it is exactly 16408 bytes. Values that
-        are not finite become the identity line's value there, and all are kept within -1..1, so a
-        table read from a file always plays finite. */
+    /** Reads a 4102-float block; false (out untouched) unless it is exactly 16408 bytes. A value that
+        is not finite becomes the identity line's value there, so a table read from a file always
+        plays finite. With baked set the values are those of a baked table, which never leave
+        [-1, 1]; a crafted block is held to that so that no interpolator can overflow. */
     template <typename Vector>
-    bool readTableBlock (const juce::var& value, Vector& out)
+    bool readTableBlock (const juce::var& value, Vector& out, bool baked)
     {
         const auto* block = value.getBinaryData();
         if (block == nullptr || block->getSize() != tableBytes)
@@ -81,7 +82,9 @@ namespace
                 bits |= std::uint32_t (bytes[size_t (i) * 4 + size_t (b)]) << (8 * b);
             float v = 0.0f;
             std::memcpy (&v, &bits, sizeof (v));
-            out[size_t (i)] = std::isfinite (v) ? std::clamp (v, -1.0f, 1.0f) : CurveTable::pointInput (i);
+            if (!std::isfinite (v))
+                v = CurveTable::pointInput (i);
+            out[size_t (i)] = baked ? std::clamp (v, -1.0f, 1.0f) : v;
         }
         return true;
     }
@@ -332,7 +335,7 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
 
     baseTable.clear();
     ++baseRevision;
-    readTableBlock (source[baseKey], baseTable);
+    readTableBlock (source[baseKey], baseTable, false);
 
     slots = source.getChildWithName (slotsType).createCopy();
 
@@ -350,7 +353,7 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
 
             frames.emplace_back();
             auto& frame = frames.back();
-            if (readTableBlock (frameTree[dataKey], frame.table))
+            if (readTableBlock (frameTree[dataKey], frame.table, true))
             {
                 frame.set = true;
                 frame.baked = true;

@@ -321,9 +321,11 @@ namespace
         EXPECT_FALSE (curve.hasFrame (1));
         for (const float* table : { static_cast<const float*> (&curve.baseTable[0]), curve.frameTable (0) })
             for (int i = 0; i < tableSize; ++i)
-                ASSERT_TRUE (std::isfinite (table[i]) && std::abs (table[i]) <= 1.0f) << i;
+                ASSERT_TRUE (std::isfinite (table[i])) << i;
         EXPECT_EQ (curve.baseTable[5], CurveTable::pointInput (5));
-        EXPECT_EQ (curve.baseTable[4000], 1.0f);
+        EXPECT_EQ (curve.baseTable[4000], 3.0f); // finite values read back as stored
+        EXPECT_EQ (curve.frameTable (0)[3075], 0.0f);
+        EXPECT_EQ (curve.frameTable (0)[4000], 1.0f); // a frame holds a baked table, within [-1, 1]
     }
 
     TEST (CurveTree, FrameSnapshotsAreReadWithoutFramesOfTheirOwn)
