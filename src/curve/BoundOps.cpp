@@ -178,15 +178,15 @@ bool buildBoundOp (const CurveModel& curve, const chain::SegmentStep& entry, Bou
     out.localX = entry.classFlag;
     out.x0 = x0;
     out.x1 = x1;
-    out.tableSlot = isTableLevel (out.kind) ? static_cast<std::int8_t> (tableCount) : std::int8_t { -1 };
+    out.tableSlot = isTableLevel (out.kind) ? static_cast<std::int8_t> (tableCount) : std::int8_t{ -1 };
     const float span = x1 - x0;
     out.edge = std::min (span / 2.0f, std::max (minEdge, span * entry.edge));
     if (out.kind == Step::valueKernel && out.kernel.value == &algo::noiseLatchKernel)
     {
         // A latch steps its output: its fades widen as its rate falls so the steps do not jump.
         const float a = std::clamp (out.p[0], 0.0f, 1.0f);
-        out.edge = std::min (span / 2.0f,
-                             std::max (latchEdgeShare * span / std::exp2 (latchEdgePower * a * a), out.edge));
+        out.edge =
+            std::min (span / 2.0f, std::max (latchEdgeShare * span / std::exp2 (latchEdgePower * a * a), out.edge));
     }
     return true;
 }
@@ -265,7 +265,8 @@ float evaluateBound (CurveModel& curve, const EvalOps& ops, int c, float x, bool
     if (op.tableSlot >= 0)
     {
         const auto* table = currentTable (curve, ops, k, inScope);
-        const auto value = [&] (float at) { return table != nullptr ? boundTableValue (curve, op, *table, at, inScope) : at; };
+        const auto value = [&] (float at)
+        { return table != nullptr ? boundTableValue (curve, op, *table, at, inScope) : at; };
         q = lowEnd + rise * (1.0f + value (u)) / 2.0f;
         qa = lowEnd + rise * (1.0f + value (-1.0f)) / 2.0f;
         qb = lowEnd + rise * (1.0f + value (1.0f)) / 2.0f;
@@ -352,20 +353,20 @@ void fillBoundTable (CurveModel& curve, const EvalOps& ops, int k, BakeScratch::
     BakeScratch* scratch = BakeScratch::forThread (curve, inScope);
     switch (op.kind)
     {
-        case Step::lowPass:
-            if (scratch != nullptr)
-                lowPassCurve (table.table.get(), tablePoints, op.p, scratch->lowPass);
-            break;
-        case Step::tableKernel:
-            applyTableKernel (curve, ops, op, table.table.get(), inScope);
-            for (int i = 0; i < tablePoints; ++i)
-                table.table[(size_t) i] = std::clamp (table.table[(size_t) i], -1.0f, 1.0f);
-            break;
-        case Step::rotate:
-            table.rotateFlag = rotateCurve (table.table.get(), table.input.get(), op.p[0]) ? 1 : 0;
-            break;
-        default:
-            break;
+    case Step::lowPass:
+        if (scratch != nullptr)
+            lowPassCurve (table.table.get(), tablePoints, op.p, scratch->lowPass);
+        break;
+    case Step::tableKernel:
+        applyTableKernel (curve, ops, op, table.table.get(), inScope);
+        for (int i = 0; i < tablePoints; ++i)
+            table.table[(size_t) i] = std::clamp (table.table[(size_t) i], -1.0f, 1.0f);
+        break;
+    case Step::rotate:
+        table.rotateFlag = rotateCurve (table.table.get(), table.input.get(), op.p[0]) ? 1 : 0;
+        break;
+    default:
+        break;
     }
 }
 
@@ -374,21 +375,21 @@ float boundTableValue (CurveModel& curve, const BoundOp& op, const BakeScratch::
 {
     switch (op.kind)
     {
-        case Step::lowPass:
-            return std::clamp (sampleTableLinear (table.table.get(), tablePoints, u), -1.0f, 1.0f);
-        case Step::coil:
-            if (BakeScratch* scratch = BakeScratch::forThread (curve, inScope); scratch != nullptr)
-                return smoothTableAt (table.table.get(), u, op.p, scratch->gaussian);
-            return sampleTableLinear (table.table.get(), tablePoints, u);
-        case Step::tableKernel:
-            return sampleTableLinear (table.table.get(), tablePoints, u);
-        case Step::rotate:
-        {
-            RotationHint hint;
-            return rotatedLookup (table.table.get(), table.input.get(), tablePoints, table.rotateFlag != 0, u, hint);
-        }
-        default:
-            return u;
+    case Step::lowPass:
+        return std::clamp (sampleTableLinear (table.table.get(), tablePoints, u), -1.0f, 1.0f);
+    case Step::coil:
+        if (BakeScratch* scratch = BakeScratch::forThread (curve, inScope); scratch != nullptr)
+            return smoothTableAt (table.table.get(), u, op.p, scratch->gaussian);
+        return sampleTableLinear (table.table.get(), tablePoints, u);
+    case Step::tableKernel:
+        return sampleTableLinear (table.table.get(), tablePoints, u);
+    case Step::rotate:
+    {
+        RotationHint hint;
+        return rotatedLookup (table.table.get(), table.input.get(), tablePoints, table.rotateFlag != 0, u, hint);
+    }
+    default:
+        return u;
     }
 }
 

@@ -1,11 +1,15 @@
 #include "curve/ChainLowering.h"
 
+#include "chain/algo/TameKernels.h"
+#include "chain/algo/TuckReference.h"
 #include "curve/BakeScratch.h"
 #include "curve/BoundOps.h"
 #include "curve/CurveKernels.h"
 #include "curve/CurveModel.h"
+#include "curve/NodeCurveEvaluation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace shaper::model
@@ -188,20 +192,92 @@ namespace
         const auto full = static_cast<size_t> (runTablePoints);
         switch (ops.ops[ops.runStart[r]].kind)
         {
-            case Step::rotate:
-                return cache.table.size() == full && cache.input.size() == full;
-            case Step::coil:
-                return ops.runReusesPrev[r] || cache.table.size() == full;
-            case Step::soften:
-                return true;
-            default:
-                return cache.table.size() == full;
+        case Step::rotate:
+            return cache.table.size() == full && cache.input.size() == full;
+        case Step::coil:
+            return ops.runReusesPrev[r] || cache.table.size() == full;
+        case Step::soften:
+            return true;
+        default:
+            return cache.table.size() == full;
         }
     }
 
     float runTableX (int i) noexcept
     {
         return static_cast<float> (i) / runTableStepsPerUnit - 1.0f;
+    }
+
+    /** "ZEMRA_TUCK_LEGACY": squeeze works on the whole table instead of around the tuck reference. */
+    bool tuckLegacyEnabled() noexcept
+    {
+        static const bool enabled = []
+        {
+            const char* value = std::getenv ("ZEMRA_TUCK_LEGACY");
+            return value != nullptr && value[0] == '1';
+        }();
+        return enabled;
+    }
+
+    bool runHasSqueeze (const EvalOps& ops, int r) noexcept
+    {
+        for (int m = ops.runStart[r]; m < runEnd (ops, r); ++m)
+            if (ops.ops[m].kernel.table == &algo::tameSqueezeKernel)
+                return true;
+        return false;
+    }
+
+    /** The node skeleton of the curve as the tuck reference reads it; arrays live in the record. */
+    struct TuckSource
+    {
+        float x[algo::maxTuckNodes]{};
+        float y[algo::maxTuckNodes]{};
+        float tilt[algo::maxTuckNodes]{};
+        float skew[algo::maxTuckNodes]{};
+        algo::TuckNodes nodes;
+
+        explicit TuckSource (CurveModel& curve) noexcept
+        {
+            if (curve.dirty)
+                refreshControlHeights (curve);
+            const int count = std::min (static_cast<int> (curve.nodes.size()), algo::maxTuckNodes);
+            for (int k = 0; k < count; ++k)
+            {
+                x[k] = curve.evalPos[(size_t) k].x;
+                y[k] = curve.evalPos[(size_t) k].y;
+                tilt[k] = curve.effectiveTilt (k);
+                skew[k] = curve.effectiveSkew (k);
+            }
+            nodes.count = count;
+            nodes.x = x;
+            nodes.y = y;
+            nodes.controlHeight = curve.controlY.data();
+            nodes.effectiveSmooth = curve.effSmooth.data();
+            nodes.hardness = curve.mirHardness.data();
+            nodes.effectiveTilt = tilt;
+            nodes.effectiveSkew = skew;
+        }
+    };
+
+    /** Puts the curve's tuck reference (built only when its key changed) before a squeeze run. */
+    void supplyTuckReference (CurveModel& curve, const EvalOps& ops, int r, BakeScratch& scratch) noexcept
+    {
+        const TuckSource source (curve);
+        const bool noMerge = algo::tuckNoMergeSwitch();
+        const float weight = r == ops.firstTableRun ? curve.symW : 0.0f;
+        const std::uint64_t key = algo::tuckReferenceKey (source.nodes, weight, noMerge);
+        float* reference = scratch.suppliedReferenceStore.data();
+        if (key != scratch.suppliedReferenceKey)
+        {
+            algo::buildTuckReference (source.nodes, reference, noMerge);
+            if (weight > 0.0f)
+            {
+                reference[runTableCentre] *= 1.0f - weight;
+                symmetricFold (reference, weight);
+            }
+            scratch.suppliedReferenceKey = key;
+        }
+        scratch.supplyReference (reference, runTablePoints);
     }
 } // namespace
 
@@ -315,9 +391,7 @@ void buildEvalOps (const CurveModel& curve, EvalOps& ops, const ParamOverrides* 
 void transformParams (const CurveModel& curve, float* out) noexcept
 {
     const auto control = [&curve] (std::uint8_t slot, int index)
-    {
-        return slot != CurveModel::noSlot && slot < curve.opSlotCount ? curve.opSlots[slot].values[index] : 0.0f;
-    };
+    { return slot != CurveModel::noSlot && slot < curve.opSlotCount ? curve.opSlots[slot].values[index] : 0.0f; };
     out[0] = control (curve.stretchSlot, 0);
     out[1] = control (curve.stretchSlot, 1);
     out[2] = control (curve.radialSlot, 0);
@@ -452,29 +526,31 @@ void rebuildRunCache (CurveModel& curve, const EvalOps& ops, int r, bool inScope
     BakeScratch* scratch = BakeScratch::forThread (curve, inScope);
     switch (first.kind)
     {
-        case Step::lowPass:
-            if (scratch != nullptr)
-                lowPassCurve (cache.table.data(), runTablePoints, first.p, scratch->lowPass);
-            break;
-        case Step::tableKernel:
-            if (scratch != nullptr)
-            {
-                scratch->clearSuppliedReference();
-                for (int m = ops.runStart[r]; m < runEnd (ops, r); ++m)
-                    applyTableKernel (curve, ops, ops.ops[m], cache.table.data(), inScope);
-                scratch->clearSuppliedReference();
-            }
-            for (auto& v : cache.table)
-                v = std::clamp (v, -1.0f, 1.0f);
-            break;
-        case Step::rotate:
-            if (cache.table.size() != static_cast<size_t> (runTablePoints))
-                cache.table.resize (static_cast<size_t> (runTablePoints));
-            cache.rotateFlag =
-                rotateCurve (cache.table.data(), cache.input.data(), first.p[0]) ? std::uint8_t { 1 } : std::uint8_t { 0 };
-            break;
-        default:
-            break;
+    case Step::lowPass:
+        if (scratch != nullptr)
+            lowPassCurve (cache.table.data(), runTablePoints, first.p, scratch->lowPass);
+        break;
+    case Step::tableKernel:
+        if (scratch != nullptr)
+        {
+            scratch->clearSuppliedReference();
+            if (!tuckLegacyEnabled() && runHasSqueeze (ops, r))
+                supplyTuckReference (curve, ops, r, *scratch);
+            for (int m = ops.runStart[r]; m < runEnd (ops, r); ++m)
+                applyTableKernel (curve, ops, ops.ops[m], cache.table.data(), inScope);
+            scratch->clearSuppliedReference();
+        }
+        for (auto& v : cache.table)
+            v = std::clamp (v, -1.0f, 1.0f);
+        break;
+    case Step::rotate:
+        if (cache.table.size() != static_cast<size_t> (runTablePoints))
+            cache.table.resize (static_cast<size_t> (runTablePoints));
+        cache.rotateFlag =
+            rotateCurve (cache.table.data(), cache.input.data(), first.p[0]) ? std::uint8_t{ 1 } : std::uint8_t{ 0 };
+        break;
+    default:
+        break;
     }
 }
 

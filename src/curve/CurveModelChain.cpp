@@ -20,7 +20,7 @@ namespace
     constexpr std::uint8_t gammaKind = 3;
     constexpr std::uint8_t harmonicKind = 6;
     constexpr std::uint8_t lastLowKind = 11; // kinds up to here act per point, later ones on tables
-    constexpr int maxSegmentTableOps = 4; // table-wide processors that may sit on segments of one curve
+    constexpr int maxSegmentTableOps = 4;    // table-wide processors that may sit on segments of one curve
 
     // The built-in warps, whose controls the chain evaluator reads directly.
     constexpr const char* builtinWarpIds[] = { "warp.sync",     "warp.xcrush", "xform.stretch", "xform.radial",

@@ -420,7 +420,6 @@ float foldCorner (CurveModel& curve, float y, int k, int s, float x)
     return limitFoldedCorner (curve, y, detail, s, x);
 }
 
-
 //==================================================================================================
 // Bake-scope caches
 
@@ -530,9 +529,8 @@ float foldCornerCached (CurveModel& curve, float y, int k, int s, float x)
 
 bool buildShapeRunCache (CurveModel& curve)
 {
-    BakeScratch* scratch = curve.inBakeScope() || curve.bakeScope.scopeScratch != nullptr
-                               ? BakeScratch::forThread (curve, true)
-                               : nullptr;
+    BakeScratch* scratch =
+        curve.inBakeScope() || curve.bakeScope.scopeScratch != nullptr ? BakeScratch::forThread (curve, true) : nullptr;
     curve.bakeScope.shapeRunCacheValid = false;
     const int segments = nodeCount (curve) - 1;
     bool anyRun = false;

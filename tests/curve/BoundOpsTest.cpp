@@ -1,7 +1,7 @@
+#include "curve/BoundOps.h"
 #include "chain/Chain.h"
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
-#include "curve/BoundOps.h"
 #include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
@@ -26,7 +26,8 @@ namespace
         return node;
     }
 
-    chain::Op boundOp (const char* id, const CurveModel& curve, int left, int right, std::initializer_list<float> values)
+    chain::Op boundOp (const char* id, const CurveModel& curve, int left, int right,
+                       std::initializer_list<float> values)
     {
         chain::Op op;
         op.setAlgoId (id);
@@ -52,8 +53,8 @@ namespace
         CurveModel curve;
         makeCurve (curve);
         // Gamma is span-normalised and keeps both ends of the box; harmonic blends directly.
-        curve.setChain (chain::makeChain ({ boundOp ("warp.gamma", curve, 1, 3, { 0.6f }),
-                                            boundOp ("warp.harmonic", curve, 0, 2, { 0.5f, 0.3f }) }));
+        curve.setChain (chain::makeChain (
+            { boundOp ("warp.gamma", curve, 1, 3, { 0.6f }), boundOp ("warp.harmonic", curve, 0, 2, { 0.5f, 0.3f }) }));
         ASSERT_TRUE (hasActiveBoundOp (curve));
         EvalOps ops;
         buildEvalOps (curve, ops, nullptr);
@@ -75,8 +76,8 @@ namespace
     {
         CurveModel curve;
         makeCurve (curve);
-        curve.setChain (chain::makeChain ({ boundOp ("warp.gamma", curve, 1, 3, { 0.6f }),
-                                            boundOp ("warp.gamma", curve, 2, 4, { -0.5f }) }));
+        curve.setChain (chain::makeChain (
+            { boundOp ("warp.gamma", curve, 1, 3, { 0.6f }), boundOp ("warp.gamma", curve, 2, 4, { -0.5f }) }));
         EvalOps ops;
         buildEvalOps (curve, ops, nullptr);
         ASSERT_EQ (ops.boundCount, 2);
@@ -124,7 +125,8 @@ namespace
         ASSERT_EQ (ops.boundCount, 3);
 
         std::vector<float> direct (CurveModel::baseTableSize);
-        fillTableEvaluated (direct.data(), 0, [&] (float x) { return evaluateBound (curve, ops, ops.boundCount, x, false); });
+        fillTableEvaluated (direct.data(), 0,
+                            [&] (float x) { return evaluateBound (curve, ops, ops.boundCount, x, false); });
 
         auto scratch = std::make_unique<BakeScratch>();
         std::vector<float> scoped (CurveModel::baseTableSize);
@@ -132,7 +134,8 @@ namespace
             BakeScope scope (curve, scratch.get());
             const EvalOps& scopeOps = *curve.bakeScope.scopeOps;
             fillTableEvaluated (scoped.data(), 0,
-                                [&] (float x) { return evaluateBound (curve, scopeOps, scopeOps.boundCount, x, true); });
+                                [&] (float x)
+                                { return evaluateBound (curve, scopeOps, scopeOps.boundCount, x, true); });
             EXPECT_EQ (curve.bakeScope.boundTableMask, 1u);
         }
         EXPECT_EQ (std::memcmp (direct.data(), scoped.data(), direct.size() * sizeof (float)), 0);
@@ -142,8 +145,8 @@ namespace
     {
         CurveModel a;
         makeCurve (a);
-        a.setChain (chain::makeChain ({ boundOp ("warp.gamma", a, 1, 3, { 0.6f }),
-                                        boundOp ("warp.gamma", a, 1, 3, { 0.6f }) }));
+        a.setChain (chain::makeChain (
+            { boundOp ("warp.gamma", a, 1, 3, { 0.6f }), boundOp ("warp.gamma", a, 1, 3, { 0.6f }) }));
         CurveModel b;
         b.copyFrom (a);
         b.setNodePosition (2, 0.3f, -0.4f);

@@ -1,12 +1,13 @@
+#include "curve/ChainLowering.h"
 #include "chain/Chain.h"
 #include "chain/Program.h"
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
 #include "curve/BoundOps.h"
-#include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/ScopedEvaluation.h"
+#include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ namespace
     TEST (ChainLoweringTest, TableLevelOpsFormRuns)
     {
         CurveModel curve;
-        installChain (curve, { makeOp ("curve.lp", { 0.5f }), makeOp ("tame.round", { 0.2f }),
-                               makeOp ("tame.iron", { 0.3f }), makeOp ("tame.taylor", { 0.4f }),
-                               makeOp ("warp.gamma", { 0.5f }) });
+        installChain (curve,
+                      { makeOp ("curve.lp", { 0.5f }), makeOp ("tame.round", { 0.2f }), makeOp ("tame.iron", { 0.3f }),
+                        makeOp ("tame.taylor", { 0.4f }), makeOp ("warp.gamma", { 0.5f }) });
         EvalOps ops;
         buildEvalOps (curve, ops, nullptr);
         ASSERT_EQ (ops.runCount, 2);
@@ -175,8 +176,9 @@ namespace
     TEST (ChainLoweringTest, ChainFlagsAndTransformParams)
     {
         CurveModel curve;
-        installChain (curve, { makeOp ("warp.harmonic", { 0.0f, 0.2f }), makeOp ("curve.lp", { 0.4f }),
-                               makeOp ("xform.stretch", { 0.1f, 0.2f, 0.3f }), makeOp ("tame.soften", { 0.2f, 1.0f }) });
+        installChain (curve,
+                      { makeOp ("warp.harmonic", { 0.0f, 0.2f }), makeOp ("curve.lp", { 0.4f }),
+                        makeOp ("xform.stretch", { 0.1f, 0.2f, 0.3f }), makeOp ("tame.soften", { 0.2f, 1.0f }) });
         EXPECT_TRUE (curve.lowOpActive);
         EXPECT_TRUE (curve.highOpActive);
         EXPECT_TRUE (curve.gammaHarmonicActive);
@@ -256,10 +258,56 @@ namespace
         static_assert (sizeof (EvalOps) <= evalOpsStackBound);
         CurveModel curve;
         installChain (curve, { makeOp ("curve.lp", { 0.5f }), makeOp ("xform.radial", { 0.3f }),
-                               makeOp ("noise.grain", { 0.4f, 2.5f, 3.0f }) });
+                               makeOp ("warp.foldback", { 0.4f, 1.0f, 2.5f }) });
+        auto ops = std::make_unique<EvalOps>();
+        {
+            test::ScopedAllocationGuard guard;
+            buildEvalOps (curve, *ops, nullptr);
+            EXPECT_EQ (guard.count(), 0u);
+        }
+        EXPECT_GE (ops->opCount, 2);
+        EXPECT_EQ (ops->stagedCount, 1) << "the fractional fold count is staged as corner sets";
+    }
+    TEST (ChainLoweringTest, SqueezeRunsBendAroundTheTuckReference)
+    {
+        CurveModel curve;
+        installChain (curve, { makeOp ("tame.squeeze", { 0.6f }) });
         EvalOps ops;
         buildEvalOps (curve, ops, nullptr);
-        EXPECT_GE (ops.opCount, 2);
+        ASSERT_EQ (ops.runCount, 1);
+        auto scratch = std::make_unique<BakeScratch>();
+        curve.attachedScratch = scratch.get();
+        const GapEvaluator gaps{ &baseLayerOnly, nullptr };
+        refreshRunCaches (curve, ops, 0, false, gaps);
+        EXPECT_NE (scratch->suppliedReferenceKey, 0u) << "the reference was built for the squeeze run";
+        EXPECT_EQ (scratch->suppliedReferenceFor (2049), nullptr) << "and withdrawn after it";
+        curve.attachedScratch = nullptr;
+        for (float v : curve.runCaches[0].table)
+            ASSERT_TRUE (v >= -1.0f && v <= 1.0f);
+    }
+    TEST (ChainLoweringTest, SeventeenthCornerSetRoundsInstead)
+    {
+        CurveModel curve;
+        installChain (curve, { makeOp ("warp.foldback", { 0.4f, 1.0f, 2.5f }) });
+        algo::OpBinding binding;
+        ASSERT_TRUE (algo::resolveOpBinding ("warp.foldback", binding, nullptr));
+        auto program = std::make_shared<chain::Program>();
+        program->stepCount = EvalOps::maxStaged + 1;
+        for (int i = 0; i < program->stepCount; ++i)
+        {
+            program->steps[i] = Step::fromBinding (binding);
+            program->steps[i].valueOp = 0;
+        }
+        curve.program = program;
+        EvalOps ops;
+        buildEvalOps (curve, ops, nullptr);
+        ASSERT_EQ (ops.opCount, EvalOps::maxStaged + 1);
+        EXPECT_EQ (ops.stagedCount, EvalOps::maxStaged);
+        EXPECT_EQ (ops.ops[EvalOps::maxStaged - 1].corners, EvalOps::maxStaged - 1);
+        EXPECT_EQ (ops.staged[0].count, 2);
+        EXPECT_FLOAT_EQ (ops.staged[0].weights[1], 0.5f);
+        EXPECT_EQ (ops.ops[EvalOps::maxStaged].corners, -1);
+        EXPECT_EQ (ops.ops[EvalOps::maxStaged].p[2], 3.0f) << "halves round away from zero";
     }
 } // namespace
 } // namespace shaper::model

@@ -1,9 +1,9 @@
+#include "curve/ScopedEvaluation.h"
 #include "curve/BakeScope.h"
 #include "curve/BakeScratch.h"
 #include "curve/CurveModel.h"
 #include "curve/FoldedCorners.h"
 #include "curve/NodeCurveEvaluation.h"
-#include "curve/ScopedEvaluation.h"
 #include "curve/TableFill.h"
 #include "support/AllocationGuard.h"
 
@@ -36,7 +36,10 @@ namespace
     class RandomCurves
     {
     public:
-        explicit RandomCurves (unsigned seed) : rng (seed) {}
+        explicit RandomCurves (unsigned seed)
+            : rng (seed)
+        {
+        }
 
         float unit() { return dist (rng); }
         float uniform (float lo, float hi) { return lo + (hi - lo) * unit(); }
@@ -268,15 +271,16 @@ namespace
         bool otherOwned = true;
         bool otherInScope = true;
         std::vector<float> other;
-        std::thread ([&]
-                     {
-                         BakeScope attempt (curve, nullptr);
-                         otherOwned = attempt.owns();
-                         otherInScope = curve.inBakeScope();
-                         other.resize ((size_t) tablePoints);
-                         fillTableEvaluated (other.data(), 0,
-                                             [&curve] (float x) { return evaluateNodesScoped (curve, x, true); });
-                     })
+        std::thread (
+            [&]
+            {
+                BakeScope attempt (curve, nullptr);
+                otherOwned = attempt.owns();
+                otherInScope = curve.inBakeScope();
+                other.resize ((size_t) tablePoints);
+                fillTableEvaluated (other.data(), 0,
+                                    [&curve] (float x) { return evaluateNodesScoped (curve, x, true); });
+            })
             .join();
 
         EXPECT_FALSE (otherOwned);
@@ -342,19 +346,20 @@ namespace
         BakeScratch* attached = nullptr;
         std::size_t allocations = 1;
         auto processorScratch = std::make_unique<BakeScratch>();
-        std::thread ([&]
-                     {
-                         BakeScratch::setThreadRealtime (true);
-                         {
-                             test::ScopedAllocationGuard guard;
-                             refused = BakeScratch::forThread (curve, true);
-                             curve.attachedScratch = processorScratch.get();
-                             attached = BakeScratch::forThread (curve, true);
-                             curve.attachedScratch = nullptr;
-                             allocations = guard.count();
-                         }
-                         BakeScratch::setThreadRealtime (false);
-                     })
+        std::thread (
+            [&]
+            {
+                BakeScratch::setThreadRealtime (true);
+                {
+                    test::ScopedAllocationGuard guard;
+                    refused = BakeScratch::forThread (curve, true);
+                    curve.attachedScratch = processorScratch.get();
+                    attached = BakeScratch::forThread (curve, true);
+                    curve.attachedScratch = nullptr;
+                    allocations = guard.count();
+                }
+                BakeScratch::setThreadRealtime (false);
+            })
             .join();
 #if !JUCE_DEBUG
         EXPECT_EQ (refused, nullptr);
