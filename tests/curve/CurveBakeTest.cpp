@@ -135,6 +135,19 @@ namespace
         EXPECT_GT (opposing, 100); // the curve really crosses into both opposing quadrants
     }
 
+    TEST (CurveBake, QuadrantClipCountsZeroAsPositive)
+    {
+        CurveModel curve;
+        ASSERT_TRUE (curve.setNodes (nodesAt ({ { -1.0f, -1.0f }, { 0.0f, -0.4f }, { 1.0f, 1.0f } })));
+        curve.symW = 0.0f;
+        curve.qcColl = 0.5f;
+        curve.syncMirrors();
+        auto table = bakeOf (curve);
+        EXPECT_FLOAT_EQ (table->point (coarseCentre), 0.5f * curve.evaluateShape (0.0f));
+        EXPECT_FLOAT_EQ (table->point (fineCentreInRun), table->point (coarseCentre));
+        EXPECT_EQ (curve.evaluate (0.0f), table->point (coarseCentre));
+    }
+
     TEST (CurveBake, TableAgreesWithPointEvaluation)
     {
         const float settings[][2] = { { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 0.5f, 0.0f }, { 0.5f, 0.3f }, { 0.0f, 0.7f } };
