@@ -401,7 +401,7 @@ namespace
             case 3:
                 return juce::String ("  -7 x 3 9999999999999999999 ");
             case 4:
-                return (juce::int64) random() * (juce::int64) random();
+                return (juce::int64) (((std::uint64_t) random() << 32) | random()); // any 64-bit pattern
             case 5:
             {
                 std::vector<float> v (random() % 2 == 0 ? size_t (tableSize) : size_t (random() % 5000));
