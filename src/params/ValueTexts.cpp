@@ -117,7 +117,12 @@ float levelDbFromText (const juce::String& text)
 {
     if (text.trim() == "-inf")
         return levelFloorDb;
-    return text.getFloatValue();
+
+    // The number reader also accepts "inf" and "nan" in any case; neither may reach a parameter.
+    const float value = text.getFloatValue();
+    if (std::isnan (value))
+        return 0.0f;
+    return juce::jlimit (levelFloorDb, levelCeilingDb, value);
 }
 
 juce::String wholeNumberText (float value, int maximumLength)
