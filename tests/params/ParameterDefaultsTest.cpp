@@ -107,3 +107,60 @@ namespace
     }
 } // namespace
 } // namespace shaper
+
+#include "params/CachedParameters.h"
+
+namespace shaper
+{
+namespace
+{
+    TEST (CachedParameters, EveryAddressIsFoundAndStagesReadTheirBandSwitches)
+    {
+        test::LayoutTestHost host;
+        MorphCache morph;
+        morph.build (host.getParameters(), host.tree);
+
+        CachedParameters cached;
+        cached.cache ([&] (const juce::String& id) { return morph.rawParameterValue (host.tree, id); },
+                      [&] (const juce::String& id) { return host.tree.getParameter (id); }, false);
+
+        EXPECT_EQ (stageBandListenId (c2r1, false), "col2_solo0");
+        EXPECT_EQ (stageBandListenId (c3r3, false), "bandSolo2");
+        EXPECT_EQ (stageBandListenId (c1r1, true), "col1_mute0");
+        EXPECT_EQ (stageBandListenId (c4r3, true), "col4_mute2");
+
+        EXPECT_EQ (cached.inGain, host.tree.getRawParameterValue ("inGain"));
+        EXPECT_EQ (cached.stages[c2r1].bandSolo, host.tree.getRawParameterValue ("col2_solo0"));
+        EXPECT_EQ (cached.stages[c3r3].bandSolo, host.tree.getRawParameterValue ("bandSolo2"));
+        EXPECT_EQ (cached.stages[c1r1].drive, morph.rawParameterValue (host.tree, "c1r1_drive"));
+        EXPECT_NE (cached.stages[c1r1].drive, host.tree.getRawParameterValue ("c1r1_drive")) << "morph-class values come from the cache";
+        EXPECT_EQ (cached.columns[2].bands, host.tree.getRawParameterValue ("bands"));
+        EXPECT_EQ (cached.columns[3].xover2, host.tree.getRawParameterValue ("col4_xover2"));
+        EXPECT_EQ (cached.inputBusSend, morph.rawParameterValue (host.tree, "in_bus"));
+        EXPECT_EQ (cached.detailEq[7].q, host.tree.getRawParameterValue ("outDpEqN4Q"));
+        EXPECT_TRUE (cached.outputClip.detailRestore);
+        EXPECT_FALSE (cached.inputClip.detailRestore);
+
+        for (const auto& stage : cached.stages)
+        {
+            for (auto* address : { stage.symWarp, stage.qcCollapse, stage.time, stage.asym, stage.look, stage.atk, stage.scSrc,
+                                   stage.chanAng, stage.chanInd, stage.chanSep, stage.invLink, stage.drive, stage.mix,
+                                   stage.outGain, stage.framePos, stage.framePosY, stage.overSlope, stage.bandSolo, stage.bandMute })
+                EXPECT_NE (address, nullptr);
+            EXPECT_NE (stage.nodeCount, nullptr);
+            EXPECT_NE (stage.nodeCountB, nullptr);
+            EXPECT_EQ (stage.stereoSeparation[0], 0.5f);
+        }
+        for (auto* send : cached.cellSends)
+            EXPECT_NE (send, nullptr);
+        for (auto* send : cached.busSends)
+            EXPECT_NE (send, nullptr);
+
+        CachedParameters hidden;
+        hidden.cache ([&] (const juce::String& id) { return host.tree.getRawParameterValue (id); },
+                      [&] (const juce::String& id) { return host.tree.getParameter (id); }, true);
+        for (const auto& stage : hidden.stages)
+            EXPECT_EQ (stage.overSlope, nullptr);
+    }
+} // namespace
+} // namespace shaper
