@@ -134,8 +134,8 @@ namespace
         EXPECT_EQ (cached.stages[c3r3].bandSolo, host.tree.getRawParameterValue ("bandSolo2"));
         EXPECT_EQ (cached.stages[c1r1].drive, morph.rawParameterValue (host.tree, "c1r1_drive"));
         EXPECT_NE (cached.stages[c1r1].drive, host.tree.getRawParameterValue ("c1r1_drive")) << "morph-class values come from the cache";
-        EXPECT_EQ (cached.columns[2].bands, host.tree.getRawParameterValue ("bands"));
-        EXPECT_EQ (cached.columns[3].xover2, host.tree.getRawParameterValue ("col4_xover2"));
+        EXPECT_EQ (cached.columns[2].bands, morph.rawParameterValue (host.tree, "bands"));
+        EXPECT_EQ (cached.columns[3].xover2, morph.rawParameterValue (host.tree, "col4_xover2"));
         EXPECT_EQ (cached.inputBusSend, morph.rawParameterValue (host.tree, "in_bus"));
         EXPECT_EQ (cached.detailEq[7].q, host.tree.getRawParameterValue ("outDpEqN4Q"));
         EXPECT_TRUE (cached.outputClip.detailRestore);
