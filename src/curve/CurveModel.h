@@ -1,0 +1,345 @@
+#pragma once
+
+#include "chain/Chain.h"
+#include "chain/KernelLists.h"
+#include "chain/Program.h"
+#include "curve/AlignedAllocator.h"
+#include "curve/BakeScopeState.h"
+#include "curve/CurveFrame.h"
+#include "curve/CurveModelTypes.h"
+#include "curve/CurveNode.h"
+#include "curve/RunCache.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace shaper
+{
+class CurveTable;
+}
+
+namespace shaper::model
+{
+
+class BakeScratch;
+
+// The transfer curve of one stage layer: 2 to 32 nodes with per-node shaping and segment recipes,
+// a chain of curve algorithms with one value slot per chain op, symmetry and quadrant-clip amounts,
+// a fold-shape ring, an optional stored base table and up to 16 saved frames, next to the glide
+// state and the per-node caches that evaluation reads. Each stage record owns two (layers A and B);
+// frames, ghosts, morph cells, undo snapshots and the editor hold copies. Edited on the message
+// thread under the processor's edit lock (the model takes no lock itself); the processor's tick may
+// run copyFromRealtime, takeFrom and advanceGlide on the audio thread while rendering offline,
+// where they allocate and free nothing once reserveStorage / preallocate have run. Methods without a
+// thread label are [message thread].
+class CurveModel
+{
+public:
+    static constexpr int maxNodes = 32;
+    static constexpr int minNodes = 2;
+    static constexpr int maxOpSlots = 112;
+    static constexpr int maxFrames = 16;
+    static constexpr int maxRunCaches = 48;
+    static constexpr int maxPointWarps = 8;
+    static constexpr int baseTableSize = 4102;
+    static constexpr int runTableSize = 2049;
+    static constexpr int maxFoldShapes = 8;
+    static constexpr int foldBankCapacity = 16;
+    static constexpr std::uint8_t noSlot = 255;
+
+    /** Node uids stay within the 27 bits that a slot claim key keeps of them. */
+    static constexpr std::uint32_t maxNodeUid = (1u << 27) - 1u;
+
+    /** Replaced chain and program references, handed back for release off the audio thread. */
+    struct HandBack
+    {
+        chain::ChainPtr chain;
+        chain::ProgramPtr program;
+
+        bool empty() const noexcept { return chain == nullptr && program == nullptr; }
+    };
+
+    struct Point
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    using TableVector = std::vector<float, AlignedAllocator<float, tableAlignmentBytes>>;
+    using RunCacheVector = std::vector<RunCache, AlignedAllocator<RunCache, tableAlignmentBytes>>;
+
+    //==============================================================================================
+    // Lifecycle and copies
+
+    /** The default curve with the catalogue chain. */
+    CurveModel();
+    /** Equal to the source in every member, except that the bake scope starts cleared. */
+    CurveModel (const CurveModel& other);
+    CurveModel& operator= (const CurveModel&) = delete;
+    ~CurveModel();
+
+    /** Assignment for frames, ghosts and cells: nodes, symmetry, chain state, fold ring, base table
+        and frames; bumps the base, frames and load revisions, sets dirty and snaps the glides. */
+    void copyFrom (const CurveModel& other);
+    /** Takes the other curve's chain, program, value slots, chain flags and kernel lists. */
+    void copyChainState (const CurveModel& other);
+    /** [message thread; audio thread while rendering offline] Copies the whole edited and cached
+        state without allocating or releasing: replaced chain and program references go into
+        handBack. Needs reserveStorage / preallocate to have run on this curve. */
+    void copyFromRealtime (const CurveModel& source, HandBack& handBack);
+    /** [message thread; audio thread while rendering offline] copyFromRealtime, then the source
+        lets go of its chain and program (they become null). */
+    void takeFrom (CurveModel& source, HandBack& handBack);
+    void copyNodeStateFrom (const CurveModel& other);
+    void copyBaseTable (const CurveModel& other);
+    void copyFramesFrom (const CurveModel& other);
+    /** Content equality, floats compared bit for bit (see the implementation for what counts). */
+    bool equals (const CurveModel& other) const;
+
+    void resetToDefault();
+    void reset (bool keepFrames);
+    void resetShape();
+    void setMorphing (bool on);
+
+    void reserveStorage();
+    void reserveBaseTable();
+    bool baseTableNeedsReserve() const noexcept;
+    /** [any thread] Program steps that need a run cache, at most 48. */
+    int evalRunCount() const noexcept;
+    /** [audio thread, message thread] Whether a bake of this curve (or of a frame's curve) could
+        allocate; the audio thread skips such a bake. */
+    bool needsPreallocation() const noexcept;
+    void preallocate();
+    int firstFreeFrameSlot() const noexcept;
+    void ensureNodeUids();
+
+    //==============================================================================================
+    // Per-node setters. Each returns false, changing nothing, for an index it does not accept or a
+    // value that is not finite: a curve never holds NaN or infinity.
+
+    bool setNodeSmooth (int i, float value);
+    bool setNodeHardness (int i, float value);
+    bool setNodeTilt (int i, float value);
+    bool setNodeSkew (int i, float value);
+    bool setNodeSqueeze (int i, float value);
+    bool setNodeBypass (int i, int value);
+    bool setNodeSmoothFollow (int i, float value);
+    bool setNodeHardnessFollow (int i, float value);
+    bool setNodeTiltFollow (int i, float value);
+    bool setNodeSkewFollow (int i, float value);
+    bool setNodeSqueezeFollow (int i, float value);
+    bool setNodeBypassFollow (int i, int value);
+
+    static void setNodeXLock (std::vector<CurveNode>& nodeList, int i, bool flag);
+    void setNodeShapeStay (int i, bool flag);
+    void setNodeLink (int i, int linkId);
+    int maxNodeLink() const noexcept;
+    int nodeWithLink (int linkId) const noexcept;
+
+    //==============================================================================================
+    // Per-segment setters (segment s runs from node s to node s + 1). The writeRest forms set dirty
+    // first, even for an invalid s. Non-finite values are refused: the float-returning setter then
+    // returns -1, the others false.
+
+    float setSegmentBend (int s, float bendS, float bendEL, bool writeRest);
+    float setSegmentBendRest (int s, float bendS, float bendEL);
+    float setSegmentBendFollow (int s, float bendS, float bendEL);
+    bool setSegmentFoldShape (int s, float shape, float count, bool writeRest);
+    bool setSegmentFoldShapeRest (int s, float shape, float count);
+    bool setSegmentFoldShapeFollow (int s, float shape, float count);
+    bool setSegmentFoldSpan (int s, float span, bool writeRest);
+    bool commitSegmentFoldSpan (int s, float span);
+    bool setSegmentFoldSpanFollow (int s, float span);
+    bool setSegmentFoldHeightTaper (int s, float height, float taper, bool writeRest);
+    bool setSegmentFoldHeightTaperRest (int s, float height, float taper);
+    bool setSegmentFoldHeightTaperFollow (int s, float height, float taper);
+    bool setSegmentNodeTaper (int s, float taper, bool writeRest);
+    bool setSegmentNodeTaperRest (int s, float taper);
+    bool setSegmentNodeTaperFollow (int s, float taper);
+    bool setSegmentTension (int s, float tension);
+    bool setSegmentType (int s, int segmentType, float tension, int segmentCount);
+
+    //==============================================================================================
+    // Node list operations
+
+    /** Moves a node without crossing; false for an invalid index or non-finite coordinates. */
+    bool setNodePosition (int i, float x, float y);
+    /** Moves a node with crossing; returns its new index, i unchanged for an invalid index, and -1
+        (nothing changed) for non-finite coordinates. */
+    int moveNode (int i, float x, float y);
+    /** Replaces a node's fields (not its uid), crossing allowed; false when nothing counted as a
+        change, and false with nothing changed for an invalid index or a node with non-finite fields. */
+    bool replaceNode (int i, const CurveNode& node, int& newIndex);
+    bool replaceNodeClamped (int i, const CurveNode& node);
+    /** Index of the new node, or -1 at 32 nodes or for non-finite coordinates. */
+    int insertNode (float x, float y);
+    void removeNode (int i);
+    /** Replaces the whole list (consumed); false, the curve unchanged, for fewer than 2 or more than
+        32 nodes or a node with non-finite fields. */
+    bool setNodes (std::vector<CurveNode>&& nodeList);
+    int reorderNode (int i);
+    void swapAdjacentNodes (int i);
+    void restoreNodeOrder();
+    int resortGlidePositions (bool withSegments);
+    void swapNodeCaches (int i, int j, bool withSegments);
+    void copyNodeFrom (const CurveModel& other, std::uint32_t uid);
+    void copySegmentRecipeFrom (const CurveModel& other, std::uint32_t uid);
+    bool mirrorRightHalf();
+    void setFoldBank (const std::uint8_t* ids, int count);
+
+    //==============================================================================================
+    // Glides
+
+    /** [message thread; audio thread while rendering offline] One glide step; true when anything moved. */
+    bool advanceGlide (float rate, const GlideTarget* overrides, int overrideCount, float slowRate);
+    bool glideMirrors (float rate, float slowRate);
+    bool advanceSegmentGlides (float rate, float slowRate);
+    void beginRecipeBlend (int i, const CurveNode& previous);
+    void snapGlide (const std::uint32_t* uids, int count, bool recipesOnly);
+    void snapSegmentGlide (int i);
+    void snapSegmentGlides();
+    void syncMirrors();
+    void copySegmentGlide (int i, const CurveModel& other, int j);
+    void adoptStateFrom (const CurveModel& other, const AdoptSelection& selection);
+    bool segmentGlidesSettled() const noexcept;
+
+    //==============================================================================================
+    // Shape hash, derived state and the node-state cache
+
+    /** [the thread that evaluates or bakes the curve] Hash of everything the node curve's shape
+        depends on; never 0. */
+    std::uint64_t shapeHash() const noexcept;
+    void refreshDerived();
+    void dropNodeBoundOps();
+    void rebindNodeOps();
+
+    void refreshNodeState (int i);
+    void refreshAllNodeStates();
+    bool segmentFoldActive (int s) const noexcept;
+    bool edgeSegmentOffCentre (int s) const noexcept;
+    float effectiveTilt (int i) const noexcept;
+    float effectiveSkew (int i) const noexcept;
+    float effectiveSqueeze (int i) const noexcept;
+
+    //==============================================================================================
+    // Chain state, lookups and control edits
+
+    /** Installs a chain (null means the catalogue chain), loads the value slots from its ops and
+        refreshes the derived state; a structurally different chain gets a new chain id. */
+    void setChain (chain::ChainPtr newChain);
+    void syncOpSlots();
+    void resetOpControls();
+    bool setOpSlotControl (int slot, int control, float value);
+    int opSlotOfAlgo (const char* algoId) const noexcept;
+    void scanChainFlags();
+    void collectGroupKernels (algo::GroupKernelLists& lists) const;
+    void collectConstantKernels (algo::ConstantKernelLists& lists) const;
+
+    int nodeIndexOfUid (std::uint32_t uid) const noexcept;
+    bool nodeSpanX (std::uint32_t uidA, std::uint32_t uidB, float& x0, float& x1) const noexcept;
+    int opSlotIndex (std::uint32_t opUid) const noexcept;
+    int opValueSlot (const chain::Op* op) const noexcept;
+    float opControlValue (const chain::Op& op, int control) const noexcept;
+    std::vector<chain::Op> opsWithLiveValues() const;
+    int freeSegmentSlots() const noexcept;
+    bool hasUnknownOps() const noexcept;
+    float symmetryWeight() const noexcept { return symW; }
+
+    bool setAlgoControl (const char* algoId, int control, float value);
+    bool setOpControl (std::uint32_t opUid, int control, float value);
+    bool setOpEdge (std::uint32_t opUid, float width);
+    void clearNodeLinks();
+
+    //==============================================================================================
+    // Members (the names every part of the curve model uses)
+
+    juce::ValueTree slots;
+    chain::ChainPtr chain;
+    chain::ProgramPtr program;
+    bool chainFromTree = false;
+    std::array<OpSlot, maxOpSlots> opSlots{};
+    std::int32_t opSlotCount = 0;
+    bool lowOpActive = false;
+    bool highOpActive = false;
+    bool gammaHarmonicActive = false;
+    std::uint8_t stretchSlot = noSlot;
+    std::uint8_t radialSlot = noSlot;
+    std::uint8_t skewSlot = noSlot;
+    std::uint8_t softEdgeSlot = noSlot;
+    algo::GroupKernelLists groupKernels{};
+    std::int32_t pointWarpCount = 0;
+    std::array<algo::GroupKernel, maxPointWarps> pointWarps{};
+    algo::ConstantKernelLists kernelLists{};
+    RunCacheVector runCaches;
+    const CurveTable* publishedTable = nullptr; // published by the processor, not owned
+    std::int32_t publishedMode = 0;
+    std::int32_t publishedGap = -1;
+    BakeScratch* attachedScratch = nullptr;
+    BakeScopeState bakeScope;
+    std::vector<CurveNode> nodes;
+    TableVector baseTable;
+    std::int32_t baseRevision = 0;
+    std::vector<CurveFrame> frames;
+    std::int32_t framesRevision = 0;
+    TableVector spareBaseTable;
+    std::int32_t loadRevision = 0;
+    std::uint32_t restRevision = 0;
+    std::uint64_t chainId = 0;
+    float symW = 1.0f;
+    bool symSeed = false;
+    float qcColl = 0.0f;
+    std::vector<std::uint8_t> foldBank;
+    std::array<float, maxNodes> controlY{};
+    bool dirty = true;
+    std::array<Point, maxNodes> glidePos{};
+    bool morphing = false;
+    std::array<Point, maxNodes> evalPos{};
+    std::array<float, maxNodes> effSmooth{};
+    std::array<float, maxNodes> roundLeft{};
+    std::array<float, maxNodes> roundRight{};
+    std::uint32_t squeezeMask = 0;
+    bool endTiltActive = false;
+    std::array<float, maxNodes> mirSmooth{};
+    std::array<float, maxNodes> mirHardness{};
+    std::array<float, maxNodes> mirTilt{};
+    std::array<float, maxNodes> mirSkew{};
+    std::array<float, maxNodes> mirSqueeze{};
+    std::array<float, maxNodes> mirBypass{};
+    std::array<SegmentGlide, maxNodes> segGlide{};
+    bool segBlendActive = false;
+
+private:
+    enum class Follow
+    {
+        always, // write the mirror / rest value
+        unlessMorphing,
+        never
+    };
+
+    int nodeCount() const noexcept { return static_cast<int> (nodes.size()); }
+    bool isInterior (int i) const noexcept { return i > 0 && i < nodeCount() - 1; }
+    int foldRingSize() const noexcept;
+    bool writesRest (Follow follow) const noexcept;
+
+    bool setNodeShaping (int i, float value, bool interiorOnly, int field, Follow follow);
+    bool setNodeBypassImpl (int i, int value, Follow follow);
+    float setSegmentBendImpl (int s, float bendS, float bendEL, Follow follow);
+    bool setSegmentFoldShapeImpl (int s, float shape, float count, Follow follow);
+    bool setSegmentFoldSpanImpl (int s, float span, Follow follow);
+    bool setSegmentFoldHeightTaperImpl (int s, float height, float taper, Follow follow);
+    bool setSegmentNodeTaperImpl (int s, float taper, Follow follow);
+
+    void snapNodeCachesTo (int i) noexcept;
+    void copyNodeCaches (const CurveModel& other) noexcept;
+    void copyCoreChainState (const CurveModel& other) noexcept;
+    void takeChainIdFrom (const CurveModel& other) noexcept;
+    float bypassPulled (float mirrorValue, int i) const noexcept;
+};
+
+/** A fresh value from the process-wide 64-bit chain id counter (never 0). */
+std::uint64_t nextChainId() noexcept;
+
+} // namespace shaper::model

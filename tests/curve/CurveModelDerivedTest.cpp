@@ -1,0 +1,225 @@
+#include "CurveTestNodes.h"
+#include "curve/CurveModel.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using shaper::model::CurveModel;
+
+namespace
+{
+// A node-state kernel that shifts the node right by its first parameter.
+void shiftRight (float& x, float&, float& smooth, const float* params)
+{
+    x += params[0];
+    smooth = 0.75f;
+}
+
+shaper::chain::ChainPtr chainWithOps (std::vector<shaper::chain::Op> ops)
+{
+    return shaper::chain::makeChain (std::move (ops));
+}
+} // namespace
+
+TEST (CurveShapeHash, NeverZeroAndSensitiveToTheBaseRevision)
+{
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (int i = 0; i < 200; ++i)
+    {
+        CurveModel curve;
+        curve.insertNode (unit (random), unit (random));
+        curve.setSegmentBend (0, unit (random), unit (random), true);
+        EXPECT_NE (curve.shapeHash(), 0u);
+    }
+
+    CurveModel curve;
+    const auto before = curve.shapeHash();
+    EXPECT_EQ (curve.shapeHash(), before); // no state of its own
+    ++curve.baseRevision;
+    EXPECT_NE (curve.shapeHash(), before);
+}
+
+TEST (CurveShapeHash, TellsNearlyEqualValuesApart)
+{
+    CurveModel a;
+    CurveModel b (a);
+    EXPECT_EQ (a.shapeHash(), b.shapeHash());
+    b.nodes[1].hardness = 0.5000001f;
+    EXPECT_NE (a.shapeHash(), b.shapeHash());
+
+    // Fields at their neutral values add nothing, whatever else; the mirrors count only in a morph.
+    CurveModel c (a);
+    c.mirHardness[1] = 0.9f;
+    EXPECT_EQ (a.shapeHash(), c.shapeHash());
+    c.morphing = true;
+    EXPECT_NE (a.shapeHash(), c.shapeHash());
+
+    CurveModel d (a);
+    const std::uint8_t ring[] = { 0, 1 };
+    d.setFoldBank (ring, 2);
+    EXPECT_NE (a.shapeHash(), d.shapeHash());
+}
+
+TEST (CurveShapeHash, FollowsBoundOpsOfTheProgram)
+{
+    CurveModel curve;
+    const auto plain = curve.shapeHash();
+    auto program = std::make_shared<shaper::chain::Program>();
+    program->segmentCount = 1;
+    program->segments[0].leftNodeUid = curve.nodes[0].uid;
+    program->segments[0].rightNodeUid = curve.nodes[1].uid;
+    curve.program = program;
+    const auto bound = curve.shapeHash();
+    EXPECT_NE (bound, plain);
+    program->segments[0].edge = 0.2f;
+    EXPECT_NE (curve.shapeHash(), bound);
+}
+
+TEST (CurveNodeState, IgnoresIndexesOutOfRange)
+{
+    CurveModel curve;
+    const CurveModel before (curve);
+    curve.refreshNodeState (32);
+    curve.refreshNodeState (-1);
+    curve.refreshNodeState (3);
+    EXPECT_TRUE (curve.equals (before));
+    EXPECT_EQ (curve.roundLeft, before.roundLeft);
+}
+
+TEST (CurveNodeState, WeightsFromSmoothTiltSkewAndBypass)
+{
+    struct Case
+    {
+        const char* name;
+        float smooth, tilt, skew;
+        int bypass;
+        float effSmooth, left, right;
+        bool squeezeBit;
+    };
+    const Case cases[] = {
+        { "full smooth", 0.75f, 0.5f, 0.5f, 0, 0.75f, 1.0f, 1.0f, false },
+        { "skew 1", 0.75f, 0.5f, 1.0f, 0, 0.75f, 0.1f, 1.0f, false },
+        { "half smooth", 0.375f, 0.5f, 0.5f, 0, 0.375f, 0.5f, 0.5f, false },
+        { "tilt only", 0.0f, 1.0f, 0.5f, 0, 0.0f, 0.15f, 0.15f, false },
+        { "bypass", 0.1f, 0.9f, 0.9f, 1, 1.0f, 1.0f, 1.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        CurveModel curve;
+        curve.setNodeSmooth (1, c.smooth);
+        curve.setNodeTilt (1, c.tilt);
+        curve.setNodeSkew (1, c.skew);
+        curve.setNodeSqueeze (1, 0.9f);
+        curve.setNodeBypass (1, c.bypass);
+        EXPECT_FLOAT_EQ (curve.effSmooth[1], c.effSmooth) << c.name;
+        EXPECT_FLOAT_EQ (curve.roundLeft[1], c.left) << c.name;
+        EXPECT_FLOAT_EQ (curve.roundRight[1], c.right) << c.name;
+        EXPECT_EQ ((curve.squeezeMask & 2u) != 0, c.bypass == 0) << c.name;
+        if (c.bypass != 0)
+        {
+            EXPECT_EQ (curve.effectiveTilt (1), 0.5f);
+            EXPECT_EQ (curve.effectiveSkew (1), 0.5f);
+            EXPECT_EQ (curve.effectiveSqueeze (1), 0.5f);
+        }
+    }
+}
+
+TEST (CurveNodeState, EndNodesNeverSetASqueezeBitButTiltTheEdges)
+{
+    CurveModel curve;
+    curve.nodes[0].squeeze = 0.9f;
+    curve.nodes[2].squeeze = 0.9f;
+    curve.refreshAllNodeStates();
+    EXPECT_EQ (curve.squeezeMask, 0u);
+    EXPECT_FALSE (curve.endTiltActive);
+
+    curve.setNodeTilt (2, 0.8f);
+    EXPECT_TRUE (curve.endTiltActive);
+    EXPECT_FALSE (curve.edgeSegmentOffCentre (0));
+    EXPECT_TRUE (curve.edgeSegmentOffCentre (1));
+}
+
+TEST (CurveNodeState, SegmentFoldActiveNeedsANarrowedWindow)
+{
+    CurveModel curve;
+    curve.setSegmentFoldShapeRest (0, 1.0f, 2.0f);
+    EXPECT_FALSE (curve.segmentFoldActive (0));
+    curve.nodes[0].shapeW1 = 0.5f;
+    EXPECT_TRUE (curve.segmentFoldActive (0));
+    EXPECT_FALSE (curve.segmentFoldActive (2));
+    EXPECT_FALSE (curve.segmentFoldActive (-1));
+}
+
+TEST (CurveNodeState, PointWarpsMoveTheEvaluationPosition)
+{
+    CurveModel curve;
+    curve.pointWarpCount = 1;
+    curve.pointWarps[0].nodeStateKernel = shiftRight;
+    curve.pointWarps[0].values[0] = 0.25f;
+    curve.refreshNodeState (1);
+    EXPECT_FLOAT_EQ (curve.evalPos[1].x, 0.25f);
+    EXPECT_EQ (curve.glidePos[1].x, 0.0f);
+    EXPECT_FLOAT_EQ (curve.effSmooth[1], 0.75f);
+    float x0 = 0.0f, x1 = 0.0f;
+    curve.refreshAllNodeStates();
+    EXPECT_TRUE (curve.nodeSpanX (curve.nodes[2].uid, curve.nodes[1].uid, x0, x1));
+    EXPECT_FLOAT_EQ (x0, 0.25f);
+    EXPECT_FLOAT_EQ (x1, 1.25f);
+}
+
+TEST (CurveDerived, ProgramNodeStatesBecomePointWarpsOnlyOffNeutral)
+{
+    CurveModel curve;
+    shaper::chain::Op op;
+    op.uid = 77;
+    op.setAlgoId ("test.warp");
+    curve.setChain (chainWithOps ({ op }));
+
+    auto program = std::make_shared<shaper::chain::Program>();
+    program->nodeStateCount = 1;
+    program->nodeStates[0].kernel = shiftRight;
+    program->nodeStates[0].opIndex = 0;
+    program->nodeStates[0].neutralMask = 1;
+    curve.program = program;
+    curve.refreshDerived();
+    EXPECT_EQ (curve.pointWarpCount, 0);
+
+    EXPECT_TRUE (curve.setOpSlotControl (0, 0, 0.1f));
+    EXPECT_EQ (curve.pointWarpCount, 1);
+    EXPECT_FLOAT_EQ (curve.evalPos[1].x, 0.1f);
+    EXPECT_FALSE (curve.setOpSlotControl (0, 0, 0.1f));
+    EXPECT_FALSE (curve.setOpSlotControl (0, 8, 0.1f));
+}
+
+TEST (CurveDerived, DropAndRebindNodeBoundOps)
+{
+    CurveModel curve;
+    shaper::chain::Op free;
+    free.uid = 5;
+    free.setAlgoId ("test.free");
+    shaper::chain::Op bound = free;
+    bound.uid = 6;
+    bound.leftNodeIndex = 0;
+    bound.rightNodeIndex = 1;
+
+    curve.setChain (chainWithOps ({ free }));
+    const auto chain = curve.chain;
+    const auto id = curve.chainId;
+    curve.dropNodeBoundOps();
+    EXPECT_EQ (curve.chain, chain);
+    EXPECT_EQ (curve.chainId, id);
+
+    curve.setChain (chainWithOps ({ free, bound }));
+    curve.rebindNodeOps();
+    ASSERT_EQ (curve.chain->ops.size(), 2u);
+    EXPECT_EQ (curve.chain->ops[1].leftNodeUid, curve.nodes[0].uid);
+    EXPECT_EQ (curve.chain->ops[1].rightNodeUid, curve.nodes[1].uid);
+
+    curve.setOpSlotControl (0, 2, 0.75f);
+    curve.reset (false);
+    ASSERT_EQ (curve.chain->ops.size(), 1u);
+    EXPECT_EQ (curve.chain->ops[0].uid, 5u);
+    EXPECT_EQ (curve.opSlots[0].values[2], 0.75f); // unknown algorithms keep their values
+}
