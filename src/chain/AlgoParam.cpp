@@ -14,7 +14,10 @@ namespace
     constexpr float toggleThreshold = 0.5f;
     constexpr int legaliseRoundTrips = 2;
 
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+    float clamp01 (float x) noexcept
+    {
+        return std::clamp (x, 0.0f, 1.0f);
+    }
 
     /** Applies a pad curve mode to a 0..1 travel: 1 squares, 2 takes the square root. */
     float shape (float travel, int curveMode) noexcept
@@ -60,7 +63,7 @@ float AlgoParam::fromNormalised (float x) const noexcept
 
 bool AlgoParam::matchesNormalised (float x, float plainValue) const noexcept
 {
-    if (! std::isfinite (plainValue))
+    if (!std::isfinite (plainValue))
         return false;
 
     const float wanted = snap (std::clamp (plainValue, std::min (min, max), std::max (min, max)));
@@ -80,7 +83,7 @@ float AlgoParam::legalise (float plainValue) const noexcept
     if (kind == toggle)
         return plainValue > toggleThreshold ? 1.0f : 0.0f;
 
-    if (! (max > min))
+    if (!(max > min))
         return min;
 
     const juce::NormalisableRange<float> range (min, max, kind == stepped ? 1.0f : 0.0f, 1.0f);

@@ -15,8 +15,8 @@ struct TypeLimits
     float freqMin;
     float freqMax;
     float nyquistFactor;
-    std::int32_t qCode;     // 0 ordinary Q, 1 vowel band, 2 analog resonance, 3 Q cannot be set
-    std::int32_t freqCode;  // 0 ordinary, 1 span of its own, 2 no filter
+    std::int32_t qCode;    // 0 ordinary Q, 1 vowel band, 2 analog resonance, 3 Q cannot be set
+    std::int32_t freqCode; // 0 ordinary, 1 span of its own, 2 no filter
 
     static constexpr std::int32_t fixedQ = 3;
 };

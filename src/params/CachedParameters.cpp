@@ -30,9 +30,11 @@ void CachedParameters::cache (const Lookup& rawValue, const ParameterLookup& par
     outClipOn = rawValue ("outClipOn");
     outClipDb = rawValue ("outClipDb");
 
-    outputClip = { rawValue ("outClipOn"), rawValue ("outClipDb"), rawValue ("outClipKnee"), rawValue ("outDpOn"),
-                   rawValue ("outDpCutoff"), rawValue ("outDpAmount"), rawValue ("outDpCharacter"), true };
-    inputClip = { rawValue ("inClipOn"), rawValue ("inClipDb"), rawValue ("inClipKnee"), rawValue ("inDpOn"),
+    outputClip = { rawValue ("outClipOn"),      rawValue ("outClipDb"),
+                   rawValue ("outClipKnee"),    rawValue ("outDpOn"),
+                   rawValue ("outDpCutoff"),    rawValue ("outDpAmount"),
+                   rawValue ("outDpCharacter"), true };
+    inputClip = { rawValue ("inClipOn"),   rawValue ("inClipDb"),   rawValue ("inClipKnee"),    rawValue ("inDpOn"),
                   rawValue ("inDpCutoff"), rawValue ("inDpAmount"), rawValue ("inDpCharacter"), false };
 
     autoGain = rawValue ("autoGain");
@@ -56,7 +58,8 @@ void CachedParameters::cache (const Lookup& rawValue, const ParameterLookup& par
     xover2 = rawValue ("xover2");
 
     for (int column = 1; column <= numColumns; ++column)
-        columns[(size_t) (column - 1)] = { rawValue (crossoverParamIdString (column, 0)), rawValue (crossoverParamIdString (column, 1)),
+        columns[(size_t) (column - 1)] = { rawValue (crossoverParamIdString (column, 0)),
+                                           rawValue (crossoverParamIdString (column, 1)),
                                            rawValue (crossoverParamIdString (column, 2)) };
 
     morphPos = rawValue ("morphPos");
@@ -88,7 +91,8 @@ void CachedParameters::cache (const Lookup& rawValue, const ParameterLookup& par
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < numRows; ++row)
             for (int target = 0; target < numRows; ++target)
-                cellSends[(size_t) (column * 9 + row * 3 + target)] = rawValue (routingParamIdString (column, row, target));
+                cellSends[(size_t) (column * 9 + row * 3 + target)] =
+                    rawValue (routingParamIdString (column, row, target));
     for (int row = 0; row < numRows; ++row)
     {
         outputSends[(size_t) row] = rawValue (routingParamIdString (outputKind, row, -1));
@@ -112,7 +116,8 @@ void CachedParameters::cache (const Lookup& rawValue, const ParameterLookup& par
 
     const auto detailIds = detailEqParamIds();
     for (int node = 0; node < 2 * numDetailNodes; ++node)
-        detailEq[(size_t) node] = { rawValue (detailIds[node * 3]), rawValue (detailIds[node * 3 + 1]), rawValue (detailIds[node * 3 + 2]) };
+        detailEq[(size_t) node] = { rawValue (detailIds[node * 3]), rawValue (detailIds[node * 3 + 1]),
+                                    rawValue (detailIds[node * 3 + 2]) };
 
     for (int stage = 0; stage < numStages; ++stage)
     {

@@ -45,7 +45,7 @@ struct CachedParameters
         juce::RangedAudioParameter* nodeCountB = nullptr;
 
         /** The stage's two stereo-separation state values; they start at "chanSep". */
-        std::array<float, 2> stereoSeparation { 0.5f, 0.5f };
+        std::array<float, 2> stereoSeparation{ 0.5f, 0.5f };
     };
 
     /** A column's band count and two crossovers. */
@@ -61,7 +61,7 @@ struct CachedParameters
     };
 
     using Lookup = std::function<Address (const juce::String& id)>;
-    using ParameterLookup = std::function<juce::RangedAudioParameter* (const juce::String& id)>;
+    using ParameterLookup = std::function<juce::RangedAudioParameter*(const juce::String& id)>;
 
     /** [message thread] Looks every address up in the construction order. With the over-slope lanes
         hidden, the stages' over-slope addresses stay null. */
@@ -70,25 +70,27 @@ struct CachedParameters
     // Processor
     Address inGain = nullptr, outGain = nullptr, deltaOn = nullptr;
     Address outClipOn = nullptr, outClipDb = nullptr;
-    Address autoGain = nullptr, inDpOn = nullptr, inDpCutoff = nullptr, inDpAmount = nullptr, mix = nullptr, smoothMs = nullptr;
-    Address fadeMs = nullptr, fadeSync = nullptr, smoothSync = nullptr, bands = nullptr, xover1 = nullptr, xover2 = nullptr;
+    Address autoGain = nullptr, inDpOn = nullptr, inDpCutoff = nullptr, inDpAmount = nullptr, mix = nullptr,
+            smoothMs = nullptr;
+    Address fadeMs = nullptr, fadeSync = nullptr, smoothSync = nullptr, bands = nullptr, xover1 = nullptr,
+            xover2 = nullptr;
     Address morphPos = nullptr, morphY = nullptr, dcBlockOn = nullptr;
     Address osFactor = nullptr, clipAdaa = nullptr, osHQ = nullptr, hqFilter = nullptr, clampMode = nullptr;
     Address clampLim = nullptr, lutInterp = nullptr, idleSuspend = nullptr, quality = nullptr, ceilLevel = nullptr;
 
     ClipStage outputClip, inputClip;
-    std::array<Stage, numStages> stages {};
-    std::array<Column, numColumns> columns {};
+    std::array<Stage, numStages> stages{};
+    std::array<Column, numColumns> columns{};
 
     // Routing sends, in send-index order within each family.
-    std::array<Address, 27> cellSends {};
-    std::array<Address, 3> outputSends {};
-    std::array<Address, 3> inputSends {};
-    std::array<Address, 9> busSends {};
+    std::array<Address, 27> cellSends{};
+    std::array<Address, 3> outputSends{};
+    std::array<Address, 3> inputSends{};
+    std::array<Address, 9> busSends{};
     Address inputBusSend = nullptr;
 
     /** Input nodes 1-4, then output nodes 1-4. */
-    std::array<DetailEqNode, 8> detailEq {};
+    std::array<DetailEqNode, 8> detailEq{};
 };
 
 /** The band solo or mute identifier a stage reads: "bandSolo"/"bandMute" and the 0-based row for

@@ -9,9 +9,9 @@ namespace
 {
     struct OriginRecord
     {
-        std::atomic<std::int32_t> code { ChangeOrigin::initial };
-        std::atomic<bool> active { false };
-        std::atomic<ThreadIdentity> owner { noThread };
+        std::atomic<std::int32_t> code{ ChangeOrigin::initial };
+        std::atomic<bool> active{ false };
+        std::atomic<ThreadIdentity> owner{ noThread };
     };
 
     static_assert (std::atomic<std::int32_t>::is_always_lock_free);
@@ -51,8 +51,8 @@ ChangeOrigin::~ChangeOrigin()
 bool ChangeOrigin::isActiveOnThisThread() noexcept
 {
     auto& r = record();
-    return r.active.load (std::memory_order_acquire)
-           && r.owner.load (std::memory_order_acquire) == currentThreadIdentity();
+    return r.active.load (std::memory_order_acquire) &&
+           r.owner.load (std::memory_order_acquire) == currentThreadIdentity();
 }
 
 bool ChangeOrigin::isActive() noexcept

@@ -21,8 +21,8 @@ public:
     /** Origin codes in use. */
     enum Code : std::int32_t
     {
-        userEdit = 0,       // an edit the user asked for, carried out by the system
-        initial = 1,        // the record's value before any scope; no scope sets it
+        userEdit = 0, // an edit the user asked for, carried out by the system
+        initial = 1,  // the record's value before any scope; no scope sets it
         linkPropagation = 2,
         frameCapture = 3,
         stateRestore = 5,

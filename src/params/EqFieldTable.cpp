@@ -55,7 +55,8 @@ void EqFieldTable::build()
         if (node >= prototypeNodes)
         {
             auto& freq = entries[(size_t) (node * numFields + freqField)];
-            const float normalised = juce::jlimit (0.0f, 1.0f, freq.range.convertTo0to1 (freq.range.snapToLegalValue (extraNodeFreqHz)));
+            const float normalised =
+                juce::jlimit (0.0f, 1.0f, freq.range.convertTo0to1 (freq.range.snapToLegalValue (extraNodeFreqHz)));
             freq.defaultValue = freq.range.convertFrom0to1 (normalised);
         }
     }
@@ -65,7 +66,7 @@ float EqFieldTable::snap (int node, int field, float value) const noexcept
 {
     const auto& e = entry (node, field);
 
-    if (! std::isfinite (value))
+    if (!std::isfinite (value))
         return e.defaultValue;
 
     if (e.kind == switchField)

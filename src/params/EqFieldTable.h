@@ -30,7 +30,7 @@ class EqFieldTable
 public:
     struct Entry
     {
-        juce::NormalisableRange<float> range { 0.0f, 1.0f };
+        juce::NormalisableRange<float> range{ 0.0f, 1.0f };
         float defaultValue = 0.0f;
         int kind = continuousField;
         const juce::RangedAudioParameter* prototype = nullptr;
@@ -49,7 +49,7 @@ public:
     bool isDefault (int node, int field, float value) const noexcept;
 
 private:
-    std::array<Entry, numNodeValues> entries {};
+    std::array<Entry, numNodeValues> entries{};
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> prototypes;
 };
 

@@ -40,31 +40,44 @@ namespace
     constexpr int lowShelfType = 1;
     constexpr int highShelfType = 2;
 
-    constexpr std::array<Preset, numPresets> presets { {
+    constexpr std::array<Preset, numPresets> presets{ {
         { lowShelfType, 250.0f, 250.0f, shelfQ },
         { bellType, 4000.0f, 4000.0f, bellQ },
         { bellType, 1500.0f, 1500.0f, bellQ },
         { highShelfType, 6000.0f, 1500.0f, shelfQ },
     } };
 
-    constexpr std::array<const char*, numFields> ids { "Gain",   "Freq",    "Q",         "Type",  "Slope",
-                                                       "Structure", "Aux1",  "Aux2",      "Aux3",  "Drive",
-                                                       "Enabled", "Aux4",   "BlendType", "Blend", "Aux5",
-                                                       "RingPhi", "Link",   "Follow",    "Weight" };
+    constexpr std::array<const char*, numFields> ids{ "Gain",      "Freq", "Q",         "Type",  "Slope",
+                                                      "Structure", "Aux1", "Aux2",      "Aux3",  "Drive",
+                                                      "Enabled",   "Aux4", "BlendType", "Blend", "Aux5",
+                                                      "RingPhi",   "Link", "Follow",    "Weight" };
 
-    constexpr std::array<const char*, numFields> captions {
-        "Gain",    "Freq",        "Q",     "Type",          "Slope",
-        "Structure", "Aux 1",     "Aux 2", "Aux 3",         "Drive",
-        "Enabled", "Vowel Floor", "Blend Type", "Blend",    "Vowel Balance",
-        "Stereo Ring Angle", "Stereo Link", "Stereo Follow", "Amount"
-    };
+    constexpr std::array<const char*, numFields> captions{ "Gain",
+                                                           "Freq",
+                                                           "Q",
+                                                           "Type",
+                                                           "Slope",
+                                                           "Structure",
+                                                           "Aux 1",
+                                                           "Aux 2",
+                                                           "Aux 3",
+                                                           "Drive",
+                                                           "Enabled",
+                                                           "Vowel Floor",
+                                                           "Blend Type",
+                                                           "Blend",
+                                                           "Vowel Balance",
+                                                           "Stereo Ring Angle",
+                                                           "Stereo Link",
+                                                           "Stereo Follow",
+                                                           "Amount" };
 
     // The names of the EQ engine's filter type numbers; numbers without a filter read "-".
     juce::StringArray makeTypeNames()
     {
-        juce::StringArray names { "Bell", "LowShelf", "HighShelf", "LowPass", "HighPass", "Notch", "BandPass",
-                                  "Allpass", "TiltShelf", "-", "-", "-", "Diode", "SallenKey", "Transistor",
-                                  "VowelBell" };
+        juce::StringArray names{ "Bell",     "LowShelf",  "HighShelf",  "LowPass",  "HighPass", "Notch",
+                                 "BandPass", "Allpass",   "TiltShelf",  "-",        "-",        "-",
+                                 "Diode",    "SallenKey", "Transistor", "VowelBell" };
         while (names.size() < numChoiceSlots)
             names.add ("-");
         return names;
@@ -151,13 +164,11 @@ juce::NormalisableRange<float> qRange (const juce::NormalisableRange<float>& fal
         found = true;
     }
 
-    if (! (found && lowest > 0.0f && lowest < highest))
+    if (!(found && lowest > 0.0f && lowest < highest))
         return fallback;
 
     auto fromNormalised = [] (float start, float end, float t)
-    {
-        return start * std::pow (end / start, juce::jlimit (0.0f, 1.0f, t));
-    };
+    { return start * std::pow (end / start, juce::jlimit (0.0f, 1.0f, t)); };
 
     auto toNormalised = [] (float start, float end, float q)
     {
@@ -196,7 +207,7 @@ const juce::StringArray& structureNames()
 {
     static const juce::StringArray names = []
     {
-        juce::StringArray list { "Svf", "Tdf2", "OnePole" };
+        juce::StringArray list{ "Svf", "Tdf2", "OnePole" };
         while (list.size() < numStructureSlots)
             list.add ("-");
         return list;
@@ -210,33 +221,49 @@ FieldSpec makeFieldSpec (int presetIndex, int field)
 
     switch (field)
     {
-        case 0: return floatSpec (gainRange(), 0.0f, "dB");
-        case 1: return floatSpec (freqRange (preset.freqCentreHz), preset.freqHz, "Hz");
-        case 2: return floatSpec (qRange (fallbackQRange (presetIndex)), preset.q);
-        case 3: return choiceSpec (typeNames(), preset.type);
-        case 4: return floatSpec (linear (0.0f, 96.0f, 0.01f), 12.0f, "dB/oct");
-        case 5: return choiceSpec (structureNames(), 0);
-        case 6:
-        case 7:
-        case 8: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
-        case 9: return floatSpec (linear (0.0f, 24.0f, 0.01f), 0.0f, "dB");
-        case 10:
-        {
-            FieldSpec spec;
-            spec.kind = boolField;
-            spec.range = linear (0.0f, 1.0f, 1.0f);
-            spec.defaultValue = 0.0f;
-            return spec;
-        }
-        case 11: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
-        case 12: return choiceSpec (blendTypeNames(), 0);
-        case 13: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
-        case 14: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.5f);
-        case 15: return floatSpec (linear (0.0f, 360.0f, 0.01f), 0.0f);
-        case 16:
-        case 17: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
-        case 18: return floatSpec (linear (0.0f, 1.0f, fineStep), 1.0f);
-        default: return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
+    case 0:
+        return floatSpec (gainRange(), 0.0f, "dB");
+    case 1:
+        return floatSpec (freqRange (preset.freqCentreHz), preset.freqHz, "Hz");
+    case 2:
+        return floatSpec (qRange (fallbackQRange (presetIndex)), preset.q);
+    case 3:
+        return choiceSpec (typeNames(), preset.type);
+    case 4:
+        return floatSpec (linear (0.0f, 96.0f, 0.01f), 12.0f, "dB/oct");
+    case 5:
+        return choiceSpec (structureNames(), 0);
+    case 6:
+    case 7:
+    case 8:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
+    case 9:
+        return floatSpec (linear (0.0f, 24.0f, 0.01f), 0.0f, "dB");
+    case 10:
+    {
+        FieldSpec spec;
+        spec.kind = boolField;
+        spec.range = linear (0.0f, 1.0f, 1.0f);
+        spec.defaultValue = 0.0f;
+        return spec;
+    }
+    case 11:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
+    case 12:
+        return choiceSpec (blendTypeNames(), 0);
+    case 13:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
+    case 14:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.5f);
+    case 15:
+        return floatSpec (linear (0.0f, 360.0f, 0.01f), 0.0f);
+    case 16:
+    case 17:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
+    case 18:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 1.0f);
+    default:
+        return floatSpec (linear (0.0f, 1.0f, fineStep), 0.0f);
     }
 }
 
@@ -266,20 +293,20 @@ std::vector<pool::LaneDesc> makeFieldSpecs()
 std::unique_ptr<juce::RangedAudioParameter> makeFieldPrototype (int preset, int field)
 {
     const auto spec = makeFieldSpec (preset, field);
-    const juce::ParameterID id { "proto" + juce::String (preset) + fieldId (field), 1 };
+    const juce::ParameterID id{ "proto" + juce::String (preset) + fieldId (field), 1 };
     const juce::String name = "proto " + fieldCaption (field);
 
     switch (spec.kind)
     {
-        case floatField:
-            return std::make_unique<juce::AudioParameterFloat> (id, name, spec.range, spec.defaultValue,
-                                                                juce::AudioParameterFloatAttributes().withLabel (spec.unit));
-        case choiceField:
-            return std::make_unique<juce::AudioParameterChoice> (id, name, spec.choices, (int) spec.defaultValue);
-        case boolField:
-            return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
-        default:
-            return nullptr;
+    case floatField:
+        return std::make_unique<juce::AudioParameterFloat> (
+            id, name, spec.range, spec.defaultValue, juce::AudioParameterFloatAttributes().withLabel (spec.unit));
+    case choiceField:
+        return std::make_unique<juce::AudioParameterChoice> (id, name, spec.choices, (int) spec.defaultValue);
+    case boolField:
+        return std::make_unique<juce::AudioParameterBool> (id, name, spec.defaultValue > 0.5f);
+    default:
+        return nullptr;
     }
 }
 

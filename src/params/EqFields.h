@@ -28,7 +28,7 @@ enum FieldKind : int
 struct FieldSpec
 {
     int kind = floatField;
-    juce::NormalisableRange<float> range { 0.0f, 1.0f };
+    juce::NormalisableRange<float> range{ 0.0f, 1.0f };
     float defaultValue = 0.0f;
     juce::StringArray choices;
     juce::String unit;

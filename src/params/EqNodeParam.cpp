@@ -15,14 +15,14 @@ namespace
 
 EqNodeParam::EqNodeParam (NodeBank& ownerBank, const EqFieldTable& fieldTable, Owner* bankOwner, int sideIndex,
                           int nodeIndex, int fieldIndexValue)
-    : juce::RangedAudioParameter (juce::ParameterID { nodeParamId (sideIndex, nodeIndex, fieldIndexValue), 1 },
-                                  nodeParamName (sideIndex, nodeIndex, fieldIndexValue)),
-      bank (ownerBank),
-      table (fieldTable),
-      owner (bankOwner),
-      side (sideIndex),
-      node (nodeIndex),
-      field (fieldIndexValue)
+    : juce::RangedAudioParameter (juce::ParameterID{ nodeParamId (sideIndex, nodeIndex, fieldIndexValue), 1 },
+                                  nodeParamName (sideIndex, nodeIndex, fieldIndexValue))
+    , bank (ownerBank)
+    , table (fieldTable)
+    , owner (bankOwner)
+    , side (sideIndex)
+    , node (nodeIndex)
+    , field (fieldIndexValue)
 {
     addListener (this);
 }
@@ -47,7 +47,7 @@ void EqNodeParam::setValue (float newValue)
     const auto& e = entry();
     float plain = 0.0f;
 
-    if (! std::isfinite (newValue))
+    if (!std::isfinite (newValue))
         plain = e.defaultValue;
     else if (e.kind == switchField)
         plain = newValue >= switchThreshold ? 1.0f : 0.0f;
@@ -127,7 +127,7 @@ void EqNodeParam::parameterGestureChanged (int, bool gestureIsStarting)
     else
     {
         int current = depth.load();
-        while (current > 0 && ! depth.compare_exchange_weak (current, current - 1))
+        while (current > 0 && !depth.compare_exchange_weak (current, current - 1))
         {
         }
     }

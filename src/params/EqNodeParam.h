@@ -14,8 +14,7 @@ class Owner;
 // editor and the system find it by identifier. It stores into its bank's value table and listens
 // to itself so that every change and gesture reaches the bank's owner. Created in whole banks of
 // 228 by NodeBank::parameter and owned by the bank; set from any thread.
-class EqNodeParam : public juce::RangedAudioParameter,
-                    private juce::AudioProcessorParameter::Listener
+class EqNodeParam : public juce::RangedAudioParameter, private juce::AudioProcessorParameter::Listener
 {
 public:
     EqNodeParam (NodeBank& bank, const EqFieldTable& table, Owner* owner, int side, int node, int field);

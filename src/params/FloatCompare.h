@@ -17,7 +17,7 @@ inline bool approximatelyEqualFloat (float a, float b) noexcept
     if (a == b)
         return true;
 
-    if (! std::isfinite (a) || ! std::isfinite (b))
+    if (!std::isfinite (a) || !std::isfinite (b))
         return false;
 
     const float difference = std::abs (a - b);

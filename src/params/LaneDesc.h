@@ -19,7 +19,7 @@ struct LaneDesc
     int kind = floatLane;
     juce::String suffix;
     juce::String name;
-    juce::NormalisableRange<float> range { 0.0f, 1.0f };
+    juce::NormalisableRange<float> range{ 0.0f, 1.0f };
     float defaultValue = 0.0f;
     juce::StringArray choices;
     juce::String label;

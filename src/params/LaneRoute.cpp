@@ -14,12 +14,11 @@ namespace
 
 std::uint64_t LaneRoute::toWord() const noexcept
 {
-    if (! isComplete())
+    if (!isComplete())
         return 0;
 
-    return (std::uint64_t) uid
-           | ((((std::uint64_t) algorithm + 1) & algorithmMask) << algorithmShift)
-           | (((std::uint64_t) control & controlMask) << controlShift);
+    return (std::uint64_t) uid | ((((std::uint64_t) algorithm + 1) & algorithmMask) << algorithmShift) |
+           (((std::uint64_t) control & controlMask) << controlShift);
 }
 
 LaneRoute LaneRoute::fromWord (std::uint64_t word) noexcept

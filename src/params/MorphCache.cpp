@@ -24,7 +24,8 @@ bool MorphCache::isMorphClassId (const juce::String& id)
     return morph == ParamRule::blended || morph == ParamRule::switched;
 }
 
-void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioProcessorValueTreeState& tree)
+void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                        juce::AudioProcessorValueTreeState& tree)
 {
     detach();
     numParameters = parameters.size();
@@ -44,7 +45,7 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
         held[(size_t) i].store (0);
         cached[(size_t) i].store (0.0f);
 
-        if (! isMorph)
+        if (!isMorph)
             continue;
 
         ++numMorphClass;
@@ -64,7 +65,8 @@ void MorphCache::detach()
     numMorphClass = 0;
 }
 
-std::atomic<float>* MorphCache::rawParameterValue (juce::AudioProcessorValueTreeState& tree, const juce::String& id) const
+std::atomic<float>* MorphCache::rawParameterValue (juce::AudioProcessorValueTreeState& tree,
+                                                   const juce::String& id) const
 {
     auto* parameter = tree.getParameter (id);
     if (parameter == nullptr)
@@ -79,7 +81,7 @@ std::atomic<float>* MorphCache::rawParameterValue (juce::AudioProcessorValueTree
 
 void MorphCache::hold (int index, float plainValue) noexcept
 {
-    if (! isMorphClass (index))
+    if (!isMorphClass (index))
         return;
     cached[(size_t) index].store (plainValue);
     held[(size_t) index].store (1);
@@ -87,7 +89,7 @@ void MorphCache::hold (int index, float plainValue) noexcept
 
 void MorphCache::parameterChanged (int index) noexcept
 {
-    if (! isMorphClass (index))
+    if (!isMorphClass (index))
         return;
 
     if (held[(size_t) index].load() != 0)
@@ -101,7 +103,7 @@ void MorphCache::parameterChanged (int index) noexcept
     const auto* parameter = parameterAt[(size_t) index];
     const float plain = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
 
-    if (! approximatelyEqualFloat (plain, cached[(size_t) index].load()))
+    if (!approximatelyEqualFloat (plain, cached[(size_t) index].load()))
         cached[(size_t) index].store (plain);
 }
 

@@ -26,7 +26,8 @@ public:
 
     /** [message thread] Sizes the tables for the flat list, marks the morph-class parameters and
         copies their current plain values; attaches the listener to each of them. */
-    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioProcessorValueTreeState& tree);
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                juce::AudioProcessorValueTreeState& tree);
 
     /** [message thread] Removes the listener from every parameter it was attached to. */
     void detach();

@@ -26,8 +26,14 @@ namespace
         return mutex;
     }
 
-    int stageOfSide (int side) noexcept { return side < numStages ? side : side - numStages; }
-    bool isPreSide (int side) noexcept { return side >= numStages; }
+    int stageOfSide (int side) noexcept
+    {
+        return side < numStages ? side : side - numStages;
+    }
+    bool isPreSide (int side) noexcept
+    {
+        return side >= numStages;
+    }
 } // namespace
 
 void NodeBank::bind (const EqFieldTable* fieldTable, Owner* bankOwner, int sideIndex)
@@ -56,15 +62,16 @@ EqNodeParam* NodeBank::parameter (int node, int field)
     if (table == nullptr || node < 0 || node >= numNodes || field < 0 || field >= numFields)
         return nullptr;
 
-    if (! created.load (std::memory_order_acquire))
+    if (!created.load (std::memory_order_acquire))
     {
         const std::lock_guard<std::mutex> lock (creationMutex());
 
-        if (! created.load (std::memory_order_relaxed))
+        if (!created.load (std::memory_order_relaxed))
         {
             for (int n = 0; n < numNodes; ++n)
                 for (int f = 0; f < numFields; ++f)
-                    parameters[(size_t) (n * numFields + f)] = std::make_unique<EqNodeParam> (*this, *table, owner, side, n, f);
+                    parameters[(size_t) (n * numFields + f)] =
+                        std::make_unique<EqNodeParam> (*this, *table, owner, side, n, f);
 
             created.store (true, std::memory_order_release);
         }
@@ -108,7 +115,7 @@ bool parseEqNodeParamId (const juce::String& id, int& side, int& node, int& fiel
     if (pre)
         rest = rest.substring (4);
 
-    if (! rest.startsWith ("eqNode"))
+    if (!rest.startsWith ("eqNode"))
         return false;
 
     rest = rest.substring (6);
@@ -132,7 +139,7 @@ bool parseEqNodeParamId (const juce::String& id, int& side, int& node, int& fiel
 bool nodeAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table, int node)
 {
     for (int field = 0; field < numFields; ++field)
-        if (! table.isDefault (node, field, values[(size_t) (node * numFields + field)]))
+        if (!table.isDefault (node, field, values[(size_t) (node * numFields + field)]))
             return false;
     return true;
 }
@@ -140,7 +147,7 @@ bool nodeAtDefaults (const std::array<float, numNodeValues>& values, const EqFie
 bool allAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table)
 {
     for (int node = 0; node < numNodes; ++node)
-        if (! nodeAtDefaults (values, table, node))
+        if (!nodeAtDefaults (values, table, node))
             return false;
     return true;
 }
@@ -151,12 +158,12 @@ void readEqNodes (std::array<float, numNodeValues>& values, const EqFieldTable& 
         for (int field = 0; field < numFields; ++field)
             values[(size_t) (node * numFields + field)] = table.entry (node, field).defaultValue;
 
-    if (! tree.isValid())
+    if (!tree.isValid())
         return;
 
     for (const auto& child : tree)
     {
-        if (! child.hasType (nodeType))
+        if (!child.hasType (nodeType))
             continue;
 
         const int node = child.hasProperty (indexProperty) ? (int) child[indexProperty] : -1;
@@ -193,7 +200,7 @@ juce::ValueTree writeEqNodes (const std::array<float, numNodeValues>& values, co
         for (int field = 0; field < numFields; ++field)
         {
             const float v = values[(size_t) (node * numFields + field)];
-            if (! table.isDefault (node, field, v))
+            if (!table.isDefault (node, field, v))
                 child.setProperty (juce::Identifier (eqfields::fieldId (field)), (double) v, nullptr);
         }
 

@@ -45,8 +45,8 @@ public:
     /** [any thread] Open change gestures of a node's parameters. */
     int gestureDepthOf (int node) const noexcept { return gestureDepth[(size_t) node].load(); }
 
-    std::array<float, numNodeValues> values {};
-    std::array<std::atomic<int>, numNodes> gestureDepth {};
+    std::array<float, numNodeValues> values{};
+    std::array<std::atomic<int>, numNodes> gestureDepth{};
 
 private:
     friend class EqNodeParam;
@@ -55,7 +55,7 @@ private:
     const EqFieldTable* table = nullptr;
     Owner* owner = nullptr;
     int side = 0;
-    std::atomic<bool> created { false };
+    std::atomic<bool> created{ false };
 
     static_assert (std::atomic<int>::is_always_lock_free);
 };

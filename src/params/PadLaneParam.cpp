@@ -20,7 +20,7 @@ namespace
     constexpr int quantiseTop = 33;
     constexpr float twoDecimalLimit = 10.0f;
 
-    const char* const axisNames[numLanes] { "X", "Y", "Ctrl X", "Ctrl Y", "Alt X", "Alt Y", "Ctrl+Alt X", "Ctrl+Alt Y" };
+    const char* const axisNames[numLanes]{ "X", "Y", "Ctrl X", "Ctrl Y", "Alt X", "Alt Y", "Ctrl+Alt X", "Ctrl+Alt Y" };
 
     bool equals (const char* text, const char* wanted) noexcept
     {
@@ -113,7 +113,7 @@ bool parseLaneParamId (const juce::String& id, int& stage, int& pad, int& side, 
     constexpr int maxStageDigits = 2;
     constexpr int tailLength = 4;
 
-    if (! id.startsWith ("padLane"))
+    if (!id.startsWith ("padLane"))
         return false;
 
     const auto rest = id.substring (prefixLength);
@@ -129,8 +129,8 @@ bool parseLaneParamId (const juce::String& id, int& stage, int& pad, int& side, 
         return false;
 
     const auto padChar = tail[1], sideChar = tail[2], laneChar = tail[3];
-    if (padChar < '0' || padChar >= (juce::juce_wchar) ('0' + numPads) || (sideChar != 'A' && sideChar != 'B')
-        || laneChar < '0' || laneChar >= (juce::juce_wchar) ('0' + numLanes))
+    if (padChar < '0' || padChar >= (juce::juce_wchar) ('0' + numPads) || (sideChar != 'A' && sideChar != 'B') ||
+        laneChar < '0' || laneChar >= (juce::juce_wchar) ('0' + numLanes))
         return false;
 
     stage = number;
@@ -152,8 +152,9 @@ void addLaneParameters (juce::AudioProcessorParameterGroup& group)
         for (int pad = 0; pad < numPads; ++pad)
             for (int side = 0; side < numSides; ++side)
                 for (int lane = 0; lane < numLanes; ++lane)
-                    group.addChild (std::make_unique<LaneParam> (juce::ParameterID { laneParamId (stage, pad, side, lane), 1 },
-                                                                 laneParamName (stage, pad, side, lane)));
+                    group.addChild (
+                        std::make_unique<LaneParam> (juce::ParameterID{ laneParamId (stage, pad, side, lane), 1 },
+                                                     laneParamName (stage, pad, side, lane)));
 }
 
 } // namespace shaper::padlane

@@ -14,9 +14,9 @@ struct AlgoParam;
 namespace shaper::padlane
 {
 
-constexpr int numPads = 5;        // four warp pads, then the TAME pad
-constexpr int numSides = 2;       // curve layers A and B
-constexpr int numLanes = 8;       // the eight pad axes
+constexpr int numPads = 5;  // four warp pads, then the TAME pad
+constexpr int numSides = 2; // curve layers A and B
+constexpr int numLanes = 8; // the eight pad axes
 constexpr int lanesPerStage = numPads * numSides * numLanes;
 constexpr int tamePad = 4;
 
@@ -24,8 +24,7 @@ constexpr int tamePad = 4;
 // routed to. Its shown name and text follow the routed control. Created by addLaneParameters into
 // the layout and owned by the parameter tree; the host reads names and texts on any thread while
 // the message thread reroutes lanes.
-class LaneParam : public juce::AudioParameterFloat,
-                  public pool::LiveName
+class LaneParam : public juce::AudioParameterFloat, public pool::LiveName
 {
 public:
     LaneParam (const juce::ParameterID& id, const juce::String& parameterName);
@@ -40,7 +39,7 @@ public:
     const algo::AlgoParam* getRoutedControl() const noexcept { return routedControl.load(); }
 
 private:
-    std::atomic<const algo::AlgoParam*> routedControl { nullptr };
+    std::atomic<const algo::AlgoParam*> routedControl{ nullptr };
 };
 
 /** "padLane", the stage 0-11, "_", the pad digit, "A" or "B", the lane digit ("padLane11_4B7"). */

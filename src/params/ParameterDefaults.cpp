@@ -31,12 +31,14 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
     for (auto* parameter : parameters)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || tree.getParameter (ranged->paramID) == nullptr || padlane::isLaneParamId (ranged->paramID))
+        if (ranged == nullptr || tree.getParameter (ranged->paramID) == nullptr ||
+            padlane::isLaneParamId (ranged->paramID))
             continue;
 
         const auto& range = ranged->getNormalisableRange();
         indexMap.emplace (ranged->paramID.toStdString(), (int) defaults.size());
-        defaults.push_back ({ ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
+        defaults.push_back (
+            { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
     }
 
     for (auto* parameter : parameters)

@@ -26,7 +26,8 @@ public:
 
     /** [message thread] Fills the table and the non-stage list from the processor's flat list;
         pad lanes get no record. */
-    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::AudioProcessorValueTreeState& tree);
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                juce::AudioProcessorValueTreeState& tree);
 
     /** [message thread] Stores each record's default into the tree wherever the stored plain value
         differs from it in any bit; returns how many values it replaced. */

@@ -3,8 +3,8 @@
 #include "engine/StageId.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
-#include "params/ParamIds.h"
 #include "params/PadLaneParam.h"
+#include "params/ParamIds.h"
 #include "params/PoolKind.h"
 #include "params/SlotPool.h"
 #include "params/ValueTexts.h"
@@ -50,12 +50,15 @@ namespace
         float value;
     };
 
-    constexpr NamedDefault stageDefaults[] {
-        { "symWarp", 100.0f }, { "qcCollapse", 0.0f }, { "time", 0.0f }, { "atk", 0.0f },
+    constexpr NamedDefault stageDefaults[]{
+        { "symWarp", 100.0f }, { "qcCollapse", 0.0f }, { "time", 0.0f },    { "atk", 0.0f },
         { "asym", 0.0f },      { "look", 0.0f },       { "chanAng", 0.0f }, { "chanInd", 0.0f },
     };
 
-    bool is (const char* a, const char* b) noexcept { return std::strcmp (a, b) == 0; }
+    bool is (const char* a, const char* b) noexcept
+    {
+        return std::strcmp (a, b) == 0;
+    }
 
     juce::NormalisableRange<float> linear (float start, float end, float step, float skew = 1.0f)
     {
@@ -80,25 +83,28 @@ namespace
     FloatPtr makeFloat (const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range,
                         float defaultValue, FloatOptions options = {})
     {
-        auto attributes = juce::AudioParameterFloatAttributes().withLabel (options.label).withAutomatable (options.automatable);
+        auto attributes =
+            juce::AudioParameterFloatAttributes().withLabel (options.label).withAutomatable (options.automatable);
         if (options.text)
             attributes = attributes.withStringFromValueFunction (options.text);
         if (options.parse)
             attributes = attributes.withValueFromStringFunction (options.parse);
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, range, defaultValue, attributes);
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{ id, 1 }, name, range, defaultValue,
+                                                            attributes);
     }
 
     FloatPtr makeBool (const juce::String& id, const juce::String& name, bool defaultValue, bool automatable = true)
     {
-        return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue,
-                                                           juce::AudioParameterBoolAttributes().withAutomatable (automatable));
+        return std::make_unique<juce::AudioParameterBool> (
+            juce::ParameterID{ id, 1 }, name, defaultValue,
+            juce::AudioParameterBoolAttributes().withAutomatable (automatable));
     }
 
     FloatPtr makeChoice (const juce::String& id, const juce::String& name, const juce::StringArray& choices,
                          int defaultIndex, bool automatable = true, bool meta = false)
     {
         return std::make_unique<juce::AudioParameterChoice> (
-            juce::ParameterID { id, 1 }, name, choices, defaultIndex,
+            juce::ParameterID{ id, 1 }, name, choices, defaultIndex,
             juce::AudioParameterChoiceAttributes().withAutomatable (automatable).withMeta (meta));
     }
 
@@ -171,12 +177,22 @@ namespace
             const char* words;
         };
 
-        static constexpr Wording wordings[] {
-            { "nodeCount", " Node Count A" }, { "nodeCountB", " Node Count B" }, { "drive", " Drive" },
-            { "mix", " Mix" }, { "outGain", " Output Gain" }, { "framePos", " Frame Position" },
-            { "framePosY", " Frame Position Y" }, { "slew", " Slew" }, { "time", " Release" },
-            { "asym", " A-Sym" }, { "look", " Lookahead" }, { "atk", " Attack" },
-            { "scSrc", " Detector Source" }, { "invLink", " Invert Link" }, { "chanSep", " Spread" },
+        static constexpr Wording wordings[]{
+            { "nodeCount", " Node Count A" },
+            { "nodeCountB", " Node Count B" },
+            { "drive", " Drive" },
+            { "mix", " Mix" },
+            { "outGain", " Output Gain" },
+            { "framePos", " Frame Position" },
+            { "framePosY", " Frame Position Y" },
+            { "slew", " Slew" },
+            { "time", " Release" },
+            { "asym", " A-Sym" },
+            { "look", " Lookahead" },
+            { "atk", " Attack" },
+            { "scSrc", " Detector Source" },
+            { "invLink", " Invert Link" },
+            { "chanSep", " Spread" },
             { "overSlope", " Above 0 dB Slope" },
         };
 
@@ -222,7 +238,8 @@ namespace
             return floatRow (stage, suffix, linear (0.0f, releaseMaxMs, 0.0f, releaseSkew), stageParamDefault ("time"),
                              labelled ("ms"));
         if (is (suffix, "asym"))
-            return floatRow (stage, suffix, linear (0.0f, percentMax, percentStep), stageParamDefault ("asym"), labelled ("%"));
+            return floatRow (stage, suffix, linear (0.0f, percentMax, percentStep), stageParamDefault ("asym"),
+                             labelled ("%"));
         if (is (suffix, "look"))
             return floatRow (stage, suffix, linear (0.0f, lookaheadMaxMs, levelStepDb), stageParamDefault ("look"),
                              labelled ("ms", false));
@@ -230,12 +247,14 @@ namespace
         {
             FloatOptions options;
             options.text = [] (float value, int length) { return channelAngleText (value, length); };
-            return floatRow (stage, suffix, linear (0.0f, channelAngleMax, fineStep), stageParamDefault ("chanAng"), options);
+            return floatRow (stage, suffix, linear (0.0f, channelAngleMax, fineStep), stageParamDefault ("chanAng"),
+                             options);
         }
         if (is (suffix, "chanInd"))
             return floatRow (stage, suffix, linear (0.0f, 1.0f, fineStep), stageParamDefault ("chanInd"));
         if (is (suffix, "symWarp"))
-            return floatRow (stage, suffix, linear (0.0f, percentMax, percentStep), stageParamDefault ("symWarp"), labelled ("%"));
+            return floatRow (stage, suffix, linear (0.0f, percentMax, percentStep), stageParamDefault ("symWarp"),
+                             labelled ("%"));
         if (is (suffix, "qcCollapse"))
             return floatRow (stage, suffix, linear (0.0f, percentMax, percentStep), stageParamDefault ("qcCollapse"),
                              labelled ("%"));
@@ -267,9 +286,9 @@ namespace
 
         auto nodeCount = [&] (const char* suffix)
         {
-            return std::make_unique<juce::AudioParameterInt> (juce::ParameterID { prefix + suffix, 1 },
-                                                              stageParamName (stage, suffix), minNodes, maxNodes, defaultNodes,
-                                                              juce::AudioParameterIntAttributes().withAutomatable (false));
+            return std::make_unique<juce::AudioParameterInt> (
+                juce::ParameterID{ prefix + suffix, 1 }, stageParamName (stage, suffix), minNodes, maxNodes,
+                defaultNodes, juce::AudioParameterIntAttributes().withAutomatable (false));
         };
 
         auto layerA = std::make_unique<juce::AudioProcessorParameterGroup> (prefix + "nodes", name + " Nodes A", "|");
@@ -313,7 +332,8 @@ namespace
     {
         const bool column3 = column == 3;
         const juce::String namePrefix = column3 ? juce::String() : "Column " + juce::String (column) + " ";
-        layout.add (makeChoice (crossoverParamIdString (column, 0), namePrefix + "Bands", { "Off", "2", "3" }, 0, false, ! column3));
+        layout.add (makeChoice (crossoverParamIdString (column, 0), namePrefix + "Bands", { "Off", "2", "3" }, 0, false,
+                                !column3));
         layout.add (makeFloat (crossoverParamIdString (column, 1), namePrefix + "Split 1",
                                splitFreqRange (firstSplitCentreHz), firstSplitCentreHz, labelled ("Hz")));
         layout.add (makeFloat (crossoverParamIdString (column, 2), namePrefix + "Split 2",
@@ -323,8 +343,9 @@ namespace
     FloatPtr bandListenParam (int column, bool mute, int band)
     {
         const juce::String word = mute ? " Mute" : " Solo";
-        const juce::String name = column == 3 ? stageName (stageAt (3, band + 1)) + word
-                                              : "Column " + juce::String (column) + " Band " + juce::String (band + 1) + word;
+        const juce::String name = column == 3
+                                      ? stageName (stageAt (3, band + 1)) + word
+                                      : "Column " + juce::String (column) + " Band " + juce::String (band + 1) + word;
         return makeBool (bandMuteSoloParamIdString (column, mute, band), name, false);
     }
 
@@ -343,7 +364,7 @@ namespace
 
         // Nodes 2 and 3 are created Freq before Gain; 4's frequency is skewed around 1500 Hz
         // although it defaults to 6000 Hz.
-        constexpr NodeShape nodes[] {
+        constexpr NodeShape nodes[]{
             { 250.0f, 250.0f, false, false },
             { 4000.0f, 4000.0f, true, true },
             { 1500.0f, 1500.0f, true, true },
@@ -360,8 +381,8 @@ namespace
             const juce::String name = juce::String (namePrefix) + " EQ " + juce::String (n + 1);
 
             auto gain = makeFloat (id + "Gain", name + " Gain", eqfields::gainRange(), 0.0f, labelled ("dB"));
-            auto freq = makeFloat (id + "Freq", name + " Freq", detailFreqRange (shape.freqCentreHz), shape.freqDefaultHz,
-                                   labelled ("Hz"));
+            auto freq = makeFloat (id + "Freq", name + " Freq", detailFreqRange (shape.freqCentreHz),
+                                   shape.freqDefaultHz, labelled ("Hz"));
             auto q = makeFloat (id + "Q", name + " Q", eqfields::fallbackQRange (shape.wideQ ? 1 : 0),
                                 shape.wideQ ? wideQDefault : narrowQDefault);
 
@@ -381,7 +402,8 @@ namespace
 
     void addPoolGroup (Layout& layout, const pool::PoolKind& kind, const std::vector<pool::LaneDesc>& lanes)
     {
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (kind.id + "Slots", kind.displayName + " Slots", "|");
+        auto group =
+            std::make_unique<juce::AudioProcessorParameterGroup> (kind.id + "Slots", kind.displayName + " Slots", "|");
         pool::SlotPool::addParameters (kind, lanes, *group);
         layout.add (std::move (group));
     }
@@ -397,7 +419,7 @@ namespace
             addStage (layout, stage, suffix);
     }
 
-    const std::initializer_list<int> firstFive { c2r1, c3r1, c3r2, c3r3, c4r1 };
+    const std::initializer_list<int> firstFive{ c2r1, c3r1, c3r2, c3r3, c4r1 };
 } // namespace
 
 float stageParamDefault (const char* name) noexcept
@@ -421,7 +443,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeFloat ("outGain", "Output Gain", levelDbRange(), 0.0f, levelOptions()));
     layout.add (makeBool ("autoGain", "Auto Gain", false));
     layout.add (makeBool ("inDpOn", "Detail Preserve", false));
-    layout.add (makeFloat ("inDpCutoff", "Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f), 1000.0f, labelled ("Hz")));
+    layout.add (makeFloat ("inDpCutoff", "Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f), 1000.0f,
+                           labelled ("Hz")));
     layout.add (makeFloat ("inDpAmount", "Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
     layout.add (makeFloat ("mix", "Mix", linear (0.0f, 100.0f, 0.1f), 100.0f, labelled ("%")));
     addStage (layout, c4r1, "mix");
@@ -462,10 +485,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeBool ("inClipTP", "Input Clip True-Peak", false, false));
     layout.add (makeBool ("outDpOn", "Output Detail", false));
     layout.add (makeFloat ("outClipKnee", "Output Ceiling Knee", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
-    layout.add (makeFloat ("outDpCutoff", "Output Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f), 1000.0f,
-                           labelled ("Hz")));
+    layout.add (makeFloat ("outDpCutoff", "Output Detail Filter", skewedForCentre (100.0f, 10000.0f, 1.0f, 1000.0f),
+                           1000.0f, labelled ("Hz")));
     layout.add (makeFloat ("outDpAmount", "Output Detail Amount", linear (-60.0f, 0.0f, 0.1f), -6.0f, labelled ("dB")));
-    layout.add (makeFloat ("outDpCharacter", "Output Detail Character", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
+    layout.add (
+        makeFloat ("outDpCharacter", "Output Detail Character", linear (0.0f, 100.0f, 0.1f), 0.0f, labelled ("%")));
 
     // Step 7
     addStages (layout, { c3r1, c3r2, c3r3, c4r1 }, "framePos");
@@ -479,11 +503,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     // Step 8
     layout.add (makeBool ("clipAdaa", "ADAA", false, false));
     layout.add (makeBool ("osHQ", "OS HQ", false, false));
-    layout.add (makeChoice ("clampMode", "CLAMP MODE",
-                            { "OFF", "ADAA", "OS4", "OS4+AA", "OS8", "OS8+AA", "OS16", "OS16+AA", "OS8 LIN", "OS16 LIN", "OS2", "OS2+AA" },
-                            0, false));
+    layout.add (makeChoice (
+        "clampMode", "CLAMP MODE",
+        { "OFF", "ADAA", "OS4", "OS4+AA", "OS8", "OS8+AA", "OS16", "OS16+AA", "OS8 LIN", "OS16 LIN", "OS2", "OS2+AA" },
+        0, false));
     layout.add (makeChoice ("clampLim", "CLAMP LIM", { "Hard", "Bypass", "Lim", "Lim+LA16", "Lim+LA32" }, 0, false));
-    layout.add (makeChoice ("hqFilter", "HQ FILTER", { "Cheap", "Steep", "Deeper", "Rate A", "Rate B", "Rate D" }, 0, false));
+    layout.add (
+        makeChoice ("hqFilter", "HQ FILTER", { "Cheap", "Steep", "Deeper", "Rate A", "Rate B", "Rate D" }, 0, false));
     layout.add (makeBool ("idleSuspend", "Idle Suspend", true));
     layout.add (makeChoice ("quality", "Quality",
                             { "Bad", "Cheap", "Economy", "Good", "Great", "High", "Excellent", "Immaculate", "Custom" },
@@ -538,8 +564,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     for (int stage = c1r1; stage < numStages; ++stage)
     {
         layout.add (nodeCountGroup (stage));
-        for (const char* suffix : { "drive", "mix", "outGain", "framePos", "framePosY", "slew", "time", "asym", "look",
-                                    "chanAng", "chanInd", "symWarp", "qcCollapse", "atk", "scSrc", "invLink", "chanSep" })
+        for (const char* suffix :
+             { "drive", "mix", "outGain", "framePos", "framePosY", "slew", "time", "asym", "look", "chanAng", "chanInd",
+               "symWarp", "qcCollapse", "atk", "scSrc", "invLink", "chanSep" })
             addStage (layout, stage, suffix);
     }
 
@@ -578,7 +605,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (sendParam (inputKind, -1, busTarget));
 
     // Step 26
-    if (! env::hideOverSlopeLane())
+    if (!env::hideOverSlopeLane())
         for (int stage = 0; stage < numStages; ++stage)
             addStage (layout, stage, "overSlope");
 

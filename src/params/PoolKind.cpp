@@ -23,8 +23,14 @@ namespace
     }
 } // namespace
 
-PoolKind eqKind() { return { "eq", "EQ", eqSlots, maxLanes }; }
-PoolKind nodeKind() { return { "node", "Node", nodeSlots, nodeLaneCount }; }
+PoolKind eqKind()
+{
+    return { "eq", "EQ", eqSlots, maxLanes };
+}
+PoolKind nodeKind()
+{
+    return { "node", "Node", nodeSlots, nodeLaneCount };
+}
 
 PoolKind segKind()
 {
@@ -33,7 +39,7 @@ PoolKind segKind()
 
 std::vector<LaneDesc> nodeLaneDescs()
 {
-    std::vector<LaneDesc> lanes {
+    std::vector<LaneDesc> lanes{
         floatLane ("X", "X", 0.0f, 1.0f, nodeLaneDefault),
         floatLane ("Y", "Y", 0.0f, 1.0f, nodeLaneDefault),
         floatLane ("S", "Gravity", 0.0f, 1.0f, nodeLaneDefault),
@@ -52,17 +58,12 @@ std::vector<LaneDesc> nodeLaneDescs()
 
 std::vector<LaneDesc> segmentLaneDescs()
 {
-    std::vector<LaneDesc> lanes {
-        floatLane ("BX", "Bend X", -1.0f, 1.0f, 0.0f),
-        floatLane ("BY", "Bend Y", -1.0f, 1.0f, 0.0f),
-        floatLane ("FA", "Fold", 0.0f, 16.0f, 0.0f),
-        floatLane ("FS", "Fold Shape", 0.0f, 5.0f, 0.0f),
-        floatLane ("FP", "Fold Span", -5.0f, 5.0f, 0.0f),
-        floatLane ("FH", "Fold Height", -1.0f, 1.0f, 1.0f),
-        floatLane ("FT", "Fold Taper", -1.0f, 1.0f, 0.0f),
-        floatLane ("CX", "Ctrl X", 0.0f, 1.0f, 0.0f),
-        floatLane ("CY", "Ctrl Y", 0.0f, 1.0f, 0.0f),
-        floatLane ("FN", "Fold Node Taper", 0.0f, 1.0f, 0.5f),
+    std::vector<LaneDesc> lanes{
+        floatLane ("BX", "Bend X", -1.0f, 1.0f, 0.0f),     floatLane ("BY", "Bend Y", -1.0f, 1.0f, 0.0f),
+        floatLane ("FA", "Fold", 0.0f, 16.0f, 0.0f),       floatLane ("FS", "Fold Shape", 0.0f, 5.0f, 0.0f),
+        floatLane ("FP", "Fold Span", -5.0f, 5.0f, 0.0f),  floatLane ("FH", "Fold Height", -1.0f, 1.0f, 1.0f),
+        floatLane ("FT", "Fold Taper", -1.0f, 1.0f, 0.0f), floatLane ("CX", "Ctrl X", 0.0f, 1.0f, 0.0f),
+        floatLane ("CY", "Ctrl Y", 0.0f, 1.0f, 0.0f),      floatLane ("FN", "Fold Node Taper", 0.0f, 1.0f, 0.5f),
     };
 
     if (env::hideNodeTaperLane())

@@ -11,12 +11,12 @@ namespace shaper::pool
 // slot's current claimant. Created by SlotPool::addParameters into the layout, owned by the
 // parameter tree. getName may be called by the host on any thread.
 template <typename FrameworkParameter>
-class LaneParam : public FrameworkParameter,
-                  public LiveName
+class LaneParam : public FrameworkParameter, public LiveName
 {
 public:
     template <typename... Args>
-    explicit LaneParam (Args&&... args) : FrameworkParameter (std::forward<Args> (args)...)
+    explicit LaneParam (Args&&... args)
+        : FrameworkParameter (std::forward<Args> (args)...)
     {
     }
 

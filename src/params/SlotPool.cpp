@@ -67,17 +67,23 @@ namespace
         return value;
     }
 
-    std::uint32_t systemMilliseconds() { return juce::Time::getMillisecondCounter(); }
+    std::uint32_t systemMilliseconds()
+    {
+        return juce::Time::getMillisecondCounter();
+    }
 
-    std::uint32_t stageOfKey (int key) noexcept { return (std::uint32_t) key >> stageShift; }
+    std::uint32_t stageOfKey (int key) noexcept
+    {
+        return (std::uint32_t) key >> stageShift;
+    }
 } // namespace
 
 SlotPool::SlotPool (PoolKind poolKind, Owner* poolOwner, std::vector<LaneDesc> descs)
-    : kind (std::move (poolKind)),
-      owner (poolOwner),
-      laneDescs (std::move (descs)),
-      listeners (std::make_unique<Listener[]> ((size_t) maxLaneEntries)),
-      millisecondClock (&systemMilliseconds)
+    : kind (std::move (poolKind))
+    , owner (poolOwner)
+    , laneDescs (std::move (descs))
+    , listeners (std::make_unique<Listener[]> ((size_t) maxLaneEntries))
+    , millisecondClock (&systemMilliseconds)
 {
     cachedKeys.fill (noClaim);
     lastValues.fill (std::numeric_limits<float>::quiet_NaN());
@@ -105,22 +111,24 @@ void SlotPool::addParameters (const PoolKind& poolKind, const std::vector<LaneDe
         for (int lane = 0; lane < lanes; ++lane)
         {
             const auto& desc = descs[(size_t) lane];
-            const juce::ParameterID id { parameterId (poolKind, descs, slot, lane), 1 };
+            const juce::ParameterID id{ parameterId (poolKind, descs, slot, lane), 1 };
             const juce::String name = poolKind.displayName + " " + juce::String (slot + 1) + " " + desc.name;
 
             switch (desc.kind)
             {
-                case LaneDesc::choiceLane:
-                    group.addChild (std::make_unique<LaneParam<juce::AudioParameterChoice>> (id, name, desc.choices,
-                                                                                            (int) desc.defaultValue));
-                    break;
-                case LaneDesc::boolLane:
-                    group.addChild (std::make_unique<LaneParam<juce::AudioParameterBool>> (id, name, desc.defaultValue > 0.5f));
-                    break;
-                default:
-                    group.addChild (std::make_unique<LaneParam<juce::AudioParameterFloat>> (
-                        id, name, desc.range, desc.defaultValue, juce::AudioParameterFloatAttributes().withLabel (desc.label)));
-                    break;
+            case LaneDesc::choiceLane:
+                group.addChild (std::make_unique<LaneParam<juce::AudioParameterChoice>> (id, name, desc.choices,
+                                                                                         (int) desc.defaultValue));
+                break;
+            case LaneDesc::boolLane:
+                group.addChild (
+                    std::make_unique<LaneParam<juce::AudioParameterBool>> (id, name, desc.defaultValue > 0.5f));
+                break;
+            default:
+                group.addChild (std::make_unique<LaneParam<juce::AudioParameterFloat>> (
+                    id, name, desc.range, desc.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel (desc.label)));
+                break;
             }
         }
 }
@@ -179,7 +187,7 @@ void SlotPool::unbindParameters()
 
 SlotPool::Table SlotPool::currentTable() const noexcept
 {
-    Table table {};
+    Table table{};
     for (int slot = 0; slot < maxSlots; ++slot)
     {
         table.keys[(size_t) slot] = keys[(size_t) slot].load (std::memory_order_relaxed);
@@ -243,7 +251,7 @@ Claims SlotPool::claims() const
 void SlotPool::setClaims (const Claims& snapshot)
 {
     const auto previous = currentTable();
-    Table table {};
+    Table table{};
     table.keys = snapshot.keys;
     table.locked = snapshot.locked;
     table.stamps = snapshot.stamps;
@@ -282,7 +290,8 @@ int SlotPool::claim (int key, bool* changed)
 
     if (chosen < 0)
         for (int slot = 0; slot < kind.slots; ++slot)
-            if (! table.locked[(size_t) slot] && (chosen < 0 || table.stamps[(size_t) slot] < table.stamps[(size_t) chosen]))
+            if (!table.locked[(size_t) slot] &&
+                (chosen < 0 || table.stamps[(size_t) slot] < table.stamps[(size_t) chosen]))
                 chosen = slot;
 
     if (chosen < 0)
@@ -302,7 +311,7 @@ int SlotPool::claim (int key, bool* changed)
 
 void SlotPool::assign (int key, int slot)
 {
-    if (key == noClaim || ! isSlotIndex (slot))
+    if (key == noClaim || !isSlotIndex (slot))
         return;
 
     auto table = currentTable();
@@ -348,7 +357,7 @@ void SlotPool::release (int key)
 
 void SlotPool::releaseSlot (int slot)
 {
-    if (! isSlotIndex (slot))
+    if (!isSlotIndex (slot))
         return;
 
     auto table = currentTable();
@@ -386,7 +395,7 @@ void SlotPool::swapStageKeys (int stageA, int stageB)
 
 void SlotPool::pulseGestures (int slot)
 {
-    if (! isSlotIndex (slot))
+    if (!isSlotIndex (slot))
         return;
 
     for (int lane = 0; lane < kind.lanes; ++lane)
@@ -412,7 +421,8 @@ void SlotPool::refreshLiveNames()
         }
         else
         {
-            const juce::String label = key == noClaim || owner == nullptr ? juce::String ("free") : owner->claimLabel (key);
+            const juce::String label =
+                key == noClaim || owner == nullptr ? juce::String ("free") : owner->claimLabel (key);
             title = kind.displayName + " " + juce::String (slot + 1) + separator() + label;
         }
 
@@ -426,8 +436,8 @@ void SlotPool::refreshLiveNames()
                 continue;
 
             const auto& defaultName = laneDescs[(size_t) lane].name;
-            const juce::String laneName = key == noClaim || owner == nullptr ? defaultName
-                                                                             : owner->laneNameFor (key, lane, defaultName);
+            const juce::String laneName =
+                key == noClaim || owner == nullptr ? defaultName : owner->laneNameFor (key, lane, defaultName);
             anyChanged |= liveName->setLiveName (title + separator() + laneName);
         }
     }
@@ -449,11 +459,11 @@ void SlotPool::stampEcho (int entry, float normalisedValue) noexcept
     const std::uint64_t pending = old & echoCountMask;
     const auto then = (std::uint32_t) ((old >> echoTimeShift) & echoTimeMask);
 
-    const std::uint64_t count = pending > 0 && ((now - then) & echoTimeMask) <= echoWindowMs
-                                    ? std::min (pending + 1, maxPendingEchoes)
-                                    : 1;
+    const std::uint64_t count =
+        pending > 0 && ((now - then) & echoTimeMask) <= echoWindowMs ? std::min (pending + 1, maxPendingEchoes) : 1;
 
-    stamp.store (count | ((std::uint64_t) now << echoTimeShift) | ((std::uint64_t) floatBits (normalisedValue) << echoValueShift),
+    stamp.store (count | ((std::uint64_t) now << echoTimeShift) |
+                     ((std::uint64_t) floatBits (normalisedValue) << echoValueShift),
                  std::memory_order_relaxed);
 }
 
@@ -546,7 +556,7 @@ juce::ValueTree SlotPool::toTree() const
     for (int slot = 0; slot < kind.slots; ++slot)
         anyClaimed |= table.keys[(size_t) slot] != noClaim;
 
-    if (! anyClaimed)
+    if (!anyClaimed)
         return {};
 
     juce::ValueTree tree (treeType);
@@ -574,7 +584,7 @@ Claims SlotPool::fromTree (const juce::ValueTree& tree) const
     Claims snapshot;
     snapshot.slotCount = kind.slots;
 
-    if (! tree.isValid())
+    if (!tree.isValid())
         return snapshot;
 
     bool anyAccepted = false;
@@ -586,7 +596,8 @@ Claims SlotPool::fromTree (const juce::ValueTree& tree) const
         if (slot < 0 || slot >= kind.slots)
             continue;
 
-        const int key = child.hasProperty (keyProperty) ? (int) (std::uint32_t) (juce::int64) child[keyProperty] : noClaim;
+        const int key =
+            child.hasProperty (keyProperty) ? (int) (std::uint32_t) (juce::int64) child[keyProperty] : noClaim;
         if (key == noClaim)
             continue;
 
@@ -610,7 +621,7 @@ Claims SlotPool::fromTree (const juce::ValueTree& tree) const
 
 void SlotPool::dropStaleNodeClaims (const std::function<bool (int, int, std::uint32_t)>& nodeExists)
 {
-    if (! isCurvePool())
+    if (!isCurvePool())
         return;
 
     auto table = currentTable();
@@ -671,14 +682,14 @@ std::uint32_t SlotPool::stampOf (int slot) const noexcept
 
 juce::RangedAudioParameter* SlotPool::laneParameter (int slot, int lane) const noexcept
 {
-    if (! isSlotIndex (slot) || lane < 0 || lane >= kind.lanes)
+    if (!isSlotIndex (slot) || lane < 0 || lane >= kind.lanes)
         return nullptr;
     return parameters[(size_t) (slot * maxLanes + lane)];
 }
 
 const std::atomic<float>* SlotPool::rawValue (int slot, int lane) const noexcept
 {
-    if (! isSlotIndex (slot) || lane < 0 || lane >= kind.lanes)
+    if (!isSlotIndex (slot) || lane < 0 || lane >= kind.lanes)
         return nullptr;
     return rawValues[(size_t) (slot * maxLanes + lane)];
 }

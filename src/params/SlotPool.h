@@ -51,8 +51,8 @@ struct Claims
 {
     int slotCount = 0;
     std::array<int, maxSlots> keys;
-    std::array<bool, maxSlots> locked {};
-    std::array<std::uint32_t, maxSlots> stamps {};
+    std::array<bool, maxSlots> locked{};
+    std::array<std::uint32_t, maxSlots> stamps{};
     std::uint32_t nextStamp = 1;
 
     Claims() { keys.fill (noClaim); }
@@ -152,7 +152,10 @@ public:
     float& lastValue (int slot, int lane) noexcept { return lastValues[(size_t) (slot * maxLanes + lane)]; }
 
     /** The live name a lane would carry; for tests and the editor's readouts. */
-    juce::String slotTitle (int slot) const { return isSlotIndex (slot) ? cachedTitles[(size_t) slot] : juce::String(); }
+    juce::String slotTitle (int slot) const
+    {
+        return isSlotIndex (slot) ? cachedTitles[(size_t) slot] : juce::String();
+    }
 
     // The listener of one lane: hands a host or user change to its pool.
     class Listener : public juce::AudioProcessorParameter::Listener
@@ -193,18 +196,18 @@ private:
     std::array<int, maxSlots> cachedKeys;
     std::array<juce::String, maxSlots> cachedTitles;
 
-    std::array<juce::RangedAudioParameter*, maxLaneEntries> parameters {};
-    std::array<const std::atomic<float>*, maxLaneEntries> rawValues {};
-    std::array<LiveName*, maxLaneEntries> liveNames {};
+    std::array<juce::RangedAudioParameter*, maxLaneEntries> parameters{};
+    std::array<const std::atomic<float>*, maxLaneEntries> rawValues{};
+    std::array<LiveName*, maxLaneEntries> liveNames{};
     std::unique_ptr<Listener[]> listeners;
-    std::array<std::atomic<std::uint64_t>, maxLaneEntries> echoStamps {};
-    std::array<float, maxLaneEntries> lastValues {};
+    std::array<std::atomic<std::uint64_t>, maxLaneEntries> echoStamps{};
+    std::array<float, maxLaneEntries> lastValues{};
 
-    std::array<std::atomic<int>, maxSlots> keys {};
-    std::array<std::atomic<std::uint8_t>, maxSlots> locked {};
-    std::array<std::atomic<std::uint8_t>, maxSlots> touched {};
-    std::array<std::atomic<int>, maxSlots> touchTime {};
-    std::array<std::uint32_t, maxSlots> stamps {};
+    std::array<std::atomic<int>, maxSlots> keys{};
+    std::array<std::atomic<std::uint8_t>, maxSlots> locked{};
+    std::array<std::atomic<std::uint8_t>, maxSlots> touched{};
+    std::array<std::atomic<int>, maxSlots> touchTime{};
+    std::array<std::uint32_t, maxSlots> stamps{};
     std::uint32_t nextStamp = 1;
 
     const std::atomic<std::uint32_t>* touchClock = nullptr;

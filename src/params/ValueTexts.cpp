@@ -57,14 +57,15 @@ namespace
 
 const juce::StringArray& channelModeNames()
 {
-    static const juce::StringArray names { "L/R", "M/S", "SWAP", "S/M", "L/R inv", "M/S inv", "SWAP inv", "S/M inv", "L/R" };
+    static const juce::StringArray names{ "L/R",     "M/S",      "SWAP",    "S/M", "L/R inv",
+                                          "M/S inv", "SWAP inv", "S/M inv", "L/R" };
     return names;
 }
 
 const juce::StringArray& syncNoteNames()
 {
-    static const juce::StringArray names { "Off",   "1/16",  "1/8",  "1/4",  "1/2",  "1 bar",  "1/16.", "1/8.",
-                                           "1/4.",  "1/16T", "1/8T", "1/4T", "1/32", "2 bars", "4 bars" };
+    static const juce::StringArray names{ "Off",  "1/16",  "1/8",  "1/4",  "1/2",  "1 bar",  "1/16.", "1/8.",
+                                          "1/4.", "1/16T", "1/8T", "1/4T", "1/32", "2 bars", "4 bars" };
     return names;
 }
 

@@ -13,11 +13,11 @@ juce::File SettingsFileReader::defaultFile()
 
 int SettingsFileReader::getInt (const juce::String& key, int defaultValue) const
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return defaultValue;
 
     const auto xml = juce::XmlDocument::parse (file);
-    if (xml == nullptr || ! xml->hasTagName ("ZEMRA-SETTINGS") || ! xml->hasAttribute (key))
+    if (xml == nullptr || !xml->hasTagName ("ZEMRA-SETTINGS") || !xml->hasAttribute (key))
         return defaultValue;
 
     return xml->getIntAttribute (key, defaultValue);

@@ -24,7 +24,10 @@ class SettingsFileReader : public SettingsReader
 {
 public:
     SettingsFileReader() = default;
-    explicit SettingsFileReader (juce::File settingsFile) : file (std::move (settingsFile)) {}
+    explicit SettingsFileReader (juce::File settingsFile)
+        : file (std::move (settingsFile))
+    {
+    }
 
     int getInt (const juce::String& key, int defaultValue) const override;
 

@@ -53,12 +53,13 @@ namespace
     {
         const ChangeOrigin scope (5);
         bool activeThere = false, ownedThere = true, programmaticThere = true;
-        std::thread other ([&]
-        {
-            activeThere = ChangeOrigin::isActive();
-            ownedThere = ChangeOrigin::isActiveOnThisThread();
-            programmaticThere = ProgrammaticChange::isActive();
-        });
+        std::thread other (
+            [&]
+            {
+                activeThere = ChangeOrigin::isActive();
+                ownedThere = ChangeOrigin::isActiveOnThisThread();
+                programmaticThere = ProgrammaticChange::isActive();
+            });
         other.join();
         EXPECT_TRUE (activeThere);
         EXPECT_FALSE (ownedThere);
@@ -86,7 +87,7 @@ namespace
     TEST (ParameterWrites, WritesSnapSkipAndMarkThemselves)
     {
         test::LayoutTestHost host;
-        auto* mix = host.tree.getParameter ("mix");           // 0..100, step 0.1
+        auto* mix = host.tree.getParameter ("mix");              // 0..100, step 0.1
         auto* nodes = host.tree.getParameter ("c1r1_nodeCount"); // 2..32 integer
         RecordingListener listener;
         mix->addListener (&listener);

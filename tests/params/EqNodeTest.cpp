@@ -22,7 +22,10 @@ namespace
     {
         void eqNodeFieldChanged (int side, int node, int field) override { changes.push_back ({ side, node, field }); }
         void eqNodeGesture (int, int, int, bool starting) override { gestures.push_back (starting); }
-        void eqNodeMotion (int, int, int, float oldValue, float newValue) override { motions.push_back ({ oldValue, newValue }); }
+        void eqNodeMotion (int, int, int, float oldValue, float newValue) override
+        {
+            motions.push_back ({ oldValue, newValue });
+        }
 
         std::vector<std::array<int, 3>> changes;
         std::vector<bool> gestures;
@@ -121,9 +124,13 @@ namespace
         EXPECT_EQ (fieldIndex ("Weight"), 18);
         EXPECT_EQ (fieldIndex ("gain"), -1);
 
-        struct Case { const char* id; int side, node, field; };
-        for (const auto& c : { Case { "c2r1_eqNode01Gain", 0, 0, 0 }, Case { "c2r1_pre_eqNode12Weight", 12, 11, 18 },
-                               Case { "c4r3_eqNode7BlendType", 11, 6, 12 }, Case { "c2r1_eqNode012Q", 0, 11, 2 } })
+        struct Case
+        {
+            const char* id;
+            int side, node, field;
+        };
+        for (const auto& c : { Case{ "c2r1_eqNode01Gain", 0, 0, 0 }, Case{ "c2r1_pre_eqNode12Weight", 12, 11, 18 },
+                               Case{ "c4r3_eqNode7BlendType", 11, 6, 12 }, Case{ "c2r1_eqNode012Q", 0, 11, 2 } })
         {
             int side = -1, node = -1, field = -1;
             ASSERT_TRUE (parseEqNodeParamId (c.id, side, node, field)) << c.id;
@@ -132,8 +139,9 @@ namespace
             EXPECT_EQ (field, c.field) << c.id;
         }
 
-        for (const char* bad : { "c2r1_eqNode0Gain", "c2r1_eqNode13Gain", "c2r1_eqNodeGain", "c2r1_eqNode1gain", "eqNode1Gain",
-                                 "c2r1_eqNode0001Gain", "c2r1_pre_pre_eqNode1Gain", "c2r1_eqNode1Gain ", "c5r1_eqNode1Gain", "" })
+        for (const char* bad :
+             { "c2r1_eqNode0Gain", "c2r1_eqNode13Gain", "c2r1_eqNodeGain", "c2r1_eqNode1gain", "eqNode1Gain",
+               "c2r1_eqNode0001Gain", "c2r1_pre_pre_eqNode1Gain", "c2r1_eqNode1Gain ", "c5r1_eqNode1Gain", "" })
         {
             int side = 77, node = 77, field = 77;
             EXPECT_FALSE (parseEqNodeParamId (bad, side, node, field)) << bad;
@@ -156,7 +164,7 @@ namespace
         ASSERT_EQ (owner.motions.size(), 1u);
         EXPECT_EQ (owner.motions[0], std::make_pair (0.0f, 1.0f));
         ASSERT_EQ (owner.changes.size(), 1u);
-        EXPECT_EQ (owner.changes[0], (std::array<int, 3> { 12, 2, enabled }));
+        EXPECT_EQ (owner.changes[0], (std::array<int, 3>{ 12, 2, enabled }));
 
         auto* g = bank.parameter (0, gain);
         g->setValueNotifyingHost (0.75f);
@@ -209,7 +217,7 @@ namespace
         EXPECT_EQ ((int) tree.getChild (0)["i"], 3);
         EXPECT_EQ (tree.getChild (0).getNumProperties(), 2);
 
-        std::array<float, numNodeValues> read {};
+        std::array<float, numNodeValues> read{};
         readEqNodes (read, table, tree);
         EXPECT_EQ (read, bank.values);
 
@@ -217,7 +225,8 @@ namespace
         auto child = [&] (const juce::var& i, const char* field, const juce::var& value, const char* childType = "N")
         {
             juce::ValueTree c (childType);
-            if (! i.isVoid()) c.setProperty ("i", i, nullptr);
+            if (!i.isVoid())
+                c.setProperty ("i", i, nullptr);
             c.setProperty (field, value, nullptr);
             odd.appendChild (c, nullptr);
         };
@@ -242,7 +251,7 @@ namespace
     TEST_F (EqNodeTest, RandomTreesAlwaysReadLegalValues)
     {
         juce::Random random (99);
-        std::array<float, numNodeValues> read {};
+        std::array<float, numNodeValues> read{};
         for (int round = 0; round < 100; ++round)
         {
             juce::ValueTree tree ("EQNODES");
@@ -251,8 +260,9 @@ namespace
                 juce::ValueTree c ("N");
                 c.setProperty ("i", random.nextInt ({ -2, 14 }), nullptr);
                 for (int k = random.nextInt (6); --k >= 0;)
-                    c.setProperty (eqfields::fieldId (random.nextInt (19)),
-                                   random.nextBool() ? juce::var ((random.nextDouble() - 0.5) * 1.0e6) : juce::var ("x"), nullptr);
+                    c.setProperty (
+                        eqfields::fieldId (random.nextInt (19)),
+                        random.nextBool() ? juce::var ((random.nextDouble() - 0.5) * 1.0e6) : juce::var ("x"), nullptr);
                 tree.appendChild (c, nullptr);
             }
             readEqNodes (read, table, tree);
@@ -278,10 +288,17 @@ namespace
         EXPECT_EQ (bandMuteSoloParamId (1, false, 0, text), 10);
         EXPECT_STREQ (text, "col1_solo0");
 
-        struct Case { const char* id; bool ok; int column; int which; };
-        for (const auto& c : { Case { "bands", true, 3, 0 }, Case { "col4_xover2", true, 4, 2 }, Case { "col1_bands", true, 1, 0 },
-                               Case { "col3_bands", false, 0, 0 }, Case { "col5_bands", false, 0, 0 }, Case { "col1bands", false, 0, 0 },
-                               Case { "xover3", false, 0, 0 }, Case { "col2_", false, 0, 0 }, Case { "", false, 0, 0 } })
+        struct Case
+        {
+            const char* id;
+            bool ok;
+            int column;
+            int which;
+        };
+        for (const auto& c :
+             { Case{ "bands", true, 3, 0 }, Case{ "col4_xover2", true, 4, 2 }, Case{ "col1_bands", true, 1, 0 },
+               Case{ "col3_bands", false, 0, 0 }, Case{ "col5_bands", false, 0, 0 }, Case{ "col1bands", false, 0, 0 },
+               Case{ "xover3", false, 0, 0 }, Case{ "col2_", false, 0, 0 }, Case{ "", false, 0, 0 } })
         {
             int column = -7, which = -7;
             EXPECT_EQ (parseCrossoverParamId (c.id, column, which), c.ok) << c.id;

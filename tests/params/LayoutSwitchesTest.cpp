@@ -29,10 +29,11 @@ namespace
             return p != nullptr ? p->getParameterIndex() : -1;
         };
 
-        std::printf ("LAYOUT count=%d segFirst=%d padFirst=%d busFirst=%d overSlopeFirst=%d segSlot1FN=%d stageIds=%d last=%s\n",
-                     parameters.size(), indexOf ("segSlot1BX"), indexOf ("padLane0_0A0"), indexOf ("s1r1_to_bus"),
-                     indexOf ("c2r1_overSlope"), indexOf ("segSlot1FN"), allStageParamIds().size(),
-                     dynamic_cast<juce::RangedAudioParameter*> (parameters.getLast())->paramID.toRawUTF8());
+        std::printf (
+            "LAYOUT count=%d segFirst=%d padFirst=%d busFirst=%d overSlopeFirst=%d segSlot1FN=%d stageIds=%d last=%s\n",
+            parameters.size(), indexOf ("segSlot1BX"), indexOf ("padLane0_0A0"), indexOf ("s1r1_to_bus"),
+            indexOf ("c2r1_overSlope"), indexOf ("segSlot1FN"), allStageParamIds().size(),
+            dynamic_cast<juce::RangedAudioParameter*> (parameters.getLast())->paramID.toRawUTF8());
     }
 
     juce::String runChild (const char* overSlope, const char* nodeTaper)
@@ -70,16 +71,32 @@ namespace
             const char* report;
         };
 
-        const Case cases[] {
-            { nullptr, nullptr, "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 last=c4r3_overSlope" },
-            { "1", nullptr, "count=1840 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=-1 segSlot1FN=799 stageIds=235 last=in_bus" },
-            { nullptr, "1", "count=1844 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=1832 segSlot1FN=-1 stageIds=247 last=c4r3_overSlope" },
-            { "1", "1", "count=1832 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=-1 segSlot1FN=-1 stageIds=235 last=in_bus" },
-            { "10", "1x", "count=1832 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=-1 segSlot1FN=-1 stageIds=235 last=in_bus" },
+        const Case cases[]{
+            { nullptr, nullptr,
+              "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 "
+              "last=c4r3_overSlope" },
+            { "1", nullptr,
+              "count=1840 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=-1 segSlot1FN=799 stageIds=235 "
+              "last=in_bus" },
+            { nullptr, "1",
+              "count=1844 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=1832 segSlot1FN=-1 stageIds=247 "
+              "last=c4r3_overSlope" },
+            { "1", "1",
+              "count=1832 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=-1 segSlot1FN=-1 stageIds=235 "
+              "last=in_bus" },
+            { "10", "1x",
+              "count=1832 segFirst=790 padFirst=862 busFirst=1822 overSlopeFirst=-1 segSlot1FN=-1 stageIds=235 "
+              "last=in_bus" },
             // Only a value beginning with the character 1 switches.
-            { "true", "0", "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 last=c4r3_overSlope" },
-            { "", "yes", "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 last=c4r3_overSlope" },
-            { "0", " 1", "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 last=c4r3_overSlope" },
+            { "true", "0",
+              "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 "
+              "last=c4r3_overSlope" },
+            { "", "yes",
+              "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 "
+              "last=c4r3_overSlope" },
+            { "0", " 1",
+              "count=1852 segFirst=790 padFirst=870 busFirst=1830 overSlopeFirst=1840 segSlot1FN=799 stageIds=247 "
+              "last=c4r3_overSlope" },
         };
 
         for (const auto& c : cases)

@@ -14,7 +14,10 @@ namespace shaper::test
 class LayoutTestHost : public juce::AudioProcessor
 {
 public:
-    LayoutTestHost() : tree (*this, nullptr, "PARAMS", createParameterLayout()) {}
+    LayoutTestHost()
+        : tree (*this, nullptr, "PARAMS", createParameterLayout())
+    {
+    }
 
     const juce::String getName() const override { return "LayoutTestHost"; }
     void prepareToPlay (double, int) override {}

@@ -36,8 +36,9 @@ namespace
         EXPECT_EQ (side, 1);
         EXPECT_EQ (lane, 7);
 
-        for (const char* bad : { "padLane12_0A0", "padLane1_5A0", "padLane1_0C0", "padLane1_0A8", "padLane001_0A0", "padLane",
-                                 "padLane_0A0", "padLane1_0A", "padLane1_0A00", "PadLane1_0A0", "padLane1-0A0", "" })
+        for (const char* bad :
+             { "padLane12_0A0", "padLane1_5A0", "padLane1_0C0", "padLane1_0A8", "padLane001_0A0", "padLane",
+               "padLane_0A0", "padLane1_0A", "padLane1_0A00", "PadLane1_0A0", "padLane1-0A0", "" })
         {
             stage = 99;
             EXPECT_FALSE (parseLaneParamId (bad, stage, pad, side, lane)) << bad;
@@ -49,7 +50,7 @@ namespace
 
     TEST (PadLane, RoutingWords)
     {
-        const LaneRoute route { 0xDEADBEEF, 47, 15 };
+        const LaneRoute route{ 0xDEADBEEF, 47, 15 };
         const auto word = route.toWord();
         EXPECT_EQ (word & 0xFFFFFFFFull, 0xDEADBEEFull);
         EXPECT_EQ ((word >> 32) & 0x3FF, 48u);
@@ -59,11 +60,12 @@ namespace
         EXPECT_EQ (back.algorithm, 47);
         EXPECT_EQ (back.control, 15);
 
-        EXPECT_EQ ((LaneRoute { 0, 3, 1 }).toWord(), 0u);
-        EXPECT_EQ ((LaneRoute { 5, -1, 1 }).toWord(), 0u);
-        EXPECT_EQ ((LaneRoute { 5, 3, -1 }).toWord(), 0u);
+        EXPECT_EQ ((LaneRoute{ 0, 3, 1 }).toWord(), 0u);
+        EXPECT_EQ ((LaneRoute{ 5, -1, 1 }).toWord(), 0u);
+        EXPECT_EQ ((LaneRoute{ 5, 3, -1 }).toWord(), 0u);
 
-        for (std::uint64_t unrouted : { std::uint64_t { 0 }, std::uint64_t { 0xFFFFFull << 32 }, std::uint64_t { 77 | (0xFull << 42) } })
+        for (std::uint64_t unrouted :
+             { std::uint64_t{ 0 }, std::uint64_t{ 0xFFFFFull << 32 }, std::uint64_t{ 77 | (0xFull << 42) } })
         {
             const auto r = LaneRoute::fromWord (unrouted);
             EXPECT_EQ (r.uid, 0u);

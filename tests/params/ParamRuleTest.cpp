@@ -8,11 +8,17 @@ namespace
 {
     TEST (ParamRule, TableHasItsRowsInOrder)
     {
-        struct Row { int index; const char* pattern; ParamRule::MatchKind kind; };
+        struct Row
+        {
+            int index;
+            const char* pattern;
+            ParamRule::MatchKind kind;
+        };
         using K = ParamRule::MatchKind;
-        for (const auto& r : { Row { 0, "c2r1_node", K::startsWith }, Row { 41, nullptr, K::warpName }, Row { 45, "inGain", K::exact },
-                               Row { 98, "mix", K::exact }, Row { 126, "node", K::gridNameStart }, Row { 146, "(send)", K::send },
-                               Row { 149, "(listen)", K::bandListen }, Row { 150, nullptr, K::any } })
+        for (const auto& r :
+             { Row{ 0, "c2r1_node", K::startsWith }, Row{ 41, nullptr, K::warpName }, Row{ 45, "inGain", K::exact },
+               Row{ 98, "mix", K::exact }, Row{ 126, "node", K::gridNameStart }, Row{ 146, "(send)", K::send },
+               Row{ 149, "(listen)", K::bandListen }, Row{ 150, nullptr, K::any } })
         {
             const auto* rule = ParamRule::at (r.index);
             ASSERT_NE (rule, nullptr);
@@ -27,8 +33,15 @@ namespace
 
     TEST (ParamRule, IdentifiersFindTheirRows)
     {
-        struct Case { const char* id; int row; unsigned classCode; unsigned scope; int morphClass; };
-        const Case cases[] {
+        struct Case
+        {
+            const char* id;
+            int row;
+            unsigned classCode;
+            unsigned scope;
+            int morphClass;
+        };
+        const Case cases[]{
             { "c1r1_drive", 130, 2, 1, 1 },
             { "c3r2_drive", 15, 2, 1, 1 },
             { "c2r1_drive", 6, 2, 1, 1 },

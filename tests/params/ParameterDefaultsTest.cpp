@@ -48,7 +48,8 @@ namespace
         juce::StringArray nonStage;
         for (auto* p : defaults.nonStageParameters())
             nonStage.add (p->paramID);
-        for (const char* id : { "inGain", "mix", "quality", "padLane0_0A0", "eqSlot1Gain", "bandSolo0", "col1_solo0", "inDpEqN1Gain" })
+        for (const char* id :
+             { "inGain", "mix", "quality", "padLane0_0A0", "eqSlot1Gain", "bandSolo0", "col1_solo0", "inDpEqN1Gain" })
             EXPECT_TRUE (nonStage.contains (id)) << id;
         for (const char* id : { "c1r1_drive", "bands", "col1_bands", "s1r1_to_r1", "c2r1_nodeCount" })
             EXPECT_FALSE (nonStage.contains (id)) << id;
@@ -70,7 +71,8 @@ namespace
         EXPECT_TRUE (MorphCache::isMorphClassId ("c1r1_scSrc"));
         EXPECT_TRUE (MorphCache::isMorphClassId ("s1r1_to_r2"));
 
-        EXPECT_EQ (cache.rawParameterValue (host.tree, "c1r1_drive"), cache.rawParameterValue (host.tree, "c1r1_drive"));
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "c1r1_drive"),
+                   cache.rawParameterValue (host.tree, "c1r1_drive"));
         EXPECT_NE (cache.rawParameterValue (host.tree, "c1r1_drive"), host.tree.getRawParameterValue ("c1r1_drive"));
         EXPECT_EQ (cache.rawParameterValue (host.tree, "inGain"), host.tree.getRawParameterValue ("inGain"));
         EXPECT_EQ (cache.rawParameterValue (host.tree, "nope"), nullptr);
@@ -133,7 +135,8 @@ namespace
         EXPECT_EQ (cached.stages[c2r1].bandSolo, host.tree.getRawParameterValue ("col2_solo0"));
         EXPECT_EQ (cached.stages[c3r3].bandSolo, host.tree.getRawParameterValue ("bandSolo2"));
         EXPECT_EQ (cached.stages[c1r1].drive, morph.rawParameterValue (host.tree, "c1r1_drive"));
-        EXPECT_NE (cached.stages[c1r1].drive, host.tree.getRawParameterValue ("c1r1_drive")) << "morph-class values come from the cache";
+        EXPECT_NE (cached.stages[c1r1].drive, host.tree.getRawParameterValue ("c1r1_drive"))
+            << "morph-class values come from the cache";
         EXPECT_EQ (cached.columns[2].bands, morph.rawParameterValue (host.tree, "bands"));
         EXPECT_EQ (cached.columns[3].xover2, morph.rawParameterValue (host.tree, "col4_xover2"));
         EXPECT_EQ (cached.inputBusSend, morph.rawParameterValue (host.tree, "in_bus"));
@@ -143,9 +146,10 @@ namespace
 
         for (const auto& stage : cached.stages)
         {
-            for (auto* address : { stage.symWarp, stage.qcCollapse, stage.time, stage.asym, stage.look, stage.atk, stage.scSrc,
-                                   stage.chanAng, stage.chanInd, stage.chanSep, stage.invLink, stage.drive, stage.mix,
-                                   stage.outGain, stage.framePos, stage.framePosY, stage.overSlope, stage.bandSolo, stage.bandMute })
+            for (auto* address :
+                 { stage.symWarp, stage.qcCollapse, stage.time, stage.asym, stage.look, stage.atk, stage.scSrc,
+                   stage.chanAng, stage.chanInd, stage.chanSep, stage.invLink, stage.drive, stage.mix, stage.outGain,
+                   stage.framePos, stage.framePosY, stage.overSlope, stage.bandSolo, stage.bandMute })
                 EXPECT_NE (address, nullptr);
             EXPECT_NE (stage.nodeCount, nullptr);
             EXPECT_NE (stage.nodeCountB, nullptr);

@@ -1,7 +1,7 @@
 #include "LayoutTestHost.h"
 
-#include "params/ParamIds.h"
 #include "params/PadLaneParam.h"
+#include "params/ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ namespace
     {
         const auto paths = host.groupPaths();
         juce::StringArray lines;
-        lines.add ("index\tid\tname\tkind\tstart\tend\tinterval\tskew\tdefault\tautomatable\tmeta\tlabel\tdefaultText\tgroup");
+        lines.add (
+            "index\tid\tname\tkind\tstart\tend\tinterval\tskew\tdefault\tautomatable\tmeta\tlabel\tdefaultText\tgroup");
 
         const auto& parameters = host.getParameters();
         for (int i = 0; i < parameters.size(); ++i)
@@ -49,11 +50,11 @@ namespace
 
             const auto& range = p->getNormalisableRange();
             const auto path = paths.count (p) > 0 ? paths.at (p) : juce::String();
-            lines.add (juce::StringArray { juce::String (i), p->paramID, p->getName (1024), kindOf (*p), number (range.start),
-                                           number (range.end), number (range.interval), number (range.skew),
-                                           number (range.convertFrom0to1 (p->getDefaultValue())),
-                                           p->isAutomatable() ? "1" : "0", p->isMetaParameter() ? "1" : "0", p->getLabel(),
-                                           p->getText (p->getDefaultValue(), 1024), path }
+            lines.add (juce::StringArray{ juce::String (i), p->paramID, p->getName (1024), kindOf (*p),
+                                          number (range.start), number (range.end), number (range.interval),
+                                          number (range.skew), number (range.convertFrom0to1 (p->getDefaultValue())),
+                                          p->isAutomatable() ? "1" : "0", p->isMetaParameter() ? "1" : "0",
+                                          p->getLabel(), p->getText (p->getDefaultValue(), 1024), path }
                            .joinIntoString ("\t"));
         }
 
@@ -67,12 +68,13 @@ namespace
 
     bool switchesAreDefault()
     {
-        return std::getenv ("ZEMRA_HIDE_OVER_SLOPE_LANE") == nullptr && std::getenv ("ZEMRA_HIDE_NODE_TAPER_LANE") == nullptr;
+        return std::getenv ("ZEMRA_HIDE_OVER_SLOPE_LANE") == nullptr &&
+               std::getenv ("ZEMRA_HIDE_NODE_TAPER_LANE") == nullptr;
     }
 
     TEST (ParameterLayout, MatchesTheReviewedListing)
     {
-        if (! switchesAreDefault())
+        if (!switchesAreDefault())
             GTEST_SKIP() << "the listing is of the default build";
 
         test::LayoutTestHost host;
@@ -100,7 +102,7 @@ namespace
 
     TEST (ParameterLayout, KeyPositionsCountsAndGroups)
     {
-        if (! switchesAreDefault())
+        if (!switchesAreDefault())
             GTEST_SKIP();
 
         test::LayoutTestHost host;
@@ -141,7 +143,8 @@ namespace
                     ++stageGroups;
             }
         EXPECT_EQ (stageGroups, 12);
-        EXPECT_EQ (topGroups.joinIntoString (","), "c2r1,c3r1,c3r2,c3r3,c4r1,c1r1,c1r2,c1r3,c2r2,c2r3,c4r2,c4r3,eqSlots,nodeSlots,segSlots,padLanes");
+        EXPECT_EQ (topGroups.joinIntoString (","),
+                   "c2r1,c3r1,c3r2,c3r3,c4r1,c1r1,c1r2,c1r3,c2r2,c2r3,c4r2,c4r3,eqSlots,nodeSlots,segSlots,padLanes");
     }
 
     TEST (ParameterLayout, DetailEqIdentifierListIsNotLayoutOrder)

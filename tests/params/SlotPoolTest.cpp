@@ -16,7 +16,10 @@ namespace shaper::pool
 namespace
 {
     std::uint32_t fakeNowMs = 1000;
-    std::uint32_t fakeClock() { return fakeNowMs; }
+    std::uint32_t fakeClock()
+    {
+        return fakeNowMs;
+    }
 
     // Records what the pool tells its owner; allocation-free on the host-change paths.
     struct RecordingOwner : Owner
@@ -58,8 +61,8 @@ namespace
 
         test::LayoutTestHost host;
         RecordingOwner owner;
-        SlotPool nodePool { nodeKind(), &owner, nodeLaneDescs() };
-        SlotPool segPool { segKind(), &owner, segmentLaneDescs() };
+        SlotPool nodePool{ nodeKind(), &owner, nodeLaneDescs() };
+        SlotPool segPool{ segKind(), &owner, segmentLaneDescs() };
     };
 
     TEST_F (SlotPoolTest, ClaimReusesAndNeverRenewsTheStamp)
@@ -231,7 +234,7 @@ namespace
 
     TEST_F (SlotPoolTest, TouchClockStampsHostChanges)
     {
-        std::atomic<std::uint32_t> blocks { 77 };
+        std::atomic<std::uint32_t> blocks{ 77 };
         nodePool.setTouchClock (&blocks);
         nodePool.claim (5);
         nodePool.laneParameter (0, 6)->setValueNotifyingHost (0.2f);
@@ -253,7 +256,8 @@ namespace
 
     TEST_F (SlotPoolTest, StageSwapAndStaleClaims)
     {
-        auto key = [] (int stage, int layer, int uid) { return (int) (((std::uint32_t) (stage * 2 + layer) << 27) | (std::uint32_t) uid); };
+        auto key = [] (int stage, int layer, int uid)
+        { return (int) (((std::uint32_t) (stage * 2 + layer) << 27) | (std::uint32_t) uid); };
         nodePool.claim (key (0, 0, 11));
         nodePool.claim (key (3, 1, 12));
         nodePool.claim (key (9, 0, 13));
@@ -290,17 +294,20 @@ namespace
         auto child = [&] (const juce::var& i, const juce::var& t, const juce::var& s)
         {
             juce::ValueTree c ("S");
-            if (! i.isVoid()) c.setProperty ("i", i, nullptr);
-            if (! t.isVoid()) c.setProperty ("t", t, nullptr);
-            if (! s.isVoid()) c.setProperty ("s", s, nullptr);
+            if (!i.isVoid())
+                c.setProperty ("i", i, nullptr);
+            if (!t.isVoid())
+                c.setProperty ("t", t, nullptr);
+            if (!s.isVoid())
+                c.setProperty ("s", s, nullptr);
             damaged.appendChild (c, nullptr);
         };
         child (2, 50, 4);
-        child (3, 50, 9);          // same key again: the first wins
-        child (16, 60, 1);         // slot out of range
-        child ({}, 61, 1);         // no slot
-        child (5, {}, 1);          // no key
-        child (6, -1, 1);          // the free key
+        child (3, 50, 9);  // same key again: the first wins
+        child (16, 60, 1); // slot out of range
+        child ({}, 61, 1); // no slot
+        child (5, {}, 1);  // no key
+        child (6, -1, 1);  // the free key
         child (7, "junk", 2);
         const auto claims = nodePool.fromTree (damaged);
         EXPECT_EQ (claims.keys[2], 50);
@@ -321,10 +328,14 @@ namespace
             for (int n = random.nextInt (20); --n >= 0;)
             {
                 juce::ValueTree c (random.nextBool() ? "S" : "X");
-                if (random.nextInt (4) != 0) c.setProperty ("i", random.nextInt ({ -3, 20 }), nullptr);
-                if (random.nextInt (4) != 0) c.setProperty ("t", (juce::int64) random.nextInt64(), nullptr);
-                if (random.nextInt (4) != 0) c.setProperty ("l", random.nextInt ({ -2, 3 }), nullptr);
-                if (random.nextInt (4) != 0) c.setProperty ("s", (juce::int64) random.nextInt64(), nullptr);
+                if (random.nextInt (4) != 0)
+                    c.setProperty ("i", random.nextInt ({ -3, 20 }), nullptr);
+                if (random.nextInt (4) != 0)
+                    c.setProperty ("t", (juce::int64) random.nextInt64(), nullptr);
+                if (random.nextInt (4) != 0)
+                    c.setProperty ("l", random.nextInt ({ -2, 3 }), nullptr);
+                if (random.nextInt (4) != 0)
+                    c.setProperty ("s", (juce::int64) random.nextInt64(), nullptr);
                 tree.appendChild (c, nullptr);
             }
 

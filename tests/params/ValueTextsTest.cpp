@@ -1,5 +1,5 @@
-#include "params/FloatCompare.h"
 #include "params/ValueTexts.h"
+#include "params/FloatCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,13 @@ namespace
 
     TEST (ValueTexts, LevelTextsAndParsing)
     {
-        struct Case { float db; const char* text; };
-        for (const auto& c : { Case { -99.95f, "-inf" }, Case { -120.0f, "-inf" }, Case { -99.94f, "-99.94 dB" },
-                               Case { 24.0f, "24.00 dB" }, Case { 0.0f, "0.00 dB" }, Case { -6.5f, "-6.50 dB" } })
+        struct Case
+        {
+            float db;
+            const char* text;
+        };
+        for (const auto& c : { Case{ -99.95f, "-inf" }, Case{ -120.0f, "-inf" }, Case{ -99.94f, "-99.94 dB" },
+                               Case{ 24.0f, "24.00 dB" }, Case{ 0.0f, "0.00 dB" }, Case{ -6.5f, "-6.50 dB" } })
             EXPECT_EQ (levelDbText (c.db, 4), c.text) << c.db;
 
         EXPECT_EQ (levelDbFromText ("  -inf "), -100.0f);
@@ -32,9 +36,13 @@ namespace
     TEST (ValueTexts, LevelRangeBreakpointsBothWays)
     {
         const auto range = levelDbRange();
-        struct Case { float db; float normalised; };
-        for (const auto& c : { Case { 0.0f, 0.5f }, Case { -24.0f, 1.0f / 6.0f }, Case { -48.0f, 1.0f / 18.0f },
-                               Case { -100.0f, 0.0f }, Case { 24.0f, 1.0f } })
+        struct Case
+        {
+            float db;
+            float normalised;
+        };
+        for (const auto& c : { Case{ 0.0f, 0.5f }, Case{ -24.0f, 1.0f / 6.0f }, Case{ -48.0f, 1.0f / 18.0f },
+                               Case{ -100.0f, 0.0f }, Case{ 24.0f, 1.0f } })
         {
             EXPECT_NEAR (range.convertTo0to1 (c.db), c.normalised, 1.0e-6f) << c.db;
             EXPECT_NEAR (range.convertFrom0to1 (c.normalised), c.db, 1.0e-4f) << c.db;
@@ -46,15 +54,21 @@ namespace
 
         // Continuous across the travel: no jump between neighbouring positions.
         for (int i = 1; i <= 1000; ++i)
-            EXPECT_LT (std::abs (range.convertFrom0to1 (i / 1000.0f) - range.convertFrom0to1 ((i - 1) / 1000.0f)), 1.0f);
+            EXPECT_LT (std::abs (range.convertFrom0to1 (i / 1000.0f) - range.convertFrom0to1 ((i - 1) / 1000.0f)),
+                       1.0f);
     }
 
     TEST (ValueTexts, ChannelAngleSpreadAndWholeNumbers)
     {
-        struct AngleCase { float value; juce::String text; };
-        for (const auto& c : { AngleCase { 1.0f, "M/S" }, AngleCase { 1.3f, "M/S +13.5" + degree }, AngleCase { 2.8f, "S/M -9" + degree },
-                               AngleCase { 8.0f, "L/R" }, AngleCase { 7.6f, "L/R -18" + degree }, AngleCase { 0.01f, "L/R" },
-                               AngleCase { 4.0f, "L/R inv" } })
+        struct AngleCase
+        {
+            float value;
+            juce::String text;
+        };
+        for (const auto& c :
+             { AngleCase{ 1.0f, "M/S" }, AngleCase{ 1.3f, "M/S +13.5" + degree }, AngleCase{ 2.8f, "S/M -9" + degree },
+               AngleCase{ 8.0f, "L/R" }, AngleCase{ 7.6f, "L/R -18" + degree }, AngleCase{ 0.01f, "L/R" },
+               AngleCase{ 4.0f, "L/R inv" } })
             EXPECT_EQ (channelAngleText (c.value, 32), c.text) << c.value;
 
         EXPECT_EQ (spreadDegreesText (0.0f, 8), "20" + degree);
@@ -85,13 +99,19 @@ namespace
     {
         constexpr float tiny = std::numeric_limits<float>::min();
         constexpr float eps = std::numeric_limits<float>::epsilon();
-        struct Case { float a; float b; bool equal; };
+        struct Case
+        {
+            float a;
+            float b;
+            bool equal;
+        };
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
 
-        for (const auto& c : { Case { 1.0f, 1.0f, true }, Case { 0.0f, tiny, true }, Case { 0.0f, 2.5f * tiny, false },
-                               Case { 1000.0f, std::nextafter (1000.0f, 2000.0f), true }, Case { 1000.0f, 1000.0f * (1.0f + 4.0f * eps), false },
-                               Case { -1.0f, 1.0f, false }, Case { nan, nan, false }, Case { inf, inf, true }, Case { inf, 1.0f, false } })
+        for (const auto& c : { Case{ 1.0f, 1.0f, true }, Case{ 0.0f, tiny, true }, Case{ 0.0f, 2.5f * tiny, false },
+                               Case{ 1000.0f, std::nextafter (1000.0f, 2000.0f), true },
+                               Case{ 1000.0f, 1000.0f * (1.0f + 4.0f * eps), false }, Case{ -1.0f, 1.0f, false },
+                               Case{ nan, nan, false }, Case{ inf, inf, true }, Case{ inf, 1.0f, false } })
         {
             EXPECT_EQ (approximatelyEqualFloat (c.a, c.b), c.equal) << c.a << " vs " << c.b;
             EXPECT_EQ (approximatelyEqualFloat (c.b, c.a), c.equal) << c.b << " vs " << c.a;
