@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chain/algo/AlgoDesc.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -11,11 +13,7 @@ namespace shaper::algo
 // the curve; the audio thread only reads its own copy. Minimal form for the curve model: the
 // algorithm registry fills the lists.
 
-/** A node-state kernel: changes a node's (x, y, smooth) in place from its eight parameters. */
-using NodeStateKernel = void (*) (float& x, float& y, float& smooth, const float* params);
-
-/** A table kernel: rewrites a table of points in place. */
-using TableKernel = void (*) (float* table, int count, const float* params, void* scratch);
+// NodeStateKernel and TableKernel are the registry's kernel types (chain/algo/AlgoDesc.h).
 
 /** A constant-descriptor kernel (position or value kernel), kept by identity only. */
 using ConstantKernelFunction = void (*)();

@@ -241,7 +241,7 @@ int CurveModel::freeSegmentSlots() const noexcept
     for (const auto& op : chain->ops)
         if (op.isNodeBound())
             if (const auto* desc = algo::find (op.algoId);
-                desc != nullptr && desc->placement == algo::AlgoDesc::placementSegmentTable)
+                desc != nullptr && desc->placement == algo::AlgoDesc::placementTableWide)
                 ++used;
     return std::max (0, maxSegmentTableOps - used);
 }
@@ -259,7 +259,7 @@ namespace
 {
     float clampAndSnap (const algo::AlgoParam& param, float value) noexcept
     {
-        const float clamped = value < param.minimum ? param.minimum : std::min (value, param.maximum);
+        const float clamped = value < param.min ? param.min : std::min (value, param.max);
         return param.snap (clamped);
     }
 } // namespace
@@ -272,7 +272,7 @@ bool CurveModel::setAlgoControl (const char* algoId, int control, float value)
     const auto* desc = algo::find (chain->ops[(size_t) slot].algoId);
     if (desc == nullptr || control < 0 || control >= desc->controlCount || !std::isfinite (value))
         return false;
-    setOpSlotControl (slot, control, clampAndSnap (desc->params[control], value));
+    setOpSlotControl (slot, control, clampAndSnap (desc->controls[(size_t) control], value));
     return true;
 }
 
@@ -290,7 +290,7 @@ bool CurveModel::setOpControl (std::uint32_t opUid, int control, float value)
     const int slot = opValueSlot (&*found);
     if (slot < 0)
         return false;
-    setOpSlotControl (slot, control, clampAndSnap (desc->params[control], value));
+    setOpSlotControl (slot, control, clampAndSnap (desc->controls[(size_t) control], value));
     return true;
 }
 

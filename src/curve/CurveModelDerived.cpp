@@ -341,14 +341,13 @@ void CurveModel::refreshNodeState (int i)
         mirBypass[k] = node.bypass != 0 ? 1.0f : 0.0f;
     }
 
-    float x = glidePos[k].x;
-    float y = glidePos[k].y;
-    float s = mirSmooth[k];
+    algo::NodeState state{ glidePos[k].x, glidePos[k].y, mirSmooth[k] };
     const int warps = std::clamp (pointWarpCount, 0, maxPointWarps);
     for (int w = 0; w < warps; ++w)
         if (pointWarps[(size_t) w].nodeStateKernel != nullptr)
-            pointWarps[(size_t) w].nodeStateKernel (x, y, s, pointWarps[(size_t) w].values);
-    evalPos[k] = { x, y };
+            pointWarps[(size_t) w].nodeStateKernel (state, pointWarps[(size_t) w].values);
+    evalPos[k] = { state.x, state.y };
+    float s = state.smooth;
 
     const float b = mirBypass[k];
     if (b >= 1.0f)

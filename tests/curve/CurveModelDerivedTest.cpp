@@ -10,10 +10,10 @@ using shaper::model::CurveModel;
 namespace
 {
 // A node-state kernel that shifts the node right by its first parameter.
-void shiftRight (float& x, float&, float& smooth, const float* params)
+void shiftRight (shaper::algo::NodeState& state, const float* params)
 {
-    x += params[0];
-    smooth = 0.75f;
+    state.x += params[0];
+    state.smooth = 0.75f;
 }
 
 shaper::chain::ChainPtr chainWithOps (std::vector<shaper::chain::Op> ops)

@@ -1,0 +1,117 @@
+#include "curve/CurveModel.h"
+#include "curve/NodeCurveEvaluation.h"
+#include "curve/SegmentValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace shaper::model;
+
+constexpr int tablePoints = 4102; // one bake evaluates this many points
+
+// 32 nodes, every interior node rounded, tilted, skewed and squeezed, every segment folded with a
+// fold fading in or whole, half of them through partial windows of a split shape, and negative
+// fold heights that need the overshoot fit.
+void buildWorstCase (CurveModel& curve)
+{
+    std::vector<CurveNode> nodes;
+    const int n = CurveModel::maxNodes;
+    for (int k = 0; k < n; ++k)
+    {
+        CurveNode node;
+        node.x = -1.0f + 2.0f * static_cast<float> (k) / static_cast<float> (n - 1);
+        node.y = 0.8f * std::sin (static_cast<float> (k) * 0.7f);
+        node.smooth = 0.6f;
+        node.tilt = 0.35f;
+        node.skew = 0.6f;
+        node.squeeze = 0.7f;
+        node.hardness = 0.3f;
+        node.bendEL = 0.3f;
+        node.foldCount = k % 3 == 0 ? 0.6f : 3.5f;
+        node.foldShape = 1.5f;
+        node.foldSpan = 0.75f;
+        node.foldHeight = k % 2 == 0 ? -0.8f : 0.9f;
+        node.foldTaper = 0.2f;
+        if (k % 2 == 0)
+            node.shapeW1 = 0.5f;
+        else
+            node.shapeW0 = 0.5f;
+        nodes.push_back (node);
+    }
+    curve.setNodes (std::move (nodes));
+}
+
+void evaluateNodesPerPoint (benchmark::State& state)
+{
+    CurveModel curve;
+    buildWorstCase (curve);
+    for (auto _ : state)
+    {
+        float sum = 0.0f;
+        for (int i = 0; i < tablePoints; ++i)
+            sum += evaluateNodes (curve, -1.0f + 2.0f * static_cast<float> (i) / (tablePoints - 1));
+        benchmark::DoNotOptimize (sum);
+    }
+    state.SetItemsProcessed (state.iterations() * tablePoints);
+}
+BENCHMARK (evaluateNodesPerPoint)->Unit (benchmark::kMicrosecond);
+
+// The overshoot fit on a miss: every iteration changes the right node's height by one float step,
+// which changes the fit key. Argument 0: a partial window (warp-map sampling); 1: a full window
+// with a negative fold height (grid of plain values).
+void overshootFitMiss (benchmark::State& state)
+{
+    CurveModel curve;
+    std::vector<CurveNode> nodes (2);
+    nodes[0].x = -1.0f;
+    nodes[0].y = -0.9f;
+    nodes[0].smooth = 0.0f;
+    nodes[0].foldCount = 2.0f;
+    nodes[0].foldHeight = -1.0f;
+    if (state.range (0) == 0)
+    {
+        nodes[0].shapeW0 = 0.2f;
+        nodes[0].shapeW1 = 0.8f;
+    }
+    nodes[1].x = 1.0f;
+    nodes[1].y = 0.9f;
+    curve.setNodes (std::move (nodes));
+    const SegmentRecipe recipe = effectiveRecipe (curve, 0);
+    const shaper::model::FoldBankView bank{ curve.foldBank.data(), static_cast<int> (curve.foldBank.size()) };
+    float y1 = 0.9f;
+    for (auto _ : state)
+    {
+        y1 = std::nextafter (y1, y1 > 0.5f ? 0.0f : 1.0f);
+        benchmark::DoNotOptimize (segmentFit (curve, recipe, 0, -0.9f, y1, bank, 0, nullptr));
+    }
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (overshootFitMiss)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// The same fit on a hit: the key matches and one table probe answers.
+void overshootFitHit (benchmark::State& state)
+{
+    CurveModel curve;
+    std::vector<CurveNode> nodes (2);
+    nodes[0].x = -1.0f;
+    nodes[0].y = -0.9f;
+    nodes[0].foldCount = 2.0f;
+    nodes[0].foldHeight = -1.0f;
+    nodes[0].shapeW0 = 0.2f;
+    nodes[0].shapeW1 = 0.8f;
+    nodes[1].x = 1.0f;
+    nodes[1].y = 0.9f;
+    curve.setNodes (std::move (nodes));
+    const SegmentRecipe recipe = effectiveRecipe (curve, 0);
+    const shaper::model::FoldBankView bank{ curve.foldBank.data(), static_cast<int> (curve.foldBank.size()) };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (segmentFit (curve, recipe, 0, -0.9f, 0.9f, bank, 0, nullptr));
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (overshootFitHit)->Unit (benchmark::kNanosecond);
+
+} // namespace

@@ -1,0 +1,250 @@
+#pragma once
+
+#include "chain/BreakpointList.h"
+#include "chain/CurveTable.h"
+#include "chain/FrameSet.h"
+#include "engine/ThreadIdentity.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace shaper
+{
+
+/*  The audio-side source of one stage layer's curve: a current table or 16-frame set, a previous
+    source it crossfades from, or a live evaluator during a glide; new tables arrive through four
+    lock-free staging slots. The processor owns 24 (two per stage) and never moves them; built on the
+    message thread, used on the audio thread, and publications from any other thread are refused. */
+class CurvePlayer
+{
+public:
+    /*  Callbacks the processor installs while a curve glide is evaluated per sample. They run on the
+        audio thread and receive userData first. */
+    struct LiveEvaluator
+    {
+        float (*value) (void* userData, float x) = nullptr;
+        void (*advance) (void* userData, float x) = nullptr;
+        void (*bakeInto) (void* userData, float* points) = nullptr;      // optional: all 4102 points at once
+        void (*afterBake) (void* userData, CurveTable& table) = nullptr; // optional post-pass on a snapshot
+        void* userData = nullptr;
+    };
+
+    static constexpr int stagingSlotCount = 4;
+    static constexpr int bakeTableCount = 2;
+    static constexpr int noSlot = -1;
+    static constexpr int maxWeights = 4;
+
+    /** [message thread] Allocates every table and frame set the player will ever use. */
+    CurvePlayer();
+    ~CurvePlayer();
+
+    CurvePlayer (const CurvePlayer&) = delete;
+    CurvePlayer& operator= (const CurvePlayer&) = delete;
+
+    /** [message thread] Points the player at the processor's record of the audio thread. While the
+        record is absent or holds no thread, publications from any thread are accepted. */
+    void setAudioThreadId (const std::atomic<ThreadIdentity>* audioThreadRecord) noexcept;
+
+    /** [any thread] True when all staging and work frame sets and the composite exist. They are
+        allocated by the constructor, so this only checks and never allocates. */
+    bool ensureTables() const noexcept;
+
+    //==============================================================================================
+    // Publishing. Expected on the recorded audio thread; refused (null, counted) from any other.
+
+    /** [audio thread] Claims a free staging slot and returns its table, or null when every slot is
+        excluded, the slot found is busy, or the caller is not the recorded audio thread. */
+    CurveTable* acquireStagingTable() noexcept;
+
+    /** [audio thread] The slot of the last successful claim. */
+    int getLastClaimedSlot() const noexcept { return lastClaimed; }
+
+    /** [audio thread] The frame set and breakpoint list of a claimed slot, for the publisher to fill. */
+    FrameSet& getStagingFrames (int slot) noexcept;
+    BreakpointList& getStagingBreakpoints (int slot) noexcept;
+
+    /** [audio thread] Hands a claimed and filled slot over: the next take-over installs it and
+        crossfades over fadeSeconds (0 or less: the default fade). False (nothing published) when the
+        slot is not claimed or the caller is not the recorded audio thread. */
+    bool publish (int slot, bool hasFrames, float fadeSeconds) noexcept;
+
+    //==============================================================================================
+    // Source transitions, once per block.
+
+    /** [audio thread] Installs the newest publication and starts the crossfade to it. */
+    void takeOver() noexcept;
+
+    /** [audio thread] Take-over for a layer not used in this block: every fade ends at once. */
+    void takeOverReset() noexcept;
+
+    /** [audio thread] Turns a running crossfade into a fixed previous source (a bake table or work
+        frame set), so that a new crossfade starts exactly where the interrupted one stood. */
+    void freezeFade (bool hasFrames) noexcept;
+
+    /** [audio thread] Starts per-sample evaluation through a live evaluator with a 5 ms crossfade.
+        resumesSameGlide: the processor restarts the glide whose snapshot is fading out. */
+    void installLiveEvaluator (const LiveEvaluator* evaluator, bool resumesSameGlide) noexcept;
+
+    /** [audio thread] Ends the live evaluation: snapshots it and crossfades to the current source. */
+    void bakeLiveCurve (float seconds) noexcept;
+
+    /** [audio thread] The oversampled rate changed: fade lengths follow it and every fade ends. */
+    void setSampleRate (double rate) noexcept;
+
+    /** [audio thread] The interpolation mode of every lookup, 0 to 3. */
+    void setInterpolationMode (int mode) noexcept;
+
+    /** [audio thread] Moves the frame position (0..3 on each axis) to x, y over glideSamples samples
+        (0: at once). A repeated target changes nothing. */
+    void setFramePosition (float x, float y, int glideSamples) noexcept;
+
+    //==============================================================================================
+    // Per-sample evaluation.
+
+    /** [audio thread] The curve at x; moves the frame glide and the crossfade on by one sample. */
+    float step (float x) noexcept;
+
+    /** [audio thread] The curve at x with the state of the last step; changes nothing. */
+    float evaluate (float x) const noexcept;
+
+    /** [audio thread] step (advance) or evaluate, continued beyond -1..1 with slope 1 by amount. */
+    float evaluateWithOverSlope (bool legacySign, float x, bool advance, float amount) noexcept;
+
+    /** [audio thread] No crossfade, no frame set, identity current table, no live evaluator. */
+    bool isStaticIdentity() const noexcept;
+
+    //==============================================================================================
+    // State readers [audio thread] and diagnostics [any thread].
+
+    bool hasPendingHandOver() const noexcept { return pending.load (std::memory_order_acquire) >= 0; }
+    int getPendingSlot() const noexcept { return pending.load (std::memory_order_acquire); }
+    int getLastPublishedSlot() const noexcept { return lastPublished.load (std::memory_order_acquire); }
+    bool isSlotHeld (int slot) const noexcept;
+    bool isSlotBusy (int slot) const noexcept;
+    int getContentionCount() const noexcept { return contentionCount.load (std::memory_order_relaxed); }
+    int getUnexpectedThreadCount() const noexcept { return unexpectedThreadCount.load (std::memory_order_relaxed); }
+
+    int getCurrentSlot() const noexcept { return currentIndex; }
+    int getPreviousSlot() const noexcept { return previousIndex; }
+    const CurveTable* getCurrentTable() const noexcept { return current; }
+    const CurveTable* getPreviousTable() const noexcept { return previous; }
+    const FrameSet* getPreviousFrames() const noexcept { return previousFrames; }
+    const BreakpointList* getPreviousBreakpoints() const noexcept { return previousList(); }
+    int getCurrentKind() const noexcept { return currentKind; }
+    bool isDirect() const noexcept { return direct; }
+    bool isGridActive() const noexcept { return gridActive; }
+    bool isWarpFading() const noexcept { return warpFade; }
+    bool isLive() const noexcept { return live != nullptr; }
+    bool isFadingLive() const noexcept { return fadingLive != nullptr; }
+    bool isCompositeReady() const noexcept { return compositeReady; }
+    float getIdentityWeight() const noexcept { return identityWeight; }
+
+    int getFadePosition() const noexcept { return fadePos; }
+    int getFadeLength() const noexcept { return fadeLength; }
+    float getFadeRatio() const noexcept { return fadeRatio; }
+    int getDefaultFadeSamples() const noexcept { return defaultFadeSamples; }
+    int getMinGlideSamples() const noexcept { return minGlide; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getInterpolationMode() const noexcept { return interp; }
+
+    float getGridX() const noexcept { return gridX; }
+    float getGridY() const noexcept { return gridY; }
+    int getGlideRemaining() const noexcept { return glideRemaining; }
+    int getWeightCount() const noexcept { return weightCount; }
+    int getWeightFrame (int k) const noexcept { return weightFrames[k]; }
+    float getWeight (int k) const noexcept { return weights[k]; }
+
+private:
+    bool refuseForeignThread() noexcept;
+    bool crossfadeRunning() const noexcept;
+    void releaseSlot (int slot) noexcept;
+    void releasePreviousSlot() noexcept;
+    void installSlot (int slot, bool hasFrames) noexcept;
+    void startFade (float seconds) noexcept;
+    int samplesFor (double seconds) const noexcept;
+    const BreakpointList* previousList() const noexcept;
+    const BreakpointList* bakeListOf (const CurveTable* table) const noexcept;
+
+    void classifyCurrent() noexcept;
+    void updateGrid() noexcept;
+    void updateDirectFlag() noexcept;
+    void updateWarpFade() noexcept;
+    void updateGridWeights() noexcept;
+    void rebuildComposite() noexcept;
+    void finishCrossfade() noexcept;
+
+    float tableValue (float x) const noexcept;
+    float currentValue (float x) const noexcept;
+    float frameBlend (const FrameSet& frameSet, float x) const noexcept;
+    float warpFadeValue (float x, float r) const noexcept;
+    float staticValue (float x) const noexcept;
+    float stepLive (float x) noexcept;
+    float liveFadeValue (float x, float r) const noexcept;
+    void writeSnapshotGuards (CurveTable& table) noexcept;
+
+    CurveTable staging[stagingSlotCount];
+    CurveTable bakeTables[bakeTableCount];
+    std::unique_ptr<FrameSet> stagingFrames[stagingSlotCount];
+    std::unique_ptr<FrameSet> workFrames[bakeTableCount];
+    std::atomic<bool> pendingHasFrames{ false };
+    std::atomic<bool> held[stagingSlotCount];
+    std::atomic<std::int32_t> pending{ noSlot };
+    std::atomic<std::int32_t> lastPublished{ noSlot };
+    std::atomic<float> pendingFadeSeconds{ -1.0f };
+    std::int32_t lastClaimed = noSlot;
+    std::atomic<bool> busy[stagingSlotCount];
+    std::atomic<std::int32_t> contentionCount{ 0 };
+    const std::atomic<ThreadIdentity>* audioThreadId = nullptr;
+    std::atomic<std::int32_t> unexpectedThreadCount{ 0 };
+
+    const CurveTable* current = nullptr;
+    std::uint8_t currentKind = 0;
+    bool direct = false;
+    bool framesHaveEdges = false;
+    const CurveTable* previous = nullptr;
+    const FrameSet* frames = nullptr;
+    const FrameSet* previousFrames = nullptr;
+    const LiveEvaluator* live = nullptr;
+    const LiveEvaluator* fadingLive = nullptr;
+    const CurveTable* liveSnapshot = nullptr;
+    std::int32_t currentIndex = 0;
+    std::int32_t previousIndex = noSlot;
+    std::int32_t spareBake = 0;
+    std::int32_t fadePos = 1;
+    std::int32_t fadeLength = 1;
+    float fadeRatio = 1.0f;
+    std::int32_t interp = CurveTable::linear;
+    bool gridActive = false;
+    bool gridPositioned = false;
+    float gridX = 0.0f, gridY = 0.0f;
+    float targetX = 0.0f, targetY = 0.0f;
+    float stepX = 0.0f, stepY = 0.0f;
+    std::int32_t glideRemaining = 0;
+    std::int32_t minGlide = 240; // 5 ms at 48 kHz until the first rate is known
+    std::int32_t weightCount = 1;
+    std::int32_t weightFrames[maxWeights]{};
+    std::unique_ptr<CurveTable> composite;
+    bool compositeReady = false;
+    bool compositeDirty = true;
+    bool compositeEnabled = true;
+    float identityWeight = 0.0f;
+    float weights[maxWeights]{ 1.0f, 0.0f, 0.0f, 0.0f };
+    bool warpFade = false;
+    const BreakpointList* warpFrom = nullptr;
+    const BreakpointList* warpTo = nullptr;
+    BreakpointList stagingBreakpoints[stagingSlotCount];
+    BreakpointList bakeBreakpoints[bakeTableCount];
+    double sampleRate = 44100.0;
+    float defaultFadeSeconds = 0.01f;
+    std::int32_t defaultFadeSamples = 441;
+
+    // Where a live evaluator's bakeInto writes its 4102 points before they enter a bake table.
+    float livePoints[CurveTable::totalPointCount]{};
+
+    static_assert (std::atomic<bool>::is_always_lock_free);
+    static_assert (std::atomic<std::int32_t>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
+};
+
+} // namespace shaper

@@ -1,0 +1,15 @@
+#include "chain/FrameSet.h"
+
+namespace shaper
+{
+
+void resetFrameTables (CurveTable* tables) noexcept
+{
+    for (int k = 0; k < framesPerSet; ++k)
+    {
+        CurveTable::makeBlank (tables[k]);
+        CurveTable::makeIdentity (tables[k]);
+    }
+}
+
+} // namespace shaper

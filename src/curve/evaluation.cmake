@@ -1,0 +1,20 @@
+# Curve evaluation: segment shapes, node-curve evaluation, shaping primitives, soft edges,
+# segment warp and smoothing.
+shaper_sources(
+    CornerGeometry.cpp CornerGeometry.h
+    FoldRunWindow.cpp FoldRunWindow.h
+    GaussianSmoothing.cpp GaussianSmoothing.h
+    RecipeEvaluation.cpp RecipeEvaluation.h
+    SegmentShape.cpp SegmentShape.h
+    SegmentWarp.cpp SegmentWarp.h
+    ShapingPrimitives.cpp ShapingPrimitives.h
+    SoftEdge.cpp SoftEdge.h
+    TableFill.h)
+
+shaper_sources(
+    FoldedCorners.cpp FoldedCorners.h
+    NodeCurveEvaluation.cpp NodeCurveEvaluation.h
+    SegmentAccess.h
+    SegmentBlends.cpp SegmentBlends.h
+    SegmentValue.cpp SegmentValue.h
+    ShapeRuns.cpp ShapeRuns.h)
