@@ -1,5 +1,9 @@
 #include "params/LaneRoute.h"
 
+#include "chain/algo/AlgoRegistry.h"
+
+#include <cstddef>
+
 namespace shaper::padlane
 {
 
@@ -30,6 +34,20 @@ LaneRoute LaneRoute::fromWord (std::uint64_t word) noexcept
         return {};
 
     return { uid, algorithmField - 1, (std::int32_t) ((word >> controlShift) & controlMask) };
+}
+
+const algo::AlgoDesc* LaneRoute::algoDesc() const noexcept
+{
+    const auto view = algo::registry();
+    return algorithm >= 0 && algorithm < view.count ? &view[algorithm] : nullptr;
+}
+
+const algo::AlgoParam* LaneRoute::algoParam() const noexcept
+{
+    const auto* desc = algoDesc();
+    if (desc == nullptr || control < 0 || control >= desc->controlCount)
+        return nullptr;
+    return &desc->controls[(std::size_t) control];
 }
 
 } // namespace shaper::padlane

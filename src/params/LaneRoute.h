@@ -2,6 +2,12 @@
 
 #include <cstdint>
 
+namespace shaper::algo
+{
+struct AlgoDesc;
+struct AlgoParam;
+} // namespace shaper::algo
+
 namespace shaper::padlane
 {
 
@@ -23,6 +29,12 @@ struct LaneRoute
 
     /** Unpacks a word; anything without a uid and an algorithm field of at least 1 is unrouted. */
     static LaneRoute fromWord (std::uint64_t word) noexcept;
+
+    /** The registry descriptor at the algorithm index; null outside the registry. */
+    const algo::AlgoDesc* algoDesc() const noexcept;
+
+    /** The control record at (algorithm, control); null when either index is out of range. */
+    const algo::AlgoParam* algoParam() const noexcept;
 };
 
 } // namespace shaper::padlane

@@ -1,6 +1,6 @@
 #include "params/PadLaneParam.h"
 
-#include "chain/AlgoParam.h"
+#include "chain/algo/AlgoParam.h"
 #include "engine/StageId.h"
 #include "params/ParamIds.h"
 
@@ -58,7 +58,7 @@ namespace
         const float shown = plain * control.displayScale;
         juce::String text;
 
-        if (control.kind == algo::AlgoParam::continuous)
+        if (control.kind == algo::ControlKind::continuous)
             text = juce::String (shown, std::abs (shown) < twoDecimalLimit ? 2 : 1);
         else
             text = juce::String (shown);

@@ -1,4 +1,5 @@
-#include "chain/AlgoParam.h"
+#include "chain/algo/AlgoParam.h"
+#include "chain/algo/AlgoRegistry.h"
 #include "params/LaneRoute.h"
 #include "params/PadLaneParam.h"
 
@@ -11,7 +12,7 @@ namespace shaper::padlane
 {
 namespace
 {
-    algo::AlgoParam control (float min, float max, int kind = algo::AlgoParam::continuous, int steps = 0)
+    algo::AlgoParam control (float min, float max, algo::ControlKind kind = algo::ControlKind::continuous, int steps = 0)
     {
         algo::AlgoParam c;
         c.min = min;
@@ -73,6 +74,14 @@ namespace
             EXPECT_EQ (r.control, -1);
         }
 
+        // Descriptor lookups go through the registry and refuse indexes outside it.
+        const auto view = algo::registry();
+        EXPECT_EQ ((LaneRoute { 1, 0, 0 }).algoDesc(), &view[0]);
+        EXPECT_EQ ((LaneRoute { 1, 0, 0 }).algoParam(), &view[0].controls[0]);
+        EXPECT_EQ ((LaneRoute { 1, view.count, 0 }).algoDesc(), nullptr);
+        EXPECT_EQ ((LaneRoute { 1, 0, view[0].controlCount }).algoParam(), nullptr);
+        EXPECT_EQ ((LaneRoute { 1, -1, 0 }).algoParam(), nullptr);
+
         // Bits above 45 are ignored.
         EXPECT_EQ (LaneRoute::fromWord (word | (1ull << 60)).algorithm, 47);
     }
@@ -85,7 +94,7 @@ namespace
         EXPECT_EQ (lane.getText (1.0f, 32), "100 %");
         EXPECT_EQ (lane.getText (1.0f, 3), "100");
 
-        auto quant = control (0.0f, 32.0f, algo::AlgoParam::stepped, 32);
+        auto quant = control (0.0f, 32.0f, algo::ControlKind::stepped, 32);
         quant.laneKey = "wQuant";
         lane.setRoutedControl (&quant);
         EXPECT_EQ (lane.getText (0.0f, 32), "OFF");
@@ -112,7 +121,7 @@ namespace
         auto small = control (0.0f, 4.0f);
         lane.setRoutedControl (&small);
         EXPECT_EQ (lane.getText (0.5f, 32), "2.00");
-        auto toggle = control (0.0f, 1.0f, algo::AlgoParam::toggle);
+        auto toggle = control (0.0f, 1.0f, algo::ControlKind::toggle);
         lane.setRoutedControl (&toggle);
         EXPECT_EQ (lane.getText (0.7f, 32), "1");
 
@@ -125,7 +134,7 @@ namespace
 
     TEST (AlgoParamConversions, NormalisedAndLegalValues)
     {
-        const auto stepped = control (0.0f, 10.0f, algo::AlgoParam::stepped, 4);
+        const auto stepped = control (0.0f, 10.0f, algo::ControlKind::stepped, 4);
         EXPECT_FLOAT_EQ (stepped.fromNormalised (0.3f), 2.5f);
         EXPECT_FLOAT_EQ (stepped.fromNormalised (std::numeric_limits<float>::quiet_NaN()), 0.0f);
         EXPECT_FLOAT_EQ (stepped.fromNormalised (-2.0f), 0.0f);
@@ -134,14 +143,14 @@ namespace
         EXPECT_TRUE (stepped.matchesNormalised (0.3f, 2.4f));
         EXPECT_FALSE (stepped.matchesNormalised (0.3f, std::numeric_limits<float>::infinity()));
 
-        const auto toggle = control (0.0f, 1.0f, algo::AlgoParam::toggle);
+        const auto toggle = control (0.0f, 1.0f, algo::ControlKind::toggle);
         EXPECT_FLOAT_EQ (toggle.snap (0.5f), 1.0f);
         EXPECT_FLOAT_EQ (toggle.legalise (0.5f), 0.0f);
         EXPECT_FLOAT_EQ (toggle.legalise (0.51f), 1.0f);
 
         EXPECT_FLOAT_EQ (control (2.0f, 2.0f).rangeFraction (5.0f), 0.0f);
         EXPECT_FLOAT_EQ (control (0.0f, 4.0f).rangeFraction (1.0f), 0.25f);
-        EXPECT_FLOAT_EQ (control (0.0f, 10.0f, algo::AlgoParam::stepped, 10).legalise (3.4f), 3.0f);
+        EXPECT_FLOAT_EQ (control (0.0f, 10.0f, algo::ControlKind::stepped, 10).legalise (3.4f), 3.0f);
     }
 
     TEST (AlgoParamConversions, PadAxesRoundTripAndClamp)
