@@ -45,16 +45,22 @@ struct Op
     bool hasAlgoId (const char* id) const noexcept
     {
         char padded[idLength]{};
-        if (id != nullptr)
-            std::strncpy (padded, id, idLength - 1);
+        copyId (padded, id);
         return std::memcmp (algoId, padded, idLength) == 0;
     }
 
     void setAlgoId (const char* id) noexcept
     {
         std::memset (algoId, 0, idLength);
+        copyId (algoId, id);
+    }
+
+private:
+    // At most 27 bytes, so the stored id always ends in NUL.
+    static void copyId (char* destination, const char* id) noexcept
+    {
         if (id != nullptr)
-            std::strncpy (algoId, id, idLength - 1);
+            std::memcpy (destination, id, ::strnlen (id, idLength - 1));
     }
 };
 

@@ -315,6 +315,7 @@ TEST (CurveModel, PreallocationFollowsTheProgramsRuns)
 {
     CurveModel curve;
     EXPECT_TRUE (curve.needsPreallocation());
+    curve.program = std::make_shared<shaper::chain::Program>(); // a program without runs
     curve.preallocate();
     EXPECT_FALSE (curve.needsPreallocation());
 
