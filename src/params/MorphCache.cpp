@@ -65,7 +65,7 @@ void MorphCache::detach()
     numMorphClass = 0;
 }
 
-std::atomic<float>* MorphCache::rawParameterValue (juce::AudioProcessorValueTreeState& tree,
+std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
                                                    const juce::String& id) const
 {
     auto* parameter = tree.getParameter (id);

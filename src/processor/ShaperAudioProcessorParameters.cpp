@@ -61,7 +61,7 @@ void ShaperAudioProcessor::applyConstructionSettings (const SettingsReader& sett
 
 std::atomic<float>* ShaperAudioProcessor::rawParameterValue (const juce::String& id) const
 {
-    return morphCache.rawParameterValue (const_cast<juce::AudioProcessorValueTreeState&> (parameters), id);
+    return morphCache.rawParameterValue (parameters, id);
 }
 
 eqnode::EqNodeParam* ShaperAudioProcessor::findEqNodeParameter (const juce::String& id)
