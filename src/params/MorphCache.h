@@ -38,7 +38,8 @@ public:
 
     /** [any thread] The address of the float that always holds the parameter's current plain value:
         the cached value for a morph-class parameter, else the tree's raw value; null when absent. */
-    std::atomic<float>* rawParameterValue (const juce::AudioProcessorValueTreeState& tree, const juce::String& id) const;
+    std::atomic<float>* rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
+                                           const juce::String& id) const;
 
     int size() const noexcept { return numParameters; }
     int morphClassCount() const noexcept { return numMorphClass; }

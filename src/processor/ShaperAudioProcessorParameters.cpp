@@ -27,7 +27,7 @@ namespace
     constexpr int lastQualityPreset = 7;
 } // namespace
 
-std::atomic<float> ShaperAudioProcessor::silenceGateThreshold { silenceGateDefaultLevel };
+std::atomic<float> ShaperAudioProcessor::silenceGateThreshold{ silenceGateDefaultLevel };
 
 juce::AudioProcessorValueTreeState::ParameterLayout ShaperAudioProcessor::createLayout()
 {
@@ -36,7 +36,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ShaperAudioProcessor::create
 
 void ShaperAudioProcessor::setSilenceGateDb (float decibels)
 {
-    const float clamped = juce::jlimit (silenceGateLowestDb, 0.0f, std::isfinite (decibels) ? decibels : silenceGateDefaultDb);
+    const float clamped =
+        juce::jlimit (silenceGateLowestDb, 0.0f, std::isfinite (decibels) ? decibels : silenceGateDefaultDb);
     silenceGateThreshold.store (std::pow (10.0f, clamped / 20.0f));
 }
 
@@ -67,7 +68,7 @@ std::atomic<float>* ShaperAudioProcessor::rawParameterValue (const juce::String&
 eqnode::EqNodeParam* ShaperAudioProcessor::findEqNodeParameter (const juce::String& id)
 {
     int side = 0, node = 0, field = 0;
-    if (! id.contains ("eqNode") || ! eqnode::parseEqNodeParamId (id, side, node, field))
+    if (!id.contains ("eqNode") || !eqnode::parseEqNodeParamId (id, side, node, field))
         return nullptr;
     return eqBanks[(size_t) side].parameter (node, field);
 }
@@ -112,7 +113,7 @@ void ShaperAudioProcessor::configureParameters()
     for (const auto& id : processorListenedIds())
         parameters.addParameterListener (id, this);
 
-    tickGridOn = ! env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
+    tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
     legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
     slideRead = env::slideReadDefault();

@@ -12,7 +12,8 @@ namespace shaper::padlane
 {
 namespace
 {
-    algo::AlgoParam control (float min, float max, algo::ControlKind kind = algo::ControlKind::continuous, int steps = 0)
+    algo::AlgoParam control (float min, float max, algo::ControlKind kind = algo::ControlKind::continuous,
+                             int steps = 0)
     {
         algo::AlgoParam c;
         c.min = min;
@@ -76,11 +77,11 @@ namespace
 
         // Descriptor lookups go through the registry and refuse indexes outside it.
         const auto view = algo::registry();
-        EXPECT_EQ ((LaneRoute { 1, 0, 0 }).algoDesc(), &view[0]);
-        EXPECT_EQ ((LaneRoute { 1, 0, 0 }).algoParam(), &view[0].controls[0]);
-        EXPECT_EQ ((LaneRoute { 1, view.count, 0 }).algoDesc(), nullptr);
-        EXPECT_EQ ((LaneRoute { 1, 0, view[0].controlCount }).algoParam(), nullptr);
-        EXPECT_EQ ((LaneRoute { 1, -1, 0 }).algoParam(), nullptr);
+        EXPECT_EQ ((LaneRoute{ 1, 0, 0 }).algoDesc(), &view[0]);
+        EXPECT_EQ ((LaneRoute{ 1, 0, 0 }).algoParam(), &view[0].controls[0]);
+        EXPECT_EQ ((LaneRoute{ 1, view.count, 0 }).algoDesc(), nullptr);
+        EXPECT_EQ ((LaneRoute{ 1, 0, view[0].controlCount }).algoParam(), nullptr);
+        EXPECT_EQ ((LaneRoute{ 1, -1, 0 }).algoParam(), nullptr);
 
         // Bits above 45 are ignored.
         EXPECT_EQ (LaneRoute::fromWord (word | (1ull << 60)).algorithm, 47);

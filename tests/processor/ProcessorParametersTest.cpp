@@ -38,14 +38,17 @@ namespace
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             ASSERT_NE (ranged, nullptr);
             const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
-            EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
+            EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected)
+                << ranged->paramID;
             EXPECT_EQ (processor->rawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
         }
 
         // Pool lanes carry live names from the start.
         const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-        EXPECT_EQ (processor->parameters.getParameter ("nodeSlot3S")->getName (128), "Node 3" + dot + "free" + dot + "Gravity");
-        EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128), "EQ 16" + dot + "free" + dot + "Amount");
+        EXPECT_EQ (processor->parameters.getParameter ("nodeSlot3S")->getName (128),
+                   "Node 3" + dot + "free" + dot + "Gravity");
+        EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
+                   "EQ 16" + dot + "free" + dot + "Amount");
         EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
     }
 
@@ -68,22 +71,34 @@ namespace
 
     TEST_F (ProcessorParameters, SilenceGateAndDefaultQualitySettings)
     {
-        struct GateCase { int stored; bool present; float threshold; };
-        for (const auto& c : { GateCase { 0, false, 1.0e-5f }, GateCase { 5, true, 1.0e-5f }, GateCase { -200, true, 1.0e-8f },
-                               GateCase { 0, true, 1.0f }, GateCase { -60, true, 0.001f } })
+        struct GateCase
+        {
+            int stored;
+            bool present;
+            float threshold;
+        };
+        for (const auto& c :
+             { GateCase{ 0, false, 1.0e-5f }, GateCase{ 5, true, 1.0e-5f }, GateCase{ -200, true, 1.0e-8f },
+               GateCase{ 0, true, 1.0f }, GateCase{ -60, true, 0.001f } })
         {
             ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
             MapReader reader;
             if (c.present)
                 reader.values["silenceGateDb"] = c.stored;
             processor->applyConstructionSettings (reader);
-            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f) << c.stored;
+            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f)
+                << c.stored;
         }
         ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
 
         auto* quality = processor->parameters.getParameter ("quality");
-        struct QualityCase { int stored; int index; };
-        for (const auto& c : { QualityCase { 8, 4 }, QualityCase { -1, 4 }, QualityCase { 0, 0 }, QualityCase { 7, 7 }, QualityCase { 99, 7 } })
+        struct QualityCase
+        {
+            int stored;
+            int index;
+        };
+        for (const auto& c : { QualityCase{ 8, 4 }, QualityCase{ -1, 4 }, QualityCase{ 0, 0 }, QualityCase{ 7, 7 },
+                               QualityCase{ 99, 7 } })
         {
             MapReader reader;
             reader.values["defaultQuality"] = c.stored;
@@ -94,7 +109,9 @@ namespace
 
     TEST_F (ProcessorParameters, ParameterListenersAllocateNothing)
     {
-        const char* watched[] { "inDpEqN2Freq", "c3r2_chanAng", "c1r1_drive", "nodeSlot2X", "c2r1_symWarp", "col4_bands" };
+        const char* watched[]{
+            "inDpEqN2Freq", "c3r2_chanAng", "c1r1_drive", "nodeSlot2X", "c2r1_symWarp", "col4_bands"
+        };
         for (const char* id : watched)
             processor->parameters.getParameter (id)->setValueNotifyingHost (0.1f);
 
@@ -128,17 +145,18 @@ namespace
         if (std::getenv (childMarker) == nullptr)
             GTEST_SKIP() << "runs only as a child of ProcessorSwitches";
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n", processor->isTickGridOn() ? 1 : 0,
-                     processor->usesLegacyIdleGate() ? 1 : 0, processor->usesLegacySmoothing() ? 1 : 0,
-                     processor->isSlideReadOn() ? 1 : 0);
+        std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
+                     processor->isTickGridOn() ? 1 : 0, processor->usesLegacyIdleGate() ? 1 : 0,
+                     processor->usesLegacySmoothing() ? 1 : 0, processor->isSlideReadOn() ? 1 : 0);
     }
 
     juce::String runSwitchChild (const juce::String& assignments)
     {
         const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-        const juce::String command = "env -u ZEMRA_TICK_GRID_OFF -u ZEMRA_DIAG_LEGACY_IDLE_GATE -u ZEMRA_DIAG_LEGACY_SMOOTHING -u ZEMRA_SLIDE_READ "
-                                     + juce::String (childMarker) + "=1 " + assignments + " '" + exe
-                                     + "' --gtest_filter=ProcessorSwitchesChild.ReportsTheSwitches 2>&1";
+        const juce::String command = "env -u ZEMRA_TICK_GRID_OFF -u ZEMRA_DIAG_LEGACY_IDLE_GATE -u "
+                                     "ZEMRA_DIAG_LEGACY_SMOOTHING -u ZEMRA_SLIDE_READ " +
+                                     juce::String (childMarker) + "=1 " + assignments + " '" + exe +
+                                     "' --gtest_filter=ProcessorSwitchesChild.ReportsTheSwitches 2>&1";
         juce::String output;
         if (FILE* pipe = ::popen (command.toRawUTF8(), "r"))
         {
@@ -155,13 +173,19 @@ namespace
 
     TEST (ProcessorSwitches, ValueRulesOfTheConstructionSwitches)
     {
-        struct Case { const char* assignments; const char* report; };
-        const Case cases[] {
+        struct Case
+        {
+            const char* assignments;
+            const char* report;
+        };
+        const Case cases[]{
             { "", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
             { "ZEMRA_TICK_GRID_OFF=0", "tickGrid=0 legacyGate=0 legacySmoothing=0 slideRead=0" },
             { "ZEMRA_TICK_GRID_OFF=", "tickGrid=0 legacyGate=0 legacySmoothing=0 slideRead=0" },
-            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=0 ZEMRA_DIAG_LEGACY_SMOOTHING=yes", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
-            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=1 ZEMRA_DIAG_LEGACY_SMOOTHING=10", "tickGrid=1 legacyGate=1 legacySmoothing=1 slideRead=0" },
+            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=0 ZEMRA_DIAG_LEGACY_SMOOTHING=yes",
+              "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
+            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=1 ZEMRA_DIAG_LEGACY_SMOOTHING=10",
+              "tickGrid=1 legacyGate=1 legacySmoothing=1 slideRead=0" },
             { "ZEMRA_SLIDE_READ=1x", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=1" },
             { "ZEMRA_SLIDE_READ=true", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
         };
