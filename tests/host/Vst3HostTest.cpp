@@ -7,154 +7,155 @@
 // checks what a host relies on: identity, buses, parameters, latency, audio and state.
 namespace
 {
-// The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
-constexpr int processorParameterCount = 1852;
-constexpr int expectedHostParameterCount = processorParameterCount + 1;
+    // The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
+    constexpr int processorParameterCount = 1852;
+    constexpr int expectedHostParameterCount = processorParameterCount + 1;
 
-class Vst3HostTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    static void TearDownTestSuite() { juceInit.reset(); }
-
-    void SetUp() override
+    class Vst3HostTest : public ::testing::Test
     {
-        formats.addFormat (new juce::VST3PluginFormat());
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::VST3PluginFormat format;
-        format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "bundle " << QUORVANEL_VST3_BUNDLE;
-        description = *found[0];
+    protected:
+        static void SetUpTestSuite() { juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+        static void TearDownTestSuite() { juceInit.reset(); }
+
+        void SetUp() override
+        {
+            formats.addFormat (new juce::VST3PluginFormat());
+            juce::OwnedArray<juce::PluginDescription> found;
+            juce::VST3PluginFormat format;
+            format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
+            ASSERT_EQ (found.size(), 1) << "bundle " << QUORVANEL_VST3_BUNDLE;
+            description = *found[0];
+
+            juce::String error;
+            instance = formats.createPluginInstance (description, 44100.0, 512, error);
+            ASSERT_NE (instance, nullptr) << error;
+        }
+
+        void TearDown() override { instance.reset(); }
+
+        static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
+        juce::AudioPluginFormatManager formats;
+        juce::PluginDescription description;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+    };
+
+    TEST_F (Vst3HostTest, ShowsItsIdentityBusesAndParameters)
+    {
+        EXPECT_EQ (description.name, "QUORVANEL");
+        EXPECT_EQ (description.manufacturerName, "Harrow Teland");
+        EXPECT_EQ (description.version, "0.9.0");
+        EXPECT_FALSE (description.isInstrument);
+        EXPECT_TRUE (description.category.contains ("Fx"));
+
+        ASSERT_GE (instance->getBusCount (true), 2);
+        EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+        EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+        EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+        EXPECT_FALSE (instance->acceptsMidi());
+
+        EXPECT_EQ (instance->getParameters().size(), expectedHostParameterCount);
+        EXPECT_NE (instance->getBypassParameter(), nullptr);
+    }
+
+    TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
+    {
+        const auto& parameters = instance->getParameters();
+        ASSERT_EQ (parameters.size(), expectedHostParameterCount);
+        const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+        struct Case
+        {
+            int index;
+            juce::String name;
+            int steps;
+            float defaultValue;
+            juce::String defaultText;
+        };
+
+        // Steps are checked where the wrapper reports them (choices); a zero skips the check.
+        const Case cases[] {
+            { 0, "Input Gain", 0, 0.5f, "0.00 dB" },
+            { 14, "Bands", 3, 0.0f, "Off" },
+            { 26, "Oversampling", 7, 0.0f, "Off" },
+            { 74, "Quality", 9, 0.5f, "Great" },
+            { 93, "Stage 0 Channel Angle", 0, 0.0f, "L/R" },
+            { 118, "CURVE INTERP", 4, 0.0f, "Linear" },
+            { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
+            { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
+            { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
+            { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
+            { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
+            { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto* p = parameters[c.index];
+            EXPECT_EQ (p->getName (256), c.name) << c.index;
+            if (c.steps > 0)
+            {
+                EXPECT_EQ (p->getNumSteps(), c.steps) << c.index;
+            }
+            EXPECT_NEAR (p->getDefaultValue(), c.defaultValue, 1.0e-5f) << c.index;
+            if (c.defaultText.isNotEmpty())
+            {
+                EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText) << c.index;
+            }
+        }
+
+        EXPECT_FALSE (parameters[26]->isAutomatable()) << "osFactor";
+        EXPECT_TRUE (parameters[0]->isAutomatable()) << "inGain";
+    }
+
+    TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (44100.0, 512);
+        EXPECT_EQ (instance->getLatencySamples(), 0);
+
+        const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int channel = 0; channel < channels; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (channel, i, 0.25f * std::sin (0.02f * (float) (block * 512 + i) + (float) channel));
+
+            const auto input = buffer;
+            instance->processBlock (buffer, midi);
+
+            // With its default settings the processor passes audio through unchanged.
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
+        }
+
+        instance->releaseResources();
+    }
+
+    TEST_F (Vst3HostTest, StateSurvivesSaveAndRestore)
+    {
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        ASSERT_GT (saved.getSize(), 0u);
 
         juce::String error;
-        instance = formats.createPluginInstance (description, 44100.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        auto second = formats.createPluginInstance (description, 44100.0, 512, error);
+        ASSERT_NE (second, nullptr) << error;
+        second->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        juce::MemoryBlock restored;
+        second->getStateInformation (restored);
+        EXPECT_EQ (restored, saved);
+
+        // A corrupt blob is refused without harm.
+        const char garbage[] = "not a state at all";
+        second->setStateInformation (garbage, (int) sizeof (garbage));
+        juce::MemoryBlock after;
+        second->getStateInformation (after);
+        EXPECT_EQ (after, saved);
     }
-
-    void TearDown() override { instance.reset(); }
-
-    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
-    juce::AudioPluginFormatManager formats;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-TEST_F (Vst3HostTest, ShowsItsIdentityBusesAndParameters)
-{
-    EXPECT_EQ (description.name, "QUORVANEL");
-    EXPECT_EQ (description.manufacturerName, "Harrow Teland");
-    EXPECT_EQ (description.version, "0.9.0");
-    EXPECT_FALSE (description.isInstrument);
-    EXPECT_TRUE (description.category.contains ("Fx"));
-
-    ASSERT_GE (instance->getBusCount (true), 2);
-    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
-    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
-    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
-    EXPECT_FALSE (instance->acceptsMidi());
-
-    EXPECT_EQ (instance->getParameters().size(), expectedHostParameterCount);
-    EXPECT_NE (instance->getBypassParameter(), nullptr);
-}
-
-TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
-{
-    const auto& parameters = instance->getParameters();
-    ASSERT_EQ (parameters.size(), expectedHostParameterCount);
-    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-
-    struct Case
-    {
-        int index;
-        juce::String name;
-        int steps;
-        float defaultValue;
-        juce::String defaultText;
-    };
-
-    const Case cases[]{
-        { 0, "Input Gain", 0, 0.5f, "0.00 dB" },
-        { 14, "Bands", 3, 0.0f, "Off" },
-        { 26, "Oversampling", 7, 0.0f, "Off" },
-        { 74, "Quality", 9, 0.5f, "Great" },
-        { 93, "Stage 0 Channel Angle", 0, 0.0f, "L/R" },
-        { 118, "CURVE INTERP", 4, 0.0f, "Linear" },
-        { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
-        { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
-        { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
-        { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
-        { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
-        { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto* p = parameters[c.index];
-        EXPECT_EQ (p->getName (256), c.name) << c.index;
-        if (c.steps > 0)
-        {
-            EXPECT_EQ (p->getNumSteps(), c.steps) << c.index;
-        }
-        EXPECT_NEAR (p->getDefaultValue(), c.defaultValue, 1.0e-5f) << c.index;
-        if (c.defaultText.isNotEmpty())
-        {
-            EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText) << c.index;
-        }
-    }
-
-    EXPECT_FALSE (parameters[26]->isAutomatable()) << "osFactor";
-    EXPECT_TRUE (parameters[0]->isAutomatable()) << "inGain";
-}
-
-TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
-{
-    instance->enableAllBuses();
-    instance->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (instance->getLatencySamples(), 0);
-
-    const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (channels, 512);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 8; ++block)
-    {
-        for (int channel = 0; channel < channels; ++channel)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (channel, i, 0.25f * std::sin (0.02f * (float) (block * 512 + i) + (float) channel));
-
-        const auto input = buffer;
-        instance->processBlock (buffer, midi);
-
-        // With its default settings the processor passes audio through unchanged.
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
-    }
-
-    instance->releaseResources();
-}
-
-TEST_F (Vst3HostTest, StateSurvivesSaveAndRestore)
-{
-    juce::MemoryBlock saved;
-    instance->getStateInformation (saved);
-    ASSERT_GT (saved.getSize(), 0u);
-
-    juce::String error;
-    auto second = formats.createPluginInstance (description, 44100.0, 512, error);
-    ASSERT_NE (second, nullptr) << error;
-    second->setStateInformation (saved.getData(), (int) saved.getSize());
-
-    juce::MemoryBlock restored;
-    second->getStateInformation (restored);
-    EXPECT_EQ (restored, saved);
-
-    // A corrupt blob is refused without harm.
-    const char garbage[] = "not a state at all";
-    second->setStateInformation (garbage, (int) sizeof (garbage));
-    juce::MemoryBlock after;
-    second->getStateInformation (after);
-    EXPECT_EQ (after, saved);
-}
 
 } // namespace
