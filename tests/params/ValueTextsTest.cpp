@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace shaper
@@ -31,6 +32,22 @@ namespace
         EXPECT_EQ (levelDbFromText ("nan"), 0.0f);
         EXPECT_EQ (levelDbFromText ("1e9"), 24.0f);
         EXPECT_EQ (levelDbFromText ("garbage"), 0.0f);
+    }
+
+    TEST (ValueTexts, TypedLevelsAlwaysLandInTheRange)
+    {
+        juce::Random random (7);
+        const char* pieces[] { "-", "+", "1", "9", ".", "e", "E", "inf", "nan", " ", "dB", "x", "0", "-inf", "\t" };
+        for (int round = 0; round < 2000; ++round)
+        {
+            juce::String text;
+            for (int n = random.nextInt (8); --n >= 0;)
+                text << pieces[random.nextInt ((int) std::size (pieces))];
+            const float value = levelDbFromText (text);
+            ASSERT_TRUE (std::isfinite (value)) << text;
+            ASSERT_GE (value, -100.0f) << text;
+            ASSERT_LE (value, 24.0f) << text;
+        }
     }
 
     TEST (ValueTexts, LevelRangeBreakpointsBothWays)
