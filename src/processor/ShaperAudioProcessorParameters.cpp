@@ -75,9 +75,14 @@ eqnode::EqNodeParam* ShaperAudioProcessor::findEqNodeParameter (const juce::Stri
 
 juce::StringArray ShaperAudioProcessor::processorListenedIds() const
 {
+    // In the order construction attaches them: the stages' shape amounts first, then their channel
+    // angles and curve splits, then the four band counts.
     juce::StringArray ids;
     for (int stage = 0; stage < numStages; ++stage)
-        for (const char* suffix : { "symWarp", "qcCollapse", "chanAng", "chanInd" })
+        for (const char* suffix : { "symWarp", "qcCollapse" })
+            ids.add (stagePrefixString (stage) + suffix);
+    for (int stage = 0; stage < numStages; ++stage)
+        for (const char* suffix : { "chanAng", "chanInd" })
             ids.add (stagePrefixString (stage) + suffix);
     for (int column = 1; column <= numColumns; ++column)
         ids.add (crossoverParamIdString (column, 0));
