@@ -131,6 +131,46 @@ public:
     static float interpolateAcrossEdge (const float* section, int lastPoint, const Edge& edge, float x, int cell,
                                         float fraction, int mode) noexcept;
 
+    /** The exact curve a table was sampled from, as the edge analysis re-evaluates it near a jump:
+        a plain function and its context, so that no call allocates. */
+    struct EdgeEvaluator
+    {
+        float (*function) (const void* context, float x) = nullptr;
+        const void* context = nullptr;
+
+        float operator() (float x) const noexcept { return function (context, x); }
+
+        /** Wraps a callable that outlives the evaluator. */
+        template <typename Callable>
+        static EdgeEvaluator of (const Callable& callable) noexcept
+        {
+            return { [] (const void* c, float x) { return (*static_cast<const Callable*> (c)) (x); }, &callable };
+        }
+    };
+
+    /** [the thread that filled the table] Finds the jumps of a freshly filled table, locates them on
+        the exact curve and records those that reading across them improves. inner and outer are the
+        soft edge's centre and end ramp lengths in coarse points (0 without a soft edge). Rewrites the
+        edge counts and masks (keeping the fine-valid bit) and the records, nothing else; returns the
+        number of coarse jumps that passed validation. Allocates nothing. */
+    static int findEdges (CurveTable& table, const EdgeEvaluator& evaluator, int inner, int outer) noexcept;
+
+    /** [any thread] The two section passes; each returns its accepted jumps and stores its records. */
+    static int findCoarseEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast,
+                                int endMargin) noexcept;
+    static int findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst,
+                              int zoneLast) noexcept;
+
+    /** [any thread] How far cell c's step of section y[0..lastPoint] stands out from its neighbours'
+        steps; needs 1 <= c <= lastPoint - 2. */
+    static float jumpScore (const float* section, int lastPoint, int cell) noexcept;
+
+    /** [any thread] Some cell of firstCell..lastCell (both included) scores above the jump threshold. */
+    static bool hasJumpCandidate (const float* section, int lastPoint, int firstCell, int lastCell) noexcept;
+
+    /** [any thread] "ZEMRA_EDGES_OFF" was present in the environment at start-up (any value). */
+    static bool edgesSwitchedOff() noexcept;
+
     /** [any thread] The value of a table as every holder reads it: x for the identity, else the
         plain or the edge-aware lookup chosen by the flag word. */
     static float read (const CurveTable& table, float x, int mode) noexcept

@@ -5,9 +5,11 @@
 #include "chain/Program.h"
 #include "curve/AlignedAllocator.h"
 #include "curve/BakeScopeState.h"
+#include "curve/Breakpoints.h"
 #include "curve/CurveFrame.h"
 #include "curve/CurveModelTypes.h"
 #include "curve/CurveNode.h"
+#include "curve/EvalOps.h"
 #include "curve/RunCache.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -19,6 +21,7 @@
 namespace shaper
 {
 class CurveTable;
+struct SoftEdge;
 }
 
 namespace shaper::model
@@ -234,6 +237,13 @@ public:
     void resetOpControls();
     bool setOpSlotControl (int slot, int control, float value);
     int opSlotOfAlgo (const char* algoId) const noexcept;
+    /** setOpSlotControl on the slot of the first op with that algorithm id (no clamping). */
+    bool setAlgoValue (const char* algoId, int control, float value);
+    /** The slot value of the first op with that algorithm id, or the fallback. */
+    float algoValue (const char* algoId, int control, float fallback) const noexcept;
+    /** Some audio-rate algorithm of the chain ("warp.sub", "noise.breath", "noise.jitter",
+        "noise.erode") is away from its inactive value. */
+    bool hasActiveAudioRateAlgo() const noexcept;
     void scanChainFlags();
     void collectGroupKernels (algo::GroupKernelLists& lists) const;
     void collectConstantKernels (algo::ConstantKernelLists& lists) const;
@@ -248,10 +258,105 @@ public:
     bool hasUnknownOps() const noexcept;
     float symmetryWeight() const noexcept { return symW; }
 
+    /** [any thread] The calling thread holds this curve's bake scope (with its lowered chain). */
+    bool inBakeScope() const noexcept;
+
     bool setAlgoControl (const char* algoId, int control, float value);
     bool setOpControl (std::uint32_t opUid, int control, float value);
     bool setOpEdge (std::uint32_t opUid, float width);
     void clearNodeLinks();
+
+    //==============================================================================================
+    // Evaluation pipeline: node curve with the stored base table, the lowered chain's gaps and
+    // runs, symmetry, soft edge and quadrant clip. The curve is evaluated or baked by one thread at
+    // a time; the inScope flags are true exactly when that thread holds the curve's bake scope.
+
+    /** Table source of a bake: evaluate, the identity line, or a copy of the stored base table. */
+    enum TableSource : int
+    {
+        tableSourceEvaluate = 0,
+        tableSourceIdentity = 1,
+        tableSourceBase = 2
+    };
+
+    /** [message thread] The final transfer at one x. */
+    float evaluate (float x);
+    /** [the evaluating thread] The transfer with symmetry, the given soft edge (may be null) and the
+        quadrant clip. */
+    float evaluateTransfer (const EvalOps& ops, float x, bool inScope, const SoftEdge* softEdge);
+    /** [the evaluating thread] The shaped value with the symmetry applied where the transfer needs it. */
+    float evaluateSymmetric (const EvalOps& ops, float x, bool inScope);
+    /** [message thread] The curve and chain before symmetry, soft edge and quadrant clip. */
+    float evaluateShape (float x);
+    /** [the evaluating thread] The base value of gap 0: node curve and stored base table. */
+    float evaluateBaseLayer (const EvalOps& ops, float x, bool inScope);
+    /** [the evaluating thread] The shaped value S(x), clamped to [-1, 1]. */
+    float evaluateShaped (const EvalOps& ops, float x, bool inScope);
+    /** [the evaluating thread] The value of gap m at x, clamped to [-1, 1]. */
+    float evaluateGap (const EvalOps& ops, int gap, float x, bool inScope);
+    /** [the evaluating thread] The output of run r at x. */
+    float runOutput (const EvalOps& ops, int run, float x, bool inScope);
+    /** [the evaluating thread] The value fed into run r, with the symmetry where it belongs. */
+    float runInput (const EvalOps& ops, int run, float x, bool inScope);
+    /** [the evaluating thread] Brings the caches of runs 0..lastRun up to date from this pipeline's gaps. */
+    void refreshPipelineRuns (const EvalOps& ops, int lastRun, bool inScope);
+    /** [message thread] y with the stored base table's level taken out (display mapping). */
+    float removeBaseLevel (float x, float y) const noexcept;
+    /** [message thread] Inserts a node on the drawn curve; its index, or -1 when refused. */
+    int insertNodeOnCurve (float x);
+    /** [any thread] Which source a bake would fill the table from. */
+    int tableSourceKind() const noexcept;
+    /** [audio thread] Bakes the base layer into table entries from..to-1 (at most 4101). */
+    void bakeRange (CurveTable& table, int from, int to, BakeScratch* scratch);
+    /** [audio thread] Hash of what the table depends on; never 0. */
+    std::uint64_t evalHash (const EvalOps& ops) const noexcept;
+
+    //==============================================================================================
+    // Bake, base table and frames
+
+    /** [audio thread, message thread] Fills the table from the curve; never fails, always finite. */
+    void bake (CurveTable& table, BakeScratch* scratch);
+    /** [the baking thread] Fills all 4102 entries from the ops and runs the post pass. */
+    void fillTable (const EvalOps& ops, CurveTable& table);
+    /** [the baking thread] Post pass: symmetry, soft edge and quadrant clip. */
+    void finishTable (CurveTable& table, const SoftEdge& softEdge, bool tableRun) const noexcept;
+    /** [the baking thread] The identity or the stored base table, then the post pass. */
+    void fillNeutralTable (CurveTable& table, BakeScratch* scratch);
+    /** Bakes as if the base table held the given 4102 values; the stored one is kept. */
+    void bakeWithBase (const float* values, CurveTable& table, BakeScratch* scratch);
+    /** [any thread] Linear lookup in the stored base table, which must not be empty. */
+    float baseAt (float x) const noexcept;
+    /** [any thread] The nodes form the plain identity line. */
+    bool isIdentityLine() const noexcept;
+    /** [any thread] The bake would write the identity table. */
+    bool tableIsIdentity() const noexcept { return tableSourceKind() == tableSourceIdentity; }
+    /** [any thread] No base table and the nodes form the identity line. */
+    bool isNeutralLine() const noexcept { return baseTable.empty() && isIdentityLine(); }
+    /** [audio thread] The curve's breakpoints, count 0 when it does not qualify; allocates nothing. */
+    void collectBreakpoints (Breakpoints& out) const noexcept;
+
+    CurveFrame* frameAt (int n);
+    bool storeFrame (int n, const CurveTable& source);
+    bool setFrame (int n, const CurveModel& curve, const CurveTable& source);
+    bool appendFrame (const CurveModel& curve, const CurveTable& source);
+    bool copyFrame (int from, int to);
+    bool swapFrames (int from, int to);
+    void clearFrame (int n);
+    void eraseFrame (int n);
+    void trimFrames();
+    const float* frameTable (int n);
+    const CurveModel* frameCurve (int n) const noexcept;
+    bool hasFrames() const noexcept;
+    int frameCount() const noexcept;
+    bool hasFrame (int n) const noexcept;
+
+    //==============================================================================================
+    // The "CURVE" tree
+
+    /** The destination becomes this curve's "CURVE" tree; frame snapshots never carry uids. */
+    void toTree (juce::ValueTree& destination, bool writeUids) const;
+    /** Reads a "CURVE" tree; false leaves the curve as it was except for loadRevision. */
+    bool fromTree (const juce::ValueTree& source);
 
     //==============================================================================================
     // Members (the names every part of the curve model uses)
@@ -337,7 +442,16 @@ private:
     void copyCoreChainState (const CurveModel& other) noexcept;
     void takeChainIdFrom (const CurveModel& other) noexcept;
     float bypassPulled (float mirrorValue, int i) const noexcept;
+
+    bool readTree (const juce::ValueTree& source, bool withFrames);
+    void applySymmetryToTable (CurveTable& table) const noexcept;
+    void applyQuadrantClipToTable (CurveTable& table) const noexcept;
+    void applySoftEdgeToTable (CurveTable& table, const SoftEdge& softEdge) const noexcept;
+    bool nodesAtNeutralLine() const noexcept;
 };
+
+/** Copies a table's 4102 values, completing its fine section first when its valid flag is clear. */
+void copyTableFloats (std::vector<float>& destination, const CurveTable& source);
 
 /** A fresh value from the process-wide 64-bit chain id counter (never 0). */
 std::uint64_t nextChainId() noexcept;

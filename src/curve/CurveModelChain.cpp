@@ -4,6 +4,7 @@
 // place: a structural edit builds a new chain and installs it.
 
 #include "chain/AlgoRegistry.h"
+#include "chain/algo/AlgoCatalogue.h"
 #include "curve/CurveModel.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ namespace
     constexpr std::uint8_t softEdgeKind = 16;
     constexpr std::uint8_t gammaKind = 3;
     constexpr std::uint8_t harmonicKind = 6;
-    constexpr int maxSegmentTableOps = 4; // table-wide processors that may sit on segments of one curve
+    constexpr std::uint8_t lastLowKind = 11; // kinds up to here act per point, later ones on tables
+    constexpr int maxSegmentTableOps = 4;    // table-wide processors that may sit on segments of one curve
 
     // The built-in warps, whose controls the chain evaluator reads directly.
     constexpr const char* builtinWarpIds[] = { "warp.sync",     "warp.xcrush", "xform.stretch", "xform.radial",
@@ -133,8 +135,6 @@ void CurveModel::scanChainFlags()
             softEdgeSlot = static_cast<std::uint8_t> (step.valueOp);
     }
 
-    // Which steps depart from identity is decided by the steps' own prepare rules, which come with
-    // the chain compiler; here only the rules that read raw controls apply.
     for (int i = 0; i < steps; ++i)
     {
         const auto& step = program->steps[i];
@@ -143,22 +143,149 @@ void CurveModel::scanChainFlags()
         if (step.kind == softEdgeKind && step.valueOp == softEdgeSlot)
             continue;
         const auto& values = opSlots[(size_t) step.valueOp].values;
+        float params[8]{};
+        if (step.prepareParams (values, params))
+        {
+            if (step.kind <= lastLowKind)
+                lowOpActive = true;
+            else
+                highOpActive = true;
+        }
         if ((step.kind == gammaKind && values[0] != 0.0f) ||
             (step.kind == harmonicKind && (values[0] != 0.0f || values[1] != 0.0f)))
             gammaHarmonicActive = true;
     }
 }
 
+namespace
+{
+    /** The value of control i of descriptor d on this curve: its slot's value when the curve holds
+        the algorithm, else the control's default. */
+    float controlOnCurve (const CurveModel& curve, const algo::AlgoDesc& d, int slot, int i) noexcept
+    {
+        return slot >= 0 ? curve.opSlots[(size_t) slot].values[i] : d.controls[(size_t) i].def;
+    }
+
+    bool differsFromNeutral (const algo::NeutralTable& neutral, int d, int i, float value) noexcept
+    {
+        // A NaN value differs from every neutral.
+        return (neutral.masks[(size_t) d] & (1u << i)) != 0 && !(value == neutral.values[(size_t) d][(size_t) i]);
+    }
+
+    algo::ConstantKernelFunction constantKernelOf (const algo::AlgoDesc& d) noexcept
+    {
+        if (d.nodePositionKernel != nullptr)
+            return reinterpret_cast<algo::ConstantKernelFunction> (d.nodePositionKernel);
+        return reinterpret_cast<algo::ConstantKernelFunction> (d.valueKernel);
+    }
+} // namespace
+
 void CurveModel::collectGroupKernels (algo::GroupKernelLists& lists) const
 {
-    // Only registered group algorithms whose controls are off neutral are listed; with no group
-    // algorithm registered the lists stay empty.
     lists = algo::GroupKernelLists{};
+    static const algo::NeutralTable neutral = algo::neutralValueTable (algo::groupDescriptors());
+    const algo::AlgoView group = algo::groupDescriptors();
+    for (int d = 0; d < group.count && d < algo::NeutralTable::maxDescriptors; ++d)
+    {
+        const auto& desc = group[d];
+        if (desc.tableKernel == nullptr && desc.nodeStateKernel == nullptr)
+            continue;
+        const int slot = opSlotOfAlgo (desc.id);
+        float values[8]{};
+        bool active = false;
+        const int controls = std::clamp (desc.controlCount, 0, 8);
+        for (int i = 0; i < controls; ++i)
+        {
+            values[i] = controlOnCurve (*this, desc, slot, i);
+            active = differsFromNeutral (neutral, d, i, values[i]) || active;
+        }
+        if (!active)
+            continue;
+
+        algo::GroupKernel record;
+        record.tableKernel = desc.tableKernel;
+        record.nodeStateKernel = desc.tableKernel == nullptr ? desc.nodeStateKernel : nullptr;
+        std::copy (std::begin (values), std::end (values), std::begin (record.values));
+        if (desc.tableKernel != nullptr)
+        {
+            if (lists.tableCount < 8)
+                lists.table[lists.tableCount++] = record;
+        }
+        else if (lists.nodeCount < 8)
+            lists.node[lists.nodeCount++] = record;
+    }
 }
 
 void CurveModel::collectConstantKernels (algo::ConstantKernelLists& lists) const
 {
     lists = algo::ConstantKernelLists{};
+    static const algo::NeutralTable neutral = algo::neutralValueTable (algo::constantDescriptorsView());
+    const algo::AlgoView constants = algo::constantDescriptorsView();
+    constexpr int constantControls = 6;
+    for (int d = 0; d < constants.count && d < algo::NeutralTable::maxDescriptors; ++d)
+    {
+        const auto& desc = constants[d];
+        if (desc.nodePositionKernel == nullptr && desc.valueKernel == nullptr)
+            continue;
+        const int slot = opSlotOfAlgo (desc.id);
+        float block[8]{};
+        bool active = false;
+        const int controls = std::clamp (desc.controlCount, 0, constantControls);
+        for (int i = 0; i < controls; ++i)
+        {
+            block[i] = controlOnCurve (*this, desc, slot, i);
+            active = differsFromNeutral (neutral, d, i, block[i]) || active;
+        }
+        if (!active)
+            continue;
+        if (desc.prepare != nullptr)
+            desc.prepare (block);
+
+        algo::ConstantKernel record;
+        record.kernel = constantKernelOf (desc);
+        std::copy (block, block + constantControls, std::begin (record.values));
+        if (desc.nodePositionKernel != nullptr)
+        {
+            if (lists.positionCount < 4)
+                lists.position[lists.positionCount++] = record;
+        }
+        else if (lists.valueCount < 8)
+            lists.value[lists.valueCount++] = record;
+    }
+}
+
+bool CurveModel::setAlgoValue (const char* algoId, int control, float value)
+{
+    return setOpSlotControl (opSlotOfAlgo (algoId), control, value);
+}
+
+float CurveModel::algoValue (const char* algoId, int control, float fallback) const noexcept
+{
+    const int slot = opSlotOfAlgo (algoId);
+    if (slot < 0 || control < 0 || control > 7)
+        return fallback;
+    return opSlots[(size_t) slot].values[control];
+}
+
+bool CurveModel::hasActiveAudioRateAlgo() const noexcept
+{
+    struct AudioRateAlgo
+    {
+        const char* id;
+        int control;
+        float inactive;
+    };
+    static constexpr AudioRateAlgo audioRate[] = {
+        { "warp.sub", 0, 0.0f }, { "noise.breath", 1, 0.0f }, { "noise.jitter", 1, 0.0f }, { "noise.erode", 1, 0.0f }
+    };
+    if (chain == nullptr)
+        return false;
+    const int n = std::min (opSlotCount, static_cast<int> (chain->ops.size()));
+    for (int i = 0; i < n; ++i)
+        for (const auto& algo : audioRate)
+            if (chain->ops[(size_t) i].hasAlgoId (algo.id) && opSlots[(size_t) i].values[algo.control] != algo.inactive)
+                return true;
+    return false;
 }
 
 //==================================================================================================

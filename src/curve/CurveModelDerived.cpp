@@ -209,6 +209,10 @@ void CurveModel::refreshDerived()
     pointWarpCount = 0;
     pointWarps = {};
     collectGroupKernels (groupKernels);
+    // The group's active node-state kernels come first; the program adds those of algorithms the
+    // chain holds more than once.
+    for (int g = 0; g < groupKernels.nodeCount && pointWarpCount < maxPointWarps; ++g)
+        pointWarps[(size_t) pointWarpCount++] = groupKernels.node[g];
 
     if (program != nullptr)
     {
@@ -229,6 +233,8 @@ void CurveModel::refreshDerived()
             warp.tableKernel = nullptr;
             warp.nodeStateKernel = entry.kernel;
             std::copy (std::begin (values), std::end (values), std::begin (warp.values));
+            if (groupKernels.nodeCount < 8)
+                groupKernels.node[groupKernels.nodeCount++] = warp;
         }
     }
 

@@ -1,5 +1,6 @@
 #include "curve/FoldedCorners.h"
 
+#include "curve/BakeScratch.h"
 #include "curve/CornerGeometry.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/SegmentAccess.h"
@@ -417,6 +418,149 @@ float foldCorner (CurveModel& curve, float y, int k, int s, float x)
 
     const float detail = segmentValue (curve, s, x, SegmentMode::full) - segmentValue (curve, s, x, SegmentMode::base);
     return limitFoldedCorner (curve, y, detail, s, x);
+}
+
+//==================================================================================================
+// Bake-scope caches
+
+namespace
+{
+    bool plainFoldOffsetApplies (const CurveModel& curve, const SegmentRecipe& r, int s) noexcept
+    {
+        return r.shapeRev == 0 && r.shapeW0 == 0.0f && r.shapeW1 == 1.0f && r.foldCount >= 1.0f &&
+               r.foldHeight >= 0.0f && nodeX (curve, s + 1) - nodeX (curve, s) > 0.0f;
+    }
+
+    /** The fold offset of a plain (chord-based) recipe from its prepared record, with the same
+        arithmetic as foldOffset. */
+    float chordFoldOffset (const BakeScratch::FoldCornerRecord& c, FoldBankView bank, float x) noexcept
+    {
+        const float t = (x - c.x0) / c.width;
+        SegmentRecipe fold;
+        fold.foldShape = c.foldShape;
+        fold.foldSpan = c.foldSpan;
+        fold.foldCount = c.foldCount;
+        fold.foldHeight = c.foldHeight;
+        fold.foldTaper = c.foldTaper;
+        const float f = foldedPosition (fold, t, bank);
+        const float v = bendShape (f, c.bendS, c.bendSignedEL);
+        const float base = c.c0 + (c.c1 - c.c0) * t;
+        const float fades = nodeFades (t, c.leftSmooth, c.rightSmooth, c.foldNodeTaper);
+        float offset = c.c0 + (c.c1 - c.c0) * v - base;
+        if (fades < 1.0f)
+            offset *= fades;
+        return offset;
+    }
+} // namespace
+
+bool foldOffsetBlended (CurveModel& curve, int s, float x, float& offset)
+{
+    const SegmentRecipe current = effectiveRecipe (curve, s);
+    if (!isBlending (curve, s))
+        return foldOffset (curve, current, s, x, offset);
+    const float blend = curve.segGlide[static_cast<size_t> (s)].blend;
+    float previousOffset = 0.0f;
+    if (!foldOffset (curve, previousRecipeVariant (curve, s, current), s, x, previousOffset))
+        return false;
+    if (blend >= 1.0f)
+    {
+        offset = previousOffset;
+        return true;
+    }
+    float currentOffset = 0.0f;
+    if (!foldOffset (curve, current, s, x, currentOffset))
+        return false;
+    offset = currentOffset + (previousOffset - currentOffset) * blend;
+    return true;
+}
+
+float foldCornerCached (CurveModel& curve, float y, int k, int s, float x)
+{
+    if (!(foldCountOf (curve, s) > 0.0f))
+    {
+        const int other = s == k - 1 ? k : k - 1;
+        return foldCountOf (curve, other) > 0.0f ? foldCorner (curve, y, k, s, x) : y;
+    }
+    if (s < 0 || s >= BakeScratch::cachedSegments || curve.segBlendActive || foldOnStraightEnabled() ||
+        !curve.inBakeScope())
+        return foldCorner (curve, y, k, s, x);
+    BakeScratch* scratch = BakeScratch::forThread (curve, true);
+    if (scratch == nullptr)
+        return foldCorner (curve, y, k, s, x);
+
+    auto& cache = scratch->foldCorners;
+    if (cache.scopeSerial != curve.bakeScope.scopeSerial)
+    {
+        cache.scopeSerial = curve.bakeScope.scopeSerial;
+        cache.seen = 0;
+        cache.fast = 0;
+    }
+
+    const std::uint32_t bit = 1u << s;
+    if ((cache.seen & bit) == 0)
+    {
+        cache.seen |= bit;
+        const SegmentRecipe r = effectiveRecipe (curve, s);
+        if (plainFoldOffsetApplies (curve, r, s) && plainChord (r))
+        {
+            auto& record = cache.records[s];
+            record.x0 = nodeX (curve, s);
+            record.width = nodeX (curve, s + 1) - nodeX (curve, s);
+            record.c0 = controlHeight (curve, s);
+            record.c1 = controlHeight (curve, s + 1);
+            record.leftSmooth = curve.pointWarpCount == 0 ? r.smooth : curve.effSmooth[static_cast<size_t> (s)];
+            record.rightSmooth = curve.effSmooth[static_cast<size_t> (s + 1)];
+            record.foldShape = r.foldShape;
+            record.foldSpan = r.foldSpan;
+            record.foldCount = r.foldCount;
+            record.foldHeight = r.foldHeight;
+            record.foldTaper = r.foldTaper;
+            record.foldNodeTaper = r.foldNodeTaper;
+            record.bendS = r.bendS;
+            record.bendSignedEL = record.c0 <= record.c1 ? r.bendEL : -r.bendEL;
+            cache.fast |= bit;
+        }
+    }
+
+    if ((cache.fast & bit) == 0)
+        return foldCorner (curve, y, k, s, x);
+    return limitFoldedCorner (curve, y, chordFoldOffset (cache.records[s], foldBankOf (curve), x), s, x);
+}
+
+bool buildShapeRunCache (CurveModel& curve)
+{
+    BakeScratch* scratch =
+        curve.inBakeScope() || curve.bakeScope.scopeScratch != nullptr ? BakeScratch::forThread (curve, true) : nullptr;
+    curve.bakeScope.shapeRunCacheValid = false;
+    const int segments = nodeCount (curve) - 1;
+    bool anyRun = false;
+    for (int s = 0; s < BakeScratch::cachedSegments; ++s)
+    {
+        int first = s;
+        int last = s;
+        float weight = 0.0f;
+        if (s < segments && curve.segmentFoldActive (s))
+            weight = shapeRunLookup (curve, s, first, last);
+        if (!(weight > 0.0f))
+        {
+            first = s;
+            last = s;
+            weight = 0.0f;
+        }
+        anyRun = anyRun || weight > 0.0f;
+        if (scratch != nullptr)
+        {
+            scratch->shapeRuns.weight[s] = weight;
+            scratch->shapeRuns.first[s] = static_cast<std::int8_t> (first);
+            scratch->shapeRuns.last[s] = static_cast<std::int8_t> (last);
+        }
+    }
+    if (scratch != nullptr)
+    {
+        scratch->shapeRuns.scopeSerial = curve.bakeScope.scopeSerial;
+        curve.bakeScope.shapeRunCacheValid = true;
+    }
+    return anyRun;
 }
 
 } // namespace shaper::model

@@ -29,6 +29,15 @@ float runSlope (CurveModel& curve, int s, float x, float fallback);
 
 /** Corner height y of node k with the fold detail of segment s (which holds x) laid over it. */
 float foldCorner (CurveModel& curve, float y, int k, int s, float x);
+/** foldCorner with the bake scope's fold-corner cache: a plain folded segment's offset is prepared
+    once per scope. Same value as foldCorner. */
+float foldCornerCached (CurveModel& curve, float y, int k, int s, float x);
+/** Fills the bake scratch's shape-run cache for the scope and marks it valid; true when some run
+    has a weight above 0. Outside a scope, or without a scratch, it only answers. */
+bool buildShapeRunCache (CurveModel& curve);
+/** The plain fold offset of segment s's current state, mixing previous and current recipe while it
+    blends; false when an offset does not apply. */
+bool foldOffsetBlended (CurveModel& curve, int s, float x, float& offset);
 /** The plain fold offset of recipe r on segment s at x; false when it does not apply. */
 bool foldOffset (CurveModel& curve, const SegmentRecipe& r, int s, float x, float& offset);
 /** y + offset, soft-limited so that a folded corner approaches the rails smoothly. */

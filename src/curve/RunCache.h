@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curve/AlignedAllocator.h"
+#include "curve/SoftEdge.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,12 @@ struct RunCache
     std::vector<float, AlignedAllocator<float, tableAlignmentBytes>> table;
     std::vector<float, AlignedAllocator<float, tableAlignmentBytes>> input;
     std::uint8_t rotateFlag = 0;
+    /** A soft-edge run: its edge record with the two re-centred levels and which ramps are on. */
+    SoftEdge edge;
+    float edgeHi = 1.0f;
+    float edgeLo = -1.0f;
+    bool rampLoOn = false;
+    bool rampHiOn = false;
 };
 
 } // namespace shaper::model

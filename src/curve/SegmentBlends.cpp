@@ -101,4 +101,12 @@ float windowBaseValue (CurveModel& curve, const SegmentRecipe& r, int s, float t
     return clampToRange (w >= 1.0f ? runValue : v + (runValue - v) * w);
 }
 
+float segmentValueFull (CurveModel& curve, int s, float x)
+{
+    if (isBlending (curve, s))
+        return segmentValueBlended (curve, s, x, SegmentMode::full, curve.segGlide[static_cast<size_t> (s)].blend);
+    return segmentValueSteps (curve, effectiveRecipe (curve, s), s, x, SegmentMode::full,
+                              static_cast<int> (SegmentMode::full));
+}
+
 } // namespace shaper::model

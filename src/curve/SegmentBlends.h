@@ -19,4 +19,8 @@ float segmentValueWindowed (CurveModel& curve, int s, float x, SegmentMode mode)
 float windowBaseValue (CurveModel& curve, const SegmentRecipe& r, int s, float t, float y0, float y1,
                        FoldBankView bank);
 
+/** Mode-0 value of segment s without the windowed-fold path (used where no split-shape run can
+    apply, as in the scoped fast path). */
+float segmentValueFull (CurveModel& curve, int s, float x);
+
 } // namespace shaper::model

@@ -1,5 +1,6 @@
 #include "curve/SegmentValue.h"
 
+#include "curve/BakeScratch.h"
 #include "curve/FoldRunWindow.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/RecipeEvaluation.h"
@@ -40,16 +41,7 @@ namespace
     constexpr int fitSegments = 32;
     constexpr int fitTableSize = fitModes * fitSegments; // 192
 
-    struct FitEntry
-    {
-        std::uint64_t key = 0; // 0 = empty
-        double fit = 1.0;
-        SegmentFitDetail detail;
-    };
-
-    // Each thread keeps its own fit table: entries are never invalidated, a changed input changes
-    // the key. Trivially constructible, so the per-thread storage needs no dynamic initialisation.
-    thread_local FitEntry fitTable[fitTableSize];
+    static_assert (fitTableSize == segmentFitTableSize);
 
     struct FitKey
     {
@@ -326,7 +318,11 @@ float segmentFit (CurveModel& curve, const SegmentRecipe& r, int i, float y0, fl
     const int index = i >= 0 && i < fitSegments && fitMode >= 0 && fitMode < fitModes
                           ? fitModes * i + fitMode
                           : static_cast<int> (key % static_cast<std::uint64_t> (fitTableSize));
-    FitEntry& entry = fitTable[index];
+    // The memo lives in the evaluating thread's workspace; where none may be had (a realtime
+    // thread without one) the fit is computed afresh, which gives the same value.
+    BakeScratch* scratch = BakeScratch::forThread (curve, curve.inBakeScope());
+    SegmentFitEntry unmemoised;
+    SegmentFitEntry& entry = scratch != nullptr ? scratch->fitTable[index] : unmemoised;
     if (entry.key != key)
     {
         entry.key = key;

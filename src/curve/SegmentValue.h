@@ -3,6 +3,8 @@
 #include "curve/SegmentRecipe.h"
 #include "curve/SegmentShape.h"
 
+#include <cstdint>
+
 // The value of one segment of a curve model at an input x: the effective recipe's shape mapped
 // onto the line between the node control heights, the evaluation modes that corners and fold
 // detail need, and the overshoot fit that keeps folded or windowed segments inside [-1, 1]. Runs
@@ -28,6 +30,17 @@ struct SegmentFitDetail
     double valueOffset = 0.0; // s(W0), single precision
     double valueScale = 0.0;  // s(W1) - s(W0), single precision
 };
+
+/** One memoised overshoot fit, keyed by everything the fit depends on (0 = empty). */
+struct SegmentFitEntry
+{
+    std::uint64_t key = 0;
+    double fit = 1.0;
+    SegmentFitDetail detail;
+};
+
+/** Six fit modes for each of the first 32 segments. */
+constexpr int segmentFitTableSize = 192;
 
 /** Fit modes above the evaluation modes mark a blending segment's previous recipe. */
 constexpr int previousRecipeFitModeOffset = 3;

@@ -1,5 +1,6 @@
 #include "curve/ShapeRuns.h"
 
+#include "curve/BakeScratch.h"
 #include "curve/CornerGeometry.h"
 #include "curve/FoldedCorners.h"
 #include "curve/NodeCurveEvaluation.h"
@@ -97,6 +98,16 @@ float shapeRunWeight (const CurveModel& curve, int first, int last, const float*
 
 float shapeRunLookup (CurveModel& curve, int i, int& first, int& last)
 {
+    // Within a bake scope the runs of windowed folds were found once when the scope began.
+    if (i >= 0 && i < BakeScratch::cachedSegments && curve.bakeScope.shapeRunCacheValid && curve.inBakeScope() &&
+        curve.segmentFoldActive (i))
+        if (const BakeScratch* scratch = BakeScratch::forThread (curve, true);
+            scratch != nullptr && scratch->shapeRuns.scopeSerial == curve.bakeScope.scopeSerial)
+        {
+            first = scratch->shapeRuns.first[i];
+            last = scratch->shapeRuns.last[i];
+            return scratch->shapeRuns.weight[i];
+        }
     if (!findShapeRun (curve, i, first, last))
         return 0.0f;
     if (curve.dirty)

@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "curve/BakeScratch.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
@@ -211,6 +212,8 @@ void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::
 
     renderedSincePrepare = true;
     audioThreadId.store (currentThreadIdentity());
+    // While it renders, this thread must never create a curve-evaluation workspace of its own.
+    model::BakeScratch::setThreadRealtime (true);
 
     for (int stage = 0; stage < numStages; ++stage)
     {
@@ -247,6 +250,7 @@ void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::
             renderChunk (buffer, start, std::min (chunkLength, numSamples - start), channels);
     }
 
+    model::BakeScratch::setThreadRealtime (false);
     audioThreadId.store (noThread);
 }
 

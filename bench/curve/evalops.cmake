@@ -1,0 +1,1 @@
+shaper_bench_sources(ScopedEvaluationBench.cpp)

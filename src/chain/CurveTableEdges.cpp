@@ -1,0 +1,433 @@
+#include "chain/CurveTable.h"
+
+#include "params/EnvSwitches.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// The edge analysis of a filled curve table: finding jumps between table points, locating them on
+// the exact curve and keeping those that reading each side from its own branch really improves.
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float scoreThreshold = 1e-4f;      // a cell step this far outside its neighbours' is a candidate
+    constexpr float jumpThreshold = 5e-5f;       // smaller value differences are no jump
+    constexpr float acceptedError = 1e-5f;       // across-edge reading this close to the curve always passes
+    constexpr float requiredImprovement = 10.0f; // otherwise the plain reading must be this much worse
+    constexpr int maxBisections = 40;
+    constexpr int coarseCandidateCapacity = 16;
+    constexpr int fineCandidateCapacity = 4;
+    constexpr int isolationPoints = 3; // points kept clear on each side of a jump
+    constexpr int fineZonePointsPerCoarse = 128;
+
+    // Coarse cells around zero whose candidacy calls for the fine pass.
+    constexpr int nearZeroFirstCell = 1013;
+    constexpr int nearZeroLastCell = 1034;
+
+    // Zone around zero, in points of each section, before the soft edge's inner ramp widens it.
+    constexpr int coarseZoneFirst = 1022;
+    constexpr int coarseZoneLast = 1026;
+    constexpr int fineZoneFirst = 770;
+    constexpr int fineZoneLast = 1282;
+
+    const float smallestNormal = std::numeric_limits<float>::min(); // 2^-126
+
+    // The switch is read during start-up, before any audio runs.
+    const bool edgesOffAtStartUp = env::isSwitchSet ("ZEMRA_EDGES_OFF");
+
+    /** One section of a table as the pass sees it. */
+    struct Section
+    {
+        CurveTable& table;
+        const float* y;
+        int lastPoint;
+        int centrePoint;
+        float pointsPerUnit;
+        bool fine;
+
+        float pointX (int i) const noexcept { return float (i - centrePoint) / pointsPerUnit; }
+
+        double spacing() const noexcept { return 1.0 / double (pointsPerUnit); }
+
+        int cellOf (float x) const noexcept { return int (std::floor (x * pointsPerUnit)) + centrePoint; }
+
+        void position (float x, int& cell, float& fraction) const noexcept
+        {
+            const float u = x * pointsPerUnit;
+            const float whole = std::floor (u);
+            cell = std::clamp (int (whole) + centrePoint, 0, lastPoint - 1);
+            fraction = u - whole + float (int (whole) + centrePoint - cell);
+        }
+
+        float plainValue (float x, int mode) const noexcept
+        {
+            int cell = 0;
+            float fraction = 0.0f;
+            position (x, cell, fraction);
+            return fine ? CurveTable::interpolateFine (y, cell, fraction, mode)
+                        : CurveTable::interpolateCoarse (table, cell, fraction, mode);
+        }
+
+        float acrossValue (const CurveTable::Edge& edge, float x, int mode) const noexcept
+        {
+            int cell = 0;
+            float fraction = 0.0f;
+            position (x, cell, fraction);
+            return CurveTable::interpolateAcrossEdge (y, lastPoint, edge, x, cell, fraction, mode);
+        }
+    };
+
+    struct Candidate
+    {
+        int cell = 0;
+        float score = 0.0f;
+    };
+
+    /** The next float upwards, kept out of the subnormal range above zero. */
+    float floatAbove (float x) noexcept
+    {
+        const float up = std::nextafter (x, std::numeric_limits<float>::infinity());
+        return up > 0.0f && up < smallestNormal ? smallestNormal : up;
+    }
+
+    /** The next float downwards, kept out of the subnormal range below zero. */
+    float floatBelow (float x) noexcept
+    {
+        const float down = std::nextafter (x, -std::numeric_limits<float>::infinity());
+        return down < 0.0f && down > -smallestNormal ? -smallestNormal : down;
+    }
+
+    bool differs (float a, float b) noexcept
+    {
+        return std::abs (a - b) > jumpThreshold;
+    }
+
+    int collectCandidates (const Section& s, Candidate* list, int capacity) noexcept
+    {
+        int count = 0;
+        for (int c = 1; c <= s.lastPoint - 2; ++c)
+        {
+            const float score = CurveTable::jumpScore (s.y, s.lastPoint, c);
+            if (!(score > scoreThreshold))
+                continue;
+
+            if (count < capacity)
+            {
+                list[count++] = { c, score };
+                continue;
+            }
+
+            int weakest = 0;
+            for (int k = 1; k < count; ++k)
+                if (list[k].score <= list[weakest].score)
+                    weakest = k; // equal scores: the later (larger) cell goes first
+
+            if (score > list[weakest].score)
+            {
+                std::move (list + weakest + 1, list + count, list + weakest);
+                list[count - 1] = { c, score };
+            }
+        }
+        return count;
+    }
+
+    /** Brackets the jump inside cell m between the floats xa and xb. */
+    void bracketJump (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int m, float& xa, float& xb) noexcept
+    {
+        xa = s.pointX (m);
+        xb = s.pointX (m + 1);
+        const double h = s.spacing();
+
+        if (xa != 0.0f && xb != 0.0f)
+        {
+            const double leftSlope = (double (s.y[m]) - double (s.y[m - 1])) / h;
+            const double rightSlope = (double (s.y[m + 2]) - double (s.y[m + 1])) / h;
+            const float leftX = xa;
+            const float rightX = xb;
+
+            for (int step = 0; step < maxBisections; ++step)
+            {
+                const float xm = (xa + xb) * 0.5f;
+                if (!(xm > xa && xm < xb))
+                    break;
+
+                const double v = evaluate (xm);
+                const double leftLine = double (s.y[m]) + leftSlope * (double (xm) - leftX);
+                const double rightLine = double (s.y[m + 1]) + rightSlope * (double (xm) - rightX);
+
+                if (std::abs (v - rightLine) < std::abs (v - leftLine))
+                    xb = xm;
+                else
+                    xa = xm;
+            }
+        }
+        else if (differs (evaluate (-smallestNormal), evaluate (smallestNormal)))
+        {
+            xa = -smallestNormal;
+            xb = 0.0f;
+        }
+
+        const bool atZero = (std::abs (xa) < smallestNormal && std::abs (xb) < smallestNormal) || xa == 0.0f ||
+                            xb == 0.0f || xa == -smallestNormal;
+        if (atZero)
+        {
+            const float below = evaluate (-smallestNormal);
+            const float zero = evaluate (0.0f);
+            const float above = evaluate (smallestNormal);
+
+            if (differs (zero, above) && !differs (zero, below))
+            {
+                xa = 0.0f;
+                xb = smallestNormal;
+            }
+            else
+            {
+                xa = -smallestNormal;
+                xb = 0.0f;
+            }
+        }
+    }
+
+    void extrapolate (const Section& s, CurveTable::Edge& edge) noexcept
+    {
+        const auto* y = s.y;
+        const int f = edge.first;
+        const int l = edge.last;
+        edge.left1 = float (4.0 * y[f] - 6.0 * y[f - 1] + 4.0 * y[f - 2] - double (y[f - 3]));
+        edge.left2 = float (10.0 * y[f] - 20.0 * y[f - 1] + 15.0 * y[f - 2] - 4.0 * y[f - 3]);
+        edge.right1 = float (4.0 * y[l] - 6.0 * y[l + 1] + 4.0 * y[l + 2] - double (y[l + 3]));
+        edge.right2 = float (10.0 * y[l] - 20.0 * y[l + 1] + 15.0 * y[l + 2] - 4.0 * y[l + 3]);
+    }
+
+    /** Reading across the record must beat the plain kernels in both modes at four probes. */
+    bool validates (const Section& s, const CurveTable::EdgeEvaluator& evaluate, const CurveTable::Edge& edge, float xa,
+                    float leftValue, float rightProbe, float rightValue) noexcept
+    {
+        const float beforeX = (s.pointX (edge.first - 1) + s.pointX (edge.first)) * 0.5f;
+        const float afterX = (s.pointX (edge.last) + s.pointX (edge.last + 1)) * 0.5f;
+        const float probes[4] = { xa, rightProbe, beforeX, afterX };
+        const float exact[4] = { leftValue, rightValue, evaluate (beforeX), evaluate (afterX) };
+
+        for (int mode : { int (CurveTable::linear), int (CurveTable::cubic) })
+        {
+            float acrossError = 0.0f;
+            float plainError = 0.0f;
+            for (int k = 0; k < 4; ++k)
+            {
+                acrossError = std::max (acrossError, std::abs (s.acrossValue (edge, probes[k], mode) - exact[k]));
+                plainError = std::max (plainError, std::abs (s.plainValue (probes[k], mode) - exact[k]));
+            }
+
+            // A NaN error compares false everywhere and fails the mode.
+            if (!(acrossError <= acceptedError || plainError >= requiredImprovement * acrossError))
+                return false;
+        }
+        return true;
+    }
+
+    /** One section pass; records go to `edges` (capacity at least `capacity`), mask bits to `mask`. */
+    int runPass (const Section& s, const CurveTable::EdgeEvaluator& evaluate, int capacity, int zoneFirst, int zoneLast,
+                 int endMargin, CurveTable::Edge* edges, int& storedCount, std::uint32_t* mask, int maskWords) noexcept
+    {
+        storedCount = 0;
+        if (!CurveTable::hasJumpCandidate (s.y, s.lastPoint, 1, s.lastPoint - 2))
+            return 0;
+
+        Candidate candidates[coarseCandidateCapacity];
+        const int candidateCount = collectCandidates (s, candidates, capacity);
+
+        CurveTable::Edge stored[coarseCandidateCapacity];
+        int count = 0;
+        int accepted = 0;
+        int nextAllowed = 0;
+
+        for (int k = 0; k < candidateCount; ++k)
+        {
+            const int m = candidates[k].cell;
+            if (m < nextAllowed)
+                continue;
+
+            float xa = 0.0f, xb = 0.0f;
+            bracketJump (s, evaluate, m, xa, xb);
+
+            float leftValue = evaluate (xa);
+            float rightValue = evaluate (xb);
+            int q = s.cellOf (xa);
+            bool middle = false;
+            float edgeX = xb;
+
+            if (q + 1 <= s.lastPoint && xb == s.pointX (q + 1) && differs (evaluate (floatAbove (xb)), rightValue))
+            {
+                middle = true;
+                rightValue = evaluate (floatAbove (xb));
+            }
+            else if (xa == s.pointX (q) && differs (evaluate (floatBelow (xa)), leftValue))
+            {
+                edgeX = xa;
+                xb = xa;
+                xa = floatBelow (xa);
+                leftValue = evaluate (xa);
+                q = s.cellOf (xa);
+                rightValue = evaluate (floatAbove (xb));
+                middle = true;
+            }
+
+            if (!differs (rightValue, leftValue))
+                continue;
+
+            CurveTable::Edge edge{};
+            edge.first = q;
+            edge.last = q + (middle ? 2 : 1);
+            edge.x = edgeX;
+
+            const int spanFirst = edge.first - isolationPoints;
+            const int spanLast = edge.last + isolationPoints;
+            if (spanFirst < 0 || spanLast > s.lastPoint)
+                continue;
+            if (zoneFirst <= zoneLast && spanFirst <= zoneLast && spanLast >= zoneFirst)
+                continue;
+            if (endMargin > 0 && (spanFirst <= endMargin || spanLast >= s.lastPoint - endMargin))
+                continue;
+
+            extrapolate (s, edge);
+
+            const float rightProbe = middle ? floatAbove (edge.x) : edge.x;
+            if (!validates (s, evaluate, edge, xa, leftValue, rightProbe, rightValue))
+                continue;
+
+            ++accepted;
+            if (count > 0 && stored[count - 1].first == edge.first)
+                continue;
+
+            stored[count++] = edge;
+            nextAllowed = edge.last;
+        }
+
+        // Two jumps too close together cannot both be read from clean branches: both go.
+        for (int k = 0; k < count; ++k)
+        {
+            const bool closeBefore = k > 0 && stored[k].first - stored[k - 1].last < isolationPoints;
+            const bool closeAfter = k + 1 < count && stored[k + 1].first - stored[k].last < isolationPoints;
+            if (!(closeBefore || closeAfter))
+                edges[storedCount++] = stored[k];
+        }
+
+        constexpr int bitsPerWord = 32;
+        for (int k = 0; k < storedCount; ++k)
+            for (int cell = edges[k].first - 1; cell <= edges[k].last; ++cell)
+            {
+                const int bit = cell / CurveTable::cellsPerMaskBit;
+                if (bit >= 0 && bit / bitsPerWord < maskWords)
+                    mask[bit / bitsPerWord] |= 1u << (bit % bitsPerWord);
+            }
+
+        return accepted;
+    }
+
+    Section coarseSection (CurveTable& table) noexcept
+    {
+        return { table,
+                 table.coarse,
+                 CurveTable::coarseLastPoint,
+                 CurveTable::coarseCentrePoint,
+                 CurveTable::coarsePointsPerUnit,
+                 false };
+    }
+
+    Section fineSection (CurveTable& table) noexcept
+    {
+        return {
+            table, table.fine, CurveTable::fineLastPoint, CurveTable::fineCentrePoint, CurveTable::finePointsPerUnit,
+            true
+        };
+    }
+
+} // namespace
+
+bool CurveTable::edgesSwitchedOff() noexcept
+{
+    return edgesOffAtStartUp;
+}
+
+float CurveTable::jumpScore (const float* y, int lastPoint, int c) noexcept
+{
+    const float s = y[c + 1] - y[c];
+
+    const auto scoreAgainst = [s] (float dl, float dr)
+    {
+        const float lo = std::min (dl, dr);
+        const float hi = std::max (dl, dr);
+        return std::max (lo - s, s - hi) - (hi - lo);
+    };
+
+    float score = scoreAgainst (y[c] - y[c - 1], y[c + 2] - y[c + 1]);
+    if (c >= 2 && c + 3 <= lastPoint)
+        score = std::max (score, scoreAgainst (y[c - 1] - y[c - 2], y[c + 3] - y[c + 2]));
+    return score;
+}
+
+bool CurveTable::hasJumpCandidate (const float* y, int lastPoint, int firstCell, int lastCell) noexcept
+{
+    firstCell = std::max (firstCell, 1);
+    lastCell = std::min (lastCell, lastPoint - 2);
+    for (int c = firstCell; c <= lastCell; ++c)
+        if (jumpScore (y, lastPoint, c) > scoreThreshold)
+            return true;
+    return false;
+}
+
+int CurveTable::findCoarseEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast,
+                                 int endMargin) noexcept
+{
+    int stored = 0;
+    std::fill (std::begin (table.coarseEdgeMask), std::end (table.coarseEdgeMask), 0u);
+    const int accepted = runPass (coarseSection (table), evaluator, coarseCandidateCapacity, zoneFirst, zoneLast,
+                                  endMargin, table.coarseEdges, stored, table.coarseEdgeMask, coarseMaskWords);
+    table.coarseEdgeCount = std::uint16_t (stored);
+    return accepted;
+}
+
+int CurveTable::findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast) noexcept
+{
+    int stored = 0;
+    std::fill (std::begin (table.fineEdgeMask), std::end (table.fineEdgeMask), 0u);
+    const int accepted = runPass (fineSection (table), evaluator, fineCandidateCapacity, zoneFirst, zoneLast, 0,
+                                  table.fineEdges, stored, table.fineEdgeMask, fineMaskWords);
+    table.fineEdgeCount = std::uint8_t (stored);
+    return accepted;
+}
+
+int CurveTable::findEdges (CurveTable& table, const EdgeEvaluator& evaluator, int inner, int outer) noexcept
+{
+    table.setFlagWord (table.fineValid & flagFineValid);
+    std::fill (std::begin (table.coarseEdgeMask), std::end (table.coarseEdgeMask), 0u);
+    std::fill (std::begin (table.fineEdgeMask), std::end (table.fineEdgeMask), 0u);
+
+    if (edgesSwitchedOff() || table.identity || evaluator.function == nullptr)
+        return 0;
+
+    // No zone is an empty range (first above last).
+    int coarseFirst = 1, coarseLast = 0, fineFirst = 1, fineLast = 0;
+    if (inner >= 1)
+    {
+        coarseFirst = coarseZoneFirst - inner;
+        coarseLast = coarseZoneLast + inner;
+        fineFirst = fineZoneFirst - fineZonePointsPerCoarse * inner;
+        fineLast = fineZoneLast + fineZonePointsPerCoarse * inner;
+    }
+    const int endMargin = outer > 0 ? outer + 2 : 0;
+
+    const int result = findCoarseEdges (table, evaluator, coarseFirst, coarseLast, endMargin);
+
+    if ((table.fineValid & flagFineValid) != 0 &&
+        hasJumpCandidate (table.coarse, coarseLastPoint, nearZeroFirstCell, nearZeroLastCell))
+        findFineEdges (table, evaluator, fineFirst, fineLast);
+
+    return result;
+}
+
+} // namespace shaper

@@ -1,0 +1,8 @@
+# Curve pipeline: evaluation through the lowered chain, bake, base table, frames, curve tree and
+# breakpoints.
+shaper_sources(
+    Breakpoints.h
+    CurveBake.cpp
+    CurveBreakpoints.cpp
+    CurvePipeline.cpp
+    CurveTree.cpp)

@@ -1,0 +1,219 @@
+#include "chain/CurveTable.h"
+
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+namespace shaper
+{
+namespace
+{
+    using Curve = std::function<float (float)>;
+
+    std::unique_ptr<CurveTable> sampled (const Curve& curve)
+    {
+        auto table = std::make_unique<CurveTable>();
+        CurveTable::makeBlank (*table);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            table->point (i) = curve (CurveTable::pointInput (i));
+        table->setFlagWord (CurveTable::flagFineValid);
+        table->identity = false;
+        return table;
+    }
+
+    int analyse (CurveTable& table, const Curve& curve, int inner = 0, int outer = 0)
+    {
+        return CurveTable::findEdges (table, CurveTable::EdgeEvaluator::of (curve), inner, outer);
+    }
+
+    float coarseX (int i)
+    {
+        return float (i - CurveTable::coarseCentrePoint) / CurveTable::coarsePointsPerUnit;
+    }
+
+    const Curve stepAtPointThree = [] (float x) { return x < 0.3f ? -0.5f : 0.5f; };
+
+    TEST (CurveTableEdges, SmoothCurvesGetNoRecords)
+    {
+        const Curve curves[] = { [] (float x) { return x; }, [] (float x) { return std::tanh (3.0f * x); },
+                                 [] (float x) { return std::sin (9.0f * x) * 0.8f; } };
+        for (const auto& curve : curves)
+        {
+            auto table = sampled (curve);
+            EXPECT_EQ (analyse (*table, curve), 0);
+            EXPECT_EQ (table->flagWord(), 1u);
+        }
+    }
+
+    TEST (CurveTableEdges, StepGetsOneRecordJustAboveIt)
+    {
+        auto table = sampled (stepAtPointThree);
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP() << "edge analysis switched off in this process";
+
+        EXPECT_EQ (analyse (*table, stepAtPointThree), 1);
+        ASSERT_EQ (table->coarseEdgeCount, 1);
+        EXPECT_EQ (table->fineEdgeCount, 0);
+        EXPECT_GE (table->flagWord(), 2u);
+        EXPECT_EQ (table->fineValid, 1);
+
+        const auto& edge = table->coarseEdges[0];
+        EXPECT_EQ (edge.last, edge.first + 1);
+        EXPECT_GE (edge.x, 0.3f);
+        EXPECT_LE (edge.x, std::nextafter (0.3f, 1.0f));
+
+        // Both plateaus are read exactly right up to the step, in both modes.
+        for (int mode : { int (CurveTable::linear), int (CurveTable::cubic) })
+        {
+            for (float x = 0.25f; x < 0.35f; x += 1.0f / 4096.0f)
+                EXPECT_EQ (CurveTable::lookupEdgeAware (*table, x, mode), stepAtPointThree (x))
+                    << x << " mode " << mode;
+            const float below = std::nextafter (edge.x, 0.0f);
+            EXPECT_EQ (CurveTable::lookupEdgeAware (*table, below, mode), -0.5f);
+            EXPECT_EQ (CurveTable::lookupEdgeAware (*table, edge.x, mode), 0.5f);
+        }
+    }
+
+    TEST (CurveTableEdges, StepOnAGridPointTakesTheThirdValue)
+    {
+        const float at = coarseX (1300);
+        const Curve curve = [at] (float x) { return x < at ? -0.5f : (x == at ? 0.1f : 0.5f); };
+        auto table = sampled (curve);
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        analyse (*table, curve);
+        ASSERT_EQ (table->coarseEdgeCount, 1);
+        const auto& edge = table->coarseEdges[0];
+        EXPECT_EQ (edge.last, edge.first + 2);
+        EXPECT_EQ (CurveTable::lookupEdgeAware (*table, edge.x, CurveTable::linear), 0.1f);
+    }
+
+    TEST (CurveTableEdges, JumpAtZeroIsRecordedInBothSections)
+    {
+        const Curve curve = [] (float x) { return x < 0.0f ? -0.4f : 0.4f; };
+        auto table = sampled (curve);
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        analyse (*table, curve);
+        EXPECT_EQ (table->coarseEdgeCount, 1);
+        EXPECT_EQ (table->fineEdgeCount, 1);
+
+        // A soft edge's centre ramp keeps its zone free of records.
+        analyse (*table, curve, 4, 0);
+        EXPECT_EQ (table->coarseEdgeCount, 0);
+        EXPECT_EQ (table->fineEdgeCount, 0);
+    }
+
+    TEST (CurveTableEdges, CloseJumpsAndJumpsAtTheEndsAreDropped)
+    {
+        struct Case
+        {
+            float first, second; // step positions (second ignored when above 1)
+            int records;
+        };
+        const Case cases[] = {
+            { coarseX (600) + 0.0004f, coarseX (602) + 0.0004f, 0 }, // two points apart: both go
+            { coarseX (600) + 0.0004f, coarseX (610) + 0.0004f, 2 }, // well apart: both kept
+            { coarseX (2) + 0.0004f, 2.0f, 0 },                      // first = 2
+            { coarseX (3) + 0.0004f, 2.0f, 1 },                      // first = 3
+            { coarseX (2046) + 0.0004f, 2.0f, 0 },                   // last = 2047
+            { coarseX (2044) + 0.0004f, 2.0f, 1 },                   // last = 2045
+        };
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        for (const auto& c : cases)
+        {
+            const Curve curve = [c] (float x) { return (x < c.first ? -0.3f : 0.0f) + (x < c.second ? 0.0f : 0.3f); };
+            auto table = sampled (curve);
+            analyse (*table, curve);
+            EXPECT_EQ (table->coarseEdgeCount, c.records) << c.first << " / " << c.second;
+        }
+    }
+
+    TEST (CurveTableEdges, EndMarginKeepsTheSoftEdgeRampsFree)
+    {
+        const Curve curve = [] (float x) { return x < 0.95f ? x * 0.5f : 0.9f; };
+        auto table = sampled (curve);
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        analyse (*table, curve);
+        EXPECT_EQ (table->coarseEdgeCount, 1);
+        analyse (*table, curve, 0, 100); // the end ramp covers |x| > 0.9
+        EXPECT_EQ (table->coarseEdgeCount, 0);
+        EXPECT_EQ (table->flagWord(), 1u);
+    }
+
+    TEST (CurveTableEdges, FortyJumpsKeepTheSixteenStrongest)
+    {
+        // Jumps at cells 100, 140, ... with growing heights: the last sixteen are the strongest.
+        const Curve curve = [] (float x)
+        {
+            float y = -0.9f;
+            for (int k = 0; k < 40; ++k)
+                if (x >= coarseX (100 + 40 * k) + 0.0003f)
+                    y += 0.01f + 0.0005f * float (k);
+            return y;
+        };
+        auto table = sampled (curve);
+        if (CurveTable::edgesSwitchedOff())
+            GTEST_SKIP();
+
+        analyse (*table, curve);
+        ASSERT_EQ (table->coarseEdgeCount, 16);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ (table->coarseEdges[k].first, 100 + 40 * (24 + k));
+    }
+
+    TEST (CurveTableEdges, IdentityTablesAreNotAnalysed)
+    {
+        auto table = sampled (stepAtPointThree);
+        table->identity = true;
+        EXPECT_EQ (analyse (*table, stepAtPointThree), 0);
+        EXPECT_EQ (table->flagWord(), 1u);
+    }
+
+    TEST (CurveTableEdges, AnalysisAllocatesNothing)
+    {
+        auto table = sampled (stepAtPointThree);
+        const auto step = [] (float x) { return x < 0.3f ? -0.5f : 0.5f; };
+        const auto evaluator = CurveTable::EdgeEvaluator::of (step);
+        shaper::test::ScopedAllocationGuard guard;
+        CurveTable::findEdges (*table, evaluator, 0, 0);
+        EXPECT_EQ (guard.count(), 0u);
+    }
+
+    // The switch is read once at start-up, so it is tested in a child run of this executable.
+    TEST (CurveTableEdges, SwitchPresentInTheEnvironmentTurnsTheAnalysisOff)
+    {
+        if (std::getenv ("ZEMRA_EDGES_OFF") != nullptr)
+        {
+            EXPECT_TRUE (CurveTable::edgesSwitchedOff());
+            auto table = sampled (stepAtPointThree);
+            EXPECT_EQ (analyse (*table, stepAtPointThree), 0);
+            EXPECT_EQ (table->flagWord(), 1u);
+            return;
+        }
+
+        EXPECT_FALSE (CurveTable::edgesSwitchedOff());
+        char self[4096]{};
+        ASSERT_GT (readlink ("/proc/self/exe", self, sizeof (self) - 1), 0);
+        const std::string command = "ZEMRA_EDGES_OFF= '" + std::string (self) +
+                                    "' --gtest_filter=CurveTableEdges.SwitchPresentInTheEnvironmentTurnsTheAnalysisOff "
+                                    ">/dev/null 2>&1";
+        EXPECT_EQ (std::system (command.c_str()), 0);
+    }
+
+} // namespace
+} // namespace shaper

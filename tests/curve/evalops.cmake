@@ -1,0 +1,5 @@
+shaper_test_sources(
+    BoundOpsTest.cpp
+    ChainLoweringTest.cpp
+    ChainAttachmentTest.cpp
+    ScopedEvaluationTest.cpp)
