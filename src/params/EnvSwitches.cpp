@@ -22,4 +22,16 @@ bool hideOverSlopeLane()
     return hidden;
 }
 
+bool hideNodeTaperLane()
+{
+    static const bool hidden = isSwitchOn ("ZEMRA_HIDE_NODE_TAPER_LANE");
+    return hidden;
+}
+
+bool slideReadDefault()
+{
+    static const bool on = isSwitchOn ("ZEMRA_SLIDE_READ");
+    return on;
+}
+
 } // namespace shaper::env

@@ -16,4 +16,10 @@ bool isSwitchSet (const char* name);
 /** ZEMRA_HIDE_OVER_SLOPE_LANE, read once. */
 bool hideOverSlopeLane();
 
+/** ZEMRA_HIDE_NODE_TAPER_LANE, read once: the segment pool then has 9 lanes instead of 10. */
+bool hideNodeTaperLane();
+
+/** ZEMRA_SLIDE_READ, read once per process. */
+bool slideReadDefault();
+
 } // namespace shaper::env

@@ -159,6 +159,120 @@ bool parseBandMuteSoloParamId (const char* id, int& column, bool& isMute, int& b
     return false;
 }
 
+void crossoverParamId (int column, int which, char* out) noexcept
+{
+    const char* name = which == 0 ? "bands" : (which == 1 ? "xover1" : "xover2");
+    char* write = out;
+
+    if (column != 3)
+    {
+        *write++ = 'c';
+        *write++ = 'o';
+        *write++ = 'l';
+        *write++ = (char) ('0' + column);
+        *write++ = '_';
+    }
+
+    std::strcpy (write, name);
+}
+
+bool parseCrossoverParamId (const char* id, int& column, int& which) noexcept
+{
+    if (id == nullptr)
+        return false;
+
+    int parsedColumn = 3;
+    const char* name = id;
+
+    if (std::strncmp (id, "col", 3) == 0 && isDigitIn (id[3], '1', '4') && id[4] == '_')
+    {
+        if (id[3] == '3')
+            return false;
+        parsedColumn = id[3] - '0';
+        name = id + 5;
+    }
+
+    int parsedWhich = -1;
+    if (std::strcmp (name, "bands") == 0)
+        parsedWhich = 0;
+    else if (std::strcmp (name, "xover1") == 0)
+        parsedWhich = 1;
+    else if (std::strcmp (name, "xover2") == 0)
+        parsedWhich = 2;
+    else
+        return false;
+
+    column = parsedColumn;
+    which = parsedWhich;
+    return true;
+}
+
+int bandMuteSoloParamId (int column, bool mute, int band, char* out) noexcept
+{
+    char* write = out;
+
+    if (column == 3)
+    {
+        std::strcpy (write, mute ? "bandMute" : "bandSolo");
+        write += std::strlen (write);
+    }
+    else
+    {
+        std::strcpy (write, "col");
+        write += 3;
+        *write++ = (char) ('0' + column);
+        std::strcpy (write, mute ? "_mute" : "_solo");
+        write += 5;
+    }
+
+    *write++ = (char) ('0' + band);
+    *write = '\0';
+    return (int) (write - out);
+}
+
+juce::String crossoverParamIdString (int column, int which)
+{
+    char text[16] = {};
+    crossoverParamId (column, which, text);
+    return juce::String (text);
+}
+
+juce::String bandMuteSoloParamIdString (int column, bool mute, int band)
+{
+    char text[16] = {};
+    bandMuteSoloParamId (column, mute, band, text);
+    return juce::String (text);
+}
+
+const juce::String& stagePrefixString (int stageId)
+{
+    static const std::array<juce::String, numStages + 1> prefixes = []
+    {
+        std::array<juce::String, numStages + 1> table;
+        for (int stage = 0; stage < numStages; ++stage)
+            table[(size_t) stage] = juce::String (stagePrefix (stage));
+        return table;
+    }();
+
+    const auto index = static_cast<unsigned> (stageId);
+    return prefixes[index < (unsigned) numStages ? index : (unsigned) numStages];
+}
+
+const juce::String& stageLabel (int stageId)
+{
+    return stageDisplayName (stageId);
+}
+
+juce::StringArray detailEqParamIds()
+{
+    juce::StringArray ids;
+    for (const char* filter : { "inDpEqN", "outDpEqN" })
+        for (int node = 1; node <= 4; ++node)
+            for (const char* field : { "Gain", "Freq", "Q" })
+                ids.add (juce::String (filter) + juce::String (node) + field);
+    return ids;
+}
+
 juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
 {
     return tree.getParameter (id);

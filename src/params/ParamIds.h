@@ -45,6 +45,32 @@ bool parseRoutingParamId (const char* id, SendAddress& address) noexcept;
 /** Parses the band solo/mute identifiers of all four columns; false (outputs untouched) otherwise. */
 bool parseBandMuteSoloParamId (const char* id, int& column, bool& isMute, int& band);
 
+/** Writes the band-split identifier of a column (1-4) into out (at least 12 bytes), NUL-terminated:
+    which 0 "bands", 1 "xover1", anything else "xover2"; bare for column 3, else after "col", the
+    column digit and "_". */
+void crossoverParamId (int column, int which, char* out) noexcept;
+
+/** Parses a band-split identifier into column 1-4 and which 0-2; false (outputs untouched) for
+    anything else, including the "col3_" forms. */
+bool parseCrossoverParamId (const char* id, int& column, int& which) noexcept;
+
+/** Writes the solo or mute identifier of a column's band 0-2 into out (at least 11 bytes),
+    NUL-terminated; returns its length. */
+int bandMuteSoloParamId (int column, bool mute, int band, char* out) noexcept;
+
+/** The same identifiers as juce::Strings. */
+juce::String crossoverParamIdString (int column, int which);
+juce::String bandMuteSoloParamIdString (int column, bool mute, int band);
+
+/** [any thread] A stage's prefix as a string ("c2r1_"); empty for anything but 0-11. */
+const juce::String& stagePrefixString (int stageId);
+
+/** [any thread] The stage's prefix without its "_", upper-cased; the same as stageDisplayName. */
+const juce::String& stageLabel (int stageId);
+
+/** The 24 detail-EQ identifiers: input nodes 1-4 ("Gain", "Freq", "Q" each), then output nodes 1-4. */
+juce::StringArray detailEqParamIds();
+
 /** The parameter with this identifier, or null. */
 juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& tree, const juce::String& id);
 

@@ -2,6 +2,8 @@
 
 #include "curve/BakeScratch.h"
 #include "params/EnvSwitches.h"
+#include "params/EqFields.h"
+#include "params/PoolKind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,22 +28,27 @@ namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses()),
-      parameters (*this, nullptr, "PARAMS", {})
+      parameters (*this, nullptr, "PARAMS", createLayout()),
+      eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs()),
+      nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs()),
+      segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
 {
-    legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-
     stageArea.assignIdentities();
+    configureParameters();
 
     startTimer (tickPeriodMs);
     undoManager.setMaxNumberOfStoredUnits (undoUnitsLimit, undoTransactionsKept);
 
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
+
+    applyConstructionSettings (SettingsFileReader());
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
+    releaseParameters();
 }
 
 juce::AudioProcessor::BusesProperties ShaperAudioProcessor::declaredBuses()
@@ -233,6 +240,7 @@ void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::
         sidechainPresent = sidechainChannels > 0 && buffer.getNumChannels() >= inputChannels + sidechainChannels;
 
         renderedBlockCount.fetch_add (1);
+        audioBlockCounter.fetch_add (1, std::memory_order_relaxed);
         reportedLatency.store (computeLatency (-1, false, false, 0, 0, stageArea.columnBandCounts.data()));
 
         // A host may hand over more samples than it announced in prepareToPlay; every chunk the

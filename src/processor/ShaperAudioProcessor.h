@@ -1,6 +1,13 @@
 #pragma once
 
 #include "engine/ThreadIdentity.h"
+#include "params/CachedParameters.h"
+#include "params/EqFieldTable.h"
+#include "params/MorphCache.h"
+#include "params/NodeBank.h"
+#include "params/ParameterDefaults.h"
+#include "params/SlotPool.h"
+#include "state/SettingsReader.h"
 #include "processor/BypassState.h"
 #include "processor/DryAlignmentRing.h"
 #include "processor/StageRecord.h"
@@ -114,6 +121,53 @@ public:
     void enterRender() noexcept;
     void leaveRender() noexcept;
 
+    //==============================================================================
+    // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
+
+    /** The linear level under which every processor's idle gate treats input as silence (1e-5,
+        -100 dB, until a setting says otherwise); shared by the whole process. */
+    static std::atomic<float> silenceGateThreshold;
+
+    /** [message thread] Clamps to -160..0 dB and stores 10^(dB/20) as the silence threshold. */
+    static void setSilenceGateDb (float decibels);
+
+    /** [message thread] Applies the stored "silenceGateDb" (default -100, positive counts as -100). */
+    static void loadSilenceGateSetting (const SettingsReader& settings);
+
+    /** [message thread] The settings read at the end of construction: "silenceGateDb" (applied only
+        when stored at 0 or less) and "defaultQuality" (0-7 selects that quality). */
+    void applyConstructionSettings (const SettingsReader& settings);
+
+    /** [any thread] The float that always holds the parameter's current plain value (the morph cache
+        for morph-class parameters, else the tree's raw value); null when the layout has none. */
+    std::atomic<float>* rawParameterValue (const juce::String& id) const;
+
+    /** [message thread] The EQ-node parameter an identifier names ("c2r1_pre_eqNode4Type"),
+        creating its side's 228 parameters on first use; null for any other identifier. */
+    eqnode::EqNodeParam* findEqNodeParameter (const juce::String& id);
+
+    /** The EQ node bank of a side: 0-11 the stages' main EQs, 12-23 their pre EQs. */
+    eqnode::NodeBank& eqNodeBank (int side) noexcept { return eqBanks[(size_t) side]; }
+    const eqnode::EqFieldTable& getEqFieldTable() const noexcept { return eqFieldTable; }
+
+    const CachedParameters& getCachedParameters() const noexcept { return cachedParameters; }
+    const ParameterDefaults& getParameterDefaults() const noexcept { return parameterDefaults; }
+    const MorphCache& getMorphCache() const noexcept { return morphCache; }
+
+    pool::SlotPool& getEqPool() noexcept { return eqPool; }
+    pool::SlotPool& getNodePool() noexcept { return nodePool; }
+    pool::SlotPool& getSegmentPool() noexcept { return segmentPool; }
+
+    /** [any thread] Switches read at construction. */
+    bool isTickGridOn() const noexcept { return tickGridOn; }
+    bool usesLegacyIdleGate() const noexcept { return legacyIdleGate; }
+    bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
+    bool isSlideReadOn() const noexcept { return slideRead; }
+
+    /** [any thread] Some detail-EQ or channel-angle parameter changed since the flag was cleared. */
+    bool isEqDirty() const noexcept { return eqDirty.load() != 0; }
+    void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
+
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -123,6 +177,31 @@ public:
     StageArea stageArea;
 
 private:
+    // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
+    class EqDirtyListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit EqDirtyListener (std::atomic<std::uint8_t>& dirtyFlag) : flag (dirtyFlag) {}
+        void parameterValueChanged (int, float) override { flag.store (1); }
+        void parameterGestureChanged (int, bool) override {}
+
+    private:
+        std::atomic<std::uint8_t>& flag;
+    };
+
+    /** Builds the host parameter layout; reads no member. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    /** Construction steps on the parameter tree: default table and seeding, morph cache, cached
+        addresses, listeners, switches, EQ field table and banks, pool binding. */
+    void configureParameters();
+
+    /** Destruction: detaches every listener construction attached. */
+    void releaseParameters();
+
+    juce::StringArray processorListenedIds() const;
+    std::vector<juce::AudioProcessorParameter*> eqDirtyListenedParameters() const;
+
     static BusesProperties declaredBuses();
     void timerCallback() override;
     void reportLatencyIfChanged();
@@ -130,6 +209,22 @@ private:
     void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels);
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    // Parameter configuration
+    ParameterDefaults parameterDefaults;
+    MorphCache morphCache;
+    CachedParameters cachedParameters;
+    eqnode::EqFieldTable eqFieldTable;
+    std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
+    pool::SlotPool eqPool;
+    pool::SlotPool nodePool;
+    pool::SlotPool segmentPool;
+    std::atomic<std::uint32_t> audioBlockCounter { 0 };
+    std::atomic<std::uint8_t> eqDirty { 1 };
+    EqDirtyListener eqDirtyListener { eqDirty };
+    bool tickGridOn = true;
+    bool legacyIdleGate = false;
+    bool slideRead = false;
 
     // Edit lock
     std::atomic<int> editing { 0 };

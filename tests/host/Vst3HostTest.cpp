@@ -7,8 +7,9 @@
 // checks what a host relies on: identity, buses, parameters, latency, audio and state.
 namespace
 {
-    // The wrapper adds the host bypass parameter to the processor's own parameters.
-    constexpr int expectedHostParameterCount = 1;
+    // The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
+    constexpr int processorParameterCount = 1852;
+    constexpr int expectedHostParameterCount = processorParameterCount + 1;
 
     class Vst3HostTest : public ::testing::Test
     {
@@ -54,6 +55,56 @@ namespace
 
         EXPECT_EQ (instance->getParameters().size(), expectedHostParameterCount);
         EXPECT_NE (instance->getBypassParameter(), nullptr);
+    }
+
+    TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
+    {
+        const auto& parameters = instance->getParameters();
+        ASSERT_EQ (parameters.size(), expectedHostParameterCount);
+        const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+        struct Case
+        {
+            int index;
+            juce::String name;
+            int steps;
+            float defaultValue;
+            juce::String defaultText;
+        };
+
+        // Steps are checked where the wrapper reports them (choices); a zero skips the check.
+        const Case cases[] {
+            { 0, "Input Gain", 0, 0.5f, "0.00 dB" },
+            { 14, "Bands", 3, 0.0f, "Off" },
+            { 26, "Oversampling", 7, 0.0f, "Off" },
+            { 74, "Quality", 9, 0.5f, "Great" },
+            { 93, "Stage 0 Channel Angle", 0, 0.0f, "L/R" },
+            { 118, "CURVE INTERP", 4, 0.0f, "Linear" },
+            { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
+            { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
+            { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
+            { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
+            { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
+            { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto* p = parameters[c.index];
+            EXPECT_EQ (p->getName (256), c.name) << c.index;
+            if (c.steps > 0)
+            {
+                EXPECT_EQ (p->getNumSteps(), c.steps) << c.index;
+            }
+            EXPECT_NEAR (p->getDefaultValue(), c.defaultValue, 1.0e-5f) << c.index;
+            if (c.defaultText.isNotEmpty())
+            {
+                EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText) << c.index;
+            }
+        }
+
+        EXPECT_FALSE (parameters[26]->isAutomatable()) << "osFactor";
+        EXPECT_TRUE (parameters[0]->isAutomatable()) << "inGain";
     }
 
     TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)

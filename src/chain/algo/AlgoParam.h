@@ -55,6 +55,31 @@ struct AlgoParam
         even), a continuous control the value itself. */
     float snap (float value) const noexcept;
 
+    // Conversions between a control's plain values, the 0..1 values of its host lanes and pad
+    // axis positions. Pure; [any thread].
+
+    /** The plain value at a normalised position (non-finite or below 0 counts as 0, above 1 as 1),
+        clamped to the range and snapped. */
+    float fromNormalised (float x) const noexcept;
+
+    /** Whether the position denotes the plain value: within 1e-6 of the range (at least 1) after
+        snapping both; false for a non-finite value. */
+    bool matchesNormalised (float x, float plainValue) const noexcept;
+
+    /** Where the plain value lies in the range, clamped to 0..1; 0 for an empty range. */
+    float rangeFraction (float plainValue) const noexcept;
+
+    /** The plain value made legal: a toggle gives 0 or 1, any other control is snapped through a
+        normalisable range (interval 1 when stepped) and round-tripped through 0..1 twice. */
+    float legalise (float plainValue) const noexcept;
+
+    /** The plain value at a pad axis position (-1..1 for a bipolar control, else 0..1) inside the
+        axis window [w0, w1] of the range; curve mode 1 squares the travel, 2 takes its root. */
+    float fromPadAxis (float position, float w0, float w1, int curveMode) const noexcept;
+
+    /** The pad axis position of a plain value: the inverse of fromPadAxis, clamped to the axis. */
+    float toPadAxis (float plainValue, float w0, float w1, int curveMode) const noexcept;
+
     constexpr AlgoParam withNeutral (float value) const
     {
         auto copy = *this;

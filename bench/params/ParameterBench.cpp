@@ -1,0 +1,111 @@
+#include "params/EqFields.h"
+#include "params/ParameterLayout.h"
+#include "params/SlotPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+// A bare processor carrying the host parameter layout.
+class LayoutHost : public juce::AudioProcessor
+{
+public:
+    LayoutHost()
+        : tree (*this, nullptr, "PARAMS", shaper::createParameterLayout())
+    {
+    }
+    const juce::String getName() const override { return "LayoutHost"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState tree;
+};
+
+struct LabelOwner : shaper::pool::Owner
+{
+    void laneChanged (int, int, juce::AudioProcessorParameter*) override {}
+    void hostLaneValue (int, int, float) override {}
+    juce::String claimLabel (int key) override { return "C2R1 node " + juce::String (key & 0xFFFF); }
+    void pushClaimValues (int, int) override {}
+    void parameterInfoChanged() override {}
+    juce::String laneNameFor (int, int, const juce::String& defaultName) override { return defaultName; }
+};
+
+/** A whole processor instance: 1852 parameters, their tree and every listener. */
+void processorConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        benchmark::DoNotOptimize (processor.get());
+    }
+    state.counters["parameters"] = 1852;
+}
+
+/** The layout and its parameter tree alone, on a bare processor. */
+void layoutConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        LayoutHost host;
+        benchmark::DoNotOptimize (host.getParameters().size());
+    }
+}
+
+/** One tick's relabelling of the three pools; state.range(0) = 1 re-claims every curve slot
+    between ticks so that no cached title can be reused. */
+void refreshLiveNames (benchmark::State& state)
+{
+    LayoutHost host;
+    LabelOwner owner;
+    shaper::pool::SlotPool eq (shaper::pool::eqKind(), &owner, shaper::eqfields::makeFieldSpecs());
+    shaper::pool::SlotPool node (shaper::pool::nodeKind(), &owner, shaper::pool::nodeLaneDescs());
+    shaper::pool::SlotPool seg (shaper::pool::segKind(), &owner, shaper::pool::segmentLaneDescs());
+    for (auto* pool : { &eq, &node, &seg })
+    {
+        pool->bindParameters (host.tree);
+        for (int key = 1; key <= pool->slotCount(); ++key)
+            pool->claim (key);
+    }
+
+    const bool churn = state.range (0) != 0;
+    int round = 0;
+    for (auto _ : state)
+    {
+        if (churn)
+        {
+            state.PauseTiming();
+            auto claims = node.claims();
+            for (auto& key : claims.keys)
+                key += 1000 * (++round % 2 == 0 ? 1 : -1);
+            node.setClaims (claims);
+            state.ResumeTiming();
+        }
+        eq.refreshLiveNames();
+        node.refreshLiveNames();
+        seg.refreshLiveNames();
+    }
+    state.SetItemsProcessed (state.iterations() * (304 + 128 + 80));
+}
+} // namespace
+
+BENCHMARK (processorConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (layoutConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (refreshLiveNames)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

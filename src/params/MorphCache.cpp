@@ -1,0 +1,110 @@
+#include "params/MorphCache.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/FloatCompare.h"
+#include "params/ParamRule.h"
+
+#include <cstring>
+
+namespace shaper
+{
+
+MorphCache::~MorphCache()
+{
+    detach();
+}
+
+bool MorphCache::isMorphClassId (const juce::String& id)
+{
+    for (const char* lanePrefix : { "eqSlot", "nodeSlot", "segSlot", "padLane" })
+        if (id.startsWith (lanePrefix) && juce::CharacterFunctions::isDigit (id[(int) std::strlen (lanePrefix)]))
+            return false;
+
+    const int morph = ParamRule::classOf (id);
+    return morph == ParamRule::blended || morph == ParamRule::switched;
+}
+
+void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                        juce::AudioProcessorValueTreeState& tree)
+{
+    detach();
+    numParameters = parameters.size();
+    numMorphClass = 0;
+    cached = std::make_unique<std::atomic<float>[]> ((size_t) numParameters);
+    held = std::make_unique<std::atomic<std::uint8_t>[]> ((size_t) numParameters);
+    morphClass = std::make_unique<std::uint8_t[]> ((size_t) numParameters);
+    parameterAt = std::make_unique<juce::RangedAudioParameter*[]> ((size_t) numParameters);
+    listener.cache = this;
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
+        const bool isMorph = ranged != nullptr && isMorphClassId (ranged->paramID);
+        parameterAt[(size_t) i] = ranged;
+        morphClass[(size_t) i] = isMorph ? 1 : 0;
+        held[(size_t) i].store (0);
+        cached[(size_t) i].store (0.0f);
+
+        if (!isMorph)
+            continue;
+
+        ++numMorphClass;
+        if (auto* raw = tree.getRawParameterValue (ranged->paramID))
+            cached[(size_t) i].store (raw->load());
+        ranged->addListener (&listener);
+    }
+}
+
+void MorphCache::detach()
+{
+    for (int i = 0; i < numParameters; ++i)
+        if (morphClass[(size_t) i] != 0 && parameterAt[(size_t) i] != nullptr)
+            parameterAt[(size_t) i]->removeListener (&listener);
+
+    numParameters = 0;
+    numMorphClass = 0;
+}
+
+std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
+                                                   const juce::String& id) const
+{
+    auto* parameter = tree.getParameter (id);
+    if (parameter == nullptr)
+        return nullptr;
+
+    const int index = parameter->getParameterIndex();
+    if (isMorphClass (index) && parameterAt[(size_t) index] == parameter)
+        return &cached[(size_t) index];
+
+    return tree.getRawParameterValue (id);
+}
+
+void MorphCache::hold (int index, float plainValue) noexcept
+{
+    if (!isMorphClass (index))
+        return;
+    cached[(size_t) index].store (plainValue);
+    held[(size_t) index].store (1);
+}
+
+void MorphCache::parameterChanged (int index) noexcept
+{
+    if (!isMorphClass (index))
+        return;
+
+    if (held[(size_t) index].load() != 0)
+    {
+        // The blend's own writes leave the value it holds in place.
+        if (ChangeOrigin::isActiveOnThisThread() && ChangeOrigin::current() == ChangeOrigin::morphUpdate)
+            return;
+        held[(size_t) index].store (0);
+    }
+
+    const auto* parameter = parameterAt[(size_t) index];
+    const float plain = parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
+
+    if (!approximatelyEqualFloat (plain, cached[(size_t) index].load()))
+        cached[(size_t) index].store (plain);
+}
+
+} // namespace shaper

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "params/EqFieldTable.h"
+#include "params/EqNodeParam.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace shaper::eqnode
+{
+
+class Owner;
+
+// The 12 x 19 plain field values of one EQ side (a stage's main or pre EQ) and their parameter
+// objects, which are created together on first lookup. Each stage record holds two banks. Values
+// are written on the message thread (and by the parameters, on whatever thread sets them) and
+// read by the audio thread without locks.
+class NodeBank
+{
+public:
+    NodeBank() = default;
+    NodeBank (const NodeBank&) = delete;
+    NodeBank& operator= (const NodeBank&) = delete;
+
+    /** [message thread] Keeps the table, owner and side; drops any parameter objects. */
+    void bind (const EqFieldTable* table, Owner* owner, int side);
+
+    /** [message thread] Every value to its table default. */
+    void resetToDefaults();
+
+    /** [any thread] The parameter object of a node 0-11 and field 0-18, creating all 228 on first
+        use under a process-wide mutex. Null before the bank is bound. */
+    EqNodeParam* parameter (int node, int field);
+
+    /** [any thread] Whether the parameter objects exist. */
+    bool hasParameters() const noexcept { return created.load (std::memory_order_acquire); }
+
+    float& value (int node, int field) noexcept { return values[(size_t) (node * numFields + field)]; }
+    float value (int node, int field) const noexcept { return values[(size_t) (node * numFields + field)]; }
+
+    int getSide() const noexcept { return side; }
+    const EqFieldTable* getTable() const noexcept { return table; }
+
+    /** [any thread] Open change gestures of a node's parameters. */
+    int gestureDepthOf (int node) const noexcept { return gestureDepth[(size_t) node].load(); }
+
+    std::array<float, numNodeValues> values{};
+    std::array<std::atomic<int>, numNodes> gestureDepth{};
+
+private:
+    friend class EqNodeParam;
+
+    std::array<std::unique_ptr<EqNodeParam>, numNodeValues> parameters;
+    const EqFieldTable* table = nullptr;
+    Owner* owner = nullptr;
+    int side = 0;
+    std::atomic<bool> created{ false };
+
+    static_assert (std::atomic<int>::is_always_lock_free);
+};
+
+/** The index 0-18 of a field name (exact, case-sensitive), or -1. */
+int fieldIndex (const juce::String& name);
+
+/** "c2r1_eqNode3Freq", "c1r2_pre_eqNode12Weight": stage prefix of the side, "pre_" for sides 12-23,
+    "eqNode", the node number from 1 and the field name. */
+juce::String nodeParamId (int side, int node, int field);
+
+/** The parameter name: "c2r1_ EQ node 3 Freq", "c1r2_ pre EQ node 12 Weight". */
+juce::String nodeParamName (int side, int node, int field);
+
+/** Parses an EQ-node identifier; false (outputs untouched) for anything else. */
+bool parseEqNodeParamId (const juce::String& id, int& side, int& node, int& field);
+
+/** All 19 fields of the node are at their defaults. */
+bool nodeAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table, int node);
+
+/** All 12 nodes are at their defaults. */
+bool allAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table);
+
+/** Fills the values from an "EQNODES" tree; an invalid tree gives all defaults. */
+void readEqNodes (std::array<float, numNodeValues>& values, const EqFieldTable& table, const juce::ValueTree& tree);
+
+/** The "EQNODES" tree of a side's values, or an invalid tree when every value is at its default. */
+juce::ValueTree writeEqNodes (const std::array<float, numNodeValues>& values, const EqFieldTable& table, int side);
+
+} // namespace shaper::eqnode

@@ -1,0 +1,320 @@
+#include "params/ParamRule.h"
+
+#include "engine/StageId.h"
+#include "params/ParamIds.h"
+
+#include <array>
+#include <cstring>
+
+namespace shaper
+{
+
+namespace
+{
+    using Kind = ParamRule::MatchKind;
+
+    constexpr std::uint32_t curveBound = ParamRule::curveBound;
+    constexpr std::uint32_t continuous = ParamRule::continuousStage;
+    constexpr std::uint32_t discrete = ParamRule::discreteStage;
+    constexpr std::uint32_t excluded = ParamRule::excluded;
+    constexpr std::uint32_t none = ParamRule::unclassified;
+    constexpr std::uint32_t stage = ParamRule::stageBound;
+    constexpr std::uint32_t global = ParamRule::global;
+
+    // Order matters: the first matching row decides. Rows 106-125 name properties of the state
+    // tree's root rather than parameters.
+    constexpr std::array<ParamRule, ParamRule::numRules> rules{ {
+        { "c2r1_node", Kind::startsWith, curveBound, stage }, // 0
+        { "c4r1_node", Kind::startsWith, curveBound, stage },
+        { "c2r1_seg", Kind::startsWith, curveBound, stage },
+        { "c4r1_seg", Kind::startsWith, curveBound, stage },
+        { "c2r1_framePos", Kind::exact, continuous, stage }, // 4
+        { "c2r1_framePosY", Kind::exact, continuous, stage },
+        { "c2r1_drive", Kind::exact, continuous, stage },
+        { "c2r1_mix", Kind::exact, continuous, stage },
+        { "c2r1_slew", Kind::exact, excluded, stage },    // 8
+        { "slew", Kind::column3Name, excluded, stage },   // 9
+        { "inClip", Kind::startsWith, excluded, global }, // 10
+        { "inDp", Kind::startsWith, excluded, global },
+        { "outClip", Kind::startsWith, excluded, global },
+        { "outDp", Kind::startsWith, excluded, global },
+        { "autoGain", Kind::exact, excluded, global },     // 14
+        { "drive", Kind::column3Name, continuous, stage }, // 15
+        { "outGain", Kind::column3Name, continuous, stage },
+        { "eqSlot", Kind::startsWith, excluded, global }, // 17
+        { "nodeSlot", Kind::startsWith, excluded, global },
+        { "segSlot", Kind::startsWith, excluded, global },
+        { "padLane", Kind::startsWith, excluded, global },
+        { "bandSolo", Kind::startsWith, excluded, global },
+        { "bandMute", Kind::startsWith, excluded, global },
+        { "mix", Kind::column3Name, continuous, stage }, // 23
+        { "framePos", Kind::column3Name, continuous, stage },
+        { "framePosY", Kind::column3Name, continuous, stage },
+        { "c4r1_framePos", Kind::exact, continuous, stage }, // 26
+        { "c4r1_framePosY", Kind::exact, continuous, stage },
+        { "c4r1_mix", Kind::exact, continuous, stage },
+        { "node", Kind::column3NameStart, curveBound, stage }, // 29
+        { "seg", Kind::column3NameStart, curveBound, stage },
+        { "c4r1_drive", Kind::exact, continuous, stage },   // 31
+        { "c4r1_slew", Kind::exact, excluded, stage },      // 32
+        { "c2r1_outGain", Kind::exact, continuous, stage }, // 33
+        { "c4r1_outGain", Kind::exact, continuous, stage },
+        { "invLink", Kind::column3Name, discrete, stage }, // 35
+        { "c2r1_invLink", Kind::exact, discrete, stage },  // 36
+        { "c4r1_invLink", Kind::exact, discrete, stage },
+        { "overSlope", Kind::column3Name, continuous, stage }, // 38
+        { "c2r1_overSlope", Kind::exact, continuous, stage },  // 39
+        { "c4r1_overSlope", Kind::exact, continuous, stage },
+        { nullptr, Kind::warpName, curveBound, stage }, // 41
+        { "bands", Kind::exact, discrete, stage },      // 42
+        { "xover1", Kind::exact, continuous, stage },   // 43
+        { "xover2", Kind::exact, continuous, stage },
+        { "inGain", Kind::exact, excluded, global }, // 45
+        { "outGain", Kind::exact, excluded, global },
+        { "deltaOn", Kind::exact, excluded, global },
+        { "osFactor", Kind::exact, excluded, global },
+        { "clipAdaa", Kind::exact, excluded, global },
+        { "osHQ", Kind::exact, excluded, global },
+        { "hqFilter", Kind::exact, excluded, global },
+        { "clampMode", Kind::exact, excluded, global },
+        { "clampLim", Kind::exact, excluded, global },
+        { "lutInterp", Kind::exact, excluded, global },
+        { "idleSuspend", Kind::exact, excluded, global },
+        { "quality", Kind::exact, excluded, global },
+        { "ceilLevel", Kind::exact, excluded, global },  // 57
+        { "c3r1_time", Kind::exact, continuous, stage }, // 58
+        { "c2r1_time", Kind::exact, continuous, stage },
+        { "c2r1_asym", Kind::exact, continuous, stage },
+        { "c2r1_look", Kind::exact, excluded, stage },   // 61
+        { "c3r1_asym", Kind::exact, continuous, stage }, // 62
+        { "c3r1_look", Kind::exact, excluded, stage },   // 63
+        { "c4r1_time", Kind::exact, continuous, stage }, // 64
+        { "c3r2_time", Kind::exact, continuous, stage },
+        { "c3r3_time", Kind::exact, continuous, stage },
+        { "c3r2_asym", Kind::exact, continuous, stage },
+        { "c3r3_asym", Kind::exact, continuous, stage },
+        { "c3r2_look", Kind::exact, excluded, stage }, // 69
+        { "c3r3_look", Kind::exact, excluded, stage },
+        { "c2r1_atk", Kind::exact, continuous, stage }, // 71
+        { "c3r1_atk", Kind::exact, continuous, stage },
+        { "c3r2_atk", Kind::exact, continuous, stage },
+        { "c3r3_atk", Kind::exact, continuous, stage },
+        { "c4r1_atk", Kind::exact, continuous, stage },
+        { "c2r1_scSrc", Kind::exact, discrete, stage }, // 76
+        { "c3r1_scSrc", Kind::exact, discrete, stage },
+        { "c3r2_scSrc", Kind::exact, discrete, stage },
+        { "c3r3_scSrc", Kind::exact, discrete, stage },
+        { "c4r1_scSrc", Kind::exact, discrete, stage },
+        { "chanAng", Kind::column3Name, continuous, stage }, // 81
+        { "chanInd", Kind::column3Name, continuous, stage },
+        { "c2r1_chanAng", Kind::exact, continuous, stage }, // 83
+        { "c2r1_chanInd", Kind::exact, continuous, stage },
+        { "c4r1_chanAng", Kind::exact, continuous, stage },
+        { "c4r1_chanInd", Kind::exact, continuous, stage },
+        { "chanSep", Kind::column3Name, continuous, stage }, // 87
+        { "c2r1_chanSep", Kind::exact, continuous, stage },  // 88
+        { "c4r1_chanSep", Kind::exact, continuous, stage },
+        { "symWarp", Kind::column3Name, continuous, stage }, // 90
+        { "qcCollapse", Kind::column3Name, continuous, stage },
+        { "c2r1_symWarp", Kind::exact, continuous, stage }, // 92
+        { "c2r1_qcCollapse", Kind::exact, continuous, stage },
+        { "c4r1_symWarp", Kind::exact, continuous, stage },
+        { "c4r1_qcCollapse", Kind::exact, continuous, stage },
+        { "c4r1_asym", Kind::exact, continuous, stage },
+        { "c4r1_look", Kind::exact, excluded, stage }, // 97
+        { "mix", Kind::exact, excluded, global },      // 98
+        { "smoothMs", Kind::exact, excluded, global },
+        { "dcBlockOn", Kind::exact, excluded, global },
+        { "fadeMs", Kind::exact, excluded, global },
+        { "fadeSync", Kind::exact, excluded, global },
+        { "smoothSync", Kind::exact, excluded, global },
+        { "morphPos", Kind::exact, excluded, global },
+        { "morphY", Kind::exact, excluded, global }, // 105
+        { "editorW", Kind::exact, none, global },    // 106
+        { "editorH", Kind::exact, none, global },
+        { "editorUserSet", Kind::exact, none, global },
+        { "scopeMode", Kind::exact, none, global },
+        { "scopeOpacity", Kind::exact, none, global },
+        { "scopeCrossfade", Kind::exact, none, global },
+        { "stageColours", Kind::exact, none, global }, // 112
+        { "cellExists", Kind::exact, none, stage },    // 113
+        { "splitOrigins", Kind::exact, none, stage },
+        { "vecDecay", Kind::exact, none, global }, // 115
+        { "vecBright", Kind::exact, none, global },
+        { "vecContrast", Kind::exact, none, global },
+        { "vecBeamW", Kind::exact, none, global },
+        { "vecHuePre", Kind::exact, none, global },
+        { "vecHuePost", Kind::exact, none, global },
+        { "vecBrush", Kind::exact, none, global },
+        { "oscTraceW", Kind::exact, none, global },
+        { "scopeCol1", Kind::exact, none, global },
+        { "scopeCol2", Kind::exact, none, global },         // 124
+        { "slideRead", Kind::exact, none, stage },          // 125
+        { "node", Kind::gridNameStart, curveBound, stage }, // 126
+        { "seg", Kind::gridNameStart, curveBound, stage },
+        { "framePos", Kind::gridName, continuous, stage }, // 128
+        { "framePosY", Kind::gridName, continuous, stage },
+        { "drive", Kind::gridName, continuous, stage },
+        { "mix", Kind::gridName, continuous, stage },
+        { "outGain", Kind::gridName, continuous, stage },
+        { "slew", Kind::gridName, excluded, stage },    // 133
+        { "invLink", Kind::gridName, discrete, stage }, // 134
+        { "time", Kind::gridName, continuous, stage },  // 135
+        { "asym", Kind::gridName, continuous, stage },
+        { "look", Kind::gridName, excluded, stage },      // 137
+        { "atk", Kind::gridName, continuous, stage },     // 138
+        { "scSrc", Kind::gridName, discrete, stage },     // 139
+        { "chanAng", Kind::gridName, continuous, stage }, // 140
+        { "chanInd", Kind::gridName, continuous, stage },
+        { "chanSep", Kind::gridName, continuous, stage },
+        { "symWarp", Kind::gridName, continuous, stage },
+        { "qcCollapse", Kind::gridName, continuous, stage },
+        { "overSlope", Kind::gridName, continuous, stage }, // 145
+        { "(send)", Kind::send, continuous, stage },        // 146
+        { "bands", Kind::bandSplit, discrete, stage },      // 147
+        { "xover", Kind::bandSplit, continuous, stage },    // 148
+        { "(listen)", Kind::bandListen, excluded, global }, // 149
+        { nullptr, Kind::any, none, ParamRule::noScope },   // 150
+    } };
+
+    // Warp controls that older states stored as per-stage parameters.
+    constexpr std::array<const char*, 28> warpNames{ "wSync",    "wSyncFold", "wWigRate", "wWigAmt",   "wQuant",
+                                                     "wSlew",    "wXfX",      "wXfY",     "wXfR",      "wXfSkX",
+                                                     "wXfSkY",   "wGamma",    "wRipRate", "wRipAmt",   "wCombRate",
+                                                     "wCombAmt", "wHarm3",    "wHarm5",   "wXCrush",   "wBounce",
+                                                     "wLp",      "wSyncAnc",  "wSyncSkw", "wGammaAnc", "wXfAnc",
+                                                     "wXfSkAnc", "wXfRAnc",   "wTSlew" };
+
+    int stageOf (const juce::String& id)
+    {
+        return stageFromParamId (id.toRawUTF8());
+    }
+
+    bool isColumn3Stage (int s) noexcept
+    {
+        return s >= c3r1 && s <= c3r3;
+    }
+    bool isGridStage (int s) noexcept
+    {
+        return s >= c1r1 && s < numStages;
+    }
+} // namespace
+
+bool ParamRule::matches (const juce::String& id) const
+{
+    switch (kind)
+    {
+    case Kind::exact:
+        return id == pattern;
+
+    case Kind::startsWith:
+        return id.startsWith (pattern);
+
+    case Kind::warpName:
+    {
+        if (stageOf (id) < 0)
+            return false;
+        const auto name = id.substring (stagePrefixLength);
+        for (const char* warp : warpNames)
+            if (name == warp)
+                return true;
+        return false;
+    }
+
+    case Kind::column3Name:
+        return isColumn3Stage (stageOf (id)) && id.substring (stagePrefixLength) == pattern;
+
+    case Kind::column3NameStart:
+        return isColumn3Stage (stageOf (id)) && id.substring (stagePrefixLength).startsWith (pattern);
+
+    case Kind::gridName:
+        return isGridStage (stageOf (id)) && id.substring (stagePrefixLength) == pattern;
+
+    case Kind::gridNameStart:
+        return isGridStage (stageOf (id)) && id.substring (stagePrefixLength).startsWith (pattern);
+
+    case Kind::send:
+    {
+        SendAddress address;
+        return parseRoutingParamId (id.toRawUTF8(), address);
+    }
+
+    case Kind::bandSplit:
+    {
+        int column = 0, which = 0;
+        if (!parseCrossoverParamId (id.toRawUTF8(), column, which) || column == 3)
+            return false;
+        const bool wantsBands = std::strcmp (pattern, "bands") == 0;
+        return wantsBands ? which == 0 : which != 0;
+    }
+
+    case Kind::bandListen:
+    {
+        int column = 0, band = 0;
+        bool isMute = false;
+        return parseBandMuteSoloParamId (id.toRawUTF8(), column, isMute, band) && column != 3;
+    }
+
+    case Kind::any:
+        return true;
+    }
+
+    return false;
+}
+
+const ParamRule* ParamRule::find (const juce::String& id)
+{
+    for (const auto& rule : rules)
+        if (rule.matches (id))
+            return &rule;
+    return &rules.back();
+}
+
+const ParamRule* ParamRule::at (int row) noexcept
+{
+    return row >= 0 && row < numRules ? &rules[(size_t) row] : nullptr;
+}
+
+int ParamRule::indexOf (const ParamRule* rule) noexcept
+{
+    return rule != nullptr ? (int) (rule - rules.data()) : -1;
+}
+
+std::uint32_t ParamRule::classCode (const juce::String& id)
+{
+    return find (id)->classCodeValue;
+}
+std::uint32_t ParamRule::scopeOf (const juce::String& id)
+{
+    return find (id)->scope;
+}
+bool ParamRule::isStageBound (const juce::String& id)
+{
+    return scopeOf (id) == stageBound;
+}
+
+int ParamRule::classOf (const juce::String& id)
+{
+    switch (classCode (id))
+    {
+    case curveBound:
+        return leftToCurves;
+    case continuousStage:
+        return isCurveBoundName (id) ? leftToCurves : blended;
+    case discreteStage:
+        return switched;
+    default:
+        return notMorphed;
+    }
+}
+
+bool isGridStageId (const juce::String& id)
+{
+    return isGridStage (stageOf (id));
+}
+bool isColumn3StageId (const juce::String& id)
+{
+    return isColumn3Stage (stageOf (id));
+}
+
+} // namespace shaper

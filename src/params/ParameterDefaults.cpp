@@ -1,0 +1,83 @@
+#include "params/ParameterDefaults.h"
+
+#include "params/PadLaneParam.h"
+#include "params/ParamRule.h"
+
+#include <cstring>
+
+namespace shaper
+{
+
+namespace
+{
+    const juce::Identifier idProperty ("id");
+    const juce::Identifier valueProperty ("value");
+
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
+} // namespace
+
+void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                               juce::AudioProcessorValueTreeState& tree)
+{
+    indexMap.clear();
+    defaults.clear();
+    nonStage.clear();
+    indexMap.reserve ((size_t) parameters.size());
+    defaults.reserve ((size_t) parameters.size());
+
+    for (auto* parameter : parameters)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || tree.getParameter (ranged->paramID) == nullptr ||
+            padlane::isLaneParamId (ranged->paramID))
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        indexMap.emplace (ranged->paramID.toStdString(), (int) defaults.size());
+        defaults.push_back (
+            { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
+    }
+
+    for (auto* parameter : parameters)
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ParamRule::scopeOf (ranged->paramID) != ParamRule::stageBound)
+                nonStage.push_back (ranged);
+}
+
+int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
+{
+    int replaced = 0;
+
+    for (auto child : tree.state)
+    {
+        const auto id = child[idProperty].toString();
+        const int index = indexOf (id);
+        if (index < 0)
+            continue;
+
+        auto* raw = tree.getRawParameterValue (id);
+        if (raw == nullptr)
+            continue;
+
+        const float defaultValue = defaults[(size_t) index].defaultValue;
+        if (sameBits (raw->load(), defaultValue))
+            continue;
+
+        raw->exchange (defaultValue);
+        child.setProperty (valueProperty, (double) defaultValue, nullptr);
+        ++replaced;
+    }
+
+    return replaced;
+}
+
+int ParameterDefaults::indexOf (const juce::String& id) const
+{
+    const auto found = indexMap.find (id.toStdString());
+    return found != indexMap.end() ? found->second : -1;
+}
+
+} // namespace shaper

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace shaper
+{
+
+// The processor's table of every parameter's default (identifier, default plain value and range),
+// the list of parameters that belong to the instance rather than to the grid's settings, and the
+// seeding that puts every value of a fresh parameter tree exactly on its default. Built once on the
+// message thread in the processor's constructor; read-only afterwards.
+class ParameterDefaults
+{
+public:
+    struct Record
+    {
+        juce::String id;
+        float defaultValue = 0.0f;
+        float rangeStart = 0.0f;
+        float rangeEnd = 1.0f;
+    };
+
+    /** [message thread] Fills the table and the non-stage list from the processor's flat list;
+        pad lanes get no record. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                juce::AudioProcessorValueTreeState& tree);
+
+    /** [message thread] Stores each record's default into the tree wherever the stored plain value
+        differs from it in any bit; returns how many values it replaced. */
+    int seed (juce::AudioProcessorValueTreeState& tree);
+
+    /** The record index of an identifier, or -1. */
+    int indexOf (const juce::String& id) const;
+
+    const std::vector<Record>& records() const noexcept { return defaults; }
+
+    /** The ranged parameters whose rule scope is not stage-bound, in parameter order. */
+    const std::vector<juce::RangedAudioParameter*>& nonStageParameters() const noexcept { return nonStage; }
+
+private:
+    std::unordered_map<std::string, int> indexMap;
+    std::vector<Record> defaults;
+    std::vector<juce::RangedAudioParameter*> nonStage;
+};
+
+} // namespace shaper

@@ -1,0 +1,170 @@
+#include "LayoutTestHost.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/MorphCache.h"
+#include "params/ParameterDefaults.h"
+#include "params/ParameterWrites.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    TEST (ParameterDefaults, TableSeedingAndNonStageList)
+    {
+        test::LayoutTestHost host;
+        ParameterDefaults defaults;
+        defaults.build (host.getParameters(), host.tree);
+
+        EXPECT_EQ ((int) defaults.records().size(), host.getParameters().size() - 960) << "pad lanes get no record";
+        EXPECT_EQ (defaults.indexOf ("padLane0_0A0"), -1);
+        const int mixIndex = defaults.indexOf ("mix");
+        ASSERT_GE (mixIndex, 0);
+        EXPECT_EQ (defaults.records()[(size_t) mixIndex].defaultValue, 100.0f);
+        EXPECT_EQ (defaults.records()[(size_t) defaults.indexOf ("morphY")].defaultValue, 3.0f);
+        EXPECT_EQ (defaults.records()[(size_t) defaults.indexOf ("c1r1_time")].rangeEnd, 2000.0f);
+
+        // A value that drifted off its default by as little as one bit is put back, in the raw value
+        // and in the tree.
+        defaults.seed (host.tree);
+        auto* q = host.tree.getRawParameterValue ("inDpEqN1Q");
+        q->store (std::nextafter (q->load(), 1.0f));
+        host.tree.getRawParameterValue ("c4r3_chanSep")->store (0.25f);
+        EXPECT_EQ (defaults.seed (host.tree), 2);
+        EXPECT_EQ (defaults.seed (host.tree), 0) << "a second seed finds nothing to do";
+        for (auto* p : host.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
+            EXPECT_EQ (host.tree.getRawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
+        }
+        EXPECT_FLOAT_EQ ((float) (double) host.tree.state.getChildWithProperty ("id", "inDpEqN1Q")["value"], 0.71f);
+
+        // Global settings are non-stage; stage values are not.
+        juce::StringArray nonStage;
+        for (auto* p : defaults.nonStageParameters())
+            nonStage.add (p->paramID);
+        for (const char* id :
+             { "inGain", "mix", "quality", "padLane0_0A0", "eqSlot1Gain", "bandSolo0", "col1_solo0", "inDpEqN1Gain" })
+            EXPECT_TRUE (nonStage.contains (id)) << id;
+        for (const char* id : { "c1r1_drive", "bands", "col1_bands", "s1r1_to_r1", "c2r1_nodeCount" })
+            EXPECT_FALSE (nonStage.contains (id)) << id;
+    }
+
+    TEST (MorphCache, FollowsChangesUnlessTheBlendHoldsTheValue)
+    {
+        test::LayoutTestHost host;
+        MorphCache cache;
+        cache.build (host.getParameters(), host.tree);
+
+        auto* drive = host.tree.getParameter ("c1r1_drive");
+        auto* framePos = host.tree.getParameter ("c1r1_framePos");
+        const int index = drive->getParameterIndex();
+        ASSERT_TRUE (cache.isMorphClass (index));
+        EXPECT_FALSE (cache.isMorphClass (framePos->getParameterIndex())) << "curve-bound names are left to the curves";
+        EXPECT_FALSE (cache.isMorphClass (host.tree.getParameter ("inGain")->getParameterIndex()));
+        EXPECT_FALSE (MorphCache::isMorphClassId ("padLane0_0A0"));
+        EXPECT_TRUE (MorphCache::isMorphClassId ("c1r1_scSrc"));
+        EXPECT_TRUE (MorphCache::isMorphClassId ("s1r1_to_r2"));
+
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "c1r1_drive"),
+                   cache.rawParameterValue (host.tree, "c1r1_drive"));
+        EXPECT_NE (cache.rawParameterValue (host.tree, "c1r1_drive"), host.tree.getRawParameterValue ("c1r1_drive"));
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "inGain"), host.tree.getRawParameterValue ("inGain"));
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "nope"), nullptr);
+
+        setParameterProgrammatically (*drive, 12.0f);
+        EXPECT_FLOAT_EQ (cache.cachedValue (index), 12.0f);
+
+        cache.hold (index, -3.0f);
+        {
+            const ChangeOrigin morph (ChangeOrigin::morphUpdate);
+            setParameterProgrammatically (*drive, 5.0f);
+        }
+        EXPECT_FLOAT_EQ (cache.cachedValue (index), -3.0f) << "the blend's own write keeps the held value";
+        EXPECT_TRUE (cache.isHeld (index));
+
+        drive->setValueNotifyingHost (drive->convertTo0to1 (7.5f));
+        EXPECT_FALSE (cache.isHeld (index)) << "any other change releases the hold";
+        EXPECT_FLOAT_EQ (cache.cachedValue (index), 7.5f);
+    }
+
+    TEST (MorphCache, ListenerPathAllocatesNothing)
+    {
+        test::LayoutTestHost host;
+        MorphCache cache;
+        cache.build (host.getParameters(), host.tree);
+        auto* drive = host.tree.getParameter ("c2r2_drive");
+        drive->setValueNotifyingHost (0.3f);
+
+        const test::ScopedAllocationGuard guard;
+        for (int i = 0; i < 64; ++i)
+            drive->setValueNotifyingHost ((float) i / 64.0f);
+        EXPECT_EQ (guard.count(), 0u);
+        EXPECT_FLOAT_EQ (cache.cachedValue (drive->getParameterIndex()), drive->convertFrom0to1 (63.0f / 64.0f));
+    }
+} // namespace
+} // namespace shaper
+
+#include "params/CachedParameters.h"
+
+namespace shaper
+{
+namespace
+{
+    TEST (CachedParameters, EveryAddressIsFoundAndStagesReadTheirBandSwitches)
+    {
+        test::LayoutTestHost host;
+        MorphCache morph;
+        morph.build (host.getParameters(), host.tree);
+
+        CachedParameters cached;
+        cached.cache ([&] (const juce::String& id) { return morph.rawParameterValue (host.tree, id); },
+                      [&] (const juce::String& id) { return host.tree.getParameter (id); }, false);
+
+        EXPECT_EQ (stageBandListenId (c2r1, false), "col2_solo0");
+        EXPECT_EQ (stageBandListenId (c3r3, false), "bandSolo2");
+        EXPECT_EQ (stageBandListenId (c1r1, true), "col1_mute0");
+        EXPECT_EQ (stageBandListenId (c4r3, true), "col4_mute2");
+
+        EXPECT_EQ (cached.inGain, host.tree.getRawParameterValue ("inGain"));
+        EXPECT_EQ (cached.stages[c2r1].bandSolo, host.tree.getRawParameterValue ("col2_solo0"));
+        EXPECT_EQ (cached.stages[c3r3].bandSolo, host.tree.getRawParameterValue ("bandSolo2"));
+        EXPECT_EQ (cached.stages[c1r1].drive, morph.rawParameterValue (host.tree, "c1r1_drive"));
+        EXPECT_NE (cached.stages[c1r1].drive, host.tree.getRawParameterValue ("c1r1_drive"))
+            << "morph-class values come from the cache";
+        EXPECT_EQ (cached.columns[2].bands, morph.rawParameterValue (host.tree, "bands"));
+        EXPECT_EQ (cached.columns[3].xover2, morph.rawParameterValue (host.tree, "col4_xover2"));
+        EXPECT_EQ (cached.inputBusSend, morph.rawParameterValue (host.tree, "in_bus"));
+        EXPECT_EQ (cached.detailEq[7].q, host.tree.getRawParameterValue ("outDpEqN4Q"));
+        EXPECT_TRUE (cached.outputClip.detailRestore);
+        EXPECT_FALSE (cached.inputClip.detailRestore);
+
+        for (const auto& stage : cached.stages)
+        {
+            for (auto* address :
+                 { stage.symWarp, stage.qcCollapse, stage.time, stage.asym, stage.look, stage.atk, stage.scSrc,
+                   stage.chanAng, stage.chanInd, stage.chanSep, stage.invLink, stage.drive, stage.mix, stage.outGain,
+                   stage.framePos, stage.framePosY, stage.overSlope, stage.bandSolo, stage.bandMute })
+                EXPECT_NE (address, nullptr);
+            EXPECT_NE (stage.nodeCount, nullptr);
+            EXPECT_NE (stage.nodeCountB, nullptr);
+            EXPECT_EQ (stage.stereoSeparation[0], 0.5f);
+        }
+        for (auto* send : cached.cellSends)
+            EXPECT_NE (send, nullptr);
+        for (auto* send : cached.busSends)
+            EXPECT_NE (send, nullptr);
+
+        CachedParameters hidden;
+        hidden.cache ([&] (const juce::String& id) { return host.tree.getRawParameterValue (id); },
+                      [&] (const juce::String& id) { return host.tree.getParameter (id); }, true);
+        for (const auto& stage : hidden.stages)
+            EXPECT_EQ (stage.overSlope, nullptr);
+    }
+} // namespace
+} // namespace shaper

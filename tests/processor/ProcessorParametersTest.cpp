@@ -1,0 +1,196 @@
+#include "params/EnvSwitches.h"
+#include "params/NodeBank.h"
+#include "params/ParamIds.h"
+#include "state/SettingsReader.h"
+#include "support/AllocationGuard.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace shaper
+{
+namespace
+{
+    using ProcessorParameters = test::ProcessorFixture;
+
+    struct MapReader : SettingsReader
+    {
+        int getInt (const juce::String& key, int defaultValue) const override
+        {
+            const auto found = values.find (key);
+            return found != values.end() ? found->second : defaultValue;
+        }
+        std::map<juce::String, int> values;
+    };
+
+    TEST_F (ProcessorParameters, HostSeesTheWholeLayoutAtItsDefaults)
+    {
+        const auto& list = processor->getParameters();
+        ASSERT_EQ (list.size(), env::hideOverSlopeLane() ? 1840 : 1852);
+
+        for (auto* p : list)
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            ASSERT_NE (ranged, nullptr);
+            const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
+            EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected)
+                << ranged->paramID;
+            EXPECT_EQ (processor->rawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
+        }
+
+        // Pool lanes carry live names from the start.
+        const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+        EXPECT_EQ (processor->parameters.getParameter ("nodeSlot3S")->getName (128),
+                   "Node 3" + dot + "free" + dot + "Gravity");
+        EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
+                   "EQ 16" + dot + "free" + dot + "Amount");
+        EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
+    }
+
+    TEST_F (ProcessorParameters, EqNodeParametersAppearOnFirstLookup)
+    {
+        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode13Gain"), nullptr);
+        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode0Gain"), nullptr);
+
+        auto* gain = processor->findEqNodeParameter ("c2r1_eqNode01Gain");
+        ASSERT_NE (gain, nullptr);
+        EXPECT_EQ (gain->paramID, "c2r1_eqNode1Gain");
+        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode1Gain"), gain);
+
+        auto* preWeight = processor->findEqNodeParameter ("c1r2_pre_eqNode12Weight");
+        ASSERT_NE (preWeight, nullptr);
+        preWeight->setValueNotifyingHost (0.25f);
+        EXPECT_NEAR (processor->eqNodeBank (6 + 12).value (11, 18), 0.25f, 1.0e-4f);
+        EXPECT_FLOAT_EQ (processor->eqNodeBank (4).value (7, 1), 1000.0f) << "nodes 5-12 default to 1000 Hz";
+    }
+
+    TEST_F (ProcessorParameters, SilenceGateAndDefaultQualitySettings)
+    {
+        struct GateCase
+        {
+            int stored;
+            bool present;
+            float threshold;
+        };
+        for (const auto& c :
+             { GateCase{ 0, false, 1.0e-5f }, GateCase{ 5, true, 1.0e-5f }, GateCase{ -200, true, 1.0e-8f },
+               GateCase{ 0, true, 1.0f }, GateCase{ -60, true, 0.001f } })
+        {
+            ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+            MapReader reader;
+            if (c.present)
+                reader.values["silenceGateDb"] = c.stored;
+            processor->applyConstructionSettings (reader);
+            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f)
+                << c.stored;
+        }
+        ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+
+        auto* quality = processor->parameters.getParameter ("quality");
+        struct QualityCase
+        {
+            int stored;
+            int index;
+        };
+        for (const auto& c : { QualityCase{ 8, 4 }, QualityCase{ -1, 4 }, QualityCase{ 0, 0 }, QualityCase{ 7, 7 },
+                               QualityCase{ 99, 7 } })
+        {
+            MapReader reader;
+            reader.values["defaultQuality"] = c.stored;
+            processor->applyConstructionSettings (reader);
+            EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), c.index) << c.stored;
+        }
+    }
+
+    TEST_F (ProcessorParameters, ParameterListenersAllocateNothing)
+    {
+        const char* watched[]{
+            "inDpEqN2Freq", "c3r2_chanAng", "c1r1_drive", "nodeSlot2X", "c2r1_symWarp", "col4_bands"
+        };
+        for (const char* id : watched)
+            processor->parameters.getParameter (id)->setValueNotifyingHost (0.1f);
+
+        const test::ScopedAllocationGuard guard;
+        for (int i = 0; i < 16; ++i)
+            for (const char* id : watched)
+                processor->parameters.getParameter (id)->setValueNotifyingHost ((float) i / 16.0f);
+        EXPECT_EQ (guard.count(), 0u);
+    }
+
+    TEST_F (ProcessorParameters, DetailEqAndChannelAngleMarkTheEqDirty)
+    {
+        processor->clearEqDirtyForTesting();
+        EXPECT_FALSE (processor->isEqDirty());
+        processor->parameters.getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
+        EXPECT_TRUE (processor->isEqDirty());
+        processor->clearEqDirtyForTesting();
+        processor->parameters.getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
+        EXPECT_TRUE (processor->isEqDirty());
+        processor->clearEqDirtyForTesting();
+        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
+        EXPECT_FALSE (processor->isEqDirty());
+    }
+
+    // The construction-time switches are read per constructor (or once per process), so each
+    // combination runs in a child process.
+    constexpr const char* childMarker = "SHAPER_PROCESSOR_SWITCH_CHILD";
+
+    TEST (ProcessorSwitchesChild, ReportsTheSwitches)
+    {
+        if (std::getenv (childMarker) == nullptr)
+            GTEST_SKIP() << "runs only as a child of ProcessorSwitches";
+        std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
+                     processor->isTickGridOn() ? 1 : 0, processor->usesLegacyIdleGate() ? 1 : 0,
+                     processor->usesLegacySmoothing() ? 1 : 0, processor->isSlideReadOn() ? 1 : 0);
+    }
+
+    juce::String runSwitchChild (const juce::String& assignments)
+    {
+        const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const juce::String command = "env -u ZEMRA_TICK_GRID_OFF -u ZEMRA_DIAG_LEGACY_IDLE_GATE -u "
+                                     "ZEMRA_DIAG_LEGACY_SMOOTHING -u ZEMRA_SLIDE_READ " +
+                                     juce::String (childMarker) + "=1 " + assignments + " '" + exe +
+                                     "' --gtest_filter=ProcessorSwitchesChild.ReportsTheSwitches 2>&1";
+        juce::String output;
+        if (FILE* pipe = ::popen (command.toRawUTF8(), "r"))
+        {
+            char buffer[512];
+            while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
+                output << buffer;
+            ::pclose (pipe);
+        }
+        for (const auto& line : juce::StringArray::fromLines (output))
+            if (line.startsWith ("SWITCHES "))
+                return line.fromFirstOccurrenceOf ("SWITCHES ", false, false);
+        return "no report: " + output;
+    }
+
+    TEST (ProcessorSwitches, ValueRulesOfTheConstructionSwitches)
+    {
+        struct Case
+        {
+            const char* assignments;
+            const char* report;
+        };
+        const Case cases[]{
+            { "", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
+            { "ZEMRA_TICK_GRID_OFF=0", "tickGrid=0 legacyGate=0 legacySmoothing=0 slideRead=0" },
+            { "ZEMRA_TICK_GRID_OFF=", "tickGrid=0 legacyGate=0 legacySmoothing=0 slideRead=0" },
+            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=0 ZEMRA_DIAG_LEGACY_SMOOTHING=yes",
+              "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
+            { "ZEMRA_DIAG_LEGACY_IDLE_GATE=1 ZEMRA_DIAG_LEGACY_SMOOTHING=10",
+              "tickGrid=1 legacyGate=1 legacySmoothing=1 slideRead=0" },
+            { "ZEMRA_SLIDE_READ=1x", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=1" },
+            { "ZEMRA_SLIDE_READ=true", "tickGrid=1 legacyGate=0 legacySmoothing=0 slideRead=0" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (runSwitchChild (c.assignments), juce::String (c.report)) << c.assignments;
+    }
+} // namespace
+} // namespace shaper
