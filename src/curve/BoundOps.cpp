@@ -1,5 +1,6 @@
 #include "curve/BoundOps.h"
 
+#include "chain/Fnv1a.h"
 #include "chain/algo/PointKernels.h"
 #include "curve/ChainLowering.h"
 #include "curve/CurveKernels.h"
@@ -18,7 +19,6 @@ namespace
 {
     using Step = chain::Step;
 
-    constexpr std::uint64_t hashPrime = 0x100000001b3ull;
     constexpr std::uint64_t belowKeySalt = 0x5e65c0de;
     constexpr int tablePoints = BakeScratch::tableSize;
     constexpr int tableLast = tablePoints - 1;
@@ -51,19 +51,19 @@ namespace
 
     std::uint64_t belowKey (const CurveModel& curve, int k) noexcept
     {
-        std::uint64_t h = (curve.shapeHash() ^ belowKeySalt) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (k + 1)) * hashPrime;
-        h = (h ^ curveIdentity (curve)) * hashPrime;
+        std::uint64_t h = Fnv1a::fold (curve.shapeHash(), belowKeySalt);
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (k + 1));
+        h = Fnv1a::fold (h, curveIdentity (curve));
         return nonZero (h);
     }
 
     std::uint64_t tableKey (const CurveModel& curve, const BoundOp& op, int k) noexcept
     {
-        std::uint64_t h = (curve.shapeHash() ^ static_cast<std::uint64_t> (op.tableSlot + 1)) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (k + 1)) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (op.kind)) * hashPrime;
-        h = (h ^ kernelIdentity (op.kernel)) * hashPrime;
-        h = (h ^ curveIdentity (curve)) * hashPrime;
+        std::uint64_t h = Fnv1a::fold (curve.shapeHash(), static_cast<std::uint64_t> (op.tableSlot + 1));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (k + 1));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (op.kind));
+        h = Fnv1a::fold (h, kernelIdentity (op.kernel));
+        h = Fnv1a::fold (h, curveIdentity (curve));
         return nonZero (h);
     }
 
