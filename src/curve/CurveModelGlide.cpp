@@ -329,21 +329,11 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
             if (b < 0 || b >= maxNodes)
                 continue;
 
-            const auto k = (size_t) i;
-            const auto s = (size_t) b;
-            glidePos[k] = other.glidePos[s];
-            segGlide[k] = other.segGlide[s];
-            mirSmooth[k] = other.mirSmooth[s];
-            mirHardness[k] = other.mirHardness[s];
-            mirTilt[k] = other.mirTilt[s];
-            mirSkew[k] = other.mirSkew[s];
-            mirSqueeze[k] = other.mirSqueeze[s];
-            mirBypass[k] = other.mirBypass[s];
-            segBlendActive = segBlendActive || other.segBlendActive;
+            copyNodeCachesAt (other, b, i);
 
             if (selection.copyValues)
             {
-                const auto& source = other.nodes[s];
+                const auto& source = other.nodes[(size_t) b];
                 if (containsUid (selection.uidsA, selection.countA, node.uid))
                 {
                     node.x = source.x;
