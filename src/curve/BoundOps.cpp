@@ -35,15 +35,6 @@ namespace
         return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&curve));
     }
 
-    std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
-    {
-        if (kernel.position != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
-        if (kernel.value != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
-        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
-    }
-
     std::uint64_t nonZero (std::uint64_t key) noexcept
     {
         return key != 0 ? key : 1;

@@ -32,15 +32,6 @@ namespace
         skewEntry = 2
     };
 
-    std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
-    {
-        if (kernel.position != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
-        if (kernel.value != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
-        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
-    }
-
     /** The control values an op slot feeds: an override first, then the curve's slot, else 0. */
     void controlValuesOf (const CurveModel& curve, int slot, const ParamOverrides* overrides, float* out) noexcept
     {
@@ -400,6 +391,15 @@ bool hasTransform (const CurveModel& curve) noexcept
     float params[EvalOp::paramCount]{};
     transformParams (curve, params);
     return std::any_of (params, params + 5, [] (float v) { return v != 0.0f; }) || curve.pointWarpCount >= 1;
+}
+
+std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
+{
+    if (kernel.position != nullptr)
+        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
+    if (kernel.value != nullptr)
+        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
+    return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
 }
 
 std::uint64_t foldOpsIntoHash (std::uint64_t h, const EvalOps& ops, int from, int to) noexcept
