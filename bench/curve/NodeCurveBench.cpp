@@ -1,3 +1,5 @@
+#include "FoldedBenchCurve.h"
+
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/SegmentValue.h"
@@ -10,45 +12,15 @@
 namespace
 {
 using namespace shaper::model;
+using shaper::bench::buildFoldedBenchCurve;
+using shaper::bench::squeezedFoldedVariant;
 
 constexpr int tablePoints = 4102; // one bake evaluates this many points
-
-// 32 nodes, every interior node rounded, tilted, skewed and squeezed, every segment folded with a
-// fold fading in or whole, half of them through partial windows of a split shape, and negative
-// fold heights that need the overshoot fit.
-void buildWorstCase (CurveModel& curve)
-{
-    std::vector<CurveNode> nodes;
-    const int n = CurveModel::maxNodes;
-    for (int k = 0; k < n; ++k)
-    {
-        CurveNode node;
-        node.x = -1.0f + 2.0f * static_cast<float> (k) / static_cast<float> (n - 1);
-        node.y = 0.8f * std::sin (static_cast<float> (k) * 0.7f);
-        node.smooth = 0.6f;
-        node.tilt = 0.35f;
-        node.skew = 0.6f;
-        node.squeeze = 0.7f;
-        node.hardness = 0.3f;
-        node.bendEL = 0.3f;
-        node.foldCount = k % 3 == 0 ? 0.6f : 3.5f;
-        node.foldShape = 1.5f;
-        node.foldSpan = 0.75f;
-        node.foldHeight = k % 2 == 0 ? -0.8f : 0.9f;
-        node.foldTaper = 0.2f;
-        if (k % 2 == 0)
-            node.shapeW1 = 0.5f;
-        else
-            node.shapeW0 = 0.5f;
-        nodes.push_back (node);
-    }
-    curve.setNodes (std::move (nodes));
-}
 
 void evaluateNodesPerPoint (benchmark::State& state)
 {
     CurveModel curve;
-    buildWorstCase (curve);
+    buildFoldedBenchCurve (curve, squeezedFoldedVariant);
     for (auto _ : state)
     {
         float sum = 0.0f;

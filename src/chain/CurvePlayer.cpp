@@ -929,17 +929,7 @@ float CurvePlayer::step (float x) noexcept
         ++fadePos;
         fadeRatio = r;
 
-        if (warpFade)
-            return warpFadeValue (x, r);
-
-        const float to = currentValue (x);
-        float from = to;
-        if (previousFrames != nullptr)
-            from = frameBlend (*previousFrames, x);
-        else if (previous != nullptr)
-            from = CurveTable::read (*previous, x, interp);
-
-        return from + (to - from) * r;
+        return crossfadeValue (x, r);
     }
 
     finishCrossfade();
@@ -949,6 +939,22 @@ float CurvePlayer::step (float x) noexcept
         rebuildComposite();
 
     return staticValue (x);
+}
+
+/** The outgoing table or frames blended into the current one by r, or the warp fade. */
+float CurvePlayer::crossfadeValue (float x, float r) const noexcept
+{
+    if (warpFade)
+        return warpFadeValue (x, r);
+
+    const float to = currentValue (x);
+    float from = to;
+    if (previousFrames != nullptr)
+        from = frameBlend (*previousFrames, x);
+    else if (previous != nullptr)
+        from = CurveTable::read (*previous, x, interp);
+
+    return from + (to - from) * r;
 }
 
 float CurvePlayer::evaluate (float x) const noexcept
@@ -969,17 +975,7 @@ float CurvePlayer::evaluate (float x) const noexcept
 
     if ((previous != nullptr || previousFrames != nullptr) && fadeRatio < 1.0f)
     {
-        if (warpFade)
-            return warpFadeValue (x, fadeRatio);
-
-        const float to = currentValue (x);
-        float from = to;
-        if (previousFrames != nullptr)
-            from = frameBlend (*previousFrames, x);
-        else if (previous != nullptr)
-            from = CurveTable::read (*previous, x, interp);
-
-        return from + (to - from) * fadeRatio;
+        return crossfadeValue (x, fadeRatio);
     }
 
     return staticValue (x);

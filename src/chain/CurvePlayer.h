@@ -178,6 +178,7 @@ private:
     float currentValue (float x) const noexcept;
     float frameBlend (const FrameSet& frameSet, float x) const noexcept;
     float warpFadeValue (float x, float r) const noexcept;
+    float crossfadeValue (float x, float r) const noexcept;
     float staticValue (float x) const noexcept;
     float stepLive (float x) noexcept;
     float liveFadeValue (float x, float r) const noexcept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chain/Fnv1a.h"
 #include "chain/algo/AlgoDesc.h"
 
 #include <cstdint>
@@ -26,31 +27,17 @@ struct GroupKernel
 };
 
 constexpr std::uint64_t kernelListHashSeed = 0x14650fb0739d0383ull;
-constexpr std::uint64_t kernelListHashPrime = 0x100000001b3ull;
-
-inline std::uint64_t foldKernelWord (std::uint64_t hash, std::uint64_t word) noexcept
-{
-    return (hash ^ word) * kernelListHashPrime;
-}
-
-inline std::uint32_t floatBits (float value) noexcept
-{
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
 
 /** Hash of `count` group-kernel records; kernel identities are their addresses. */
 inline std::uint64_t hashKernelList (const GroupKernel* records, int count) noexcept
 {
-    auto h = foldKernelWord (kernelListHashSeed, static_cast<std::uint64_t> (static_cast<std::int64_t> (count)));
+    auto h = Fnv1a::fold (kernelListHashSeed, static_cast<std::uint64_t> (static_cast<std::int64_t> (count)));
     for (int i = 0; i < count; ++i)
     {
-        h = foldKernelWord (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].tableKernel)));
-        h = foldKernelWord (h,
-                            static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].nodeStateKernel)));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].tableKernel)));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (records[i].nodeStateKernel)));
         for (float v : records[i].values)
-            h = foldKernelWord (h, floatBits (v));
+            h = Fnv1a::fold (h, Fnv1a::bitsOf (v));
     }
     return h;
 }
@@ -87,12 +74,12 @@ struct ConstantKernelLists
 private:
     static std::uint64_t hashList (std::uint64_t h, const ConstantKernel* list, int count) noexcept
     {
-        h = foldKernelWord (h, static_cast<std::uint64_t> (static_cast<std::int64_t> (count)));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (static_cast<std::int64_t> (count)));
         for (int i = 0; i < count; ++i)
         {
-            h = foldKernelWord (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (list[i].kernel)));
+            h = Fnv1a::fold (h, static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (list[i].kernel)));
             for (float v : list[i].values)
-                h = foldKernelWord (h, floatBits (v));
+                h = Fnv1a::fold (h, Fnv1a::bitsOf (v));
         }
         return h;
     }

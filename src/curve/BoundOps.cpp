@@ -1,5 +1,6 @@
 #include "curve/BoundOps.h"
 
+#include "chain/Fnv1a.h"
 #include "chain/algo/PointKernels.h"
 #include "curve/ChainLowering.h"
 #include "curve/CurveKernels.h"
@@ -18,7 +19,6 @@ namespace
 {
     using Step = chain::Step;
 
-    constexpr std::uint64_t hashPrime = 0x100000001b3ull;
     constexpr std::uint64_t belowKeySalt = 0x5e65c0de;
     constexpr int tablePoints = BakeScratch::tableSize;
     constexpr int tableLast = tablePoints - 1;
@@ -35,15 +35,6 @@ namespace
         return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (&curve));
     }
 
-    std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
-    {
-        if (kernel.position != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
-        if (kernel.value != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
-        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
-    }
-
     std::uint64_t nonZero (std::uint64_t key) noexcept
     {
         return key != 0 ? key : 1;
@@ -51,19 +42,19 @@ namespace
 
     std::uint64_t belowKey (const CurveModel& curve, int k) noexcept
     {
-        std::uint64_t h = (curve.shapeHash() ^ belowKeySalt) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (k + 1)) * hashPrime;
-        h = (h ^ curveIdentity (curve)) * hashPrime;
+        std::uint64_t h = Fnv1a::fold (curve.shapeHash(), belowKeySalt);
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (k + 1));
+        h = Fnv1a::fold (h, curveIdentity (curve));
         return nonZero (h);
     }
 
     std::uint64_t tableKey (const CurveModel& curve, const BoundOp& op, int k) noexcept
     {
-        std::uint64_t h = (curve.shapeHash() ^ static_cast<std::uint64_t> (op.tableSlot + 1)) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (k + 1)) * hashPrime;
-        h = (h ^ static_cast<std::uint64_t> (op.kind)) * hashPrime;
-        h = (h ^ kernelIdentity (op.kernel)) * hashPrime;
-        h = (h ^ curveIdentity (curve)) * hashPrime;
+        std::uint64_t h = Fnv1a::fold (curve.shapeHash(), static_cast<std::uint64_t> (op.tableSlot + 1));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (k + 1));
+        h = Fnv1a::fold (h, static_cast<std::uint64_t> (op.kind));
+        h = Fnv1a::fold (h, kernelIdentity (op.kernel));
+        h = Fnv1a::fold (h, curveIdentity (curve));
         return nonZero (h);
     }
 

@@ -1,5 +1,6 @@
 #include "curve/ChainLowering.h"
 
+#include "chain/Fnv1a.h"
 #include "chain/algo/TameKernels.h"
 #include "chain/algo/TuckReference.h"
 #include "curve/BakeScratch.h"
@@ -19,7 +20,6 @@ namespace
 {
     using Step = chain::Step;
 
-    constexpr std::uint64_t hashPrime = 0x100000001b3ull;
     constexpr int runTablePoints = 2049;
     constexpr int runTableCentre = 1024;
     constexpr float runTableStepsPerUnit = 1024.0f;
@@ -31,22 +31,6 @@ namespace
         radialEntry = 1,
         skewEntry = 2
     };
-
-    std::uint32_t bitsOf (float v) noexcept
-    {
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &v, sizeof (bits));
-        return bits;
-    }
-
-    std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
-    {
-        if (kernel.position != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
-        if (kernel.value != nullptr)
-            return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
-        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
-    }
 
     /** The control values an op slot feeds: an override first, then the curve's slot, else 0. */
     void controlValuesOf (const CurveModel& curve, int slot, const ParamOverrides* overrides, float* out) noexcept
@@ -409,16 +393,25 @@ bool hasTransform (const CurveModel& curve) noexcept
     return std::any_of (params, params + 5, [] (float v) { return v != 0.0f; }) || curve.pointWarpCount >= 1;
 }
 
+std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept
+{
+    if (kernel.position != nullptr)
+        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.position));
+    if (kernel.value != nullptr)
+        return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.value));
+    return static_cast<std::uint64_t> (reinterpret_cast<std::uintptr_t> (kernel.table));
+}
+
 std::uint64_t foldOpsIntoHash (std::uint64_t h, const EvalOps& ops, int from, int to) noexcept
 {
     for (int m = std::max (from, 0); m < std::min (to, ops.opCount); ++m)
     {
         const auto& op = ops.ops[m];
         const auto flags = static_cast<std::uint64_t> ((op.xActive | (op.yActive << 1)) << 8 | op.kind);
-        h = (h ^ flags) * hashPrime;
-        h = (h ^ kernelIdentity (op.kernel)) * hashPrime;
+        h = Fnv1a::fold (h, flags);
+        h = Fnv1a::fold (h, kernelIdentity (op.kernel));
         for (float v : op.p)
-            h = (h ^ bitsOf (v)) * hashPrime;
+            h = Fnv1a::fold (h, Fnv1a::bitsOf (v));
     }
     return h;
 }

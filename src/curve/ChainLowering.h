@@ -35,6 +35,9 @@ struct GapEvaluator
 std::uint64_t runKey (const CurveModel& curve, const EvalOps& ops, int run) noexcept;
 /** Folds ops [from, to) into h as the change hash does. */
 std::uint64_t foldOpsIntoHash (std::uint64_t h, const EvalOps& ops, int from, int to) noexcept;
+/** A bound kernel's identity in cache keys: the address of its position, value or table function,
+    the first one set. */
+std::uint64_t kernelIdentity (const algo::BoundKernel& kernel) noexcept;
 
 /** Makes runs 0..lastRun current (each at most once per bake scope with inScope). */
 void refreshRunCaches (CurveModel& curve, const EvalOps& ops, int lastRun, bool inScope, const GapEvaluator& gaps);

@@ -439,6 +439,7 @@ private:
 
     void snapNodeCachesTo (int i) noexcept;
     void copyNodeCaches (const CurveModel& other) noexcept;
+    void copyNodeCachesAt (const CurveModel& other, int from, int to) noexcept;
     void copyCoreChainState (const CurveModel& other) noexcept;
     void takeChainIdFrom (const CurveModel& other) noexcept;
     float bypassPulled (float mirrorValue, int i) const noexcept;

@@ -3,6 +3,7 @@
 // reads per point. Edits run on the message thread under the edit lock; shapeHash and the cache
 // reads run on the thread that evaluates the curve.
 
+#include "chain/Fnv1a.h"
 #include "curve/CurveModel.h"
 #include "curve/CurveNodeCompare.h"
 #include "curve/NodeShaping.h"
@@ -17,7 +18,6 @@ namespace shaper::model
 namespace
 {
     constexpr std::uint64_t shapeHashSeed = 0xc4bd2b91554cf799ull;
-    constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
     constexpr std::uint32_t minusOneBits = 0xbf800000u; // -1.0f, the fixed left end of the input range
     constexpr std::uint32_t noNodeIndex = 0xffffffffu;
 
@@ -34,24 +34,6 @@ namespace
     constexpr float fullRoundingSmooth = 0.75f; // smooth from which a corner rounds fully
     constexpr float tiltRoundingScale = 0.3f;   // a tilted node rounds by up to 0.15
 
-    struct Hasher
-    {
-        std::uint64_t h = shapeHashSeed;
-
-        void mix (std::uint32_t v) noexcept { h = (h ^ static_cast<std::uint64_t> (v)) * fnvPrime; }
-        void mix (float v) noexcept
-        {
-            std::uint32_t bits = 0;
-            std::memcpy (&bits, &v, sizeof (bits));
-            mix (bits);
-        }
-        void mix64 (std::uint64_t v) noexcept
-        {
-            mix (static_cast<std::uint32_t> (v & 0xffffffffu));
-            mix (static_cast<std::uint32_t> (v >> 32));
-        }
-    };
-
     bool differsFromHalf (float v) noexcept
     {
         return !(v == 0.5f);
@@ -60,7 +42,7 @@ namespace
 
 std::uint64_t CurveModel::shapeHash() const noexcept
 {
-    Hasher hash;
+    Fnv1a hash { shapeHashSeed };
     hash.mix (symW);
     hash.mix (minusOneBits);
     hash.mix (static_cast<std::uint32_t> (nodes.size()));
@@ -174,10 +156,10 @@ std::uint64_t CurveModel::shapeHash() const noexcept
     hash.mix (static_cast<std::uint32_t> (baseRevision));
 
     if (pointWarpCount > 0)
-        hash.mix64 (algo::hashKernelList (pointWarps.data(), std::min (pointWarpCount, maxPointWarps)));
+        hash.mixHalves (algo::hashKernelList (pointWarps.data(), std::min (pointWarpCount, maxPointWarps)));
 
     if (kernelLists.positionCount > 0 || kernelLists.valueCount > 0)
-        hash.mix64 (kernelLists.hash());
+        hash.mixHalves (kernelLists.hash());
 
     if (program != nullptr)
     {

@@ -753,6 +753,23 @@ void CurveModel::swapNodeCaches (int i, int j, bool withSegments)
         std::swap (segGlide[a], segGlide[b]);
 }
 
+/** Takes the glide, segment-glide and mirror caches of other's node `from` for node `to`; both
+    indices are checked by the caller. */
+void CurveModel::copyNodeCachesAt (const CurveModel& other, int from, int to) noexcept
+{
+    const auto k = (size_t) to;
+    const auto s = (size_t) from;
+    glidePos[k] = other.glidePos[s];
+    segGlide[k] = other.segGlide[s];
+    mirSmooth[k] = other.mirSmooth[s];
+    mirHardness[k] = other.mirHardness[s];
+    mirTilt[k] = other.mirTilt[s];
+    mirSkew[k] = other.mirSkew[s];
+    mirSqueeze[k] = other.mirSqueeze[s];
+    mirBypass[k] = other.mirBypass[s];
+    segBlendActive = segBlendActive || other.segBlendActive;
+}
+
 void CurveModel::copyNodeFrom (const CurveModel& other, std::uint32_t uid)
 {
     if (uid == 0)
@@ -778,17 +795,7 @@ void CurveModel::copyNodeFrom (const CurveModel& other, std::uint32_t uid)
     if (c < 0 || c >= maxNodes)
         return;
 
-    const auto k = (size_t) c;
-    const auto s = (size_t) b;
-    glidePos[k] = other.glidePos[s];
-    segGlide[k] = other.segGlide[s];
-    mirSmooth[k] = other.mirSmooth[s];
-    mirHardness[k] = other.mirHardness[s];
-    mirTilt[k] = other.mirTilt[s];
-    mirSkew[k] = other.mirSkew[s];
-    mirSqueeze[k] = other.mirSqueeze[s];
-    mirBypass[k] = other.mirBypass[s];
-    segBlendActive = segBlendActive || other.segBlendActive;
+    copyNodeCachesAt (other, b, c);
     refreshNodeState (c);
     dirty = true;
     if (b != c)

@@ -52,6 +52,21 @@ namespace
                 return true;
         return false;
     }
+
+    /** A segment glide at rest on the node's recipe values, everything else at its default. */
+    SegmentGlide settledGlide (const CurveNode& node) noexcept
+    {
+        SegmentGlide glide {};
+        glide.bendS = node.bendS;
+        glide.bendEL = node.bendEL;
+        glide.foldShape = node.foldShape;
+        glide.foldCount = node.foldCount;
+        glide.foldSpan = node.foldSpan;
+        glide.foldHeight = node.foldHeight;
+        glide.foldTaper = node.foldTaper;
+        glide.foldNodeTaper = node.foldNodeTaper;
+        return glide;
+    }
 } // namespace
 
 bool CurveModel::advanceGlide (float rate, const GlideTarget* overrides, int overrideCount, float slowRate)
@@ -250,17 +265,7 @@ void CurveModel::snapGlide (const std::uint32_t* uids, int count, bool recipesOn
 
         if (recipesOnly)
         {
-            const auto& node = nodes[(size_t) j];
-            auto& glide = segGlide[(size_t) j];
-            glide = SegmentGlide{};
-            glide.bendS = node.bendS;
-            glide.bendEL = node.bendEL;
-            glide.foldShape = node.foldShape;
-            glide.foldCount = node.foldCount;
-            glide.foldSpan = node.foldSpan;
-            glide.foldHeight = node.foldHeight;
-            glide.foldTaper = node.foldTaper;
-            glide.foldNodeTaper = node.foldNodeTaper;
+            segGlide[(size_t) j] = settledGlide (nodes[(size_t) j]);
         }
         else
         {
@@ -276,17 +281,7 @@ void CurveModel::snapSegmentGlide (int i)
     if (i < 0 || i >= nodeCount() || i >= maxNodes)
         return;
     ++restRevision;
-    const auto& node = nodes[(size_t) i];
-    auto& glide = segGlide[(size_t) i];
-    glide = SegmentGlide{};
-    glide.bendS = node.bendS;
-    glide.bendEL = node.bendEL;
-    glide.foldShape = node.foldShape;
-    glide.foldCount = node.foldCount;
-    glide.foldSpan = node.foldSpan;
-    glide.foldHeight = node.foldHeight;
-    glide.foldTaper = node.foldTaper;
-    glide.foldNodeTaper = node.foldNodeTaper;
+    segGlide[(size_t) i] = settledGlide (nodes[(size_t) i]);
 }
 
 void CurveModel::snapSegmentGlides()
@@ -329,21 +324,11 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
             if (b < 0 || b >= maxNodes)
                 continue;
 
-            const auto k = (size_t) i;
-            const auto s = (size_t) b;
-            glidePos[k] = other.glidePos[s];
-            segGlide[k] = other.segGlide[s];
-            mirSmooth[k] = other.mirSmooth[s];
-            mirHardness[k] = other.mirHardness[s];
-            mirTilt[k] = other.mirTilt[s];
-            mirSkew[k] = other.mirSkew[s];
-            mirSqueeze[k] = other.mirSqueeze[s];
-            mirBypass[k] = other.mirBypass[s];
-            segBlendActive = segBlendActive || other.segBlendActive;
+            copyNodeCachesAt (other, b, i);
 
             if (selection.copyValues)
             {
-                const auto& source = other.nodes[s];
+                const auto& source = other.nodes[(size_t) b];
                 if (containsUid (selection.uidsA, selection.countA, node.uid))
                 {
                     node.x = source.x;

@@ -1,5 +1,6 @@
 #include "curve/SegmentValue.h"
 
+#include "chain/Fnv1a.h"
 #include "curve/BakeScratch.h"
 #include "curve/FoldRunWindow.h"
 #include "curve/NodeCurveEvaluation.h"
@@ -34,7 +35,6 @@ namespace
     constexpr int gridLast = 2048;
 
     constexpr std::uint64_t fitKeySeed = 0x14650fb0739d0383ull;
-    constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
     constexpr std::uint32_t runWindowMarker = 0x46415221u;
 
     constexpr int fitModes = 6;
@@ -42,19 +42,6 @@ namespace
     constexpr int fitTableSize = fitModes * fitSegments; // 192
 
     static_assert (fitTableSize == segmentFitTableSize);
-
-    struct FitKey
-    {
-        std::uint64_t h = fitKeySeed;
-
-        void mix (std::uint32_t v) noexcept { h = (h ^ static_cast<std::uint64_t> (v)) * fnvPrime; }
-        void mix (float v) noexcept
-        {
-            std::uint32_t bits = 0;
-            std::memcpy (&bits, &v, sizeof (bits));
-            mix (bits);
-        }
-    };
 
     bool partialWindow (const SegmentRecipe& r)
     {
@@ -105,7 +92,7 @@ namespace
     std::uint64_t fitKeyOf (const CurveModel& curve, const SegmentRecipe& r, int i, float y0, float y1,
                             FoldBankView bank)
     {
-        FitKey key;
+        Fnv1a key { fitKeySeed };
         key.mix (static_cast<std::uint32_t> (r.type));
         key.mix (r.tension);
         key.mix (static_cast<std::uint32_t> (r.count));

@@ -7,6 +7,8 @@
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/TableFill.h"
 
+#include "CurveTestNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,14 +19,7 @@ namespace shaper::model
 {
 namespace
 {
-    CurveNode makeNode (float x, float y, float smooth = 0.0f)
-    {
-        CurveNode node;
-        node.x = x;
-        node.y = y;
-        node.smooth = smooth;
-        return node;
-    }
+    using test::makeNode;
 
     chain::Op boundOp (const char* id, const CurveModel& curve, int left, int right,
                        std::initializer_list<float> values)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "curve/CurveModel.h"
+#include "curve/CurveNodeCompare.h"
 
-#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -23,17 +23,21 @@ inline std::vector<model::CurveNode> nodesAt (std::initializer_list<std::pair<fl
     return list;
 }
 
+/** One node at (x, y) with the given smooth, every other field at its default. */
+inline model::CurveNode makeNode (float x, float y, float smooth = 0.0f)
+{
+    model::CurveNode node;
+    node.x = x;
+    node.y = y;
+    node.smooth = smooth;
+    return node;
+}
+
 inline bool curveIsFinite (const model::CurveModel& curve)
 {
     for (const auto& n : curve.nodes)
-    {
-        const float values[] = { n.tension,   n.smooth,    n.hardness, n.tilt,       n.bendS,     n.bendEL,
-                                 n.foldShape, n.foldCount, n.foldSpan, n.foldHeight, n.foldTaper, n.foldNodeTaper,
-                                 n.shapeW0,   n.shapeW1,   n.x,        n.y,          n.skew,      n.squeeze };
-        for (float v : values)
-            if (!std::isfinite (v))
-                return false;
-    }
+        if (!model::nodeIsFinite (n))
+            return false;
     return true;
 }
 

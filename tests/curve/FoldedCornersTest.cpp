@@ -5,6 +5,8 @@
 #include "curve/SegmentValue.h"
 #include "curve/ShapeRuns.h"
 
+#include "CurveTestNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,14 +15,7 @@ namespace shaper::model
 {
 namespace
 {
-    CurveNode makeNode (float x, float y, float smooth = 0.0f)
-    {
-        CurveNode node;
-        node.x = x;
-        node.y = y;
-        node.smooth = smooth;
-        return node;
-    }
+    using test::makeNode;
 
     // A folded shape from (-1, -0.5) to (1, 0.5) split at x = splitX into windows [0, m] and
     // [m, 1], the inner node placed on the shape.

@@ -4,6 +4,8 @@
 #include "curve/SegmentValue.h"
 #include "curve/ShapeRuns.h"
 
+#include "CurveTestNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,14 +17,7 @@ namespace shaper::model
 {
 namespace
 {
-    CurveNode makeNode (float x, float y, float smooth = 0.0f)
-    {
-        CurveNode node;
-        node.x = x;
-        node.y = y;
-        node.smooth = smooth;
-        return node;
-    }
+    using test::makeNode;
 
     void install (CurveModel& curve, std::vector<CurveNode> nodes)
     {

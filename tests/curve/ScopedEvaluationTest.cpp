@@ -7,6 +7,8 @@
 #include "curve/TableFill.h"
 #include "support/AllocationGuard.h"
 
+#include "CurveTestNodes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,14 +25,7 @@ namespace
 {
     constexpr int tablePoints = CurveModel::baseTableSize;
 
-    CurveNode makeNode (float x, float y, float smooth = 0.0f)
-    {
-        CurveNode node;
-        node.x = x;
-        node.y = y;
-        node.smooth = smooth;
-        return node;
-    }
+    using test::makeNode;
 
     /** Random curves with folds, windows, split-shape runs, squeeze, tilt and recipe blends. */
     class RandomCurves

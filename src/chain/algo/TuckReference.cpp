@@ -1,5 +1,6 @@
 #include "chain/algo/TuckReference.h"
 
+#include "chain/Fnv1a.h"
 #include "curve/CornerGeometry.h"
 #include "curve/NodeShaping.h"
 #include "params/EnvSwitches.h"
@@ -21,7 +22,6 @@ namespace
     constexpr float newtonTolerance = 1e-6f;
     constexpr int maxNewtonSteps = 12;
 
-    constexpr std::uint64_t fnvPrime = 0x100000001b3ull;
     constexpr std::uint64_t keySeed = 0x14650fb0739d0383ull;
     constexpr std::uint32_t tiltTag = 0x7473;
     constexpr std::uint32_t skewTag = 0x736b;
@@ -120,16 +120,15 @@ namespace
             ys[e] = (rhs[e] - upper[e] * ys[e + 1]) / diagonal[e];
     }
 
+    // Every word of the key is folded at 32 bits; stored keys depend on that width.
     std::uint64_t fold (std::uint64_t hash, std::uint32_t word) noexcept
     {
-        return (hash ^ (std::uint64_t) word) * fnvPrime;
+        return Fnv1a::fold (hash, word);
     }
 
     std::uint32_t bitsOf (float value) noexcept
     {
-        std::uint32_t bits = 0;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return bits;
+        return Fnv1a::bitsOf (value);
     }
 } // namespace
 
@@ -395,7 +394,7 @@ void buildTuckReference (const TuckNodes& nodes, float* out, bool noMerge) noexc
 std::uint64_t tuckReferenceKey (const TuckNodes& nodes, float symmetryWeight, bool noMerge) noexcept
 {
     const int m = usedNodes (nodes);
-    std::uint64_t hash = ((std::uint64_t) m ^ keySeed) * fnvPrime;
+    std::uint64_t hash = Fnv1a::fold (keySeed, (std::uint64_t) m);
     hash = fold (hash, (std::uint32_t) tuckReferenceLength);
     hash = fold (hash, bitsOf (symmetryWeight));
     hash = fold (hash, noMerge ? 1u : 0u);
