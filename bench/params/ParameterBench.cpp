@@ -1,4 +1,5 @@
 #include "params/EqFields.h"
+#include "params/LayoutTestHost.h"
 #include "params/ParameterLayout.h"
 #include "params/SlotPool.h"
 
@@ -10,33 +11,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-// A bare processor carrying the host parameter layout.
-class LayoutHost : public juce::AudioProcessor
-{
-public:
-    LayoutHost()
-        : tree (*this, nullptr, "PARAMS", shaper::createParameterLayout())
-    {
-    }
-    const juce::String getName() const override { return "LayoutHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
-};
+using LayoutHost = shaper::test::LayoutTestHost;
 
 struct LabelOwner : shaper::pool::Owner
 {

@@ -1,6 +1,7 @@
 #include "LayoutTestHost.h"
 
 #include "params/ParamIds.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace
 
     juce::String runChild (const char* overSlope, const char* nodeTaper)
     {
-        const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto exe = test::thisExecutable();
         juce::String command = "env -u ZEMRA_HIDE_OVER_SLOPE_LANE -u ZEMRA_HIDE_NODE_TAPER_LANE ";
         command << childMarker << "=1 ";
         if (overSlope != nullptr)
@@ -47,19 +48,7 @@ namespace
             command << "ZEMRA_HIDE_NODE_TAPER_LANE='" << nodeTaper << "' ";
         command << "'" << exe << "' --gtest_filter=LayoutSwitchesChild.ReportsTheLayout 2>&1";
 
-        juce::String output;
-        if (FILE* pipe = ::popen (command.toRawUTF8(), "r"))
-        {
-            char buffer[512];
-            while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
-                output << buffer;
-            ::pclose (pipe);
-        }
-
-        for (const auto& line : juce::StringArray::fromLines (output))
-            if (line.startsWith ("LAYOUT "))
-                return line.fromFirstOccurrenceOf ("LAYOUT ", false, false);
-        return "no report: " + output;
+        return test::runChildReport (command, "LAYOUT ");
     }
 
     TEST (LayoutSwitches, EachCombinationInItsOwnProcess)

@@ -3,6 +3,7 @@
 #include "params/ParamIds.h"
 #include "state/SettingsReader.h"
 #include "support/AllocationGuard.h"
+#include "support/ChildProcess.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -152,23 +153,12 @@ namespace
 
     juce::String runSwitchChild (const juce::String& assignments)
     {
-        const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+        const auto exe = test::thisExecutable();
         const juce::String command = "env -u ZEMRA_TICK_GRID_OFF -u ZEMRA_DIAG_LEGACY_IDLE_GATE -u "
                                      "ZEMRA_DIAG_LEGACY_SMOOTHING -u ZEMRA_SLIDE_READ " +
                                      juce::String (childMarker) + "=1 " + assignments + " '" + exe +
                                      "' --gtest_filter=ProcessorSwitchesChild.ReportsTheSwitches 2>&1";
-        juce::String output;
-        if (FILE* pipe = ::popen (command.toRawUTF8(), "r"))
-        {
-            char buffer[512];
-            while (std::fgets (buffer, sizeof (buffer), pipe) != nullptr)
-                output << buffer;
-            ::pclose (pipe);
-        }
-        for (const auto& line : juce::StringArray::fromLines (output))
-            if (line.startsWith ("SWITCHES "))
-                return line.fromFirstOccurrenceOf ("SWITCHES ", false, false);
-        return "no report: " + output;
+        return test::runChildReport (command, "SWITCHES ");
     }
 
     TEST (ProcessorSwitches, ValueRulesOfTheConstructionSwitches)
