@@ -452,6 +452,9 @@ private:
     bool setSegmentFoldHeightTaperImpl (int s, float height, float taper, Follow follow);
     bool setSegmentNodeTaperImpl (int s, float taper, Follow follow);
 
+    /** Node i takes node's fields at newX, keeping its uid; when its position or shaping changed,
+        marks the curve dirty and (outside a morph) snaps its glides. True when it changed. */
+    bool overwriteNode (int i, const CurveNode& node, float newX);
     void snapNodeCachesTo (int i) noexcept;
     void copyNodeCaches (const CurveModel& other) noexcept;
     void copyNodeCachesAt (const CurveModel& other, int from, int to) noexcept;

@@ -475,21 +475,9 @@ void CurveModel::swapAdjacentNodes (int i)
     }
 }
 
-bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
+bool CurveModel::overwriteNode (int i, const CurveNode& node, float newX)
 {
-    newIndex = i;
-    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
-        return false;
-
     auto& target = nodes[(size_t) i];
-    float newX = target.x;
-    if (isInterior (i))
-    {
-        const float first = nodes.front().x + nodeGapMargin;
-        const float last = nodes.back().x - nodeGapMargin;
-        newX = node.x < first ? first : std::min (node.x, last);
-    }
-
     const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
                          node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
                          node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
@@ -510,7 +498,24 @@ bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
             snapSegmentGlide (i);
         }
     }
+    return changed;
+}
 
+bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
+{
+    newIndex = i;
+    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
+        return false;
+
+    float newX = nodes[(size_t) i].x;
+    if (isInterior (i))
+    {
+        const float first = nodes.front().x + nodeGapMargin;
+        const float last = nodes.back().x - nodeGapMargin;
+        newX = node.x < first ? first : std::min (node.x, last);
+    }
+
+    const bool changed = overwriteNode (i, node, newX);
     const int n = reorderNode (i);
     newIndex = n;
     refreshNodeState (n);
@@ -522,8 +527,7 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
     if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
         return false;
 
-    auto& target = nodes[(size_t) i];
-    float newX = target.x;
+    float newX = nodes[(size_t) i].x;
     if (isInterior (i))
     {
         const float lo = nodes[(size_t) i - 1].x + nodeGapMargin;
@@ -532,26 +536,7 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
             newX = std::clamp (node.x, lo, hi);
     }
 
-    const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
-                         node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
-                         node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
-                         node.squeeze != target.squeeze || node.bypass != target.bypass || node.link != target.link ||
-                         node.xlock != target.xlock;
-
-    const auto keptUid = target.uid;
-    target = node;
-    target.uid = keptUid;
-    target.x = newX;
-
-    if (changed)
-    {
-        dirty = true;
-        if (!morphing)
-        {
-            glidePos[(size_t) i] = { target.x, target.y };
-            snapSegmentGlide (i);
-        }
-    }
+    const bool changed = overwriteNode (i, node, newX);
     refreshNodeState (i);
     return changed;
 }
