@@ -1,4 +1,4 @@
-#include "RealtimeRatio.h"
+#include "RealtimeFactor.h"
 #include "chain/CurvePlayer.h"
 
 #include <cmath>
@@ -80,6 +80,7 @@ void playerStep (benchmark::State& state, Scene scene)
         input[i] = 0.9f * std::sin (0.013f * (float) i);
 
     bool toggle = false;
+    const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
         if (scene == Scene::blend4)
@@ -100,7 +101,7 @@ void playerStep (benchmark::State& state, Scene scene)
 
     state.counters["s_per_step"] = benchmark::Counter (
         (double) blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    shaper::bench::reportRealtimeRatio (state, blockSize, sampleRate);
+    realtime.report (state);
 }
 } // namespace
 

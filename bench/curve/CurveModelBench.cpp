@@ -1,4 +1,4 @@
-#include "RealtimeRatio.h"
+#include "RealtimeFactor.h"
 #include "curve/CurveModel.h"
 
 #include <cmath>
@@ -89,6 +89,8 @@ void glideStepAllLayers (benchmark::State& state)
     }
 
     float offset = 0.05f;
+    // One step of all layers per processor tick.
+    const auto realtime = shaper::bench::RealtimeFactor::forAudioSeconds (tickSeconds);
     for (auto _ : state)
     {
         // Keep every layer away from its targets so each step does the full work.
@@ -107,8 +109,7 @@ void glideStepAllLayers (benchmark::State& state)
         benchmark::DoNotOptimize (moved);
     }
     state.SetItemsProcessed (state.iterations() * glideLayers);
-    // One step of all layers per processor tick.
-    shaper::bench::reportRealtimeRatio (state, 11, 11.0 / tickSeconds);
+    realtime.report (state);
 }
 } // namespace
 

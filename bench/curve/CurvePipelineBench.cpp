@@ -1,4 +1,4 @@
-#include "RealtimeRatio.h"
+#include "RealtimeFactor.h"
 #include "chain/CurveTable.h"
 #include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
@@ -82,13 +82,14 @@ void curveBakeRangeSlice (benchmark::State& state)
     CurveTable::makeBlank (*table);
     auto scratch = std::make_unique<BakeScratch>();
     int from = 0;
+    const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
         curve->bakeRange (*table, from, from + liveSliceEntries, scratch.get());
         from = from + liveSliceEntries >= CurveModel::baseTableSize ? 0 : from + liveSliceEntries;
         benchmark::DoNotOptimize (table->fine[10]);
     }
-    shaper::bench::reportRealtimeRatio (state, blockSize, sampleRate);
+    realtime.report (state);
 }
 BENCHMARK (curveBakeRangeSlice)->Unit (benchmark::kMicrosecond);
 

@@ -358,11 +358,7 @@ bool CurveModel::equals (const CurveModel& other) const
 
         const auto& g = segGlide[(size_t) i];
         const auto& h = other.segGlide[(size_t) i];
-        const float restA[] = { g.bendS,      g.bendEL,    g.foldShape,     g.foldCount, g.foldSpan,
-                                g.foldHeight, g.foldTaper, g.foldNodeTaper, g.blend };
-        const float restB[] = { h.bendS,      h.bendEL,    h.foldShape,     h.foldCount, h.foldSpan,
-                                h.foldHeight, h.foldTaper, h.foldNodeTaper, h.blend };
-        if (std::memcmp (restA, restB, sizeof (restA)) != 0)
+        if (!g.continuousEquals (h) || !sameBits (g.blend, h.blend))
             return false;
 
         if (g.blend != 0.0f)

@@ -22,7 +22,7 @@ namespace shaper
 {
 class CurveTable;
 struct SoftEdge;
-}
+} // namespace shaper
 
 namespace shaper::model
 {
@@ -147,21 +147,27 @@ public:
     // first, even for an invalid s. Non-finite values are refused: the float-returning setter then
     // returns -1, the others false.
 
-    float setSegmentBend (int s, float bendS, float bendEL, bool writeRest);
-    float setSegmentBendRest (int s, float bendS, float bendEL);
-    float setSegmentBendFollow (int s, float bendS, float bendEL);
-    bool setSegmentFoldShape (int s, float shape, float count, bool writeRest);
-    bool setSegmentFoldShapeRest (int s, float shape, float count);
-    bool setSegmentFoldShapeFollow (int s, float shape, float count);
-    bool setSegmentFoldSpan (int s, float span, bool writeRest);
-    bool commitSegmentFoldSpan (int s, float span);
-    bool setSegmentFoldSpanFollow (int s, float span);
-    bool setSegmentFoldHeightTaper (int s, float height, float taper, bool writeRest);
-    bool setSegmentFoldHeightTaperRest (int s, float height, float taper);
-    bool setSegmentFoldHeightTaperFollow (int s, float height, float taper);
-    bool setSegmentNodeTaper (int s, float taper, bool writeRest);
-    bool setSegmentNodeTaperRest (int s, float taper);
-    bool setSegmentNodeTaperFollow (int s, float taper);
+    // Each comes in three forms that differ only in when the segment's glide rest value follows the
+    // new value: as writeRest says, always (Rest, commit) or unless morphing (Follow). All share one
+    // body, setSegmentAs; kept as one table so a form cannot drift from its siblings.
+
+    // clang-format off
+    float setSegmentBend (int s, float bendS, float bendEL, bool writeRest) { return setSegmentAs<&CurveModel::setSegmentBendImpl> (restRule (writeRest), s, bendS, bendEL); }
+    float setSegmentBendRest (int s, float bendS, float bendEL) { return setSegmentAs<&CurveModel::setSegmentBendImpl> (Follow::always, s, bendS, bendEL); }
+    float setSegmentBendFollow (int s, float bendS, float bendEL) { return setSegmentAs<&CurveModel::setSegmentBendImpl> (Follow::unlessMorphing, s, bendS, bendEL); }
+    bool setSegmentFoldShape (int s, float shape, float count, bool writeRest) { return setSegmentAs<&CurveModel::setSegmentFoldShapeImpl> (restRule (writeRest), s, shape, count); }
+    bool setSegmentFoldShapeRest (int s, float shape, float count) { return setSegmentAs<&CurveModel::setSegmentFoldShapeImpl> (Follow::always, s, shape, count); }
+    bool setSegmentFoldShapeFollow (int s, float shape, float count) { return setSegmentAs<&CurveModel::setSegmentFoldShapeImpl> (Follow::unlessMorphing, s, shape, count); }
+    bool setSegmentFoldSpan (int s, float span, bool writeRest) { return setSegmentAs<&CurveModel::setSegmentFoldSpanImpl> (restRule (writeRest), s, span); }
+    bool commitSegmentFoldSpan (int s, float span) { return setSegmentAs<&CurveModel::setSegmentFoldSpanImpl> (Follow::always, s, span); }
+    bool setSegmentFoldSpanFollow (int s, float span) { return setSegmentAs<&CurveModel::setSegmentFoldSpanImpl> (Follow::unlessMorphing, s, span); }
+    bool setSegmentFoldHeightTaper (int s, float height, float taper, bool writeRest) { return setSegmentAs<&CurveModel::setSegmentFoldHeightTaperImpl> (restRule (writeRest), s, height, taper); }
+    bool setSegmentFoldHeightTaperRest (int s, float height, float taper) { return setSegmentAs<&CurveModel::setSegmentFoldHeightTaperImpl> (Follow::always, s, height, taper); }
+    bool setSegmentFoldHeightTaperFollow (int s, float height, float taper) { return setSegmentAs<&CurveModel::setSegmentFoldHeightTaperImpl> (Follow::unlessMorphing, s, height, taper); }
+    bool setSegmentNodeTaper (int s, float taper, bool writeRest) { return setSegmentAs<&CurveModel::setSegmentNodeTaperImpl> (restRule (writeRest), s, taper); }
+    bool setSegmentNodeTaperRest (int s, float taper) { return setSegmentAs<&CurveModel::setSegmentNodeTaperImpl> (Follow::always, s, taper); }
+    bool setSegmentNodeTaperFollow (int s, float taper) { return setSegmentAs<&CurveModel::setSegmentNodeTaperImpl> (Follow::unlessMorphing, s, taper); }
+    // clang-format on
     bool setSegmentTension (int s, float tension);
     bool setSegmentType (int s, int segmentType, float tension, int segmentCount);
 
@@ -428,6 +434,15 @@ private:
     bool isInterior (int i) const noexcept { return i > 0 && i < nodeCount() - 1; }
     int foldRingSize() const noexcept;
     bool writesRest (Follow follow) const noexcept;
+    static Follow restRule (bool writeRest) noexcept { return writeRest ? Follow::always : Follow::never; }
+
+    /** The one body of every form of a per-segment setter: the setter's implementation with the
+        form's rule for the rest value. */
+    template <auto setter, typename... Values>
+    auto setSegmentAs (Follow follow, int s, Values... values) -> decltype ((this->*setter) (s, values..., follow))
+    {
+        return (this->*setter) (s, values..., follow);
+    }
 
     bool setNodeShaping (int i, float value, bool interiorOnly, int field, Follow follow);
     bool setNodeBypassImpl (int i, int value, Follow follow);
@@ -437,6 +452,9 @@ private:
     bool setSegmentFoldHeightTaperImpl (int s, float height, float taper, Follow follow);
     bool setSegmentNodeTaperImpl (int s, float taper, Follow follow);
 
+    /** Node i takes node's fields at newX, keeping its uid; when its position or shaping changed,
+        marks the curve dirty and (outside a morph) snaps its glides. True when it changed. */
+    bool overwriteNode (int i, const CurveNode& node, float newX);
     void snapNodeCachesTo (int i) noexcept;
     void copyNodeCaches (const CurveModel& other) noexcept;
     void copyNodeCachesAt (const CurveModel& other, int from, int to) noexcept;

@@ -42,7 +42,7 @@ namespace
 
 std::uint64_t CurveModel::shapeHash() const noexcept
 {
-    Fnv1a hash { shapeHashSeed };
+    Fnv1a hash{ shapeHashSeed };
     hash.mix (symW);
     hash.mix (minusOneBits);
     hash.mix (static_cast<std::uint32_t> (nodes.size()));
@@ -80,15 +80,8 @@ std::uint64_t CurveModel::shapeHash() const noexcept
             hash.mix (static_cast<std::uint32_t> (n.bypass));
         }
         hash.mix (static_cast<std::uint32_t> (n.xlock));
-        hash.mix (n.bendS);
-        hash.mix (n.bendEL);
-        hash.mix (n.foldShape);
-        hash.mix (n.foldCount);
-        hash.mix (n.foldSpan);
-        hash.mix (n.foldHeight);
-        hash.mix (n.foldTaper);
-        if (differsFromHalf (n.foldNodeTaper))
-            hash.mix (n.foldNodeTaper);
+        mixContinuousFields (hash, n, FieldHashing::always);
+        mixContinuousFields (hash, n, FieldHashing::unlessDefault);
         hash.mix (n.shapeW0);
         hash.mix (n.shapeW1);
         hash.mix (static_cast<std::uint32_t> (n.shapeRev));
@@ -128,15 +121,8 @@ std::uint64_t CurveModel::shapeHash() const noexcept
         }
 
         const auto& g = segGlide[k];
-        hash.mix (g.bendS);
-        hash.mix (g.bendEL);
-        hash.mix (g.foldShape);
-        hash.mix (g.foldCount);
-        hash.mix (g.foldSpan);
-        hash.mix (g.foldHeight);
-        hash.mix (g.foldTaper);
-        if (differsFromHalf (g.foldNodeTaper))
-            hash.mix (g.foldNodeTaper);
+        mixContinuousFields (hash, g, FieldHashing::always);
+        mixContinuousFields (hash, g, FieldHashing::unlessDefault);
         if (g.blend != 0.0f)
         {
             hash.mix (g.blend);

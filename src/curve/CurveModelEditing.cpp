@@ -307,71 +307,6 @@ bool CurveModel::setSegmentNodeTaperImpl (int s, float taper, Follow follow)
     return true;
 }
 
-float CurveModel::setSegmentBend (int s, float a, float b, bool writeRest)
-{
-    return setSegmentBendImpl (s, a, b, writeRest ? Follow::always : Follow::never);
-}
-float CurveModel::setSegmentBendRest (int s, float a, float b)
-{
-    return setSegmentBendImpl (s, a, b, Follow::always);
-}
-float CurveModel::setSegmentBendFollow (int s, float a, float b)
-{
-    return setSegmentBendImpl (s, a, b, Follow::unlessMorphing);
-}
-
-bool CurveModel::setSegmentFoldShape (int s, float shape, float count, bool writeRest)
-{
-    return setSegmentFoldShapeImpl (s, shape, count, writeRest ? Follow::always : Follow::never);
-}
-bool CurveModel::setSegmentFoldShapeRest (int s, float shape, float count)
-{
-    return setSegmentFoldShapeImpl (s, shape, count, Follow::always);
-}
-bool CurveModel::setSegmentFoldShapeFollow (int s, float shape, float count)
-{
-    return setSegmentFoldShapeImpl (s, shape, count, Follow::unlessMorphing);
-}
-
-bool CurveModel::setSegmentFoldSpan (int s, float span, bool writeRest)
-{
-    return setSegmentFoldSpanImpl (s, span, writeRest ? Follow::always : Follow::never);
-}
-bool CurveModel::commitSegmentFoldSpan (int s, float span)
-{
-    return setSegmentFoldSpanImpl (s, span, Follow::always);
-}
-bool CurveModel::setSegmentFoldSpanFollow (int s, float span)
-{
-    return setSegmentFoldSpanImpl (s, span, Follow::unlessMorphing);
-}
-
-bool CurveModel::setSegmentFoldHeightTaper (int s, float height, float taper, bool writeRest)
-{
-    return setSegmentFoldHeightTaperImpl (s, height, taper, writeRest ? Follow::always : Follow::never);
-}
-bool CurveModel::setSegmentFoldHeightTaperRest (int s, float height, float taper)
-{
-    return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::always);
-}
-bool CurveModel::setSegmentFoldHeightTaperFollow (int s, float height, float taper)
-{
-    return setSegmentFoldHeightTaperImpl (s, height, taper, Follow::unlessMorphing);
-}
-
-bool CurveModel::setSegmentNodeTaper (int s, float taper, bool writeRest)
-{
-    return setSegmentNodeTaperImpl (s, taper, writeRest ? Follow::always : Follow::never);
-}
-bool CurveModel::setSegmentNodeTaperRest (int s, float taper)
-{
-    return setSegmentNodeTaperImpl (s, taper, Follow::always);
-}
-bool CurveModel::setSegmentNodeTaperFollow (int s, float taper)
-{
-    return setSegmentNodeTaperImpl (s, taper, Follow::unlessMorphing);
-}
-
 bool CurveModel::setSegmentTension (int s, float tension)
 {
     if (s < 0 || s >= nodeCount() - 1 || !finite (tension))
@@ -540,21 +475,9 @@ void CurveModel::swapAdjacentNodes (int i)
     }
 }
 
-bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
+bool CurveModel::overwriteNode (int i, const CurveNode& node, float newX)
 {
-    newIndex = i;
-    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
-        return false;
-
     auto& target = nodes[(size_t) i];
-    float newX = target.x;
-    if (isInterior (i))
-    {
-        const float first = nodes.front().x + nodeGapMargin;
-        const float last = nodes.back().x - nodeGapMargin;
-        newX = node.x < first ? first : std::min (node.x, last);
-    }
-
     const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
                          node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
                          node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
@@ -575,7 +498,24 @@ bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
             snapSegmentGlide (i);
         }
     }
+    return changed;
+}
 
+bool CurveModel::replaceNode (int i, const CurveNode& node, int& newIndex)
+{
+    newIndex = i;
+    if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
+        return false;
+
+    float newX = nodes[(size_t) i].x;
+    if (isInterior (i))
+    {
+        const float first = nodes.front().x + nodeGapMargin;
+        const float last = nodes.back().x - nodeGapMargin;
+        newX = node.x < first ? first : std::min (node.x, last);
+    }
+
+    const bool changed = overwriteNode (i, node, newX);
     const int n = reorderNode (i);
     newIndex = n;
     refreshNodeState (n);
@@ -587,8 +527,7 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
     if (i < 0 || i >= nodeCount() || !nodeIsFinite (node))
         return false;
 
-    auto& target = nodes[(size_t) i];
-    float newX = target.x;
+    float newX = nodes[(size_t) i].x;
     if (isInterior (i))
     {
         const float lo = nodes[(size_t) i - 1].x + nodeGapMargin;
@@ -597,26 +536,7 @@ bool CurveModel::replaceNodeClamped (int i, const CurveNode& node)
             newX = std::clamp (node.x, lo, hi);
     }
 
-    const bool changed = newX != target.x || node.y != target.y || node.type != target.type ||
-                         node.tension != target.tension || node.count != target.count || node.smooth != target.smooth ||
-                         node.hardness != target.hardness || node.tilt != target.tilt || node.skew != target.skew ||
-                         node.squeeze != target.squeeze || node.bypass != target.bypass || node.link != target.link ||
-                         node.xlock != target.xlock;
-
-    const auto keptUid = target.uid;
-    target = node;
-    target.uid = keptUid;
-    target.x = newX;
-
-    if (changed)
-    {
-        dirty = true;
-        if (!morphing)
-        {
-            glidePos[(size_t) i] = { target.x, target.y };
-            snapSegmentGlide (i);
-        }
-    }
+    const bool changed = overwriteNode (i, node, newX);
     refreshNodeState (i);
     return changed;
 }

@@ -31,6 +31,26 @@ namespace
         return true;
     }
 
+    // One value toward its target the short way around a ring of size m; true when it changed.
+    bool approachAroundRing (float& value, float target, float rate, float m) noexcept
+    {
+        if (value == target)
+            return false;
+        const float current = value;
+        float jump = target - current;
+        if (jump > m * 0.5f)
+            jump -= m;
+        else if (jump < -m * 0.5f)
+            jump += m;
+        float next = std::fmod (current + rate * jump, m);
+        if (next < 0.0f)
+            next += m;
+        if (!(next < m))
+            next = 0.0f; // a tiny negative step can round up onto m itself
+        value = (rate >= 1.0f || std::abs (jump) <= restTolerance || next == current) ? target : next;
+        return true;
+    }
+
     float modeRate (const SegmentGlide& glide, float rate, float slowRate) noexcept
     {
         if (glide.mode != SegmentGlide::modeNormal && rate > slowRate)
@@ -56,15 +76,8 @@ namespace
     /** A segment glide at rest on the node's recipe values, everything else at its default. */
     SegmentGlide settledGlide (const CurveNode& node) noexcept
     {
-        SegmentGlide glide {};
-        glide.bendS = node.bendS;
-        glide.bendEL = node.bendEL;
-        glide.foldShape = node.foldShape;
-        glide.foldCount = node.foldCount;
-        glide.foldSpan = node.foldSpan;
-        glide.foldHeight = node.foldHeight;
-        glide.foldTaper = node.foldTaper;
-        glide.foldNodeTaper = node.foldNodeTaper;
+        SegmentGlide glide{};
+        glide.copyContinuousFrom (node);
         return glide;
     }
 } // namespace
@@ -158,31 +171,14 @@ bool CurveModel::advanceSegmentGlides (float rate, float slowRate)
         auto& glide = segGlide[(size_t) i];
         const float r = modeRate (glide, rate, slowRate);
 
-        changed |= approach (glide.bendS, node.bendS, r, restTolerance);
-        changed |= approach (glide.bendEL, node.bendEL, r, restTolerance);
-        changed |= approach (glide.foldCount, node.foldCount, r, restTolerance);
-        changed |= approach (glide.foldSpan, node.foldSpan, r, restTolerance);
-        changed |= approach (glide.foldHeight, node.foldHeight, r, restTolerance);
-        changed |= approach (glide.foldTaper, node.foldTaper, r, restTolerance);
-        changed |= approach (glide.foldNodeTaper, node.foldNodeTaper, r, restTolerance);
-
-        // The fold shape travels the short way around the ring.
-        if (glide.foldShape != node.foldShape)
+        for (const auto& field : continuousFields)
         {
-            const float current = glide.foldShape;
-            float jump = node.foldShape - current;
-            if (jump > m * 0.5f)
-                jump -= m;
-            else if (jump < -m * 0.5f)
-                jump += m;
-            float next = std::fmod (current + r * jump, m);
-            if (next < 0.0f)
-                next += m;
-            if (!(next < m))
-                next = 0.0f; // a tiny negative step can round up onto m itself
-            glide.foldShape =
-                (r >= 1.0f || std::abs (jump) <= restTolerance || next == current) ? node.foldShape : next;
-            changed = true;
+            float& value = glide.*field.member;
+            const float target = node.*field.member;
+            if (field.glide == FieldGlide::linear)
+                changed |= approach (value, target, r, restTolerance);
+            else
+                changed |= approachAroundRing (value, target, r, m);
         }
 
         if (glide.blend != 0.0f)
@@ -201,10 +197,7 @@ bool CurveModel::advanceSegmentGlides (float rate, float slowRate)
                                         mirTilt[k] == node.tilt && mirSkew[k] == node.skew &&
                                         mirSqueeze[k] == node.squeeze &&
                                         mirBypass[k] == (node.bypass != 0 ? 1.0f : 0.0f);
-            const bool restSettled = glide.bendS == node.bendS && glide.bendEL == node.bendEL &&
-                                     glide.foldShape == node.foldShape && glide.foldCount == node.foldCount &&
-                                     glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight &&
-                                     glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
+            const bool restSettled = glide.continuousValuesEqual (node);
             if (mirrorsSettled && restSettled)
                 glide.mode = SegmentGlide::modeNormal;
         }
@@ -400,10 +393,7 @@ bool CurveModel::segmentGlidesSettled() const noexcept
         const auto& node = nodes[(size_t) i];
         const auto& glide = segGlide[(size_t) i];
         // Compared as values: a NaN never counts as settled.
-        const bool same = glide.bendS == node.bendS && glide.bendEL == node.bendEL &&
-                          glide.foldShape == node.foldShape && glide.foldCount == node.foldCount &&
-                          glide.foldSpan == node.foldSpan && glide.foldHeight == node.foldHeight &&
-                          glide.foldTaper == node.foldTaper && glide.foldNodeTaper == node.foldNodeTaper;
+        const bool same = glide.continuousValuesEqual (node);
         if (!same || glide.blend != 0.0f)
             return false;
     }

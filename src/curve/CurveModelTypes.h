@@ -20,20 +20,12 @@ struct OpSlot
 
 /** A segment's glide cache: the glided rest values of its continuous recipe, the crossfade weight
     of the previous discrete recipe and that recipe, and a mode byte. */
-struct SegmentGlide
+struct SegmentGlide : ContinuousRecipe
 {
     static constexpr std::uint8_t modeNormal = 0;
     static constexpr std::uint8_t modeSlow = 1;     // glide at the slower of two rates
     static constexpr std::uint8_t modeCrossing = 2; // shape-staying nodes are crossing during a morph
 
-    float bendS = 0.0f;
-    float bendEL = 0.0f;
-    float foldShape = 0.0f;
-    float foldCount = 0.0f;
-    float foldSpan = 0.0f;
-    float foldHeight = 1.0f;
-    float foldTaper = 0.0f;
-    float foldNodeTaper = 0.5f;
     float blend = 0.0f;
     float prevTension = 0.0f;
     float prevShapeW0 = 0.0f;

@@ -1,6 +1,7 @@
 #include "curve/NodeCurveEvaluation.h"
 
 #include "curve/FoldedCorners.h"
+#include "curve/NodeCurveTree.h"
 #include "curve/SegmentAccess.h"
 #include "curve/SegmentValue.h"
 #include "curve/ShapeRuns.h"
@@ -203,46 +204,10 @@ float squeezeWarp (const CurveModel& curve, float x) noexcept
 
 float evaluateNodes (CurveModel& curve, float x)
 {
-    const int n = nodeCount (curve);
-    if (n < 2)
-        return x;
-    if (x <= nodeX (curve, 0))
-        return nodeY (curve, 0);
-    if (x >= nodeX (curve, n - 1))
-        return nodeY (curve, n - 1);
-
-    if (curve.squeezeMask != 0)
-        x = squeezeWarp (curve, x);
-
-    const int i = segmentContaining (curve, x);
-
-    // The outer corners of a split-shape run reach across the run's inner nodes into segment i.
-    if (curve.segmentFoldActive (i))
-    {
-        int first = i;
-        int last = i;
-        if (shapeRunLookup (curve, i, first, last) > 0.0f)
-        {
-            if (first > 0 && first < i && nodeRounds (curve, first) && cornerEndOf (curve, first) >= x)
-                return foldCorner (curve, cornerValue (curve, first, x), first, i, x);
-            if (i < last && nodeRounds (curve, last + 1) && cornerStartOf (curve, last + 1) <= x)
-                return foldCorner (curve, cornerValue (curve, last + 1, x), last + 1, i, x);
-        }
-    }
-
-    // Where two corners touch, the touching point belongs to the right node's corner.
-    if (nodeRounds (curve, i + 1) && cornerStartOf (curve, i + 1) <= x)
-        return foldCorner (curve, cornerValue (curve, i + 1, x), i + 1, i, x);
-    if (nodeRounds (curve, i) && cornerEndOf (curve, i) >= x)
-        return foldCorner (curve, cornerValue (curve, i, x), i, i, x);
-
-    if (curve.edgeSegmentOffCentre (i))
-    {
-        float rounded = 0.0f;
-        if (endRounding (curve, i, x, rounded))
-            return rounded;
-    }
-    return segmentValue (curve, i, x, SegmentMode::full);
+    float y = 0.0f;
+    if (nodeCurveTree::outsideNodes (curve, x, y))
+        return y;
+    return nodeCurveTree::interiorValue (curve, x, [&curve] (int k, float at) { return cornerValue (curve, k, at); });
 }
 
 float controlHeight (CurveModel& curve, int k)

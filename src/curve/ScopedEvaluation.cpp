@@ -5,6 +5,7 @@
 #include "curve/CurveModel.h"
 #include "curve/FoldedCorners.h"
 #include "curve/NodeCurveEvaluation.h"
+#include "curve/NodeCurveTree.h"
 #include "curve/SegmentAccess.h"
 #include "curve/SegmentBlends.h"
 #include "curve/ShapeRuns.h"
@@ -31,40 +32,6 @@ namespace
         b.p3x = r.x1;
         b.p3y = r.y1;
         return b;
-    }
-
-    /** The direct node evaluation with the scope's corner records and shape-run cache. */
-    float evaluateFullPath (CurveModel& curve, float x, bool inScope)
-    {
-        if (curve.squeezeMask != 0)
-            x = squeezeWarp (curve, x);
-
-        const int i = segmentContaining (curve, x);
-        if (curve.segmentFoldActive (i))
-        {
-            int first = i;
-            int last = i;
-            if (shapeRunLookup (curve, i, first, last) > 0.0f)
-            {
-                if (first > 0 && first < i && nodeRounds (curve, first) && cornerEndOf (curve, first) >= x)
-                    return foldCorner (curve, cornerValueScoped (curve, first, x, inScope), first, i, x);
-                if (i < last && nodeRounds (curve, last + 1) && cornerStartOf (curve, last + 1) <= x)
-                    return foldCorner (curve, cornerValueScoped (curve, last + 1, x, inScope), last + 1, i, x);
-            }
-        }
-
-        if (nodeRounds (curve, i + 1) && cornerStartOf (curve, i + 1) <= x)
-            return foldCorner (curve, cornerValueScoped (curve, i + 1, x, inScope), i + 1, i, x);
-        if (nodeRounds (curve, i) && cornerEndOf (curve, i) >= x)
-            return foldCorner (curve, cornerValueScoped (curve, i, x, inScope), i, i, x);
-
-        if (curve.edgeSegmentOffCentre (i))
-        {
-            float rounded = 0.0f;
-            if (endRounding (curve, i, x, rounded))
-                return rounded;
-        }
-        return segmentValue (curve, i, x, SegmentMode::full);
     }
 
     /** Neither squeeze nor split-shape runs: corners read their records, plain folds their cache. */
@@ -94,18 +61,16 @@ bool CurveModel::inBakeScope() const noexcept
 
 float evaluateNodesScoped (CurveModel& curve, float x, bool inScope)
 {
-    const int n = nodeCount (curve);
-    if (n < 2)
-        return x;
-    if (x <= nodeX (curve, 0))
-        return nodeY (curve, 0);
-    if (x >= nodeX (curve, n - 1))
-        return nodeY (curve, n - 1);
+    float y = 0.0f;
+    if (nodeCurveTree::outsideNodes (curve, x, y))
+        return y;
 
     inScope = inScope && curve.inBakeScope();
     if (inScope && !curve.bakeScope.scopeNeedsFullPath)
         return evaluateFastPath (curve, x);
-    return evaluateFullPath (curve, x, inScope);
+    // The direct tree, with corners read from the scope's records.
+    return nodeCurveTree::interiorValue (
+        curve, x, [&curve, inScope] (int k, float at) { return cornerValueScoped (curve, k, at, inScope); });
 }
 
 float cornerValueScoped (CurveModel& curve, int k, float x, bool inScope)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace shaper::model
 {
@@ -36,26 +35,6 @@ SegmentRecipe SegmentRecipe::splitAt (float t) noexcept
         right.shapeW1 = m;
     }
     return right;
-}
-
-void SegmentRecipe::copyContinuousFrom (const SegmentRecipe& other) noexcept
-{
-    bendS = other.bendS;
-    bendEL = other.bendEL;
-    foldShape = other.foldShape;
-    foldCount = other.foldCount;
-    foldSpan = other.foldSpan;
-    foldHeight = other.foldHeight;
-    foldTaper = other.foldTaper;
-    foldNodeTaper = other.foldNodeTaper;
-}
-
-bool SegmentRecipe::continuousEquals (const SegmentRecipe& other) const noexcept
-{
-    const float a[] = { bendS, bendEL, foldShape, foldCount, foldSpan, foldHeight, foldTaper, foldNodeTaper };
-    const float b[] = { other.bendS,    other.bendEL,     other.foldShape, other.foldCount,
-                        other.foldSpan, other.foldHeight, other.foldTaper, other.foldNodeTaper };
-    return std::memcmp (a, b, sizeof (a)) == 0;
 }
 
 } // namespace shaper::model

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "curve/ContinuousRecipe.h"
+
 #include <cstdint>
 
 namespace shaper::model
 {
 
 // The recipe of one curve segment: the shape drawn from a node to the next (legacy type and
-// tension, bends, fold ring position and fades, shape window and reversal) plus the node's corner
-// shaping that the segment reads. A plain value type living inside CurveNode; used on whichever
-// thread owns the curve.
-struct SegmentRecipe
+// tension, shape window and reversal, and the inherited continuous fields: bends, fold ring
+// position and fades) plus the node's corner shaping that the segment reads. A plain value type
+// living inside CurveNode; used on whichever thread owns the curve.
+struct SegmentRecipe : ContinuousRecipe
 {
     static constexpr float shapedBendThreshold = 1.0e-4f; // a bend above this counts as shaping
     static constexpr float minimumSplitWidth = 1.0e-6f;   // guards the split position of a zero-width segment
@@ -19,14 +21,6 @@ struct SegmentRecipe
     float smooth = 0.5f;
     float hardness = 0.5f;
     float tilt = 0.5f;
-    float bendS = 0.0f;
-    float bendEL = 0.0f;
-    float foldShape = 0.0f;
-    float foldCount = 0.0f;
-    float foldSpan = 0.0f;
-    float foldHeight = 1.0f;
-    float foldTaper = 0.0f;
-    float foldNodeTaper = 0.5f;
     float shapeW0 = 0.0f;
     float shapeW1 = 1.0f;
     std::uint8_t type = 0;
@@ -41,12 +35,6 @@ struct SegmentRecipe
         before t and the returned recipe (a copy of this one) carries the part after it, so the
         shape continues unbroken across a node placed at t. */
     SegmentRecipe splitAt (float t) noexcept;
-
-    /** Copies the eight continuous fields (bendS to foldNodeTaper) from another recipe. */
-    void copyContinuousFrom (const SegmentRecipe& other) noexcept;
-
-    /** The eight continuous fields are equal bit for bit. */
-    bool continuousEquals (const SegmentRecipe& other) const noexcept;
 };
 
 } // namespace shaper::model

@@ -92,22 +92,15 @@ namespace
     std::uint64_t fitKeyOf (const CurveModel& curve, const SegmentRecipe& r, int i, float y0, float y1,
                             FoldBankView bank)
     {
-        Fnv1a key { fitKeySeed };
+        Fnv1a key{ fitKeySeed };
         key.mix (static_cast<std::uint32_t> (r.type));
         key.mix (r.tension);
         key.mix (static_cast<std::uint32_t> (r.count));
-        key.mix (r.bendS);
-        key.mix (r.bendEL);
-        key.mix (r.foldShape);
-        key.mix (r.foldCount);
-        key.mix (r.foldSpan);
-        key.mix (r.foldHeight);
-        key.mix (r.foldTaper);
+        mixContinuousFields (key, r, FieldHashing::always);
         key.mix (r.shapeW0);
         key.mix (r.shapeW1);
         key.mix (static_cast<std::uint32_t> (r.shapeRev != 0 ? 1 : 0));
-        if (r.foldNodeTaper != 0.5f)
-            key.mix (r.foldNodeTaper);
+        mixContinuousFields (key, r, FieldHashing::unlessDefault);
         const FoldRunWindow& run = FoldRunWindow::current();
         if (run.active)
         {
@@ -261,14 +254,7 @@ SegmentRecipe effectiveRecipe (const CurveModel& curve, int i) noexcept
     const auto s = static_cast<size_t> (i);
     SegmentRecipe r = curve.nodes[s].recipe();
     const SegmentGlide& glide = curve.segGlide[s];
-    r.bendS = glide.bendS;
-    r.bendEL = glide.bendEL;
-    r.foldShape = glide.foldShape;
-    r.foldCount = glide.foldCount;
-    r.foldSpan = glide.foldSpan;
-    r.foldHeight = glide.foldHeight;
-    r.foldTaper = glide.foldTaper;
-    r.foldNodeTaper = glide.foldNodeTaper;
+    r.copyContinuousFrom (glide);
     if (curve.morphing)
     {
         r.smooth = curve.mirSmooth[s];

@@ -13,7 +13,7 @@ shaper_sources(
 
 shaper_sources(
     FoldedCorners.cpp FoldedCorners.h
-    NodeCurveEvaluation.cpp NodeCurveEvaluation.h
+    NodeCurveEvaluation.cpp NodeCurveEvaluation.h NodeCurveTree.h
     SegmentAccess.h
     SegmentBlends.cpp SegmentBlends.h
     SegmentValue.cpp SegmentValue.h

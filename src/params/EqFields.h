@@ -43,10 +43,10 @@ juce::String fieldCaption (int field);
 /** The default preset of a node: its own for nodes 0-3, preset 1 for every other node. */
 int nodePreset (int node) noexcept;
 
-/** The specification of one field for a node preset 0-3. */
+/** The field descriptor of one field for a node preset 0-3. */
 FieldSpec makeFieldSpec (int preset, int field);
 
-/** The 19 lanes of the EQ slot pool, from preset 1's specifications. */
+/** The 19 lanes of the EQ slot pool, from preset 1's field descriptors. */
 std::vector<pool::LaneDesc> makeFieldSpecs();
 
 /** A new host parameter object that only lends its range and texts ("proto1Freq"); null for an

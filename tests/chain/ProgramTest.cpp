@@ -1,5 +1,6 @@
-#include "chain/Chain.h"
 #include "chain/Program.h"
+#include "chain/Chain.h"
+#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +48,8 @@ namespace
 
     TEST (ChainCompile, PadStepsComeFirstAndTakeTheirListEntrysPlace)
     {
-        const std::vector<Op> ops { makeOp ("warp.gamma"), makeOp ("warp.sync", 2), makeOp ("tame.round", 4),
-                                    makeOp ("warp.ripple", 1), makeOp ("warp.comb", 1) };
+        const std::vector<Op> ops{ makeOp ("warp.gamma"), makeOp ("warp.sync", 2), makeOp ("tame.round", 4),
+                                   makeOp ("warp.ripple", 1), makeOp ("warp.comb", 1) };
         const auto program = compile (ops);
 
         EXPECT_EQ (program->steps[0].kind, Step::ripple);
@@ -95,6 +96,11 @@ namespace
         float p0, p1, p2;
     };
 
+    void PrintTo (const PrepareCase& c, std::ostream* os)
+    {
+        *os << c.id << " at " << c.c0;
+    }
+
     class StepPrepare : public ::testing::TestWithParam<PrepareCase>
     {
     };
@@ -108,7 +114,7 @@ namespace
         float controls[8] = { c.c0, 0, 0, 0, 0, 0, 0, 0 };
         float params[8] = {};
         EXPECT_EQ (step.prepareParams (controls, params), c.active) << c.id << " " << c.c0;
-        if (! std::isnan (c.p0))
+        if (!std::isnan (c.p0))
         {
             EXPECT_EQ (params[0], c.p0);
             EXPECT_EQ (params[1], c.p1);
@@ -118,17 +124,21 @@ namespace
 
     const float any = NAN;
     INSTANTIATE_TEST_SUITE_P (Kinds, StepPrepare,
-                              ::testing::Values (PrepareCase { "warp.sync", 1.0001f, false, any, 0, 0 },
-                                                 PrepareCase { "warp.sync", 1.001f, true, any, 0, 0 },
-                                                 PrepareCase { "warp.xcrush", 1.5f, true, 1, 2, 0.5f },
-                                                 PrepareCase { "warp.xcrush", 1.0f, false, 1, 2, 0 },
-                                                 PrepareCase { "warp.quantize", 4.25f, true, 29, 28, 0.25f },
-                                                 PrepareCase { "warp.quantize", 0.5f, true, 0, 32, 0.5f },
-                                                 PrepareCase { "warp.quantize", 0.0f, false, 0, 32, 0 },
-                                                 PrepareCase { "warp.quantize", NAN, false, 0, 32, 0 },
-                                                 PrepareCase { "curve.rotate", 0.000001f, false, any, 0, 0 },
-                                                 PrepareCase { "curve.rotate", -0.5f, true, any, 0, 0 },
-                                                 PrepareCase { "warp.gamma", 0.00005f, false, any, 0, 0 }));
+                              ::testing::Values (PrepareCase{ "warp.sync", 1.0001f, false, any, 0, 0 },
+                                                 PrepareCase{ "warp.sync", 1.001f, true, any, 0, 0 },
+                                                 PrepareCase{ "warp.xcrush", 1.5f, true, 1, 2, 0.5f },
+                                                 PrepareCase{ "warp.xcrush", 1.0f, false, 1, 2, 0 },
+                                                 PrepareCase{ "warp.quantize", 4.25f, true, 29, 28, 0.25f },
+                                                 PrepareCase{ "warp.quantize", 0.5f, true, 0, 32, 0.5f },
+                                                 PrepareCase{ "warp.quantize", 0.0f, false, 0, 32, 0 },
+                                                 PrepareCase{ "warp.quantize", NAN, false, 0, 32, 0 },
+                                                 PrepareCase{ "curve.rotate", 0.000001f, false, any, 0, 0 },
+                                                 PrepareCase{ "curve.rotate", -0.5f, true, any, 0, 0 },
+                                                 PrepareCase{ "warp.gamma", 0.00005f, false, any, 0, 0 }),
+                              [] (const ::testing::TestParamInfo<PrepareCase>& info) {
+                                  return shaper::test::testNameFrom (info.param.id) + "_at_" +
+                                         shaper::test::numberName (info.param.c0);
+                              });
 
     TEST (StepPrepare, TransformWritesOnlyItsOwnAxes)
     {
@@ -163,7 +173,7 @@ namespace
         EXPECT_FLOAT_EQ (corners.weights[0] + corners.weights[1] + corners.weights[2] + corners.weights[3], 1.0f);
 
         controls[2] = 1.0f;
-        EXPECT_FALSE (Step {}.expandCorners (controls, controls, corners));
+        EXPECT_FALSE (Step{}.expandCorners (controls, controls, corners));
 
         // Seeds in controls 1 and 2, crossfade in 3, previous seeds in 4 and 5.
         Step reseeding;

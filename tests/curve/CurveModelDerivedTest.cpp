@@ -223,3 +223,49 @@ TEST (CurveDerived, DropAndRebindNodeBoundOps)
     EXPECT_EQ (curve.chain->ops[0].uid, 5u);
     EXPECT_EQ (curve.opSlots[0].values[2], 0.75f); // unknown algorithms keep their values
 }
+
+namespace
+{
+// A four-node curve whose segments use every continuous field, with glides away from their rest.
+CurveModel continuousFieldCurve (float nodeTaper)
+{
+    CurveModel curve;
+    auto nodes = shaper::test::nodesAt ({ { -1.0f, -1.0f }, { -0.3f, 0.2f }, { 0.4f, -0.1f }, { 1.0f, 1.0f } });
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& n = nodes[(size_t) i];
+        const float k = 0.1f * (float) (i + 1);
+        n.bendS = 0.2f + k;
+        n.bendEL = -0.3f + k;
+        n.foldShape = 1.0f + k;
+        n.foldCount = 2.0f + k;
+        n.foldSpan = 0.5f - k;
+        n.foldHeight = 0.8f - k;
+        n.foldTaper = -0.2f + k;
+        n.foldNodeTaper = i == 1 ? 0.5f : nodeTaper;
+    }
+    curve.setNodes (std::move (nodes));
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& g = curve.segGlide[(size_t) i];
+        g.bendS *= 0.5f;
+        g.foldSpan += 0.25f;
+        g.foldNodeTaper = i == 2 ? 0.5f : 0.7f;
+    }
+    return curve;
+}
+} // namespace
+
+// The shape hash keys caches across edits and copies; its value for a given curve must only change
+// on purpose (a new field, a new seed), never because fields were listed in another order.
+TEST (CurveShapeHash, KeepsItsValueForAGivenCurve)
+{
+    struct Case
+    {
+        float nodeTaper;
+        std::uint64_t hash;
+    };
+    for (const Case c : { Case{ 0.5f, 0x8e2728eeae7555d5ull }, Case{ 0.3f, 0x6ddae5a419e24fd7ull } })
+        EXPECT_EQ (continuousFieldCurve (c.nodeTaper).shapeHash(), c.hash) << c.nodeTaper;
+    EXPECT_EQ (CurveModel().shapeHash(), 0x9d79e5fc713fa45aull);
+}

@@ -1,4 +1,5 @@
 #include "support/ProcessorFixture.h"
+#include "support/TestNames.h"
 
 namespace shaper::test
 {
@@ -14,7 +15,10 @@ namespace
         bool accepted;
     };
 
-    void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
+    void PrintTo (const LayoutCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
 
     class BusLayoutTest : public ProcessorFixture, public ::testing::WithParamInterface<LayoutCase>
     {
@@ -32,16 +36,17 @@ namespace
     INSTANTIATE_TEST_SUITE_P (
         Layouts, BusLayoutTest,
         ::testing::Values (
-            LayoutCase { "mono, sidechain disabled", { Set::mono(), Set::disabled() }, Set::mono(), true },
-            LayoutCase { "mono, mono sidechain", { Set::mono(), Set::mono() }, Set::mono(), true },
-            LayoutCase { "mono, stereo sidechain", { Set::mono(), Set::stereo() }, Set::mono(), true },
-            LayoutCase { "stereo, stereo sidechain", { Set::stereo(), Set::stereo() }, Set::stereo(), true },
-            LayoutCase { "single mono input bus", { Set::mono() }, Set::mono(), true },
-            LayoutCase { "single stereo input bus", { Set::stereo() }, Set::stereo(), true },
-            LayoutCase { "stereo out, mono in", { Set::mono(), Set::disabled() }, Set::stereo(), false },
-            LayoutCase { "5.1 out", { Set::create5point1(), Set::disabled() }, Set::create5point1(), false },
-            LayoutCase { "three-channel sidechain",
-                         { Set::stereo(), Set::discreteChannels (3) }, Set::stereo(), false }));
+            LayoutCase{ "mono, sidechain disabled", { Set::mono(), Set::disabled() }, Set::mono(), true },
+            LayoutCase{ "mono, mono sidechain", { Set::mono(), Set::mono() }, Set::mono(), true },
+            LayoutCase{ "mono, stereo sidechain", { Set::mono(), Set::stereo() }, Set::mono(), true },
+            LayoutCase{ "stereo, stereo sidechain", { Set::stereo(), Set::stereo() }, Set::stereo(), true },
+            LayoutCase{ "single mono input bus", { Set::mono() }, Set::mono(), true },
+            LayoutCase{ "single stereo input bus", { Set::stereo() }, Set::stereo(), true },
+            LayoutCase{ "stereo out, mono in", { Set::mono(), Set::disabled() }, Set::stereo(), false },
+            LayoutCase{ "5.1 out", { Set::create5point1(), Set::disabled() }, Set::create5point1(), false },
+            LayoutCase{
+                "three-channel sidechain", { Set::stereo(), Set::discreteChannels (3) }, Set::stereo(), false }),
+        [] (const ::testing::TestParamInfo<LayoutCase>& info) { return testNameFrom (info.param.name); });
 
 } // namespace
 } // namespace shaper::test

@@ -3,6 +3,7 @@
 #include "chain/algo/KernelScratch.h"
 #include "chain/algo/SlewKernel.h"
 #include "chain/algo/TuckReference.h"
+#include "support/ActiveAlgoControls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,36 +18,6 @@ namespace
 {
     // One bake run: the 2049 coarse points of a curve table.
     constexpr int bakeRun = 2049;
-
-    struct Setting
-    {
-        const char* id;
-        std::array<float, maxControls> controls;
-    };
-
-    const std::array<Setting, 21> settings{ {
-        { "tame.squeeze", { 0.7f, 0.8f, 5.0f } },
-        { "tame.round", { 0.3f, 0.9f } },
-        { "tame.iron", { 0.4f, 0.3f } },
-        { "tame.taylor", { 0.8f, 0.7f, 4.0f, 0.3f } },
-        { "filter.hp", { 0.4f } },
-        { "filter.morpho", { -0.6f } },
-        { "tame.slew", { 0.7f } },
-        { "tame.pull", { 0.5f } },
-        { "tame.gravity", { 0.5f } },
-        { "fold.pulse", { 0.5f, 0.3f, 5.0f } },
-        { "warp.cheby", { 0.5f, 5.5f } },
-        { "warp.pinch", { 0.2f, 0.6f } },
-        { "warp.mirror", { 0.1f } },
-        { "warp.foldback", { 0.6f, 0.3f, 6.0f } },
-        { "quantize.soft", { 0.5f, 7.0f } },
-        { "fold.softsat", { 0.8f, 4.0f } },
-        { "warp.paint", { 0.7f, 0.2f, 1.0f, 10.0f, 0.0f } },
-        { "warp.shapeof", { 1.3f, 1.0f, 9.0f, 0.0f } },
-        { "filter.vowel", { 2.4f, 1.0f, 1.3f, 0.0f } },
-        { "noise.grain", { 0.5f, 7.0f, 99.0f } },
-        { "noise.latch", { 0.6f, 0.5f, 99.0f } },
-    } };
 
     std::vector<float> sourceRun (int count)
     {
@@ -64,7 +35,7 @@ namespace
     /** One kernel over one bake run of 2049 points (a table kernel once, a point kernel 2049 times). */
     void kernelOnBakeRun (benchmark::State& state)
     {
-        const Setting& setting = settings[(std::size_t) state.range (0)];
+        const auto& setting = shaper::test::activeAlgoControls[(std::size_t) state.range (0)];
         const AlgoDesc* desc = find (setting.id);
         auto scratch = std::make_unique<KernelScratch>();
         const auto source = sourceRun (bakeRun);
@@ -110,7 +81,9 @@ namespace
         state.SetItemsProcessed (state.iterations() * bakeRun);
     }
 
-    BENCHMARK (kernelOnBakeRun)->DenseRange (0, (int) settings.size() - 1)->Unit (benchmark::kMicrosecond);
+    BENCHMARK (kernelOnBakeRun)
+        ->DenseRange (0, (int) shaper::test::activeAlgoControls.size() - 1)
+        ->Unit (benchmark::kMicrosecond);
 
     /** tame.slew's direct double sum, taken by runs whose length minus one is not a power of two. */
     void slewDirectPath (benchmark::State& state)

@@ -5,6 +5,7 @@
 #include "chain/algo/Fft.h"
 #include "chain/algo/KernelScratch.h"
 #include "chain/algo/TuckReference.h"
+#include "support/ActiveAlgoControls.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -16,39 +17,6 @@ namespace shaper::algo
 {
 namespace
 {
-    using Controls = std::array<float, 8>;
-
-    struct ActiveControls
-    {
-        const char* id;
-        Controls controls;
-    };
-
-    // Every kernel of the registry at a setting that makes it do real work.
-    const std::array<ActiveControls, 21> activeSettings{ {
-        { "tame.squeeze", { 0.7f, 0.8f, 5.0f } },
-        { "tame.pull", { 0.5f } },
-        { "tame.gravity", { 0.5f } },
-        { "tame.round", { 0.3f, 0.9f } },
-        { "tame.iron", { 0.4f, 0.3f } },
-        { "tame.taylor", { 0.8f, 0.7f, 4.0f, 0.3f } },
-        { "filter.hp", { 0.4f } },
-        { "filter.morpho", { -0.6f } },
-        { "tame.slew", { 0.7f } },
-        { "fold.pulse", { 0.5f, 0.3f, 5.0f } },
-        { "warp.cheby", { 0.5f, 5.5f } },
-        { "warp.pinch", { 0.2f, 0.6f } },
-        { "warp.mirror", { 0.1f } },
-        { "warp.foldback", { 0.6f, 0.3f, 6.0f } },
-        { "quantize.soft", { 0.5f, 7.0f } },
-        { "fold.softsat", { 0.8f, 4.0f } },
-        { "warp.paint", { 0.7f, 0.2f, 1.0f, 10.0f, 0.0f } },
-        { "warp.shapeof", { 1.3f, 1.0f, 9.0f, 0.0f } },
-        { "filter.vowel", { 2.4f, 1.0f, 1.3f, 0.0f } },
-        { "noise.grain", { 0.5f, 7.0f, 99.0f } },
-        { "noise.latch", { 0.6f, 0.5f, 99.0f } },
-    } };
-
     TEST (KernelAllocation, NoKernelAllocates)
     {
         auto scratch = std::make_unique<KernelScratch>();
@@ -56,12 +24,12 @@ namespace
         std::vector<float> run = source;
         (void) registry(); // the one-time build may allocate; lookups afterwards must not
 
-        for (const auto& setting : activeSettings)
+        for (const auto& setting : shaper::test::activeAlgoControls)
         {
             SCOPED_TRACE (setting.id);
             const AlgoDesc* desc = find (setting.id);
             ASSERT_NE (desc, nullptr);
-            Controls controls = setting.controls;
+            auto controls = setting.controls;
 
             shaper::test::ScopedAllocationGuard guard;
             ASSERT_EQ (find (setting.id), desc);
