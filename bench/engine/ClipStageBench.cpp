@@ -1,4 +1,4 @@
-#include "RealtimeRatio.h"
+#include "RealtimeFactor.h"
 #include "engine/ClipStage.h"
 
 #include <algorithm>
@@ -33,6 +33,7 @@ void clipStagePath (benchmark::State& state)
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = 1.5f * std::sin (0.031f * (float) i);
     int block = 0;
+    const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
         const auto* from = source.data() + (block % 8) * blockSize;
@@ -44,7 +45,7 @@ void clipStagePath (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
         ++block;
     }
-    shaper::bench::reportRealtimeRatio (state, blockSize, sampleRate);
+    realtime.report (state);
 }
 } // namespace
 

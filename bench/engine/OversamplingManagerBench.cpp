@@ -1,4 +1,4 @@
-#include "RealtimeRatio.h"
+#include "RealtimeFactor.h"
 #include "engine/OversamplingManager.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@ void safetyCeiling (benchmark::State& state)
     for (size_t i = 0; i < source.size(); ++i)
         source[i] = 1.3f * std::sin (0.027f * (float) i);
     int block = 0;
+    const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
         const auto* from = source.data() + (block % 8) * blockSize;
@@ -34,7 +35,7 @@ void safetyCeiling (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
         ++block;
     }
-    shaper::bench::reportRealtimeRatio (state, blockSize, sampleRate);
+    realtime.report (state);
 }
 } // namespace
 

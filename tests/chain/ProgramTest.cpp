@@ -135,9 +135,9 @@ namespace
                                                  PrepareCase{ "curve.rotate", 0.000001f, false, any, 0, 0 },
                                                  PrepareCase{ "curve.rotate", -0.5f, true, any, 0, 0 },
                                                  PrepareCase{ "warp.gamma", 0.00005f, false, any, 0, 0 }),
-                              [] (const ::testing::TestParamInfo<PrepareCase>& info) {
-                                  return shaper::test::testNameFrom (info.param.id) + "_at_" +
-                                         shaper::test::numberName (info.param.c0);
+                              [] (const ::testing::TestParamInfo<PrepareCase>& caseInfo) {
+                                  return shaper::test::testNameFrom (caseInfo.param.id) + "_at_" +
+                                         shaper::test::numberName (caseInfo.param.c0);
                               });
 
     TEST (StepPrepare, TransformWritesOnlyItsOwnAxes)

@@ -46,7 +46,7 @@ namespace
             LayoutCase{ "5.1 out", { Set::create5point1(), Set::disabled() }, Set::create5point1(), false },
             LayoutCase{
                 "three-channel sidechain", { Set::stereo(), Set::discreteChannels (3) }, Set::stereo(), false }),
-        [] (const ::testing::TestParamInfo<LayoutCase>& info) { return testNameFrom (info.param.name); });
+        [] (const ::testing::TestParamInfo<LayoutCase>& caseInfo) { return testNameFrom (caseInfo.param.name); });
 
 } // namespace
 } // namespace shaper::test
