@@ -363,6 +363,12 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (! root.hasType (stateRootType))
         return;
 
+    // A state without a version comes from the first format. A newer one may mean its values
+    // differently, so it is refused whole rather than half understood.
+    const int version = root.getProperty (stateVersionKey, 1);
+    if (version > stateVersion)
+        return;
+
     const auto params = root.getChildWithName (parameters.state.getType());
     if (! params.isValid())
         return;
