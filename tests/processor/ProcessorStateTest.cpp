@@ -77,5 +77,30 @@ namespace
         }
     }
 
+    TEST_F (ProcessorStateTest, ACutOrLengthenedStateChangesNothing)
+    {
+        auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        drive->setValueNotifyingHost (0.25f);
+        const auto before = saveState (*processor);
+
+        const auto incoming = changedStateWithVersion (4);
+        auto lengthened = incoming;
+        lengthened.append ("\0", 1);
+
+        const std::pair<const char*, juce::MemoryBlock> cases[]{
+            { "one byte", juce::MemoryBlock (incoming.getData(), 1) },
+            { "a quarter", juce::MemoryBlock (incoming.getData(), incoming.getSize() / 4) },
+            { "a half", juce::MemoryBlock (incoming.getData(), incoming.getSize() / 2) },
+            { "all but the last byte", juce::MemoryBlock (incoming.getData(), incoming.getSize() - 1) },
+            { "one byte too many", lengthened },
+        };
+        for (const auto& [name, blob] : cases)
+        {
+            processor->setStateInformation (blob.getData(), (int) blob.getSize());
+            EXPECT_FLOAT_EQ (drive->getValue(), 0.25f) << name;
+            EXPECT_EQ (saveState (*processor), before) << name;
+        }
+    }
+
 } // namespace
 } // namespace shaper
