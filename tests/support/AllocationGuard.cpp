@@ -75,35 +75,36 @@ bool isPowerOfTwo (std::size_t value) noexcept
 }
 } // namespace
 
+// glibc's own entry points behind the public names, declared noexcept like the public ones.
 extern "C"
 {
-    void* __libc_malloc (std::size_t size);
-    void* __libc_calloc (std::size_t count, std::size_t size);
-    void* __libc_realloc (void* memory, std::size_t size);
-    void* __libc_memalign (std::size_t alignment, std::size_t size);
-    void* __libc_valloc (std::size_t size);
-    void* __libc_pvalloc (std::size_t size);
-    void __libc_free (void* memory);
+    void* __libc_malloc (std::size_t size) noexcept;
+    void* __libc_calloc (std::size_t count, std::size_t size) noexcept;
+    void* __libc_realloc (void* memory, std::size_t size) noexcept;
+    void* __libc_memalign (std::size_t alignment, std::size_t size) noexcept;
+    void* __libc_valloc (std::size_t size) noexcept;
+    void* __libc_pvalloc (std::size_t size) noexcept;
+    void __libc_free (void* memory) noexcept;
 
-    void* malloc (std::size_t size)
+    void* malloc (std::size_t size) noexcept
     {
         noteEvent();
         return __libc_malloc (size);
     }
 
-    void* calloc (std::size_t count, std::size_t size)
+    void* calloc (std::size_t count, std::size_t size) noexcept
     {
         noteEvent();
         return __libc_calloc (count, size);
     }
 
-    void* realloc (void* memory, std::size_t size)
+    void* realloc (void* memory, std::size_t size) noexcept
     {
         noteEvent();
         return __libc_realloc (memory, size);
     }
 
-    void* reallocarray (void* memory, std::size_t count, std::size_t size)
+    void* reallocarray (void* memory, std::size_t count, std::size_t size) noexcept
     {
         std::size_t total = 0;
         if (__builtin_mul_overflow (count, size, &total))
@@ -114,13 +115,13 @@ extern "C"
         return realloc (memory, total);
     }
 
-    void* memalign (std::size_t alignment, std::size_t size)
+    void* memalign (std::size_t alignment, std::size_t size) noexcept
     {
         noteEvent();
         return __libc_memalign (alignment, size);
     }
 
-    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
     {
         if (!isPowerOfTwo (alignment))
         {
@@ -130,7 +131,7 @@ extern "C"
         return memalign (alignment, size);
     }
 
-    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size) noexcept
     {
         if (!isPowerOfTwo (alignment) || alignment % sizeof (void*) != 0)
             return EINVAL;
@@ -141,19 +142,19 @@ extern "C"
         return 0;
     }
 
-    void* valloc (std::size_t size)
+    void* valloc (std::size_t size) noexcept
     {
         noteEvent();
         return __libc_valloc (size);
     }
 
-    void* pvalloc (std::size_t size)
+    void* pvalloc (std::size_t size) noexcept
     {
         noteEvent();
         return __libc_pvalloc (size);
     }
 
-    void free (void* memory)
+    void free (void* memory) noexcept
     {
         if (memory == nullptr)
             return;
