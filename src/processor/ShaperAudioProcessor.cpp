@@ -4,6 +4,7 @@
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
+#include "state/ValueTreeCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -356,11 +357,18 @@ void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // A cut or damaged state would otherwise load halfway and reset what it no longer holds.
+    if (data == nullptr || sizeInBytes <= 0 || ! isWholeValueTree (data, (size_t) sizeInBytes))
         return;
 
     const auto root = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
     if (! root.hasType (stateRootType))
+        return;
+
+    // A state without a version comes from the first format. A newer one may mean its values
+    // differently, so it is refused whole rather than half understood.
+    const int version = root.getProperty (stateVersionKey, 1);
+    if (version > stateVersion)
         return;
 
     const auto params = root.getChildWithName (parameters.state.getType());

@@ -18,8 +18,10 @@ public:
 };
 
 // The reader of the user's settings file: "settings.xml" with root "ZEMRA-SETTINGS" and one
-// attribute per key, in the application-data folder under "HarrowTeland/QUORVANEL". Every call opens
-// and parses the file; a missing or unreadable file gives the default.
+// attribute per key, in the application-data folder under "HarrowTeland/QUORVANEL". An absolute path
+// in the environment variable QUORVANEL_SETTINGS_FILE replaces that file for the whole process, so
+// tests and test hosts never touch the user's own settings. Every call opens and parses the file; a
+// missing or unreadable file gives the default.
 class SettingsFileReader : public SettingsReader
 {
 public:
@@ -31,8 +33,11 @@ public:
 
     int getInt (const juce::String& key, int defaultValue) const override;
 
-    /** The user's settings file. */
+    /** The user's settings file, or the one the environment names; decided on the first call. */
     static juce::File defaultFile();
+
+    /** The environment variable that points the process at another settings file. */
+    static constexpr const char* fileOverrideVariable = "QUORVANEL_SETTINGS_FILE";
 
 private:
     juce::File file = defaultFile();

@@ -1,161 +1,325 @@
+#include "state/SettingsReader.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
 // Loads the built QUORVANEL.vst3 bundle the way a host does, through JUCE's VST3 hosting, and
 // checks what a host relies on: identity, buses, parameters, latency, audio and state.
 namespace
 {
-    // The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
-    constexpr int processorParameterCount = 1852;
-    constexpr int expectedHostParameterCount = processorParameterCount + 1;
+// The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
+constexpr int processorParameterCount = 1852;
+constexpr int expectedHostParameterCount = processorParameterCount + 1;
 
-    class Vst3HostTest : public ::testing::Test
+class Vst3HostTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
     {
-    protected:
-        static void SetUpTestSuite() { juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-        static void TearDownTestSuite() { juceInit.reset(); }
-
-        void SetUp() override
-        {
-            formats.addFormat (new juce::VST3PluginFormat());
-            juce::OwnedArray<juce::PluginDescription> found;
-            juce::VST3PluginFormat format;
-            format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
-            ASSERT_EQ (found.size(), 1) << "bundle " << QUORVANEL_VST3_BUNDLE;
-            description = *found[0];
-
-            juce::String error;
-            instance = formats.createPluginInstance (description, 44100.0, 512, error);
-            ASSERT_NE (instance, nullptr) << error;
-        }
-
-        void TearDown() override { instance.reset(); }
-
-        static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
-        juce::AudioPluginFormatManager formats;
-        juce::PluginDescription description;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-    };
-
-    TEST_F (Vst3HostTest, ShowsItsIdentityBusesAndParameters)
-    {
-        EXPECT_EQ (description.name, "QUORVANEL");
-        EXPECT_EQ (description.manufacturerName, "Harrow Teland");
-        EXPECT_EQ (description.version, "0.9.0");
-        EXPECT_FALSE (description.isInstrument);
-        EXPECT_TRUE (description.category.contains ("Fx"));
-
-        ASSERT_GE (instance->getBusCount (true), 2);
-        EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
-        EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
-        EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
-        EXPECT_FALSE (instance->acceptsMidi());
-
-        EXPECT_EQ (instance->getParameters().size(), expectedHostParameterCount);
-        EXPECT_NE (instance->getBypassParameter(), nullptr);
+        // The plug-in reads its settings file as each instance is made: unless the runner chose one,
+        // point it at a private file that does not exist, never the user's.
+        settingsFile = std::make_unique<juce::TemporaryFile> (".xml");
+        ::setenv (shaper::SettingsFileReader::fileOverrideVariable,
+                  settingsFile->getFile().getFullPathName().toRawUTF8(), 0);
+        juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
-    TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
+    static void TearDownTestSuite()
     {
-        const auto& parameters = instance->getParameters();
-        ASSERT_EQ (parameters.size(), expectedHostParameterCount);
-        const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-
-        struct Case
-        {
-            int index;
-            juce::String name;
-            int steps;
-            float defaultValue;
-            juce::String defaultText;
-        };
-
-        // Steps are checked where the wrapper reports them (choices); a zero skips the check.
-        const Case cases[] {
-            { 0, "Input Gain", 0, 0.5f, "0.00 dB" },
-            { 14, "Bands", 3, 0.0f, "Off" },
-            { 26, "Oversampling", 7, 0.0f, "Off" },
-            { 74, "Quality", 9, 0.5f, "Great" },
-            { 93, "Stage 0 Channel Angle", 0, 0.0f, "L/R" },
-            { 118, "CURVE INTERP", 4, 0.0f, "Linear" },
-            { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
-            { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
-            { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
-            { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
-            { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
-            { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
-        };
-
-        for (const auto& c : cases)
-        {
-            const auto* p = parameters[c.index];
-            EXPECT_EQ (p->getName (256), c.name) << c.index;
-            if (c.steps > 0)
-            {
-                EXPECT_EQ (p->getNumSteps(), c.steps) << c.index;
-            }
-            EXPECT_NEAR (p->getDefaultValue(), c.defaultValue, 1.0e-5f) << c.index;
-            if (c.defaultText.isNotEmpty())
-            {
-                EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText) << c.index;
-            }
-        }
-
-        EXPECT_FALSE (parameters[26]->isAutomatable()) << "osFactor";
-        EXPECT_TRUE (parameters[0]->isAutomatable()) << "inGain";
+        juceInit.reset();
+        settingsFile.reset();
     }
 
-    TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
+    void SetUp() override
     {
-        instance->enableAllBuses();
-        instance->prepareToPlay (44100.0, 512);
-        EXPECT_EQ (instance->getLatencySamples(), 0);
-
-        const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-        juce::AudioBuffer<float> buffer (channels, 512);
-        juce::MidiBuffer midi;
-
-        for (int block = 0; block < 8; ++block)
-        {
-            for (int channel = 0; channel < channels; ++channel)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (channel, i, 0.25f * std::sin (0.02f * (float) (block * 512 + i) + (float) channel));
-
-            const auto input = buffer;
-            instance->processBlock (buffer, midi);
-
-            // With its default settings the processor passes audio through unchanged.
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 512; ++i)
-                    ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
-        }
-
-        instance->releaseResources();
-    }
-
-    TEST_F (Vst3HostTest, StateSurvivesSaveAndRestore)
-    {
-        juce::MemoryBlock saved;
-        instance->getStateInformation (saved);
-        ASSERT_GT (saved.getSize(), 0u);
+        formats.addFormat (new juce::VST3PluginFormat());
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat format;
+        format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
+        ASSERT_EQ (found.size(), 1) << "bundle " << QUORVANEL_VST3_BUNDLE;
+        description = *found[0];
 
         juce::String error;
-        auto second = formats.createPluginInstance (description, 44100.0, 512, error);
-        ASSERT_NE (second, nullptr) << error;
-        second->setStateInformation (saved.getData(), (int) saved.getSize());
-
-        juce::MemoryBlock restored;
-        second->getStateInformation (restored);
-        EXPECT_EQ (restored, saved);
-
-        // A corrupt blob is refused without harm.
-        const char garbage[] = "not a state at all";
-        second->setStateInformation (garbage, (int) sizeof (garbage));
-        juce::MemoryBlock after;
-        second->getStateInformation (after);
-        EXPECT_EQ (after, saved);
+        instance = formats.createPluginInstance (description, 44100.0, 512, error);
+        ASSERT_NE (instance, nullptr) << error;
     }
+
+    void TearDown() override { instance.reset(); }
+
+    static inline std::unique_ptr<juce::TemporaryFile> settingsFile;
+    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (Vst3HostTest, ShowsItsIdentityBusesAndParameters)
+{
+    EXPECT_EQ (description.name, "QUORVANEL");
+    EXPECT_EQ (description.manufacturerName, "Harrow Teland");
+    EXPECT_EQ (description.version, "0.9.0");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Fx"));
+
+    ASSERT_GE (instance->getBusCount (true), 2);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE (instance->acceptsMidi());
+
+    EXPECT_EQ (instance->getParameters().size(), expectedHostParameterCount);
+    EXPECT_NE (instance->getBypassParameter(), nullptr);
+}
+
+TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
+{
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), expectedHostParameterCount);
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+
+    struct Case
+    {
+        int index;
+        juce::String name;
+        int steps;
+        float defaultValue;
+        juce::String defaultText;
+    };
+
+    // Steps are checked where the wrapper reports them (choices); a zero skips the check.
+    const Case cases[]{
+        { 0, "Input Gain", 0, 0.5f, "0.00 dB" },
+        { 14, "Bands", 3, 0.0f, "Off" },
+        { 26, "Oversampling", 7, 0.0f, "Off" },
+        { 74, "Quality", 9, 0.5f, "Great" },
+        { 93, "Stage 0 Channel Angle", 0, 0.0f, "L/R" },
+        { 118, "CURVE INTERP", 4, 0.0f, "Linear" },
+        { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
+        { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
+        { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
+        { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
+        { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
+        { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* p = parameters[c.index];
+        EXPECT_EQ (p->getName (256), c.name) << c.index;
+        if (c.steps > 0)
+        {
+            EXPECT_EQ (p->getNumSteps(), c.steps) << c.index;
+        }
+        EXPECT_NEAR (p->getDefaultValue(), c.defaultValue, 1.0e-5f) << c.index;
+        if (c.defaultText.isNotEmpty())
+        {
+            EXPECT_EQ (p->getText (p->getDefaultValue(), 64), c.defaultText) << c.index;
+        }
+    }
+
+    EXPECT_FALSE (parameters[26]->isAutomatable()) << "osFactor";
+    EXPECT_TRUE (parameters[0]->isAutomatable()) << "inGain";
+}
+
+TEST_F (Vst3HostTest, ANewInstanceReadsTheTestsSettingsFile)
+{
+    const auto file = settingsFile->getFile();
+    ASSERT_FALSE (file.existsAsFile());
+    ASSERT_TRUE (file.replaceWithText ("<ZEMRA-SETTINGS defaultQuality=\"2\"/>"));
+
+    juce::String error;
+    auto second = formats.createPluginInstance (description, 44100.0, 512, error);
+    file.deleteFile();
+    ASSERT_NE (second, nullptr) << error;
+
+    constexpr int qualityIndex = 74;
+    EXPECT_EQ (second->getParameters()[qualityIndex]->getCurrentValueAsText(), "Economy");
+    EXPECT_EQ (instance->getParameters()[qualityIndex]->getCurrentValueAsText(), "Great");
+}
+
+TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
+{
+    instance->enableAllBuses();
+    instance->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, 512);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (channel, i, 0.25f * std::sin (0.02f * (float) (block * 512 + i) + (float) channel));
+
+        const auto input = buffer;
+        instance->processBlock (buffer, midi);
+
+        // With its default settings the processor passes audio through unchanged.
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
+    }
+
+    instance->releaseResources();
+}
+
+// A host's state blob around a plug-in state: the component's bytes, as the VST3 hosting writes them.
+juce::MemoryBlock hostBlobAround (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
+// The plug-in's own state inside a host blob, without the wrapper's private data at its end.
+juce::MemoryBlock pluginStateIn (const juce::MemoryBlock& hostBlob)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    juce::MemoryBlock component;
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr ||
+        !component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()))
+        return {};
+
+    const juce::String trailer ("JUCEPrivateData");
+    const auto trailerSize = (size_t) trailer.length();
+    const auto bytes = static_cast<const char*> (component.getData());
+    if (component.getSize() < trailerSize + sizeof (juce::int64) ||
+        juce::String (bytes + component.getSize() - trailerSize, trailerSize) != trailer)
+        return component;
+
+    juce::int64 privateSize = 0;
+    std::memcpy (&privateSize, bytes + component.getSize() - trailerSize - sizeof (privateSize), sizeof (privateSize));
+    return juce::MemoryBlock (bytes, component.getSize() - trailerSize - sizeof (privateSize) - (size_t) privateSize);
+}
+
+juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    return blob;
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (const auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
+{
+    const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
+    struct Change
+    {
+        juce::String name;
+        float normalisedValue; // on a step of the parameter, so nothing rounds it
+    };
+    const Change changes[]{
+        { "Clip Knee", 0.375f },                           // float
+        { "Stage 0 Channel Angle", 0.5f },                 // float
+        { "Send In -> c1r1", 0.625f },                     // float, routing send
+        { "IN Detail EQ 1 Freq", 0.25f },                  // float, detail EQ
+        { "Delta Listen", 1.0f },                          // bool
+        { "Output Clipper", 0.0f },                        // bool, on by default
+        { "C3R1 Mute", 1.0f },                             // bool
+        { "Bands", 1.0f },                                 // choice
+        { "Oversampling", 2.0f / 6.0f },                   // choice
+        { "Quality", 2.0f / 8.0f },                        // choice
+        { "CURVE INTERP", 1.0f / 3.0f },                   // choice
+        { "C2R1 Node Count A", 10.0f / 30.0f },            // node count
+        { "C2R1 Pad 1 A X", 0.75f },                       // pad lane
+        { "EQ 1" + dot + "free" + dot + "Gain", 0.8125f }, // EQ-node field
+        { "EQ 1" + dot + "free" + dot + "Type", 3.0f / 63.0f },
+        { "Node 1" + dot + "free" + dot + "X", 0.125f }, // curve-node field
+    };
+
+    const auto defaultBlob = saveState (*instance);
+    std::map<juce::String, int> indexByName;
+    const auto& parameters = instance->getParameters();
+    for (int i = 0; i < parameters.size(); ++i)
+        indexByName[parameters[i]->getName (256)] = i;
+
+    for (const auto& change : changes)
+    {
+        ASSERT_EQ (indexByName.count (change.name), 1u) << change.name;
+        auto* parameter = parameters[indexByName[change.name]];
+        ASSERT_NE (parameter->getDefaultValue(), change.normalisedValue) << change.name << " must move";
+        parameter->setValueNotifyingHost (change.normalisedValue);
+    }
+
+    const auto savedA = saveState (*instance);
+    ASSERT_NE (savedA, defaultBlob);
+
+    juce::String error;
+    auto second = formats.createPluginInstance (description, 44100.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    ASSERT_EQ (saveState (*second), defaultBlob) << "a new instance starts at the defaults";
+    second->setStateInformation (savedA.getData(), (int) savedA.getSize());
+
+    // The host keeps the value it set; the plug-in snaps a few (frequencies, gains) to its steps.
+    constexpr float snapTolerance = 0.01f;
+    for (const auto& change : changes)
+        EXPECT_NEAR (second->getParameters()[indexByName[change.name]]->getValue(), change.normalisedValue,
+                     snapTolerance)
+            << change.name;
+    const auto valuesA = valuesOf (*instance);
+    const auto valuesB = valuesOf (*second);
+    ASSERT_EQ (valuesB.size(), valuesA.size());
+    for (size_t i = 0; i < valuesA.size(); ++i)
+        EXPECT_NEAR (valuesB[i], valuesA[i], snapTolerance) << parameters[(int) i]->getName (256);
+    EXPECT_EQ (saveState (*second), savedA);
+}
+
+TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
+{
+    instance->getParameters()[0]->setValueNotifyingHost (0.75f);
+    instance->getParameters()[14]->setValueNotifyingHost (1.0f);
+    const auto saved = saveState (*instance);
+    const auto pluginState = pluginStateIn (saved);
+    ASSERT_GT (pluginState.getSize(), 64u);
+
+    auto newerVersion = juce::ValueTree::readFromData (pluginState.getData(), pluginState.getSize());
+    ASSERT_TRUE (newerVersion.hasType ("ZEMRA"));
+    newerVersion.setProperty ("version", 5, nullptr);
+    newerVersion.getChild (0).removeAllChildren (nullptr);
+    juce::MemoryOutputStream newerStream;
+    newerVersion.writeToStream (newerStream);
+
+    const char garbage[] = "not a state at all";
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    const Case cases[]{
+        { "not a host blob", juce::MemoryBlock (garbage, sizeof (garbage)) },
+        { "host blob cut in half", juce::MemoryBlock (saved.getData(), saved.getSize() / 2) },
+        { "component state of garbage", hostBlobAround (juce::MemoryBlock (garbage, sizeof (garbage))) },
+        { "plug-in state cut in half",
+          hostBlobAround (juce::MemoryBlock (pluginState.getData(), pluginState.getSize() / 2)) },
+        { "plug-in state cut near its end",
+          hostBlobAround (juce::MemoryBlock (pluginState.getData(), pluginState.getSize() - 3)) },
+        { "newer version", hostBlobAround (newerStream.getMemoryBlock()) },
+    };
+
+    for (const auto& c : cases)
+    {
+        instance->setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_EQ (saveState (*instance), saved) << c.name;
+        EXPECT_FLOAT_EQ (instance->getParameters()[0]->getValue(), 0.75f) << c.name;
+        EXPECT_FLOAT_EQ (instance->getParameters()[14]->getValue(), 1.0f) << c.name;
+    }
+}
 
 } // namespace

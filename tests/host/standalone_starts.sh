@@ -18,9 +18,11 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
 fi
 
+# A private home, configuration folders and settings file: the run never reads or writes the user's.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME="$home" "$program" &
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
+    QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" &
 pid=$!
 sleep "$seconds"
 

@@ -102,13 +102,14 @@ namespace
         auto buffer = makeSignal (defaultChannels, 512);
         processor->processBlock (buffer, midi); // first block after prepare
         buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+        // The test's own buffers are made before the guard: they belong to the host, not the renderer.
+        auto oversize = makeSignal (defaultChannels, 512);
 
         const ScopedAllocationGuard guard;
         processor->processBlock (buffer, midi);
         processor->processBlockBypassed (buffer, midi);
         processor->processBlockBypassed (buffer, midi);
         processor->processBlock (buffer, midi);
-        auto oversize = makeSignal (defaultChannels, 512);
         processor->processBlock (oversize, midi);
     }
 

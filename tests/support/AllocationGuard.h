@@ -5,9 +5,10 @@
 namespace shaper::test
 {
 
-// Counts heap allocations and frees made on the calling thread while it lives, through the test
-// program's replacement of the global operator new and delete. The test fails when anything was
-// allocated or freed on the guarded thread. Guards on one thread may nest.
+// Counts heap allocations and frees made on the calling thread while it lives: operator new and
+// delete as well as malloc, calloc, realloc, the aligned allocations and free, in the plain build and
+// under AddressSanitizer or ThreadSanitizer alike. The test fails when anything was allocated or freed
+// on the guarded thread. Guards on one thread may nest.
 class ScopedAllocationGuard
 {
 public:

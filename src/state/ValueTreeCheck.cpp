@@ -1,0 +1,157 @@
+#include "state/ValueTreeCheck.h"
+
+#include <cstdint>
+
+namespace shaper
+{
+
+namespace
+{
+    // Deeper than any state this program writes, shallow enough for the reader's recursion.
+    constexpr int maxDepth = 64;
+
+    // The type bytes JUCE writes in front of each stored value, and the sizes of the fixed ones
+    // (their type byte included).
+    enum class ValueMarker : std::uint8_t
+    {
+        intValue = 1,
+        boolTrue = 2,
+        boolFalse = 3,
+        doubleValue = 4,
+        text = 5,
+        int64Value = 6,
+        array = 7,
+        binary = 8,
+        undefined = 9
+    };
+    constexpr int int32ValueSize = 1 + 4;
+    constexpr int wideValueSize = 1 + 8;
+    constexpr int markerOnlySize = 1;
+    constexpr int maxCompressedIntBytes = 4;
+    constexpr std::uint8_t negativeCompressedInt = 0x80;
+
+    // Walks the bytes the way juce::ValueTree::readFromStream reads them, refusing at the first
+    // place where that reader would run past the end or guess.
+    class TreeWalker
+    {
+    public:
+        TreeWalker (const void* data, std::size_t sizeInBytes) noexcept
+            : bytes (static_cast<const std::uint8_t*> (data))
+            , end (sizeInBytes)
+        {
+        }
+
+        bool walkWhole() noexcept { return walkTree (0) && position == end; }
+
+    private:
+        std::size_t remaining() const noexcept { return end - position; }
+
+        bool readCount (int& count) noexcept
+        {
+            if (remaining() < 1)
+                return false;
+            const std::uint8_t sizeByte = bytes[position++];
+            const int numBytes = sizeByte & ~negativeCompressedInt;
+            if (numBytes > maxCompressedIntBytes || remaining() < (std::size_t) numBytes)
+                return false;
+
+            std::uint32_t value = 0;
+            for (int i = 0; i < numBytes; ++i)
+                value |= (std::uint32_t) bytes[position++] << (8 * i);
+
+            // Counts and lengths are never negative when written; a negative one is damage.
+            if ((sizeByte & negativeCompressedInt) != 0 && value != 0)
+                return false;
+            if (value > (std::uint32_t) INT32_MAX || value > remaining())
+                return false;
+            count = (int) value;
+            return true;
+        }
+
+        bool skipName() noexcept
+        {
+            for (std::size_t i = position; i < end; ++i)
+                if (bytes[i] == 0)
+                {
+                    const bool empty = i == position;
+                    position = i + 1;
+                    return !empty;
+                }
+            return false;
+        }
+
+        bool walkValue (int depth) noexcept
+        {
+            int size = 0;
+            if (depth > maxDepth || !readCount (size))
+                return false;
+            if (size == 0)
+                return true;
+
+            const std::size_t valueEnd = position + (std::size_t) size;
+            switch ((ValueMarker) bytes[position++])
+            {
+            case ValueMarker::intValue:
+                return size == int32ValueSize && skipTo (valueEnd);
+            case ValueMarker::int64Value:
+            case ValueMarker::doubleValue:
+                return size == wideValueSize && skipTo (valueEnd);
+            case ValueMarker::boolTrue:
+            case ValueMarker::boolFalse:
+            case ValueMarker::undefined:
+                return size == markerOnlySize;
+            case ValueMarker::array:
+            {
+                int count = 0;
+                if (!readCount (count))
+                    return false;
+                for (int i = 0; i < count; ++i)
+                    if (!walkValue (depth + 1) || position > valueEnd)
+                        return false;
+                return position == valueEnd;
+            }
+            case ValueMarker::text:
+            case ValueMarker::binary:
+            default:
+                return skipTo (valueEnd);
+            }
+        }
+
+        bool skipTo (std::size_t newPosition) noexcept
+        {
+            if (newPosition > end || newPosition < position)
+                return false;
+            position = newPosition;
+            return true;
+        }
+
+        bool walkTree (int depth) noexcept
+        {
+            int properties = 0;
+            if (depth > maxDepth || !skipName() || !readCount (properties))
+                return false;
+            for (int i = 0; i < properties; ++i)
+                if (!skipName() || !walkValue (depth))
+                    return false;
+
+            int children = 0;
+            if (!readCount (children))
+                return false;
+            for (int i = 0; i < children; ++i)
+                if (!walkTree (depth + 1))
+                    return false;
+            return true;
+        }
+
+        const std::uint8_t* bytes;
+        std::size_t end;
+        std::size_t position = 0;
+    };
+} // namespace
+
+bool isWholeValueTree (const void* data, std::size_t sizeInBytes) noexcept
+{
+    return data != nullptr && TreeWalker (data, sizeInBytes).walkWhole();
+}
+
+} // namespace shaper

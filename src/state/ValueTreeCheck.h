@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+namespace shaper
+{
+
+/** True when the bytes hold exactly one value tree in JUCE's binary form
+    (`juce::ValueTree::writeToStream`) and nothing after it: every name ends inside the data, every
+    count and length fits in what is left, properties and children nest at most a fixed depth, and
+    fixed-size values have their size.
+
+    JUCE's own reader keeps whatever it read when the data runs out and trusts every count it
+    meets, so a cut state reads as a smaller tree and a damaged count can ask for gigabytes. Check
+    outside data with this first. Any thread; allocates nothing. */
+bool isWholeValueTree (const void* data, std::size_t sizeInBytes) noexcept;
+
+} // namespace shaper
