@@ -350,7 +350,7 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
     qcColl = readFloat (source, qcCollKey, 0.0f, 0.0f, 1.0f);
 
     std::uint8_t ids[foldBankCapacity]{};
-    const int idCount = parseFoldBank (source[foldBankKey].toString(), ids, foldBankCapacity);
+    const int idCount = parseFoldBank (chain::readText (source[foldBankKey]), ids, foldBankCapacity);
     setFoldBank (ids, idCount);
 
     // The ring size the fold setters allow is the span range too, so a saved span reads back as it was.

@@ -441,6 +441,110 @@ namespace
         EXPECT_EQ (curve.nodes[1].shapeW1, 1.0f);
     }
 
+    /** Values a file may hold where a value of another kind belongs: numbers (NaN, infinite,
+        huge), texts, binary blocks and arrays. */
+    std::vector<juce::var> valuesOfEveryKind()
+    {
+        juce::Array<juce::var> array;
+        array.add ("0 1 2");
+        array.add (std::numeric_limits<double>::quiet_NaN());
+        return { std::numeric_limits<double>::quiet_NaN(),
+                 std::numeric_limits<double>::infinity(),
+                 -std::numeric_limits<double>::infinity(),
+                 1.0e300,
+                 juce::var (std::numeric_limits<juce::int64>::max()),
+                 juce::var (std::numeric_limits<juce::int64>::min()),
+                 juce::var (3),
+                 juce::var (true),
+                 juce::String ("0.25"),
+                 juce::String ("3"),
+                 juce::String ("inf"),
+                 floatBlock (std::vector<float> (3, 0.5f)),
+                 juce::var (array) };
+    }
+
+    // A text property holding anything but a string, or a number property holding anything but a
+    // number, reads exactly as if it were absent.
+    TEST (CurveTree, PropertiesOfAnotherKindReadAsAbsent)
+    {
+        CurveModel curve;
+        ASSERT_TRUE (curve.setNodes (nodesAt ({ { -1.0f, -0.5f }, { 0.25f, 0.75f }, { 1.0f, 0.5f } })));
+        const std::uint8_t bank[] = { 0, 1, 2 };
+        curve.setFoldBank (bank, 3);
+        curve.symW = 0.25f;
+        curve.qcColl = 0.5f;
+        curve.symSeed = true;
+        auto& middle = curve.nodes[1];
+        middle.type = 3;
+        middle.count = 7;
+        middle.bypass = 1;
+        middle.link = 4;
+        middle.xlock = 1;
+        middle.shapeRev = 1;
+        middle.shapeStay = 1;
+        middle.foldShape = 2.5f;
+        middle.hardness = 0.25f;
+        juce::ValueTree source;
+        curve.toTree (source, true);
+        ASSERT_TRUE (source.hasProperty ("foldBank"));
+        const int nodeChild = 1;
+        ASSERT_TRUE (source.getChild (nodeChild).hasType ("NODE"));
+        ASSERT_TRUE (source.getChild (nodeChild).hasProperty ("uid"));
+
+        const auto readBack = [] (const juce::ValueTree& tree)
+        {
+            CurveModel read;
+            EXPECT_TRUE (read.fromTree (tree));
+            juce::ValueTree written;
+            read.toTree (written, false); // fresh uids differ from read to read
+            return written;
+        };
+
+        const char* curveNumbers[] = { "symW", "symSeed", "qcColl" };
+        const char* nodeNumbers[] = { "x",          "y",         "type",          "tension",   "count",     "smooth",
+                                      "hardness",   "tilt",      "skew",          "squeeze",   "bypass",    "link",
+                                      "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
+                                      "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
+                                      "shapeStay",  "uid" };
+        struct Field
+        {
+            int child; // -1 for the curve itself
+            const char* key;
+            bool text;
+        };
+        std::vector<Field> fields{ { -1, "foldBank", true } };
+        for (const char* key : curveNumbers)
+            fields.push_back ({ -1, key, false });
+        for (const char* key : nodeNumbers)
+            fields.push_back ({ nodeChild, key, false });
+
+        for (const auto& field : fields)
+        {
+            auto absent = source.createCopy();
+            (field.child < 0 ? absent : absent.getChild (field.child)).removeProperty (field.key, nullptr);
+            const auto expected = readBack (absent);
+
+            for (const auto& value : valuesOfEveryKind())
+            {
+                const bool isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+                if (field.text ? value.isString() : isNumber)
+                    continue;
+                auto odd = source.createCopy();
+                (field.child < 0 ? odd : odd.getChild (field.child)).setProperty (field.key, value, nullptr);
+                EXPECT_TRUE (readBack (odd).isEquivalentTo (expected))
+                    << field.key << " holding " << (value.isString() ? value.toString() : "a non-text");
+            }
+        }
+
+        // The fold bank that is no text is the default ring.
+        auto odd = source.createCopy();
+        odd.setProperty ("foldBank", std::numeric_limits<double>::quiet_NaN(), nullptr);
+        CurveModel read;
+        ASSERT_TRUE (read.fromTree (odd));
+        EXPECT_TRUE (std::equal (read.foldBank.begin(), read.foldBank.end(), std::begin (defaultFoldBank),
+                                 std::end (defaultFoldBank)));
+    }
+
     TEST (CurveTree, SavedFoldSpanReadsBackAsItWas)
     {
         CurveModel curve;
@@ -564,15 +668,17 @@ namespace
     TEST (CurveTree, FuzzedTreesNeverCrashAndAlwaysBakeFinite)
     {
         std::mt19937 random (987);
-        const char* keys[] = { "x",          "y",         "type",          "tension",   "count",     "smooth",
-                               "hardness",   "tilt",      "skew",          "squeeze",   "bypass",    "link",
-                               "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
-                               "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
-                               "shapeStay",  "uid",       "symW",          "qcColl",    "foldBank",  "base",
-                               "data",       "symSeed" };
+        const char* keys[] = {
+            "x",        "y",         "type",      "tension",   "count",      "smooth",    "hardness",
+            "tilt",     "skew",      "squeeze",   "bypass",    "link",       "xlock",     "bendS",
+            "bendEL",   "foldShape", "foldCount", "foldSpan",  "foldHeight", "foldTaper", "foldNodeTaper",
+            "shapeW0",  "shapeW1",   "shapeRev",  "shapeStay", "uid",        "symW",      "qcColl",
+            "foldBank", "base",      "data",      "symSeed",   "h",          "k",         "r",
+            "u",        "p",         "e"
+        };
         const auto randomValue = [&]() -> juce::var
         {
-            switch (random() % 9)
+            switch (random() % 12)
             {
             case 0:
                 return std::numeric_limits<double>::quiet_NaN();
@@ -596,6 +702,18 @@ namespace
             }
             case 6:
                 return true;
+            case 7:
+            {
+                juce::Array<juce::var> array;
+                array.add (std::numeric_limits<double>::quiet_NaN());
+                array.add ("1 2");
+                return array;
+            }
+            case 8:
+                return juce::var (random() % 2 ? std::numeric_limits<juce::int64>::max()
+                                               : std::numeric_limits<juce::int64>::min());
+            case 9:
+                return juce::String ("0.3");
             default:
                 return double (uniform (random, -40.0f, 40.0f));
             }
@@ -633,6 +751,22 @@ namespace
                             target.getPropertyName (int (random() % (unsigned) target.getNumProperties())), nullptr);
                     break;
                 }
+            }
+
+            // The text properties of a curve and its chain, holding a value of any kind.
+            if (random() % 2 == 0)
+                tree.setProperty ("foldBank", randomValue(), nullptr);
+            if (random() % 2 == 0)
+            {
+                juce::ValueTree chainTree ("CHAIN");
+                chainTree.setProperty ("h", random() % 2 ? randomValue() : juce::var ("5:warp.coil 6:"), nullptr);
+                juce::ValueTree entry (random() % 2 ? "E" : "S");
+                entry.setProperty ("k", random() % 2 ? randomValue() : juce::var ("warp.coil"), nullptr);
+                entry.setProperty ("r", randomValue(), nullptr);
+                entry.setProperty ("p", randomValue(), nullptr);
+                entry.setProperty ("li", randomValue(), nullptr);
+                chainTree.appendChild (entry, nullptr);
+                tree.appendChild (chainTree, nullptr);
             }
 
             CurveModel curve;
