@@ -106,10 +106,11 @@ namespace
     std::vector<Op> readHeader (const juce::ValueTree& tree)
     {
         std::vector<Op> header;
-        if (! tree.hasProperty (headerKey))
-            return header;
+        const auto& stored = tree[headerKey];
+        if (!stored.isString())
+            return header; // absent, or not a text: no header ops
 
-        const auto text = tree[headerKey].toString();
+        const auto text = readText (stored);
         juce::StringArray tokens;
         tokens.addTokens (text, " ", {});
         if (text.isEmpty())
@@ -135,7 +136,7 @@ namespace
     bool readSegmentOp (const juce::ValueTree& child, Op& op)
     {
         op.uid = storedOpUid (readInt64 (child[uidKey], 0));
-        if (! readId (child[idKey].toString(), op))
+        if (!readId (readText (child[idKey]), op))
             return false;
 
         op.leftNodeUid = (std::uint32_t) ((std::uint64_t) readInt64 (child[leftKey], 0) & 0xffffffffu);
@@ -297,7 +298,7 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
             continue;
 
         op.uid = storedOpUid (readInt64 (child[uidKey], 0));
-        if (! readId (child[idKey].toString(), op))
+        if (!readId (readText (child[idKey]), op))
             continue;
 
         const int pad = readClampedInt (child[padKey], -1, -1, lastPadSlot + 1);
@@ -307,7 +308,7 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
             op.instanceId = (std::int32_t) readClampedInt (child[instanceKey], 0, std::numeric_limits<std::int32_t>::min(),
                                                            std::numeric_limits<std::int32_t>::max());
             op.laneMask = (std::uint8_t) ((std::uint64_t) readInt64 (child[laneMaskKey], 0) & 0xffu);
-            readLaneRanks (child[laneRankKey].toString(), op);
+            readLaneRanks (readText (child[laneRankKey]), op);
             applyDefaults (op);
             readOpBlobs (child, op);
             observeOpUid (op.uid);

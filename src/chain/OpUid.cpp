@@ -62,8 +62,9 @@ namespace
 
     void remintChain (juce::ValueTree chain, UidMap& uids)
     {
-        if (chain.hasProperty (headerKey))
-            chain.setProperty (headerKey, remintHeader (chain[headerKey].toString(), uids), nullptr);
+        // A header that is not a text reads as no header at all; it is left as it is.
+        if (chain[headerKey].isString())
+            chain.setProperty (headerKey, remintHeader (readText (chain[headerKey]), uids), nullptr);
 
         for (auto child : chain)
         {

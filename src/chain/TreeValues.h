@@ -9,8 +9,10 @@
 namespace shaper::chain
 {
 
-// Readers of property values that come from files: every conversion is defined for every var
-// (strings, doubles that are NaN or huge, binary blocks), falling back where a value is unusable.
+// Readers of property values that come from files: each field is read only from the kind of var
+// it is stored as, a text only from a string and a number only from a number, so that no file
+// value reaches a conversion that is undefined for it (JUCE 7 turns a NaN double into text through
+// an int cast). A var of any other kind, binary blocks and arrays included, reads as absent.
 
 /** A decimal integer made of digits only (an optional leading '-'); 0 for anything else. */
 inline std::int64_t parseDecimal (const juce::String& text)
@@ -37,6 +39,14 @@ inline std::int64_t parseDecimal (const juce::String& text)
     return negative ? -(std::int64_t) value : (std::int64_t) value;
 }
 
+/** The text of a string var; the fallback for a var of any other kind. */
+inline juce::String readText (const juce::var& value, const juce::String& fallback = {})
+{
+    return value.isString() ? value.toString() : fallback;
+}
+
+/** An integer, a boolean or a finite double within the range of int64 (truncated); else the
+    fallback. */
 inline std::int64_t readInt64 (const juce::var& value, std::int64_t fallback)
 {
     if (value.isInt() || value.isInt64() || value.isBool())
@@ -49,9 +59,6 @@ inline std::int64_t readInt64 (const juce::var& value, std::int64_t fallback)
         return std::isfinite (d) && std::abs (d) < limit ? (std::int64_t) d : fallback;
     }
 
-    if (value.isString())
-        return parseDecimal (value.toString().trim());
-
     return fallback;
 }
 
@@ -61,12 +68,12 @@ inline int readClampedInt (const juce::var& value, int fallback, int lowest, int
     return (int) juce::jlimit<std::int64_t> (lowest, highest, read);
 }
 
-/** A finite float, or the fallback. */
+/** A number that is finite as a float; else the fallback. */
 inline float readFiniteFloat (const juce::var& value, float fallback)
 {
-    if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool() || value.isString()))
+    if (!(value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
         return fallback;
-    const double d = value.isString() ? value.toString().getDoubleValue() : (double) value;
+    const double d = (double) value;
     return std::isfinite (d) && std::abs (d) <= (double) std::numeric_limits<float>::max() ? (float) d : fallback;
 }
 

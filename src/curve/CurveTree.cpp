@@ -162,6 +162,38 @@ namespace
             tree.setProperty (uidKey, juce::var (juce::int64 (n.uid)), nullptr);
     }
 
+    /** True when the setters would leave x where it is beside a left neighbour at left: the gap is
+        at least the margin measured from either side (float rounding makes the two tests differ
+        by one ulp, and a setter may have produced either). */
+    bool keepsGap (float left, float x)
+    {
+        return x >= left + nodeGapMargin || x - nodeGapMargin >= left;
+    }
+
+    /** Spreads the interior of a sorted node list, ends pinned to -1 and 1, so that every node is
+        at least the margin from its neighbours, as the position setters keep it. Node i first
+        moves into the room the fixed ends leave it (i margins from the left end, count - 1 - i
+        from the right), then a node closer than the margin to its left neighbour moves right
+        onto that neighbour plus the margin, the setters' own lower bound; order is never changed.
+        Every node count a curve may hold fits: 31 margins take 31/512 of the width of 2, so the
+        room never runs out and a crowd at an end is pushed inward. A list already spaced stays
+        bit for bit as it was. */
+    void spreadNodeGaps (std::vector<CurveNode>& nodes)
+    {
+        static_assert ((CurveModel::maxNodes - 1) * nodeGapMargin < 2.0f, "the margins must fit between the ends");
+        const int count = int (nodes.size());
+        for (int i = 1; i < count - 1; ++i)
+        {
+            const float lowest = -1.0f + float (i) * nodeGapMargin;
+            const float highest = 1.0f - float (count - 1 - i) * nodeGapMargin;
+            float x = std::clamp (nodes[size_t (i)].x, lowest, highest);
+            const float left = nodes[size_t (i) - 1].x;
+            if (!keepsGap (left, x))
+                x = left + nodeGapMargin; // at most highest, as left is at most its own highest
+            nodes[size_t (i)].x = x;
+        }
+    }
+
     /** One node with every field in range; foldShape and foldSpan are fitted to the fold bank later. */
     CurveNode readNode (const juce::ValueTree& t)
     {
@@ -310,12 +342,15 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
     std::stable_sort (read.begin(), read.end(), [] (const CurveNode& a, const CurveNode& b) { return a.x < b.x; });
     read.front().x = -1.0f;
     read.back().x = 1.0f;
+    // A file may hold nodes closer than any edit leaves them (coincident ones make the node curve
+    // unsolvable); it is read as the editor would have made it.
+    spreadNodeGaps (read);
 
     symW = readFloat (source, symWKey, 1.0f, 0.0f, 1.0f);
     qcColl = readFloat (source, qcCollKey, 0.0f, 0.0f, 1.0f);
 
     std::uint8_t ids[foldBankCapacity]{};
-    const int idCount = parseFoldBank (source[foldBankKey].toString(), ids, foldBankCapacity);
+    const int idCount = parseFoldBank (chain::readText (source[foldBankKey]), ids, foldBankCapacity);
     setFoldBank (ids, idCount);
 
     // The ring size the fold setters allow is the span range too, so a saved span reads back as it was.

@@ -1,9 +1,11 @@
 #include "params/NodeBank.h"
 
+#include "chain/TreeValues.h"
 #include "engine/StageId.h"
 #include "params/EqFields.h"
 
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 namespace shaper::eqnode
@@ -17,6 +19,7 @@ namespace
     const juce::Identifier stageProperty ("stage");
     const juce::Identifier preProperty ("pre");
     const juce::Identifier indexProperty ("i");
+    constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
 
     // One lock for every processor of the process: creating a bank's parameters is rare and only
     // ever contended by two threads looking up the same side at once.
@@ -166,15 +169,17 @@ void readEqNodes (std::array<float, numNodeValues>& values, const EqFieldTable& 
         if (!child.hasType (nodeType))
             continue;
 
-        const int node = child.hasProperty (indexProperty) ? (int) child[indexProperty] : -1;
+        const int node = chain::readClampedInt (child[indexProperty], -1, -1, numNodes);
         if (node < 0 || node >= numNodes)
             continue;
 
         for (int field = 0; field < numFields; ++field)
         {
             const juce::Identifier key (eqfields::fieldId (field));
+            // A value that is not a number reads as a non-finite one, which the snap defaults.
             if (child.hasProperty (key))
-                values[(size_t) (node * numFields + field)] = table.snap (node, field, (float) (double) child[key]);
+                values[(size_t) (node * numFields + field)] =
+                    table.snap (node, field, chain::readFiniteFloat (child[key], unreadable));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "params/ParameterDefaults.h"
 
+#include "chain/TreeValues.h"
 #include "params/PadLaneParam.h"
 #include "params/ParamRule.h"
 
@@ -53,7 +54,7 @@ int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
 
     for (auto child : tree.state)
     {
-        const auto id = child[idProperty].toString();
+        const auto id = chain::readText (child[idProperty]);
         const int index = indexOf (id);
         if (index < 0)
             continue;

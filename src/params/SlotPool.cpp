@@ -1,5 +1,6 @@
 #include "params/SlotPool.h"
 
+#include "chain/TreeValues.h"
 #include "engine/StageId.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
@@ -592,12 +593,11 @@ Claims SlotPool::fromTree (const juce::ValueTree& tree) const
 
     for (const auto& child : tree)
     {
-        const int slot = child.hasProperty (indexProperty) ? (int) child[indexProperty] : -1;
+        const int slot = chain::readClampedInt (child[indexProperty], -1, -1, kind.slots);
         if (slot < 0 || slot >= kind.slots)
             continue;
 
-        const int key =
-            child.hasProperty (keyProperty) ? (int) (std::uint32_t) (juce::int64) child[keyProperty] : noClaim;
+        const int key = (int) (std::uint32_t) chain::readInt64 (child[keyProperty], noClaim);
         if (key == noClaim)
             continue;
 
@@ -607,9 +607,9 @@ Claims SlotPool::fromTree (const juce::ValueTree& tree) const
         if (taken)
             continue;
 
-        const auto stamp = child.hasProperty (stampProperty) ? (std::uint32_t) (juce::int64) child[stampProperty] : 0u;
+        const auto stamp = (std::uint32_t) chain::readInt64 (child[stampProperty], 0);
         snapshot.keys[(size_t) slot] = key;
-        snapshot.locked[(size_t) slot] = child.hasProperty (lockedProperty) && (int) child[lockedProperty] != 0;
+        snapshot.locked[(size_t) slot] = chain::readInt64 (child[lockedProperty], 0) != 0;
         snapshot.stamps[(size_t) slot] = stamp;
         largestStamp = anyAccepted ? std::max (largestStamp, stamp) : stamp;
         anyAccepted = true;

@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "chain/TreeValues.h"
 #include "curve/BakeScratch.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace shaper
 {
@@ -20,10 +22,37 @@ namespace
     constexpr int stateVersion = 4;
     const juce::Identifier stateRootType { "ZEMRA" };
     const juce::Identifier stateVersionKey { "version" };
+    const juce::Identifier parameterIdKey{ "id" };       // what the framework's parameter state
+    const juce::Identifier parameterValueKey{ "value" }; // names its children's properties
 
     bool isMonoOrStereo (const juce::AudioChannelSet& set)
     {
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    }
+
+    /** A stored parameter tree as the framework's parameter state may take it over. That reader
+        turns every child's "id" into text and its "value" into a float whatever their kinds (a NaN
+        double's text is undefined, a NaN value would reach the host), so a child whose id is no
+        text is dropped and a value that is no finite number is removed: its parameter takes its
+        default. */
+    juce::ValueTree readableParameterState (const juce::ValueTree& stored)
+    {
+        constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
+        auto state = stored.createCopy();
+        for (int i = state.getNumChildren(); --i >= 0;)
+        {
+            auto child = state.getChild (i);
+            const auto& id = child[parameterIdKey];
+            if (!id.isVoid() && !id.isString())
+            {
+                state.removeChild (i, nullptr);
+                continue;
+            }
+            if (child.hasProperty (parameterValueKey) &&
+                std::isnan (chain::readFiniteFloat (child[parameterValueKey], unreadable)))
+                child.removeProperty (parameterValueKey, nullptr);
+        }
+        return state;
     }
 } // namespace
 
@@ -376,7 +405,7 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const EditLock lock (*this);
-    parameters.replaceState (params.createCopy());
+    parameters.replaceState (readableParameterState (params));
 }
 
 } // namespace shaper

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 namespace shaper::chain
@@ -222,6 +224,89 @@ namespace
         EXPECT_EQ (ops[1].leftNodeIndex, -1);
     }
 
+    /** Values a file may hold where a value of another kind belongs: numbers (NaN, infinite,
+        huge), texts, binary blocks and arrays. */
+    std::vector<juce::var> valuesOfEveryKind()
+    {
+        juce::Array<juce::var> array;
+        array.add (juce::String (knownId));
+        array.add (3);
+        return { std::numeric_limits<double>::quiet_NaN(),
+                 std::numeric_limits<double>::infinity(),
+                 -std::numeric_limits<double>::infinity(),
+                 1.0e300,
+                 juce::var (std::numeric_limits<juce::int64>::max()),
+                 juce::var (std::numeric_limits<juce::int64>::min()),
+                 juce::var (-7),
+                 juce::var (true),
+                 juce::String ("12"),
+                 juce::String ("0.3"),
+                 juce::String ("nan"),
+                 juce::var (juce::MemoryBlock (knownId, std::strlen (knownId))),
+                 juce::var (array) };
+    }
+
+    /** The ops read from a tree, as the tree they write: comparable with isEquivalentTo. */
+    juce::ValueTree readBack (const juce::ValueTree& tree)
+    {
+        return writeTree (readTree (tree));
+    }
+
+    // A text property holding anything but a string, or a number property holding anything but a
+    // number, reads exactly as if it were absent.
+    TEST (ChainTree, PropertiesOfAnotherKindReadAsAbsent)
+    {
+        Op changedFree = freeOp ("tame.round", 5);
+        changedFree.values[0] = 0.5f;
+        Op segment = segmentOp (knownId, 3);
+        segment.leftNodeIndex = 1;
+        segment.rightNodeIndex = 2;
+        segment.instanceId = 9;
+        const auto source = writeTree ({ padOp ("warp.sync", 4, 1), freeOp (knownId, 6), changedFree, segment });
+        ASSERT_TRUE (source.hasProperty ("h"));
+        ASSERT_EQ (source.getNumChildren(), 3); // pad "E", free "E", "S"
+
+        struct Field
+        {
+            int child; // -1 for the chain itself
+            const char* key;
+            bool text;
+        };
+        const Field fields[] = {
+            { -1, "h", true }, { 0, "k", true },  { 0, "r", true },  { 1, "k", true },   { 2, "k", true },
+            { 0, "u", false }, { 0, "p", false }, { 0, "i", false }, { 0, "s", false },  { 1, "p", false },
+            { 2, "u", false }, { 2, "l", false }, { 2, "r", false }, { 2, "li", false }, { 2, "ri", false },
+            { 2, "e", false }, { 2, "i", false },
+        };
+        for (const auto& field : fields)
+        {
+            auto absent = source.createCopy();
+            (field.child < 0 ? absent : absent.getChild (field.child)).removeProperty (field.key, nullptr);
+            const auto expected = readBack (absent);
+
+            for (const auto& value : valuesOfEveryKind())
+            {
+                const bool isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+                if (field.text ? value.isString() : isNumber)
+                    continue;
+                auto odd = source.createCopy();
+                (field.child < 0 ? odd : odd.getChild (field.child)).setProperty (field.key, value, nullptr);
+                const auto read = readBack (odd);
+                EXPECT_TRUE (read.isEquivalentTo (expected))
+                    << field.child << " " << field.key << " holding "
+                    << (value.isString() ? value.toString() : "a non-text") << "\n"
+                    << read.toXmlString() << expected.toXmlString();
+            }
+        }
+
+        auto odd = source.createCopy();
+        odd.getChild (0).setProperty ("r", std::numeric_limits<double>::quiet_NaN(), nullptr);
+        const auto ops = readTree (odd);
+        ASSERT_FALSE (ops.empty());
+        for (auto rank : ops[0].laneRank)
+            EXPECT_EQ (rank, -1);
+    }
+
     void expectSane (const std::vector<Op>& ops)
     {
         for (const auto& op : ops)
@@ -242,7 +327,7 @@ namespace
 
     juce::var randomValue (std::mt19937& random)
     {
-        switch (random() % 7)
+        switch (random() % 10)
         {
             case 0: return (int) random();
             case 1: return juce::var ((juce::int64) (((std::uint64_t) random() << 32) | random()));
@@ -262,6 +347,18 @@ namespace
                 return block;
             }
             case 5: return juce::String ("warp.coil");
+            case 6:
+            {
+                juce::Array<juce::var> array;
+                array.add (std::nan (""));
+                array.add (juce::String ("warp.coil"));
+                return array;
+            }
+            case 7:
+                return juce::var (random() % 2 ? std::numeric_limits<juce::int64>::max()
+                                               : std::numeric_limits<juce::int64>::min());
+            case 8:
+                return random() % 2 == 0;
             default: return {};
         }
     }
@@ -286,6 +383,8 @@ namespace
                            << (random() % 2 ? knownId : "") << (random() % 4 ? " " : "  ");
                 tree.setProperty ("h", header, nullptr);
             }
+            if (random() % 4 == 0)
+                tree.setProperty ("h", randomValue (random), nullptr); // a header of any kind
 
             for (int c = 0; c < (int) (random() % 6); ++c)
                 tree.appendChild (juce::ValueTree (types[random() % 4]), nullptr);
@@ -346,6 +445,31 @@ namespace
         EXPECT_TRUE (tokens[1].endsWith (":") && tokens[1] != "12:");
         EXPECT_EQ (tokens[2], "0:");
         EXPECT_EQ (tokens[3].upToFirstOccurrenceOf (":", false, false).getLargeIntValue(), (juce::int64) segment["u"]);
+    }
+
+    TEST (RemintTreeUids, HeaderThatIsNoTextIsLeftAlone)
+    {
+        for (const auto& header : valuesOfEveryKind())
+        {
+            if (header.isString())
+                continue;
+            juce::ValueTree state ("ZEMRA");
+            juce::ValueTree curve ("CURVE");
+            juce::ValueTree chain ("CHAIN");
+            chain.setProperty ("h", header, nullptr);
+            juce::ValueTree entry ("E");
+            entry.setProperty ("u", 77, nullptr);
+            entry.setProperty ("k", knownId, nullptr);
+            chain.appendChild (entry, nullptr);
+            curve.appendChild (chain, nullptr);
+            state.appendChild (curve, nullptr);
+
+            EXPECT_EQ (remintTreeUids (state), 1);
+            EXPECT_FALSE (chain["h"].isString()) << "never turned into a text";
+            const auto ops = readTree (chain);
+            ASSERT_EQ (ops.size(), 1u);
+            EXPECT_NE (ops[0].uid, 77u);
+        }
     }
 
 } // namespace

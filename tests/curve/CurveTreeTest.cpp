@@ -1,6 +1,7 @@
 #include "chain/Chain.h"
 #include "chain/CurveTable.h"
 #include "curve/CurveModel.h"
+#include "curve/NodeShaping.h"
 
 #include "CurveTestNodes.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace shaper::model
 {
@@ -76,12 +78,24 @@ namespace
     {
         auto curve = std::make_unique<CurveModel>();
         const int count = std::uniform_int_distribution<int> (2, 32) (random);
+        // Spaced as an edited curve is (the reader spreads nodes closer than the margin).
         std::vector<float> xs;
-        for (int i = 0; i < count; ++i)
-            xs.push_back (uniform (random, -1.0f, 1.0f));
-        std::sort (xs.begin(), xs.end());
-        xs.front() = -1.0f;
-        xs.back() = 1.0f;
+        const auto spaced = [&xs]
+        {
+            for (size_t i = 1; i < xs.size(); ++i)
+                if (xs[i] < xs[i - 1] + nodeGapMargin)
+                    return false;
+            return true;
+        };
+        do
+        {
+            xs.clear();
+            for (int i = 0; i < count; ++i)
+                xs.push_back (uniform (random, -1.0f, 1.0f));
+            std::sort (xs.begin(), xs.end());
+            xs.front() = -1.0f;
+            xs.back() = 1.0f;
+        } while (!spaced());
 
         std::vector<CurveNode> nodes;
         for (float x : xs)
@@ -213,6 +227,174 @@ namespace
         EXPECT_EQ (curve.nodes[2].y, -0.9f);
     }
 
+    /** The node list reads back in [-1, 1] with the ends pinned, every neighbour at least the
+        margin apart (to float rounding) and the curve finite everywhere. */
+    void expectSpacedAndFinite (CurveModel& curve, const std::string& label)
+    {
+        ASSERT_GE (curve.nodes.size(), 2u) << label;
+        EXPECT_EQ (curve.nodes.front().x, -1.0f) << label;
+        EXPECT_EQ (curve.nodes.back().x, 1.0f) << label;
+        constexpr double roundingSlack = 1.0e-7;
+        for (size_t i = 1; i < curve.nodes.size(); ++i)
+        {
+            const double gap = double (curve.nodes[i].x) - double (curve.nodes[i - 1].x);
+            EXPECT_GE (gap, double (nodeGapMargin) - roundingSlack) << label << " node " << i;
+            EXPECT_GE (curve.nodes[i].x, -1.0f) << label;
+            EXPECT_LE (curve.nodes[i].x, 1.0f) << label;
+        }
+        constexpr int probes = 257;
+        for (int k = 0; k < probes; ++k)
+        {
+            const float x = -1.0f + 2.0f * float (k) / float (probes - 1);
+            const float y = curve.evaluate (x);
+            ASSERT_TRUE (std::isfinite (y)) << label << " at " << x;
+            EXPECT_GE (y, -1.0f) << label << " at " << x;
+            EXPECT_LE (y, 1.0f) << label << " at " << x;
+        }
+    }
+
+    /** A tree of nodes at the given x, node k with y = k / 64 so that the read order shows. */
+    juce::ValueTree crowdedTree (const std::vector<float>& xs, const char* key = nullptr, double value = 0.0)
+    {
+        juce::ValueTree tree ("CURVE");
+        for (size_t k = 0; k < xs.size(); ++k)
+        {
+            auto node = nodeTree (xs[k], float (k) / 64.0f);
+            if (key != nullptr)
+                node.setProperty (key, value, nullptr);
+            tree.appendChild (node, nullptr);
+        }
+        return tree;
+    }
+
+    TEST (CurveTree, CoincidentInteriorNodesAreSpreadByTheMargin)
+    {
+        struct Case
+        {
+            const char* label;
+            std::vector<float> xs;
+            const char* key;
+            double value;
+        };
+        const Case cases[] = {
+            { "two at 0.3, smooth 1", { -1.0f, 0.3f, 0.3f, 1.0f }, "smooth", 1.0 },
+            { "four at 0, bypass 2", { 0.0f, 0.0f, 0.0f, 0.0f }, "bypass", 2.0 },
+            { "four at 0, default smooth", { 0.0f, 0.0f, 0.0f, 0.0f }, nullptr, 0.0 },
+        };
+        for (const auto& c : cases)
+        {
+            CurveModel curve;
+            ASSERT_TRUE (curve.fromTree (crowdedTree (c.xs, c.key, c.value))) << c.label;
+            ASSERT_EQ (curve.nodes.size(), c.xs.size()) << c.label;
+            expectSpacedAndFinite (curve, c.label);
+        }
+
+        // The first of two equal nodes stays, the second moves right by the margin: order and
+        // heights are those of the tree.
+        CurveModel curve;
+        ASSERT_TRUE (curve.fromTree (crowdedTree ({ -1.0f, 0.3f, 0.3f, 1.0f }, "smooth", 1.0)));
+        EXPECT_EQ (curve.nodes[1].x, 0.3f);
+        EXPECT_EQ (curve.nodes[2].x, 0.3f + nodeGapMargin);
+        EXPECT_EQ (curve.nodes[1].y, 1.0f / 64.0f);
+        EXPECT_EQ (curve.nodes[2].y, 2.0f / 64.0f);
+    }
+
+    TEST (CurveTree, CrowdedNodeSetsReadSpacedInTheirOrder)
+    {
+        const auto repeated = [] (std::initializer_list<std::pair<int, float>> runs)
+        {
+            std::vector<float> xs;
+            for (const auto& [count, x] : runs)
+                xs.insert (xs.end(), size_t (count), x);
+            return xs;
+        };
+        std::vector<float> hairApart;
+        for (int k = 0; k < 12; ++k)
+            hairApart.push_back (0.5f + float (k) * 1.0e-7f);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+
+        struct Case
+        {
+            const char* label;
+            std::vector<float> xs;
+        };
+        const Case cases[] = {
+            { "ten at one x", repeated ({ { 1, -1.0f }, { 10, 0.3f }, { 1, 1.0f } }) },
+            { "the most nodes at 0", repeated ({ { CurveModel::maxNodes, 0.0f } }) },
+            { "the most nodes at the right end", repeated ({ { CurveModel::maxNodes, 1.0f } }) },
+            { "the most nodes at the left end", repeated ({ { CurveModel::maxNodes, -1.0f } }) },
+            { "half at each end", repeated ({ { 16, -1.0f }, { 16, 1.0f } }) },
+            { "just inside the right end", repeated ({ { 1, -1.0f }, { 20, 0.9999f }, { 1, 1.0f } }) },
+            { "just inside the left end", repeated ({ { 1, -1.0f }, { 20, -0.9999f }, { 1, 1.0f } }) },
+            { "a hair apart", hairApart },
+            { "two crowds", repeated ({ { 8, -0.2f }, { 8, -0.199f }, { 8, 0.7f } }) },
+            { "unreadable x is 0", repeated ({ { 1, -1.0f }, { 6, nan }, { 1, 1.0f } }) },
+            { "a node pressed on each end", { -1.0f, -1.0f + 1.0e-4f, 1.0f - 1.0e-4f, 1.0f } },
+        };
+        for (const auto& c : cases)
+        {
+            for (const char* key : { "smooth", "bypass" })
+            {
+                const auto label = std::string (c.label) + ", " + key;
+                CurveModel curve;
+                ASSERT_TRUE (curve.fromTree (crowdedTree (c.xs, key, std::strcmp (key, "smooth") == 0 ? 1.0 : 2.0)))
+                    << label;
+                ASSERT_EQ (curve.nodes.size(), c.xs.size()) << label;
+                expectSpacedAndFinite (curve, label);
+
+                // Sorting is stable and spreading never passes a node: heights keep the order the
+                // sort gave them.
+                std::vector<std::pair<float, float>> expected;
+                for (size_t k = 0; k < c.xs.size(); ++k)
+                    expected.emplace_back (std::isfinite (c.xs[k]) ? c.xs[k] : 0.0f, float (k) / 64.0f);
+                std::stable_sort (expected.begin(), expected.end(),
+                                  [] (const auto& a, const auto& b) { return a.first < b.first; });
+                for (size_t k = 0; k < expected.size(); ++k)
+                    EXPECT_EQ (curve.nodes[k].y, expected[k].second) << label << " node " << k;
+            }
+        }
+    }
+
+    TEST (CurveTree, SpacedCurvesReadBackBitForBit)
+    {
+        // Nodes pressed against their neighbours by the setters sit exactly at the margin, from
+        // either side. Just above -0.25 the margin taken off a node rounds into the binade below,
+        // where adding it back lands one ulp past the node: the gap still counts as kept.
+        CurveModel curve;
+        ASSERT_TRUE (curve.setNodes (nodesAt ({ { -1.0f, -1.0f },
+                                                { -0.5f, 0.2f },
+                                                { -0.4f, 0.1f },
+                                                { -0.26f, -0.3f },
+                                                { -0x1.ffa4e2p-3f, 0.3f },
+                                                { 0.4f, 0.5f },
+                                                { 0.6f, 0.6f },
+                                                { 1.0f, 1.0f } })));
+        ASSERT_TRUE (curve.setNodePosition (1, -2.0f, 0.2f)); // onto -1 + margin
+        ASSERT_TRUE (curve.setNodePosition (2, -2.0f, 0.1f)); // onto node 1 + margin
+        ASSERT_TRUE (curve.setNodePosition (3, 2.0f, -0.3f)); // onto node 4 - margin, below -0.25
+        ASSERT_TRUE (curve.setNodePosition (6, 2.0f, 0.6f));  // onto 1 - margin
+        ASSERT_TRUE (curve.setNodePosition (5, 2.0f, 0.5f));  // onto node 6 - margin
+        ASSERT_EQ (curve.nodes[1].x, -1.0f + nodeGapMargin);
+        ASSERT_EQ (curve.nodes[6].x, 1.0f - nodeGapMargin);
+        ASSERT_LT (curve.nodes[4].x, curve.nodes[3].x + nodeGapMargin); // the rounding case
+
+        juce::ValueTree tree;
+        curve.toTree (tree, true);
+        CurveModel back;
+        ASSERT_TRUE (back.fromTree (tree));
+        ASSERT_EQ (back.nodes.size(), curve.nodes.size());
+        for (size_t i = 0; i < curve.nodes.size(); ++i)
+        {
+            std::uint32_t written = 0, read = 0;
+            std::memcpy (&written, &curve.nodes[i].x, 4);
+            std::memcpy (&read, &back.nodes[i].x, 4);
+            EXPECT_EQ (read, written) << "node " << i;
+        }
+        juce::ValueTree again;
+        back.toTree (again, true);
+        EXPECT_TRUE (again.isEquivalentTo (tree));
+    }
+
     TEST (CurveTree, NodeFieldsAreClampedOnRead)
     {
         struct Case
@@ -257,6 +439,110 @@ namespace
         EXPECT_EQ (curve.nodes[1].type, 0);
         EXPECT_EQ (curve.nodes[1].shapeW0, 0.0f);
         EXPECT_EQ (curve.nodes[1].shapeW1, 1.0f);
+    }
+
+    /** Values a file may hold where a value of another kind belongs: numbers (NaN, infinite,
+        huge), texts, binary blocks and arrays. */
+    std::vector<juce::var> valuesOfEveryKind()
+    {
+        juce::Array<juce::var> array;
+        array.add ("0 1 2");
+        array.add (std::numeric_limits<double>::quiet_NaN());
+        return { std::numeric_limits<double>::quiet_NaN(),
+                 std::numeric_limits<double>::infinity(),
+                 -std::numeric_limits<double>::infinity(),
+                 1.0e300,
+                 juce::var (std::numeric_limits<juce::int64>::max()),
+                 juce::var (std::numeric_limits<juce::int64>::min()),
+                 juce::var (3),
+                 juce::var (true),
+                 juce::String ("0.25"),
+                 juce::String ("3"),
+                 juce::String ("inf"),
+                 floatBlock (std::vector<float> (3, 0.5f)),
+                 juce::var (array) };
+    }
+
+    // A text property holding anything but a string, or a number property holding anything but a
+    // number, reads exactly as if it were absent.
+    TEST (CurveTree, PropertiesOfAnotherKindReadAsAbsent)
+    {
+        CurveModel curve;
+        ASSERT_TRUE (curve.setNodes (nodesAt ({ { -1.0f, -0.5f }, { 0.25f, 0.75f }, { 1.0f, 0.5f } })));
+        const std::uint8_t bank[] = { 0, 1, 2 };
+        curve.setFoldBank (bank, 3);
+        curve.symW = 0.25f;
+        curve.qcColl = 0.5f;
+        curve.symSeed = true;
+        auto& middle = curve.nodes[1];
+        middle.type = 3;
+        middle.count = 7;
+        middle.bypass = 1;
+        middle.link = 4;
+        middle.xlock = 1;
+        middle.shapeRev = 1;
+        middle.shapeStay = 1;
+        middle.foldShape = 2.5f;
+        middle.hardness = 0.25f;
+        juce::ValueTree source;
+        curve.toTree (source, true);
+        ASSERT_TRUE (source.hasProperty ("foldBank"));
+        const int nodeChild = 1;
+        ASSERT_TRUE (source.getChild (nodeChild).hasType ("NODE"));
+        ASSERT_TRUE (source.getChild (nodeChild).hasProperty ("uid"));
+
+        const auto readBack = [] (const juce::ValueTree& tree)
+        {
+            CurveModel read;
+            EXPECT_TRUE (read.fromTree (tree));
+            juce::ValueTree written;
+            read.toTree (written, false); // fresh uids differ from read to read
+            return written;
+        };
+
+        const char* curveNumbers[] = { "symW", "symSeed", "qcColl" };
+        const char* nodeNumbers[] = { "x",          "y",         "type",          "tension",   "count",     "smooth",
+                                      "hardness",   "tilt",      "skew",          "squeeze",   "bypass",    "link",
+                                      "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
+                                      "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
+                                      "shapeStay",  "uid" };
+        struct Field
+        {
+            int child; // -1 for the curve itself
+            const char* key;
+            bool text;
+        };
+        std::vector<Field> fields{ { -1, "foldBank", true } };
+        for (const char* key : curveNumbers)
+            fields.push_back ({ -1, key, false });
+        for (const char* key : nodeNumbers)
+            fields.push_back ({ nodeChild, key, false });
+
+        for (const auto& field : fields)
+        {
+            auto absent = source.createCopy();
+            (field.child < 0 ? absent : absent.getChild (field.child)).removeProperty (field.key, nullptr);
+            const auto expected = readBack (absent);
+
+            for (const auto& value : valuesOfEveryKind())
+            {
+                const bool isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+                if (field.text ? value.isString() : isNumber)
+                    continue;
+                auto odd = source.createCopy();
+                (field.child < 0 ? odd : odd.getChild (field.child)).setProperty (field.key, value, nullptr);
+                EXPECT_TRUE (readBack (odd).isEquivalentTo (expected))
+                    << field.key << " holding " << (value.isString() ? value.toString() : "a non-text");
+            }
+        }
+
+        // The fold bank that is no text is the default ring.
+        auto odd = source.createCopy();
+        odd.setProperty ("foldBank", std::numeric_limits<double>::quiet_NaN(), nullptr);
+        CurveModel read;
+        ASSERT_TRUE (read.fromTree (odd));
+        EXPECT_TRUE (std::equal (read.foldBank.begin(), read.foldBank.end(), std::begin (defaultFoldBank),
+                                 std::end (defaultFoldBank)));
     }
 
     TEST (CurveTree, SavedFoldSpanReadsBackAsItWas)
@@ -382,15 +668,17 @@ namespace
     TEST (CurveTree, FuzzedTreesNeverCrashAndAlwaysBakeFinite)
     {
         std::mt19937 random (987);
-        const char* keys[] = { "x",          "y",         "type",          "tension",   "count",     "smooth",
-                               "hardness",   "tilt",      "skew",          "squeeze",   "bypass",    "link",
-                               "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
-                               "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
-                               "shapeStay",  "uid",       "symW",          "qcColl",    "foldBank",  "base",
-                               "data",       "symSeed" };
+        const char* keys[] = {
+            "x",        "y",         "type",      "tension",   "count",      "smooth",    "hardness",
+            "tilt",     "skew",      "squeeze",   "bypass",    "link",       "xlock",     "bendS",
+            "bendEL",   "foldShape", "foldCount", "foldSpan",  "foldHeight", "foldTaper", "foldNodeTaper",
+            "shapeW0",  "shapeW1",   "shapeRev",  "shapeStay", "uid",        "symW",      "qcColl",
+            "foldBank", "base",      "data",      "symSeed",   "h",          "k",         "r",
+            "u",        "p",         "e"
+        };
         const auto randomValue = [&]() -> juce::var
         {
-            switch (random() % 9)
+            switch (random() % 12)
             {
             case 0:
                 return std::numeric_limits<double>::quiet_NaN();
@@ -414,6 +702,18 @@ namespace
             }
             case 6:
                 return true;
+            case 7:
+            {
+                juce::Array<juce::var> array;
+                array.add (std::numeric_limits<double>::quiet_NaN());
+                array.add ("1 2");
+                return array;
+            }
+            case 8:
+                return juce::var (random() % 2 ? std::numeric_limits<juce::int64>::max()
+                                               : std::numeric_limits<juce::int64>::min());
+            case 9:
+                return juce::String ("0.3");
             default:
                 return double (uniform (random, -40.0f, 40.0f));
             }
@@ -451,6 +751,22 @@ namespace
                             target.getPropertyName (int (random() % (unsigned) target.getNumProperties())), nullptr);
                     break;
                 }
+            }
+
+            // The text properties of a curve and its chain, holding a value of any kind.
+            if (random() % 2 == 0)
+                tree.setProperty ("foldBank", randomValue(), nullptr);
+            if (random() % 2 == 0)
+            {
+                juce::ValueTree chainTree ("CHAIN");
+                chainTree.setProperty ("h", random() % 2 ? randomValue() : juce::var ("5:warp.coil 6:"), nullptr);
+                juce::ValueTree entry (random() % 2 ? "E" : "S");
+                entry.setProperty ("k", random() % 2 ? randomValue() : juce::var ("warp.coil"), nullptr);
+                entry.setProperty ("r", randomValue(), nullptr);
+                entry.setProperty ("p", randomValue(), nullptr);
+                entry.setProperty ("li", randomValue(), nullptr);
+                chainTree.appendChild (entry, nullptr);
+                tree.appendChild (chainTree, nullptr);
             }
 
             CurveModel curve;

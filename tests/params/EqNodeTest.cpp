@@ -248,6 +248,34 @@ namespace
         EXPECT_TRUE (allAtDefaults (read, table));
     }
 
+    // An index that is no usable number skips its node; a field that is no number reads as its
+    // default.
+    TEST_F (EqNodeTest, ValuesThatAreNoNumbersReadAsAbsent)
+    {
+        juce::ValueTree tree ("EQNODES");
+        auto child = [&] (const juce::var& i, const char* field, const juce::var& value)
+        {
+            juce::ValueTree c ("N");
+            c.setProperty ("i", i, nullptr);
+            c.setProperty (field, value, nullptr);
+            tree.appendChild (c, nullptr);
+        };
+        child (std::numeric_limits<double>::quiet_NaN(), "Gain", 6.0);
+        child (1.0e300, "Gain", 6.0);
+        child (-std::numeric_limits<double>::infinity(), "Gain", 6.0);
+        child ("3", "Gain", 6.0);
+        child (5, "Gain", "6");
+        child (6, "Gain", 1.0e300);
+        child (7, "Gain", juce::var (juce::MemoryBlock (8)));
+        child (8, "Gain", 6.0);
+        std::array<float, numNodeValues> read{};
+        readEqNodes (read, table, tree);
+        for (int node = 0; node < numNodes; ++node)
+            EXPECT_EQ (read[(size_t) (node * numFields + gain)],
+                       node == 8 ? 6.0f : table.entry (node, gain).defaultValue)
+                << node;
+    }
+
     TEST_F (EqNodeTest, RandomTreesAlwaysReadLegalValues)
     {
         juce::Random random (99);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace shaper
 {
@@ -53,6 +55,31 @@ namespace
             EXPECT_TRUE (nonStage.contains (id)) << id;
         for (const char* id : { "c1r1_drive", "bands", "col1_bands", "s1r1_to_r1", "c2r1_nodeCount" })
             EXPECT_FALSE (nonStage.contains (id)) << id;
+    }
+
+    // A state child whose id is no text names no parameter: it is skipped, never converted. (The
+    // children are of another type than "PARAM", which the framework's own listener would read.)
+    TEST (ParameterDefaults, IdsThatAreNoTextsAreSkipped)
+    {
+        test::LayoutTestHost host;
+        ParameterDefaults defaults;
+        defaults.build (host.getParameters(), host.tree);
+        defaults.seed (host.tree);
+        const juce::var odd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                  juce::var (std::numeric_limits<juce::int64>::max()),
+                                  juce::var (juce::MemoryBlock ("mix", 3)) };
+        for (const auto& id : odd)
+        {
+            juce::ValueTree child ("ENTRY");
+            child.setProperty ("id", id, nullptr);
+            child.setProperty ("value", 3.0, nullptr);
+            host.tree.state.appendChild (child, nullptr);
+        }
+        host.tree.getRawParameterValue ("mix")->store (50.0f);
+        EXPECT_EQ (defaults.seed (host.tree), 1);
+        EXPECT_EQ (host.tree.getRawParameterValue ("mix")->load(), 100.0f);
+        for (int i = 0; i < (int) std::size (odd); ++i)
+            EXPECT_EQ ((double) host.tree.state.getChild (host.tree.state.getNumChildren() - 1 - i)["value"], 3.0);
     }
 
     TEST (MorphCache, FollowsChangesUnlessTheBlendHoldsTheValue)

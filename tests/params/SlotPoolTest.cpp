@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace shaper::pool
@@ -317,6 +318,46 @@ namespace
         EXPECT_EQ (claims.nextStamp, 5u);
 
         EXPECT_EQ (nodePool.fromTree (juce::ValueTree ("SLOTPOOL")).nextStamp, 1u);
+    }
+
+    // Index, key, stamp and lock that are no usable number read as absent: NaN, infinite and huge
+    // doubles never reach an integer conversion, and texts are not parsed.
+    TEST_F (SlotPoolTest, ValuesThatAreNoNumbersReadAsAbsent)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        juce::ValueTree tree ("SLOTPOOL");
+        auto child = [&] (const juce::var& i, const juce::var& t, const juce::var& s, const juce::var& l)
+        {
+            juce::ValueTree c ("S");
+            c.setProperty ("i", i, nullptr);
+            c.setProperty ("t", t, nullptr);
+            c.setProperty ("s", s, nullptr);
+            c.setProperty ("l", l, nullptr);
+            tree.appendChild (c, nullptr);
+        };
+        child (nan, 40, 1, 1);
+        child (1.0e300, 41, 1, 1);
+        child (-inf, 42, 1, 1);
+        child ("2", 43, 1, 1);
+        child (3, nan, 1, 1);
+        child (4, inf, 1, 1);
+        child (5, "44", 1, 1);
+        child (6, 45, nan, nan);
+        child (7, 46, 1.0e300, "1");
+        child (0, 47.0, 7, 1);
+        const auto claims = nodePool.fromTree (tree);
+        for (int slot = 1; slot <= 5; ++slot)
+            EXPECT_EQ (claims.keys[(size_t) slot], noClaim) << slot;
+        EXPECT_EQ (claims.keys[6], 45);
+        EXPECT_EQ (claims.stamps[6], 0u);
+        EXPECT_FALSE (claims.locked[6]);
+        EXPECT_EQ (claims.keys[7], 46);
+        EXPECT_EQ (claims.stamps[7], 0u);
+        EXPECT_FALSE (claims.locked[7]);
+        EXPECT_EQ (claims.keys[0], 47); // a whole double is a number
+        EXPECT_TRUE (claims.locked[0]);
+        EXPECT_EQ (claims.nextStamp, 8u);
     }
 
     TEST_F (SlotPoolTest, RandomTreesNeverBreakThePool)

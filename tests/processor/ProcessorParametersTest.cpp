@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 namespace shaper
@@ -51,6 +52,56 @@ namespace
         EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
                    "EQ 16" + dot + "free" + dot + "Amount");
         EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
+    }
+
+    // A stored state whose parameter entries hold ids that are no texts or values that are no
+    // finite numbers loads the rest: those parameters keep to their defaults, and nothing reaches
+    // a conversion that is undefined for it.
+    TEST_F (ProcessorParameters, StateEntriesOfAnotherKindLoadAsDefaults)
+    {
+        const char* unreadable[] = { "inGain", "outGain", "morphY", "c1r1_drive" };
+        for (const char* id : unreadable)
+            processor->parameters.getParameter (id)->setValueNotifyingHost (0.25f); // off the default
+        auto params = processor->parameters.copyState();
+        const auto setValue = [&params] (const char* id, const juce::var& value)
+        {
+            auto child = params.getChildWithProperty ("id", id);
+            ASSERT_TRUE (child.isValid()) << id;
+            child.setProperty ("value", value, nullptr);
+        };
+        setValue ("mix", 50.0); // the one readable change
+        setValue ("inGain", std::numeric_limits<double>::quiet_NaN());
+        setValue ("outGain", 1.0e300);
+        setValue ("morphY", "1");
+        setValue ("c1r1_drive", juce::var (juce::MemoryBlock (4)));
+        for (const juce::var& id : { juce::var (std::numeric_limits<double>::quiet_NaN()),
+                                     juce::var (std::numeric_limits<double>::infinity()),
+                                     juce::var (std::numeric_limits<juce::int64>::max()) })
+        {
+            juce::ValueTree odd ("PARAM");
+            odd.setProperty ("id", id, nullptr);
+            odd.setProperty ("value", 1.0, nullptr);
+            params.appendChild (odd, nullptr);
+        }
+        juce::ValueTree root ("ZEMRA");
+        root.setProperty ("version", 4, nullptr);
+        root.appendChild (params, nullptr);
+        juce::MemoryOutputStream stream;
+        root.writeToStream (stream);
+
+        processor->setStateInformation (stream.getData(), (int) stream.getDataSize());
+
+        EXPECT_EQ (processor->parameters.getRawParameterValue ("mix")->load(), 50.0f);
+        for (const char* id : unreadable)
+        {
+            auto* ranged = processor->parameters.getParameter (id);
+            ASSERT_NE (ranged, nullptr) << id;
+            EXPECT_EQ (processor->parameters.getRawParameterValue (id)->load(),
+                       ranged->convertFrom0to1 (ranged->getDefaultValue()))
+                << id;
+        }
+        for (auto* p : processor->getParameters())
+            ASSERT_TRUE (std::isfinite (p->getValue()));
     }
 
     TEST_F (ProcessorParameters, EqNodeParametersAppearOnFirstLookup)
