@@ -1,7 +1,7 @@
+#include "OvershootingBlocks.h"
 #include "RealtimeFactor.h"
 #include "engine/ClipStage.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -28,17 +28,12 @@ void clipStagePath (benchmark::State& state)
         weights (blockSize);
     float* channels[] = { left.data(), right.data() };
     float* detail[] = { detailLeft.data(), detailRight.data() };
-    // Eight blocks of an overshooting sine, made before timing starts.
-    std::vector<float> source (8 * blockSize);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = 1.5f * std::sin (0.031f * (float) i);
+    const shaper::bench::OvershootingBlocks source (blockSize, 1.5f, 0.031f);
     int block = 0;
     const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
-        const auto* from = source.data() + (block % 8) * blockSize;
-        std::copy (from, from + blockSize, left.begin());
-        std::copy (from, from + blockSize, right.begin());
+        source.copyInto (block, left.data(), right.data());
         if (path == 5)
             on = (block / 4) % 2 == 0 ? 1.0f : 0.0f;
         stage.process (channels, detail, weights.data(), 2, blockSize, clipState, antiAliasing);

@@ -1,7 +1,7 @@
+#include "OvershootingBlocks.h"
 #include "RealtimeFactor.h"
 #include "engine/OversamplingManager.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -20,17 +20,12 @@ void safetyCeiling (benchmark::State& state)
 
     std::vector<float> left (blockSize), right (blockSize);
     float* channels[] = { left.data(), right.data() };
-    // Eight blocks of an overshooting sine, made before timing starts.
-    std::vector<float> source (8 * blockSize);
-    for (size_t i = 0; i < source.size(); ++i)
-        source[i] = 1.3f * std::sin (0.027f * (float) i);
+    const shaper::bench::OvershootingBlocks source (blockSize, 1.3f, 0.027f);
     int block = 0;
     const shaper::bench::RealtimeFactor realtime (blockSize, sampleRate);
     for (auto _ : state)
     {
-        const auto* from = source.data() + (block % 8) * blockSize;
-        std::copy (from, from + blockSize, left.begin());
-        std::copy (from, from + blockSize, right.begin());
+        source.copyInto (block, left.data(), right.data());
         manager.process (channels, 2, blockSize, true, mode, limit);
         benchmark::DoNotOptimize (left.data());
         ++block;

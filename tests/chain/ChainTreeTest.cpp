@@ -1,5 +1,6 @@
 #include "chain/ChainTree.h"
 #include "chain/OpUid.h"
+#include "support/OtherKindValues.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ namespace
 
     TEST (ChainTree, DefaultFreeOpsWriteOnlyTheHeader)
     {
-        const std::vector<Op> ops { freeOp (knownId, 41), freeOp (knownId, 42) };
+        const std::vector<Op> ops{ freeOp (knownId, 41), freeOp (knownId, 42) };
         const auto tree = writeTree (ops);
         EXPECT_EQ (tree.getNumChildren(), 0);
         EXPECT_EQ (tree["h"].toString(), "41:warp.coil 42:warp.coil");
@@ -115,7 +116,7 @@ namespace
     {
         auto pad = padOp (knownId, 61, 2);
         pad.ranges[1] = { 0.2f, 0.7f, 2, true };
-        const std::vector<Op> ops { segmentOp (knownId, 60), freeOp ("warp.sync", 62), pad };
+        const std::vector<Op> ops{ segmentOp (knownId, 60), freeOp ("warp.sync", 62), pad };
         const auto back = readTree (writeTree (ops));
 
         ASSERT_EQ (back.size(), 3u);
@@ -141,7 +142,8 @@ namespace
         juce::ValueTree tree ("CHAIN");
         tree.setProperty ("h", "7:warp.coil nocolon 8: :tame.round", nullptr);
 
-        auto addEntry = [&tree] (const char* id, juce::var pad, const char* ranks) {
+        auto addEntry = [&tree] (const char* id, juce::var pad, const char* ranks)
+        {
             juce::ValueTree entry ("E");
             entry.setProperty ("u", 90, nullptr);
             entry.setProperty ("k", id, nullptr);
@@ -199,7 +201,9 @@ namespace
         const float inf = INFINITY;
         entry.setProperty ("v", floats ({ nan, inf, -inf, 0.25f, 1, 0, 0, 0 }), nullptr);
         juce::MemoryBlock ranges = floats ({ nan, nan, inf, nan });
-        ranges.append (floats ({ 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0 }).getData(), 112);
+        ranges.append (
+            floats ({ 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0 }).getData(),
+            112);
         entry.setProperty ("o", ranges, nullptr);
         tree.appendChild (entry, nullptr);
         juce::ValueTree segment ("S");
@@ -224,26 +228,15 @@ namespace
         EXPECT_EQ (ops[1].leftNodeIndex, -1);
     }
 
-    /** Values a file may hold where a value of another kind belongs: numbers (NaN, infinite,
-        huge), texts, binary blocks and arrays. */
+    /** Values a file may hold where a value of another kind belongs. */
     std::vector<juce::var> valuesOfEveryKind()
     {
         juce::Array<juce::var> array;
         array.add (juce::String (knownId));
         array.add (3);
-        return { std::numeric_limits<double>::quiet_NaN(),
-                 std::numeric_limits<double>::infinity(),
-                 -std::numeric_limits<double>::infinity(),
-                 1.0e300,
-                 juce::var (std::numeric_limits<juce::int64>::max()),
-                 juce::var (std::numeric_limits<juce::int64>::min()),
-                 juce::var (-7),
-                 juce::var (true),
-                 juce::String ("12"),
-                 juce::String ("0.3"),
-                 juce::String ("nan"),
-                 juce::var (juce::MemoryBlock (knownId, std::strlen (knownId))),
-                 juce::var (array) };
+        return test::valuesOfEveryKind ({ juce::String ("12"), juce::String ("0.3"), juce::String ("nan"),
+                                          juce::var (juce::MemoryBlock (knownId, std::strlen (knownId))),
+                                          juce::var (array) });
     }
 
     /** The ops read from a tree, as the tree they write: comparable with isEquivalentTo. */
@@ -266,38 +259,13 @@ namespace
         ASSERT_TRUE (source.hasProperty ("h"));
         ASSERT_EQ (source.getNumChildren(), 3); // pad "E", free "E", "S"
 
-        struct Field
-        {
-            int child; // -1 for the chain itself
-            const char* key;
-            bool text;
-        };
-        const Field fields[] = {
-            { -1, "h", true }, { 0, "k", true },  { 0, "r", true },  { 1, "k", true },   { 2, "k", true },
-            { 0, "u", false }, { 0, "p", false }, { 0, "i", false }, { 0, "s", false },  { 1, "p", false },
-            { 2, "u", false }, { 2, "l", false }, { 2, "r", false }, { 2, "li", false }, { 2, "ri", false },
-            { 2, "e", false }, { 2, "i", false },
-        };
-        for (const auto& field : fields)
-        {
-            auto absent = source.createCopy();
-            (field.child < 0 ? absent : absent.getChild (field.child)).removeProperty (field.key, nullptr);
-            const auto expected = readBack (absent);
-
-            for (const auto& value : valuesOfEveryKind())
-            {
-                const bool isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
-                if (field.text ? value.isString() : isNumber)
-                    continue;
-                auto odd = source.createCopy();
-                (field.child < 0 ? odd : odd.getChild (field.child)).setProperty (field.key, value, nullptr);
-                const auto read = readBack (odd);
-                EXPECT_TRUE (read.isEquivalentTo (expected))
-                    << field.child << " " << field.key << " holding "
-                    << (value.isString() ? value.toString() : "a non-text") << "\n"
-                    << read.toXmlString() << expected.toXmlString();
-            }
-        }
+        const std::vector<test::TreeField> fields{ { -1, "h", true }, { 0, "k", true },   { 0, "r", true },
+                                                   { 1, "k", true },  { 2, "k", true },   { 0, "u", false },
+                                                   { 0, "p", false }, { 0, "i", false },  { 0, "s", false },
+                                                   { 1, "p", false }, { 2, "u", false },  { 2, "l", false },
+                                                   { 2, "r", false }, { 2, "li", false }, { 2, "ri", false },
+                                                   { 2, "e", false }, { 2, "i", false } };
+        test::expectOtherKindsReadAsAbsent (source, fields, valuesOfEveryKind(), readBack);
 
         auto odd = source.createCopy();
         odd.getChild (0).setProperty ("r", std::numeric_limits<double>::quiet_NaN(), nullptr);
@@ -329,37 +297,42 @@ namespace
     {
         switch (random() % 10)
         {
-            case 0: return (int) random();
-            case 1: return juce::var ((juce::int64) (((std::uint64_t) random() << 32) | random()));
-            case 2:
-            {
-                const double specials[] = { std::nan (""), INFINITY, -INFINITY, 1e300, -0.0, 0.5 };
-                return specials[random() % 6];
-            }
-            case 3: return juce::String ((int) (random() % 2000) - 1000) + (random() % 2 ? " 9 x -3" : "");
-            case 4:
-            {
-                juce::MemoryBlock block;
-                const size_t sizes[] = { 0, 28, 32, 128, 129 };
-                block.setSize (sizes[random() % 5]);
-                for (size_t i = 0; i < block.getSize(); ++i)
-                    static_cast<char*> (block.getData())[i] = (char) random();
-                return block;
-            }
-            case 5: return juce::String ("warp.coil");
-            case 6:
-            {
-                juce::Array<juce::var> array;
-                array.add (std::nan (""));
-                array.add (juce::String ("warp.coil"));
-                return array;
-            }
-            case 7:
-                return juce::var (random() % 2 ? std::numeric_limits<juce::int64>::max()
-                                               : std::numeric_limits<juce::int64>::min());
-            case 8:
-                return random() % 2 == 0;
-            default: return {};
+        case 0:
+            return (int) random();
+        case 1:
+            return juce::var ((juce::int64) (((std::uint64_t) random() << 32) | random()));
+        case 2:
+        {
+            const double specials[] = { std::nan (""), INFINITY, -INFINITY, 1e300, -0.0, 0.5 };
+            return specials[random() % 6];
+        }
+        case 3:
+            return juce::String ((int) (random() % 2000) - 1000) + (random() % 2 ? " 9 x -3" : "");
+        case 4:
+        {
+            juce::MemoryBlock block;
+            const size_t sizes[] = { 0, 28, 32, 128, 129 };
+            block.setSize (sizes[random() % 5]);
+            for (size_t i = 0; i < block.getSize(); ++i)
+                static_cast<char*> (block.getData())[i] = (char) random();
+            return block;
+        }
+        case 5:
+            return juce::String ("warp.coil");
+        case 6:
+        {
+            juce::Array<juce::var> array;
+            array.add (std::nan (""));
+            array.add (juce::String ("warp.coil"));
+            return array;
+        }
+        case 7:
+            return juce::var (random() % 2 ? std::numeric_limits<juce::int64>::max()
+                                           : std::numeric_limits<juce::int64>::min());
+        case 8:
+            return random() % 2 == 0;
+        default:
+            return {};
         }
     }
 
@@ -372,15 +345,15 @@ namespace
 
         for (int round = 0; round < 2000; ++round)
         {
-            juce::ValueTree tree = round % 2 == 0
-                                       ? writeTree ({ segmentOp (knownId, 3), padOp ("warp.sync", 4, 1), freeOp (knownId, 5) })
-                                       : juce::ValueTree ("CHAIN");
+            juce::ValueTree tree =
+                round % 2 == 0 ? writeTree ({ segmentOp (knownId, 3), padOp ("warp.sync", 4, 1), freeOp (knownId, 5) })
+                               : juce::ValueTree ("CHAIN");
             if (random() % 3 == 0)
             {
                 juce::String header;
                 for (int t = 0; t < (int) (random() % 6); ++t)
-                    header << (random() % 2 ? juce::String ((juce::int64) random() * 3) : juce::String()) << (random() % 3 ? ":" : "")
-                           << (random() % 2 ? knownId : "") << (random() % 4 ? " " : "  ");
+                    header << (random() % 2 ? juce::String ((juce::int64) random() * 3) : juce::String())
+                           << (random() % 3 ? ":" : "") << (random() % 2 ? knownId : "") << (random() % 4 ? " " : "  ");
                 tree.setProperty ("h", header, nullptr);
             }
             if (random() % 4 == 0)

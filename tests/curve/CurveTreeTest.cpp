@@ -4,6 +4,7 @@
 #include "curve/NodeShaping.h"
 
 #include "CurveTestNodes.h"
+#include "support/OtherKindValues.h"
 
 #include <gtest/gtest.h>
 
@@ -441,26 +442,14 @@ namespace
         EXPECT_EQ (curve.nodes[1].shapeW1, 1.0f);
     }
 
-    /** Values a file may hold where a value of another kind belongs: numbers (NaN, infinite,
-        huge), texts, binary blocks and arrays. */
+    /** Values a file may hold where a value of another kind belongs. */
     std::vector<juce::var> valuesOfEveryKind()
     {
         juce::Array<juce::var> array;
         array.add ("0 1 2");
         array.add (std::numeric_limits<double>::quiet_NaN());
-        return { std::numeric_limits<double>::quiet_NaN(),
-                 std::numeric_limits<double>::infinity(),
-                 -std::numeric_limits<double>::infinity(),
-                 1.0e300,
-                 juce::var (std::numeric_limits<juce::int64>::max()),
-                 juce::var (std::numeric_limits<juce::int64>::min()),
-                 juce::var (3),
-                 juce::var (true),
-                 juce::String ("0.25"),
-                 juce::String ("3"),
-                 juce::String ("inf"),
-                 floatBlock (std::vector<float> (3, 0.5f)),
-                 juce::var (array) };
+        return test::valuesOfEveryKind ({ juce::String ("0.25"), juce::String ("3"), juce::String ("inf"),
+                                          floatBlock (std::vector<float> (3, 0.5f)), juce::var (array) });
     }
 
     // A text property holding anything but a string, or a number property holding anything but a
@@ -506,35 +495,12 @@ namespace
                                       "xlock",      "bendS",     "bendEL",        "foldShape", "foldCount", "foldSpan",
                                       "foldHeight", "foldTaper", "foldNodeTaper", "shapeW0",   "shapeW1",   "shapeRev",
                                       "shapeStay",  "uid" };
-        struct Field
-        {
-            int child; // -1 for the curve itself
-            const char* key;
-            bool text;
-        };
-        std::vector<Field> fields{ { -1, "foldBank", true } };
+        std::vector<test::TreeField> fields{ { -1, "foldBank", true } };
         for (const char* key : curveNumbers)
             fields.push_back ({ -1, key, false });
         for (const char* key : nodeNumbers)
             fields.push_back ({ nodeChild, key, false });
-
-        for (const auto& field : fields)
-        {
-            auto absent = source.createCopy();
-            (field.child < 0 ? absent : absent.getChild (field.child)).removeProperty (field.key, nullptr);
-            const auto expected = readBack (absent);
-
-            for (const auto& value : valuesOfEveryKind())
-            {
-                const bool isNumber = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
-                if (field.text ? value.isString() : isNumber)
-                    continue;
-                auto odd = source.createCopy();
-                (field.child < 0 ? odd : odd.getChild (field.child)).setProperty (field.key, value, nullptr);
-                EXPECT_TRUE (readBack (odd).isEquivalentTo (expected))
-                    << field.key << " holding " << (value.isString() ? value.toString() : "a non-text");
-            }
-        }
+        test::expectOtherKindsReadAsAbsent (source, fields, valuesOfEveryKind(), readBack);
 
         // The fold bank that is no text is the default ring.
         auto odd = source.createCopy();
