@@ -1,3 +1,4 @@
+#include "chain/CurveTable.h"
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
 
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // Fully smoothed nodes that the user stacks onto one x: the control-height relaxation must stay
@@ -122,7 +124,17 @@ namespace
             }
             for (size_t k = 0; k < curve.nodes.size(); ++k)
                 ASSERT_TRUE (std::isfinite (controlHeight (curve, (int) k))) << c.name << " node " << k;
-            EXPECT_TRUE (std::isfinite (curve.evaluate (0.3f))) << c.name;
+
+            // The bake holds the curve rather than a silent table.
+            auto table = std::make_unique<CurveTable>();
+            CurveTable::makeBlank (*table);
+            curve.bake (*table, nullptr);
+            for (int i = 0; i < CurveModel::baseTableSize; i += 7)
+            {
+                const float y = curve.evaluate (CurveTable::pointInput (i));
+                ASSERT_TRUE (std::isfinite (y)) << c.name << " entry " << i;
+                ASSERT_NEAR (table->point (i), y, 1.0e-6f) << c.name << " entry " << i;
+            }
         }
     }
 
