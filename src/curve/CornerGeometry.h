@@ -30,8 +30,9 @@ float tiltAngle (float tilt) noexcept;
 /** The steepest angle (radians, 85 degrees) a tilt may turn a slope to, short of the vertical. */
 constexpr float maxTurnedAngle = 1.48352986f;
 
-/** A slope turned by the tilt angle. The turned angle stops at +-maxTurnedAngle, so a steep slope
-    is never turned through the vertical; a slope already steeper than that is left as it is. */
+/** A slope turned by the tilt angle. A turn toward the vertical stops at +-maxTurnedAngle, or at
+    the slope's own angle when that is steeper, so no slope is turned through the vertical; turns
+    away from the vertical are not limited. */
 float rotateSlope (float slope, float tilt) noexcept;
 
 /** Amplitude of the bump t^2 (1 - t)^2 (2 t - 1) that turns a corner's middle slope by the tilt
