@@ -16,6 +16,7 @@ namespace
     constexpr float maxTiltDegrees = 30.0f;
     constexpr float degreesToRadians = 3.14159265358979f / 180.0f;
     constexpr float minRotatedDivisor = 0.001f;
+    constexpr float steepestTurnedSlope = 11.4300523f; // tan (maxTurnedAngle)
     constexpr float minSpeed = 1.0e-9f;
     constexpr float minWidth = 1.0e-6f;
     constexpr int maxNewtonSteps = 6;
@@ -60,9 +61,32 @@ float rotateSlope (float slope, float tilt) noexcept
     if (tilt == 0.5f)
         return slope;
     const float theta = tiltAngle (tilt);
+
+    // A turn past the vertical would flip the slope's sign (the divisor floor below only turns
+    // that into a slope of thousands), and the corner's tilt bump would leap from one end of the
+    // range to the other. A turn toward the vertical stops at the limit angle instead, or where
+    // the slope already is when it is steeper than that, so the turn stays continuous in both
+    // slope and tilt; a turn away from the vertical is never limited.
+    const float angle = std::atan (slope);
+    const float turned = angle + theta;
+    const float limit = std::max (maxTurnedAngle, std::abs (angle));
+    if (std::abs (turned) > limit)
+    {
+        if (std::abs (angle) > maxTurnedAngle)
+            return slope;
+        return turned > 0.0f ? steepestTurnedSlope : -steepestTurnedSlope;
+    }
+
     const float c = std::cos (theta);
     const float s = std::sin (theta);
     return (c * slope + s) / std::max (c - s * slope, minRotatedDivisor);
+}
+
+float tiltedCornerHeight (float height, float tiltAmplitude, float t) noexcept
+{
+    const float u = 1.0f - t;
+    // The Bezier itself stays inside [-1, 1]; a steep corner's bump may not take it outside.
+    return std::clamp (height + tiltAmplitude * t * t * u * u * (2.0f * t - 1.0f), -1.0f, 1.0f);
 }
 
 float cornerTiltTerm (const CornerBezier& b, float tilt) noexcept

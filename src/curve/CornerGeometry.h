@@ -27,12 +27,21 @@ float hardnessHandle (float hardness) noexcept;
 /** Tilt angle in radians of a 0..1 tilt knob: 0 at 0.5, +-30 degrees at the ends. */
 float tiltAngle (float tilt) noexcept;
 
-/** A slope turned by the tilt angle. */
+/** The steepest angle (radians, 85 degrees) a tilt may turn a slope to, short of the vertical. */
+constexpr float maxTurnedAngle = 1.48352986f;
+
+/** A slope turned by the tilt angle. A turn toward the vertical stops at +-maxTurnedAngle, or at
+    the slope's own angle when that is steeper, so no slope is turned through the vertical; turns
+    away from the vertical are not limited. */
 float rotateSlope (float slope, float tilt) noexcept;
 
 /** Amplitude of the bump t^2 (1 - t)^2 (2 t - 1) that turns a corner's middle slope by the tilt
     while keeping its ends and tangents. */
 float cornerTiltTerm (const CornerBezier& corner, float tilt) noexcept;
+
+/** A rounded corner's height at curve parameter t with its tilt bump added (amplitude from
+    cornerTiltTerm), kept inside [-1, 1]. Shared by the node curve and the tuck reference. */
+float tiltedCornerHeight (float height, float tiltAmplitude, float t) noexcept;
 
 /** Shared cubic Bezier solve: the curve parameter whose x is the given x, by at most six Newton
     steps from the linear guess, then the height there. */

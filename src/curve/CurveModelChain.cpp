@@ -92,7 +92,9 @@ void CurveModel::resetOpControls()
 
 bool CurveModel::setOpSlotControl (int slot, int control, float value)
 {
-    if (slot < 0 || slot >= opSlotCount || control < 0 || control > 7)
+    // The kernels of several controls take any finite value as it is; a NaN or an infinity
+    // would reach them and the evaluation, so it is refused like every other setter refuses it.
+    if (slot < 0 || slot >= opSlotCount || control < 0 || control > 7 || !std::isfinite (value))
         return false;
     auto& stored = opSlots[(size_t) slot].values[control];
     if (stored == value)

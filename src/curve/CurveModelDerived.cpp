@@ -220,16 +220,18 @@ void CurveModel::dropNodeBoundOps()
     if (std::none_of (ops.begin(), ops.end(), [] (const chain::Op& op) { return op.isNodeBound(); }))
         return;
 
+    // Each surviving op carries the live values of its own slot, the one of its position in the
+    // old chain, so that installing the shorter chain keeps every control where it was.
     std::vector<chain::Op> kept;
     kept.reserve (ops.size());
-    for (const auto& op : ops)
-        if (!op.isNodeBound())
-            kept.push_back (op);
-
-    // Position k in the new chain takes the live values of slot k, as the slots stood.
-    for (size_t k = 0; k < kept.size(); ++k)
-        if (k < static_cast<size_t> (opSlotCount) && k < ops.size())
-            std::copy (std::begin (opSlots[k].values), std::end (opSlots[k].values), std::begin (kept[k].values));
+    for (size_t k = 0; k < ops.size(); ++k)
+    {
+        if (ops[k].isNodeBound())
+            continue;
+        kept.push_back (ops[k]);
+        if (k < static_cast<size_t> (opSlotCount))
+            std::copy (std::begin (opSlots[k].values), std::end (opSlots[k].values), std::begin (kept.back().values));
+    }
 
     setChain (chain::makeChain (std::move (kept)));
 }

@@ -1,6 +1,7 @@
 #include "curve/NodeCurveEvaluation.h"
 
 #include "curve/FoldedCorners.h"
+#include "curve/HeightRelaxation.h"
 #include "curve/NodeCurveTree.h"
 #include "curve/SegmentAccess.h"
 #include "curve/SegmentValue.h"
@@ -22,8 +23,6 @@ namespace
     constexpr float minSqueezeShare = 0.15f;
     constexpr float maxSqueezeShare = 0.5f;
     constexpr float relaxFrom = 0.75f; // control heights relax above this effective smooth
-    constexpr float relaxGain = 4.0f;  // full relaxation at smooth 1
-    constexpr float minRowWidth = 1.0e-6f;
     constexpr int maxRelaxNodes = CurveModel::maxNodes;
 
     float pulledToNeutral (float value, float bypass)
@@ -149,15 +148,8 @@ float cornerValue (CurveModel& curve, int k, float x)
     float tiltAmplitude = 0.0f;
     const CornerBezier corner = buildCornerBezier (curve, k, tiltAmplitude);
     float t = 0.0f;
-    float y = bezierHeightAtX (corner, x, &t);
-    if (tiltAmplitude != 0.0f)
-    {
-        y += tiltAmplitude * t * t * (1.0f - t) * (1.0f - t) * (2.0f * t - 1.0f);
-        // A steep corner whose middle is turned past the vertical gets an unbounded bump; the
-        // Bezier itself never leaves [-1, 1], so neither may the tilted corner.
-        y = clampToRange (y);
-    }
-    return y;
+    const float y = bezierHeightAtX (corner, x, &t);
+    return tiltAmplitude != 0.0f ? tiltedCornerHeight (y, tiltAmplitude, t) : y;
 }
 
 float squeezeWarpAt (const CurveModel& curve, int k, SqueezeSide side, float x) noexcept
@@ -220,114 +212,20 @@ float controlHeight (CurveModel& curve, int k)
 bool solveControlHeights (CurveModel& curve, const float* weights)
 {
     const int n = std::min (nodeCount (curve), maxRelaxNodes);
-    if (n < 3)
-        return false;
-
-    int anchors[maxRelaxNodes];
-    int anchorCount = 0;
+    float xs[maxRelaxNodes]{};
+    float ys[maxRelaxNodes]{};
     for (int k = 0; k < n; ++k)
-        if (k == 0 || k == n - 1 || !(weights[k] > 0.0f))
-            anchors[anchorCount++] = k;
-    if (anchorCount < 3)
-        return false;
-
-    struct NeighbourPoint
     {
-        float x;
-        float weight;
-        bool free;    // the point's height is the unknown control height of an anchor
-        float height; // fixed height when not free
-    };
-
-    // One row per interior anchor: c(e) - g (lower c(p) + upper c(q)) = rhs.
-    const int rows = anchorCount - 2;
-    float lower[maxRelaxNodes]{};
-    float diagonal[maxRelaxNodes]{};
-    float upper[maxRelaxNodes]{};
-    float rhs[maxRelaxNodes]{};
-    bool anyRelaxed = false;
-
-    for (int r = 0; r < rows; ++r)
-    {
-        const int p = anchors[r];
-        const int e = anchors[r + 1];
-        const int q = anchors[r + 2];
-        const float smooth = curve.effSmooth[static_cast<size_t> (e)];
-        const float g = smooth > relaxFrom ? relaxGain * (smooth - relaxFrom) : 0.0f;
-        anyRelaxed = anyRelaxed || g > 0.0f;
-
-        NeighbourPoint leftPoints[2];
-        NeighbourPoint rightPoints[2];
-        int leftCount = 0;
-        int rightCount = 0;
-        if (p == e - 1)
-            leftPoints[leftCount++] = { nodeX (curve, p), 1.0f, true, 0.0f };
-        else
-        {
-            const float v = weights[e - 1];
-            leftPoints[leftCount++] = { nodeX (curve, e - 1), 1.0f - v, false, nodeY (curve, e - 1) };
-            leftPoints[leftCount++] = { nodeX (curve, p), v, true, 0.0f };
-        }
-        if (q == e + 1)
-            rightPoints[rightCount++] = { nodeX (curve, q), 1.0f, true, 0.0f };
-        else
-        {
-            const float v = weights[e + 1];
-            rightPoints[rightCount++] = { nodeX (curve, e + 1), 1.0f - v, false, nodeY (curve, e + 1) };
-            rightPoints[rightCount++] = { nodeX (curve, q), v, true, 0.0f };
-        }
-
-        float leftCoefficient = 0.0f;
-        float rightCoefficient = 0.0f;
-        float constant = 0.0f;
-        const float xe = nodeX (curve, e);
-        for (int a = 0; a < leftCount; ++a)
-            for (int b = 0; b < rightCount; ++b)
-            {
-                const NeighbourPoint& A = leftPoints[a];
-                const NeighbourPoint& B = rightPoints[b];
-                const float o = A.weight * B.weight;
-                if (o == 0.0f)
-                    continue;
-                const float f = (xe - A.x) / std::max (minRowWidth, B.x - A.x);
-                if (A.free)
-                    leftCoefficient += (1.0f - f) * o;
-                else
-                    constant += (1.0f - f) * o * A.height;
-                if (B.free)
-                    rightCoefficient += f * o;
-                else
-                    constant += f * o * B.height;
-            }
-
-        lower[r] = -g * leftCoefficient;
-        diagonal[r] = 1.0f;
-        upper[r] = -g * rightCoefficient;
-        rhs[r] = (1.0f - g) * nodeY (curve, e) + g * constant;
+        xs[k] = nodeX (curve, k);
+        ys[k] = nodeY (curve, k);
     }
-
-    if (!anyRelaxed)
-        return false;
-
-    // The end anchors stay at their own heights; their terms move to the right-hand side.
-    rhs[0] -= lower[0] * nodeY (curve, anchors[0]);
-    rhs[rows - 1] -= upper[rows - 1] * nodeY (curve, anchors[anchorCount - 1]);
-
-    // Tridiagonal solve (forward elimination, back substitution) without pivoting.
-    for (int r = 1; r < rows; ++r)
-    {
-        const float m = lower[r] / diagonal[r - 1];
-        diagonal[r] -= m * upper[r - 1];
-        rhs[r] -= m * rhs[r - 1];
-    }
-    float solved[maxRelaxNodes]{};
-    solved[rows - 1] = rhs[rows - 1] / diagonal[rows - 1];
-    for (int r = rows - 2; r >= 0; --r)
-        solved[r] = (rhs[r] - upper[r] * solved[r + 1]) / diagonal[r];
-
-    for (int r = 0; r < rows; ++r)
-        curve.controlY[static_cast<size_t> (anchors[r + 1])] = solved[r];
-    return true;
+    RelaxationNodes nodes;
+    nodes.count = n;
+    nodes.x = xs;
+    nodes.y = ys;
+    nodes.smooth = curve.effSmooth.data();
+    nodes.weights = weights;
+    return relaxHeights (nodes, curve.controlY.data());
 }
 
 void refreshControlHeights (CurveModel& curve)

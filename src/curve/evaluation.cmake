@@ -4,6 +4,7 @@ shaper_sources(
     CornerGeometry.cpp CornerGeometry.h
     FoldRunWindow.cpp FoldRunWindow.h
     GaussianSmoothing.cpp GaussianSmoothing.h
+    HeightRelaxation.cpp HeightRelaxation.h
     RecipeEvaluation.cpp RecipeEvaluation.h
     SegmentShape.cpp SegmentShape.h
     SegmentWarp.cpp SegmentWarp.h

@@ -42,6 +42,39 @@ namespace
         EXPECT_GT (curve.chainId, id);
     }
 
+    TEST (ChainAttachmentTest, NonFiniteSlotValuesAreRefused)
+    {
+        // The three controls whose kernels take any finite value as it is.
+        struct Target
+        {
+            const char* id;
+            int control;
+        };
+        const Target targets[] = { { "fold.softsat", 0 }, { "warp.cheby", 0 }, { "fold.pulse", 0 } };
+        const float refused[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity() };
+
+        CurveModel curve;
+        curve.setChain (chain::makeChain (
+            { makeOp ("fold.softsat", { 0.4f }), makeOp ("warp.cheby", { 0.3f }), makeOp ("fold.pulse", { 0.6f }) }));
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const Target& target = targets[slot];
+            const float before = curve.opSlots[(size_t) slot].values[target.control];
+            for (float value : refused)
+            {
+                curve.dirty = false;
+                EXPECT_FALSE (curve.setOpSlotControl (slot, target.control, value)) << target.id << " " << value;
+                EXPECT_FALSE (curve.setAlgoValue (target.id, target.control, value)) << target.id << " " << value;
+                EXPECT_EQ (curve.opSlots[(size_t) slot].values[target.control], before) << target.id;
+                EXPECT_FALSE (curve.dirty) << target.id;
+            }
+        }
+        for (float x = -1.0f; x <= 1.0f; x += 0.125f)
+            EXPECT_TRUE (std::isfinite (curve.evaluate (x))) << x;
+        EXPECT_TRUE (curve.setAlgoValue ("warp.cheby", 0, -0.5f)) << "finite values still pass";
+    }
+
     TEST (ChainAttachmentTest, SlotControlWrites)
     {
         CurveModel curve;

@@ -24,7 +24,7 @@ namespace
         EXPECT_EQ (rotateSlope (0.37f, 0.5f), 0.37f);
         EXPECT_NEAR (tiltAngle (1.0f), 3.14159265f / 6.0f, 1.0e-6f);
         EXPECT_EQ (tiltAngle (0.5f), 0.0f);
-        // A steep slope turned past vertical is held finite by the divisor floor.
+        // A steep slope is never turned past the vertical.
         EXPECT_TRUE (std::isfinite (rotateSlope (1.0e6f, 1.0f)));
     }
 

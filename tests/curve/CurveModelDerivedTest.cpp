@@ -1,4 +1,5 @@
 #include "CurveTestNodes.h"
+#include "chain/algo/AlgoRegistry.h"
 #include "curve/CurveModel.h"
 
 #include <gtest/gtest.h>
@@ -268,4 +269,34 @@ TEST (CurveShapeHash, KeepsItsValueForAGivenCurve)
     for (const Case c : { Case{ 0.5f, 0x8e2728eeae7555d5ull }, Case{ 0.3f, 0x6ddae5a419e24fd7ull } })
         EXPECT_EQ (continuousFieldCurve (c.nodeTaper).shapeHash(), c.hash) << c.nodeTaper;
     EXPECT_EQ (CurveModel().shapeHash(), 0x9d79e5fc713fa45aull);
+}
+
+TEST (CurveDerived, DroppingBoundOpsKeepsTheLiveValuesOfTheOthers)
+{
+    CurveModel curve;
+    auto op = [] (const char* id, std::uint32_t uid)
+    {
+        shaper::chain::Op made;
+        made.setAlgoId (id);
+        made.uid = uid;
+        shaper::algo::defaultControlValues (id, made.values);
+        return made;
+    };
+    auto gamma = op ("warp.gamma", 1);
+    auto lowPass = op ("curve.lp", 2);
+    lowPass.values[0] = 0.2f;
+    lowPass.leftNodeUid = curve.nodes[0].uid;
+    lowPass.rightNodeUid = curve.nodes[1].uid;
+    auto ripple = op ("warp.ripple", 3);
+
+    curve.setChain (chainWithOps ({ gamma, lowPass, ripple }));
+    ASSERT_TRUE (curve.setOpSlotControl (0, 1, 0.35f));
+    ASSERT_TRUE (curve.setOpSlotControl (2, 0, 5.0f));
+    curve.dropNodeBoundOps();
+
+    ASSERT_EQ (curve.chain->ops.size(), 2u);
+    EXPECT_EQ (curve.chain->ops[1].uid, 3u);
+    EXPECT_EQ (curve.opSlots[0].values[1], 0.35f) << "gamma keeps its live values";
+    EXPECT_EQ (curve.opSlots[1].values[0], 5.0f) << "ripple keeps its live value, not the bound op's";
+    EXPECT_EQ (curve.chain->ops[1].values[0], 5.0f);
 }

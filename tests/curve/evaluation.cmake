@@ -1,4 +1,5 @@
 shaper_test_sources(
+    CoincidentNodesTest.cpp
     CornerGeometryTest.cpp
     EvaluationAllocationTest.cpp
     FoldOnStraightTest.cpp
@@ -9,7 +10,8 @@ shaper_test_sources(
     SegmentShapeTest.cpp
     SegmentWarpTest.cpp
     ShapingPrimitivesTest.cpp
-    SoftEdgeTest.cpp)
+    SoftEdgeTest.cpp
+    TiltedCornerTest.cpp)
 
 # The fold-on-straight switch is read once at program start: its cases run in a process of their own.
 add_test(NAME curve.FoldOnStraightSwitch COMMAND shaper_tests --gtest_filter=FoldOnStraightTest.*:NodeCurveEvaluationTest.RandomCurvesStayFiniteAndBounded)

@@ -2,6 +2,7 @@
 
 #include "chain/Fnv1a.h"
 #include "curve/CornerGeometry.h"
+#include "curve/HeightRelaxation.h"
 #include "curve/NodeShaping.h"
 #include "params/EnvSwitches.h"
 
@@ -15,7 +16,6 @@ namespace shaper::algo
 namespace
 {
     constexpr float neutralKnob = 0.5f;
-    constexpr float fullRoundingSmooth = 0.75f;
     constexpr float mergeDistance = 0.06f;
     constexpr float minWidth = 1e-6f;
     constexpr float minDerivative = 1e-9f;
@@ -75,49 +75,6 @@ namespace
     {
         const float width = xb - xa;
         return width == 0.0f ? 0.0f : (yb - ya) / width;
-    }
-
-    /** Pulls heights of nodes smoother than 0.75 toward the chord of their neighbours (fully at
-        smooth 1), ends fixed; one tridiagonal solve. Leaves ys alone when no node is that smooth. */
-    void relaxHeights (const float* xs, float* ys, const float* sm, int m) noexcept
-    {
-        constexpr float relaxGain = 4.0f;
-        float lower[maxTuckNodes]{};
-        float upper[maxTuckNodes]{};
-        float rhs[maxTuckNodes]{};
-        bool anyRelaxed = false;
-
-        for (int e = 1; e < m - 1; ++e)
-        {
-            const float g = sm[e] > fullRoundingSmooth ? relaxGain * (sm[e] - fullRoundingSmooth) : 0.0f;
-            const float f = (xs[e] - xs[e - 1]) / std::max (minWidth, xs[e + 1] - xs[e - 1]);
-            anyRelaxed = anyRelaxed || g > 0.0f;
-            lower[e] = -g * (1.0f - f);
-            upper[e] = -g * f;
-            rhs[e] = (1.0f - g) * ys[e];
-        }
-
-        if (!anyRelaxed)
-            return;
-
-        rhs[1] -= lower[1] * ys[0];
-        rhs[m - 2] -= upper[m - 2] * ys[m - 1];
-
-        // Forward elimination (diagonal 1) and back substitution.
-        float diagonal[maxTuckNodes]{};
-        diagonal[1] = 1.0f;
-
-        for (int e = 2; e < m - 1; ++e)
-        {
-            const float factor = lower[e] / diagonal[e - 1];
-            diagonal[e] = 1.0f - factor * upper[e - 1];
-            rhs[e] -= factor * rhs[e - 1];
-        }
-
-        ys[m - 2] = rhs[m - 2] / diagonal[m - 2];
-
-        for (int e = m - 3; e >= 1; --e)
-            ys[e] = (rhs[e] - upper[e] * ys[e + 1]) / diagonal[e];
     }
 
     // Every word of the key is folded at 32 bits; stored keys depend on that width.
@@ -215,7 +172,13 @@ bool mergeTuckNodes (const TuckNodes& nodes, float* xs, float* ys, float* sm, bo
         sm[j] = s;
     }
 
-    relaxHeights (xs, ys, sm, m);
+    // The plain relaxation of the control heights: every interior entry solved for, ends fixed.
+    model::RelaxationNodes relaxed;
+    relaxed.count = m;
+    relaxed.x = xs;
+    relaxed.y = ys;
+    relaxed.smooth = sm;
+    model::relaxHeights (relaxed, ys);
     return true;
 }
 
@@ -251,13 +214,11 @@ float tuckCornerValue (const TuckCorner* corners, TuckCornerSolver& solver, int 
     solver.lastInverseDerivative = derivative > minDerivative ? 1.0f / derivative : 0.0f;
 
     const float u = 1.0f - t;
-    float y = u * u * u * corner.startY + 3.0f * t * u * u * corner.y1 + 3.0f * t * t * u * corner.y2 +
-              t * t * t * corner.endY;
+    const float y = u * u * u * corner.startY + 3.0f * t * u * u * corner.y1 + 3.0f * t * t * u * corner.y2 +
+                    t * t * t * corner.endY;
 
-    if (corner.tiltTerm != 0.0f)
-        y += corner.tiltTerm * t * t * u * u * (2.0f * t - 1.0f);
-
-    return y;
+    // The tilt bump as the node curve adds it, kept inside the range the same way.
+    return corner.tiltTerm != 0.0f ? model::tiltedCornerHeight (y, corner.tiltTerm, t) : y;
 }
 
 void buildTuckReference (const TuckNodes& nodes, float* out, bool noMerge) noexcept

@@ -249,5 +249,42 @@ namespace
         EXPECT_NE (tuckReferenceKey (base.view(), -0.0f, false), baseKey) << "weights compare by bits";
         EXPECT_GE (keys.size(), 8u);
     }
+
+    TEST (TuckReference, TiltedSteepCornersStayInsideTheRange)
+    {
+        // Steep neighbours give the corner a middle slope that tilts of either sign turn toward
+        // or past the vertical.
+        for (float gap : { 0.05f, 0.2f })
+            for (float smooth : { 0.3f, 0.75f })
+                for (float tilt = 0.0f; tilt <= 1.0f; tilt += 0.125f)
+                {
+                    NodeSet set ({ -1.0f, 0.1f - gap, 0.1f, 0.1f + gap, 1.0f }, { -1.0f, -0.9f, 0.0f, 0.9f, 1.0f });
+                    set.smooth = { 0.0f, 0.0f, smooth, 0.0f, 0.0f };
+                    set.tilt = { 0.5f, 0.5f, tilt, 0.5f, 0.5f };
+                    const auto out = referenceOf (set, true);
+                    for (int j = 0; j < tuckReferenceLength; ++j)
+                    {
+                        ASSERT_TRUE (std::isfinite (out[(std::size_t) j])) << j;
+                        ASSERT_LE (std::abs (out[(std::size_t) j]), 1.0f)
+                            << "gap " << gap << " smooth " << smooth << " tilt " << tilt << " at " << j;
+                    }
+                }
+    }
+
+    TEST (TuckReference, CoincidentSmoothNodesRelaxToFiniteHeights)
+    {
+        // Two fully smoothed nodes at one x merge to one position; the relaxation stays solvable.
+        NodeSet set ({ -1.0f, -0.4f, 0.3f, 0.3f, 1.0f }, { -1.0f, 0.2f, 0.7f, -0.6f, 1.0f });
+        set.smooth = { 0.0f, 0.0f, 1.0f, 1.0f, 0.0f };
+        std::array<float, maxTuckNodes> xs{}, ys{}, sm{};
+        ASSERT_TRUE (mergeTuckNodes (set.view(), xs.data(), ys.data(), sm.data(), false));
+        for (int k = 0; k < 5; ++k)
+            ASSERT_TRUE (std::isfinite (ys[(std::size_t) k])) << k;
+        const float chord = 0.2f + (1.0f - 0.2f) * (0.3f + 0.4f) / (1.0f + 0.4f);
+        EXPECT_NEAR (ys[2], chord, 1e-5f);
+        EXPECT_NEAR (ys[3], chord, 1e-5f);
+        for (float y : referenceOf (set))
+            ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= 1.0f);
+    }
 } // namespace
 } // namespace shaper::algo
