@@ -1,0 +1,285 @@
+#include "engine/ClipStage.h"
+
+#include "engine/KneeClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    // A parameter value, or the fallback when the parameter is missing or its value is not finite.
+    float readOr (const CachedParameters::Address address, float fallback) noexcept
+    {
+        if (address == nullptr)
+            return fallback;
+        const float value = address->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    float decibelsToGain (float dB) noexcept
+    {
+        return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
+    }
+
+    // What the clipper removed, one side of it: high-passed, scaled and normalised by its own peak
+    // envelope so that the result stays within +-1.
+    float detailSide (float removed, float& lowpassState, float& peak, float coefficient, float gain,
+                      float releaseCoefficient) noexcept
+    {
+        lowpassState = removed + coefficient * (lowpassState - removed);
+        const float high = (removed - lowpassState) * gain;
+        peak = std::max (releaseCoefficient * peak, std::abs (high));
+        const float normalised = peak > 1.0f ? high / peak : high;
+        return std::clamp (normalised, -1.0f, 1.0f);
+    }
+} // namespace
+
+ClipStage::ClipStage() noexcept
+{
+    computeLowpass();
+}
+
+void ClipStage::bind (const CachedParameters::ClipStage& addresses) noexcept
+{
+    params = addresses;
+    detailGate = addresses.detailRestore;
+}
+
+void ClipStage::prepare (double sampleRate) noexcept
+{
+    rate = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 44100.0;
+    release = (float) std::exp (-1.0 / (0.001 * rate));
+    computeLowpass();
+    filters = {};
+    detailFade.resetForRate (rate);
+    detailFade.snap (0.0f);
+    detailLatch = false;
+    ceiling.resetForRate (rate);
+    ceiling.snap (1.0f);
+    ceilingPrimed = false;
+    overCeiling.exchange (0.0f);
+    previousInput = {};
+    previousPrimed = false;
+    lastAntiAliasing = false;
+}
+
+void ClipStage::setDetailCutoff (float hz, bool force) noexcept
+{
+    if (!std::isfinite (hz) || (!force && LinearRamp::sameTarget (hz, storedCutoff)))
+        return;
+    storedCutoff = hz;
+    computeLowpass();
+}
+
+void ClipStage::computeLowpass() noexcept
+{
+    const double cutoff = std::clamp ((double) storedCutoff, 20.0, 0.45 * rate);
+    lowpass = (float) std::exp (-2.0 * M_PI * cutoff / rate);
+}
+
+bool ClipStage::isIdle (const ClipStageState& state) const noexcept
+{
+    if (params.on == nullptr || readOr (params.on, defaultOn) > 0.5f)
+        return false;
+    if (detailGate && readOr (params.detailOn, defaultDetailOn) > 0.5f)
+        return false;
+    return !ceilingPrimed && !detailLatch && !detailFade.isRamping() && !ceiling.isRamping() &&
+           !state.enableRamp.isRamping() && state.enableRamp.current == 0.0f;
+}
+
+void ClipStage::updateDetailSettings (ClipStageState& state) noexcept
+{
+    const float cutoff = readOr (params.detailCutoff, defaultDetailCutoff);
+    if (cutoff != state.lastCutoff)
+    {
+        setDetailCutoff (cutoff, false);
+        if (state.lastCutoff < 0.0f || state.snap)
+            state.coefficientRamp.snap (lowpass);
+        else
+            state.coefficientRamp.setTarget (lowpass);
+        state.lastCutoff = cutoff;
+    }
+
+    const float amountDb = readOr (params.detailAmount, defaultDetailDb);
+    if (amountDb != state.lastDetailDb)
+    {
+        const float gain = decibelsToGain (amountDb);
+        if (state.lastDetailDb <= ClipStageState::unsetDetailDb || state.snap)
+            state.detailGainRamp.snap (gain);
+        else
+            state.detailGainRamp.setTarget (gain);
+        state.lastDetailDb = amountDb;
+    }
+
+    const float characterFraction = std::clamp (readOr (params.detailCharacter, defaultCharacter) / 100.0f, 0.0f, 1.0f);
+    if (characterFraction != state.lastCharacter)
+    {
+        if (state.lastCharacter < 0.0f || state.snap)
+            state.characterRamp.snap (characterFraction);
+        else
+            state.characterRamp.setTarget (characterFraction);
+        state.lastCharacter = characterFraction;
+    }
+    character = state.characterRamp.target;
+}
+
+bool ClipStage::process (float* const* channels, float* const* detail, float* weights, int numChannels, int numSamples,
+                         ClipStageState& state, bool antiAliasing) noexcept
+{
+    numChannels = std::clamp (numChannels, 0, 2);
+    numSamples = std::max (numSamples, 0);
+
+    const float ceilingGain = decibelsToGain (readOr (params.level, defaultCeilingDb));
+    const bool active =
+        readOr (params.on, defaultOn) > 0.5f || (detailGate && readOr (params.detailOn, defaultDetailOn) > 0.5f);
+
+    const float enableTarget = active ? 1.0f : 0.0f;
+    if (state.snap || !state.initialised)
+        state.enableRamp.snap (enableTarget);
+    else
+        state.enableRamp.setTarget (enableTarget);
+    state.initialised = true;
+
+    if (!active && !state.enableRamp.isRamping())
+    {
+        detailLatch = false;
+        ceiling.snap (ceilingGain);
+        detailFade.snap (0.0f);
+        ceilingPrimed = false;
+        previousPrimed = false;
+        lastAntiAliasing = false;
+        if (metering)
+            overCeiling.store (0.0f, std::memory_order_relaxed);
+        return false;
+    }
+
+    if (ceilingPrimed)
+        ceiling.setTarget (ceilingGain);
+    else
+        ceiling.snap (ceilingGain);
+    ceilingPrimed = true;
+
+    if (metering)
+    {
+        float peak = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                peak = std::max (peak, std::abs (channels[channel][i]));
+        // A ceiling of silence meters against -100 dB, which keeps the figure finite.
+        const float reference = std::max (ceilingGain, 1.0e-5f);
+        overCeiling.store (peak > ceilingGain ? std::max (20.0f * std::log10 (peak / reference), -100.0f) : 0.0f,
+                           std::memory_order_relaxed);
+    }
+
+    const float knee = std::clamp (readOr (params.knee, defaultKnee) / 100.0f, 0.0f, 1.0f);
+    if (knee != state.lastKnee)
+    {
+        state.kneeThreshold = knee <= 0.001f ? 1.0f : std::pow (10.0f, -6.0f * knee * knee * knee / 20.0f);
+        if (state.lastKnee < 0.0f || state.snap)
+            state.kneeRamp.snap (state.kneeThreshold);
+        else
+            state.kneeRamp.setTarget (state.kneeThreshold);
+        state.lastKnee = knee;
+    }
+
+    if (antiAliasing && !lastAntiAliasing)
+        previousPrimed = false;
+    lastAntiAliasing = antiAliasing;
+    if (antiAliasing && !previousPrimed && numSamples > 0)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            previousInput[(size_t) channel] = channels[channel][0];
+        previousPrimed = true;
+    }
+
+    const bool detailOn = readOr (params.detailOn, defaultDetailOn) > 0.5f;
+    if (detailOn && !detailLatch)
+        filters = {};
+    detailLatch = detailOn;
+    detailFade.setTarget (detailOn ? 1.0f : 0.0f);
+    const bool detailRunning = detailOn || detailFade.isRamping();
+
+    if (detailRunning)
+    {
+        updateDetailSettings (state);
+        if (antiAliasing)
+            runSamples<true, true> (channels, detail, weights, numChannels, numSamples, state);
+        else
+            runSamples<false, true> (channels, detail, weights, numChannels, numSamples, state);
+        return true;
+    }
+
+    const bool atRest = !state.enableRamp.isRamping() && !ceiling.isRamping() && !state.kneeRamp.isRamping();
+    if (!antiAliasing && atRest && state.kneeRamp.target >= 1.0f)
+    {
+        // Fully on with no knee and nothing moving: a plain clamp.
+        const float limit = ceiling.target;
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                channels[channel][i] = std::clamp (channels[channel][i], -limit, limit);
+        return false;
+    }
+
+    if (antiAliasing)
+        runSamples<true, false> (channels, detail, weights, numChannels, numSamples, state);
+    else
+        runSamples<false, false> (channels, detail, weights, numChannels, numSamples, state);
+    return false;
+}
+
+template <bool antiAliased, bool withDetail>
+void ClipStage::runSamples (float* const* channels, float* const* detail, float* weights, int numChannels,
+                            int numSamples, ClipStageState& state) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float enable = state.enableRamp.next();
+        const float limit = ceiling.next();
+        const float threshold = state.kneeRamp.next();
+        float gain = 0.0f, coefficient = 0.0f;
+        if constexpr (withDetail)
+        {
+            const float fade = detailFade.next();
+            gain = state.detailGainRamp.next();
+            coefficient = state.coefficientRamp.next();
+            weights[i] = fade * enable;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            float& sample = channels[channel][i];
+            const float x = sample;
+            float clipped, detailInput;
+            if constexpr (antiAliased)
+            {
+                float& previous = previousInput[(size_t) channel];
+                clipped = limit <= 1.0e-9f ? 0.0f : limit * kneeClipAverage (x / limit, previous / limit, threshold);
+                detailInput = 0.5f * (previous + x);
+                previous = x;
+            }
+            else
+            {
+                clipped = kneeClip (x, threshold, limit);
+                detailInput = x;
+            }
+
+            if constexpr (withDetail)
+            {
+                auto& filter = filters[(size_t) channel];
+                const float removed = detailInput - clipped;
+                const float positive = detailSide (std::max (removed, 0.0f), filter.positiveLowpass,
+                                                   filter.positivePeak, coefficient, gain, release);
+                const float negative = detailSide (std::min (removed, 0.0f), filter.negativeLowpass,
+                                                   filter.negativePeak, coefficient, gain, release);
+                detail[channel][i] = std::clamp (positive - negative, -1.0f, 1.0f);
+            }
+
+            // Fully enabled, the clipped value itself (the mix formula could round it by an ulp).
+            sample = enable >= 1.0f ? clipped : x + (clipped - x) * enable;
+        }
+    }
+}
+
+} // namespace shaper
