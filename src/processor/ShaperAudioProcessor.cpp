@@ -36,6 +36,8 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     stageArea.assignIdentities();
     configureParameters();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
+    inputClip.bind (cachedParameters.inputClip);
+    outputClip.bind (cachedParameters.outputClip);
 
     // The interpolation weights are built here, never on the first lookup of an audio block.
     juce::ignoreUnused (lanczos3Weights());

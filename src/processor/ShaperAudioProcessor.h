@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/ClipStage.h"
+#include "engine/ClipStageState.h"
 #include "engine/LinearRamp.h"
+#include "engine/OversamplingManager.h"
 #include "engine/ThreadIdentity.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
@@ -10,6 +13,7 @@
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "processor/BypassState.h"
+#include "processor/ClipDetailScratch.h"
 #include "processor/DryAlignmentRing.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
@@ -104,6 +108,7 @@ public:
     using IdleGate = ::shaper::IdleGate;
     using ColumnSplit = ::shaper::ColumnSplit;
     using BusFilterPair = ::shaper::BusFilterPair;
+    using ClipDetailScratch = ::shaper::ClipDetailScratch;
 
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
@@ -159,6 +164,9 @@ public:
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
     const FiniteParameterReader& getParameterReader() const noexcept { return parameterReader; }
+    const OversamplingManager& getOversamplingManager() const noexcept { return oversamplingManager; }
+    const ClipStage& getInputClip() const noexcept { return inputClip; }
+    const ClipStage& getOutputClip() const noexcept { return outputClip; }
 
     /** [any thread] Prepared figures. */
     double getBaseRate() const noexcept { return baseSampleRate.load(); }
@@ -333,6 +341,9 @@ private:
                                   const std::atomic<float>* sync) const noexcept;
     int requestedBandCount (int column) const noexcept;
     bool ceilingOn() const noexcept;
+    int clampMode() const noexcept;
+    int clampLimit() const noexcept;
+    void prepareClipStages (double sampleRate) noexcept;
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
         return parameterReader.read (address, absent);
@@ -372,8 +383,12 @@ private:
     int lookaheadCapacity = 0;
     int interpolationMode = -1;
 
-    // Oversampling and quality presets
+    // Oversampling, clip stages and quality presets
     OversamplerSet oversamplers;
+    OversamplingManager oversamplingManager;
+    ClipStage inputClip, outputClip;
+    ClipStageState inputClipState, outputClipState;
+    ClipDetailScratch clipDetail;
     int lastAppliedQuality = -2;
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;

@@ -63,8 +63,10 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     // cannot outlive the reset.
     globalMixer.reset();
 
+    oversamplingManager.reset();
     oversamplers.resetIfReady (oversamplers.currentIndex, false);
     oversamplers.resetIfReady (oversamplers.currentIndex, true);
+    prepareClipStages (internalRate);
 
     for (auto& channel : dcBlocker)
         channel.x1 = channel.y1 = 0.0f;

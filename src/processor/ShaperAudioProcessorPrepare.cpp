@@ -43,6 +43,25 @@ bool ShaperAudioProcessor::ceilingOn() const noexcept
     return read (cachedParameters.ceilLevel, 0.0f) >= 0.5f;
 }
 
+int ShaperAudioProcessor::clampMode() const noexcept
+{
+    return parameterReader.readChoice (cachedParameters.clampMode, 0, choice::clampOs2Aa);
+}
+
+int ShaperAudioProcessor::clampLimit() const noexcept
+{
+    return parameterReader.readChoice (cachedParameters.clampLim, 0, choice::limitLimLa32);
+}
+
+void ShaperAudioProcessor::prepareClipStages (double sampleRate) noexcept
+{
+    for (auto [stage, state] : { std::pair{ &inputClip, &inputClipState }, std::pair{ &outputClip, &outputClipState } })
+    {
+        stage->prepare (sampleRate);
+        state->reset (sampleRate);
+    }
+}
+
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto& p = cachedParameters;
@@ -78,7 +97,11 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     detectorActive = detectorWasActive = false;
     detectorBuffer.assign ((size_t) block, 0.0f);
 
-    // 8-9. Clip stages and output manager; work buffers up to 16x.
+    // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
+    // holds the largest oversampled block, so a factor switch never outgrows it.
+    prepareClipStages (rate);
+    oversamplingManager.prepare (block, rate, clampMode());
+    clipDetail.prepare (highestOversamplingFactor * block);
     oversamplers.clear();
     ensureOversamplerBuffers (preparedWorkFactor);
 
@@ -128,9 +151,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 21. Latency of the chosen setting.
     const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);
-    reportedLatency.store (computeLatency (chosenIndex, highQuality, ceilingOn(),
-                                           parameterReader.readChoice (p.clampMode, 0, choice::clampOs2Aa),
-                                           parameterReader.readChoice (p.clampLim, 0, choice::limitLimLa32), nullptr));
+    reportedLatency.store (computeLatency (chosenIndex, highQuality, ceilingOn(), clampMode(), clampLimit(), nullptr));
     reportLatencyIfChanged();
 
     // 22-23. Host bypass: one second beyond the largest block lets the dry path carry any latency.
@@ -146,12 +167,11 @@ void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
     oversamplers.ensureWorkBuffers (factor, std::max (1, maximumBlockSize));
 }
 
-int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingOn, int clampMode,
-                                          int clampLimit, const int* bandCounts) const noexcept
+int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
+                                          int clampLimitIndex, const int* bandCounts) const noexcept
 {
-    juce::ignoreUnused (ceilingOn, clampMode, clampLimit);
     const float chainLatency = factorIndex < 0 ? 0.0f : oversamplers.latencyOf (factorIndex, highQuality);
-    const float managerLatency = 0.0f;
+    const float managerLatency = oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex);
     const float gridLookahead = (float) gridLookaheadSamples (bandCounts);
 
     // Only the sum is taken up to the next whole sample; the parts keep their fractions.

@@ -14,7 +14,6 @@ namespace shaper
 
 namespace
 {
-    constexpr double rampSeconds = 0.02;
     constexpr float silentDb = -100.0f;
 } // namespace
 
@@ -26,6 +25,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     applyQualityPreset();
     applyPendingOversamplerBuilds();
+    oversamplingManager.serveRequest();
     reportLatencyIfChanged();
 }
 
@@ -221,6 +221,7 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     prepareStageSmoothers (rate);
     prepareSendRamps (rate);
 
+    prepareClipStages (rate);
     for (auto& channel : dcBlocker)
         channel = { (float) (1.0 - 6.0 * juce::MathConstants<double>::pi / rate), 0.0f, 0.0f };
 
@@ -231,11 +232,8 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     oversamplers.resetIfReady (index, false);
     oversamplers.resetIfReady (index, true);
 
-    const auto& p = cachedParameters;
-    reportedLatency.store (computeLatency (
-        index, highQuality, ceilingOn(), parameterReader.readChoice (p.clampMode, 0, choice::clampOs2Aa),
-        parameterReader.readChoice (p.clampLim, 0, choice::limitLimLa32), stageArea.columnBandCounts.data()));
-    juce::ignoreUnused (rampSeconds);
+    reportedLatency.store (
+        computeLatency (index, highQuality, ceilingOn(), clampMode(), clampLimit(), stageArea.columnBandCounts.data()));
 }
 
 } // namespace shaper

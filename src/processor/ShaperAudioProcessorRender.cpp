@@ -88,11 +88,10 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     // of a change from the next tick.
     internalRate = baseSampleRate.load() * factor;
     const float chainLatency = oversamplers.latencyOf (oversamplers.currentIndex, oversamplers.currentHighQuality);
-    processingLatency = chainLatency + (float) gridLookaheadSamples (stageArea.columnBandCounts.data());
+    processingLatency = oversamplingManager.latencySamples (ceilingOn(), clampMode(), clampLimit()) + chainLatency +
+                        (float) gridLookaheadSamples (stageArea.columnBandCounts.data());
     reportedLatency.store (computeLatency (oversamplers.currentIndex, oversamplers.currentHighQuality, ceilingOn(),
-                                           parameterReader.readChoice (p.clampMode, 0, choice::clampOs2Aa),
-                                           parameterReader.readChoice (p.clampLim, 0, choice::limitLimLa32),
-                                           stageArea.columnBandCounts.data()));
+                                           clampMode(), clampLimit(), stageArea.columnBandCounts.data()));
 
     updateGlobalMixInput (buffer, numChannels, numSamples);
 
@@ -136,6 +135,8 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
     else
         renderOversampled (block);
 
+    oversamplingManager.process (buffer, numChannels, numSamples, ceilingOn(), clampMode(), clampLimit());
+
     if (!globalMixSkipped)
         globalMixer.mixWetSamples (block);
 
@@ -150,9 +151,21 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
 
 void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
 {
+    const int numChannels = (int) std::min<size_t> (block.getNumChannels(), maxRenderedChannels);
+    const int numSamples = (int) block.getNumSamples();
+    std::array<float*, maxRenderedChannels> channels{};
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
+    const bool antiAliasing = parameterReader.readSwitch (cachedParameters.clipAdaa, false);
+
+    inputClip.setMetering (metering);
+    outputClip.setMetering (metering);
+    inputClip.process (channels.data(), clipDetail.inputDetail.getArrayOfWritePointers(),
+                       clipDetail.inputWeights.data(), numChannels, numSamples, inputClipState, antiAliasing);
+
     // Until the stage grid renders here, the block passes the empty grid unchanged; the band and
     // DC fades still run their course so that a finished fade frees the pass-through path.
-    advanceBandFades ((int) block.getNumSamples());
+    advanceBandFades (numSamples);
 
     const float dcTarget = dcWanted ? 1.0f : 0.0f;
     if (dcFading)
@@ -161,6 +174,9 @@ void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& bloc
         dcFadePosition = dcTarget > dcFadePosition ? std::min (dcTarget, dcFadePosition + travel)
                                                    : std::max (dcTarget, dcFadePosition - travel);
     }
+
+    outputClip.process (channels.data(), clipDetail.outputDetail.getArrayOfWritePointers(),
+                        clipDetail.outputWeights.data(), numChannels, numSamples, outputClipState, antiAliasing);
 }
 
 void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
@@ -198,7 +214,7 @@ bool ShaperAudioProcessor::canPassThrough() const noexcept
     for (int column = 0; column < numColumns; ++column)
         if (stageArea.columnBandCounts[(size_t) column] > 1)
             return false;
-    if (!stereoNeutral)
+    if (!stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
         return false;
     if (inputGainRamp.isRamping() || inputGainRamp.target != 1.0f || outputGainRamp.isRamping() ||
         outputGainRamp.target != 1.0f)
