@@ -17,8 +17,8 @@ namespace
     constexpr int undoTransactionsKept = 64;
     constexpr int maxRenderedChannels = 2;
     constexpr int stateVersion = 4;
-    const juce::Identifier stateRootType{ "ZEMRA" };
-    const juce::Identifier stateVersionKey{ "version" };
+    const juce::Identifier stateRootType { "ZEMRA" };
+    const juce::Identifier stateVersionKey { "version" };
 
     bool isMonoOrStereo (const juce::AudioChannelSet& set)
     {
@@ -27,11 +27,11 @@ namespace
 } // namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
-    : juce::AudioProcessor (declaredBuses())
-    , parameters (*this, nullptr, "PARAMS", createLayout())
-    , eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs())
-    , nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs())
-    , segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
+    : juce::AudioProcessor (declaredBuses()),
+      parameters (*this, nullptr, "PARAMS", createLayout()),
+      eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs()),
+      nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs()),
+      segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
     configureParameters();
@@ -70,13 +70,13 @@ bool ShaperAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 {
     const auto mainOutput = layouts.getMainOutputChannelSet();
 
-    if (!isMonoOrStereo (mainOutput) || layouts.getMainInputChannelSet() != mainOutput)
+    if (! isMonoOrStereo (mainOutput) || layouts.getMainInputChannelSet() != mainOutput)
         return false;
 
     if (layouts.inputBuses.size() >= 2)
     {
         const auto sidechain = layouts.getChannelSet (true, 1);
-        if (!sidechain.isDisabled() && !isMonoOrStereo (sidechain))
+        if (! sidechain.isDisabled() && ! isMonoOrStereo (sidechain))
             return false;
     }
 
@@ -101,7 +101,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     if (bypass.fadePosition != 0.0f)
     {
-        if (!legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
+        if (! legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
         {
             renderWithBypassFade (buffer, midi, 0.0f);
             return;
@@ -119,7 +119,7 @@ void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (bypass.fadePosition != 1.0f && bypass.primed && !legacySmoothing && bypass.fits (numSamples))
+    if (bypass.fadePosition != 1.0f && bypass.primed && ! legacySmoothing && bypass.fits (numSamples))
     {
         renderWithBypassFade (buffer, midi, 1.0f);
         return;
@@ -170,8 +170,7 @@ bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, 
 }
 
 //==============================================================================
-bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels,
-                                               int numSamples) noexcept
+bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     bool foundNonFinite = false;
 
@@ -182,7 +181,7 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 
         for (int i = 0; i < numSamples; ++i)
         {
-            if (!std::isfinite (samples[i]))
+            if (! std::isfinite (samples[i]))
             {
                 samples[i] = 0.0f;
                 foundNonFinite = true;
@@ -199,7 +198,7 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 
     const float blockPeak = std::max (inputPeaks[0], inputPeaks[1]);
     float held = peakHold.load();
-    while (blockPeak > held && !peakHold.compare_exchange_weak (held, blockPeak))
+    while (blockPeak > held && ! peakHold.compare_exchange_weak (held, blockPeak))
     {
     }
 
@@ -234,11 +233,11 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const auto root = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-    if (!root.hasType (stateRootType))
+    if (! root.hasType (stateRootType))
         return;
 
     const auto params = root.getChildWithName (parameters.state.getType());
-    if (!params.isValid())
+    if (! params.isValid())
         return;
 
     const EditLock lock (*this);
