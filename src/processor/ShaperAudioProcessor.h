@@ -177,6 +177,7 @@ public:
 
     /** [audio thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
+    bool didPassThrough() const noexcept { return passedThrough; }
     float getDcFadePosition() const noexcept { return dcFadePosition; }
     bool isDcWanted() const noexcept { return dcWanted; }
     float getDcFadeStep() const noexcept { return dcFadeStep; }
@@ -424,6 +425,7 @@ private:
     bool previousPureWet = false;
     bool pureWet = false;
     bool globalMixSkipped = false;
+    bool passedThrough = false;
 
     // Delta listen
     static constexpr int deltaRingLength = 16384;

@@ -67,6 +67,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
                                         bool firstBlock)
 {
     const auto& p = cachedParameters;
+    passedThrough = false;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
@@ -109,7 +110,8 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
         return;
     }
 
-    if (canPassThrough())
+    passedThrough = canPassThrough();
+    if (passedThrough)
     {
         runIdleGate (buffer, numChannels, numSamples, idleOptionOn, idleInputSilent, 0);
         return;
