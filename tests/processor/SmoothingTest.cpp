@@ -25,17 +25,18 @@ namespace
     TEST_F (SmoothingTest, CrossoversFollowTheirRules)
     {
         const CrossoverCase cases[] = {
-            { 2.0f, 5000.0f, 3000.0f, 5000.0f, 5500.0f },   // the second sits at least 10 % above the first
+            { 2.0f, 5000.0f, 3000.0f, 5000.0f, 5500.0f }, // the second sits at least 10 % above the first
             { 2.0f, 1000.0f, 3000.0f, 1000.0f, 3000.0f },
-            { 1.0f, 800.0f, 3000.0f, 800.0f, 800.0f },      // two bands: one crossover
-            { 2.0f, 5.0f, 3000.0f, 20.0f, 3000.0f },        // at least 20 Hz
+            { 1.0f, 800.0f, 3000.0f, 800.0f, 800.0f },        // two bands: one crossover
+            { 2.0f, 5.0f, 3000.0f, 20.0f, 3000.0f },          // at least 20 Hz
             { 2.0f, 22000.0f, 23000.0f, 21600.0f, 21600.0f }, // at most 0.45 of the rate
         };
 
         for (const auto& expected : cases)
         {
             SCOPED_TRACE (expected.xover1);
-            auto fresh = std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            auto fresh =
+                std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             processor.swap (fresh);
             set ("bands", expected.bands);
             set ("xover1", expected.xover1);
@@ -55,10 +56,11 @@ namespace
     TEST_F (SmoothingTest, ABandCountSwitchedBeforePrimingHoldsAtOnce)
     {
         set ("bands", 2.0f);
+        set ("idleSuspend", 0.0f);
         prepare (rate, block);
-        processSilence (2, block);
+        processSilence (4, block);
         const auto& split = processor->stageArea.columns[thirdColumn].split;
-        EXPECT_FALSE (split.fading) << "the second block does not fade in from one band";
+        EXPECT_FALSE (split.fading) << "no later block fades in from one band";
         EXPECT_EQ (split.currentCount, 3);
         EXPECT_EQ (processor->stageArea.columnBandCounts[thirdColumn], 3);
     }
@@ -173,6 +175,21 @@ namespace
         EXPECT_EQ (processor->getInputGainRamp().length, 960);
     }
 
+    TEST (ColumnSplitTest, ResetClearsEveryFilterState)
+    {
+        ColumnSplit split;
+        split.prepare (48000.0, 64);
+        float poisoned = std::numeric_limits<float>::quiet_NaN();
+        for (auto* section : { &split.splitLow, &split.splitHigh, &split.allpassLow, &split.allpassTop,
+                               &split.busPairs2[0].sectionA, &split.busPairs3[2].sectionB })
+            juce::ignoreUnused (section->processSample (0, poisoned));
+
+        split.resetFilters();
+        for (auto* section : { &split.splitLow, &split.splitHigh, &split.allpassLow, &split.allpassTop,
+                               &split.busPairs2[0].sectionA, &split.busPairs3[2].sectionB })
+            EXPECT_TRUE (std::isfinite (section->processSample (0, 0.5f)));
+    }
+
     //==============================================================================
     struct GlideCase
     {
@@ -186,9 +203,9 @@ namespace
 
     TEST (FramePositionGlideTest, SweepsGlideOverTheirIntervalJumpsOverTheShortGlide)
     {
-        constexpr int samplesPerBlock = 480;              // 10 ms at 48 kHz
-        constexpr int window = 4800;                      // 100 ms
-        constexpr int glideLength = 240;                  // 5 ms
+        constexpr int samplesPerBlock = 480; // 10 ms at 48 kHz
+        constexpr int window = 4800;         // 100 ms
+        constexpr int glideLength = 240;     // 5 ms
         const GlideCase cases[] = {
             { "0.1 every 20 ms", 0.1f, 2, true, 1200, false }, // 1.25 x 960 samples = 25 ms
             { "0.5 every 20 ms", 0.5f, 2, true, 240, false },
@@ -200,16 +217,17 @@ namespace
         {
             SCOPED_TRACE (expected.name);
             FramePositionGlide glide;
-            EXPECT_TRUE (glide.update (0.0f, 0.0f, samplesPerBlock, window, glideLength, expected.gridActive, false).jump);
+            EXPECT_TRUE (
+                glide.update (0.0f, 0.0f, samplesPerBlock, window, glideLength, expected.gridActive, false).jump);
 
             float position = 0.0f;
             FramePositionGlide::Move move;
             for (int step = 0; step < 4; ++step)
             {
                 for (int rest = 1; rest < expected.blocksBetweenSteps; ++rest)
-                    EXPECT_FALSE (glide.update (position, 0.0f, samplesPerBlock, window, glideLength,
-                                                expected.gridActive, false)
-                                      .changed);
+                    EXPECT_FALSE (
+                        glide.update (position, 0.0f, samplesPerBlock, window, glideLength, expected.gridActive, false)
+                            .changed);
                 position += expected.stepSize;
                 move = glide.update (position, 0.0f, samplesPerBlock, window, glideLength, expected.gridActive, false);
                 EXPECT_TRUE (move.changed);
