@@ -4,6 +4,7 @@
 #include "engine/LinearRamp.h"
 #include "params/CachedParameters.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -40,6 +41,13 @@ public:
         were written for this block. */
     bool process (float* const* channels, float* const* detail, float* weights, int numChannels, int numSamples,
                   ClipStageState& state, bool antiAliasing) noexcept;
+
+    bool process (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& detail, float* weights, int numChannels,
+                  int numSamples, ClipStageState& state, bool antiAliasing) noexcept
+    {
+        return process (buffer.getArrayOfWritePointers(), detail.getArrayOfWritePointers(), weights,
+                        std::min (numChannels, buffer.getNumChannels()), numSamples, state, antiAliasing);
+    }
 
     /** True when the stage is switched off and nothing of it is still fading. */
     bool isIdle (const ClipStageState& state) const noexcept;

@@ -107,7 +107,9 @@ namespace
             const float y = rig.run ({ c.input, c.input })[1];
             EXPECT_NEAR (rig.state.kneeThreshold, 0.501187f, 1.0e-6f);
             if (c.unchanged)
+            {
                 EXPECT_EQ (y, c.input) << c.ceilingDb << " dB, " << c.input;
+            }
             else
             {
                 EXPECT_LT (std::abs (y), std::abs (c.input)) << c.ceilingDb << " dB, " << c.input;

@@ -272,8 +272,10 @@ namespace
 
             // A loud block never leaves full scale with the hard clip after it.
             if (c.limit == Limit::hard)
+            {
                 for (float y : processed (manager, sine (128, 4.0f), true, c.mode, c.limit))
                     ASSERT_LE (std::abs (y), 1.0f);
+            }
         }
     }
 
