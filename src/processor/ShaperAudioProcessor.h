@@ -338,6 +338,34 @@ private:
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
                                   const std::atomic<float>* sync) const noexcept;
     int requestedBandCount (int column) const noexcept;
+    // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
+    // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
+    bool advanceMotions (float timeStepSeconds);
+    void refreshLinkTables();
+    void publishStageFrames (int stage);
+    void publishMorphCells();
+    void syncSlotPoolNodes();
+    void takePendingFrames (bool offline);
+    void ensureFrameBanks();
+    void drainReleaseRing();
+    void applyFramePositionRequests();
+    void syncGridCells();
+    void syncEngineModel (float stepSeconds);
+    void syncPadLanes();
+    void refreshGridCells();
+    void syncColumnBands();
+    void serviceLinkQueue();
+    void servicePendingEq();
+    void resetAudioClock() noexcept;
+    void consumeMotionEvents (int numSamples, bool offline) noexcept;
+    void advanceAudioClock (int numSamples, bool offline) noexcept;
+    void updateLiveCurves() noexcept;
+    void realignAudioRateProcessors() noexcept;
+    void updateAudioRateSettings() noexcept;
+    void resetAudioRateProcessors() noexcept;
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+    void ensureLookaheadRings (bool allColumns);
+
     bool ceilingOn() const noexcept;
     int clampMode() const noexcept;
     int clampLimit() const noexcept;
@@ -445,6 +473,13 @@ private:
     bool detectorActive = false;
     bool detectorWasActive = false;
     bool metering = false;
+
+    // Rendering mode and the audio rendered since the tick last synchronised the model
+    std::atomic<bool> lastBlockNonRealtime { false };
+    bool previousBlockNonRealtime = false;
+    std::atomic<double> offlineClock { 0.0 };
+    float syncStepSeconds = 0.0f;
+    std::atomic<std::uint8_t> changeFlags { 0 };
 
     // Transport
     bool wasPlaying = false;

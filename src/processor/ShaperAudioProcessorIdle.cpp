@@ -73,6 +73,8 @@ void ShaperAudioProcessor::resetAudioState() noexcept
 
     for (auto& column : stageArea.columns)
         column.split.resetFilters();
+    clearLookaheadRings (OversamplerSet::factorOf (oversamplers.currentIndex), true);
+    resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
 

@@ -66,7 +66,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 {
     const auto& p = cachedParameters;
 
-    // 1. Frame banks and morph cells are published here once their owners exist.
+    // 1. Frame banks and morph cells.
+    ensureFrameBanks();
+    publishMorphCells();
 
     // 2. Rates and block size. A rate that is not positive prepares everything for 48 kHz.
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;
@@ -87,14 +89,16 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
 
-    // 6. Audio-rate reseed and transport markers.
+    // 6. Audio-rate reseed, transport markers and the stages' envelopes.
+    resetAudioRateProcessors();
     expectedPosition = -1;
     lastPosition = -1;
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
 
-    // 7. Sidechain detector.
+    // 7. Sidechain detector and lookahead rings.
     detectorActive = detectorWasActive = false;
+    ensureLookaheadRings (isNonRealtime());
     detectorBuffer.assign ((size_t) block, 0.0f);
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
@@ -104,6 +108,10 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     clipDetail.prepare (highestOversamplingFactor * block);
     oversamplers.clear();
     ensureOversamplerBuffers (preparedWorkFactor);
+
+    // 10. Every curve layer is baked afresh for the new rate.
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).curveDirty = { true, true };
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
     prepareBandSplitters (rate, preparedSplitBlockFactor * block);

@@ -1,5 +1,5 @@
 // Quality presets, oversampler builds and the renderer's oversampling choice of
-// ShaperAudioProcessor, with the processor tick that drives the message-thread half.
+// ShaperAudioProcessor: the presets and builds run in the tick, the choice in the renderer.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -16,42 +16,6 @@ namespace
 {
     constexpr float silentDb = -100.0f;
 } // namespace
-
-//==============================================================================
-void ShaperAudioProcessor::tick (float timeStepSeconds)
-{
-    juce::ignoreUnused (timeStepSeconds);
-    const EditLock lock (*this);
-
-    applyQualityPreset();
-    applyPendingOversamplerBuilds();
-    oversamplingManager.serveRequest();
-    reportLatencyIfChanged();
-}
-
-void ShaperAudioProcessor::timerCallback()
-{
-    tick (tickSeconds);
-}
-
-void ShaperAudioProcessor::setEditorDrivesTick (bool editorDrives)
-{
-    if (editorDrives == editorDrivesTick)
-        return;
-
-    editorDrivesTick = editorDrives;
-
-    if (editorDrives)
-        stopTimer();
-    else
-        startTimer (tickPeriodMs);
-}
-
-void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
-{
-    if (editorDrivesTick)
-        tick ((float) (elapsedMilliseconds / 1000.0));
-}
 
 //==============================================================================
 void ShaperAudioProcessor::setChoiceParameter (const juce::String& id, int index)
@@ -231,6 +195,7 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
 
     oversamplers.resetIfReady (index, false);
     oversamplers.resetIfReady (index, true);
+    clearLookaheadRings (factor, true);
 
     reportedLatency.store (
         computeLatency (index, highQuality, ceilingOn(), clampMode(), clampLimit(), stageArea.columnBandCounts.data()));

@@ -72,6 +72,26 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
 
+    // Mode change, model hand-over and the audio clock.
+    const bool offline = isNonRealtime();
+    if (offline != previousBlockNonRealtime)
+    {
+        offlineClock.store (0.0);
+        resetAudioClock();
+        previousBlockNonRealtime = offline;
+    }
+    lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
+    consumeMotionEvents (numSamples, offline);
+    advanceAudioClock (numSamples, offline);
+    updateLiveCurves();
+    if (!offline)
+    {
+        double clock = offlineClock.load (std::memory_order_relaxed);
+        while (!offlineClock.compare_exchange_weak (clock, clock + numSamples, std::memory_order_relaxed))
+        {
+        }
+    }
+
     updateFadeTime();
     chooseOversampling (numSamples);
     updateInterpolationAndGains();
@@ -80,6 +100,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 
     const int factor = OversamplerSet::factorOf (oversamplers.currentIndex);
     updateFramePositions (numSamples * factor);
+    updateAudioRateSettings();
     updateDcSwitch();
     updateStageSmoothing();
 
@@ -339,9 +360,12 @@ void ShaperAudioProcessor::readTransport (int numSamples) noexcept
         const double tolerance = std::max ((double) numSamples, jumpToleranceSeconds * baseSampleRate.load());
         const bool jumped = wasPlaying && position >= 0 && lastPosition >= 0 && expectedPosition >= 0 &&
                             (position < lastPosition || (double) std::llabs (position - expectedPosition) > tolerance);
-        // A start or a jump restarts the audio-rate algorithms once they run in the stages.
+        // A start or a jump restarts the audio-rate algorithms.
         if (!wasPlaying || jumped)
+        {
+            realignAudioRateProcessors();
             ++transportRestarts;
+        }
     }
 
     wasPlaying = playing;
