@@ -31,13 +31,14 @@ namespace
         for (const auto& expected : cases)
         {
             SCOPED_TRACE (expected.name);
-            auto fresh = std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            auto fresh =
+                std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             processor.swap (fresh);
             set ("mix", expected.mix);
             set ("osFactor", (float) expected.osFactor);
             set ("ceilLevel", (float) expected.ceiling);
-            set ("clampMode", 6.0f);  // OS16
-            set ("clampLim", 4.0f);   // Lim+LA32
+            set ("clampMode", 6.0f); // OS16
+            set ("clampLim", 4.0f);  // Lim+LA32
             prepare (rate, block);
 
             auto buffer = makeSignal (channelsWithSidechain, block);
@@ -73,6 +74,35 @@ namespace
                     << index << " " << i;
             }
         }
+    }
+
+    TEST_F (GlobalMixTest, NonFiniteOutputResetsEveryRecursiveStateAndLaterBlocksRecover)
+    {
+        // Finite input that the input gain pushes past the float range: the oversampler's filters
+        // and the mixer's delay see infinities, the block is silenced, and the reset must clear them.
+        set ("inClipOn", 0.0f);
+        set ("outClipOn", 0.0f);
+        set ("osFactor", 2.0f);
+        set ("mix", 50.0f);
+        set ("idleSuspend", 0.0f);
+        prepare (rate, block);
+        auto normal = makeSignal (channelsWithSidechain, block);
+        process (normal);
+
+        set ("inGain", 24.0f);
+        auto huge = makeSignal (channelsWithSidechain, block);
+        huge.applyGain (3.0e38f);
+        process (huge);
+        EXPECT_EQ (processor->getNonFiniteEventCount(), 1);
+        EXPECT_EQ (huge.getMagnitude (0, 0, block), 0.0f);
+
+        set ("inGain", 0.0f);
+        for (int index = 0; index < 20; ++index)
+        {
+            auto later = makeSignal (channelsWithSidechain, block, index * block);
+            process (later);
+        }
+        EXPECT_EQ (processor->getNonFiniteEventCount(), 1) << "the recovery holds";
     }
 
     TEST_F (GlobalMixTest, AllocationGuardStaysSilentOverSwitchesSuspensionWakeAndReset)
