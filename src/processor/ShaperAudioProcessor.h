@@ -140,14 +140,16 @@ public:
     void runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool optionOn,
                       bool inputSilent, int latency) noexcept;
 
-    /** [audio thread] Every column's crossover sections for (rate, block), band fades stopped at
-        one band, splitters not primed. */
+    /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
+        stopped at one band, splitters not primed. */
     void prepareBandSplitters (double sampleRate, int splitterBlock);
 
-    /** [audio thread] Every send ramp gets 20 ms at the rate and jumps to its parameter. */
+    /** [audio thread, or prepare] Every send ramp gets 20 ms at the rate and jumps to its
+        parameter. */
     void prepareSendRamps (double sampleRate) noexcept;
 
-    /** [audio thread] Every stage's ramps and smoothing coefficients for the rate. */
+    /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
+        stage seen for the first time also takes its gains from its parameters. */
     void prepareStageSmoothers (double sampleRate) noexcept;
 
     /** [any thread] Grid lookahead latency in samples for these band counts (may be null). The
@@ -163,10 +165,6 @@ public:
     IdleGate& getIdleGate() noexcept { return idleGate; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
-    const FiniteParameterReader& getParameterReader() const noexcept { return parameterReader; }
-    const OversamplingManager& getOversamplingManager() const noexcept { return oversamplingManager; }
-    const ClipStage& getInputClip() const noexcept { return inputClip; }
-    const ClipStage& getOutputClip() const noexcept { return outputClip; }
 
     /** [any thread] Prepared figures. */
     double getBaseRate() const noexcept { return baseSampleRate.load(); }
@@ -185,12 +183,9 @@ public:
     const LinearRamp& getInputGainRamp() const noexcept { return inputGainRamp; }
     const LinearRamp& getOutputGainRamp() const noexcept { return outputGainRamp; }
     float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
-    bool areBandSplittersPrimed() const noexcept { return bandSplittersPrimed; }
     int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
     std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
     const std::array<bool, numColumns * numRows>& getCellGrid() const noexcept { return cellGrid; }
-    int getTransportRestartCount() const noexcept { return transportRestarts; }
-    float getHostTempo() const noexcept { return hostTempo; }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };

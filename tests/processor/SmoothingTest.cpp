@@ -175,6 +175,52 @@ namespace
         EXPECT_EQ (processor->getInputGainRamp().length, 960);
     }
 
+    TEST_F (SmoothingTest, TheDcBlockerSwitchesOnAtOnceAndFadesOut)
+    {
+        set ("idleSuspend", 0.0f);
+        prepare (rate, block);
+        processSilence (1, block);
+        EXPECT_FALSE (processor->isDcWanted()) << "a symmetric grid needs no DC blocker";
+
+        set ("c2r2_asym", 0.5f);
+        set ("c2r2_time", 10.0f);
+        processSilence (1, block);
+        EXPECT_TRUE (processor->isDcWanted());
+        EXPECT_EQ (processor->getDcFadePosition(), 1.0f) << "full effect in the same block";
+
+        set ("c2r2_asym", 0.0f);
+        processSilence (1, block);
+        EXPECT_FALSE (processor->isDcWanted());
+        EXPECT_FLOAT_EQ (processor->getDcFadeStep(), 1.0f / 960.0f);
+        EXPECT_NEAR (processor->getDcFadePosition(), 1.0f - (float) block / 960.0f, 1.0e-5f);
+        processSilence (8, block); // past the 960-sample fade, and one block at rest
+        EXPECT_EQ (processor->getDcFadePosition(), 0.0f);
+        EXPECT_EQ (processor->getDcFadeStep(), 0.0f);
+    }
+
+    struct InterpolationCase
+    {
+        float rawValue;
+        int expectedMode;
+    };
+
+    TEST_F (SmoothingTest, InterpolationModeRoundsAndClamps)
+    {
+        const InterpolationCase cases[] = {
+            { 2.0f, 2 },  { 3.0f, 3 },
+            { 1.4f, 1 },  { 99.0f, 3 },
+            { -5.0f, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, // the parameter's default, "Linear"
+        };
+        prepare (rate, block);
+        for (const auto& expected : cases)
+        {
+            SCOPED_TRACE (expected.rawValue);
+            poke ("lutInterp", expected.rawValue);
+            processSilence (1, block);
+            EXPECT_EQ (processor->getInterpolationMode(), expected.expectedMode);
+        }
+    }
+
     TEST (ColumnSplitTest, ResetClearsEveryFilterState)
     {
         ColumnSplit split;
