@@ -186,6 +186,8 @@ public:
     int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
     std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
     const std::array<bool, numColumns * numRows>& getCellGrid() const noexcept { return cellGrid; }
+    int getTransportRestartCount() const noexcept { return transportRestarts; }
+    float getHostTempo() const noexcept { return hostTempo; }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
