@@ -1,7 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
-#include "curve/BakeScratch.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
@@ -65,6 +65,12 @@ ShaperAudioProcessor::ShaperAudioProcessor()
 {
     stageArea.assignIdentities();
     configureParameters();
+    parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
+    inputClip.bind (cachedParameters.inputClip);
+    outputClip.bind (cachedParameters.outputClip);
+
+    // The interpolation weights are built here, never on the first lookup of an audio block.
+    juce::ignoreUnused (lanczos3Weights());
 
     startTimer (tickPeriodMs);
     undoManager.setMaxNumberOfStoredUnits (undoUnitsLimit, undoTransactionsKept);
@@ -120,47 +126,6 @@ bool ShaperAudioProcessor::hasEditor() const
 }
 
 //==============================================================================
-void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
-{
-    baseSampleRate.store (sampleRate);
-    internalRate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
-    maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
-
-    renderedSincePrepare = false;
-
-    reportedLatency.store (computeLatency (-1, false, false, 0, 0, nullptr));
-    reportLatencyIfChanged();
-
-    // One second beyond the largest block lets the dry path carry any latency the chain reports.
-    const double rate = sampleRate > 0.0 ? sampleRate : internalRate;
-    dryAlignment.prepare (maxRenderedChannels, maximumBlockSize + (int) std::ceil (rate));
-    bypass.prepare (rate, maximumBlockSize);
-}
-
-int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingOn, int clampMode,
-                                          int clampLimit, const int* bandCounts) const noexcept
-{
-    // No oversampler, output clamp or lookahead stage contributes latency yet; the parameters keep
-    // the one formula that prepare, the renderer and the tick share.
-    juce::ignoreUnused (factorIndex, highQuality, ceilingOn, clampMode, clampLimit, bandCounts);
-    const float chainLatency = 0.0f;
-    const float managerLatency = 0.0f;
-    const float gridLookahead = 0.0f;
-
-    const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
-    return latency + std::max (0, additionalLatencyForTesting.load());
-}
-
-void ShaperAudioProcessor::reportLatencyIfChanged()
-{
-    const int latency = reportedLatency.load();
-
-    // The framework's setter tells the host only when the figure actually changed.
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-}
-
 //==============================================================================
 void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -235,62 +200,6 @@ bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, 
 }
 
 //==============================================================================
-void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ignoreUnused (midi);
-    const juce::ScopedNoDenormals noDenormals;
-
-    renderedSincePrepare = true;
-    audioThreadId.store (currentThreadIdentity());
-    // While it renders, this thread must never create a curve-evaluation workspace of its own.
-    model::BakeScratch::setThreadRealtime (true);
-
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const auto& record = stageArea.stage (stage);
-        cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)] = record.cellExists;
-    }
-
-    const int inputChannels = mainInputChannels();
-    const int channels = std::min ({ buffer.getNumChannels(), inputChannels > 0 ? inputChannels : buffer.getNumChannels(),
-                                     maxRenderedChannels });
-    const int numSamples = buffer.getNumSamples();
-
-    if (channels > 0 && numSamples > 0)
-    {
-        if (zeroNonFiniteInput (buffer, channels, numSamples))
-        {
-            resetAudioState();
-            nonFiniteEvents.fetch_add (1);
-        }
-
-        const int sidechainChannels = getBusCount (true) > 1 && getBus (true, 1)->isEnabled()
-                                          ? getBus (true, 1)->getNumberOfChannels()
-                                          : 0;
-        sidechainPresent = sidechainChannels > 0 && buffer.getNumChannels() >= inputChannels + sidechainChannels;
-
-        renderedBlockCount.fetch_add (1);
-        audioBlockCounter.fetch_add (1, std::memory_order_relaxed);
-        reportedLatency.store (computeLatency (-1, false, false, 0, 0, stageArea.columnBandCounts.data()));
-
-        // A host may hand over more samples than it announced in prepareToPlay; every chunk the
-        // stage grid sees stays within the prepared block so no buffer is ever outgrown.
-        const int chunkLength = maximumBlockSize > 0 ? maximumBlockSize : numSamples;
-        for (int start = 0; start < numSamples; start += chunkLength)
-            renderChunk (buffer, start, std::min (chunkLength, numSamples - start), channels);
-    }
-
-    model::BakeScratch::setThreadRealtime (false);
-    audioThreadId.store (noThread);
-}
-
-void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels)
-{
-    // Every cell of the grid is an identity stage and no clip stage, gain ramp or oversampler is
-    // active, so the pass-through path applies: the chunk leaves as it came in.
-    juce::ignoreUnused (buffer, startSample, numSamples, numChannels);
-}
-
 bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     bool foundNonFinite = false;
@@ -326,48 +235,12 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
     return foundNonFinite;
 }
 
-void ShaperAudioProcessor::resetAudioState() noexcept
-{
-    inputPeaks = { 0.0f, 0.0f };
-}
-
 int ShaperAudioProcessor::mainInputChannels() const noexcept
 {
     return getMainBusNumInputChannels();
 }
 
 //==============================================================================
-void ShaperAudioProcessor::tick (float timeStepSeconds)
-{
-    juce::ignoreUnused (timeStepSeconds);
-    const EditLock lock (*this);
-    reportLatencyIfChanged();
-}
-
-void ShaperAudioProcessor::timerCallback()
-{
-    tick (tickSeconds);
-}
-
-void ShaperAudioProcessor::setEditorDrivesTick (bool editorDrives)
-{
-    if (editorDrives == editorDrivesTick)
-        return;
-
-    editorDrivesTick = editorDrives;
-
-    if (editorDrives)
-        stopTimer();
-    else
-        startTimer (tickPeriodMs);
-}
-
-void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
-{
-    if (editorDrivesTick)
-        tick ((float) (elapsedMilliseconds / 1000.0));
-}
-
 void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
 {
     juce::ignoreUnused (parameterId, newValue);

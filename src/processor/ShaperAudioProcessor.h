@@ -1,18 +1,28 @@
 #pragma once
 
+#include "engine/ClipStage.h"
+#include "engine/ClipStageState.h"
+#include "engine/LinearRamp.h"
+#include "engine/OversamplingManager.h"
 #include "engine/ThreadIdentity.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
 #include "params/MorphCache.h"
 #include "params/NodeBank.h"
+#include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "state/SettingsReader.h"
 #include "processor/BypassState.h"
+#include "processor/ClipDetailScratch.h"
 #include "processor/DryAlignmentRing.h"
+#include "processor/FiniteParameterReader.h"
+#include "processor/IdleGate.h"
+#include "processor/OversamplerSet.h"
 #include "processor/StageRecord.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
 #include <mutex>
@@ -89,8 +99,100 @@ public:
     /** [message thread] The editor's frame pump: one tick with the elapsed time, while it drives. */
     void driveTick (double elapsedMilliseconds);
 
-    /** [audio thread] Resets every audio-side state after non-finite audio. */
+    /** [audio thread] Clears every recursive audio-side state (mixer, oversamplers, clip stages,
+        DC blocker, band splitters and bus pairs, stage envelopes, EQs, lookahead rings, audio-rate
+        state): the recovery step after non-finite audio and part of suspension. */
     void resetAudioState() noexcept;
+
+    using OversamplerSet = ::shaper::OversamplerSet;
+    using IdleGate = ::shaper::IdleGate;
+    using ColumnSplit = ::shaper::ColumnSplit;
+    using BusFilterPair = ::shaper::BusFilterPair;
+    using ClipDetailScratch = ::shaper::ClipDetailScratch;
+
+    /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
+        into "Custom" when a detail parameter left the preset; run by the tick. */
+    void applyQualityPreset();
+
+    /** [message thread] Sets a choice parameter to an index (nothing when it already has it). */
+    void setChoiceParameter (const juce::String& id, int index);
+
+    /** [message thread] Sets a bool parameter (nothing when it already has the value). */
+    void setBoolParameter (const juce::String& id, bool value);
+
+    /** [message thread] Builds the normal oversampler of index 4 or 5 when it is not ready. */
+    void buildOversampler (int index);
+
+    /** [message thread] Builds the high-quality oversampler of an index 0..5 with the requested
+        filter type unless one of that type is ready. */
+    void buildHqOversampler (int index);
+
+    /** [message thread] Serves the oversampler builds the renderer asked for. */
+    void applyPendingOversamplerBuilds();
+
+    /** [message thread] Makes the current work-buffer set hold factor x maximum block samples. */
+    void ensureOversamplerBuffers (int factor);
+
+    /** [audio thread] Suspends processing now: resets the audio state, zeroes peaks and meters. */
+    void enterIdle() noexcept;
+
+    /** [audio thread] The idle accounting after processing, on the output in place. */
+    void runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool optionOn,
+                      bool inputSilent, int latency) noexcept;
+
+    /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
+        stopped at one band, splitters not primed. */
+    void prepareBandSplitters (double sampleRate, int splitterBlock);
+
+    /** [audio thread, or prepare] Every send ramp gets 20 ms at the rate and jumps to its
+        parameter. */
+    void prepareSendRamps (double sampleRate) noexcept;
+
+    /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
+        stage seen for the first time also takes its gains from its parameters. */
+    void prepareStageSmoothers (double sampleRate) noexcept;
+
+    /** [any thread] Grid lookahead latency in samples for these band counts (may be null). The
+        lookahead rings arrive later; until then no column delays its signal. */
+    int gridLookaheadSamples (const int* bandCounts) const noexcept;
+
+    /** [audio thread] Whether the grid carries signal only along simple paths this block. */
+    bool isSimpleGrid() const noexcept;
+
+    /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
+    const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
+    const IdleGate& getIdleGate() const noexcept { return idleGate; }
+    IdleGate& getIdleGate() noexcept { return idleGate; }
+    const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
+    const BypassState& getBypassState() const noexcept { return bypass; }
+
+    /** [any thread] Prepared figures. */
+    double getBaseRate() const noexcept { return baseSampleRate.load(); }
+    double getInternalRate() const noexcept { return internalRate; }
+    int getLookaheadCapacity() const noexcept { return lookaheadCapacity; }
+    float getFadeTimeSeconds() const noexcept { return fadeTimeSeconds; }
+    int getInterpolationMode() const noexcept { return interpolationMode; }
+
+    /** [audio thread] The renderer's state of the last block, for tests and meters. */
+    bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
+    bool didPassThrough() const noexcept { return passedThrough; }
+    float getDcFadePosition() const noexcept { return dcFadePosition; }
+    bool isDcWanted() const noexcept { return dcWanted; }
+    float getDcFadeStep() const noexcept { return dcFadeStep; }
+    const LinearRamp& sendRamp (int sendIndex) const noexcept;
+    const LinearRamp& getInputGainRamp() const noexcept { return inputGainRamp; }
+    const LinearRamp& getOutputGainRamp() const noexcept { return outputGainRamp; }
+    float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
+    int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
+    std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
+    const std::array<bool, numColumns * numRows>& getCellGrid() const noexcept { return cellGrid; }
+    int getTransportRestartCount() const noexcept { return transportRestarts; }
+    float getHostTempo() const noexcept { return hostTempo; }
+
+    /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
+    std::atomic<std::uint64_t> sendChangeMask{ 0 };
+    /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence. */
+    std::atomic<std::uint32_t> mixSnapMask{ 0 };
 
     /** [any thread] Host-bypass fade position: 0 processed, 1 dry. */
     float getBypassFadePosition() const noexcept { return bypass.fadePosition; }
@@ -206,9 +308,69 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
-    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, int numChannels);
+    void renderChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock);
+    void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
+    void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void updateCellGridAndBands() noexcept;
+    void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
+    void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void readTransport (int numSamples) noexcept;
+    void chooseOversampling (int numSamples) noexcept;
+    void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
+    void updateFadeTime() noexcept;
+    void updateInterpolationAndGains() noexcept;
+    void updateCrossovers() noexcept;
+    void updateSendRamps() noexcept;
+    void updateFramePositions (int numSamples) noexcept;
+    void updateDcSwitch() noexcept;
+    void updateStageSmoothing() noexcept;
+    void updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool canPassThrough() const noexcept;
+    void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void advanceBandFades (int numSamples) noexcept;
+    bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    float smoothingSeconds() const noexcept;
+    float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
+                                  const std::atomic<float>* sync) const noexcept;
+    int requestedBandCount (int column) const noexcept;
+    // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
+    // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
+    bool advanceMotions (float timeStepSeconds);
+    void refreshLinkTables();
+    void publishStageFrames (int stage);
+    void publishMorphCells();
+    void syncSlotPoolNodes();
+    void takePendingFrames (bool offline);
+    void ensureFrameBanks();
+    void drainReleaseRing();
+    void applyFramePositionRequests();
+    void syncGridCells();
+    void syncEngineModel (float stepSeconds);
+    void syncPadLanes();
+    void refreshGridCells();
+    void syncColumnBands();
+    void serviceLinkQueue();
+    void servicePendingEq();
+    void resetAudioClock() noexcept;
+    void consumeMotionEvents (int numSamples, bool offline) noexcept;
+    void advanceAudioClock (int numSamples, bool offline) noexcept;
+    void updateLiveCurves() noexcept;
+    void realignAudioRateProcessors() noexcept;
+    void updateAudioRateSettings() noexcept;
+    void resetAudioRateProcessors() noexcept;
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+    void ensureLookaheadRings (bool allColumns);
+
+    bool ceilingOn() const noexcept;
+    int clampMode() const noexcept;
+    int clampLimit() const noexcept;
+    void prepareClipStages (double sampleRate) noexcept;
+    float read (const std::atomic<float>* address, float absent) const noexcept
+    {
+        return parameterReader.read (address, absent);
+    }
 
     // Parameter configuration
     ParameterDefaults parameterDefaults;
@@ -233,15 +395,100 @@ private:
     int editNesting = 0;
 
     // Prepared audio configuration
+    FiniteParameterReader parameterReader;
     std::atomic<double> baseSampleRate { 44100.0 };
     double internalRate = 48000.0;
     int maximumBlockSize = 0;
     std::atomic<int> reportedLatency { 0 };
     std::atomic<int> additionalLatencyForTesting { 0 };
+    float fadeTimeSeconds = -1.0f;
+    float hostTempo = 120.0f;
+    int lookaheadCapacity = 0;
+    int interpolationMode = -1;
+
+    // Oversampling, clip stages and quality presets
+    OversamplerSet oversamplers;
+    OversamplingManager oversamplingManager;
+    ClipStage inputClip, outputClip;
+    ClipStageState inputClipState, outputClipState;
+    ClipDetailScratch clipDetail;
+    int lastAppliedQuality = -2;
+    int lastAppliedCeiling = -2;
+    int requestedCeiling = -2;
+    float processingLatency = 0.0f;
+
+    // DC blocker (the blocker itself runs in the stage engine)
+    struct DcBlockerChannel
+    {
+        float coefficient = 1.0f;
+        float x1 = 0.0f;
+        float y1 = 0.0f;
+    };
+    std::array<DcBlockerChannel, 2> dcBlocker{};
+    float dcFadePosition = 0.0f;
+    float dcFadeStep = 0.0f;
+    bool dcWanted = false;
+    bool dcFading = false;
+
+    // Gains, sends and band splits
+    LinearRamp inputGainRamp, outputGainRamp;
+    std::array<LinearRamp, numSends> sendGains{};
+    std::array<const std::atomic<float>*, numSends> sendAddresses{};
+    bool bandSplittersPrimed = false;
+    std::atomic<int> bandLayoutRevision{ 0 };
+    std::atomic<std::uint32_t> bandFadeMask{ 0 };
+    float crossoverSmoothing = 0.0f;
+    std::array<bool, numStages> layerBInUse{};
+    bool stereoNeutral = true;
+    bool generalKernel = false;
+    bool anyNoGlide = false;
+    std::array<std::uint8_t, numStages> noGlideBits{};
+
+    // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
+    static constexpr int maximumWetLatency = 16384;
+    juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
+    bool previousPureWet = false;
+    bool pureWet = false;
+    bool globalMixSkipped = false;
+    bool passedThrough = false;
+
+    // Delta listen
+    static constexpr int deltaRingLength = 16384;
+    juce::AudioBuffer<float> deltaDry;
+    std::array<std::vector<float>, 2> deltaRings;
+    int deltaWritePos = 0;
+    float deltaMix = 0.0f;
+    int deltaCount = 0;
+    bool deltaOn = false;
+
+    // Idle gate and sidechain
+    IdleGate idleGate;
+    bool idleOptionOn = false;
+    bool idleInputSilent = false;
+    std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
+    std::vector<float> detectorBuffer;
+    bool detectorActive = false;
+    bool detectorWasActive = false;
+    bool metering = false;
+
+    // Rendering mode and the audio rendered since the tick last synchronised the model
+    std::atomic<bool> lastBlockNonRealtime { false };
+    bool previousBlockNonRealtime = false;
+    std::atomic<double> offlineClock { 0.0 };
+    float syncStepSeconds = 0.0f;
+    std::atomic<std::uint8_t> changeFlags { 0 };
+
+    // Transport
+    bool wasPlaying = false;
+    std::int64_t expectedPosition = -1;
+    std::int64_t lastPosition = -1;
+    bool recording = false;
+    int transportRestarts = 0;
 
     // Per-block renderer state
     bool renderedSincePrepare = false;
     std::array<float, 2> inputPeaks { 0.0f, 0.0f };
+    std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold { 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid {};

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/StageId.h"
+#include "processor/ColumnSplit.h"
+#include "processor/StageSmoothing.h"
 
 #include <array>
 #include <cstdint>
@@ -19,9 +21,10 @@ struct StageRecord
     int rowIndex = 0;
     const char* prefix = "";
     bool secondLayerSeeding = true;
-    std::array<bool, 2> curveDirty { false, false };
-    std::array<bool, 2> asymmetric { false, false };
+    std::array<bool, 2> curveDirty{ false, false };
+    std::array<bool, 2> asymmetric{ false, false };
     bool cellExists = false;
+    StageSmoothing smoothing;
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.
@@ -33,6 +36,7 @@ struct ColumnBlock
     int lastAppliedBandCount = 1;
     bool bandChanged = false;
     int splitOriginRow = 1;
+    ColumnSplit split;
 };
 
 // The stage area of the processor: four columns and the lookup from StageId to record, which is a
@@ -49,7 +53,7 @@ public:
     void assignIdentities() noexcept;
 
     std::array<ColumnBlock, numColumns> columns;
-    std::array<int, numColumns> columnBandCounts { 1, 1, 1, 1 };
+    std::array<int, numColumns> columnBandCounts{ 1, 1, 1, 1 };
     std::uint32_t stageMask = 0;
 };
 

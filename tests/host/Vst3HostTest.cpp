@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -143,8 +145,26 @@ TEST_F (Vst3HostTest, ANewInstanceReadsTheTestsSettingsFile)
     EXPECT_EQ (instance->getParameters()[qualityIndex]->getCurrentValueAsText(), "Great");
 }
 
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
 TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
 {
+    // The first tick applies the default quality preset, which oversamples and anti-aliases
+    // the clip stages; "Custom" without either keeps the path free of any filter.
+    auto* quality = parameterNamed (*instance, "Quality");
+    auto* factor = parameterNamed (*instance, "Oversampling");
+    auto* antiAliasing = parameterNamed (*instance, "ADAA");
+    ASSERT_TRUE (quality != nullptr && factor != nullptr && antiAliasing != nullptr);
+    quality->setValueNotifyingHost (1.0f);
+    factor->setValueNotifyingHost (0.0f);
+    antiAliasing->setValueNotifyingHost (0.0f);
+
     instance->enableAllBuses();
     instance->prepareToPlay (44100.0, 512);
     EXPECT_EQ (instance->getLatencySamples(), 0);
@@ -162,13 +182,92 @@ TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
         const auto input = buffer;
         instance->processBlock (buffer, midi);
 
-        // With its default settings the processor passes audio through unchanged.
+        // Within the 0 dB clip stages and without oversampling, audio passes unchanged.
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < 512; ++i)
                 ASSERT_FLOAT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
     }
 
     instance->releaseResources();
+}
+
+// A 1 kHz full-scale sine through the input clip at -6 dB without knee leaves as the sine
+// clamped to +-0.501187; with 4x oversampling it leaves as that reference, delayed by exactly
+// the latency the plug-in reports to the host.
+TEST_F (Vst3HostTest, InputClipMatchesItsClampReferenceAtTheReportedLatency)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    const float ceiling = std::pow (10.0f, -6.0f / 20.0f);
+
+    for (const bool oversampled : { false, true })
+    {
+        SCOPED_TRACE (oversampled);
+        juce::String error;
+        instance = formats.createPluginInstance (description, rate, block, error);
+        ASSERT_NE (instance, nullptr) << error;
+
+        auto* quality = parameterNamed (*instance, "Quality");
+        auto* inputCeiling = parameterNamed (*instance, "Input Ceiling");
+        auto* factor = parameterNamed (*instance, "Oversampling");
+        auto* antiAliasing = parameterNamed (*instance, "ADAA");
+        ASSERT_TRUE (quality != nullptr && inputCeiling != nullptr && factor != nullptr && antiAliasing != nullptr);
+        quality->setValueNotifyingHost (1.0f); // "Custom": the tick keeps the settings below
+        antiAliasing->setValueNotifyingHost (0.0f);
+        inputCeiling->setValueNotifyingHost (0.75f); // -6 dB on -24..0
+        factor->setValueNotifyingHost (oversampled ? 2.0f / 6.0f : 0.0f);
+
+        instance->enableAllBuses();
+        instance->prepareToPlay (rate, block);
+        const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, block);
+        juce::MidiBuffer midi;
+        std::vector<float> output, reference;
+
+        for (int index = 0; index < 12; ++index)
+        {
+            buffer.clear();
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (channel, i,
+                                      (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 *
+                                                        (double) (index * block + i) / rate));
+            for (int i = 0; i < block; ++i)
+                reference.push_back (juce::jlimit (-ceiling, ceiling, buffer.getSample (0, i)));
+            instance->processBlock (buffer, midi);
+            for (int i = 0; i < block; ++i)
+                output.push_back (buffer.getSample (0, i));
+            // The processor's tick reports a new latency to the host from the message thread.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        const int latency = instance->getLatencySamples();
+        EXPECT_EQ (latency > 0, oversampled);
+
+        const size_t start = 2 * block;
+        if (!oversampled)
+        {
+            for (size_t i = start; i < output.size(); ++i)
+                ASSERT_NEAR (output[i], reference[i], 1.0e-6f) << i;
+            continue;
+        }
+
+        int bestLag = -1;
+        double bestScore = -1.0e30;
+        for (int lag = 0; lag < 48; ++lag)
+        {
+            double score = 0.0;
+            for (size_t i = start; i < output.size(); ++i)
+                score += (double) output[i] * (double) reference[i - (size_t) lag];
+            if (score > bestScore)
+            {
+                bestScore = score;
+                bestLag = lag;
+            }
+        }
+        EXPECT_EQ (bestLag, latency);
+        instance->releaseResources();
+    }
 }
 
 // A host's state blob around a plug-in state: the component's bytes, as the VST3 hosting writes them.
@@ -235,7 +334,7 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         { "C3R1 Mute", 1.0f },                             // bool
         { "Bands", 1.0f },                                 // choice
         { "Oversampling", 2.0f / 6.0f },                   // choice
-        { "Quality", 2.0f / 8.0f },                        // choice
+        { "Quality", 1.0f }, // choice: "Custom", so no preset overrides the details above
         { "CURVE INTERP", 1.0f / 3.0f },                   // choice
         { "C2R1 Node Count A", 10.0f / 30.0f },            // node count
         { "C2R1 Pad 1 A X", 0.75f },                       // pad lane

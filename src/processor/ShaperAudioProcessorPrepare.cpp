@@ -1,0 +1,205 @@
+// The preparation side of ShaperAudioProcessor: prepareToPlay, the one latency formula and the
+// rule for telling the host about a new latency. Message thread, while no block renders.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/SignalPrimitives.h"
+#include "processor/QualityPreset.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int maxRenderedChannels = 2;
+    constexpr double fallbackRate = 48000.0;
+    constexpr double lookaheadSeconds = 0.01; // the longest lookahead a stage may ask for
+    constexpr int highestOversamplingFactor = 64;
+    constexpr int preparedSplitBlockFactor = 8; // band splitters see the block at up to 8x first
+    constexpr int preparedWorkFactor = 16;      // work buffers up to the largest factor built at prepare
+    constexpr int alwaysBuiltIndices = 4;       // 2x, 4x, 8x and 16x exist after every prepare
+
+    int nextPowerOfTwoAbove (int value) noexcept
+    {
+        int power = 1;
+        while (power <= value)
+            power <<= 1;
+        return power;
+    }
+} // namespace
+
+float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
+                                                    const std::atomic<float>* sync) const noexcept
+{
+    const int syncChoice = parameterReader.readChoice (sync, 0, syncChoiceCount - 1);
+    return syncedSeconds (read (milliseconds, absentMs), syncChoice, hostTempo);
+}
+
+bool ShaperAudioProcessor::ceilingOn() const noexcept
+{
+    return read (cachedParameters.ceilLevel, 0.0f) >= 0.5f;
+}
+
+int ShaperAudioProcessor::clampMode() const noexcept
+{
+    return parameterReader.readChoice (cachedParameters.clampMode, 0, choice::clampOs2Aa);
+}
+
+int ShaperAudioProcessor::clampLimit() const noexcept
+{
+    return parameterReader.readChoice (cachedParameters.clampLim, 0, choice::limitLimLa32);
+}
+
+void ShaperAudioProcessor::prepareClipStages (double sampleRate) noexcept
+{
+    for (auto [stage, state] : { std::pair{ &inputClip, &inputClipState }, std::pair{ &outputClip, &outputClipState } })
+    {
+        stage->prepare (sampleRate);
+        state->reset (sampleRate);
+    }
+}
+
+void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const auto& p = cachedParameters;
+
+    // 1. Frame banks and morph cells.
+    ensureFrameBanks();
+    publishMorphCells();
+
+    // 2. Rates and block size. A rate that is not positive prepares everything for 48 kHz.
+    const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;
+    baseSampleRate.store (rate);
+    internalRate = rate;
+    setRateAndBufferSizeDetails (rate, maximumExpectedSamplesPerBlock);
+    maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
+    const int block = std::max (1, maximumBlockSize);
+
+    // 3. Curve-player fade time (the players take it once they are part of the stage records).
+    fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
+
+    // 4. DC blocker: a one-pole high-pass around 3 Hz.
+    for (auto& channel : dcBlocker)
+        channel = { (float) (1.0 - 6.0 * juce::MathConstants<double>::pi / rate), 0.0f, 0.0f };
+    dcFadePosition = 0.0f;
+
+    // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
+    lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
+
+    // 6. Audio-rate reseed, transport markers and the stages' envelopes.
+    resetAudioRateProcessors();
+    expectedPosition = -1;
+    lastPosition = -1;
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).smoothing.clearEnvelopes();
+
+    // 7. Sidechain detector and lookahead rings.
+    detectorActive = detectorWasActive = false;
+    ensureLookaheadRings (isNonRealtime());
+    detectorBuffer.assign ((size_t) block, 0.0f);
+
+    // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
+    // holds the largest oversampled block, so a factor switch never outgrows it.
+    prepareClipStages (rate);
+    oversamplingManager.prepare (block, rate, clampMode());
+    clipDetail.prepare (highestOversamplingFactor * block);
+    oversamplers.clear();
+    ensureOversamplerBuffers (preparedWorkFactor);
+
+    // 10. Every curve layer is baked afresh for the new rate.
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).curveDirty = { true, true };
+
+    // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
+    prepareBandSplitters (rate, preparedSplitBlockFactor * block);
+    auto gainOf = [this] (const std::atomic<float>* decibels)
+    {
+        const float db = read (decibels, 0.0f);
+        return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -1000.0f);
+    };
+    for (auto [ramp, gain] :
+         { std::pair{ &inputGainRamp, gainOf (p.inGain) }, std::pair{ &outputGainRamp, gainOf (p.outGain) } })
+    {
+        ramp->resetForRate (rate);
+        ramp->snap (gain);
+    }
+    prepareStageSmoothers (rate);
+    prepareSendRamps (rate);
+
+    // 14-16. Oversamplers: 2x to 16x always; 32x, 64x and the high-quality ones only when chosen.
+    for (int index = 0; index < alwaysBuiltIndices; ++index)
+        oversamplers.buildNormal (index, block);
+    oversamplers.requestedFilterType.store (parameterReader.readChoice (p.hqFilter, 0, choice::filterRateD));
+    const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
+    if (chosenIndex >= OversamplerSet::firstBuiltOnDemand)
+        oversamplers.buildNormal (chosenIndex, block);
+    if (parameterReader.readSwitch (p.osHQ, false) && chosenIndex >= 0)
+        buildHqOversampler (chosenIndex);
+
+    // 17. No choice yet: the first block takes the oversampling-change path.
+    oversamplers.currentIndex = OversamplerSet::noChoice;
+
+    // 18. Global mix.
+    globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    globalMixer.prepare ({ rate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
+    previousPureWet = false;
+
+    // 19-20. Delta listen.
+    for (auto& ring : deltaRings)
+        ring.assign ((size_t) deltaRingLength, 0.0f);
+    deltaWritePos = 0;
+    deltaMix = 0.0f;
+    deltaCount = 0;
+    renderedSincePrepare = false;
+    if (deltaDry.getNumChannels() != maxRenderedChannels || deltaDry.getNumSamples() != block)
+        deltaDry.setSize (maxRenderedChannels, block);
+
+    // 21. Latency of the chosen setting.
+    const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);
+    reportedLatency.store (computeLatency (chosenIndex, highQuality, ceilingOn(), clampMode(), clampLimit(), nullptr));
+    reportLatencyIfChanged();
+
+    // 22-23. Host bypass: one second beyond the largest block lets the dry path carry any latency.
+    dryAlignment.prepare (maxRenderedChannels, maximumBlockSize + (int) std::ceil (rate));
+    bypass.prepare (rate, maximumBlockSize);
+
+    // 26. Idle gate.
+    idleGate.prepare (rate);
+}
+
+void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
+{
+    oversamplers.ensureWorkBuffers (factor, std::max (1, maximumBlockSize));
+}
+
+int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
+                                          int clampLimitIndex, const int* bandCounts) const noexcept
+{
+    const float chainLatency = factorIndex < 0 ? 0.0f : oversamplers.latencyOf (factorIndex, highQuality);
+    const float managerLatency = oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex);
+    const float gridLookahead = (float) gridLookaheadSamples (bandCounts);
+
+    // Only the sum is taken up to the next whole sample; the parts keep their fractions.
+    const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
+    return latency + std::max (0, additionalLatencyForTesting.load());
+}
+
+int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noexcept
+{
+    juce::ignoreUnused (bandCounts);
+    return 0;
+}
+
+void ShaperAudioProcessor::reportLatencyIfChanged()
+{
+    const int latency = reportedLatency.load();
+
+    // The framework's setter tells the host only when the figure actually changed.
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+} // namespace shaper

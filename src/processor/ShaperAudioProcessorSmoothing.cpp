@@ -1,0 +1,380 @@
+// Per-block parameter smoothing of ShaperAudioProcessor: band-count crossfades, crossovers,
+// routing-send ramps, stage gains, fade time, interpolation, frame positions and the DC switch.
+// The renderer sets targets here on the audio thread; the stage engine advances them.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/SignalPrimitives.h"
+#include "params/ParamIds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr double rampSeconds = 0.02;
+    constexpr float shortestSmoothingSeconds = 0.02f;
+    constexpr float crossoverSmoothingSeconds = 0.025f;
+    constexpr float subBlockSamples = 32.0f;
+    constexpr float silentDb = -100.0f;
+    constexpr float autoGainHighestDb = 24.0f;
+    constexpr double frameGlideSeconds = 0.005;
+    constexpr double frameStatisticsSeconds = 0.1;
+    constexpr float highestFramePosition = 3.0f;
+    constexpr int lastInterpolationMode = 3;
+    constexpr std::uint8_t noGlideDrive = 1u << 0;
+    constexpr std::uint8_t noGlideOutGain = 1u << 1;
+
+    float gainOfDecibels (float decibels) noexcept
+    {
+        return decibels <= silentDb ? 0.0f : std::pow (10.0f, decibels / 20.0f);
+    }
+
+    // Send ramps lie in routing order: 27 row sends, 9 bus sends, "in_r1".."in_r3", "in_bus",
+    // "out_r1".."out_r3". The send index (the bit of the send-change mask) counts differently.
+    constexpr int firstBusRamp = 27, firstInputRamp = 36, inputBusRamp = 39, firstOutputRamp = 40;
+    constexpr int firstOutputBit = 27, firstInputBit = 30, firstBusBit = 33, inputBusBit = 42;
+
+    constexpr int rampOfSendIndex (int sendIndex) noexcept
+    {
+        if (sendIndex < firstOutputBit)
+            return sendIndex;
+        if (sendIndex < firstInputBit)
+            return firstOutputRamp + sendIndex - firstOutputBit;
+        if (sendIndex < firstBusBit)
+            return firstInputRamp + sendIndex - firstInputBit;
+        if (sendIndex < inputBusBit)
+            return firstBusRamp + sendIndex - firstBusBit;
+        return inputBusRamp;
+    }
+} // namespace
+
+const LinearRamp& ShaperAudioProcessor::sendRamp (int sendIndex) const noexcept
+{
+    return sendGains[(size_t) rampOfSendIndex (std::clamp (sendIndex, 0, numSends - 1))];
+}
+
+//==============================================================================
+void ShaperAudioProcessor::prepareBandSplitters (double sampleRate, int splitterBlock)
+{
+    for (auto& column : stageArea.columns)
+        column.split.prepare (sampleRate, std::max (1, splitterBlock));
+    bandSplittersPrimed = false;
+    bandFadeMask.store (0);
+}
+
+void ShaperAudioProcessor::prepareSendRamps (double sampleRate) noexcept
+{
+    const auto& p = cachedParameters;
+    for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
+    {
+        const std::atomic<float>* address = nullptr;
+        if (sendIndex < firstOutputBit)
+            address = p.cellSends[(size_t) sendIndex];
+        else if (sendIndex < firstInputBit)
+            address = p.outputSends[(size_t) (sendIndex - firstOutputBit)];
+        else if (sendIndex < firstBusBit)
+            address = p.inputSends[(size_t) (sendIndex - firstInputBit)];
+        else if (sendIndex < inputBusBit)
+            address = p.busSends[(size_t) (sendIndex - firstBusBit)];
+        else
+            address = p.inputBusSend;
+
+        sendAddresses[(size_t) sendIndex] = address;
+        auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
+        ramp.resetForRate (sampleRate);
+        ramp.snap (read (address, 0.0f) / 100.0f);
+    }
+}
+
+void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
+{
+    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& smoothing = stageArea.stage (stage).smoothing;
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
+        smoothing.rate = rate;
+
+        for (auto* ramp : { &smoothing.driveRamp, &smoothing.outputRamp, &smoothing.mixRamp })
+            ramp->resetForRate (rate);
+        for (int k = 0; k < StageSmoothing::numCoefficients; ++k)
+            if (smoothing.coefficientSeconds[(size_t) k] > 0.0f)
+                smoothing.coefficients[(size_t) k] =
+                    1.0f - std::exp (-16.0f / (0.5f * (float) rate * smoothing.coefficientSeconds[(size_t) k]));
+
+        if (!smoothing.initialised)
+        {
+            const float drive = read (addresses.drive, 0.0f);
+            const bool inverse = read (addresses.invLink, 0.0f) > 0.5f;
+            smoothing.driveDb = drive;
+            smoothing.driveGain = gainOfDecibels (drive);
+            smoothing.outputDb = inverse ? -drive : read (addresses.outGain, 0.0f);
+            smoothing.outputGain = gainOfDecibels (smoothing.outputDb);
+            smoothing.overSlope = std::clamp (read (addresses.overSlope, 0.0f), 0.0f, 1.0f);
+            smoothing.driveRamp.snap (1.0f);
+            smoothing.outputRamp.snap (1.0f);
+            smoothing.mixRamp.snap (read (addresses.mix, 100.0f) / 100.0f);
+            smoothing.initialised = true;
+        }
+        smoothing.seen = false;
+    }
+}
+
+//==============================================================================
+int ShaperAudioProcessor::requestedBandCount (int column) const noexcept
+{
+    const auto* bands = cachedParameters.columns[(size_t) column].bands;
+    if (bands == nullptr)
+        return 1;
+    const int value = (int) read (bands, 0.0f);
+    return value > 0 ? std::min (value + 1, ColumnSplit::maxBands) : 1;
+}
+
+void ShaperAudioProcessor::updateCellGridAndBands() noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& record = stageArea.stage (stage);
+        cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)] = record.cellExists;
+    }
+
+    std::uint32_t fadeMask = 0;
+    for (int column = 0; column < numColumns; ++column)
+    {
+        auto& split = stageArea.columns[(size_t) column].split;
+        const auto pass = split.updateBandCount (requestedBandCount (column), bandSplittersPrimed, legacySmoothing,
+                                                 bandLayoutRevision);
+        stageArea.columnBandCounts[(size_t) column] = pass.renderedCount;
+
+        if (!pass.fading)
+            continue;
+        fadeMask |= 1u << column;
+        // The fading-out layout still renders, so its band rows stay live for the block.
+        for (int row = 0; row < numRows; ++row)
+            if (split.keepsRowAlive (row))
+                cellGrid[(size_t) (column * numRows + row)] = true;
+    }
+
+    bandSplittersPrimed = true;
+    if (bandFadeMask.load (std::memory_order_relaxed) != fadeMask)
+        bandFadeMask.store (fadeMask, std::memory_order_relaxed);
+}
+
+void ShaperAudioProcessor::updateCrossovers() noexcept
+{
+    bool anySplit = false;
+    for (int column = 0; column < numColumns; ++column)
+    {
+        const int count = stageArea.columnBandCounts[(size_t) column];
+        stageArea.columns[(size_t) column].split.resetSectionsFor (count);
+        anySplit = anySplit || count >= 2;
+    }
+    if (!anySplit)
+        return;
+
+    // One smoothing step per 32-sample sub-block, 25 ms to settle.
+    crossoverSmoothing = 1.0f - std::exp (-(subBlockSamples / (float) internalRate) / crossoverSmoothingSeconds);
+
+    for (int column = 0; column < numColumns; ++column)
+    {
+        const int count = stageArea.columnBandCounts[(size_t) column];
+        if (count < 2)
+            continue;
+        const auto& addresses = cachedParameters.columns[(size_t) column];
+        stageArea.columns[(size_t) column].split.updateCrossovers (count, read (addresses.xover1, 1000.0f),
+                                                                   read (addresses.xover2, 5000.0f), internalRate);
+    }
+}
+
+void ShaperAudioProcessor::updateSendRamps() noexcept
+{
+    const std::uint64_t jumped = sendChangeMask.exchange (0);
+    for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
+    {
+        auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
+        const float target = read (sendAddresses[(size_t) sendIndex], 0.0f) / 100.0f;
+        if ((jumped >> sendIndex) & 1u)
+            ramp.snap (target);
+        else
+            ramp.setTarget (target);
+    }
+}
+
+//==============================================================================
+float ShaperAudioProcessor::smoothingSeconds() const noexcept
+{
+    const float seconds = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
+    return std::isfinite (seconds) && seconds > shortestSmoothingSeconds ? seconds : shortestSmoothingSeconds;
+}
+
+void ShaperAudioProcessor::updateStageSmoothing() noexcept
+{
+    const float smoothing = smoothingSeconds();
+    const std::uint32_t snapMask = mixSnapMask.exchange (0);
+
+    std::array<bool, numColumns> columnSolo{};
+    for (int stage = 0; stage < numStages; ++stage)
+        if (read (cachedParameters.stages[(size_t) stage].bandSolo, 0.0f) > 0.5f)
+            columnSolo[(size_t) stageArea.stage (stage).columnIndex] = true;
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
+        auto& record = stageArea.stage (stage);
+        auto& state = record.smoothing;
+        const bool inverse = read (addresses.invLink, 0.0f) > 0.5f;
+        const std::uint8_t bits = anyNoGlide ? noGlideBits[(size_t) stage] : 0;
+
+        const std::array<float, StageSmoothing::numCoefficients> seconds{
+            (bits & noGlideDrive) != 0 ? shortestSmoothingSeconds : smoothing,
+            (bits & (inverse ? noGlideDrive : noGlideOutGain)) != 0 ? shortestSmoothingSeconds : smoothing, smoothing
+        };
+        for (int k = 0; k < StageSmoothing::numCoefficients; ++k)
+            if (seconds[(size_t) k] != state.coefficientSeconds[(size_t) k])
+            {
+                state.coefficientSeconds[(size_t) k] = seconds[(size_t) k];
+                state.coefficients[(size_t) k] =
+                    1.0f - std::exp (-16.0f / (0.5f * (float) state.rate * seconds[(size_t) k]));
+            }
+
+        const float overSlope = std::clamp (read (addresses.overSlope, 0.0f), 0.0f, 1.0f);
+        if (overSlope != state.overSlope)
+        {
+            state.overSlope = overSlope;
+            state.overSlopeChanged = true;
+        }
+
+        const bool soloed = read (addresses.bandSolo, 0.0f) > 0.5f;
+        const bool active =
+            !(read (addresses.bandMute, 0.0f) > 0.5f) && !(columnSolo[(size_t) record.columnIndex] && !soloed);
+        const float drive = read (addresses.drive, 0.0f);
+        const float output = inverse ? -drive : read (addresses.outGain, 0.0f);
+        const float mix = read (addresses.mix, 100.0f);
+
+        if (drive != state.lastDrive || !state.seen)
+        {
+            state.driveRamp.setTarget (1.0f);
+            if (drive != state.driveDb)
+            {
+                state.driveDb = drive;
+                state.driveGain = gainOfDecibels (drive);
+                state.driveChanged = true;
+            }
+        }
+
+        if (output != state.lastOutput || active != state.lastActive || !state.seen)
+        {
+            // A mute fades the stage out over the ramp instead of cutting it.
+            state.outputRamp.setTarget (active ? 1.0f : 0.0f);
+            if (output != state.outputDb)
+            {
+                state.outputDb = output;
+                state.outputGain = gainOfDecibels (output);
+                state.outputChanged = true;
+            }
+        }
+
+        if ((snapMask >> stage) & 1u)
+        {
+            state.mixRamp.snap (0.0f);
+            state.mixRamp.setTarget (mix / 100.0f);
+        }
+        else if (mix != state.lastMix || !state.seen)
+            state.mixRamp.setTarget (mix / 100.0f);
+
+        state.lastDrive = drive;
+        state.lastOutput = output;
+        state.lastMix = mix;
+        state.lastActive = active;
+        state.seen = true;
+    }
+}
+
+void ShaperAudioProcessor::updateInterpolationAndGains() noexcept
+{
+    const auto& p = cachedParameters;
+    interpolationMode = p.lutInterp == nullptr ? 1 : parameterReader.readChoice (p.lutInterp, 1, lastInterpolationMode);
+
+    const float inputDb = read (p.inGain, 0.0f);
+    inputGainRamp.setTarget (gainOfDecibels (inputDb));
+    const float outputDb =
+        read (p.autoGain, 0.0f) > 0.5f ? std::clamp (-inputDb, silentDb, autoGainHighestDb) : read (p.outGain, 0.0f);
+    outputGainRamp.setTarget (gainOfDecibels (outputDb));
+
+    stereoNeutral = true;
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& addresses = p.stages[(size_t) stage];
+        const bool split = read (addresses.chanInd, 0.0f) > 0.0f;
+        layerBInUse[(size_t) stage] = split;
+        if (split || read (addresses.chanAng, 0.0f) != 0.0f)
+            stereoNeutral = false;
+    }
+}
+
+void ShaperAudioProcessor::updateFadeTime() noexcept
+{
+    const float seconds = syncedParameterSeconds (cachedParameters.fadeMs, 10.0f, cachedParameters.fadeSync);
+    // The curve players take the new fade length once they are part of the stage records.
+    if (std::abs (seconds - fadeTimeSeconds) > 1.0e-6f)
+        fadeTimeSeconds = seconds;
+}
+
+void ShaperAudioProcessor::updateFramePositions (int numSamples) noexcept
+{
+    const int window = (int) (internalRate * frameStatisticsSeconds);
+    const int glideLength = std::max (1, (int) (internalRate * frameGlideSeconds));
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
+        if (addresses.framePos == nullptr)
+            continue;
+
+        const float x = std::clamp (read (addresses.framePos, 0.0f), 0.0f, highestFramePosition);
+        const float y =
+            addresses.framePosY == nullptr
+                ? 0.0f
+                : highestFramePosition - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, highestFramePosition);
+        // Only a player that plays a frame grid glides; none does before the players are taken over.
+        const bool gridActive = false;
+        stageArea.stage (stage).smoothing.frameGlide.update (x, y, numSamples, window, glideLength, gridActive,
+                                                             legacySmoothing);
+    }
+}
+
+void ShaperAudioProcessor::updateDcSwitch() noexcept
+{
+    bool asymmetricSource = false;
+    for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
+    {
+        const auto& record = stageArea.stage (stage);
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
+        asymmetricSource = record.asymmetric[0] || record.asymmetric[1] ||
+                           (read (addresses.asym, 0.0f) > 0.0f &&
+                            (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f));
+    }
+    const bool wanted = read (cachedParameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;
+
+    if (legacySmoothing)
+        dcFadePosition = wanted ? 1.0f : 0.0f;
+    else if (wanted && dcFadePosition == 0.0f)
+    {
+        // Switching on from rest takes full effect at once; only switching off fades.
+        for (auto& channel : dcBlocker)
+            channel.x1 = channel.y1 = 0.0f;
+        dcFadePosition = 1.0f;
+    }
+
+    dcWanted = wanted;
+    dcFading = wanted ? dcFadePosition < 1.0f : dcFadePosition > 0.0f;
+    const double factor = (double) OversamplerSet::factorOf (oversamplers.currentIndex);
+    dcFadeStep = wanted || dcFading ? (float) (1.0 / (baseSampleRate.load() * rampSeconds * factor)) : 0.0f;
+}
+
+} // namespace shaper

@@ -1,0 +1,65 @@
+// Steps of the tick, prepare and the renderer whose work belongs to the curve model, the audio
+// clock, the link state, the lookahead rings and the audio-rate algorithms. Each keeps its place
+// in the order; until that work is part of the processor a step does nothing.
+
+#include "processor/ShaperAudioProcessor.h"
+
+namespace shaper
+{
+
+// Tick (message thread)
+bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
+{
+    juce::ignoreUnused (timeStepSeconds);
+    return false;
+}
+
+void ShaperAudioProcessor::refreshLinkTables() {}
+void ShaperAudioProcessor::publishStageFrames (int stage)
+{
+    juce::ignoreUnused (stage);
+}
+void ShaperAudioProcessor::publishMorphCells() {}
+void ShaperAudioProcessor::syncSlotPoolNodes() {}
+void ShaperAudioProcessor::takePendingFrames (bool offline)
+{
+    juce::ignoreUnused (offline);
+}
+void ShaperAudioProcessor::ensureFrameBanks() {}
+void ShaperAudioProcessor::drainReleaseRing() {}
+void ShaperAudioProcessor::applyFramePositionRequests() {}
+void ShaperAudioProcessor::syncGridCells() {}
+void ShaperAudioProcessor::syncEngineModel (float stepSeconds)
+{
+    juce::ignoreUnused (stepSeconds);
+}
+void ShaperAudioProcessor::syncPadLanes() {}
+void ShaperAudioProcessor::refreshGridCells() {}
+void ShaperAudioProcessor::syncColumnBands() {}
+void ShaperAudioProcessor::serviceLinkQueue() {}
+void ShaperAudioProcessor::servicePendingEq() {}
+
+// Renderer (audio thread)
+void ShaperAudioProcessor::resetAudioClock() noexcept {}
+void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) noexcept
+{
+    juce::ignoreUnused (numSamples, offline);
+}
+void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noexcept
+{
+    juce::ignoreUnused (numSamples, offline);
+}
+void ShaperAudioProcessor::updateLiveCurves() noexcept {}
+void ShaperAudioProcessor::realignAudioRateProcessors() noexcept {}
+void ShaperAudioProcessor::updateAudioRateSettings() noexcept {}
+void ShaperAudioProcessor::resetAudioRateProcessors() noexcept {}
+void ShaperAudioProcessor::clearLookaheadRings (int factor, bool stageRings) noexcept
+{
+    juce::ignoreUnused (factor, stageRings);
+}
+void ShaperAudioProcessor::ensureLookaheadRings (bool allColumns)
+{
+    juce::ignoreUnused (allColumns);
+}
+
+} // namespace shaper

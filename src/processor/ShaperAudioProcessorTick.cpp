@@ -1,0 +1,96 @@
+// The processor tick of ShaperAudioProcessor: about 90 times a second on the message thread it
+// republishes model data, applies the quality presets, serves the renderer's oversampler
+// requests, runs the model synchronisation and reports a changed latency.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <optional>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr std::uint8_t modelSyncRequest = 1u << 0;
+} // namespace
+
+void ShaperAudioProcessor::tick (float timeStepSeconds)
+{
+    // 1. In realtime mode the tick holds the edit lock throughout, so the audio thread never sees
+    // a half-published set; offline, only the steps that edit the model take it.
+    const bool offline = lastBlockNonRealtime.load (std::memory_order_relaxed);
+    std::optional<EditLock> lock;
+    if (!offline)
+        lock.emplace (*this);
+
+    // 2-3. Motions, link tables and publications.
+    if (advanceMotions (timeStepSeconds))
+        changeFlags.fetch_or (modelSyncRequest);
+    refreshLinkTables();
+    for (int stage = 0; stage < numStages; ++stage)
+        publishStageFrames (stage);
+    publishMorphCells();
+
+    // 4-6. Quality presets, slot-pool node indices and oversampler builds.
+    applyQualityPreset();
+    syncSlotPoolNodes();
+    applyPendingOversamplerBuilds();
+    oversamplingManager.serveRequest();
+
+    // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.
+    takePendingFrames (offline);
+    ensureFrameBanks();
+    drainReleaseRing();
+    applyFramePositionRequests();
+
+    // 10. Model work of the mode the last block rendered in.
+    if (!offline)
+    {
+        syncGridCells();
+        if ((changeFlags.fetch_and ((std::uint8_t) ~modelSyncRequest) & modelSyncRequest) != 0)
+        {
+            // The synchronisation steps by the audio rendered since it last ran, when known.
+            const double rendered = offlineClock.exchange (0.0);
+            const double rate = baseSampleRate.load();
+            syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
+            syncEngineModel (syncStepSeconds);
+        }
+        else
+            offlineClock.store (0.0);
+        syncPadLanes();
+        refreshGridCells();
+        syncColumnBands();
+        serviceLinkQueue();
+    }
+    else
+        servicePendingEq();
+
+    // 11. Latency reaches the host only from here and from prepare.
+    reportLatencyIfChanged();
+}
+
+void ShaperAudioProcessor::timerCallback()
+{
+    tick (tickSeconds);
+}
+
+void ShaperAudioProcessor::setEditorDrivesTick (bool editorDrives)
+{
+    if (editorDrives == editorDrivesTick)
+        return;
+
+    editorDrivesTick = editorDrives;
+
+    if (editorDrives)
+        stopTimer();
+    else
+        startTimer (tickPeriodMs);
+}
+
+void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
+{
+    if (editorDrivesTick)
+        tick ((float) (elapsedMilliseconds / 1000.0));
+}
+
+} // namespace shaper
