@@ -147,5 +147,63 @@ namespace
         }
     }
 
+    // A host touch locks its slot against eviction, even while the message side rewrites the claim
+    // table for other slots: the touched half of the pool must end up locked every time.
+    TEST (SlotPoolThreads, AHostTouchStaysLockedWhileOtherSlotsChange)
+    {
+        constexpr int trials = 150;
+        constexpr int touchedSlots = 8;
+        constexpr int changesPerTrial = 40;
+
+        test::LayoutTestHost host;
+        ThreadCheckingOwner owner;
+        SlotPool pool{ nodeKind(), &owner, nodeLaneDescs() };
+        pool.bindParameters (host.tree);
+        int lostLocks = 0;
+
+        for (int trial = 0; trial < trials; ++trial)
+        {
+            Claims claims;
+            claims.slotCount = pool.slotCount();
+            for (int slot = 0; slot < touchedSlots; ++slot)
+            {
+                claims.keys[(size_t) slot] = keyFor (trial + 1, slot);
+                claims.stamps[(size_t) slot] = (std::uint32_t) slot + 1;
+            }
+            claims.nextStamp = touchedSlots + 1;
+            pool.setClaims (claims);
+
+            std::atomic<int> messageChanges{ 0 };
+            std::thread audio (
+                [&]
+                {
+                    onAudioSide = true;
+                    for (int slot = 0; slot < touchedSlots; ++slot)
+                    {
+                        // Spread the touches over the message side's changes.
+                        while (messageChanges.load() < slot * changesPerTrial / touchedSlots)
+                            std::this_thread::yield();
+                        pool.laneParameter (slot, hostLane)->setValueNotifyingHost (slot % 2 == 0 ? 0.2f : 0.8f);
+                    }
+                });
+
+            for (int change = 0; change < changesPerTrial; ++change)
+            {
+                const int slot = touchedSlots + change % (pool.slotCount() - touchedSlots);
+                if (change % 3 == 2)
+                    pool.releaseSlot (slot);
+                else
+                    pool.claim (keyFor (trial * changesPerTrial + change + 1000, slot));
+                messageChanges.fetch_add (1);
+            }
+            audio.join();
+
+            for (int slot = 0; slot < touchedSlots; ++slot)
+                lostLocks += pool.isLocked (slot) ? 0 : 1;
+        }
+
+        EXPECT_EQ (lostLocks, 0);
+    }
+
 } // namespace
 } // namespace shaper::pool
