@@ -190,10 +190,11 @@ namespace
             for (int change = 0; change < changesPerTrial; ++change)
             {
                 const int slot = touchedSlots + change % (pool.slotCount() - touchedSlots);
+                // Only the untouched half changes hands: a claim could evict a touched slot.
                 if (change % 3 == 2)
                     pool.releaseSlot (slot);
                 else
-                    pool.claim (keyFor (trial * changesPerTrial + change + 1000, slot));
+                    pool.assign (keyFor (trial * changesPerTrial + change + 1000, slot), slot);
                 messageChanges.fetch_add (1);
             }
             audio.join();
