@@ -76,6 +76,8 @@ CurvePlayer::CurvePlayer()
     {
         held[i].store (false, std::memory_order_relaxed);
         busy[i].store (false, std::memory_order_relaxed);
+        pendingHasFrames[i].store (false, std::memory_order_relaxed);
+        pendingFadeSeconds[i].store (-1.0f, std::memory_order_relaxed);
     }
 
     current = &staging[0];
@@ -166,12 +168,15 @@ bool CurvePlayer::publish (int slot, bool hasFrames, float fadeSeconds) noexcept
     if (refuseForeignThread())
         return false;
 
-    pendingHasFrames.store (hasFrames, std::memory_order_relaxed);
-    pendingFadeSeconds.store (fadeSeconds, std::memory_order_relaxed);
+    pendingHasFrames[slot].store (hasFrames, std::memory_order_relaxed);
+    pendingFadeSeconds[slot].store (fadeSeconds, std::memory_order_relaxed);
     busy[slot].store (false, std::memory_order_release);
     lastPublished.store (slot, std::memory_order_relaxed);
-    // Last, with release ordering: everything written above is visible to the taker.
-    pending.store (slot, std::memory_order_release);
+    // Last, as an exchange: it releases everything written above to the taker, and it reads the
+    // taker's latest take, so the next claim sees every slot that take holds.
+    const int replaced = pending.exchange (slot, std::memory_order_acq_rel);
+    if (replaced >= 0)
+        supersededCount.fetch_add (1, std::memory_order_relaxed);
     return true;
 }
 
@@ -251,13 +256,36 @@ const BreakpointList* CurvePlayer::previousList() const noexcept
 
 //==================================================================================================
 
+int CurvePlayer::takePending() noexcept
+{
+    int slot = pending.load (std::memory_order_acquire);
+
+    while (slot >= 0 && slot < stagingSlotCount)
+    {
+        // Hold the slot before it stops being pending: a publisher that no longer finds it pending
+        // or last published must find it held, or it could claim the slot and overwrite it while it
+        // is installed here.
+        const int reserved = slot;
+        const bool wasHeld = held[reserved].exchange (true, std::memory_order_acq_rel);
+
+        if (pending.compare_exchange_strong (slot, noSlot, std::memory_order_acq_rel, std::memory_order_acquire))
+            return reserved;
+
+        // A newer publication replaced it meanwhile (slot now names that one): give it back.
+        if (!wasHeld)
+            held[reserved].store (false, std::memory_order_release);
+    }
+
+    return noSlot;
+}
+
 void CurvePlayer::takeOver() noexcept
 {
-    const int slot = pending.exchange (noSlot, std::memory_order_acq_rel);
-    if (slot < 0 || slot >= stagingSlotCount)
+    const int slot = takePending();
+    if (slot < 0)
         return;
 
-    const bool hasFrames = pendingHasFrames.load (std::memory_order_relaxed);
+    const bool hasFrames = pendingHasFrames[slot].load (std::memory_order_relaxed);
 
     if (live == nullptr && fadingLive == nullptr)
     {
@@ -277,7 +305,7 @@ void CurvePlayer::takeOver() noexcept
 
         installSlot (slot, hasFrames);
         updateGrid();
-        startFade (pendingFadeSeconds.exchange (-1.0f, std::memory_order_acq_rel));
+        startFade (pendingFadeSeconds[slot].load (std::memory_order_relaxed));
         updateDirectFlag();
         return;
     }
@@ -286,8 +314,8 @@ void CurvePlayer::takeOver() noexcept
     if (currentIndex != slot && currentIndex >= 0 && currentIndex != previousIndex)
         releaseSlot (currentIndex);
 
+    // The requested fade is dropped: the live evaluator's own crossfade keeps running.
     installSlot (slot, hasFrames);
-    pendingFadeSeconds.exchange (-1.0f, std::memory_order_acq_rel);
     updateGrid();
 }
 

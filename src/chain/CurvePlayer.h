@@ -124,6 +124,8 @@ public:
     bool isSlotBusy (int slot) const noexcept;
     int getContentionCount() const noexcept { return contentionCount.load (std::memory_order_relaxed); }
     int getUnexpectedThreadCount() const noexcept { return unexpectedThreadCount.load (std::memory_order_relaxed); }
+    /** [any thread] Publications replaced by a newer one before any take-over installed them. */
+    int getSupersededCount() const noexcept { return supersededCount.load (std::memory_order_relaxed); }
 
     int getCurrentSlot() const noexcept { return currentIndex; }
     int getPreviousSlot() const noexcept { return previousIndex; }
@@ -157,6 +159,7 @@ public:
 
 private:
     bool refuseForeignThread() noexcept;
+    int takePending() noexcept;
     bool crossfadeRunning() const noexcept;
     void releaseSlot (int slot) noexcept;
     void releasePreviousSlot() noexcept;
@@ -188,11 +191,14 @@ private:
     CurveTable bakeTables[bakeTableCount];
     std::unique_ptr<FrameSet> stagingFrames[stagingSlotCount];
     std::unique_ptr<FrameSet> workFrames[bakeTableCount];
-    std::atomic<bool> pendingHasFrames{ false };
+    // The frames flag and requested fade travel with their slot rather than in one shared field:
+    // a publisher may publish again while the taker is still reading what it just took.
+    std::atomic<bool> pendingHasFrames[stagingSlotCount];
     std::atomic<bool> held[stagingSlotCount];
     std::atomic<std::int32_t> pending{ noSlot };
     std::atomic<std::int32_t> lastPublished{ noSlot };
-    std::atomic<float> pendingFadeSeconds{ -1.0f };
+    std::atomic<float> pendingFadeSeconds[stagingSlotCount];
+    std::atomic<std::int32_t> supersededCount{ 0 };
     std::int32_t lastClaimed = noSlot;
     std::atomic<bool> busy[stagingSlotCount];
     std::atomic<std::int32_t> contentionCount{ 0 };

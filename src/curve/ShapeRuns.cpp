@@ -98,8 +98,9 @@ float shapeRunWeight (const CurveModel& curve, int first, int last, const float*
 
 float shapeRunLookup (CurveModel& curve, int i, int& first, int& last)
 {
-    // Within a bake scope the runs of windowed folds were found once when the scope began.
-    if (i >= 0 && i < BakeScratch::cachedSegments && curve.bakeScope.shapeRunCacheValid && curve.inBakeScope() &&
+    // Within a bake scope the runs of windowed folds were found once when the scope began. The
+    // scope's fields belong to the thread that owns it: ask whether that is this one first.
+    if (i >= 0 && i < BakeScratch::cachedSegments && curve.inBakeScope() && curve.bakeScope.shapeRunCacheValid &&
         curve.segmentFoldActive (i))
         if (const BakeScratch* scratch = BakeScratch::forThread (curve, true);
             scratch != nullptr && scratch->shapeRuns.scopeSerial == curve.bakeScope.scopeSerial)

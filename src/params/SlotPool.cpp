@@ -199,13 +199,17 @@ SlotPool::Table SlotPool::currentTable() const noexcept
     return table;
 }
 
-void SlotPool::install (const Table& table)
+void SlotPool::install (const Table& table, const Table& previous)
 {
     for (int slot = 0; slot < maxSlots; ++slot)
     {
-        keys[(size_t) slot].store (table.keys[(size_t) slot], std::memory_order_relaxed);
-        locked[(size_t) slot].store (table.locked[(size_t) slot] ? 1 : 0, std::memory_order_relaxed);
-        stamps[(size_t) slot] = table.stamps[(size_t) slot];
+        const auto i = (size_t) slot;
+        keys[i].store (table.keys[i], std::memory_order_relaxed);
+        // A host touch may have locked the slot since the previous table was read: a lock is
+        // written only where this change meant to alter it, so that touch is not undone.
+        if (table.keys[i] != previous.keys[i] || table.locked[i] != previous.locked[i])
+            locked[i].store (table.locked[i] ? 1 : 0, std::memory_order_relaxed);
+        stamps[i] = table.stamps[i];
     }
     nextStamp = table.nextStamp;
 }
@@ -265,7 +269,7 @@ void SlotPool::setClaims (const Claims& snapshot)
         table.stamps[(size_t) slot] = 0;
     }
 
-    install (table);
+    install (table, previous);
     applyChangeRule (previous.keys);
 }
 
@@ -277,7 +281,8 @@ int SlotPool::claim (int key, bool* changed)
     if (key == noClaim)
         return -1;
 
-    auto table = currentTable();
+    const auto previous = currentTable();
+    auto table = previous;
 
     for (int slot = 0; slot < kind.slots; ++slot)
         if (table.keys[(size_t) slot] == key)
@@ -302,7 +307,7 @@ int SlotPool::claim (int key, bool* changed)
     table.keys[(size_t) chosen] = key;
     table.locked[(size_t) chosen] = false;
     table.stamps[(size_t) chosen] = table.nextStamp++;
-    install (table);
+    install (table, previous);
     applyChangeRule (previousKeys);
 
     if (changed != nullptr)
@@ -315,7 +320,8 @@ void SlotPool::assign (int key, int slot)
     if (key == noClaim || !isSlotIndex (slot))
         return;
 
-    auto table = currentTable();
+    const auto previous = currentTable();
+    auto table = previous;
     const auto previousKeys = table.keys;
 
     if (table.keys[(size_t) slot] == key)
@@ -339,7 +345,7 @@ void SlotPool::assign (int key, int slot)
     table.keys[(size_t) slot] = key;
     table.locked[(size_t) slot] = true;
     table.stamps[(size_t) slot] = table.nextStamp++;
-    install (table);
+    install (table, previous);
     applyChangeRule (previousKeys);
 }
 
@@ -361,18 +367,20 @@ void SlotPool::releaseSlot (int slot)
     if (!isSlotIndex (slot))
         return;
 
-    auto table = currentTable();
+    const auto previous = currentTable();
+    auto table = previous;
     const auto previousKeys = table.keys;
     table.keys[(size_t) slot] = noClaim;
     table.locked[(size_t) slot] = false;
     table.stamps[(size_t) slot] = 0;
-    install (table);
+    install (table, previous);
     applyChangeRule (previousKeys);
 }
 
 void SlotPool::swapStageKeys (int stageA, int stageB)
 {
-    auto table = currentTable();
+    const auto previous = currentTable();
+    auto table = previous;
     const auto previousKeys = table.keys;
 
     for (int slot = 0; slot < kind.slots; ++slot)
@@ -390,7 +398,7 @@ void SlotPool::swapStageKeys (int stageA, int stageB)
             table.keys[(size_t) slot] = (int) (low | ((std::uint32_t) stageA << stageShift));
     }
 
-    install (table);
+    install (table, previous);
     applyChangeRule (previousKeys);
 }
 
@@ -624,7 +632,8 @@ void SlotPool::dropStaleNodeClaims (const std::function<bool (int, int, std::uin
     if (!isCurvePool())
         return;
 
-    auto table = currentTable();
+    const auto previous = currentTable();
+    auto table = previous;
     const auto previousKeys = table.keys;
 
     for (int slot = 0; slot < kind.slots; ++slot)
@@ -645,7 +654,7 @@ void SlotPool::dropStaleNodeClaims (const std::function<bool (int, int, std::uin
         table.stamps[(size_t) slot] = 0;
     }
 
-    install (table);
+    install (table, previous);
     applyChangeRule (previousKeys);
 }
 

@@ -182,7 +182,7 @@ private:
     bool isSlotIndex (int slot) const noexcept { return slot >= 0 && slot < kind.slots; }
     bool isCurvePool() const noexcept { return kind.id == "node" || kind.id == "seg"; }
     Table currentTable() const noexcept;
-    void install (const Table& table);
+    void install (const Table& table, const Table& previous);
     void applyChangeRule (const std::array<int, maxSlots>& previousKeys);
     void clearLastValues (int slot) noexcept;
     void handleHostChange (int slot, int lane);

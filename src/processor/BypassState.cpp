@@ -20,7 +20,7 @@ void BypassState::prepare (double sampleRate, int maxBlock)
         dryBuffer.setSize (dryChannels, std::max (0, maxBlock));
 
     dryBuffer.clear();
-    fadePosition = 0.0f;
+    fadePosition.store (0.0f, std::memory_order_relaxed);
     alignedDryCount = 0;
     processedCount = 0;
     primed = false;
@@ -41,7 +41,7 @@ void BypassState::crossfade (juce::AudioBuffer<float>& output, int numChannels, 
 {
     const float step = 1.0f / (float) std::max (1, fadeLength);
     const int channels = std::min ({ numChannels, output.getNumChannels(), dryBuffer.getNumChannels() });
-    float position = fadePosition;
+    float position = fadePosition.load (std::memory_order_relaxed);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -55,7 +55,7 @@ void BypassState::crossfade (juce::AudioBuffer<float>& output, int numChannels, 
         }
     }
 
-    fadePosition = position;
+    fadePosition.store (position, std::memory_order_relaxed);
 }
 
 void BypassState::replaceWithDry (juce::AudioBuffer<float>& output, int numChannels, int numSamples) const noexcept

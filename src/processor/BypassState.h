@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace shaper
 {
 
@@ -32,11 +34,15 @@ public:
     static int saturatingAdd (int count, int amount) noexcept;
 
     juce::AudioBuffer<float> dryBuffer;
-    float fadePosition = 0.0f;
+    // Written on the audio thread, read from any thread (the processor's getter); nothing else is
+    // ordered by it, so every access is relaxed.
+    std::atomic<float> fadePosition{ 0.0f };
     int fadeLength = 480;
     int alignedDryCount = 0;
     int processedCount = 0;
     bool primed = false;
+
+    static_assert (std::atomic<float>::is_always_lock_free);
 };
 
 } // namespace shaper

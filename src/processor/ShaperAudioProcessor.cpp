@@ -129,7 +129,7 @@ bool ShaperAudioProcessor::hasEditor() const
 //==============================================================================
 void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (bypass.fadePosition != 0.0f)
+    if (bypass.fadePosition.load (std::memory_order_relaxed) != 0.0f)
     {
         if (! legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
         {
@@ -137,7 +137,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             return;
         }
 
-        bypass.fadePosition = 0.0f;
+        bypass.fadePosition.store (0.0f, std::memory_order_relaxed);
     }
 
     bypass.primed = true;
@@ -149,14 +149,15 @@ void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (bypass.fadePosition != 1.0f && bypass.primed && ! legacySmoothing && bypass.fits (numSamples))
+    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed && !legacySmoothing &&
+        bypass.fits (numSamples))
     {
         renderWithBypassFade (buffer, midi, 1.0f);
         return;
     }
 
     // Immediate switch: the output is the input delayed by the reported latency.
-    bypass.fadePosition = 1.0f;
+    bypass.fadePosition.store (1.0f, std::memory_order_relaxed);
     bypass.primed = true;
     bypass.processedCount = 0;
     const bool cleared = alignDryToLatency (buffer, numSamples);
@@ -178,13 +179,14 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
 
     const int latency = reportedLatency.load();
+    const float position = bypass.fadePosition.load (std::memory_order_relaxed);
 
     // Until the ring has carried a full latency of fresh input the dry signal is not valid yet.
-    if (target == 1.0f && bypass.fadePosition == 0.0f && alignedBefore < latency)
+    if (target == 1.0f && position == 0.0f && alignedBefore < latency)
         return;
 
     // Until the renderer has flushed its latency the processed signal is not valid yet.
-    if (target == 0.0f && bypass.fadePosition == 1.0f && processedBefore < latency)
+    if (target == 0.0f && position == 1.0f && processedBefore < latency)
     {
         bypass.replaceWithDry (buffer, channels, numSamples);
         return;

@@ -195,7 +195,7 @@ public:
     std::atomic<std::uint32_t> mixSnapMask{ 0 };
 
     /** [any thread] Host-bypass fade position: 0 processed, 1 dry. */
-    float getBypassFadePosition() const noexcept { return bypass.fadePosition; }
+    float getBypassFadePosition() const noexcept { return bypass.fadePosition.load (std::memory_order_relaxed); }
 
     /** [any thread] Number of blocks whose input or output held non-finite samples. */
     std::int64_t getNonFiniteEventCount() const noexcept { return nonFiniteEvents.load(); }

@@ -173,17 +173,20 @@ namespace
         ASSERT_EQ (first, 1);
         ASSERT_EQ (second, 2);
         EXPECT_EQ (player->getPendingSlot(), second);
+        EXPECT_EQ (player->getSupersededCount(), 1);
 
         // The first slot is neither pending nor last published any more: it is free again.
         EXPECT_NE (player->acquireStagingTable(), nullptr);
         EXPECT_EQ (player->getLastClaimedSlot(), first);
         EXPECT_TRUE (player->publish (first, false, -1.0f));
         EXPECT_EQ (player->getPendingSlot(), first);
+        EXPECT_EQ (player->getSupersededCount(), 2);
 
         player->takeOver();
         EXPECT_EQ (player->getCurrentSlot(), first);
         EXPECT_FALSE (player->isSlotHeld (second));
         EXPECT_EQ (player->getPendingSlot(), CurvePlayer::noSlot);
+        EXPECT_EQ (player->getSupersededCount(), 2) << "a publication taken over is not replaced";
 
         // A take-over with nothing pending changes nothing.
         const int fadePosition = player->getFadePosition();

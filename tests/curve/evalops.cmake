@@ -1,4 +1,5 @@
 shaper_test_sources(
+    BakeScopeThreadsTest.cpp
     BoundOpsTest.cpp
     ChainLoweringTest.cpp
     ChainAttachmentTest.cpp
