@@ -38,9 +38,9 @@ bool opsEqual (const std::vector<Op>& a, const std::vector<Op>& b) noexcept
     {
         const auto& x = a[i];
         const auto& y = b[i];
-        if (x.uid != y.uid || std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot
-            || x.laneMask != y.laneMask || std::memcmp (x.laneRank, y.laneRank, sizeof (x.laneRank)) != 0
-            || x.instanceId != y.instanceId || x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
+        if (x.uid != y.uid || std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot ||
+            x.laneMask != y.laneMask || std::memcmp (x.laneRank, y.laneRank, sizeof (x.laneRank)) != 0 ||
+            x.instanceId != y.instanceId || x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
             return false;
     }
 
@@ -56,8 +56,8 @@ bool sameBindings (const std::vector<Op>& a, const std::vector<Op>& b) noexcept
     {
         const auto& x = a[i];
         const auto& y = b[i];
-        if (std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot
-            || x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
+        if (std::memcmp (x.algoId, y.algoId, Op::idLength) != 0 || x.padSlot != y.padSlot ||
+            x.leftNodeUid != y.leftNodeUid || x.rightNodeUid != y.rightNodeUid)
             return false;
     }
 
@@ -66,10 +66,12 @@ bool sameBindings (const std::vector<Op>& a, const std::vector<Op>& b) noexcept
 
 const ChainPtr& catalogueChain()
 {
-    static const ChainPtr chain = [] {
+    static const ChainPtr chain = []
+    {
         std::vector<Op> ops;
 
-        auto addFree = [&ops] (const char* id) {
+        auto addFree = [&ops] (const char* id)
+        {
             Op op;
             op.setAlgoId (id);
             op.padSlot = Op::noPad;

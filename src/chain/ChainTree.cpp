@@ -11,23 +11,23 @@ namespace shaper::chain
 
 namespace
 {
-    const juce::Identifier chainType { "CHAIN" };
-    const juce::Identifier segmentType { "S" };
-    const juce::Identifier entryType { "E" };
-    const juce::Identifier headerKey { "h" };
-    const juce::Identifier uidKey { "u" };
-    const juce::Identifier idKey { "k" };
-    const juce::Identifier leftKey { "l" };
-    const juce::Identifier rightKey { "r" };
-    const juce::Identifier leftIndexKey { "li" };
-    const juce::Identifier rightIndexKey { "ri" };
-    const juce::Identifier edgeKey { "e" };
-    const juce::Identifier instanceKey { "i" };
-    const juce::Identifier valuesKey { "v" };
-    const juce::Identifier rangesKey { "o" };
-    const juce::Identifier padKey { "p" };
-    const juce::Identifier laneMaskKey { "s" };
-    const juce::Identifier laneRankKey { "r" };
+    const juce::Identifier chainType{ "CHAIN" };
+    const juce::Identifier segmentType{ "S" };
+    const juce::Identifier entryType{ "E" };
+    const juce::Identifier headerKey{ "h" };
+    const juce::Identifier uidKey{ "u" };
+    const juce::Identifier idKey{ "k" };
+    const juce::Identifier leftKey{ "l" };
+    const juce::Identifier rightKey{ "r" };
+    const juce::Identifier leftIndexKey{ "li" };
+    const juce::Identifier rightIndexKey{ "ri" };
+    const juce::Identifier edgeKey{ "e" };
+    const juce::Identifier instanceKey{ "i" };
+    const juce::Identifier valuesKey{ "v" };
+    const juce::Identifier rangesKey{ "o" };
+    const juce::Identifier padKey{ "p" };
+    const juce::Identifier laneMaskKey{ "s" };
+    const juce::Identifier laneRankKey{ "r" };
 
     constexpr int valuesBytes = Op::controlCount * 4;
     constexpr int rangeRecordBytes = 16;
@@ -38,8 +38,14 @@ namespace
     constexpr float maxEdge = 0.5f;
     constexpr int maxRangeMode = 2;
 
-    bool isFree (const Op& op) noexcept { return op.padSlot == Op::noPad && op.leftNodeUid == 0 && op.leftNodeIndex < 0; }
-    bool isNodeBound (const Op& op) noexcept { return op.leftNodeUid != 0 || op.leftNodeIndex >= 0; }
+    bool isFree (const Op& op) noexcept
+    {
+        return op.padSlot == Op::noPad && op.leftNodeUid == 0 && op.leftNodeIndex < 0;
+    }
+    bool isNodeBound (const Op& op) noexcept
+    {
+        return op.leftNodeUid != 0 || op.leftNodeIndex >= 0;
+    }
 
     bool anyRangeEnabled (const Op& op) noexcept
     {
@@ -65,7 +71,10 @@ namespace
         return value;
     }
 
-    juce::String uidToken (const Op& op) { return juce::String (op.uid) + ":" + juce::String (op.algoId); }
+    juce::String uidToken (const Op& op)
+    {
+        return juce::String (op.uid) + ":" + juce::String (op.algoId);
+    }
 
     // An id is usable when it has 1 to 27 bytes.
     bool readId (const juce::String& text, Op& op)
@@ -97,9 +106,8 @@ namespace
         juce::StringArray tokens;
         tokens.addTokens (text, " ", {});
         for (int lane = 0; lane < 8; ++lane)
-            op.laneRank[lane] = (std::int8_t) (lane < tokens.size()
-                                                   ? juce::jlimit<std::int64_t> (-1, 7, parseDecimal (tokens[lane]))
-                                                   : -1);
+            op.laneRank[lane] = (std::int8_t) (
+                lane < tokens.size() ? juce::jlimit<std::int64_t> (-1, 7, parseDecimal (tokens[lane])) : -1);
     }
 
     // Header tokens: "uid:id" per free op at its defaults, in op order.
@@ -120,7 +128,7 @@ namespace
         {
             const int colon = token.indexOfChar (':');
             Op op;
-            if (colon < 0 || ! readId (token.substring (colon + 1), op))
+            if (colon < 0 || !readId (token.substring (colon + 1), op))
                 continue;
 
             op.uid = storedOpUid (parseDecimal (token.substring (0, colon)));
@@ -157,7 +165,7 @@ void writeOpBlobs (juce::ValueTree& child, const Op& op)
         writeFloat (values + 4 * i, op.values[i]);
     child.setProperty (valuesKey, juce::var (juce::MemoryBlock (values, sizeof (values))), nullptr);
 
-    if (! anyRangeEnabled (op))
+    if (!anyRangeEnabled (op))
         return;
 
     char ranges[rangesBytes] = {};
@@ -204,7 +212,8 @@ void readOpBlobs (const juce::ValueTree& child, Op& op)
             const float mode = readFloat (record + 12);
             range.lo = std::isfinite (lo) ? lo : defaults.lo;
             range.hi = std::isfinite (hi) ? hi : defaults.hi;
-            range.mode = (std::uint8_t) (std::isfinite (mode) ? juce::jlimit (0, maxRangeMode, (int) juce::jlimit (-1.0f, 3.0f, mode)) : 0);
+            range.mode = (std::uint8_t) (
+                std::isfinite (mode) ? juce::jlimit (0, maxRangeMode, (int) juce::jlimit (-1.0f, 3.0f, mode)) : 0);
         }
     }
 }
@@ -217,7 +226,7 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
     for (const auto& op : ops)
         if (isFree (op))
             header.add (uidToken (op));
-    if (! header.isEmpty())
+    if (!header.isEmpty())
         tree.setProperty (headerKey, header.joinIntoString (" "), nullptr);
 
     for (const auto& op : ops)
@@ -244,11 +253,12 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
         }
 
         const bool isPadOp = op.padSlot != Op::noPad;
-        if (! isPadOp && ! anyRangeEnabled (op))
+        if (!isPadOp && !anyRangeEnabled (op))
         {
             // Compared bit for bit, so a stored -0.0 is not taken for a default 0.0.
             float defaults[Op::controlCount] = {};
-            if (algo::defaultControlValues (op.algoId, defaults) && std::memcmp (defaults, op.values, sizeof (defaults)) == 0)
+            if (algo::defaultControlValues (op.algoId, defaults) &&
+                std::memcmp (defaults, op.values, sizeof (defaults)) == 0)
                 continue;
         }
 
@@ -271,7 +281,7 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
 
 std::vector<Op> readTree (const juce::ValueTree& tree)
 {
-    if (! tree.isValid() || ! tree.hasType (chainType))
+    if (!tree.isValid() || !tree.hasType (chainType))
         return {};
 
     std::vector<Op> headerOps = readHeader (tree);
@@ -284,7 +294,7 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
 
         if (child.hasType (segmentType))
         {
-            if (! readSegmentOp (child, op))
+            if (!readSegmentOp (child, op))
                 continue;
             applyDefaults (op);
             readOpBlobs (child, op);
@@ -294,7 +304,7 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
             continue;
         }
 
-        if (! child.hasType (entryType))
+        if (!child.hasType (entryType))
             continue;
 
         op.uid = storedOpUid (readInt64 (child[uidKey], 0));
@@ -305,8 +315,9 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
         if (pad >= 0)
         {
             op.padSlot = (std::uint8_t) std::min (pad, lastPadSlot);
-            op.instanceId = (std::int32_t) readClampedInt (child[instanceKey], 0, std::numeric_limits<std::int32_t>::min(),
-                                                           std::numeric_limits<std::int32_t>::max());
+            op.instanceId =
+                (std::int32_t) readClampedInt (child[instanceKey], 0, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max());
             op.laneMask = (std::uint8_t) ((std::uint64_t) readInt64 (child[laneMaskKey], 0) & 0xffu);
             readLaneRanks (readText (child[laneRankKey]), op);
             applyDefaults (op);
@@ -317,9 +328,9 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
         }
 
         // A free op: its values land on the header op of the same algorithm when there is one.
-        auto existing = std::find_if (headerOps.begin(), headerOps.end(), [&op] (const Op& candidate) {
-            return std::memcmp (candidate.algoId, op.algoId, Op::idLength) == 0;
-        });
+        auto existing = std::find_if (headerOps.begin(), headerOps.end(),
+                                      [&op] (const Op& candidate)
+                                      { return std::memcmp (candidate.algoId, op.algoId, Op::idLength) == 0; });
         if (existing != headerOps.end())
         {
             readOpBlobs (child, *existing);

@@ -158,8 +158,7 @@ public:
     /** [any thread] The two section passes; each returns its accepted jumps and stores its records. */
     static int findCoarseEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast,
                                 int endMargin) noexcept;
-    static int findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst,
-                              int zoneLast) noexcept;
+    static int findFineEdges (CurveTable& table, const EdgeEvaluator& evaluator, int zoneFirst, int zoneLast) noexcept;
 
     /** [any thread] How far cell c's step of section y[0..lastPoint] stands out from its neighbours'
         steps; needs 1 <= c <= lastPoint - 2. */

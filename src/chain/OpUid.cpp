@@ -11,14 +11,14 @@ namespace shaper::chain
 
 namespace
 {
-    std::atomic<std::uint32_t> opUidCounter { 1 };
+    std::atomic<std::uint32_t> opUidCounter{ 1 };
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
 
-    const juce::Identifier curveType { "CURVE" };
-    const juce::Identifier chainType { "CHAIN" };
-    const juce::Identifier framesType { "FRAMES" };
-    const juce::Identifier headerKey { "h" };
-    const juce::Identifier uidKey { "u" };
+    const juce::Identifier curveType{ "CURVE" };
+    const juce::Identifier chainType{ "CHAIN" };
+    const juce::Identifier framesType{ "FRAMES" };
+    const juce::Identifier headerKey{ "h" };
+    const juce::Identifier uidKey{ "u" };
 
     class UidMap
     {
@@ -68,7 +68,7 @@ namespace
 
         for (auto child : chain)
         {
-            if (! child.hasType ("E") && ! child.hasType ("S"))
+            if (!child.hasType ("E") && !child.hasType ("S"))
                 continue;
 
             std::int64_t uid = readInt64 (child[uidKey], 0);
@@ -91,7 +91,7 @@ void observeOpUid (std::uint32_t uid) noexcept
 
     // uid + 1 cannot wrap here, so the loop ends as soon as the counter is past uid.
     auto current = opUidCounter.load();
-    while (current <= uid && ! opUidCounter.compare_exchange_weak (current, uid + 1))
+    while (current <= uid && !opUidCounter.compare_exchange_weak (current, uid + 1))
     {
     }
 }
@@ -113,7 +113,7 @@ int remintTreeUids (juce::ValueTree& state)
         if (state.getChild (i).hasType (curveType))
             pending.push_back (state.getChild (i));
 
-    while (! pending.empty())
+    while (!pending.empty())
     {
         const auto curve = pending.back();
         pending.pop_back();

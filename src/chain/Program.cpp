@@ -24,7 +24,7 @@ namespace
     long long wholePart (float value) noexcept
     {
         constexpr float limit = 1.0e15f;
-        if (! (std::abs (value) < limit))
+        if (!(std::abs (value) < limit))
             return std::isnan (value) ? 0 : (value > 0 ? (long long) limit : -(long long) limit);
         return (long long) std::floor (value);
     }
@@ -44,13 +44,19 @@ namespace
         return quantizeBase - (int) exponent;
     }
 
-    bool isFreeOp (const Op& op) noexcept { return op.padSlot == Op::noPad && op.leftNodeUid == 0 && op.leftNodeIndex < 0; }
-    bool sameId (const Op& op, const char* id) noexcept { return op.hasAlgoId (id); }
+    bool isFreeOp (const Op& op) noexcept
+    {
+        return op.padSlot == Op::noPad && op.leftNodeUid == 0 && op.leftNodeIndex < 0;
+    }
+    bool sameId (const Op& op, const char* id) noexcept
+    {
+        return op.hasAlgoId (id);
+    }
 
     int firstUnboundWithId (const std::vector<Op>& ops, int n, const char* id) noexcept
     {
         for (int i = 0; i < n; ++i)
-            if (! ops[(size_t) i].isNodeBound() && sameId (ops[(size_t) i], id))
+            if (!ops[(size_t) i].isNodeBound() && sameId (ops[(size_t) i], id))
                 return i;
         return -1;
     }
@@ -58,7 +64,7 @@ namespace
     void addEntry (PrecedenceList& list, const char* id)
     {
         algo::OpBinding binding;
-        if (list.count >= PrecedenceList::maxEntries || ! algo::resolveOpBinding (id, binding, nullptr))
+        if (list.count >= PrecedenceList::maxEntries || !algo::resolveOpBinding (id, binding, nullptr))
             return;
         list.steps[list.count] = Step::fromBinding (binding);
         list.ids[list.count] = id;
@@ -84,8 +90,8 @@ Step Step::fromBinding (const algo::OpBinding& binding) noexcept
 
 bool Step::sameBinding (const Step& other) const noexcept
 {
-    return kind == other.kind && axisBits == other.axisBits && kernel.position == other.kernel.position
-           && kernel.value == other.kernel.value && kernel.table == other.kernel.table;
+    return kind == other.kind && axisBits == other.axisBits && kernel.position == other.kernel.position &&
+           kernel.value == other.kernel.value && kernel.table == other.kernel.table;
 }
 
 bool Step::prepareParams (const float* c, float* p) const noexcept
@@ -120,46 +126,53 @@ bool Step::prepareParams (const float* c, float* p) const noexcept
 
     switch (kind)
     {
-        case sync: return c[0] > syncActiveAbove;
-        case crossCrush:
-        {
-            const long long whole = wholePart (c[0]);
-            p[0] = (float) whole;
-            p[1] = (float) (whole + 1);
-            p[2] = fraction (c[0]);
-            return whole >= 2 || (p[2] > 0.0f && whole + 1 >= 2);
-        }
-        case gamma: return std::abs (c[0]) > activeThreshold;
-        case wiggle:
-        case ripple:
-        case comb: return c[1] > activeThreshold;
-        case harmonic: return std::abs (c[0]) > activeThreshold || std::abs (c[1]) > activeThreshold;
-        case bounce:
-        case lowPass:
-        case coil: return c[0] > activeThreshold;
-        case quantize:
-        {
-            const long long exponent = wholePart (c[0]);
-            p[0] = (float) quantizeLevel (exponent);
-            p[1] = (float) quantizeLevel (exponent + 1);
-            p[2] = fraction (c[0]);
-            return p[0] >= 2.0f || p[2] > 0.0f;
-        }
-        case rotate: return std::abs (c[0]) > rotateActiveAbove;
-        case valueKernel:
-        case positionKernel:
-        case tableKernel:
-        case soften:
-        {
-            bool active = false;
-            for (int i = 0; i < Op::controlCount; ++i)
-                if ((neutralMask & (1u << i)) != 0 && ! (c[i] == neutralValues[i]))
-                    active = true;
-            if (active && prepare != nullptr)
-                prepare (p);
-            return active;
-        }
-        default: return false;
+    case sync:
+        return c[0] > syncActiveAbove;
+    case crossCrush:
+    {
+        const long long whole = wholePart (c[0]);
+        p[0] = (float) whole;
+        p[1] = (float) (whole + 1);
+        p[2] = fraction (c[0]);
+        return whole >= 2 || (p[2] > 0.0f && whole + 1 >= 2);
+    }
+    case gamma:
+        return std::abs (c[0]) > activeThreshold;
+    case wiggle:
+    case ripple:
+    case comb:
+        return c[1] > activeThreshold;
+    case harmonic:
+        return std::abs (c[0]) > activeThreshold || std::abs (c[1]) > activeThreshold;
+    case bounce:
+    case lowPass:
+    case coil:
+        return c[0] > activeThreshold;
+    case quantize:
+    {
+        const long long exponent = wholePart (c[0]);
+        p[0] = (float) quantizeLevel (exponent);
+        p[1] = (float) quantizeLevel (exponent + 1);
+        p[2] = fraction (c[0]);
+        return p[0] >= 2.0f || p[2] > 0.0f;
+    }
+    case rotate:
+        return std::abs (c[0]) > rotateActiveAbove;
+    case valueKernel:
+    case positionKernel:
+    case tableKernel:
+    case soften:
+    {
+        bool active = false;
+        for (int i = 0; i < Op::controlCount; ++i)
+            if ((neutralMask & (1u << i)) != 0 && !(c[i] == neutralValues[i]))
+                active = true;
+        if (active && prepare != nullptr)
+            prepare (p);
+        return active;
+    }
+    default:
+        return false;
     }
 }
 
@@ -186,12 +199,13 @@ bool Step::expandCorners (const float* controls, const float* params, CornerSet&
             continue;
         const float v = controls[j];
         const float whole = std::floor (v);
-        if (! (v == whole))
+        if (!(v == whole))
             dimensions[count++] = { j, whole, whole + 1.0f, v - whole, false };
     }
 
     float crossfade = 0.0f;
-    if (reseedMask != 0 && reseedCount >= 0 && reseedCount <= 6 && controls[reseedCount] > 0.0f && count < maxIntegerDimensions)
+    if (reseedMask != 0 && reseedCount >= 0 && reseedCount <= 6 && controls[reseedCount] > 0.0f &&
+        count < maxIntegerDimensions)
     {
         crossfade = controls[reseedCount];
         dimensions[count++] = { -1, 0.0f, 0.0f, 1.0f - crossfade, true };
@@ -213,7 +227,7 @@ bool Step::expandCorners (const float* controls, const float* params, CornerSet&
             const bool set = (corner & (1 << l)) != 0;
             const auto& dimension = dimensions[l];
 
-            if (! dimension.reseed)
+            if (!dimension.reseed)
             {
                 p[dimension.control] = set ? dimension.high : dimension.low;
                 weight *= set ? dimension.weight : 1.0f - dimension.weight;
@@ -273,8 +287,8 @@ float Step::evalBlended (const CornerSet* cornerSets, int cornerIndex, algo::Pos
     return sum;
 }
 
-float Step::evalBlendedValue (const CornerSet* cornerSets, int cornerIndex, algo::ValueKernel kernel, const float* params,
-                              float x, float y) noexcept
+float Step::evalBlendedValue (const CornerSet* cornerSets, int cornerIndex, algo::ValueKernel kernel,
+                              const float* params, float x, float y) noexcept
 {
     if (kernel == nullptr)
         return y;
@@ -298,10 +312,12 @@ float Step::evalBlendedValue (const CornerSet* cornerSets, int cornerIndex, algo
 //==============================================================================
 const PrecedenceList& warpPrecedence()
 {
-    static const PrecedenceList list = [] {
+    static const PrecedenceList list = []
+    {
         PrecedenceList built;
-        for (const char* id : { "warp.sync", "warp.xcrush", "xform.radial", "xform.stretch", "xform.skew", "warp.gamma",
-                                "warp.wiggle", "warp.ripple", "warp.harmonic", "warp.bounce", "warp.comb", "warp.quantize" })
+        for (const char* id :
+             { "warp.sync", "warp.xcrush", "xform.radial", "xform.stretch", "xform.skew", "warp.gamma", "warp.wiggle",
+               "warp.ripple", "warp.harmonic", "warp.bounce", "warp.comb", "warp.quantize" })
             addEntry (built, id);
 
         const auto constants = algo::constantDescriptorsView();
@@ -321,7 +337,8 @@ const PrecedenceList& warpPrecedence()
 
 const PrecedenceList& tamePrecedence()
 {
-    static const PrecedenceList list = [] {
+    static const PrecedenceList list = []
+    {
         PrecedenceList built;
         for (const auto& desc : algo::groupDescriptors())
             if (desc.tableKernel != nullptr || std::strcmp (desc.id, "tame.soften") == 0)
@@ -340,7 +357,8 @@ ProgramPtr compile (const std::vector<Op>& ops)
     const auto radialOp = (std::int8_t) firstUnboundWithId (ops, n, "xform.radial");
     const auto skewOp = (std::int8_t) firstUnboundWithId (ops, n, "xform.skew");
 
-    auto withTransforms = [=] (Step step, int valueOp) {
+    auto withTransforms = [=] (Step step, int valueOp)
+    {
         step.valueOp = (std::int8_t) valueOp;
         step.stretchOp = stretchOp;
         step.radialOp = radialOp;
@@ -373,8 +391,8 @@ ProgramPtr compile (const std::vector<Op>& ops)
 
         // The curve model's own node kernel list covers the first op of each node-state
         // algorithm; the program lists the others.
-        if (nodeState == nullptr || firstUnboundWithId (ops, n, op.algoId) == i
-            || program->nodeStateCount >= Program::maxNodeStates)
+        if (nodeState == nullptr || firstUnboundWithId (ops, n, op.algoId) == i ||
+            program->nodeStateCount >= Program::maxNodeStates)
             continue;
 
         auto& entry = program->nodeStates[program->nodeStateCount++];
@@ -384,22 +402,25 @@ ProgramPtr compile (const std::vector<Op>& ops)
             desc->neutralSet (entry.neutralMask, entry.neutralValues);
     }
 
-    auto emit = [&program] (const Step& step) {
+    auto emit = [&program] (const Step& step)
+    {
         if (program->stepCount < Program::maxSteps)
             program->steps[program->stepCount++] = step;
     };
 
-    auto emitPad = [&] (int pad) {
+    auto emitPad = [&] (int pad)
+    {
         for (int s = 0; s < stagedCount; ++s)
             if (staged[s].pad == pad)
                 emit (staged[s].step);
     };
 
-    auto emitList = [&] (const PrecedenceList& list) {
+    auto emitList = [&] (const PrecedenceList& list)
+    {
         for (int e = 0; e < list.count; ++e)
         {
             bool taken = false;
-            for (int s = 0; s < stagedCount && ! taken; ++s)
+            for (int s = 0; s < stagedCount && !taken; ++s)
                 taken = staged[s].step.sameBinding (list.steps[e]);
             if (taken)
                 continue;
@@ -422,7 +443,7 @@ ProgramPtr compile (const std::vector<Op>& ops)
     {
         const auto& op = ops[(size_t) i];
         algo::OpBinding binding;
-        if (op.leftNodeUid == 0 || op.rightNodeUid == 0 || ! algo::resolveOpBinding (op.algoId, binding, nullptr))
+        if (op.leftNodeUid == 0 || op.rightNodeUid == 0 || !algo::resolveOpBinding (op.algoId, binding, nullptr))
             continue;
 
         int opClass = 0;

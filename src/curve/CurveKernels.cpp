@@ -22,8 +22,9 @@ namespace
     // ln (512/3) / ln (1024/3): the exponent that makes the span land exactly on 3 at amount 1.
     const float spanExponent = std::log (170.66667f) / std::log (341.33334f);
 
-    const SincTable sharedTable = [] {
-        SincTable table {};
+    const SincTable sharedTable = []
+    {
+        SincTable table{};
         fillSincWindow (table.data(), sharedCutoff);
         return table;
     }();
@@ -147,7 +148,7 @@ void lowPassFilter (const float* samples, int n, float amount, LowPassWork& work
     for (int j = 0; j < length; ++j)
         e[j] = reflected (samples, n, (long) j - margin);
 
-    SincTable local {};
+    SincTable local{};
     const float* w = sharedTable.data();
     if (span < sharedCutoff)
     {
@@ -222,7 +223,7 @@ float lowPassResponse (float amount, float frequency) noexcept
         return 1.0f;
 
     const float span = lowPassSpan (amount);
-    SincTable table {};
+    SincTable table{};
     fillSincWindow (table.data(), std::min (span, sharedCutoff));
     const double k = 4.0 / std::max (4.0, (double) span);
     const double halfFrequency = frequency * 0.5;
@@ -284,12 +285,13 @@ float rotatedLookup (const float* xs, const float* ys, int n, bool useHint, floa
 {
     if (n < 2)
         return x;
-    if (! (x > xs[0]))
+    if (!(x > xs[0]))
         return ys[0];
     if (x >= xs[n - 1])
         return ys[n - 1];
 
-    auto bisect = [xs, x] (int low, int high) {
+    auto bisect = [xs, x] (int low, int high)
+    {
         while (high - low > 1)
         {
             const int middle = (low + high) / 2;

@@ -48,7 +48,8 @@ void lowPassFilter (const float* samples, int n, float amount, LowPassWork& work
 
 /** The curve low-pass: control 0 is the amount; the result goes to destination (or back into
     samples when destination is null) and the two end samples keep their input values. */
-void lowPassCurve (float* samples, int n, const float* controls, LowPassWork& work, float* destination = nullptr) noexcept;
+void lowPassCurve (float* samples, int n, const float* controls, LowPassWork& work,
+                   float* destination = nullptr) noexcept;
 
 /** Magnitude response of the low-pass at frequency f, for display. */
 float lowPassResponse (float amount, float frequency) noexcept;

@@ -5,16 +5,17 @@ namespace shaper
 
 namespace
 {
-    constexpr const char* prefixes[numStages] = {
-        "c2r1_", "c3r1_", "c3r2_", "c3r3_", "c4r1_", "c1r1_",
-        "c1r2_", "c1r3_", "c2r2_", "c2r3_", "c4r2_", "c4r3_"
-    };
+    constexpr const char* prefixes[numStages] = { "c2r1_", "c3r1_", "c3r2_", "c3r3_", "c4r1_", "c1r1_",
+                                                  "c1r2_", "c1r3_", "c2r2_", "c2r3_", "c4r2_", "c4r3_" };
 
     constexpr int routeTargetBus = 3;
     constexpr int routeFromOutput = 3;
     constexpr int routeFromInput = 4;
 
-    char digit (int index) noexcept { return static_cast<char> ('1' + index); }
+    char digit (int index) noexcept
+    {
+        return static_cast<char> ('1' + index);
+    }
 
     int writeText (char* out, const char* text) noexcept
     {

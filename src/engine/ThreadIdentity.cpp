@@ -5,7 +5,7 @@ namespace shaper
 
 ThreadIdentity currentThreadIdentity() noexcept
 {
-    static std::atomic<ThreadIdentity> nextIdentity { 1 };
+    static std::atomic<ThreadIdentity> nextIdentity{ 1 };
     // thread_local of a trivial type needs no dynamic initialisation, so this never allocates.
     thread_local ThreadIdentity identity = noThread;
 

@@ -19,7 +19,10 @@ namespace
     constexpr int firstBusSend = 33;
     constexpr int inputBusSend = 42;
 
-    bool isDigitIn (char c, char lowest, char highest) noexcept { return c >= lowest && c <= highest; }
+    bool isDigitIn (char c, char lowest, char highest) noexcept
+    {
+        return c >= lowest && c <= highest;
+    }
 
     juce::String bandStageId (int band, const char* name)
     {
@@ -69,16 +72,46 @@ const juce::String& stageDisplayName (int stageId)
     return names[index < (unsigned) numStages ? index : (unsigned) numStages];
 }
 
-juce::String scSrcParamId (int stageId) { return juce::String (stagePrefix (stageId)) + "scSrc"; }
-juce::String bandOutGainParamId (int band) { return bandStageId (band, "outGain"); }
-juce::String bandDriveParamId (int band) { return bandStageId (band, "drive"); }
-juce::String bandMixParamId (int band) { return bandStageId (band, "mix"); }
-juce::String bandFramePosParamId (int band) { return bandStageId (band, "framePos"); }
-juce::String bandFramePosYParamId (int band) { return bandStageId (band, "framePosY"); }
-juce::String bandSlewParamId (int band) { return bandStageId (band, "slew"); }
-juce::String bandSoloParamId (int band) { return "bandSolo" + juce::String (band); }
-juce::String bandMuteParamId (int band) { return "bandMute" + juce::String (band); }
-juce::String outSendParamId (int row) { return "out_r" + juce::String (row + 1); }
+juce::String scSrcParamId (int stageId)
+{
+    return juce::String (stagePrefix (stageId)) + "scSrc";
+}
+juce::String bandOutGainParamId (int band)
+{
+    return bandStageId (band, "outGain");
+}
+juce::String bandDriveParamId (int band)
+{
+    return bandStageId (band, "drive");
+}
+juce::String bandMixParamId (int band)
+{
+    return bandStageId (band, "mix");
+}
+juce::String bandFramePosParamId (int band)
+{
+    return bandStageId (band, "framePos");
+}
+juce::String bandFramePosYParamId (int band)
+{
+    return bandStageId (band, "framePosY");
+}
+juce::String bandSlewParamId (int band)
+{
+    return bandStageId (band, "slew");
+}
+juce::String bandSoloParamId (int band)
+{
+    return "bandSolo" + juce::String (band);
+}
+juce::String bandMuteParamId (int band)
+{
+    return "bandMute" + juce::String (band);
+}
+juce::String outSendParamId (int row)
+{
+    return "out_r" + juce::String (row + 1);
+}
 
 juce::String routingParamIdString (int kind, int row, int target)
 {
@@ -110,7 +143,7 @@ bool parseRoutingParamId (const char* id, SendAddress& address) noexcept
         return true;
     }
 
-    if (id[0] != 's' || ! isDigitIn (id[1], '1', '3') || id[2] != 'r' || ! isDigitIn (id[3], '1', '3'))
+    if (id[0] != 's' || !isDigitIn (id[1], '1', '3') || id[2] != 'r' || !isDigitIn (id[3], '1', '3'))
         return false;
 
     const int column = id[1] - '1';
@@ -143,9 +176,9 @@ bool parseBandMuteSoloParamId (const char* id, int& column, bool& isMute, int& b
         for (int mute = 0; mute < 2; ++mute)
             for (int b = 0; b < numRows; ++b)
             {
-                const juce::String candidate = col == 3
-                    ? juce::String (mute ? "bandMute" : "bandSolo") + juce::String (b)
-                    : "col" + juce::String (col) + (mute ? "_mute" : "_solo") + juce::String (b);
+                const juce::String candidate =
+                    col == 3 ? juce::String (mute ? "bandMute" : "bandSolo") + juce::String (b)
+                             : "col" + juce::String (col) + (mute ? "_mute" : "_solo") + juce::String (b);
 
                 if (text == candidate)
                 {
@@ -280,11 +313,10 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessorValueTreeState& t
 
 juce::StringArray allStageParamIds()
 {
-    juce::StringArray ids { "bands", "xover1", "xover2",
-                            "c4r1_framePos", "c4r1_framePosY", "c2r1_framePos", "c2r1_framePosY", "c2r1_mix",
-                            "c4r1_mix", "c2r1_drive", "c2r1_outGain", "c4r1_drive", "c4r1_outGain",
-                            "c2r1_invLink", "c4r1_invLink", "c2r1_time", "c2r1_asym", "c3r1_asym",
-                            "c4r1_time", "c4r1_asym" };
+    juce::StringArray ids{ "bands",         "xover1",         "xover2",       "c4r1_framePos", "c4r1_framePosY",
+                           "c2r1_framePos", "c2r1_framePosY", "c2r1_mix",     "c4r1_mix",      "c2r1_drive",
+                           "c2r1_outGain",  "c4r1_drive",     "c4r1_outGain", "c2r1_invLink",  "c4r1_invLink",
+                           "c2r1_time",     "c2r1_asym",      "c3r1_asym",    "c4r1_time",     "c4r1_asym" };
 
     for (int band = 0; band < numRows; ++band)
         for (const char* name : { "framePos", "framePosY", "drive", "mix", "outGain", "invLink" })
@@ -322,7 +354,7 @@ juce::StringArray allStageParamIds()
 
     ids.add ("in_bus");
 
-    if (! env::hideOverSlopeLane())
+    if (!env::hideOverSlopeLane())
         for (int stage = 0; stage < numStages; ++stage)
             ids.add (juce::String (stagePrefix (stage)) + "overSlope");
 

@@ -17,7 +17,8 @@ void DryAlignmentRing::prepare (int numChannels, int numSamples)
     lastLatency = 0;
 }
 
-bool DryAlignmentRing::align (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latencySamples) noexcept
+bool DryAlignmentRing::align (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                              int latencySamples) noexcept
 {
     const int ringSize = ring.getNumSamples();
 

@@ -20,8 +20,8 @@ namespace
     constexpr int undoTransactionsKept = 64;
     constexpr int maxRenderedChannels = 2;
     constexpr int stateVersion = 4;
-    const juce::Identifier stateRootType { "ZEMRA" };
-    const juce::Identifier stateVersionKey { "version" };
+    const juce::Identifier stateRootType{ "ZEMRA" };
+    const juce::Identifier stateVersionKey{ "version" };
     const juce::Identifier parameterIdKey{ "id" };       // what the framework's parameter state
     const juce::Identifier parameterValueKey{ "value" }; // names its children's properties
 
@@ -57,11 +57,11 @@ namespace
 } // namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
-    : juce::AudioProcessor (declaredBuses()),
-      parameters (*this, nullptr, "PARAMS", createLayout()),
-      eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs()),
-      nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs()),
-      segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
+    : juce::AudioProcessor (declaredBuses())
+    , parameters (*this, nullptr, "PARAMS", createLayout())
+    , eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs())
+    , nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs())
+    , segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
     configureParameters();
@@ -100,13 +100,13 @@ bool ShaperAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 {
     const auto mainOutput = layouts.getMainOutputChannelSet();
 
-    if (! isMonoOrStereo (mainOutput) || layouts.getMainInputChannelSet() != mainOutput)
+    if (!isMonoOrStereo (mainOutput) || layouts.getMainInputChannelSet() != mainOutput)
         return false;
 
     if (layouts.inputBuses.size() >= 2)
     {
         const auto sidechain = layouts.getChannelSet (true, 1);
-        if (! sidechain.isDisabled() && ! isMonoOrStereo (sidechain))
+        if (!sidechain.isDisabled() && !isMonoOrStereo (sidechain))
             return false;
     }
 
@@ -131,7 +131,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     if (bypass.fadePosition.load (std::memory_order_relaxed) != 0.0f)
     {
-        if (! legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
+        if (!legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
         {
             renderWithBypassFade (buffer, midi, 0.0f);
             return;
@@ -202,7 +202,8 @@ bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, 
 }
 
 //==============================================================================
-bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels,
+                                               int numSamples) noexcept
 {
     bool foundNonFinite = false;
 
@@ -213,7 +214,7 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 
         for (int i = 0; i < numSamples; ++i)
         {
-            if (! std::isfinite (samples[i]))
+            if (!std::isfinite (samples[i]))
             {
                 samples[i] = 0.0f;
                 foundNonFinite = true;
@@ -230,7 +231,7 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 
     const float blockPeak = std::max (inputPeaks[0], inputPeaks[1]);
     float held = peakHold.load();
-    while (blockPeak > held && ! peakHold.compare_exchange_weak (held, blockPeak))
+    while (blockPeak > held && !peakHold.compare_exchange_weak (held, blockPeak))
     {
     }
 
@@ -262,11 +263,11 @@ void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A cut or damaged state would otherwise load halfway and reset what it no longer holds.
-    if (data == nullptr || sizeInBytes <= 0 || ! isWholeValueTree (data, (size_t) sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0 || !isWholeValueTree (data, (size_t) sizeInBytes))
         return;
 
     const auto root = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-    if (! root.hasType (stateRootType))
+    if (!root.hasType (stateRootType))
         return;
 
     // A state without a version comes from the first format. A newer one may mean its values
@@ -276,7 +277,7 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     const auto params = root.getChildWithName (parameters.state.getType());
-    if (! params.isValid())
+    if (!params.isValid())
         return;
 
     const EditLock lock (*this);

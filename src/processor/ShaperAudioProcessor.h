@@ -12,7 +12,6 @@
 #include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
-#include "state/SettingsReader.h"
 #include "processor/BypassState.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/DryAlignmentRing.h"
@@ -20,6 +19,7 @@
 #include "processor/IdleGate.h"
 #include "processor/OversamplerSet.h"
 #include "processor/StageRecord.h"
+#include "state/SettingsReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -274,7 +274,7 @@ public:
     juce::UndoManager undoManager;
 
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
-    std::atomic<ThreadIdentity> audioThreadId { noThread };
+    std::atomic<ThreadIdentity> audioThreadId{ noThread };
 
     StageArea stageArea;
 
@@ -283,7 +283,10 @@ private:
     class EqDirtyListener : public juce::AudioProcessorParameter::Listener
     {
     public:
-        explicit EqDirtyListener (std::atomic<std::uint8_t>& dirtyFlag) : flag (dirtyFlag) {}
+        explicit EqDirtyListener (std::atomic<std::uint8_t>& dirtyFlag)
+            : flag (dirtyFlag)
+        {
+        }
         void parameterValueChanged (int, float) override { flag.store (1); }
         void parameterGestureChanged (int, bool) override {}
 
@@ -381,26 +384,26 @@ private:
     pool::SlotPool eqPool;
     pool::SlotPool nodePool;
     pool::SlotPool segmentPool;
-    std::atomic<std::uint32_t> audioBlockCounter { 0 };
-    std::atomic<std::uint8_t> eqDirty { 1 };
-    EqDirtyListener eqDirtyListener { eqDirty };
+    std::atomic<std::uint32_t> audioBlockCounter{ 0 };
+    std::atomic<std::uint8_t> eqDirty{ 1 };
+    EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
     bool slideRead = false;
 
     // Edit lock
-    std::atomic<int> editing { 0 };
-    std::atomic<std::uint8_t> inRender { 0 };
+    std::atomic<int> editing{ 0 };
+    std::atomic<std::uint8_t> inRender{ 0 };
     std::recursive_mutex editMutex;
     int editNesting = 0;
 
     // Prepared audio configuration
     FiniteParameterReader parameterReader;
-    std::atomic<double> baseSampleRate { 44100.0 };
+    std::atomic<double> baseSampleRate{ 44100.0 };
     double internalRate = 48000.0;
     int maximumBlockSize = 0;
-    std::atomic<int> reportedLatency { 0 };
-    std::atomic<int> additionalLatencyForTesting { 0 };
+    std::atomic<int> reportedLatency{ 0 };
+    std::atomic<int> additionalLatencyForTesting{ 0 };
     float fadeTimeSeconds = -1.0f;
     float hostTempo = 120.0f;
     int lookaheadCapacity = 0;
@@ -472,11 +475,11 @@ private:
     bool metering = false;
 
     // Rendering mode and the audio rendered since the tick last synchronised the model
-    std::atomic<bool> lastBlockNonRealtime { false };
+    std::atomic<bool> lastBlockNonRealtime{ false };
     bool previousBlockNonRealtime = false;
-    std::atomic<double> offlineClock { 0.0 };
+    std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
-    std::atomic<std::uint8_t> changeFlags { 0 };
+    std::atomic<std::uint8_t> changeFlags{ 0 };
 
     // Transport
     bool wasPlaying = false;
@@ -487,13 +490,13 @@ private:
 
     // Per-block renderer state
     bool renderedSincePrepare = false;
-    std::array<float, 2> inputPeaks { 0.0f, 0.0f };
+    std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
     std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
-    std::atomic<float> peakHold { 0.0f };
+    std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
-    std::array<bool, numColumns * numRows> cellGrid {};
-    std::atomic<std::int64_t> nonFiniteEvents { 0 };
-    std::atomic<int> renderedBlockCount { 0 };
+    std::array<bool, numColumns * numRows> cellGrid{};
+    std::atomic<std::int64_t> nonFiniteEvents{ 0 };
+    std::atomic<int> renderedBlockCount{ 0 };
 
     // Host bypass
     DryAlignmentRing dryAlignment;

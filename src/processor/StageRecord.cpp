@@ -15,8 +15,9 @@ namespace
     };
 
     // Records lie in grid order (c1r1 .. c4r3); StageId counts in its own order.
-    constexpr std::array<RecordPosition, numStages> recordPositions = [] {
-        std::array<RecordPosition, numStages> positions {};
+    constexpr std::array<RecordPosition, numStages> recordPositions = []
+    {
+        std::array<RecordPosition, numStages> positions{};
         constexpr const char* prefixes[numStages] = { "c2r1_", "c3r1_", "c3r2_", "c3r3_", "c4r1_", "c1r1_",
                                                       "c1r2_", "c1r3_", "c2r2_", "c2r3_", "c4r2_", "c4r3_" };
         for (int stage = 0; stage < numStages; ++stage)

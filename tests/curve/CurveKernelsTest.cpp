@@ -89,21 +89,33 @@ namespace
 
         const double a = lowPassHalfWidth (n, amount);
         ASSERT_GT (a / 32.0, 1.0);
-        SincTable w {};
+        SincTable w{};
         const float span = lowPassSpan (amount);
         if (span < 4.0f)
             fillSincWindow (w.data(), span);
         else
             w = sharedSincWindow();
 
-        auto extended = [&] (double position) {
+        auto extended = [&] (double position)
+        {
             // odd reflection about both ends, applied until inside
             double offset = 0.0, sign = 1.0;
             for (;;)
             {
-                if (position < 0.0) { offset += sign * 2.0 * input[0]; sign = -sign; position = -position; }
-                else if (position > n - 1) { offset += sign * 2.0 * input[n - 1]; sign = -sign; position = 2.0 * (n - 1) - position; }
-                else break;
+                if (position < 0.0)
+                {
+                    offset += sign * 2.0 * input[0];
+                    sign = -sign;
+                    position = -position;
+                }
+                else if (position > n - 1)
+                {
+                    offset += sign * 2.0 * input[n - 1];
+                    sign = -sign;
+                    position = 2.0 * (n - 1) - position;
+                }
+                else
+                    break;
             }
             const int k = std::min ((int) position, n - 2);
             const double f = position - k;
@@ -159,7 +171,8 @@ namespace
         RotationHint unused;
         for (float x = -1.2f; x <= 1.2f; x += 0.0137f)
             ASSERT_EQ (rotatedLookup (xs.data(), curve.data(), runTableSize, true, x, hint),
-                       rotatedLookup (xs.data(), curve.data(), runTableSize, false, x, unused)) << x;
+                       rotatedLookup (xs.data(), curve.data(), runTableSize, false, x, unused))
+                << x;
         EXPECT_EQ (hint.xs, xs.data());
 
         // A turning-back x array is read by bisection; the result stays defined and clamped.
@@ -179,8 +192,7 @@ namespace
         EXPECT_EQ (lookupRunTable (table.data(), -1.0f), table[0]);
         EXPECT_EQ (lookupRunTable (table.data(), 5.0f), table[2048]);
         EXPECT_EQ (lookupRunTable (table.data(), std::nanf ("")), table[0]);
-        EXPECT_NEAR (lookupRunTable (table.data(), 0.5f + 0.5f / 1024.0f),
-                     0.5f * (table[1536] + table[1537]), 1.0e-6f);
+        EXPECT_NEAR (lookupRunTable (table.data(), 0.5f + 0.5f / 1024.0f), 0.5f * (table[1536] + table[1537]), 1.0e-6f);
     }
 
 } // namespace

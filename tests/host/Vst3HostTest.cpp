@@ -334,7 +334,7 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         { "C3R1 Mute", 1.0f },                             // bool
         { "Bands", 1.0f },                                 // choice
         { "Oversampling", 2.0f / 6.0f },                   // choice
-        { "Quality", 1.0f }, // choice: "Custom", so no preset overrides the details above
+        { "Quality", 1.0f },                               // choice: "Custom", so no preset overrides the details above
         { "CURVE INTERP", 1.0f / 3.0f },                   // choice
         { "C2R1 Node Count A", 10.0f / 30.0f },            // node count
         { "C2R1 Pad 1 A X", 0.75f },                       // pad lane

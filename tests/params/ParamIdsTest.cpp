@@ -17,9 +17,14 @@ namespace
 
     TEST (ParamIds, SendIndicesAndRoundTrips)
     {
-        struct Case { const char* id; int index; };
-        for (const auto& c : { Case { "s3r3_to_r3", 26 }, Case { "out_r1", 27 }, Case { "in_r3", 32 }, Case { "s1r1_to_bus", 33 },
-                               Case { "s3r3_to_bus", 41 }, Case { "in_bus", 42 }, Case { "s1r1_to_r1", 0 } })
+        struct Case
+        {
+            const char* id;
+            int index;
+        };
+        for (const auto& c :
+             { Case{ "s3r3_to_r3", 26 }, Case{ "out_r1", 27 }, Case{ "in_r3", 32 }, Case{ "s1r1_to_bus", 33 },
+               Case{ "s3r3_to_bus", 41 }, Case{ "in_bus", 42 }, Case{ "s1r1_to_r1", 0 } })
         {
             SendAddress address;
             ASSERT_TRUE (parseRoutingParamId (c.id, address)) << c.id;
@@ -49,7 +54,7 @@ namespace
         for (const char* id : { "s4r1_to_r1", "s1r0_to_r1", "s1r4_to_r1", "s1r1_to_r0", "s1r1_to_r4", "s1r1_to_r1x",
                                 "in_busx", "out_r", "in_b", "out_r4", "in_r0", "", "col3_bands" })
         {
-            SendAddress address { 9, 9, 9 };
+            SendAddress address{ 9, 9, 9 };
             EXPECT_FALSE (parseRoutingParamId (id, address)) << id;
             EXPECT_EQ (address.kind, 9) << "outputs stay untouched";
         }

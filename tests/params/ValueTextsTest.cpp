@@ -37,7 +37,7 @@ namespace
     TEST (ValueTexts, TypedLevelsAlwaysLandInTheRange)
     {
         juce::Random random (7);
-        const char* pieces[] { "-", "+", "1", "9", ".", "e", "E", "inf", "nan", " ", "dB", "x", "0", "-inf", "\t" };
+        const char* pieces[]{ "-", "+", "1", "9", ".", "e", "E", "inf", "nan", " ", "dB", "x", "0", "-inf", "\t" };
         for (int round = 0; round < 2000; ++round)
         {
             juce::String text;

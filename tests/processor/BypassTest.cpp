@@ -36,7 +36,10 @@ namespace
             }
         }
 
-        float delayedInput (int n, int latency) const { return n - latency >= 0 ? input[(size_t) (n - latency)] : 0.0f; }
+        float delayedInput (int n, int latency) const
+        {
+            return n - latency >= 0 ? input[(size_t) (n - latency)] : 0.0f;
+        }
 
         int position = 0;
         std::vector<float> input, output;
@@ -48,9 +51,9 @@ namespace
         prepare (44100.0, 512);
         processor->setAdditionalLatencyForTesting (latency);
 
-        run (5, false); // samples 0..499 processed
-        run (9, true);  // engage at 500: blocks 500, 600, 700 wait; the fade starts at 800; fully
-                        // bypassed from block 1300 on
+        run (5, false);  // samples 0..499 processed
+        run (9, true);   // engage at 500: blocks 500, 600, 700 wait; the fade starts at 800; fully
+                         // bypassed from block 1300 on
         run (12, false); // release at 1400: dry until the renderer has run 300 samples, fade from 1700
 
         auto expectedAt = [&] (int n) -> float

@@ -15,10 +15,12 @@ namespace
     struct Contender
     {
         explicit Contender (ShaperAudioProcessor& processor)
-            : thread ([&processor, this] {
-                  const ShaperAudioProcessor::EditLock lock (processor);
-                  acquired = true;
-              })
+            : thread (
+                  [&processor, this]
+                  {
+                      const ShaperAudioProcessor::EditLock lock (processor);
+                      acquired = true;
+                  })
         {
         }
 
@@ -27,12 +29,12 @@ namespace
         bool acquiredWithin (std::chrono::milliseconds wait) const
         {
             const auto deadline = std::chrono::steady_clock::now() + wait;
-            while (! acquired && std::chrono::steady_clock::now() < deadline)
+            while (!acquired && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for (1ms);
             return acquired;
         }
 
-        std::atomic<bool> acquired { false };
+        std::atomic<bool> acquired{ false };
         std::thread thread;
     };
 
@@ -71,14 +73,16 @@ namespace
 
     TEST_F (EditLockTest, AudioSideWaitsForARunningEdit)
     {
-        std::atomic<bool> entered { false };
+        std::atomic<bool> entered{ false };
         auto edit = std::make_unique<ShaperAudioProcessor::EditLock> (*processor);
 
-        std::thread audio ([&] {
-            processor->enterRender();
-            entered = true;
-            processor->leaveRender();
-        });
+        std::thread audio (
+            [&]
+            {
+                processor->enterRender();
+                entered = true;
+                processor->leaveRender();
+            });
 
         std::this_thread::sleep_for (50ms);
         EXPECT_FALSE (entered.load());

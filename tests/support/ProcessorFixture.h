@@ -14,10 +14,7 @@ namespace shaper::test
 class ProcessorFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-    }
+    void SetUp() override { processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter())); }
 
     void prepare (double sampleRate = 44100.0, int blockSize = 512)
     {
@@ -31,8 +28,9 @@ protected:
         juce::AudioBuffer<float> buffer (numChannels, numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, std::sin (0.01f * (float) (i + offset) * (float) (channel + 1)) * 0.5f
-                                                  + 0.0001f * (float) ((i + offset) % 97));
+                buffer.setSample (channel, i,
+                                  std::sin (0.01f * (float) (i + offset) * (float) (channel + 1)) * 0.5f +
+                                      0.0001f * (float) ((i + offset) % 97));
         return buffer;
     }
 

@@ -63,7 +63,10 @@ namespace
     constexpr float toggleThreshold = 0.5f;
     constexpr int legaliseRoundTrips = 2;
 
-    float clamp01 (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
+    float clamp01 (float x) noexcept
+    {
+        return std::clamp (x, 0.0f, 1.0f);
+    }
 
     /** A pad curve mode applied to a 0..1 travel: 1 squares it, 2 takes its square root. */
     float shapeTravel (float travel, int curveMode) noexcept
@@ -94,7 +97,7 @@ float AlgoParam::fromNormalised (float x) const noexcept
 
 bool AlgoParam::matchesNormalised (float x, float plainValue) const noexcept
 {
-    if (! std::isfinite (plainValue))
+    if (!std::isfinite (plainValue))
         return false;
 
     const float wanted = snap (std::clamp (plainValue, std::min (min, max), std::max (min, max)));
@@ -114,7 +117,7 @@ float AlgoParam::legalise (float plainValue) const noexcept
     if (kind == ControlKind::toggle)
         return plainValue > toggleThreshold ? 1.0f : 0.0f;
 
-    if (! (max > min))
+    if (!(max > min))
         return min;
 
     const juce::NormalisableRange<float> range (min, max, kind == ControlKind::stepped ? 1.0f : 0.0f, 1.0f);
