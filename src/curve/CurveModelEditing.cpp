@@ -701,14 +701,7 @@ void CurveModel::copyNodeFrom (const CurveModel& other, std::uint32_t uid)
 
     auto& node = nodes[(size_t) a];
     const auto& source = other.nodes[(size_t) b];
-    node.x = source.x;
-    node.y = source.y;
-    node.smooth = source.smooth;
-    node.hardness = source.hardness;
-    node.tilt = source.tilt;
-    node.skew = source.skew;
-    node.squeeze = source.squeeze;
-    node.bypass = source.bypass;
+    node.copyPositionAndShapingFrom (source);
 
     restoreNodeOrder();
     const int c = nodeIndexOfUid (uid);

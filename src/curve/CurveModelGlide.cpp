@@ -323,16 +323,7 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
             {
                 const auto& source = other.nodes[(size_t) b];
                 if (containsUid (selection.uidsA, selection.countA, node.uid))
-                {
-                    node.x = source.x;
-                    node.y = source.y;
-                    node.smooth = source.smooth;
-                    node.hardness = source.hardness;
-                    node.tilt = source.tilt;
-                    node.skew = source.skew;
-                    node.squeeze = source.squeeze;
-                    node.bypass = source.bypass;
-                }
+                    node.copyPositionAndShapingFrom (source);
                 if (containsUid (selection.uidsB, selection.countB, node.uid))
                     node.copyContinuousFrom (source);
             }

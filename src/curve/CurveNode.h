@@ -22,6 +22,20 @@ struct CurveNode : SegmentRecipe
     std::uint8_t xlock = 0;
     std::uint8_t shapeStay = 0;
 
+    /** Takes another node's position and per-node shaping (smoothing, hardness, tilt, skew, squeeze
+        and bypass), keeping this node's identity, link and segment recipe. */
+    void copyPositionAndShapingFrom (const CurveNode& other) noexcept
+    {
+        x = other.x;
+        y = other.y;
+        smooth = other.smooth;
+        hardness = other.hardness;
+        tilt = other.tilt;
+        skew = other.skew;
+        squeeze = other.squeeze;
+        bypass = other.bypass;
+    }
+
     const SegmentRecipe& recipe() const noexcept { return *this; }
     SegmentRecipe& recipe() noexcept { return *this; }
 };
