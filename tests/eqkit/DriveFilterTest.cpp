@@ -172,5 +172,30 @@ namespace
         b.r[5] = nanf;
         EXPECT_FALSE (driveRecordsEqual (b, b));
     }
+    // With a small tone the saturators are linear, so each mode's steady amplitude is the magnitude
+    // that the display draws, resonance included.
+    TEST (DriveFilter, SmallToneFollowsTheMagnitude)
+    {
+        constexpr float amplitude = 1.0e-4f;
+        for (const int mode : { 0, 1, 2 })
+            for (const double q : { 0.707, 20.0 })
+                for (const double f : { 300.0, 1000.0, 2000.0 })
+                {
+                    SCOPED_TRACE (std::to_string (mode) + " Q " + std::to_string (q) + " at " + std::to_string (f));
+                    const auto record = designDriveFilter (mode, 1000.0, q, 0.0, 0.0, fs);
+                    DriveFilterState state;
+                    double peak = 0.0;
+                    for (int n = 0; n < 96000; ++n)
+                    {
+                        const float x = amplitude * (float) std::sin (2.0 * M_PI * f * n / fs);
+                        const float y = processDrive (record, state, x);
+                        if (n >= 48000)
+                            peak = std::max (peak, (double) std::abs (y));
+                    }
+                    // The largest sample falls a little short of the true peak at higher frequencies.
+                    EXPECT_NEAR (20.0 * std::log10 (peak / amplitude),
+                                 20.0 * std::log10 (driveMagnitude (record, f, fs)), 0.1);
+                }
+    }
 } // namespace
 } // namespace eqkit

@@ -248,16 +248,19 @@ namespace
         EXPECT_GT (dbAt (partial, 16.0 * f), dbAt (none, 16.0 * f));
 
         // Other kinds take the general rule: m1 moves by h ((2 - k) m0 - m1 + m2).
-        SectionSpec bell;
-        bell.freq = 1000.0;
-        bell.q = 1.0;
-        bell.gainDb = 6.0;
-        bell.halfOrderMorph = 0.5;
-        const auto plain = designDirect (bellKind, 1000.0, 1.0, 6.0, fs);
+        SectionSpec shelf;
+        shelf.freq = 1000.0;
+        shelf.q = 1.0;
+        shelf.gainDb = 6.0;
+        shelf.halfOrderMorph = 0.5;
+        const auto plain = designDirect (lowShelfKind, 1000.0, 1.0, 6.0, fs);
+        ASSERT_NE (plain.c5, 0.0f);
         const double g = (double) plain.c2 / plain.c1;
         const double k = (1.0 / plain.c0 - 1.0 - g * g) / g;
-        const auto morphed = designSection (bell, DesignMode::direct, bellKind, fs);
+        const auto morphed = designSection (shelf, DesignMode::direct, lowShelfKind, fs);
         EXPECT_NEAR (morphed.c4, plain.c4 + 0.5 * ((2.0 - k) * plain.c3 - plain.c4 + plain.c5), 1.0e-6);
+        EXPECT_EQ (morphed.c3, plain.c3);
+        EXPECT_EQ (morphed.c5, plain.c5);
     }
 } // namespace
 } // namespace eqkit
