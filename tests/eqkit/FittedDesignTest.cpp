@@ -104,13 +104,13 @@ namespace
         const auto low = designCoeffs (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, 12.0, fs);
         expectFitted (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, 12.0, low);
         EXPECT_NEAR (dbAt (low, 0.0), 12.0, tolerance);
-        EXPECT_NEAR (dbAt (low, 1000.0), 6.0, 0.05);
-        EXPECT_NEAR (dbAt (low, 24000.0), 0.0, 0.05);
+        EXPECT_NEAR (dbAt (low, 1000.0), 6.0, 1.0e-3);
+        EXPECT_NEAR (dbAt (low, 24000.0), 0.0, 1.0e-3);
 
         // Near Nyquist the analog shelf has not reached 0 dB yet, and the fit follows it.
         const auto high = designCoeffs (DesignMode::fit12, lowShelfKind, 15000.0, 0.7071, 12.0, fs);
         expectFitted (DesignMode::fit12, lowShelfKind, 15000.0, 0.7071, 12.0, high);
-        EXPECT_NEAR (dbAt (high, 24000.0), 2.0, 0.5);
+        EXPECT_NEAR (dbAt (high, 24000.0), 2.0, 0.1);
 
         const auto highShelf = designCoeffs (DesignMode::fit12, highShelfKind, 1000.0, 0.7071, 12.0, fs);
         expectFitted (DesignMode::fit12, highShelfKind, 1000.0, 0.7071, 12.0, highShelf);
