@@ -1,4 +1,5 @@
 #include "eqkit/BandParams.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace
     constexpr std::int32_t lastContinuousBlendType = 7;
     constexpr float blendSwitchPoint = 0.5f;
 
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double minFreqHz = 10.0;
     constexpr double nyquistFactor = 0.495;
     constexpr double minQ = 0.025;
@@ -29,7 +29,7 @@ std::int32_t effectiveType (std::int32_t primaryType, std::int32_t blendType, fl
 
 EffectiveBandParams effectiveBandParams (const BandParams& settings, double sampleRate) noexcept
 {
-    const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+    const double fs = designSampleRate (sampleRate);
     const double maxFreqHz = std::max (minFreqHz, nyquistFactor * fs);
 
     // Clamping on the logarithmic scales the smoothers use is the plain clamp of a positive value.

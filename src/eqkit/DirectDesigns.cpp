@@ -1,4 +1,5 @@
 #include "eqkit/DirectDesigns.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,6 @@ namespace eqkit
 
 namespace
 {
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double minFreqHz = 10.0;
     constexpr double sectionNyquistFactor = 0.495;
     constexpr double driveNyquistFactor = 0.45;
@@ -32,7 +32,7 @@ namespace
 
     double validRate (double sampleRate) noexcept
     {
-        return sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+        return designSampleRate (sampleRate);
     }
 
     double clampFrequency (double frequencyHz, double limitHz) noexcept

@@ -1,4 +1,5 @@
 #include "eqkit/DriveFilter.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace eqkit
 
 namespace
 {
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr float flushThreshold = 1.0e-15f;
     constexpr int solverIterations = 8;
     constexpr double solverTolerance = 1.0e-9;
@@ -143,7 +143,7 @@ double driveMagnitude (const DriveFilterRecord& record, double frequencyHz, doub
     const auto& r = record.r;
     if (r[1] == 0.0f)
         return 1.0;
-    const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+    const double fs = designSampleRate (sampleRate);
     const double t = std::tan (M_PI * frequencyHz / fs);
     const double k = r[10];
     const double outputGain = r[13];

@@ -1,4 +1,5 @@
 #include "eqkit/FittedDesign.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,7 +280,7 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     const auto direct = [&] { return designDirect (kind, frequencyHz, q, gainDb, sampleRate); };
     const bool hasGain = kind == bellKind || kind == lowShelfKind || kind == highShelfKind;
     const bool cut = hasGain && gainDb < 0.0;
-    const double fs = sampleRate >= 1.0 ? sampleRate : 48000.0;
+    const double fs = designSampleRate (sampleRate);
     const double omega0 = 2.0 * M_PI * frequencyHz / fs;
     const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
     const double n = frequencyHz / (fs / 2.0);

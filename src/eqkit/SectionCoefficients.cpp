@@ -1,4 +1,5 @@
 #include "eqkit/SectionCoefficients.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace
 {
     using Complex = std::complex<double>;
 
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double degenerateMagnitude = 1.0e-300;
     constexpr double silenceDb = -600.0;
 
@@ -57,7 +57,7 @@ namespace
 double sectionMagnitude (std::int32_t structure, const SectionCoefficients& section, double frequencyHz,
                          double sampleRate) noexcept
 {
-    const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+    const double fs = designSampleRate (sampleRate);
     const double w = 2.0 * M_PI * frequencyHz / fs;
     const Complex z = std::polar (1.0, w);
 

@@ -1,4 +1,5 @@
 #include "eqkit/SectionDesign.h"
+#include "eqkit/SampleRate.h"
 
 #include "eqkit/FittedDesign.h"
 
@@ -10,7 +11,6 @@ namespace eqkit
 
 namespace
 {
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double minFreqHz = 10.0;
     constexpr double nyquistFactor = 0.495;
     constexpr double minQ = 0.025, maxQ = 40.0;
@@ -25,7 +25,7 @@ namespace
 
     Clamped clampInputs (double frequencyHz, double q, double gainDb, double sampleRate) noexcept
     {
-        const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+        const double fs = designSampleRate (sampleRate);
         const double freq =
             std::isnan (frequencyHz) ? minFreqHz : std::min (nyquistFactor * fs, std::max (frequencyHz, minFreqHz));
         const double gain = std::isnan (gainDb) ? 0.0 : gainDb;
@@ -96,7 +96,7 @@ namespace
     bool morphCut (std::int32_t kind, const SectionSpec& spec, double sampleRate, double g, double k, double h,
                    double (&m)[3]) noexcept
     {
-        const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+        const double fs = designSampleRate (sampleRate);
         const double f = std::min (nyquistFactor * fs, std::max (spec.freq, minFreqHz));
         const double v = std::tan (M_PI * f / fs) / g;
         if (!(v > 0.0) || !std::isfinite (v))

@@ -1,4 +1,5 @@
 #include "eqkit/SectionPlan.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ namespace
     constexpr double butterworthQ2 = 0.7071067811865476;
     constexpr double maxSlope = 96.0;
     constexpr double countTolerance = 1.0e-12;
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double minFreqHz = 10.0;
     constexpr double nyquistFactor = 0.495;
     constexpr double minQ = 0.025, maxQ = 40.0;
@@ -358,7 +358,7 @@ SectionPlan planSections (std::int32_t kind, double frequencyHz, double q, doubl
     plan.nominalSlope = clampSlope (kind, slope);
     const auto c = sectionCount (kind, gainDb, slope);
 
-    const double fs = sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+    const double fs = designSampleRate (sampleRate);
     const double fmax = std::max (nyquistFactor * fs, minFreqHz);
     const double f = frequencyHz >= minFreqHz ? std::min (fmax, frequencyHz) : minFreqHz;
     const double userQ = q >= minQ ? std::min (q, maxQ) : minQ;

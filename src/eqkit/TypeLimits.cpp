@@ -1,4 +1,5 @@
 #include "eqkit/TypeLimits.h"
+#include "eqkit/SampleRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@ namespace
     constexpr std::int32_t lastTypeNumber = 63;
 
     // Vowel formant model.
-    constexpr double fallbackSampleRate = 48000.0;
     constexpr double largestSampleRate = 1.0e300;
 
     struct Formants
@@ -104,7 +104,7 @@ namespace
 
     double validSampleRate (double sampleRate) noexcept
     {
-        return sampleRate >= 1.0 ? sampleRate : fallbackSampleRate;
+        return designSampleRate (sampleRate);
     }
 
     double unitPosition (double value) noexcept

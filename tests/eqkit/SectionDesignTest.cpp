@@ -104,7 +104,8 @@ namespace
                                Case{ "QNaN", 1000.0, nan, 6.0, fs, 1000.0, 0.025, 6.0, fs },
                                Case{ "fs0", 1000.0, 1.0, 6.0, 0.0, 1000.0, 1.0, 6.0, fs },
                                Case{ "fsNaN", 1000.0, 1.0, 6.0, nan, 1000.0, 1.0, 6.0, fs },
-                               Case{ "fsHalf", 1000.0, 1.0, 6.0, 0.5, 1000.0, 1.0, 6.0, fs } })
+                               Case{ "fsHalf", 1000.0, 1.0, 6.0, 0.5, 1000.0, 1.0, 6.0, fs },
+                               Case{ "fsInfinite", 1000.0, 1.0, 6.0, inf, 1000.0, 1.0, 6.0, fs } })
         {
             SCOPED_TRACE (c.name);
             for (const int kind : { bellKind, lowPassKind, highShelfKind })
