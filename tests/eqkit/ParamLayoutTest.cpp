@@ -84,7 +84,8 @@ namespace
                                Case{ 48.0f, 30.0f } })
         {
             SCOPED_TRACE (c.requested);
-            const auto* gain = find (layoutOf (2, 24, c.requested), "b01_gain");
+            const auto layout = layoutOf (2, 24, c.requested);
+            const auto* gain = find (layout, "b01_gain");
             ASSERT_NE (gain, nullptr);
             EXPECT_EQ (gain->min, -c.expected);
             EXPECT_EQ (gain->max, c.expected);
