@@ -1,5 +1,6 @@
 #include "params/EqFields.h"
 
+#include "eqkit/ParamLayout.h"
 #include "eqkit/TypeLimits.h"
 #include "params/ValueTexts.h"
 
@@ -23,7 +24,6 @@ namespace
     constexpr float fallbackQWideSkew = 0.35f;
 
     constexpr float fineStep = 0.0001f;
-    constexpr int numChoiceSlots = 64;
     constexpr int numStructureSlots = 8;
 
     struct Preset
@@ -71,17 +71,6 @@ namespace
                                                            "Stereo Link",
                                                            "Stereo Follow",
                                                            "Amount" };
-
-    // The names of the EQ engine's filter type numbers; numbers without a filter read "-".
-    juce::StringArray makeTypeNames()
-    {
-        juce::StringArray names{ "Bell",     "LowShelf",  "HighShelf",  "LowPass",  "HighPass", "Notch",
-                                 "BandPass", "Allpass",   "TiltShelf",  "-",        "-",        "-",
-                                 "Diode",    "SallenKey", "Transistor", "VowelBell" };
-        while (names.size() < numChoiceSlots)
-            names.add ("-");
-        return names;
-    }
 
     juce::NormalisableRange<float> linear (float start, float end, float interval)
     {
@@ -193,13 +182,13 @@ juce::NormalisableRange<float> freqRange (float centreHz)
 
 const juce::StringArray& typeNames()
 {
-    static const juce::StringArray names = makeTypeNames();
+    static const juce::StringArray names = eqkit::layoutChoiceNames ("b00_type");
     return names;
 }
 
 const juce::StringArray& blendTypeNames()
 {
-    static const juce::StringArray names = makeTypeNames();
+    static const juce::StringArray names = eqkit::layoutChoiceNames ("b00_blendtype");
     return names;
 }
 

@@ -1,0 +1,317 @@
+#include "eqkit/FittedDesign.h"
+#include "eqkit/SampleRate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eqkit
+{
+
+namespace
+{
+    // The grid's lowest point: 2.5 Hz at 48 kHz, normalised to the sample rate.
+    constexpr double lowestNu = 2.5 / 48000.0;
+    constexpr double highestNu = 0.495;
+    constexpr double relativeFloor = 1.0e-6;
+    // Below this warp the pinned low pass takes R from its series: the direct difference cancels.
+    constexpr double seriesOmegaLimit = 0.05;
+
+    bool finite (const BiquadNumerator& n) noexcept
+    {
+        return std::isfinite (n.b0) && std::isfinite (n.b1) && std::isfinite (n.b2);
+    }
+
+    bool isZero (const BiquadNumerator& n) noexcept
+    {
+        return n.b0 == 0.0 && n.b1 == 0.0 && n.b2 == 0.0;
+    }
+
+    double denominatorSqAt (const BiquadPoles& poles, double phi) noexcept
+    {
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+        return sum * sum * (1.0 - phi) + diff * diff * phi - 16.0 * poles.p2 * phi * (1.0 - phi);
+    }
+
+    // 0 dB at DC, exactly G at the centre and a flat magnitude there.
+    BiquadNumerator bellNumerator (const BiquadPoles& poles, double phi0, double g) noexcept
+    {
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+        const double a0Sq = denominatorSqAt (poles, phi0);
+        const double slope = diff * diff - sum * sum - 16.0 * poles.p2 * (1.0 - 2.0 * phi0);
+        const double g2 = g * g;
+        const double p = (g2 * a0Sq - phi0 * g2 * slope - sum * sum) / (4.0 * phi0 * phi0);
+        const double s1Sq = sum * sum + g2 * slope - 4.0 * p * (1.0 - 2.0 * phi0);
+        return numeratorFromSums (sum, s1Sq, p);
+    }
+
+    // A double zero at DC with the analog gain Q at the corner.
+    BiquadNumerator highPassNumerator (const BiquadPoles& poles, double phi0, double q) noexcept
+    {
+        const double u = q * std::sqrt (std::max (denominatorSqAt (poles, phi0), 0.0)) / (4.0 * phi0);
+        return { u, -2.0 * u, u };
+    }
+
+    BiquadPoles designPoles (std::int32_t kind, double omega0, double n, double q, double g) noexcept
+    {
+        if (kind == lowShelfKind || kind == highShelfKind)
+            return shelfPoles (n, g, kind == highShelfKind);
+        if (kind == bellKind)
+            return matchedPoles (omega0, 1.0 / (2.0 * std::sqrt (g) * q));
+        return matchedPoles (omega0, 1.0 / (2.0 * q));
+    }
+} // namespace
+
+FitGrid FitGrid::build (int n) noexcept
+{
+    FitGrid grid;
+    grid.count = std::clamp (n, 2, capacity);
+    const double logLow = std::log (lowestNu), logHigh = std::log (highestNu);
+    for (int i = 0; i < grid.count; ++i)
+    {
+        const double nu = std::exp (logLow + (double) i / (grid.count - 1) * (logHigh - logLow));
+        const double s = std::sin (M_PI * nu), c = std::cos (M_PI * nu), s2 = std::sin (2.0 * M_PI * nu);
+        grid.nu[(size_t) i] = nu;
+        grid.cosSq[(size_t) i] = c * c;
+        grid.sinSq[(size_t) i] = s * s;
+        grid.sin2Sq[(size_t) i] = s2 * s2;
+    }
+    return grid;
+}
+
+// Built once before main; the designs on the audio thread only read them.
+const FitGrid fitGrid12 = FitGrid::build (12);
+const FitGrid fitGrid24 = FitGrid::build (24);
+const FitGrid fitGrid48 = FitGrid::build (48);
+
+BiquadPoles matchedPoles (double omega0, double zeta) noexcept
+{
+    const double r = std::exp (-zeta * omega0);
+    const double c = zeta <= 1.0 ? std::cos (std::sqrt (1.0 - zeta * zeta) * omega0)
+                                 : std::cosh (std::sqrt (zeta * zeta - 1.0) * omega0);
+    return { -2.0 * r * c, r * r };
+}
+
+BiquadPoles shelfPoles (double n, double linearGain, bool high) noexcept
+{
+    constexpr double unityTolerance = 1.0e-6;
+    constexpr double nearUnityGain = 1.00001;
+    double g = high ? linearGain : 1.0 / linearGain;
+    if (std::abs (1.0 - g) < unityTolerance)
+        g = nearUnityGain;
+
+    const double n4 = n * n * n * n;
+    const auto target = [g, n4] (double x)
+    {
+        const double x4 = x * x * x * x;
+        return (x4 * g + n4) / (x4 / g + n4);
+    };
+    const auto phiOf = [] (double x)
+    {
+        const double s = std::sin (M_PI * x / 2.0);
+        return s * s;
+    };
+
+    // The shelf matches the analog one at Nyquist and at two auxiliary frequencies below it.
+    const double gN = target (1.0);
+    const double x1 = n / std::sqrt (1.543 * n * n + 0.16), g1 = target (x1), phi1 = phiOf (x1);
+    const double x2 = n / std::sqrt (3.806 * n * n + 0.947), g2 = target (x2), phi2 = phiOf (x2);
+
+    const double u = (1.0 - phi1) * (g1 - 1.0);
+    const double a = (1.0 - phi2) * (g2 - 1.0);
+    const double v = phi2 * phi2 * (gN - g2);
+    const double l = phi1 * phi1 * (gN - g1);
+    const double r = (v * u - a * l) / (phi2 * a * l - phi1 * u * v);
+    const double y = u * (1.0 + r * phi1) / l;
+    const double d = (1.0 + std::sqrt (std::max (y, 0.0))) / 2.0;
+    const double e = d * d + (r - y) / 4.0;
+    const double j = 2.0 / (std::sqrt (std::max (e, 0.0)) + d);
+    return { (1.0 - d) * j, -(r - y) * j * j / 16.0 };
+}
+
+double prototypeMagnitudeSq (std::int32_t kind, double w, double q, double linearGain) noexcept
+{
+    const double w2 = w * w;
+    const double a = std::sqrt (linearGain);
+    switch (kind)
+    {
+    case lowShelfKind:
+    {
+        const double num = (1.0 - w2 / a) * (1.0 - w2 / a) + 2.0 * w2 / a;
+        const double den = (1.0 - a * w2) * (1.0 - a * w2) + 2.0 * a * w2;
+        return linearGain * linearGain * num / den;
+    }
+    case highShelfKind:
+    {
+        const double num = (1.0 - a * w2) * (1.0 - a * w2) + 2.0 * a * w2;
+        const double den = (1.0 - w2 / a) * (1.0 - w2 / a) + 2.0 * w2 / a;
+        return num / den;
+    }
+    case lowPassKind:
+        return 1.0 / ((1.0 - w2) * (1.0 - w2) + (w / q) * (w / q));
+    case bandPassKind:
+        return (w / q) * (w / q) / ((1.0 - w2) * (1.0 - w2) + (w / q) * (w / q));
+    default:
+        return 1.0;
+    }
+}
+
+BiquadNumerator numeratorFromSums (double s0, double s1Sq, double p) noexcept
+{
+    const double d = std::sqrt (std::max (s1Sq, 0.0));
+    const double e = (s0 + d) / 2.0;
+    const double b0 = (e + std::sqrt (std::max (e * e + p, 0.0))) / 2.0;
+    const double b1 = (s0 - d) / 2.0;
+    const double b2 = b0 == 0.0 ? 0.0 : -p / (4.0 * b0);
+    return { b0, b1, b2 };
+}
+
+BiquadNumerator fitNumerator (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double q,
+                              double linearGain, const BiquadPoles& poles) noexcept
+{
+    constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
+    const int count = std::clamp (grid.count, 0, FitGrid::capacity);
+    const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+    const double nu0 = omega0 / (2.0 * M_PI);
+
+    const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
+    const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
+    const double dcTerm = targetDc * sum * sum;
+
+    std::array<double, FitGrid::capacity> targets{};
+    double largest = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        const auto at = (size_t) i;
+        const double denominatorSq =
+            sum * sum * grid.cosSq[at] + diff * diff * grid.sinSq[at] - 4.0 * poles.p2 * grid.sin2Sq[at];
+        targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
+        largest = std::max (largest, targets[at]);
+    }
+    const double floor = relativeFloor * largest;
+    const auto weightAt = [&] (int i) { return 1.0 / std::max (targets[(size_t) i], floor); };
+    const auto usable = [&] (int i) { return std::max (targets[(size_t) i], floor) > 0.0; };
+
+    double s1Sq = 0.0, p = 0.0;
+    if (!pinned)
+    {
+        double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (!usable (i))
+                continue;
+            const auto at = (size_t) i;
+            const double w = weightAt (i);
+            const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
+            const double j = w * (targets[at] - dcTerm * grid.cosSq[at]);
+            kk += k * k;
+            kl += k * l;
+            ll += l * l;
+            jk += j * k;
+            jl += j * l;
+        }
+        const double det = kk * ll - kl * kl;
+        if (det == 0.0 || !std::isfinite (det))
+            return failed;
+        s1Sq = (jk * ll - kl * jl) / det;
+        p = (kk * jl - kl * jk) / det;
+    }
+    else
+    {
+        const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
+        const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
+        if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
+            return failed;
+
+        double r = cornerTarget - (1.0 - phi0) * dcTerm;
+        if (kind == lowPassKind && omega0 < seriesOmegaLimit)
+        {
+            const double m = std::pow (omega0, 6.0);
+            r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
+        }
+        const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
+        double numerator = 0.0, squares = 0.0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (!usable (i))
+                continue;
+            const auto at = (size_t) i;
+            const double w = weightAt (i);
+            const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
+            numerator += w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+            squares += w * w * basis * basis;
+        }
+        if (!(squares > 0.0) || !std::isfinite (squares))
+            return failed;
+        p = numerator / squares;
+        s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
+    }
+    if (!std::isfinite (s1Sq) || !std::isfinite (p))
+        return failed;
+    return numeratorFromSums (s0, s1Sq, p);
+}
+
+bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionCoefficients& section) noexcept
+{
+    const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+    if (!(sum > 0.0) || !(diff > 0.0))
+        return false;
+    const double g = std::sqrt (sum / diff);
+    if (!(g > 0.0))
+        return false;
+    const double gk = 2.0 * (1.0 - poles.p2) / diff;
+    const double k = gk / g;
+    if (!(k > 0.0))
+        return false;
+
+    const double m0 = (n.b0 - n.b1 + n.b2) / diff;
+    const double m1 = (4.0 * (n.b0 - n.b2) / diff - 2.0 * gk * m0) / (2.0 * g);
+    const double m2 = (n.b0 + n.b1 + n.b2) / sum - m0;
+    if (std::isnan (m0) || std::isnan (m1) || std::isnan (m2))
+        return false;
+
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    section = { (float) a1, (float) (a1 * g), (float) (a1 * g * g), (float) m0, (float) m1, (float) m2 };
+    return true;
+}
+
+SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pinned, std::int32_t kind,
+                                  double frequencyHz, double q, double gainDb, double sampleRate) noexcept
+{
+    const auto direct = [&] { return designDirect (kind, frequencyHz, q, gainDb, sampleRate); };
+    const bool hasGain = kind == bellKind || kind == lowShelfKind || kind == highShelfKind;
+    const bool cut = hasGain && gainDb < 0.0;
+    const double fs = designSampleRate (sampleRate);
+    const double omega0 = 2.0 * M_PI * frequencyHz / fs;
+    const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
+    const double n = frequencyHz / (fs / 2.0);
+    // A cut is designed as the boost of the same size and inverted, so it undoes the boost exactly.
+    const double g = std::pow (10.0, (hasGain ? std::abs (gainDb) : gainDb) / 20.0);
+
+    const BiquadPoles poles = designPoles (kind, omega0, n, q, g);
+    BiquadNumerator numerator{ 0.0, 0.0, 0.0 };
+    if (mode == DesignMode::matched && kind == bellKind)
+        numerator = bellNumerator (poles, phi0, g);
+    else if (mode == DesignMode::matched && kind == highPassKind)
+        numerator = highPassNumerator (poles, phi0, q);
+    else if (mode != DesignMode::matched && mode != DesignMode::direct && grid != nullptr)
+        numerator = fitNumerator (*grid, pinned, kind, omega0, q, g, poles);
+
+    // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
+    if (isZero (numerator) || !finite (numerator))
+        return direct();
+
+    BiquadPoles finalPoles = poles;
+    if (cut)
+    {
+        const double b0 = numerator.b0;
+        finalPoles = { numerator.b1 / b0, numerator.b2 / b0 };
+        numerator = { 1.0 / b0, poles.p1 / b0, poles.p2 / b0 };
+    }
+
+    SectionCoefficients section;
+    if (!svfFromBiquad (numerator, finalPoles, section))
+        return direct();
+    return section;
+}
+
+} // namespace eqkit

@@ -1,0 +1,225 @@
+#include "eqkit/FittedDesign.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace eqkit
+{
+namespace
+{
+    constexpr double fs = 48000.0;
+    constexpr int svf = 0;
+    constexpr double tolerance = 1.0e-4; // dB, for single-precision coefficients
+    const double halfPowerDb = 20.0 * std::log10 (0.7071);
+
+    bool sameSection (const SectionCoefficients& a, const SectionCoefficients& b)
+    {
+        return a.c0 == b.c0 && a.c1 == b.c1 && a.c2 == b.c2 && a.c3 == b.c3 && a.c4 == b.c4 && a.c5 == b.c5;
+    }
+
+    double dbAt (const SectionCoefficients& c, double f)
+    {
+        return sectionMagnitudeDb (svf, c, f, fs);
+    }
+
+    // Every fitted case below also checks that the fit ran: the direct design of the same settings
+    // is a different section.
+    void expectFitted (DesignMode mode, int kind, double f, double q, double gain, const SectionCoefficients& c)
+    {
+        EXPECT_TRUE (usesFittedDesign (mode, kind, q));
+        EXPECT_FALSE (sameSection (c, designDirect (kind, f, q, gain, fs)));
+    }
+
+    TEST (FittedDesign, MatchedBellHitsItsGainAndItsCutIsTheInverse)
+    {
+        for (const double f : { 100.0, 1000.0, 10000.0, 20000.0 })
+        {
+            SCOPED_TRACE (f);
+            const auto boost = designCoeffs (DesignMode::matched, bellKind, f, 1.0, 12.0, fs);
+            expectFitted (DesignMode::matched, bellKind, f, 1.0, 12.0, boost);
+            EXPECT_NEAR (dbAt (boost, f), 12.0, tolerance);
+            EXPECT_NEAR (dbAt (boost, 0.0), 0.0, tolerance);
+
+            const auto cut = designCoeffs (DesignMode::matched, bellKind, f, 1.0, -12.0, fs);
+            expectFitted (DesignMode::matched, bellKind, f, 1.0, -12.0, cut);
+            for (const double probe : { 0.0, 30.0, 0.5 * f, f, 1.5 * f, 23000.0 })
+                EXPECT_NEAR (dbAt (boost, probe) + dbAt (cut, probe), 0.0, tolerance);
+        }
+        // Flat at the centre: the magnitude peaks there.
+        const auto boost = designCoeffs (DesignMode::matched, bellKind, 1000.0, 1.0, 12.0, fs);
+        EXPECT_LT (dbAt (boost, 990.0), 12.0);
+        EXPECT_LT (dbAt (boost, 1010.0), 12.0);
+    }
+
+    TEST (FittedDesign, MatchedHighPassIsHalfPowerAtItsCorner)
+    {
+        for (const double f : { 30.0, 1000.0, 10000.0, 20000.0, 0.495 * fs })
+        {
+            SCOPED_TRACE (f);
+            const auto c = designCoeffs (DesignMode::matched, highPassKind, f, 0.7071, 0.0, fs);
+            expectFitted (DesignMode::matched, highPassKind, f, 0.7071, 0.0, c);
+            EXPECT_NEAR (dbAt (c, f), halfPowerDb, tolerance);
+            EXPECT_LT (dbAt (c, 0.0), -100.0);
+        }
+    }
+
+    TEST (FittedDesign, PinnedLowPassIsHalfPowerAtItsCorner)
+    {
+        // 30 Hz lies below the warp where the pinned value comes from its series.
+        for (const double f : { 30.0, 100.0, 1000.0, 10000.0, 20000.0 })
+        {
+            SCOPED_TRACE (f);
+            const auto c = designCoeffs (DesignMode::fit24, lowPassKind, f, 0.7071, 0.0, fs);
+            expectFitted (DesignMode::fit24, lowPassKind, f, 0.7071, 0.0, c);
+            EXPECT_NEAR (dbAt (c, 0.0), 0.0, tolerance);
+            EXPECT_NEAR (dbAt (c, f), halfPowerDb, tolerance);
+            EXPECT_LT (dbAt (c, 23900.0), dbAt (c, f));
+            if (f <= 2000.0)
+            {
+                EXPECT_LT (dbAt (c, 8.0 * f), dbAt (c, f) - 24.0);
+            }
+        }
+    }
+
+    TEST (FittedDesign, FittedBandPassPeaksNearUnity)
+    {
+        // A least-squares fit: close at low and middle frequencies, looser near Nyquist.
+        struct Case
+        {
+            double f, toleranceDb;
+        };
+        for (const auto& [f, toleranceDb] : { Case{ 200.0, 0.1 }, Case{ 2000.0, 0.1 }, Case{ 12000.0, 1.0 } })
+        {
+            SCOPED_TRACE (f);
+            const auto c = designCoeffs (DesignMode::fit24, bandPassKind, f, 2.0, 0.0, fs);
+            expectFitted (DesignMode::fit24, bandPassKind, f, 2.0, 0.0, c);
+            EXPECT_NEAR (dbAt (c, f), 0.0, toleranceDb);
+            EXPECT_LT (dbAt (c, f / 8.0), -12.0);
+        }
+    }
+
+    TEST (FittedDesign, ShelfFollowsTheAnalogShelf)
+    {
+        const auto low = designCoeffs (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, 12.0, fs);
+        expectFitted (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, 12.0, low);
+        EXPECT_NEAR (dbAt (low, 0.0), 12.0, tolerance);
+        EXPECT_NEAR (dbAt (low, 1000.0), 6.0, 1.0e-3);
+        EXPECT_NEAR (dbAt (low, 24000.0), 0.0, 1.0e-3);
+
+        // Near Nyquist the analog shelf has not reached 0 dB yet, and the fit follows it.
+        const auto high = designCoeffs (DesignMode::fit12, lowShelfKind, 15000.0, 0.7071, 12.0, fs);
+        expectFitted (DesignMode::fit12, lowShelfKind, 15000.0, 0.7071, 12.0, high);
+        EXPECT_NEAR (dbAt (high, 24000.0), 2.0, 0.1);
+
+        const auto highShelf = designCoeffs (DesignMode::fit12, highShelfKind, 1000.0, 0.7071, 12.0, fs);
+        expectFitted (DesignMode::fit12, highShelfKind, 1000.0, 0.7071, 12.0, highShelf);
+        EXPECT_NEAR (dbAt (highShelf, 0.0), 0.0, 0.05);
+        EXPECT_NEAR (dbAt (highShelf, 1000.0), 6.0, 0.05);
+        EXPECT_NEAR (dbAt (highShelf, 24000.0), 12.0, 0.05);
+
+        const auto cut = designCoeffs (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, -12.0, fs);
+        for (const double probe : { 0.0, 300.0, 1000.0, 5000.0 })
+            EXPECT_NEAR (dbAt (low, probe) + dbAt (cut, probe), 0.0, tolerance);
+    }
+
+    TEST (FittedDesign, ShelvesOutsideTheQWindowAreDirect)
+    {
+        for (const double q : { 0.72, 0.7 })
+        {
+            SCOPED_TRACE (q);
+            EXPECT_TRUE (sameSection (designCoeffs (DesignMode::fit12, lowShelfKind, 1000.0, q, 12.0, fs),
+                                      designDirect (lowShelfKind, 1000.0, q, 12.0, fs)));
+        }
+        EXPECT_FALSE (sameSection (designCoeffs (DesignMode::fit12, lowShelfKind, 1000.0, 0.7071, 12.0, fs),
+                                   designDirect (lowShelfKind, 1000.0, 0.7071, 12.0, fs)));
+    }
+
+    // A grid with no points leaves the least-squares fits without equations: their numerator is
+    // zero, and the design falls back to the direct section instead of a silent one.
+    TEST (FittedDesign, FailedFitFallsBackToTheDirectDesign)
+    {
+        const FitGrid empty;
+        const BiquadPoles poles = matchedPoles (2.0 * M_PI * 1000.0 / fs, 1.0 / (2.0 * 0.7071));
+        for (const bool pinned : { false, true })
+        {
+            const auto numerator =
+                fitNumerator (empty, pinned, lowPassKind, 2.0 * M_PI * 1000.0 / fs, 0.7071, 1.0, poles);
+            EXPECT_EQ (numerator.b0, 0.0);
+            EXPECT_EQ (numerator.b1, 0.0);
+            EXPECT_EQ (numerator.b2, 0.0);
+        }
+        struct Case
+        {
+            DesignMode mode;
+            int kind;
+            bool pinned;
+            double gain;
+        };
+        for (const auto& c :
+             { Case{ DesignMode::fit24, lowPassKind, true, 0.0 }, Case{ DesignMode::fit24, bandPassKind, false, 0.0 },
+               Case{ DesignMode::fit12, lowShelfKind, false, 12.0 },
+               Case{ DesignMode::fit12, highShelfKind, false, -12.0 } })
+        {
+            SCOPED_TRACE (c.kind);
+            const auto section = designFitted (c.mode, &empty, c.pinned, c.kind, 1000.0, 0.7071, c.gain, fs);
+            EXPECT_TRUE (sameSection (section, designDirect (c.kind, 1000.0, 0.7071, c.gain, fs)));
+            EXPECT_GT (dbAt (section, 1000.0), -20.0);
+            EXPECT_TRUE (
+                sameSection (designFitted (c.mode, nullptr, c.pinned, c.kind, 1000.0, 0.7071, c.gain, fs), section));
+        }
+    }
+
+    TEST (FittedDesign, ConversionRejectsInvalidBiquads)
+    {
+        SectionCoefficients section;
+        const BiquadNumerator unit{ 1.0, 0.0, 0.0 };
+        EXPECT_FALSE (svfFromBiquad (unit, { -2.0, 1.0 }, section)); // a pole at DC: sum 0
+        EXPECT_FALSE (svfFromBiquad (unit, { 2.0, 1.0 }, section));  // a pole at Nyquist
+        EXPECT_FALSE (svfFromBiquad (unit, { 0.0, 1.5 }, section));  // negative damping
+        EXPECT_FALSE (svfFromBiquad ({ std::nan (""), 0.0, 0.0 }, { -1.0, 0.5 }, section));
+        ASSERT_TRUE (svfFromBiquad (unit, { -1.0, 0.5 }, section));
+        EXPECT_GT (section.c0, 0.0f);
+    }
+
+    TEST (FittedDesign, NumeratorFromSumsRebuildsAKnownNumerator)
+    {
+        const BiquadNumerator n{ 0.6, -0.5, 0.2 };
+        const double s0 = n.b0 + n.b1 + n.b2, s1 = n.b0 - n.b1 + n.b2, p = -4.0 * n.b0 * n.b2;
+        const auto rebuilt = numeratorFromSums (s0, s1 * s1, p);
+        EXPECT_NEAR (rebuilt.b0, n.b0, 1.0e-12);
+        EXPECT_NEAR (rebuilt.b1, n.b1, 1.0e-12);
+        EXPECT_NEAR (rebuilt.b2, n.b2, 1.0e-12);
+        EXPECT_EQ (numeratorFromSums (0.0, 0.0, 0.0).b2, 0.0);
+    }
+
+    TEST (FittedDesign, GridsSpanTheBand)
+    {
+        for (const auto* grid : { &fitGrid12, &fitGrid24, &fitGrid48 })
+        {
+            ASSERT_GE (grid->count, 2);
+            EXPECT_NEAR (grid->nu[0], 2.5 / 48000.0, 1.0e-15);
+            EXPECT_NEAR (grid->nu[(size_t) grid->count - 1], 0.495, 1.0e-12);
+            const double nu = grid->nu[3];
+            EXPECT_NEAR (grid->sinSq[3], std::pow (std::sin (M_PI * nu), 2.0), 1.0e-15);
+            EXPECT_NEAR (grid->cosSq[3] + grid->sinSq[3], 1.0, 1.0e-15);
+        }
+        EXPECT_EQ (fitGrid12.count, 12);
+        EXPECT_EQ (fitGrid24.count, 24);
+        EXPECT_EQ (fitGrid48.count, 48);
+        EXPECT_EQ (FitGrid::build (1).count, 2);
+        EXPECT_EQ (FitGrid::build (500).count, 48);
+    }
+
+    TEST (FittedDesign, PrototypeMagnitudes)
+    {
+        const double g = std::pow (10.0, 12.0 / 20.0);
+        EXPECT_NEAR (prototypeMagnitudeSq (lowShelfKind, 0.0, 0.7071, g), g * g, 1.0e-9);
+        EXPECT_NEAR (prototypeMagnitudeSq (lowShelfKind, 1.0, 0.7071, g), g, 1.0e-9);
+        EXPECT_NEAR (prototypeMagnitudeSq (highShelfKind, 1.0, 0.7071, g), g, 1.0e-9);
+        EXPECT_NEAR (prototypeMagnitudeSq (lowPassKind, 1.0, 0.7071, 1.0), 0.7071 * 0.7071, 1.0e-12);
+        EXPECT_NEAR (prototypeMagnitudeSq (bandPassKind, 1.0, 3.0, 1.0), 1.0, 1.0e-12);
+        EXPECT_EQ (prototypeMagnitudeSq (lowPassKind, 0.0, 0.7071, 1.0), 1.0);
+    }
+} // namespace
+} // namespace eqkit
