@@ -89,7 +89,7 @@ namespace
         for (int i = 1; i < 2000; ++i)
         {
             const auto p =
-                decoded (morphSection (path, bell, lowPass, true, false, middleAt (1000.0, 1.0), i / 2000.0));
+                decoded (morphSection (path, bell, lowPass, true, false, middleAt (1000.0, 0.3), i / 2000.0));
             if (std::abs (p.high) < 0.01 && std::abs (p.centre - 1.0) < 0.01 && std::abs (p.low - 1.0) < 0.01)
                 metBellDampingAtTheLowPassShape |= std::abs (p.k - bellK) < 0.02;
         }
