@@ -13,7 +13,6 @@ namespace
     constexpr double gainLimitDb = 30.0;
     constexpr double toleranceDb = 0.001;
     constexpr int maxRelaxationPasses = 4;
-    constexpr int maxRootEvaluations = 7;
     const double quarterOctave = std::pow (2.0, 0.25);
 
     double clampGain (double db) noexcept
@@ -69,56 +68,6 @@ namespace
         }
     };
 
-    struct Bracket
-    {
-        double x;  // end with error >= 0
-        double ex; // its error
-        double y;  // end with error < 0
-        double ey;
-    };
-
-    // Illinois false position on err over the bracket, at most seven evaluations; keeps the best
-    // point when it does not converge.
-    template <typename Error>
-    double illinois (Error&& err, Bracket b, double x, double bestX, double bestE) noexcept
-    {
-        int previousSign = 0;
-        for (int evaluations = 0;; ++evaluations)
-        {
-            if (evaluations == maxRootEvaluations)
-                return bestX;
-            if (!(std::min (b.x, b.y) < x && x < std::max (b.x, b.y)))
-                x = (b.ex * b.y - b.x * b.ey) / (b.ex - b.ey);
-            const double e = err (x);
-            if (std::abs (e) < std::abs (bestE))
-            {
-                bestX = x;
-                bestE = e;
-            }
-            double next;
-            if (e >= 0.0)
-            {
-                next = x - (x - b.x) * e / (e - b.ex);
-                if (previousSign > 0)
-                    b.ey *= 0.5;
-                b.x = x;
-                b.ex = e;
-                previousSign = 1;
-            }
-            else
-            {
-                next = x - (x - b.y) * e / (e - b.ey);
-                if (previousSign < 0)
-                    b.ex *= 0.5;
-                b.y = x;
-                b.ey = e;
-                previousSign = -1;
-            }
-            if (std::abs (e) <= toleranceDb)
-                return x;
-            x = next;
-        }
-    }
 } // namespace
 
 double solveFormantPair (const VowelDesign& d, double amount, int pair, double merge,
@@ -170,11 +119,11 @@ double solveFormantPair (const VowelDesign& d, double amount, int pair, double m
             offset = xe;
         else
         {
-            const Bracket bracket = e0 >= 0.0 ? Bracket{ 0.0, e0, xe, ee } : Bracket{ xe, ee, 0.0, e0 };
+            const RootBracket bracket = e0 >= 0.0 ? RootBracket{ 0.0, e0, xe, ee } : RootBracket{ xe, ee, 0.0, e0 };
             const double start = usePrevious && previousOffset != 0.0 ? previousOffset : e0 / -1.5;
             const bool zeroIsBest = std::abs (e0) <= std::abs (ee);
-            offset = illinois ([&] (double x) { return peak (x) - aim; }, bracket, start, zeroIsBest ? 0.0 : xe,
-                               zeroIsBest ? e0 : ee);
+            offset = illinoisRoot ([&] (double x) { return peak (x) - aim; }, bracket, start, zeroIsBest ? 0.0 : xe,
+                                   zeroIsBest ? e0 : ee);
         }
     }
 

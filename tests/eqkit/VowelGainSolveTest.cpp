@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace eqkit
 {
@@ -196,6 +197,56 @@ namespace
                     ASSERT_TRUE (std::isfinite (v)) << i;
             }
         }
+    }
+
+    // The peak of a pair moves nearly in step with its offset, where each secant step lands close.
+    TEST (IllinoisRoot, ConvergesWithinSevenEvaluations)
+    {
+        struct Case
+        {
+            double (*error) (double);
+            double root;
+        };
+        const Case cases[] = {
+            { [] (double x) { return x - 2.0; }, 2.0 },
+            { [] (double x) { return 0.8 * (x - 2.0) + 0.02 * (x - 2.0) * (x - 2.0); }, 2.0 },
+        };
+        for (const auto& c : cases)
+        {
+            int evaluations = 0;
+            const auto counted = [&] (double x)
+            {
+                ++evaluations;
+                return c.error (x);
+            };
+            const double x =
+                illinoisRoot (counted, { 5.0, c.error (5.0), -1.0, c.error (-1.0) }, 0.5, 5.0, c.error (5.0));
+            EXPECT_LE (evaluations, 7);
+            EXPECT_LE (std::abs (c.error (x)), 0.001);
+            EXPECT_NEAR (x, c.root, 0.01);
+        }
+    }
+
+    TEST (IllinoisRoot, KeepsTheBestPointWhenItDoesNotConverge)
+    {
+        // A step never comes within the tolerance: seven evaluations, and the best point met.
+        std::vector<std::pair<double, double>> seen;
+        const auto step = [&] (double x)
+        {
+            const double e = x < 1.0 ? -1.0 - 0.01 * x * x : 0.5 + 0.01 * (x - 1.0);
+            seen.emplace_back (x, e);
+            return e;
+        };
+        const double x = illinoisRoot (step, { 4.0, 0.53, -3.0, -1.09 }, 100.0, 4.0, 0.53);
+        ASSERT_EQ (seen.size(), 7u);
+        // A start outside the bracket is replaced by the false-position point.
+        EXPECT_DOUBLE_EQ (seen[0].first, (0.53 * -3.0 - 4.0 * -1.09) / (0.53 + 1.09));
+        double best = 4.0, bestError = 0.53;
+        for (const auto& [at, e] : seen)
+            if (std::abs (e) < std::abs (bestError))
+                best = at, bestError = e;
+        EXPECT_EQ (x, best);
+        EXPECT_NE (x, 4.0);
     }
 
     TEST (VowelGainSolve, SolvesWithoutAllocating)
