@@ -172,6 +172,20 @@ namespace
         EXPECT_TRUE (same (out[5], in[5]));
     }
 
+    TEST (TypeBlend, ARateBelowOneBlendsAtFortyEightKilohertz)
+    {
+        OwnBand band (bellKind, highPassKind, 2.0, -6.0, 24.0, 0.6);
+        Sections usual{}, slow{};
+        ASSERT_TRUE (blendBandSections (band.blend, band.plan, 2, band.sections.data(), usual.data()));
+        for (const double rate : { 0.5, std::numeric_limits<double>::quiet_NaN() })
+        {
+            band.blend.sampleRate = rate;
+            ASSERT_TRUE (blendBandSections (band.blend, band.plan, 2, band.sections.data(), slow.data()));
+            for (int i = 0; i < 2; ++i)
+                EXPECT_TRUE (same (usual[(size_t) i], slow[(size_t) i])) << rate;
+        }
+    }
+
     TEST (TypeBlend, BlendsWithoutAllocating)
     {
         OwnBand band (lowPassKind, highPassKind, 2.0, 3.0, 96.0, 0.35);

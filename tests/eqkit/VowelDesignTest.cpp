@@ -215,6 +215,27 @@ namespace
             EXPECT_EQ (vowelSectionCount (floor), count) << floor;
     }
 
+    TEST (VowelDesign, BadInputsStillPlanFiniteSections)
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto d = buildVowelDesign (nan, nan, nan, nan, nan, nan, nan, allOn);
+        EXPECT_EQ (d.floor, 0.0);
+        EXPECT_EQ (d.balance, 0.0);
+        const auto plan = planVowel (d, 1.0, false, {}, nan, 0);
+        EXPECT_EQ (plan.count, 5);
+        for (int i = 0; i < plan.count; ++i)
+        {
+            EXPECT_TRUE (std::isfinite (plan.sections[(size_t) i].freq)) << i;
+            EXPECT_TRUE (std::isfinite (plan.sections[(size_t) i].q)) << i;
+            EXPECT_TRUE (std::isfinite (plan.sections[(size_t) i].gainDb)) << i;
+        }
+        // A rate below 1 designs at 48 kHz.
+        const auto slow = buildVowelDesign (1.0, 1.0, 20000.0, 0.707, 0.5, 0.5, 0.5, allOn);
+        const auto usual = buildVowelDesign (1.0, 1.0, 20000.0, 0.707, 0.5, 0.5, 48000.0, allOn);
+        EXPECT_EQ (slow.freq, usual.freq);
+        EXPECT_EQ (slow.gainDb, usual.gainDb);
+    }
+
     TEST (VowelDesign, KeepsItsInputsAsGiven)
     {
         const auto d = buildVowelDesign (0.25, 0.75, 640.0, 1.5, 3.0, -2.0, 44100.0, allOn);
