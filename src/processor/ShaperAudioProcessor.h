@@ -363,6 +363,7 @@ private:
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
+    void glideCrossovers (int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
                             bool outDetailActive) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;

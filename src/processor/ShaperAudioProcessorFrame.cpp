@@ -67,6 +67,7 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
     // Every variant passes the block through unchanged until the stage kernels render here; the
     // band fades still run their course so that a finished fade frees the pass-through path.
     juce::ignoreUnused (channels, numChannels);
+    glideCrossovers (numSamples);
     advanceBandFades (numSamples);
 
     if (metering)
@@ -76,6 +77,22 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
         accumulators.inputPeak = { frame.preGridPeakLeft.load (std::memory_order_relaxed),
                                    frame.preGridPeakRight.load (std::memory_order_relaxed) };
         accumulators.writeBack (frame.meters, numChannels > 1);
+    }
+}
+
+void ShaperAudioProcessor::glideCrossovers (int numSamples) noexcept
+{
+    // One glide step at every sample index of the block that is a multiple of the interval, the
+    // first one included, for every split column.
+    const int steps = (numSamples + ColumnSplit::glideInterval - 1) / ColumnSplit::glideInterval;
+    for (int column = 0; column < numColumns; ++column)
+    {
+        const int bands = stageArea.columnBandCounts[(size_t) column];
+        if (bands < 2)
+            continue;
+        auto& split = stageArea.columns[(size_t) column].split;
+        for (int step = 0; step < steps; ++step)
+            split.glideCrossovers (bands, crossoverSmoothing);
     }
 }
 

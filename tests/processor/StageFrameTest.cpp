@@ -132,6 +132,28 @@ namespace
         EXPECT_EQ (processor->getFrameState().variant, KernelVariant::general);
     }
 
+    TEST_F (StageFrameTest, ACrossoverMoveGlidesEvery32SamplesAndSettles)
+    {
+        set ("idleSuspend", 0.0f);
+        set ("bands", 1.0f);
+        set ("xover1", 1000.0f);
+        prepare (rate, block);
+        processSilence (1, block);
+        const auto& split = processor->stageArea.columns[2].split;
+        EXPECT_FLOAT_EQ (split.crossoverHz[0], 1000.0f);
+
+        set ("xover1", 2000.0f);
+        processSilence (1, block);
+        // Two glide steps in a 64-sample block.
+        const float c = processor->getCrossoverSmoothing();
+        const float expectedLog = std::log (1000.0f) + std::log (2.0f) * (1.0f - (1.0f - c) * (1.0f - c));
+        EXPECT_NEAR (split.currentLog[0], expectedLog, 1.0e-5f);
+        EXPECT_FLOAT_EQ (split.splitLow.getCutoffFrequency(), split.crossoverHz[0]);
+
+        processSilence (250, block); // over 300 ms
+        EXPECT_NEAR (split.crossoverHz[0], 2000.0f, 0.05f);
+    }
+
     TEST_F (StageFrameTest, LookaheadCountsOnlyPreparedColumns)
     {
         prepare (rate, block);
