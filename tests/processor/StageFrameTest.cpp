@@ -132,6 +132,28 @@ namespace
         EXPECT_EQ (processor->getFrameState().variant, KernelVariant::general);
     }
 
+    TEST_F (StageFrameTest, OneSplitColumnFedByItsBusTakesTheSplitKernel)
+    {
+        set ("idleSuspend", 0.0f);
+        set ("col2_bands", 1.0f);
+        set ("s1r2_to_bus", 100.0f);
+        set ("s1r2_to_r2", 0.0f);
+        prepare (rate, block);
+        processSilence (30, block); // past the band fade and the send ramps
+
+        int splitColumn = -1, splitBands = 1;
+        EXPECT_TRUE (processor->isSimpleGrid (splitColumn, splitBands));
+        EXPECT_EQ (splitColumn, 1);
+        EXPECT_EQ (splitBands, 2);
+        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::split);
+
+        // A row send into the band row as well makes two routes into the split: general.
+        set ("s1r2_to_r2", 100.0f);
+        processSilence (1, block);
+        EXPECT_FALSE (processor->isSimpleGrid (splitColumn, splitBands));
+        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::general);
+    }
+
     TEST_F (StageFrameTest, ACrossoverMoveGlidesEvery32SamplesAndSettles)
     {
         set ("idleSuspend", 0.0f);
