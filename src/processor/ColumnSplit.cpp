@@ -184,4 +184,34 @@ void ColumnSplit::updateCrossovers (int bandCount, float xover1Hz, float xover2H
     crossoversInitialised = true;
 }
 
+void ColumnSplit::glideCrossovers (int bandCount, float coefficient) noexcept
+{
+    if (bandCount < 2)
+        return;
+
+    const float firstDistance = targetLog[0] - currentLog[0];
+    if (std::abs (firstDistance) > glideSettledLog)
+    {
+        currentLog[0] += firstDistance * coefficient;
+        const float cutoffHz = std::exp (currentLog[0]);
+        crossoverHz[0] = cutoffHz;
+        splitLow.setCutoffFrequency (cutoffHz);
+        if (bandCount == 2)
+            allpassTop.setCutoffFrequency (cutoffHz);
+    }
+
+    if (bandCount < 3)
+        return;
+
+    const float secondDistance = targetLog[1] - currentLog[1];
+    if (std::abs (secondDistance) > glideSettledLog)
+    {
+        currentLog[1] += secondDistance * coefficient;
+        const float cutoffHz = std::exp (currentLog[1]);
+        crossoverHz[1] = cutoffHz;
+        splitHigh.setCutoffFrequency (cutoffHz);
+        allpassLow.setCutoffFrequency (cutoffHz);
+    }
+}
+
 } // namespace shaper

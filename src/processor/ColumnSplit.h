@@ -29,6 +29,10 @@ public:
     static constexpr int maxBands = 3;
     static constexpr float lowestCrossoverHz = 20.0f;
     static constexpr float crossoverLimitOfRate = 0.45f;
+    // The glide takes one step per this many samples at the internal rate.
+    static constexpr int glideInterval = 32;
+    // A cut-off this close to its target (in natural-log units) stops moving.
+    static constexpr float glideSettledLog = 1.0e-5f;
 
     // Where a band-count pass leaves the column for this block.
     struct BandPass
@@ -56,6 +60,12 @@ public:
     /** [audio thread] Crossover targets for this block from the two parameter values at the
         internal rate; jumps to them (sections included) when not initialised yet. */
     void updateCrossovers (int bandCount, float xover1Hz, float xover2Hz, double internalRate) noexcept;
+
+    /** [audio thread] One glide step, due at every sample index that is a multiple of
+        glideInterval: each cut-off still further than glideSettledLog from its target moves the
+        coefficient's share of the way (in logs) and retunes its sections. A settled cut-off is
+        left just short of its target, never set onto it. */
+    void glideCrossovers (int bandCount, float coefficient) noexcept;
 
     /** The first and second crossover a band count gives: x1 from xover1 in 20..0.45 fs; x2 = x1
         for two bands, else at least 1.1 x1 and xover2 when that is higher. */

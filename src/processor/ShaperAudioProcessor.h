@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/BlockFrame.h"
 #include "engine/ClipStage.h"
 #include "engine/ClipStageState.h"
+#include "engine/DetailPreserve.h"
 #include "engine/LinearRamp.h"
 #include "engine/OversamplingManager.h"
 #include "engine/ThreadIdentity.h"
@@ -18,6 +20,7 @@
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
 #include "processor/OversamplerSet.h"
+#include "processor/StageFrameState.h"
 #include "processor/StageRecord.h"
 #include "state/SettingsReader.h"
 
@@ -156,8 +159,34 @@ public:
         lookahead rings arrive later; until then no column delays its signal. */
     int gridLookaheadSamples (const int* bandCounts) const noexcept;
 
-    /** [audio thread] Whether the grid carries signal only along simple paths this block. */
-    bool isSimpleGrid() const noexcept;
+    /** [audio thread] Whether the grid carries signal only along simple paths this block, with
+        the one split column and its band count (-1 and 1 when none). */
+    bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept;
+
+    /** [audio thread] Whether the stage would leave every sample unchanged this block. False
+        outside 0..11. */
+    bool isStageNeutral (int stage) const noexcept;
+
+    /** [any thread] Routing queries on the current parameters: the cells a resolution routes
+        (forced column -1 for none; band counts and existence flags from the processor when null),
+        one stage's routing, the row carrying a column's output, a stage's lookahead and a bus
+        send's value. Out-of-range arguments give false, -1 or 0. */
+    void resolveGrid (std::array<bool, numColumns * numRows>& routed, int forcedColumn, const int* bandCounts,
+                      const std::array<bool, numColumns * numRows>* exists) const noexcept;
+    bool isStageRouted (int stage) const noexcept;
+    int activeRowOfColumn (int column) const noexcept;
+    int stageLookaheadSamples (int stage) const noexcept;
+    float busSendGain (int sourceColumn, int row) const noexcept;
+
+    /** [audio thread] The stage's release and attack coefficients for the dynamics, cached. */
+    void dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
+                               double& attackCoef) noexcept;
+
+    /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
+    void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
+
+    /** [any thread] The frame's meters, the stage meter figures and the last kernel choice. */
+    const StageFrameState& getFrameState() const noexcept { return frame; }
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
     const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
@@ -333,6 +362,11 @@ private:
     bool canPassThrough() const noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
+    void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
+    void glideCrossovers (int numSamples) noexcept;
+    void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
+                            bool outDetailActive) noexcept;
+    void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     float smoothingSeconds() const noexcept;
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
@@ -421,12 +455,6 @@ private:
     float processingLatency = 0.0f;
 
     // DC blocker (the blocker itself runs in the stage engine)
-    struct DcBlockerChannel
-    {
-        float coefficient = 1.0f;
-        float x1 = 0.0f;
-        float y1 = 0.0f;
-    };
     std::array<DcBlockerChannel, 2> dcBlocker{};
     float dcFadePosition = 0.0f;
     float dcFadeStep = 0.0f;
@@ -444,6 +472,7 @@ private:
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
     bool generalKernel = false;
+    StageFrameState frame;
     bool anyNoGlide = false;
     std::array<std::uint8_t, numStages> noGlideBits{};
 

@@ -81,10 +81,11 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 3. Curve-player fade time (the players take it once they are part of the stage records).
     fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
 
-    // 4. DC blocker: a one-pole high-pass around 3 Hz.
+    // 4. DC blocker: a one-pole high-pass around 3 Hz; the detail paths start over.
     for (auto& channel : dcBlocker)
-        channel = { (float) (1.0 - 6.0 * juce::MathConstants<double>::pi / rate), 0.0f, 0.0f };
+        channel = { dcBlockerPole (rate), 0.0f, 0.0f };
     dcFadePosition = 0.0f;
+    frame.inDetailWasActive = frame.outDetailWasActive = false;
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
@@ -185,12 +186,6 @@ int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, boo
     // Only the sum is taken up to the next whole sample; the parts keep their fractions.
     const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
     return latency + std::max (0, additionalLatencyForTesting.load());
-}
-
-int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noexcept
-{
-    juce::ignoreUnused (bandCounts);
-    return 0;
 }
 
 void ShaperAudioProcessor::reportLatencyIfChanged()

@@ -187,7 +187,7 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
 
     prepareClipStages (rate);
     for (auto& channel : dcBlocker)
-        channel = { (float) (1.0 - 6.0 * juce::MathConstants<double>::pi / rate), 0.0f, 0.0f };
+        channel = { dcBlockerPole (rate), 0.0f, 0.0f };
 
     const float outputDb = read (cachedParameters.outGain, 0.0f);
     outputGainRamp.resetForRate (rate);

@@ -16,6 +16,9 @@ namespace
 {
     constexpr int maxRenderedChannels = 2;
     constexpr double jumpToleranceSeconds = 0.01;
+    // No stage probe is chosen yet, so none can keep a simple grid from its specialised kernel.
+    constexpr int noProbeStage = -1;
+    constexpr int noProbeRow = -1;
 } // namespace
 
 void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -104,7 +107,9 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     updateDcSwitch();
     updateStageSmoothing();
 
-    generalKernel = !isSimpleGrid() || bandFadeMask.load (std::memory_order_relaxed) != 0;
+    const bool simpleGrid = isSimpleGrid (frame.splitColumn, frame.splitBands);
+    generalKernel = KernelSelection::needsGeneralKernel (simpleGrid, bandFadeMask.load (std::memory_order_relaxed) != 0,
+                                                         noProbeStage, noProbeRow, frame.splitColumn);
 
     // Latency of this block: output manager, active oversampler and grid lookahead; the host hears
     // of a change from the next tick.
@@ -172,36 +177,6 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
     }
 }
 
-void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
-{
-    const int numChannels = (int) std::min<size_t> (block.getNumChannels(), maxRenderedChannels);
-    const int numSamples = (int) block.getNumSamples();
-    std::array<float*, maxRenderedChannels> channels{};
-    for (int channel = 0; channel < numChannels; ++channel)
-        channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
-    const bool antiAliasing = parameterReader.readSwitch (cachedParameters.clipAdaa, false);
-
-    inputClip.setMetering (metering);
-    outputClip.setMetering (metering);
-    inputClip.process (channels.data(), clipDetail.inputDetail.getArrayOfWritePointers(),
-                       clipDetail.inputWeights.data(), numChannels, numSamples, inputClipState, antiAliasing);
-
-    // Until the stage grid renders here, the block passes the empty grid unchanged; the band and
-    // DC fades still run their course so that a finished fade frees the pass-through path.
-    advanceBandFades (numSamples);
-
-    const float dcTarget = dcWanted ? 1.0f : 0.0f;
-    if (dcFading)
-    {
-        const float travel = dcFadeStep * (float) block.getNumSamples();
-        dcFadePosition = dcTarget > dcFadePosition ? std::min (dcTarget, dcFadePosition + travel)
-                                                   : std::max (dcTarget, dcFadePosition - travel);
-    }
-
-    outputClip.process (channels.data(), clipDetail.outputDetail.getArrayOfWritePointers(),
-                        clipDetail.outputWeights.data(), numChannels, numSamples, outputClipState, antiAliasing);
-}
-
 void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
 {
     // A band-count crossfade takes 10 ms at the grid's rate.
@@ -221,13 +196,6 @@ void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
             mask |= 1u << column;
     }
     bandFadeMask.store (mask, std::memory_order_relaxed);
-}
-
-bool ShaperAudioProcessor::isSimpleGrid() const noexcept
-{
-    // The routing analysis of the stage engine decides this once the grid renders; the empty grid
-    // is always simple.
-    return true;
 }
 
 bool ShaperAudioProcessor::canPassThrough() const noexcept

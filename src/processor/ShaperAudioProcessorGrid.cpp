@@ -1,0 +1,161 @@
+// The grid questions of ShaperAudioProcessor: routing resolutions on the current parameters, the
+// grid's share of the latency, stage neutrality and the simple-grid test that lets the renderer
+// choose a specialised kernel. They only read parameters (atomic floats) and processor fields and
+// write caller-owned records, so the queries run on any thread without a lock.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "engine/GridQueries.h"
+#include "engine/GridRoute.h"
+
+namespace shaper
+{
+
+namespace
+{
+    using CellFlags = std::array<bool, numColumns * numRows>;
+    constexpr float neutralSeparation = 0.5f;
+
+    bool rampAtUnity (const LinearRamp& ramp, float gain) noexcept
+    {
+        return !ramp.isRamping() && ramp.target * gain == 1.0f;
+    }
+} // namespace
+
+void ShaperAudioProcessor::sendValuesInRoutingOrder (float* values) const noexcept
+{
+    const auto& p = cachedParameters;
+    int index = 0;
+    for (const auto* address : p.cellSends)
+        values[index++] = read (address, 0.0f);
+    for (const auto* address : p.busSends)
+        values[index++] = read (address, 0.0f);
+    for (const auto* address : p.inputSends)
+        values[index++] = read (address, 0.0f);
+    values[index++] = read (p.inputBusSend, 0.0f);
+    for (const auto* address : p.outputSends)
+        values[index++] = read (address, 0.0f);
+}
+
+void ShaperAudioProcessor::resolveGrid (CellFlags& routed, int forcedColumn, const int* bandCounts,
+                                        const CellFlags* exists) const noexcept
+{
+    std::array<int, numColumns> requested{};
+    if (bandCounts == nullptr)
+    {
+        for (int column = 0; column < numColumns; ++column)
+            requested[(size_t) column] = requestedBandCount (column);
+        bandCounts = requested.data();
+    }
+
+    CellFlags created{};
+    if (exists == nullptr)
+    {
+        for (int stage = 0; stage < numStages; ++stage)
+            created[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists;
+        exists = &created;
+    }
+
+    std::array<float, GridRoute::sendCount> values{};
+    sendValuesInRoutingOrder (values.data());
+    GridRoute route;
+    GridRoute::resolve (route, routed, *exists, bandCounts, values.data(), forcedColumn);
+}
+
+bool ShaperAudioProcessor::isStageRouted (int stage) const noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return false;
+    CellFlags routed{};
+    resolveGrid (routed, -1, nullptr, nullptr);
+    return GridQueries::isStageRouted (routed, stage);
+}
+
+int ShaperAudioProcessor::activeRowOfColumn (int column) const noexcept
+{
+    if (column < 0 || column >= numColumns)
+        return -1;
+    std::array<int, numColumns> bands{};
+    CellFlags exists{};
+    for (int c = 0; c < numColumns; ++c)
+        bands[(size_t) c] = requestedBandCount (c);
+    for (int stage = 0; stage < numStages; ++stage)
+        exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists;
+    std::array<float, GridRoute::sendCount> values{};
+    sendValuesInRoutingOrder (values.data());
+    return GridQueries::activeRowOfColumn (exists, bands.data(), values.data(), column);
+}
+
+int ShaperAudioProcessor::stageLookaheadSamples (int stage) const noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return 0;
+    const int column = stageColumnDigit (stage) - 1;
+    const bool prepared = ((frame.lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
+    return GridQueries::lookaheadSamples (read (cachedParameters.stages[(size_t) stage].look, 0.0f),
+                                          baseSampleRate.load(), prepared);
+}
+
+int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noexcept
+{
+    CellFlags routed{};
+    resolveGrid (routed, -1, bandCounts, nullptr);
+    std::array<int, GridRoute::cells> lookahead{};
+    for (int stage = 0; stage < numStages; ++stage)
+        lookahead[(size_t) GridQueries::cellOfStage (stage)] = stageLookaheadSamples (stage);
+    return GridQueries::gridLookaheadSamples (routed, lookahead);
+}
+
+float ShaperAudioProcessor::busSendGain (int sourceColumn, int row) const noexcept
+{
+    std::array<float, GridRoute::sendCount> values{};
+    sendValuesInRoutingOrder (values.data());
+    return GridQueries::busSendGain (values.data(), sourceColumn, row);
+}
+
+bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return false;
+
+    // The curve players, the stage EQs and the audio-rate algorithms join these tests as they
+    // become part of the stage records; until then a stage has none of them active.
+    const auto& smoothing = stageArea.stage (stage).smoothing;
+    return !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
+           rampAtUnity (smoothing.driveRamp, smoothing.driveGain) &&
+           rampAtUnity (smoothing.outputRamp, smoothing.outputGain);
+}
+
+bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept
+{
+    if (!GridQueries::findSplitColumn (stageArea.columnBandCounts.data(), splitColumn, splitBands))
+        return false;
+
+    GridRoute route;
+    CellFlags routed{};
+    GridRoute::resolveSmoothed (route, routed, cellGrid, stageArea.columnBandCounts.data(), sendGains.data());
+    if (!GridQueries::isSimpleRoute (route, sendGains.data(), splitColumn, splitBands))
+        return false;
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const int column = stageColumnDigit (stage) - 1, row = stageRowDigit (stage) - 1;
+        const int cell = GridQueries::cellOfStage (stage);
+        if (!GridQueries::isCellOnSimplePath (column, row, splitColumn, splitBands) &&
+            stageArea.columns[(size_t) column].split.holdCounters[(size_t) row] != 0)
+            return false;
+
+        const bool splitBandRow = column == splitColumn && GridRoute::isBandRow (splitBands, row);
+        if (stage == c2r2 || splitBandRow || !route.live[(size_t) cell])
+            continue;
+
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
+        if (!isStageNeutral (stage) || read (addresses.chanAng, 0.0f) != 0.0f ||
+            read (addresses.chanInd, 0.0f) > 0.0f || read (addresses.chanSep, neutralSeparation) != neutralSeparation)
+            return false;
+    }
+
+    return route.live[(size_t) GridQueries::cellOfStage (c2r2)] || isStageNeutral (c2r2);
+}
+
+} // namespace shaper
