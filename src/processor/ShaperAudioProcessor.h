@@ -219,6 +219,25 @@ public:
         ShaperAudioProcessor* locked = nullptr;
     };
 
+    //==============================================================================
+    // Frame banks: each stage's frame grid handed to the audio side through its bank exchange.
+
+    /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
+        bank when its frame signature changed; on the audio thread it never creates a bank and only
+        counts a miss when the back slot holds none. Out-of-range stages are ignored. */
+    void publishStageFrames (int stage);
+
+    /** [message thread] Allocates the frame storage needsFrameStorage asks for, under the edit lock. */
+    void ensureFrameBanks();
+
+    /** [message thread] Sets flag (never clears it) when a stage lacks storage that its next frame
+        publication or frame-grid playback needs. */
+    void needsFrameStorage (bool& flag) const;
+
+    /** [message thread] The stage's frame-grid tables (empty cells filled from the saved frames), or
+        null while the stage has none. */
+    const FrameSet* frameGridTables (int stage) const noexcept;
+
     /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
     void enterRender() noexcept;
     void leaveRender() noexcept;
@@ -342,11 +361,9 @@ private:
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     bool advanceMotions (float timeStepSeconds);
     void refreshLinkTables();
-    void publishStageFrames (int stage);
     void publishMorphCells();
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
-    void ensureFrameBanks();
     void drainReleaseRing();
     void applyFramePositionRequests();
     void syncGridCells();

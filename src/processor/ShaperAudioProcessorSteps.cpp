@@ -15,17 +15,12 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 }
 
 void ShaperAudioProcessor::refreshLinkTables() {}
-void ShaperAudioProcessor::publishStageFrames (int stage)
-{
-    juce::ignoreUnused (stage);
-}
 void ShaperAudioProcessor::publishMorphCells() {}
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::takePendingFrames (bool offline)
 {
     juce::ignoreUnused (offline);
 }
-void ShaperAudioProcessor::ensureFrameBanks() {}
 void ShaperAudioProcessor::drainReleaseRing() {}
 void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
