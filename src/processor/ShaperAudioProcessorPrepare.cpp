@@ -74,6 +74,11 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;
     baseSampleRate.store (rate);
     internalRate = rate;
+    // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
+    clockRate.store (sampleRate);
+    for (int stage = 0; stage < numStages; ++stage)
+        for (auto& player : stageArea.stage (stage).players)
+            player.setSampleRate (rate);
     setRateAndBufferSizeDetails (rate, maximumExpectedSamplesPerBlock);
     maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
     const int block = std::max (1, maximumBlockSize);

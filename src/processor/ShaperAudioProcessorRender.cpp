@@ -100,6 +100,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 
     const int factor = OversamplerSet::factorOf (oversamplers.currentIndex);
     updateFramePositions (numSamples * factor);
+    takeOverPlayerTables();
     updateAudioRateSettings();
     updateDcSwitch();
     updateStageSmoothing();

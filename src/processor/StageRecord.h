@@ -3,6 +3,7 @@
 #include "chain/CurvePlayer.h"
 #include "curve/CurveModel.h"
 #include "engine/StageId.h"
+#include "processor/AudioStageState.h"
 #include "processor/ColumnSplit.h"
 #include "processor/StageFrames.h"
 #include "processor/StageSmoothing.h"
@@ -34,6 +35,7 @@ struct StageRecord
     /** The audio side's two curve players (layer A, then the second curve as heard). */
     std::array<CurvePlayer, 2> players;
     StageFrames frames;
+    AudioStageState audio;
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.
