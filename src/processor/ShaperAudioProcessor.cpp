@@ -89,6 +89,9 @@ void ShaperAudioProcessor::createAudioSide()
     mixTables = std::make_unique<std::array<CurveTable, 2>>();
     for (auto& table : *mixTables)
         CurveTable::makeBlank (table);
+    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
+    for (auto& table : *publishMixTables)
+        CurveTable::makeBlank (table);
 
     timedFrames = std::make_unique<std::array<TimedFrame, TimedFrame::total>>();
     for (auto& frame : *timedFrames)
@@ -116,6 +119,13 @@ void ShaperAudioProcessor::createAudioSide()
         curve.reserveStorage();
         curve.preallocate();
     }
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)
+            for (auto& model : stageArea.stage (stage).curvePublication.exchange.slot (slot).models)
+                model.reserveStorage();
+
+    // No block renders yet, so the audio side is seeded directly.
+    resetAudioStages();
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()

@@ -19,6 +19,7 @@
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
 #include "processor/OversamplerSet.h"
+#include "processor/ReleaseRing.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
@@ -223,6 +224,43 @@ public:
     };
 
     //==============================================================================
+    // Curve publication: each stage's curves cross to the audio side as records through the
+    // stage's record exchange; replaced chain references come back through the release ring.
+
+    /** [message thread; audio thread offline] Publishes every stage whose curves changed, with a
+        crossfade of glideSeconds (-1 for none); always true. */
+    bool publishCurves (float glideSeconds);
+
+    /** [message thread] The per-stage step of publishCurves. */
+    void publishStageCurves (int stage, float glideSeconds);
+
+    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
+    void markAllStagesDirty() noexcept;
+
+    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
+        models outright and rebuilds both tables. For reseeding while blocks may render. */
+    void publishAudioReset();
+
+    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
+    void resetAudioStages();
+
+    /** [audio thread; offline publication] Applies a stage's model straight to the audio side;
+        clears allApplied when it had to refuse the stage. */
+    void applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept;
+
+    /** [audio thread] Merges a source curve into a scratch curve; true when replaced outright. */
+    bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
+                           bool keepSym, float symW, float qcColl) noexcept;
+
+    /** [message thread] Releases what the audio side handed back. */
+    void drainReleaseRing();
+
+    const ReleaseRing& getReleaseRing() const noexcept { return releaseRing; }
+    ReleaseRing& getReleaseRing() noexcept { return releaseRing; }
+    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
+    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
+
+    //==============================================================================
     // Frame banks: each stage's frame grid handed to the audio side through its bank exchange.
 
     /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
@@ -283,6 +321,8 @@ public:
     void updateAnyStageAsymmetric() noexcept;
     /** [any thread] Some i in 0..1024 has |t[i] + t[2048 - i]| above 0.005. */
     static bool isAsymmetric (const CurveTable& table) noexcept;
+    /** [any thread] target = (1 - w) a + w b over all points; no jump records, not the identity. */
+    static void blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept;
 
     /** [audio thread] Hands the players their published tables for the block: layer A always,
         layer B with its fade when in use, else settled at once. */
@@ -433,7 +473,6 @@ private:
     void publishMorphCells();
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
-    void drainReleaseRing();
     void applyFramePositionRequests();
     void syncGridCells();
     void syncEngineModel (float timeStepSeconds);
@@ -455,6 +494,11 @@ private:
     void runEngineStepAudioWork() noexcept;
     void bakeMixed (int stage, float w, CurveTable& target) noexcept;
     float stageChanInd (int stage) const noexcept;
+    bool morphBlendingActive() const noexcept;
+    void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
+    void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
+                              float glideB, bool recordTableA, bool recordTableB) noexcept;
+    void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
     void updateLiveCurves() noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
@@ -624,6 +668,15 @@ private:
     std::unique_ptr<std::array<TimedFrame, TimedFrame::total>> timedFrames;
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
+
+    // Curve publication
+    ReleaseRing releaseRing;
+    std::atomic<int> curvesRevision{ 0 };
+    std::atomic<std::uint8_t> stageCurvesPending{ 0 };
+    std::atomic<std::uint8_t> publishRetry{ 0 };
+    bool morphOffAtLastApplication = true;
+    bool publishingReset = false;
+    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);

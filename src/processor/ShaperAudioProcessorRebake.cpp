@@ -95,6 +95,11 @@ void ShaperAudioProcessor::bakeMixed (int stage, float w, CurveTable& target) no
     auto& b = (*mixTables)[1];
     models[0].bake (a, audioBakeScratch.get());
     models[1].bake (b, audioBakeScratch.get());
+    blendTables (a, b, w, target);
+}
+
+void ShaperAudioProcessor::blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept
+{
     for (int i = 0; i < CurveTable::coarsePointCount; ++i)
         target.coarse[i] = (1.0f - w) * a.coarse[i] + w * b.coarse[i];
     for (int i = 0; i < CurveTable::finePointCount; ++i)

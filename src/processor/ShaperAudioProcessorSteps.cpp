@@ -21,7 +21,6 @@ void ShaperAudioProcessor::takePendingFrames (bool offline)
 {
     juce::ignoreUnused (offline);
 }
-void ShaperAudioProcessor::drainReleaseRing() {}
 void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::syncEngineModel (float timeStepSeconds)

@@ -5,6 +5,7 @@
 #include "engine/StageId.h"
 #include "processor/AudioStageState.h"
 #include "processor/ColumnSplit.h"
+#include "processor/StageCurveRecord.h"
 #include "processor/StageFrames.h"
 #include "processor/StageSmoothing.h"
 
@@ -36,6 +37,11 @@ struct StageRecord
     std::array<CurvePlayer, 2> players;
     StageFrames frames;
     AudioStageState audio;
+    StageCurvePublication curvePublication;
+    /** Bumped by a state restore; records of an older generation are dropped by the audio side. */
+    std::int32_t loadGeneration = 0;
+    /** The stage plays its frame bank by grid position (message side's view). */
+    bool gridMode = false;
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.
