@@ -18,6 +18,7 @@
 #include "processor/DryAlignmentRing.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
+#include "processor/MorphCellSnapshot.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
 #include "processor/StageRecord.h"
@@ -261,6 +262,19 @@ public:
     bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
 
     //==============================================================================
+    // Morph cells as the audio side reads them.
+
+    /** [message thread] Publishes the morph-cell snapshot when the cell set changed; frees retired
+        table sets that no block can read any more. */
+    void publishMorphCells();
+
+    /** [message thread] Moves a cell's table set to the retired list, stamped with the sequence of
+        the last published snapshot. */
+    void retireCellTables (int cell);
+
+    MorphCells morphCells;
+
+    //==============================================================================
     // Frame banks: each stage's frame grid handed to the audio side through its bank exchange.
 
     /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
@@ -470,7 +484,6 @@ private:
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     bool advanceMotions (float timeStepSeconds);
     void refreshLinkTables();
-    void publishMorphCells();
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
     void applyFramePositionRequests();

@@ -15,7 +15,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 }
 
 void ShaperAudioProcessor::refreshLinkTables() {}
-void ShaperAudioProcessor::publishMorphCells() {}
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::takePendingFrames (bool offline)
 {

@@ -19,6 +19,12 @@ void ShaperAudioProcessor::takeOverSnapshots() noexcept
     if (syncScratch == nullptr)
         return;
 
+    if (morphCells.exchange.take())
+    {
+        morphCells.current = morphCells.exchange.frontSlot();
+        morphCells.morphSeenSequence.store (morphCells.current != nullptr ? morphCells.current->snapshotSequence : 0);
+    }
+
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& frames = stageArea.stage (stage).frames;
