@@ -251,3 +251,49 @@ namespace
     }
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    using OfflinePublicationTest = CurvePublicationTest;
+
+    // Offline, inside the engine step, a publication goes straight to the audio side and is baked
+    // by the next rebake instead of crossing through a record.
+    TEST_F (OfflinePublicationTest, OnTheRenderingThreadThePublicationAppliesStraightAndSchedulesARebake)
+    {
+        editLayer (0, 0.7f);
+        const int published = publication().publishedSequence;
+        asAudioThread ([this] { processor->publishCurves (0.02f); });
+
+        auto& audio = stage (c2r2).audio;
+        EXPECT_TRUE (audio.audioModels[0].equals (stage (c2r2).layers[0]));
+        EXPECT_EQ (audio.rebakePending[0], 1);
+        EXPECT_EQ (audio.rebakePending[1], 1) << "layer B follows layer A";
+        EXPECT_EQ (audio.rebakeGlide[0], 0.02f);
+        EXPECT_FALSE (stage (c2r2).curveDirty[0]);
+        EXPECT_EQ (publication().publishedSequence, published) << "no record crosses";
+        EXPECT_FALSE (processor->isPublishRetryPending());
+    }
+
+    TEST_F (OfflinePublicationTest, RingPressureOnTheRenderingThreadLeavesARetryForTheTick)
+    {
+        for (int i = 0; i < ReleaseRing::deferThreshold; ++i)
+        {
+            model::CurveModel::HandBack entry;
+            entry.chain = chain::makeChain (std::vector<chain::Op>{});
+            ASSERT_TRUE (processor->getReleaseRing().push (entry));
+        }
+        editLayer (0, 0.7f);
+        asAudioThread ([this] { processor->publishCurves (-1.0f); });
+        EXPECT_TRUE (processor->isPublishRetryPending());
+        EXPECT_TRUE (stage (c2r2).curveDirty[0]) << "the refused stage stays dirty";
+
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_FALSE (processor->isPublishRetryPending());
+        EXPECT_EQ (processor->getReleaseRing().waiting(), 0);
+        EXPECT_FALSE (stage (c2r2).curveDirty[0]) << "the tick published it as a record";
+        EXPECT_TRUE (publication().exchange.isFresh());
+    }
+} // namespace
+} // namespace shaper::test
