@@ -297,3 +297,32 @@ namespace
     }
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    using RendererTakeOverTest = CurvePublicationTest;
+
+    // Each block the renderer hands both players their new tables: layer A with its fade, layer B
+    // (not in use while "chanInd" is 0) settled at once.
+    TEST_F (RendererTakeOverTest, ABlockInstallsBothTablesAndSettlesAnUnusedLayerB)
+    {
+        editLayer (0, 0.7f);
+        processor->publishCurves (0.05f);
+        juce::AudioBuffer<float> buffer (4, block);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+
+        const auto expected = bakeOf (stage (c2r2).layers[0]);
+        auto& playerA = stage (c2r2).players[0];
+        auto& playerB = stage (c2r2).players[1];
+        EXPECT_FALSE (playerA.hasPendingHandOver());
+        EXPECT_FALSE (playerB.hasPendingHandOver());
+        EXPECT_TRUE (sameTable (*playerA.getCurrentTable(), expected));
+        EXPECT_TRUE (sameTable (*playerB.getCurrentTable(), expected));
+        EXPECT_NE (playerA.getPreviousTable(), nullptr) << "layer A crossfades";
+        EXPECT_EQ (playerB.getPreviousTable(), nullptr) << "layer B settled at once";
+    }
+} // namespace
+} // namespace shaper::test
