@@ -62,8 +62,14 @@ void ShaperAudioProcessor::leaveRender() noexcept
 
 void ShaperAudioProcessor::postEditRefresh()
 {
-    // Republishing the model (frame banks, link tables, stage frames, morph cells) happens here once
-    // those snapshots exist; until then an edit leaves nothing to hand to the audio thread.
+    // Steps that take the edit lock themselves nest inside it, so this runs once per edit.
+    ensureFrameBanks();
+    refreshLinkTables();
+    for (int stage = 0; stage < numStages; ++stage)
+        publishStageFrames (stage);
+    publishMorphCells();
+    if (nonRealtime.load())
+        prepareMorphCellsOffline();
 }
 
 } // namespace shaper

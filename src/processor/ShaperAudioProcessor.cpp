@@ -77,8 +77,55 @@ ShaperAudioProcessor::ShaperAudioProcessor()
 
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
+    createAudioSide();
 
     applyConstructionSettings (SettingsFileReader());
+}
+
+void ShaperAudioProcessor::createAudioSide()
+{
+    syncScratch = std::make_unique<SyncScratch>();
+    audioBakeScratch = std::make_unique<model::BakeScratch>();
+    mixTables = std::make_unique<std::array<CurveTable, 2>>();
+    for (auto& table : *mixTables)
+        CurveTable::makeBlank (table);
+    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
+    for (auto& table : *publishMixTables)
+        CurveTable::makeBlank (table);
+
+    timedFrames = std::make_unique<std::array<TimedFrame, TimedFrame::total>>();
+    for (auto& frame : *timedFrames)
+    {
+        CurveTable::makeBlank (frame.bakedTable);
+        CurveTable::makeIdentity (frame.bakedTable);
+    }
+
+    // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& record = stageArea.stage (stage);
+        for (auto& player : record.players)
+            player.setAudioThreadId (&audioThreadId);
+        for (size_t layer = 0; layer < 2; ++layer)
+        {
+            auto& model = record.audio.audioModels[layer];
+            model.reserveStorage();
+            model.preallocate();
+            record.audio.runRecordCount[layer].store ((int) model.runCaches.size());
+        }
+    }
+    for (auto& curve : syncScratch->curves)
+    {
+        curve.reserveStorage();
+        curve.preallocate();
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)
+            for (auto& model : stageArea.stage (stage).curvePublication.exchange.slot (slot).models)
+                model.reserveStorage();
+
+    // No block renders yet, so the audio side is seeded directly.
+    resetAudioStages();
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()

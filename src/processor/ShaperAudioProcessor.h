@@ -1,5 +1,6 @@
 #pragma once
 
+#include "curve/BakeScratch.h"
 #include "engine/BlockFrame.h"
 #include "engine/ClipStage.h"
 #include "engine/ClipStageState.h"
@@ -19,9 +20,13 @@
 #include "processor/DryAlignmentRing.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
+#include "processor/MorphCellSnapshot.h"
 #include "processor/OversamplerSet.h"
+#include "processor/ReleaseRing.h"
 #include "processor/StageFrameState.h"
 #include "processor/StageRecord.h"
+#include "processor/SyncScratch.h"
+#include "processor/TimedFrame.h"
 #include "state/SettingsReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -186,7 +191,7 @@ public:
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
 
     /** [any thread] The frame's meters, the stage meter figures and the last kernel choice. */
-    const StageFrameState& getFrameState() const noexcept { return frame; }
+    const StageFrameState& getFrameState() const noexcept { return frameState; }
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
     const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
@@ -247,6 +252,142 @@ public:
     private:
         ShaperAudioProcessor* locked = nullptr;
     };
+
+    //==============================================================================
+    // Curve publication: each stage's curves cross to the audio side as records through the
+    // stage's record exchange; replaced chain references come back through the release ring.
+
+    /** [message thread; audio thread offline] Publishes every stage whose curves changed, with a
+        crossfade of glideSeconds (-1 for none); always true. */
+    bool publishCurves (float glideSeconds);
+
+    /** [message thread] The per-stage step of publishCurves. */
+    void publishStageCurves (int stage, float glideSeconds);
+
+    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
+    void markAllStagesDirty() noexcept;
+
+    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
+        models outright and rebuilds both tables. For reseeding while blocks may render. */
+    void publishAudioReset();
+
+    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
+    void resetAudioStages();
+
+    /** [audio thread; offline publication] Applies a stage's model straight to the audio side;
+        clears allApplied when it had to refuse the stage. */
+    void applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept;
+
+    /** [audio thread] Merges a source curve into a scratch curve; true when replaced outright. */
+    bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
+                           bool keepSym, float symW, float qcColl) noexcept;
+
+    /** [message thread] Releases what the audio side handed back. */
+    void drainReleaseRing();
+
+    const ReleaseRing& getReleaseRing() const noexcept { return releaseRing; }
+    ReleaseRing& getReleaseRing() noexcept { return releaseRing; }
+    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
+    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
+
+    //==============================================================================
+    // Morph cells as the audio side reads them.
+
+    /** [message thread] Publishes the morph-cell snapshot when the cell set changed; frees retired
+        table sets that no block can read any more. */
+    void publishMorphCells();
+
+    /** [message thread] Moves a cell's table set to the retired list, stamped with the sequence of
+        the last published snapshot. */
+    void retireCellTables (int cell);
+
+    MorphCells morphCells;
+
+    //==============================================================================
+    // Frame banks: each stage's frame grid handed to the audio side through its bank exchange.
+
+    /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
+        bank when its frame signature changed; on the audio thread it never creates a bank and only
+        counts a miss when the back slot holds none. Out-of-range stages are ignored. */
+    void publishStageFrames (int stage);
+
+    /** [message thread] Allocates the frame storage needsFrameStorage asks for, under the edit lock. */
+    void ensureFrameBanks();
+
+    /** [message thread] Sets flag (never clears it) when a stage lacks storage that its next frame
+        publication or frame-grid playback needs. */
+    void needsFrameStorage (bool& flag) const;
+
+    /** [message thread] The stage's frame-grid tables (empty cells filled from the saved frames), or
+        null while the stage has none. */
+    const FrameSet* frameGridTables (int stage) const noexcept;
+
+    //==============================================================================
+    // Audio clock, engine steps and timed frames. Every 1/90 s of rendered audio one engine step
+    // rebakes changed stage curves into timed frames, which reach the players when the clock
+    // reaches their due time.
+
+    static constexpr int maxStepsPerBlock = 4096;
+    static constexpr float stepsPerSecond = 90.0f;
+
+    /** [audio thread] Takes over published snapshots, runs the engine steps that n samples cross
+        (at most 4096; the rest carries to the next call), the budgeted rebakes and the dispatch of
+        due frames. Does nothing while the clock rate is not positive. */
+    void advanceAudioClock (int numSamples, bool offline) noexcept;
+
+    /** [audio thread] The mode changed: rebakes what is pending, hands every pending frame over at
+        once and restarts the clock at 0. */
+    void resetAudioClock() noexcept;
+
+    /** [any thread] The host's non-realtime flag; on builds the morph cells' offline curve sets. */
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    /** [audio thread] Bakes the stage's pending layers into timed frames due at the step time. */
+    void rebakeStage (int stage) noexcept;
+    /** [audio thread] rebakeStage for every stage with a pending layer, in StageId order. */
+    void rebakePendingStages() noexcept;
+    /** [audio thread] Rebakes as many pending stages as spread them over the blocks before they are due. */
+    void rebakeWithinBudget (int numSamples) noexcept;
+    /** [audio thread] A frame of the stage layer to fill; the fourth forces the earliest out. */
+    TimedFrame& claimTimedFrame (int stage, int layer) noexcept;
+    /** [audio thread] Stamps a filled frame and marks it waiting. */
+    void finishTimedFrame (TimedFrame& frame, double dueTime, float glideSeconds, bool asymmetric) noexcept;
+    /** [audio thread] Drops every waiting frame of the stage layer. */
+    void cancelTimedFrames (int stage, int layer) noexcept;
+    /** [audio thread] Hands the frames due by clock time x (every one when flushing) to the players
+        in due order; stops when a player has no free staging table. */
+    void dispatchTimedFrames (double clockTime, bool flush) noexcept;
+    /** [audio thread] Turns the stage's rebake requests into scheduled rebakes with these glides. */
+    void scheduleStageRebake (int stage, float glideA, float glideB) noexcept;
+    void scheduleAllRebakes (float glideSeconds) noexcept;
+    /** [audio thread] Whether any stage's players now play a table that is not point-symmetric. */
+    void updateAnyStageAsymmetric() noexcept;
+    /** [any thread] Some i in 0..1024 has |t[i] + t[2048 - i]| above 0.005. */
+    static bool isAsymmetric (const CurveTable& table) noexcept;
+    /** [any thread] target = (1 - w) a + w b over all points; no jump records, not the identity. */
+    static void blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept;
+
+    /** [audio thread] Hands the players their published tables for the block: layer A always,
+        layer B with its fade when in use, else settled at once. */
+    void takeOverPlayerTables() noexcept;
+
+    /** [any thread] Clock figures, for tests and the editor. */
+    double getClockTotal() const noexcept { return clockTotal; }
+    double getClockAccumulator() const noexcept { return clockAccumulator; }
+    double getStepTime() const noexcept { return stepTime; }
+    double getStepLength() const noexcept { return stepLength; }
+    float getStepSeconds() const noexcept { return stepSeconds; }
+    std::uint64_t getStepCount() const noexcept { return stepCount; }
+    double getClockRate() const noexcept { return clockRate.load(); }
+    bool isAnyStageAsymmetric() const noexcept { return anyStageAsymmetric.load(); }
+    const TimedFrame& timedFrame (int stage, int layer, int k) const noexcept
+    {
+        return (*timedFrames)[(size_t) TimedFrame::indexOf (stage, layer, k)];
+    }
+    SyncScratch* getSyncScratch() noexcept { return syncScratch.get(); }
+
+    /** [audio thread] The audio side's snapshot take-over at the start of the clock step. */
+    void takeOverSnapshots() noexcept;
 
     /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
     void enterRender() noexcept;
@@ -340,6 +481,7 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
+    void createAudioSide();
     void renderChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock);
     void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
     void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -376,23 +518,34 @@ private:
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     bool advanceMotions (float timeStepSeconds);
     void refreshLinkTables();
-    void publishStageFrames (int stage);
-    void publishMorphCells();
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
-    void ensureFrameBanks();
-    void drainReleaseRing();
     void applyFramePositionRequests();
     void syncGridCells();
-    void syncEngineModel (float stepSeconds);
+    void syncEngineModel (float timeStepSeconds);
     void syncPadLanes();
     void refreshGridCells();
     void syncColumnBands();
     void serviceLinkQueue();
     void servicePendingEq();
-    void resetAudioClock() noexcept;
     void consumeMotionEvents (int numSamples, bool offline) noexcept;
-    void advanceAudioClock (int numSamples, bool offline) noexcept;
+    // Model work that the engine step runs and that other parts of the processor own.
+    void morphStep (bool force);
+    void leaveMorphIfEmpty();
+    bool engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds) noexcept;
+    void updateStageFlags() noexcept;
+    void applyMorphBlend (bool fromMessageThread) noexcept;
+    void gridStep() noexcept;
+    void prepareMorphCellsOffline();
+    void runOfflineModelWork();
+    void runEngineStepAudioWork() noexcept;
+    void bakeMixed (int stage, float w, CurveTable& target) noexcept;
+    float stageChanInd (int stage) const noexcept;
+    bool morphBlendingActive() const noexcept;
+    void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
+    void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
+                              float glideB, bool recordTableA, bool recordTableB) noexcept;
+    void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
     void updateLiveCurves() noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
@@ -472,7 +625,7 @@ private:
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
     bool generalKernel = false;
-    StageFrameState frame;
+    StageFrameState frameState;
     bool anyNoGlide = false;
     std::array<std::uint8_t, numStages> noGlideBits{};
 
@@ -533,6 +686,39 @@ private:
     bool legacySmoothing = false;
 
     bool editorDrivesTick = false;
+
+    // Audio clock and engine steps
+    std::atomic<bool> nonRealtime{ false };
+    std::atomic<double> clockRate{ 0.0 };
+    double clockAccumulator = 0.0;
+    double clockTotal = 0.0;
+    double stepLength = 0.0;
+    float stepSeconds = -1.0f;
+    double stepTime = 0.0;
+    double lastStepBlockStart = 0.0;
+    std::uint64_t stepCount = 0;
+    float gridGlide = -1.0f;
+    std::uint8_t gridGlidePending = 0;
+    std::atomic<bool> offlinePrepared{ false };
+    std::array<std::unique_ptr<std::array<std::unique_ptr<model::CurveModel>, 24>>, 16> spareCellModels;
+    std::atomic<std::uint8_t> msgBlendBusy{ 0 };
+
+    // Audio-side rebakes and timed frames
+    std::unique_ptr<SyncScratch> syncScratch;
+    std::unique_ptr<model::BakeScratch> audioBakeScratch;
+    std::unique_ptr<std::array<CurveTable, 2>> mixTables;
+    std::unique_ptr<std::array<TimedFrame, TimedFrame::total>> timedFrames;
+    std::uint64_t frameCounter = 0;
+    std::atomic<bool> anyStageAsymmetric{ false };
+
+    // Curve publication
+    ReleaseRing releaseRing;
+    std::atomic<int> curvesRevision{ 0 };
+    std::atomic<std::uint8_t> stageCurvesPending{ 0 };
+    std::atomic<std::uint8_t> publishRetry{ 0 };
+    bool morphOffAtLastApplication = true;
+    bool publishingReset = false;
+    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);

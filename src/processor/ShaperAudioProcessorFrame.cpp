@@ -35,8 +35,8 @@ void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& bloc
     {
         float left = 0.0f, right = 0.0f;
         channelPeaks (channels.data(), numChannels, numSamples, left, right);
-        frame.preGridPeakLeft.store (left, std::memory_order_relaxed);
-        frame.preGridPeakRight.store (right, std::memory_order_relaxed);
+        frameState.preGridPeakLeft.store (left, std::memory_order_relaxed);
+        frameState.preGridPeakRight.store (right, std::memory_order_relaxed);
     }
 
     renderStageGrid (channels.data(), numChannels, numSamples);
@@ -49,7 +49,7 @@ void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& bloc
     applyGainRamp (channels.data(), numChannels, numSamples, outputGainRamp);
 
     if (metering)
-        frame.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
+        frameState.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
 
     const bool outDetailActive =
         outputClip.process (channels.data(), clipDetail.outputDetail.getArrayOfWritePointers(),
@@ -61,8 +61,8 @@ void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& bloc
 void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const bool bandTransition = bandFadeMask.load (std::memory_order_relaxed) != 0;
-    frame.variant = KernelSelection::choose (bandTransition, generalKernel, frame.splitColumn, metering, noProbeStage,
-                                             frame.preEqMask);
+    frameState.variant = KernelSelection::choose (bandTransition, generalKernel, frameState.splitColumn, metering,
+                                                  noProbeStage, frameState.preEqMask);
 
     // Every variant passes the block through unchanged until the stage kernels render here; the
     // band fades still run their course so that a finished fade frees the pass-through path.
@@ -74,9 +74,9 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
     {
         MeterAccumulators accumulators;
         accumulators.reset();
-        accumulators.inputPeak = { frame.preGridPeakLeft.load (std::memory_order_relaxed),
-                                   frame.preGridPeakRight.load (std::memory_order_relaxed) };
-        accumulators.writeBack (frame.meters, numChannels > 1);
+        accumulators.inputPeak = { frameState.preGridPeakLeft.load (std::memory_order_relaxed),
+                                   frameState.preGridPeakRight.load (std::memory_order_relaxed) };
+        accumulators.writeBack (frameState.meters, numChannels > 1);
     }
 }
 
@@ -110,19 +110,19 @@ void ShaperAudioProcessor::runDetailPreserve (float* const* channels, int numCha
     DetailPreserve::Side input{ inDetailActive,
                                 clipDetail.inputDetail.getArrayOfReadPointers(),
                                 clipDetail.inputWeights.data(),
-                                frame.detailNodes.data(),
-                                frame.detailNodeActive.data(),
+                                frameState.detailNodes.data(),
+                                frameState.detailNodeActive.data(),
                                 &inputClipState.characterRamp,
                                 inputClip.characterTarget(),
-                                &frame.inDetailWasActive };
+                                &frameState.inDetailWasActive };
     DetailPreserve::Side output{ outDetailActive,
                                  clipDetail.outputDetail.getArrayOfReadPointers(),
                                  clipDetail.outputWeights.data(),
-                                 frame.detailNodes.data() + perSide,
-                                 frame.detailNodeActive.data() + perSide,
+                                 frameState.detailNodes.data() + perSide,
+                                 frameState.detailNodeActive.data() + perSide,
                                  &outputClipState.characterRamp,
                                  outputClip.characterTarget(),
-                                 &frame.outDetailWasActive };
+                                 &frameState.outDetailWasActive };
     DetailPreserve::process (channels, numChannels, numSamples, input, output);
 }
 
@@ -134,7 +134,7 @@ void ShaperAudioProcessor::dynamicsCoefficients (int stage, float timeMs, float 
         releaseMul = attackCoef = 0.0;
         return;
     }
-    frame.dynamicsCaches[(size_t) stage].coefficients (timeMs, atkMs, rate, releaseMul, attackCoef);
+    frameState.dynamicsCaches[(size_t) stage].coefficients (timeMs, atkMs, rate, releaseMul, attackCoef);
 }
 
 } // namespace shaper

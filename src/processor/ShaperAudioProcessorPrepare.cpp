@@ -74,6 +74,11 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;
     baseSampleRate.store (rate);
     internalRate = rate;
+    // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
+    clockRate.store (sampleRate);
+    for (int stage = 0; stage < numStages; ++stage)
+        for (auto& player : stageArea.stage (stage).players)
+            player.setSampleRate (rate);
     setRateAndBufferSizeDetails (rate, maximumExpectedSamplesPerBlock);
     maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
     const int block = std::max (1, maximumBlockSize);
@@ -85,7 +90,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     for (auto& channel : dcBlocker)
         channel = { dcBlockerPole (rate), 0.0f, 0.0f };
     dcFadePosition = 0.0f;
-    frame.inDetailWasActive = frame.outDetailWasActive = false;
+    frameState.inDetailWasActive = frameState.outDetailWasActive = false;
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);

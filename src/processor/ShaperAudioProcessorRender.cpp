@@ -103,13 +103,14 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 
     const int factor = OversamplerSet::factorOf (oversamplers.currentIndex);
     updateFramePositions (numSamples * factor);
+    takeOverPlayerTables();
     updateAudioRateSettings();
     updateDcSwitch();
     updateStageSmoothing();
 
-    const bool simpleGrid = isSimpleGrid (frame.splitColumn, frame.splitBands);
+    const bool simpleGrid = isSimpleGrid (frameState.splitColumn, frameState.splitBands);
     generalKernel = KernelSelection::needsGeneralKernel (simpleGrid, bandFadeMask.load (std::memory_order_relaxed) != 0,
-                                                         noProbeStage, noProbeRow, frame.splitColumn);
+                                                         noProbeStage, noProbeRow, frameState.splitColumn);
 
     // Latency of this block: output manager, active oversampler and grid lookahead; the host hears
     // of a change from the next tick.

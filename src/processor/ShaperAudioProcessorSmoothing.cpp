@@ -350,13 +350,13 @@ void ShaperAudioProcessor::updateFramePositions (int numSamples) noexcept
 
 void ShaperAudioProcessor::updateDcSwitch() noexcept
 {
-    bool asymmetricSource = false;
+    // The message side's asymmetry flags change under the edit lock; the audio side reads the
+    // shared flag that both sides keep.
+    bool asymmetricSource = anyStageAsymmetric.load();
     for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
     {
-        const auto& record = stageArea.stage (stage);
         const auto& addresses = cachedParameters.stages[(size_t) stage];
-        asymmetricSource = record.asymmetric[0] || record.asymmetric[1] ||
-                           (read (addresses.asym, 0.0f) > 0.0f &&
+        asymmetricSource = (read (addresses.asym, 0.0f) > 0.0f &&
                             (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f));
     }
     const bool wanted = read (cachedParameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;

@@ -15,23 +15,16 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 }
 
 void ShaperAudioProcessor::refreshLinkTables() {}
-void ShaperAudioProcessor::publishStageFrames (int stage)
-{
-    juce::ignoreUnused (stage);
-}
-void ShaperAudioProcessor::publishMorphCells() {}
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::takePendingFrames (bool offline)
 {
     juce::ignoreUnused (offline);
 }
-void ShaperAudioProcessor::ensureFrameBanks() {}
-void ShaperAudioProcessor::drainReleaseRing() {}
 void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::syncEngineModel (float stepSeconds)
+void ShaperAudioProcessor::syncEngineModel (float timeStepSeconds)
 {
-    juce::ignoreUnused (stepSeconds);
+    juce::ignoreUnused (timeStepSeconds);
 }
 void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
@@ -39,13 +32,27 @@ void ShaperAudioProcessor::syncColumnBands() {}
 void ShaperAudioProcessor::serviceLinkQueue() {}
 void ShaperAudioProcessor::servicePendingEq() {}
 
-// Renderer (audio thread)
-void ShaperAudioProcessor::resetAudioClock() noexcept {}
-void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) noexcept
+// Engine step (audio thread; the model work only offline, inside the handshake)
+void ShaperAudioProcessor::morphStep (bool force)
 {
-    juce::ignoreUnused (numSamples, offline);
+    juce::ignoreUnused (force);
 }
-void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noexcept
+void ShaperAudioProcessor::leaveMorphIfEmpty() {}
+bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds) noexcept
+{
+    juce::ignoreUnused (mode, timeStepSeconds, glideHintSeconds);
+    return false;
+}
+void ShaperAudioProcessor::updateStageFlags() noexcept {}
+void ShaperAudioProcessor::applyMorphBlend (bool fromMessageThread) noexcept
+{
+    juce::ignoreUnused (fromMessageThread);
+}
+void ShaperAudioProcessor::gridStep() noexcept {}
+void ShaperAudioProcessor::prepareMorphCellsOffline() {}
+
+// Renderer (audio thread)
+void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) noexcept
 {
     juce::ignoreUnused (numSamples, offline);
 }

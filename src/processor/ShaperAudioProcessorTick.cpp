@@ -41,6 +41,9 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     takePendingFrames (offline);
     ensureFrameBanks();
     drainReleaseRing();
+    // A publication the rendering thread could not apply to every stage is made again from here.
+    if (publishRetry.exchange (0) != 0)
+        publishCurves (-1.0f);
     applyFramePositionRequests();
 
     // 10. Model work of the mode the last block rendered in.

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "chain/CurvePlayer.h"
+#include "curve/CurveModel.h"
 #include "engine/StageId.h"
+#include "processor/AudioStageState.h"
 #include "processor/ColumnSplit.h"
+#include "processor/StageCurveRecord.h"
+#include "processor/StageFrames.h"
 #include "processor/StageSmoothing.h"
 
 #include <array>
@@ -25,6 +30,18 @@ struct StageRecord
     std::array<bool, 2> asymmetric{ false, false };
     bool cellExists = false;
     StageSmoothing smoothing;
+
+    /** Curve layers A and B: the model the message thread edits. */
+    std::array<model::CurveModel, 2> layers;
+    /** The audio side's two curve players (layer A, then the second curve as heard). */
+    std::array<CurvePlayer, 2> players;
+    StageFrames frames;
+    AudioStageState audio;
+    StageCurvePublication curvePublication;
+    /** Bumped by a state restore; records of an older generation are dropped by the audio side. */
+    std::int32_t loadGeneration = 0;
+    /** The stage plays its frame bank by grid position (message side's view). */
+    bool gridMode = false;
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.

@@ -1,0 +1,134 @@
+// The audio clock of ShaperAudioProcessor: rendered samples, counted on the audio thread, drive the
+// engine steps (one per 1/90 s of audio), the timed rebakes and the dispatch of their frames, and
+// in non-realtime mode the tick's model work.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr std::uint8_t modelSyncRequest = 1u << 0;
+    constexpr std::uint8_t audioSyncRequest = 1u << 1;
+    constexpr float shortestStepSeconds = 0.005f;
+    constexpr float longestStepSeconds = 0.04f;
+    constexpr int audioSyncMode = 1;
+    constexpr float noGlide = -1.0f;
+} // namespace
+
+void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noexcept
+{
+    const double rate = clockRate.load();
+    if (!(rate > 0.0) || syncScratch == nullptr)
+        return;
+
+    // The engine step's model work and the players' publications expect the rendering thread here.
+    const auto self = currentThreadIdentity();
+    const bool recordsThread = audioThreadId.load() != self;
+    if (recordsThread)
+        audioThreadId.store (self);
+
+    takeOverSnapshots();
+
+    const int n = std::max (0, numSamples);
+    clockAccumulator += n;
+    const double blockEnd = clockTotal + n;
+    stepLength = rate / (double) stepsPerSecond;
+    stepSeconds = std::clamp ((float) (stepLength / rate), shortestStepSeconds, longestStepSeconds);
+
+    for (int steps = 0; clockAccumulator >= stepLength && steps < maxStepsPerBlock; ++steps)
+    {
+        // Boundaries lie at whole multiples of the step length since the clock was cleared. Frames
+        // made in this step, its own rebakes included, become due one step after its boundary.
+        stepTime = blockEnd - clockAccumulator + stepLength;
+        clockAccumulator -= stepLength;
+        ++stepCount;
+        syncScratch->stepTime = stepTime + stepLength;
+
+        rebakePendingStages();
+        if (offline)
+        {
+            enterRender();
+            runOfflineModelWork();
+            leaveRender();
+        }
+        runEngineStepAudioWork();
+        lastStepBlockStart = clockTotal;
+    }
+
+    rebakeWithinBudget (n);
+    dispatchTimedFrames (blockEnd, false);
+    clockTotal = blockEnd;
+
+    if (recordsThread)
+        audioThreadId.store (noThread);
+}
+
+void ShaperAudioProcessor::runOfflineModelWork()
+{
+    syncGridCells();
+    morphStep (false);
+    leaveMorphIfEmpty();
+    if ((changeFlags.fetch_and ((std::uint8_t) ~modelSyncRequest) & modelSyncRequest) != 0)
+    {
+        syncStepSeconds = tickSeconds;
+        syncEngineModel (syncStepSeconds);
+    }
+    refreshGridCells();
+    serviceLinkQueue();
+    for (int stage = 0; stage < numStages; ++stage)
+        publishStageFrames (stage);
+    updateStageFlags();
+}
+
+void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).audio.gridRebuild = 0;
+    gridGlide = noGlide;
+    gridGlidePending = 0;
+
+    if (msgBlendBusy.load() == 0)
+        applyMorphBlend (false);
+    if ((changeFlags.fetch_and ((std::uint8_t) ~audioSyncRequest) & audioSyncRequest) != 0)
+        engineModelSync (audioSyncMode, tickSeconds, noGlide);
+    gridStep();
+}
+
+void ShaperAudioProcessor::resetAudioClock() noexcept
+{
+    if (syncScratch != nullptr)
+        rebakePendingStages();
+    dispatchTimedFrames (0.0, true);
+    clockAccumulator = 0.0;
+    clockTotal = 0.0;
+}
+
+void ShaperAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    nonRealtime.exchange (isNonRealtime);
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    try
+    {
+        if (isNonRealtime)
+        {
+            prepareMorphCellsOffline();
+            publishMorphCells();
+        }
+        else
+        {
+            offlinePrepared.store (false);
+            for (auto& set : spareCellModels)
+                set.reset();
+        }
+    }
+    catch (...)
+    {
+        // The host's mode switch must not fail; the curve sets are rebuilt by the next switch.
+    }
+}
+
+} // namespace shaper

@@ -1,0 +1,210 @@
+// Frame banks of ShaperAudioProcessor: the check for missing frame storage, its allocation, and the
+// publication that copies a stage's frame grid into a bank and hands it to the audio side.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int tablePoints = CurveTable::totalPointCount;
+    static_assert (tablePoints == model::CurveModel::baseTableSize, "a frame table holds one table's points");
+
+    void copyPoints (CurveTable& target, const float* points) noexcept
+    {
+        std::copy (points, points + CurveTable::coarsePointCount, target.coarse);
+        std::copy (points + CurveTable::coarsePointCount, points + tablePoints, target.fine);
+    }
+
+    void copyPoints (CurveTable& target, const CurveTable& source) noexcept
+    {
+        std::copy (source.coarse, source.coarse + CurveTable::coarsePointCount, target.coarse);
+        std::copy (source.fine, source.fine + CurveTable::finePointCount, target.fine);
+    }
+
+    bool layerNeedsStorage (const model::CurveModel& layer)
+    {
+        return (!layer.frames.empty() && layer.needsPreallocation()) || layer.baseTableNeedsReserve();
+    }
+
+    FrameSignature frameSignatureOf (const StageRecord& record)
+    {
+        const auto& layerA = record.layers[0];
+        const auto& ghost = record.frames.ghost;
+        FrameSignature signature;
+        signature.framesRevision = layerA.framesRevision;
+        signature.frameCount = layerA.frameCount();
+        signature.hasGhost = ghost.curve != nullptr;
+        signature.ghostRevision = ghost.editRevision;
+        signature.ghostX = ghost.gridX;
+        signature.ghostY = ghost.gridY;
+        signature.ghostCell = signature.hasGhost ? ghost.cell : -1;
+        signature.anySaved = signature.frameCount > 0;
+        return signature;
+    }
+} // namespace
+
+void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
+{
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& record = stageArea.stage (stage);
+        const auto& frames = record.frames;
+        const int saved = record.layers[0].frameCount();
+        const auto* ghost = frames.ghost.curve.get();
+
+        const bool short_ = layerNeedsStorage (record.layers[0]) || layerNeedsStorage (record.layers[1]) ||
+                            (ghost != nullptr && !ghost->frames.empty() && ghost->needsPreallocation()) ||
+                            (saved >= 2 && (frames.gridFrameTables == nullptr || !record.players[0].ensureTables())) ||
+                            (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr));
+        if (short_)
+            flag = true;
+    }
+}
+
+void ShaperAudioProcessor::ensureFrameBanks()
+{
+    bool needed = false;
+    needsFrameStorage (needed);
+    if (!needed)
+        return;
+
+    const EditLock lock (*this);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& record = stageArea.stage (stage);
+        auto& frames = record.frames;
+        for (auto& layer : record.layers)
+        {
+            layer.reserveBaseTable();
+            if (!layer.frames.empty())
+                layer.preallocate();
+        }
+        if (frames.ghost.curve != nullptr && !frames.ghost.curve->frames.empty())
+            frames.ghost.curve->preallocate();
+
+        const int saved = record.layers[0].frameCount();
+        if (saved >= 2 && frames.gridFrameTables == nullptr)
+        {
+            frames.gridFrameTables = std::make_unique<FrameSet>();
+            resetFrameTables (*frames.gridFrameTables);
+        }
+        if (saved >= 1)
+        {
+            if (frames.frameBakeBuffer.empty())
+                frames.frameBakeBuffer.assign ((size_t) tablePoints, 0.0f);
+            if (frames.frameMorphScratch == nullptr)
+                frames.frameMorphScratch = std::make_unique<model::CurveModel>();
+        }
+    }
+}
+
+const FrameSet* ShaperAudioProcessor::frameGridTables (int stage) const noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return nullptr;
+    return stageArea.stage (stage).frames.gridFrameTables.get();
+}
+
+void ShaperAudioProcessor::publishStageFrames (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+
+    auto& record = stageArea.stage (stage);
+    auto& frames = record.frames;
+    const FrameSignature signature = frameSignatureOf (record);
+    if (frames.signatureStored && frames.publishedSignature == signature)
+        return;
+
+    // A stage that never had a saved frame has nothing the audio side could play from a bank.
+    if (!signature.anySaved && !frames.everPublished)
+    {
+        frames.publishedSignature = signature;
+        frames.signatureStored = true;
+        return;
+    }
+
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    FrameBank*& slot = frames.bankExchange.backSlot();
+    if (slot == nullptr)
+    {
+        if (onAudioThread)
+        {
+            // The signature stays unstored, so the next publication tries again.
+            frames.bankMisses.fetch_add (1);
+            return;
+        }
+        frames.banks.push_back (FrameBank::create());
+        slot = frames.banks.back().get();
+    }
+
+    auto& bank = *slot;
+    auto& layerA = record.layers[0];
+    auto& ghost = frames.ghost;
+    const bool hasGhost = ghost.curve != nullptr;
+    if (hasGhost)
+    {
+        CurveTable::makeBlank (bank.ghostTable);
+        ghost.curve->bake (bank.ghostTable, nullptr);
+        bank.ghostTable.setFlagWord (CurveTable::flagFineValid);
+        bank.ghostTable.identity = false;
+    }
+    else
+    {
+        CurveTable::makeBlank (bank.ghostTable);
+    }
+
+    const FrameSet* grid = frameGridTables (stage);
+    const int ghostCell = hasGhost ? ghost.cell : -1;
+    for (int cell = 0; cell < framesPerSet; ++cell)
+    {
+        auto& target = bank.frames[(size_t) cell];
+        bool fromIdentity = false;
+        if (cell == ghostCell)
+            copyPoints (target, bank.ghostTable);
+        else if (const float* frameTable = layerA.frameTable (cell))
+            copyPoints (target, frameTable);
+        else if (grid != nullptr)
+            copyPoints (target, (*grid)[(size_t) cell]);
+        else
+        {
+            copyPoints (target, CurveTable::identityTable());
+            fromIdentity = true;
+        }
+        target.setFlagWord (CurveTable::flagFineValid);
+        target.identity = fromIdentity;
+    }
+
+    std::uint16_t savedMask = 0;
+    for (int n = 0; n < std::min ((int) layerA.frames.size(), framesPerSet); ++n)
+        if (layerA.frames[(size_t) n].set && layerA.frames[(size_t) n].curve != nullptr)
+            savedMask = std::uint16_t (savedMask | (1u << n));
+
+    bank.hasGhost = hasGhost ? 1 : 0;
+    bank.ghostX = hasGhost ? ghost.gridX : 0.0f;
+    bank.ghostY = hasGhost ? ghost.gridY : 0.0f;
+    bank.ghostCell = ghostCell;
+    bank.savedCount = signature.frameCount;
+    bank.slotCount = (int) layerA.frames.size();
+    bank.anySaved = signature.anySaved ? 1 : 0;
+    bank.savedMask = savedMask;
+    bank.sequence = ++frames.bankCounter;
+
+    frames.bankExchange.publish();
+    frames.everPublished = true;
+    frames.publishedSignature = signature;
+    frames.signatureStored = true;
+
+    // Later publications find their bank ready and never allocate.
+    if (!onAudioThread && frames.bankExchange.backSlot() == nullptr)
+    {
+        frames.banks.push_back (FrameBank::create());
+        frames.bankExchange.backSlot() = frames.banks.back().get();
+    }
+}
+
+} // namespace shaper

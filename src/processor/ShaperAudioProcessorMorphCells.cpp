@@ -1,0 +1,91 @@
+// Morph-cell publication of ShaperAudioProcessor: the sixteen cells' states, table sets and
+// prepared values cross to the audio side as one snapshot; replaced table sets are freed only once
+// no block can still read them.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/Fnv1a.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+
+namespace
+{
+    // The change hashes of the processor start here, not at the customary FNV offset basis.
+    constexpr std::uint64_t hashStart = 1469598103934665603ull;
+
+    std::uint64_t hashStep (std::uint64_t hash, std::uint64_t value) noexcept
+    {
+        return Fnv1a::fold (hash, value);
+    }
+} // namespace
+
+void ShaperAudioProcessor::retireCellTables (int cell)
+{
+    if (cell < 0 || cell >= morphCellCount || morphCells.cellTables[(size_t) cell] == nullptr)
+        return;
+    morphCells.retiredCellTables.push_back (
+        { (std::uint32_t) morphCells.morphSequence, std::move (morphCells.cellTables[(size_t) cell]) });
+}
+
+void ShaperAudioProcessor::publishMorphCells()
+{
+    auto& cells = morphCells;
+
+    // A retired set may be freed once the audio side holds a newer snapshot, or, while no block
+    // renders, once a newer one is published: a starting block takes it before reading a cell.
+    const auto seen = (std::uint32_t) cells.morphSeenSequence.load();
+    const bool idle = audioThreadId.load() == noThread;
+    const auto published = (std::uint32_t) cells.morphSequence;
+    auto& retired = cells.retiredCellTables;
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [&] (const MorphCells::Retired& entry)
+                                   { return entry.retiredAt < seen || (idle && entry.retiredAt < published); }),
+                   retired.end());
+
+    std::uint64_t hash = hashStart;
+    hash = hashStep (hash, cells.cellsRevision);
+    hash = hashStep (hash, cells.morphHeld != 0 ? 1u : 0u);
+    hash = hashStep (hash, cells.paramMask);
+    for (int cell = 0; cell < morphCellCount; ++cell)
+    {
+        hash = hashStep (hash, cells.hasState[(size_t) cell] != 0 ? 1u : 0u);
+        hash =
+            hashStep (hash, (std::uint64_t) reinterpret_cast<std::uintptr_t> (cells.cellTables[(size_t) cell].get()));
+    }
+    if (hash == cells.morphHash && cells.published)
+        return;
+
+    auto*& slot = cells.exchange.backSlot();
+    if (slot == nullptr)
+    {
+        if (currentThreadIdentity() == audioThreadId.load())
+            return; // never allocate on the rendering thread; the next call tries again
+        cells.snapshots.push_back (std::make_unique<MorphCellSnapshot>());
+        slot = cells.snapshots.back().get();
+    }
+
+    auto& snapshot = *slot;
+    snapshot.hasState = cells.hasState;
+    snapshot.filledCount = (int) std::count_if (cells.hasState.begin(), cells.hasState.end(),
+                                                [] (std::uint8_t state) { return state != 0; });
+    snapshot.morphHeld = cells.morphHeld;
+    for (int cell = 0; cell < morphCellCount; ++cell)
+    {
+        snapshot.cellTables[(size_t) cell] = cells.cellTables[(size_t) cell].get();
+        snapshot.cellFloats[(size_t) cell] = cells.preparedFloats[(size_t) cell];
+        snapshot.cellBytes[(size_t) cell] = cells.preparedBytes[(size_t) cell];
+    }
+    snapshot.paramItems = cells.preparedItems;
+    snapshot.paramMask = cells.paramMask;
+    snapshot.cellsRevision = cells.cellsRevision;
+    snapshot.snapshotSequence = ++cells.morphSequence;
+
+    cells.exchange.publish();
+    cells.morphHash = hash;
+    cells.published = true;
+}
+
+} // namespace shaper

@@ -1,0 +1,92 @@
+#include "support/ProcessorFixture.h"
+
+namespace shaper::test
+{
+namespace
+{
+    class MorphCellPublicationTest : public ProcessorFixture
+    {
+    protected:
+        MorphCells& cells() { return processor->morphCells; }
+
+        /** Takes the snapshot as the audio side does at the start of a block. */
+        void audioTakes() { processor->takeOverSnapshots(); }
+
+        void giveCellTables (int cell)
+        {
+            makeStageCurveTables (cells().cellTables[(size_t) cell]);
+            cells().hasState[(size_t) cell] = 1;
+        }
+    };
+
+    TEST_F (MorphCellPublicationTest, NothingChangedInTheHashPublishesNothing)
+    {
+        processor->publishMorphCells();
+        ASSERT_TRUE (cells().exchange.take());
+        const int sequence = cells().morphSequence;
+
+        processor->publishMorphCells();
+        processor->publishMorphCells();
+        EXPECT_FALSE (cells().exchange.isFresh());
+        EXPECT_EQ (cells().morphSequence, sequence);
+
+        cells().hasState[3] = 1;
+        processor->publishMorphCells();
+        ASSERT_TRUE (cells().exchange.take());
+        EXPECT_EQ (cells().exchange.frontSlot()->filledCount, 1);
+        EXPECT_EQ (cells().exchange.frontSlot()->snapshotSequence, sequence + 1);
+    }
+
+    TEST_F (MorphCellPublicationTest, TheSnapshotCarriesTheCellsAndTheAudioSideRecordsItsSequence)
+    {
+        giveCellTables (2);
+        cells().paramMask = 0x5u;
+        cells().preparedItems.push_back ({ 7, 1, 0, {} });
+        processor->publishMorphCells();
+        audioTakes();
+
+        const auto* snapshot = cells().current;
+        ASSERT_NE (snapshot, nullptr);
+        EXPECT_EQ (snapshot->cellTables[2], cells().cellTables[2].get());
+        EXPECT_EQ (snapshot->cellTables[3], nullptr);
+        EXPECT_EQ (snapshot->paramMask, 0x5u);
+        ASSERT_EQ (snapshot->paramItems.size(), 1u);
+        EXPECT_EQ (snapshot->paramItems[0].parameterIndex, 7);
+        EXPECT_EQ (cells().morphSeenSequence.load(), snapshot->snapshotSequence);
+    }
+
+    // A retired set outlives every snapshot that may point at it: while a block renders, until the
+    // audio side has taken a newer snapshot; while none renders, until a newer one is published.
+    TEST_F (MorphCellPublicationTest, ARetiredSetWaitsForARunningBlockToMovePastIt)
+    {
+        giveCellTables (2);
+        processor->publishMorphCells();
+        audioTakes();
+
+        processor->audioThreadId.store (currentThreadIdentity() + 1); // a block renders elsewhere
+        processor->retireCellTables (2);
+        cells().hasState[2] = 0;
+        processor->publishMorphCells(); // the replacing snapshot
+        processor->publishMorphCells();
+        EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "the running block may still read it";
+
+        audioTakes();
+        processor->publishMorphCells();
+        EXPECT_TRUE (cells().retiredCellTables.empty());
+        processor->audioThreadId.store (noThread);
+    }
+
+    TEST_F (MorphCellPublicationTest, WithNoBlockRenderingARetiredSetGoesOnceANewerSnapshotIsOut)
+    {
+        giveCellTables (4);
+        processor->publishMorphCells();
+        processor->retireCellTables (4);
+        cells().hasState[4] = 0;
+
+        processor->publishMorphCells();
+        EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "not before the replacing snapshot is published";
+        processor->publishMorphCells();
+        EXPECT_TRUE (cells().retiredCellTables.empty());
+    }
+} // namespace
+} // namespace shaper::test
