@@ -25,10 +25,9 @@ shaper::chain::Op opOf (const char* id, std::initializer_list<float> values)
 void displayToNodeWithWarpsAndTransforms (benchmark::State& state)
 {
     auto curve = std::make_unique<CurveModel>();
-    curve->setChain (shaper::chain::makeChain ({ opOf ("xform.stretch", { 0.3f, -0.2f, 0.1f }),
-                                                 opOf ("xform.radial", { 0.2f, -0.1f }),
-                                                 opOf ("xform.skew", { 0.2f, 0.1f, 0.3f }),
-                                                 opOf ("tame.pull", { 0.6f }), opOf ("tame.gravity", { 0.4f }) }));
+    curve->setChain (shaper::chain::makeChain (
+        { opOf ("xform.stretch", { 0.3f, -0.2f, 0.1f }), opOf ("xform.radial", { 0.2f, -0.1f }),
+          opOf ("xform.skew", { 0.2f, 0.1f, 0.3f }), opOf ("tame.pull", { 0.6f }), opOf ("tame.gravity", { 0.4f }) }));
     curve->baseTable.assign (CurveModel::baseTableSize, 0.25f);
     float X = -0.9f;
     for (auto _ : state)

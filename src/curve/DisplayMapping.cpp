@@ -21,8 +21,14 @@ namespace
     constexpr int bisections = 40;
     constexpr float bisectionWidth = 1e-7f;
 
-    float clampUnit (float v) noexcept { return std::clamp (v, -1.0f, 1.0f); }
-    float finiteOrZeroClamped (float v) noexcept { return std::isfinite (v) ? clampUnit (v) : 0.0f; }
+    float clampUnit (float v) noexcept
+    {
+        return std::clamp (v, -1.0f, 1.0f);
+    }
+    float finiteOrZeroClamped (float v) noexcept
+    {
+        return std::isfinite (v) ? clampUnit (v) : 0.0f;
+    }
 
     struct Transform
     {
@@ -43,7 +49,10 @@ namespace
         return { state.x, state.y };
     }
 
-    float baseLevelOffset (const CurveModel& curve, float x) noexcept { return clampUnit (curve.baseAt (x)) - x; }
+    float baseLevelOffset (const CurveModel& curve, float x) noexcept
+    {
+        return clampUnit (curve.baseAt (x)) - x;
+    }
 
     /** Solves warp(u, v) = target from the start point; stops early on a singular system or a
         non-finite step, keeping the current point. */
@@ -78,7 +87,10 @@ namespace
     }
 } // namespace
 
-bool baseLevelOn (const CurveModel& curve) noexcept { return !curve.baseTable.empty() && !bakedLevelComposeEnabled(); }
+bool baseLevelOn (const CurveModel& curve) noexcept
+{
+    return !curve.baseTable.empty() && !bakedLevelComposeEnabled();
+}
 
 float composeBaseLevel (const CurveModel& curve, float x, float y) noexcept
 {
@@ -135,7 +147,10 @@ DisplayPoint displayToNode (const CurveModel& curve, float X, float Y, float w, 
     return result;
 }
 
-bool hasDisplayMapping (const CurveModel& curve) noexcept { return hasTransform (curve) || baseLevelOn (curve); }
+bool hasDisplayMapping (const CurveModel& curve) noexcept
+{
+    return hasTransform (curve) || baseLevelOn (curve);
+}
 
 bool pointWarpsMove (const CurveModel& curve) noexcept
 {
@@ -192,7 +207,10 @@ float nodeXAtDisplayX (CurveModel& curve, float X)
     return std::abs (displayed (hi) - X) < std::abs (displayed (lo) - X) ? hi : lo;
 }
 
-int insertNodeAtDisplayX (CurveModel& curve, float X) { return curve.insertNodeOnCurve (nodeXAtDisplayX (curve, X)); }
+int insertNodeAtDisplayX (CurveModel& curve, float X)
+{
+    return curve.insertNodeOnCurve (nodeXAtDisplayX (curve, X));
+}
 
 DisplayPoint nodeDisplayPosition (const CurveModel& curve, int i) noexcept
 {

@@ -29,15 +29,21 @@ namespace
     constexpr float nodeDriftY = 0.2f;
 
     const SegmentRandomRange ranges[] = {
-        { "bendS", -1.0f, 1.0f, 0.0f, 0.55f },      { "bendEL", -1.0f, 1.0f, 0.0f, 0.55f },
-        { "foldCount", 0.0f, 16.0f, 0.0f, 0.5f },   { "foldShape", 0.0f, 5.0f, 0.0f, 0.0f },
-        { "foldSpan", -5.0f, 5.0f, 0.0f, 1.5f },    { "foldHeight", -1.0f, 1.0f, 1.0f, 0.8f },
-        { "foldTaper", 0.0f, 1.0f, 0.0f, 0.6f },    { "smooth", 0.0f, 1.0f, 0.5f, 0.15f },
+        { "bendS", -1.0f, 1.0f, 0.0f, 0.55f },    { "bendEL", -1.0f, 1.0f, 0.0f, 0.55f },
+        { "foldCount", 0.0f, 16.0f, 0.0f, 0.5f }, { "foldShape", 0.0f, 5.0f, 0.0f, 0.0f },
+        { "foldSpan", -5.0f, 5.0f, 0.0f, 1.5f },  { "foldHeight", -1.0f, 1.0f, 1.0f, 0.8f },
+        { "foldTaper", 0.0f, 1.0f, 0.0f, 0.6f },  { "smooth", 0.0f, 1.0f, 0.5f, 0.15f },
     };
 
-    float spreadOf (const char* name) noexcept { return SegmentRandomRange::find (name).spread; }
+    float spreadOf (const char* name) noexcept
+    {
+        return SegmentRandomRange::find (name).spread;
+    }
 
-    double chance (std::uint64_t& state) noexcept { return std::min (nextUniform (state), cappedUniform); }
+    double chance (std::uint64_t& state) noexcept
+    {
+        return std::min (nextUniform (state), cappedUniform);
+    }
 
     void nudgeSegment (CurveModel& curve, std::uint64_t& state, int i)
     {
@@ -98,7 +104,8 @@ namespace
         const auto& smooth = SegmentRandomRange::find ("smooth");
         for (int k = 1; k < n - 1; ++k)
             if (curve.nodes[(size_t) k].smooth != 0.0f)
-                curve.setNodeSmooth (k, std::clamp (smooth.restValue + gaussianDraw (state, smooth.spread), 0.0f, 1.0f));
+                curve.setNodeSmooth (k,
+                                     std::clamp (smooth.restValue + gaussianDraw (state, smooth.spread), 0.0f, 1.0f));
     }
 
     void applyFold (CurveModel& curve, const float* controls, std::uint8_t shapeId)
@@ -168,10 +175,25 @@ void randomizeSegments (CurveModel& curve, std::uint64_t& state, int mode, float
         moveInteriorNodes (curve, state);
 }
 
-void applyFoldSaw (CurveModel& curve, const float* controls) { applyFold (curve, controls, 0); }
-void applyFoldSine (CurveModel& curve, const float* controls) { applyFold (curve, controls, 1); }
-void applyFoldTri (CurveModel& curve, const float* controls) { applyFold (curve, controls, 2); }
-void applyFoldSqr (CurveModel& curve, const float* controls) { applyFold (curve, controls, 3); }
-void applyFoldStep (CurveModel& curve, const float* controls) { applyFold (curve, controls, 4); }
+void applyFoldSaw (CurveModel& curve, const float* controls)
+{
+    applyFold (curve, controls, 0);
+}
+void applyFoldSine (CurveModel& curve, const float* controls)
+{
+    applyFold (curve, controls, 1);
+}
+void applyFoldTri (CurveModel& curve, const float* controls)
+{
+    applyFold (curve, controls, 2);
+}
+void applyFoldSqr (CurveModel& curve, const float* controls)
+{
+    applyFold (curve, controls, 3);
+}
+void applyFoldStep (CurveModel& curve, const float* controls)
+{
+    applyFold (curve, controls, 4);
+}
 
 } // namespace shaper::model

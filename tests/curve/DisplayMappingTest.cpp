@@ -1,8 +1,8 @@
+#include "curve/DisplayMapping.h"
 #include "chain/Chain.h"
 #include "chain/CurveTable.h"
 #include "chain/algo/AlgoCatalogue.h"
 #include "curve/ChainLowering.h"
-#include "curve/DisplayMapping.h"
 #include "curve/NodeCurveEvaluation.h"
 #include "support/ChildProcess.h"
 
@@ -52,8 +52,14 @@ namespace
         if (state.x < -0.9f)
             state.y += 0.1f;
     }
-    void liftEverywhere (algo::NodeState& state, const float*) { state.y += 0.1f; }
-    void poison (algo::NodeState& state, const float*) { state.x = std::numeric_limits<float>::quiet_NaN(); }
+    void liftEverywhere (algo::NodeState& state, const float*)
+    {
+        state.y += 0.1f;
+    }
+    void poison (algo::NodeState& state, const float*)
+    {
+        state.x = std::numeric_limits<float>::quiet_NaN();
+    }
 
     void installWarp (CurveModel& curve, algo::NodeStateKernel kernel)
     {
@@ -156,7 +162,8 @@ namespace
     TEST (DisplayMapping, SolveInvertsATransformedWarp)
     {
         CurveModel curve;
-        curve.setChain (chain::makeChain ({ opOf ("xform.stretch", { 0.3f, -0.2f }), opOf ("xform.skew", { 0.2f, 0.1f, 0.0f }) }));
+        curve.setChain (
+            chain::makeChain ({ opOf ("xform.stretch", { 0.3f, -0.2f }), opOf ("xform.skew", { 0.2f, 0.1f, 0.0f }) }));
         installWarp (curve, liftEverywhere);
         giveBaseTable (curve);
         for (float x : { -0.6f, -0.1f, 0.45f })
