@@ -47,8 +47,8 @@ namespace
         if (x >= list.back().x)
             return last;
         const int b = (int) (std::upper_bound (list.begin(), list.end(), x,
-                                               [] (float v, const CurveNode& n) { return v < n.x; })
-                             - list.begin());
+                                               [] (float v, const CurveNode& n) { return v < n.x; }) -
+                             list.begin());
         const int a = b - 1;
         const float width = list[(size_t) b].x - list[(size_t) a].x;
         if (width <= minSplitWidth)

@@ -56,8 +56,8 @@ namespace
         curve[0].xlock = 1;
         CurveNode first = fit (-1.0f, -0.5f, 0.4f);
         first.tension = 0.25f;
-        const auto result = spliceStrokeNodes (curve, { first, fit (-0.5f, 0.2f), fit (0.3f, 0.1f) }, -1.0f, -1.0f,
-                                               0.3f, 0.3f);
+        const auto result =
+            spliceStrokeNodes (curve, { first, fit (-0.5f, 0.2f), fit (0.3f, 0.1f) }, -1.0f, -1.0f, 0.3f, 0.3f);
         ASSERT_EQ (result.nodes.size(), 5u);
         const auto& start = result.nodes[0];
         EXPECT_EQ (start.x, -1.0f);
@@ -81,14 +81,16 @@ namespace
         Nodes curve = curveAt ({ { -1, -1 }, { 0, 0 }, { 1, 1 } });
         curve[1].bendS = 0.7f;
         // Within 0.1 % of the segment's width: node 1 is the boundary, its recipe reset.
-        const auto near = spliceStrokeNodes (curve, { fit (0.0005f, 0.2f), fit (0.5f, 0.6f) }, 0.0005f, 0.0f, 0.5f, 0.5f);
+        const auto near =
+            spliceStrokeNodes (curve, { fit (0.0005f, 0.2f), fit (0.5f, 0.6f) }, 0.0005f, 0.0f, 0.5f, 0.5f);
         ASSERT_EQ (near.nodes.size(), 6u);
         EXPECT_EQ (near.nodes[1].uid, 101u);
         EXPECT_EQ (near.nodes[1].bendS, 0.0f);
         EXPECT_EQ (near.nodes[2].x, 0.0005f);
 
         // Exactly on the first fitted position: the node takes the fitted recipe, the fitted node goes.
-        const auto exact = spliceStrokeNodes (curve, { fit (0.0f, 0.0f, 0.3f), fit (0.5f, 0.6f) }, 0.0f, 0.0f, 0.5f, 0.5f);
+        const auto exact =
+            spliceStrokeNodes (curve, { fit (0.0f, 0.0f, 0.3f), fit (0.5f, 0.6f) }, 0.0f, 0.0f, 0.5f, 0.5f);
         ASSERT_EQ (exact.nodes.size(), 5u);
         EXPECT_EQ (exact.nodes[1].uid, 101u);
         EXPECT_EQ (exact.nodes[1].bendS, 0.3f);
@@ -100,7 +102,8 @@ namespace
     {
         Nodes curve = curveAt ({ { -1, -1 }, { 1, 1 } });
         curve[0].bendS = 0.5f;
-        const auto result = spliceStrokeNodes (curve, { fit (-0.5f, 0.3f), fit (0.2f, 0.4f) }, -0.5f, -0.5f, 0.2f, 0.2f);
+        const auto result =
+            spliceStrokeNodes (curve, { fit (-0.5f, 0.3f), fit (0.2f, 0.4f) }, -0.5f, -0.5f, 0.2f, 0.2f);
         ASSERT_EQ (result.nodes.size(), 6u);
         EXPECT_EQ (result.nodes[1].x, -0.5f);
         EXPECT_EQ (result.nodes[1].y, -0.5f);
@@ -116,7 +119,8 @@ namespace
     TEST (StrokeSplice, BothEndsOnOneNodeUseTheNextAsRightBoundary)
     {
         const Nodes curve = curveAt ({ { -1, -1 }, { 0, 0 }, { 1, 1 } });
-        const auto result = spliceStrokeNodes (curve, { fit (0.0f, 0.0f), fit (0.0002f, 0.5f) }, 0.0f, 0.0f, 0.0002f, 0.0f);
+        const auto result =
+            spliceStrokeNodes (curve, { fit (0.0f, 0.0f), fit (0.0002f, 0.5f) }, 0.0f, 0.0f, 0.0002f, 0.0f);
         ASSERT_EQ (result.nodes.size(), 3u);
         EXPECT_EQ (result.nodes[1].uid, 101u);
         EXPECT_EQ (result.nodes[2].x, 1.0f);
