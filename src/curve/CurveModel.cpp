@@ -437,6 +437,21 @@ void CurveModel::resetShape()
     syncMirrors();
 }
 
+void CurveModel::setBaseTable (const CurveTable& table)
+{
+    std::vector<float> values;
+    copyTableFloats (values, table);
+    baseTable.assign (values.begin(), values.end());
+    ++baseRevision;
+    dirty = true;
+}
+
+void CurveModel::rebaseShape (const CurveTable& table)
+{
+    setBaseTable (table);
+    resetShape();
+}
+
 void CurveModel::setMorphing (bool on)
 {
     if (on)

@@ -105,6 +105,12 @@ public:
     void resetToDefault();
     void reset (bool keepFrames);
     void resetShape();
+    /** Copies the table's 4102 values into the base table (its fine section completed first when
+        the table is not marked valid). */
+    void setBaseTable (const CurveTable& table);
+    /** The table becomes the base table and the nodes and op controls return to their defaults, so
+        that the curve sounds like the table; chain and frames are kept. */
+    void rebaseShape (const CurveTable& table);
     void setMorphing (bool on);
 
     void reserveStorage();
@@ -214,6 +220,9 @@ public:
     void copySegmentGlide (int i, const CurveModel& other, int j);
     void adoptStateFrom (const CurveModel& other, const AdoptSelection& selection);
     bool segmentGlidesSettled() const noexcept;
+    /** The recipe segment i is crossfading from: its effective recipe with the previous discrete
+        fields of its glide. */
+    SegmentRecipe previousRecipe (int i) const noexcept;
 
     //==============================================================================================
     // Shape hash, derived state and the node-state cache
@@ -250,6 +259,9 @@ public:
     /** Some audio-rate algorithm of the chain ("warp.sub", "noise.breath", "noise.jitter",
         "noise.erode") is away from its inactive value. */
     bool hasActiveAudioRateAlgo() const noexcept;
+    /** The curve leaves the signal as it is: the bake writes the identity table and no audio-rate
+        algorithm is active. */
+    bool isNeutral() const noexcept { return tableSourceKind() == tableSourceIdentity && !hasActiveAudioRateAlgo(); }
     void scanChainFlags();
     void collectGroupKernels (algo::GroupKernelLists& lists) const;
     void collectConstantKernels (algo::ConstantKernelLists& lists) const;

@@ -5,6 +5,7 @@
 
 #include "curve/CurveModel.h"
 #include "curve/CurveNodeCompare.h"
+#include "curve/SegmentValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -389,6 +390,13 @@ bool CurveModel::segmentGlidesSettled() const noexcept
             return false;
     }
     return true;
+}
+
+SegmentRecipe CurveModel::previousRecipe (int i) const noexcept
+{
+    if (i < 0 || i >= std::min (nodeCount() - 1, maxNodes))
+        return {};
+    return previousRecipeVariant (*this, i, effectiveRecipe (*this, i));
 }
 
 } // namespace shaper::model

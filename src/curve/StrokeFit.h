@@ -1,0 +1,130 @@
+#pragma once
+
+#include "curve/CurveNode.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace shaper::model
+{
+
+class CurveModel;
+
+/** A drawn stroke: its height at each of the 2049 samples of [-1, 1] (sample i at x = i/1024 - 1)
+    and its first and last drawn sample, in either order. */
+struct StrokeInput
+{
+    float values[2049]{};
+    std::int32_t first = 0;
+    std::int32_t last = 0;
+};
+
+/** The used part of a stroke: values clamped to [-1, 1], lo <= hi within 0..2048. */
+struct StrokeSamples
+{
+    float values[2049]{};
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+
+    explicit StrokeSamples (const StrokeInput& input) noexcept;
+    int span() const noexcept { return hi - lo + 1; }
+};
+
+/** The best tension of one curve segment between two stroke samples and the errors it leaves. */
+struct SegmentFit
+{
+    float tension = 0.0f;
+    float sumSq = 0.0f;
+    float maxErr = 0.0f;
+};
+
+/** One candidate: node sample indices (first lo, last hi), a tension per segment (last entry 0) and
+    a smooth per node. */
+struct StrokeFitTrack
+{
+    std::vector<std::int32_t> indices;
+    std::vector<float> tensions;
+    std::vector<float> smooths;
+};
+
+/** Errors of a track measured on a curve model loaded with it. */
+struct TrackErrors
+{
+    float rms = 0.0f;
+    float maxErr = 0.0f;
+    float cost = 0.0f;
+};
+
+// The fit of one drawn stroke to node lists of every count from 2 up to seedCount. The constructor
+// makes the greedy split and the chord and shaped seed programmes; segment fits are memoised for
+// the fit's lifetime. Candidate lists are evaluated on private curve models: the edited curve is
+// never touched. Every operation but the constructor does nothing for a stroke other than the one
+// the fit was built from. [message thread]
+class StrokeFit
+{
+public:
+    static constexpr int samplePoints = 2049;
+    static constexpr int lastSample = samplePoints - 1;
+    static constexpr int minGap = 4;
+
+    StrokeFit() = default;
+    explicit StrokeFit (const StrokeInput& stroke);
+
+    /** Instant preview: the greedy list of min(max(count, 2), greedyCount) nodes with the segment
+        fits' tensions and smooth 0; empty for another stroke or without a greedy list. */
+    std::vector<CurveNode> resultFor (const StrokeInput& stroke, int count);
+
+    /** The stroke is the one this fit was built from (and the fit is not too short). */
+    bool matches (const StrokeInput& stroke) const noexcept;
+
+    /** The memoised fit of the segment between samples a < b. */
+    SegmentFit segmentFit (const StrokeSamples& samples, int a, int b);
+    /** sqrt(sum of segment sumSq / span) + maxWeight * largest segment maxErr. */
+    float cachedCost (const StrokeSamples& samples, const std::vector<std::int32_t>& indices);
+    /** The greedy list of k nodes: lo, hi and the first k - 2 split points, ascending. */
+    std::vector<std::int32_t> greedyList (int k) const;
+
+    /** Sample x: i/1024 - 1. */
+    static float sampleX (int i) noexcept { return float (i) * (1.0f / 1024.0f) - 1.0f; }
+    /** The fitted nodes of a track on the stroke's samples. */
+    static std::vector<CurveNode> trackNodes (const StrokeSamples& samples, const StrokeFitTrack& track);
+    /** Loads a fitted node list into a curve model; false when the list cannot be loaded. */
+    static bool loadNodes (CurveModel& model, const std::vector<CurveNode>& list);
+    /** Loads the track into a fresh model and measures it over the stroke's range. */
+    TrackErrors measure (const StrokeSamples& samples, const StrokeFitTrack& track) const;
+    /** The stroke identity: FNV-1a over the bytes of the clamped values from lo to hi. */
+    static std::uint64_t strokeHash (const StrokeSamples& samples) noexcept;
+    /** Tension whose power shape passes through (t, v); 0 where none does. */
+    static float tensionGuess (float t, float v, bool rising) noexcept;
+
+    std::int32_t lo = 0;
+    std::int32_t hi = 0;
+    std::int32_t seedCount = 0;
+    bool tooShort = false;
+    std::uint64_t hash = 0;
+    std::vector<std::int32_t> fineGrid;
+    std::int32_t fineStep = 1;
+    std::vector<std::vector<std::int32_t>> chordSeeds;
+    std::vector<std::int32_t> coarseGrid;
+    std::int32_t coarseStep = 1;
+    std::vector<std::vector<std::int32_t>> shapedSeeds;
+    std::vector<std::int32_t> greedyOrder;
+    std::vector<float> greedyError;
+    std::int32_t greedyCount = 0;
+    float maxWeight = 0.25f;
+    std::map<std::pair<std::int32_t, std::int32_t>, SegmentFit> segmentCache;
+
+private:
+    void greedySplit (const StrokeSamples& samples, int nodeLimit);
+    void buildChordSeeds (const StrokeSamples& samples, int nodeLimit);
+    void buildShapedSeeds (const StrokeSamples& samples, int nodeLimit);
+    std::vector<std::int32_t> gridWithStep (int step) const;
+
+    std::vector<double> s1, s2, s3; // prefix sums of v, v^2 and j*v over lo..hi
+    double chordError (const StrokeSamples& samples, int a, int b) const noexcept;
+    static double polylineChordError (const StrokeSamples& samples, const std::vector<std::int32_t>& list) noexcept;
+};
+
+} // namespace shaper::model
