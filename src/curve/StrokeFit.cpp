@@ -132,7 +132,8 @@ namespace
         int split = -1;
         for (int i = a + 1; i < b; ++i)
         {
-            const double dev = std::abs (double (samples.values[i]) - (va + double (i - a) * (vb - va) / double (b - a)));
+            const double dev =
+                std::abs (double (samples.values[i]) - (va + double (i - a) * (vb - va) / double (b - a)));
             largest = std::max (largest, dev);
             if (i - a >= StrokeFit::minGap && b - i >= StrokeFit::minGap && dev > splitDeviation)
             {
@@ -296,8 +297,9 @@ double StrokeFit::polylineChordError (const StrokeSamples& samples, const std::v
 
 void StrokeFit::buildChordSeeds (const StrokeSamples& samples, int nodeLimit)
 {
-    auto lists = gridProgramme (fineGrid, nodeLimit, [&] (int p, int q)
-                                { return chordError (samples, fineGrid[(size_t) p], fineGrid[(size_t) q]); });
+    auto lists =
+        gridProgramme (fineGrid, nodeLimit,
+                       [&] (int p, int q) { return chordError (samples, fineGrid[(size_t) p], fineGrid[(size_t) q]); });
     chordSeeds.assign (2, {});
     for (int k = 2; k < (int) lists.size(); ++k)
     {
@@ -357,7 +359,8 @@ void StrokeFit::buildShapedSeeds (const StrokeSamples& samples, int nodeLimit)
     for (int p = 0; p < G; ++p)
         for (int q = p + 1; q < G; ++q)
             if (coarseGrid[(size_t) q] - coarseGrid[(size_t) p] >= minGap)
-                costs[(size_t) p * (size_t) G + (size_t) q] = shapedCost (coarseGrid[(size_t) p], coarseGrid[(size_t) q]);
+                costs[(size_t) p * (size_t) G + (size_t) q] =
+                    shapedCost (coarseGrid[(size_t) p], coarseGrid[(size_t) q]);
     shapedSeeds = gridProgramme (coarseGrid, nodeLimit,
                                  [&] (int p, int q) { return costs[(size_t) p * (size_t) G + (size_t) q]; });
     if (shapedSeeds.size() < 2)
@@ -491,7 +494,8 @@ SegmentFit StrokeFit::segmentFit (const StrokeSamples& samples, int a, int b)
         const int mid = (a + b) / 2;
         const float t = (sampleX (mid) - sampleX (a)) / (sampleX (b) - sampleX (a));
         const float v = (samples.values[mid] - va) / (vb - va);
-        const float searched = goldenSection ([&] (float tension) { return measureAt (tension).sumSq; }, fitSearchSteps);
+        const float searched =
+            goldenSection ([&] (float tension) { return measureAt (tension).sumSq; }, fitSearchSteps);
         for (float tension : { tensionGuess (t, v, va <= vb), searched })
         {
             const Measured m = measureAt (tension);
