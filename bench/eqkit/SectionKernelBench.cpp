@@ -41,9 +41,9 @@ void pairedBandBlock (benchmark::State& state)
 
     SectionStore store (1, 2);
     fillBand (store, structure, sections, sampleRate);
-    std::array<std::int32_t, SectionStore::slotsPerBand> list{};
+    std::array<std::uint16_t, SectionStore::slotsPerBand> list{};
     for (int i = 0; i < sections; ++i)
-        list[(std::size_t) i] = i;
+        list[(std::size_t) i] = (std::uint16_t) i;
     std::array<float, 2 * blockSize> audio{}, output{};
     for (int n = 0; n < blockSize; ++n)
     {

@@ -57,7 +57,7 @@ namespace
 
     // Unrolled by four sections; the order of sections and of operations is the plain cascade's.
     template <typename Kind>
-    float cascade (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+    float cascade (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                    float x) noexcept
     {
         std::int32_t i = 0;
@@ -76,7 +76,7 @@ namespace
     // A disabled channel still runs its states, on silence, so that an enabled-again channel does
     // not resume from a stale state; its sample stays as it was.
     template <typename Kind>
-    void twoChannels (const SectionBank& firstSet, const SectionBank& secondSet, const std::int32_t* slots,
+    void twoChannels (const SectionBank& firstSet, const SectionBank& secondSet, const std::uint16_t* slots,
                       std::int32_t count, std::uint32_t channelMask, float& first, float& second) noexcept
     {
         const bool firstOn = (channelMask & 1u) != 0;
@@ -97,7 +97,7 @@ namespace
     }
 
     template <typename Kind>
-    float ringOut (const SectionBank& bank, const std::int32_t* slots, std::int32_t count,
+    float ringOut (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count,
                    std::int32_t channel) noexcept
     {
         constexpr float flushLevel = 1.0e-15f;
@@ -126,43 +126,43 @@ namespace
     constexpr std::int32_t tailSections = 10;
 } // namespace
 
-float runSvf (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runSvf (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
               float input) noexcept
 {
     return cascade<Svf> (bank, slots, count, channel, input);
 }
 
-float runTdf2 (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runTdf2 (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                float input) noexcept
 {
     return cascade<Tdf2> (bank, slots, count, channel, input);
 }
 
-float runOnePole (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runOnePole (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                   float input) noexcept
 {
     return cascade<OnePole> (bank, slots, count, channel, input);
 }
 
-void runPairSvf (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairSvf (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                  float& first, float& second) noexcept
 {
     twoChannels<Svf> (bank, bank, slots, count, channelMask, first, second);
 }
 
-void runPairTdf2 (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairTdf2 (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                   float& first, float& second) noexcept
 {
     twoChannels<Tdf2> (bank, bank, slots, count, channelMask, first, second);
 }
 
-void runPairOnePole (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairOnePole (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                      float& first, float& second) noexcept
 {
     twoChannels<OnePole> (bank, bank, slots, count, channelMask, first, second);
 }
 
-void runDualSet (std::int32_t structure, const std::int32_t* slots, std::int32_t count, const SectionBank& firstSet,
+void runDualSet (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, const SectionBank& firstSet,
                  const SectionBank& secondSet, std::uint32_t channelMask, float& first, float& second) noexcept
 {
     if (structure == tdf2Code)
@@ -173,7 +173,7 @@ void runDualSet (std::int32_t structure, const std::int32_t* slots, std::int32_t
         twoChannels<Svf> (firstSet, secondSet, slots, count, channelMask, first, second);
 }
 
-void runSingleEnabled (std::int32_t structure, const std::int32_t* slots, std::int32_t count, const SectionBank& bank,
+void runSingleEnabled (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, const SectionBank& bank,
                        bool enabled, float& sample) noexcept
 {
     if (enabled)
@@ -201,7 +201,7 @@ void runSingleEnabled (std::int32_t structure, const std::int32_t* slots, std::i
     }
 }
 
-float runRingOut (std::int32_t structure, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runRingOut (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                   const SectionBank& bank) noexcept
 {
     if (structure == tdf2Code)

@@ -36,35 +36,35 @@ struct SectionBank
 // values). [audio thread] or the display engine's thread; allocate nothing.
 
 /** One channel with the bank's set; returns the last section's output. */
-float runSvf (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runSvf (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
               float input) noexcept;
-float runTdf2 (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runTdf2 (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                float input) noexcept;
-float runOnePole (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runOnePole (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                   float input) noexcept;
 
 /** Channels 0 and 1 of the bank sharing its set. Bit 0 and bit 1 of channelMask enable them: an
     enabled channel takes each section's output; a disabled one feeds its states 0 and keeps its
     sample. first and second are updated in place. */
-void runPairSvf (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairSvf (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                  float& first, float& second) noexcept;
-void runPairTdf2 (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairTdf2 (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                   float& first, float& second) noexcept;
-void runPairOnePole (const SectionBank& bank, const std::int32_t* slots, std::int32_t count, std::uint32_t channelMask,
+void runPairOnePole (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                      float& first, float& second) noexcept;
 
 /** Channels 0 and 1 with their own sets (firstSet for channel 0, secondSet for channel 1; both
     banks' states are read through firstSet's), the enable rule of the paired form. */
-void runDualSet (std::int32_t structure, const std::int32_t* slots, std::int32_t count, const SectionBank& firstSet,
+void runDualSet (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, const SectionBank& firstSet,
                  const SectionBank& secondSet, std::uint32_t channelMask, float& first, float& second) noexcept;
 
 /** Channel 0 alone with the enable rule: disabled, its states run on 0 and the sample is kept. */
-void runSingleEnabled (std::int32_t structure, const std::int32_t* slots, std::int32_t count, const SectionBank& bank,
+void runSingleEnabled (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, const SectionBank& bank,
                        bool enabled, float& sample) noexcept;
 
 /** The cascade fed with silence on one channel, returning the free ringing; after each section,
     states whose two values are both below 1e-15 in magnitude become exactly 0. */
-float runRingOut (std::int32_t structure, const std::int32_t* slots, std::int32_t count, std::int32_t channel,
+float runRingOut (std::int32_t structure, const std::uint16_t* slots, std::int32_t count, std::int32_t channel,
                   const SectionBank& bank) noexcept;
 
 /** A switch-over tail: its first sectionCount slots from tailEntry x 10 on in order, no flush;

@@ -21,7 +21,7 @@ namespace
     {
         SectionStore store (12, 2);
         store.sectionCount[0] = 4;
-        const std::int32_t list[] = { 0, 1, 2, 3 };
+        const std::uint16_t list[] = { 0, 1, 2, 3 };
         BandSettings band;
         BandParams incoming;
         incoming.gain = 45.0f;

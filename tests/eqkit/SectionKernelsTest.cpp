@@ -24,7 +24,7 @@ namespace
             , slots (coefficients.size())
         {
             for (size_t i = 0; i < slots.size(); ++i)
-                slots[i] = (std::int32_t) i;
+                slots[i] = (std::uint16_t) i;
             channelCount = channels;
         }
 
@@ -33,7 +33,7 @@ namespace
 
         std::vector<SectionCoefficients> coefficients;
         std::vector<SectionState> states;
-        std::vector<std::int32_t> slots;
+        std::vector<std::uint16_t> slots;
         std::int32_t channelCount = 2;
     };
 

@@ -112,7 +112,7 @@ namespace
         EXPECT_EQ (store.states[0].s1, 0.125f);
 
         // Run as Tdf2 after the change, a former slot passes the input through exactly.
-        const std::int32_t list[] = { 11, 12 };
+        const std::uint16_t list[] = { 11, 12 };
         EXPECT_EQ (runTdf2 (store.currentBank(), list, 2, 1, 0.75f), 0.75f);
         EXPECT_EQ (runTdf2 (store.currentBank(), list, 2, 1, -0.5f), -0.5f);
     }
