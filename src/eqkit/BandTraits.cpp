@@ -82,6 +82,12 @@ bool settingsEqual (const BandParams& a, const BandParams& b) noexcept
            sameBits (a.aux5, b.aux5) && sameBits (a.blend, b.blend);
 }
 
+bool channelAudible (std::int32_t type, float amount) noexcept
+{
+    const bool fades = (type >= 0 && type <= 6) || type == 8 || type == 15;
+    return fades ? amount > 0.0f : amount >= 0.5f;
+}
+
 bool isIdentitySection (std::int32_t structure, const SectionCoefficients& section) noexcept
 {
     if (!section.isIdentity())

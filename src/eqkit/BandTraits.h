@@ -23,6 +23,11 @@ float wrapDegrees (float angle) noexcept;
     compared. Pure; any thread. */
 bool settingsEqual (const BandParams& a, const BandParams& b) noexcept;
 
+/** Whether a channel of a band is heard at amount (the band's weight times the channel's link):
+    above 0 for the types whose effect fades with the amount (0-6, 8, 15), at least 0.5 for the
+    others, which switch rather than fade. Pure; any thread. */
+bool channelAudible (std::int32_t effectiveType, float amount) noexcept;
+
 /** Whether a section passes its input through unchanged in the given structure whatever its state
     holds: output weights exactly 1, 0, 0, and for Tdf2 also no feedback (a1 = a2 = 0), because a
     Tdf2 section's state feeds back through a1 and a2 into every later output. Pure; any thread. */

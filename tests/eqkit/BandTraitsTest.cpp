@@ -104,6 +104,30 @@ namespace
         EXPECT_FALSE (settingsEqual (base, balance));
     }
 
+    TEST (BandTraits, ChannelAudibility)
+    {
+        struct Case
+        {
+            std::int32_t type;
+            float amount;
+            bool audible;
+        };
+        for (const Case c : { Case{ 0, 0.0f, false },
+                              { 0, 1.0e-6f, true },
+                              { 6, 0.01f, true },
+                              { 8, 0.01f, true },
+                              { 15, 0.01f, true },
+                              { 7, 0.49f, false },
+                              { 7, 0.5f, true },
+                              { 12, 0.49f, false },
+                              { 14, 0.5f, true },
+                              { 9, 1.0f, true },
+                              { 9, 0.2f, false },
+                              { 0, nanf, false },
+                              { 7, nanf, false } })
+            EXPECT_EQ (channelAudible (c.type, c.amount), c.audible) << c.type << " at " << c.amount;
+    }
+
     TEST (BandTraits, IdentitySectionsPerStructure)
     {
         const SectionCoefficients initial{};                                  // 1, 0, 0, 1, 0, 0
