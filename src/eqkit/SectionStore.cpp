@@ -1,4 +1,5 @@
 #include "eqkit/SectionStore.h"
+#include "eqkit/BandTraits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,6 +97,30 @@ bool SectionStore::stateExactlyZero (std::int32_t band, bool drive) const noexce
                 return false;
         }
     return true;
+}
+
+void SectionStore::trimSections (std::int32_t band, std::int32_t structure, bool drive,
+                                 const SectionCoefficients* secondCurrent,
+                                 const SectionCoefficients* secondTarget) noexcept
+{
+    std::uint8_t& count = sectionCount[(std::size_t) band];
+    if (drive)
+    {
+        count = 1;
+        return;
+    }
+    const std::int32_t first = firstSlot[(std::size_t) band];
+    while (count > 1)
+    {
+        const std::size_t last = (std::size_t) (first + count - 1);
+        const bool identity = isIdentitySection (structure, current[last]) &&
+                              isIdentitySection (structure, target[last]) &&
+                              (secondCurrent == nullptr || isIdentitySection (structure, secondCurrent[last])) &&
+                              (secondTarget == nullptr || isIdentitySection (structure, secondTarget[last]));
+        if (!identity)
+            break;
+        --count;
+    }
 }
 
 void SectionStore::useOneSection (std::int32_t band) noexcept

@@ -52,6 +52,13 @@ public:
         states cleared, so no slot left by a longer design runs in another layout. */
     void useOneSection (std::int32_t band) noexcept;
 
+    /** Drops trailing sections that are identities (for the structure) in the current and the
+        target set, and in the second set's current and target when given; at least one stays.
+        A drive band keeps exactly one. */
+    void trimSections (std::int32_t band, std::int32_t structure, bool drive,
+                       const SectionCoefficients* secondCurrent = nullptr,
+                       const SectionCoefficients* secondTarget = nullptr) noexcept;
+
     std::vector<SectionCoefficients> current, target;
     std::vector<DriveFilterRecord> currentDrive, targetDrive;
     std::vector<SectionState> states;

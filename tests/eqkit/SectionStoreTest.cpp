@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace eqkit
 {
@@ -81,6 +82,42 @@ namespace
         store.states[5].s1 = 0.5f; // slot 5, beyond the one section in use
         EXPECT_TRUE (store.sectionStateSilent (0));
         EXPECT_TRUE (store.stateExactlyZero (0, false));
+    }
+
+    TEST (SectionStore, TrimDropsTrailingIdentitiesOnly)
+    {
+        const SectionCoefficients bell{ 0.9f, 0.1f, 0.05f, 1.0f, 0.3f, 0.0f };
+        const SectionCoefficients flat{ 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+        struct Case
+        {
+            const char* name;
+            int structure;
+            bool drive, secondSetBell, targetBell, initialSlots;
+            int count;
+        };
+        for (const Case c : { Case{ "trailing identities go", 0, false, false, false, false, 2 },
+                              { "a target still moving keeps its slot", 0, false, false, true, false, 4 },
+                              { "a second set keeps its slot", 0, false, true, false, false, 4 },
+                              { "Tdf2 keeps feedback slots", 1, false, false, false, true, 5 },
+                              { "Svf drops them", 0, false, false, false, true, 2 },
+                              { "drive keeps one", 0, true, false, false, false, 1 } })
+        {
+            SectionStore store (2, 1);
+            store.sectionCount[1] = 5;
+            for (int slot = 10; slot < 20; ++slot)
+                store.current[(size_t) slot] = store.target[(size_t) slot] =
+                    c.initialSlots ? SectionCoefficients{} : flat;
+            store.current[10] = store.target[10] = bell;
+            store.current[11] = store.target[11] = bell;
+            store.current[12] = flat; // an inner identity is not trimmed
+            if (c.targetBell)
+                store.target[13] = bell;
+            std::vector<SectionCoefficients> second (20, flat);
+            if (c.secondSetBell)
+                second[13] = bell;
+            store.trimSections (1, c.structure, c.drive, second.data(), second.data());
+            EXPECT_EQ (store.sectionCount[1], c.count) << c.name;
+        }
     }
 
     TEST (SectionStore, OneSectionLeavesTheOtherSlotsFullyTransparent)
