@@ -28,6 +28,13 @@ bool settingsEqual (const BandParams& a, const BandParams& b) noexcept;
     others, which switch rather than fade. Pure; any thread. */
 bool channelAudible (std::int32_t effectiveType, float amount) noexcept;
 
+/** Whether one ring angle describes every band that places its channels apart: over the bands
+    that are on and whose two channel amounts (weight x linka, weight x linkb) differ, for the
+    switching types also falling on different sides of 0.5, all ring angles (reduced into
+    [0, 360)) are equal. True when there is no such band. Reads stored settings (effective type in
+    the type slot). Pure; any thread. */
+bool ringAnglesAgree (const BandParams* stored, std::int32_t count) noexcept;
+
 /** Whether a section passes its input through unchanged in the given structure whatever its state
     holds: output weights exactly 1, 0, 0, and for Tdf2 also no feedback (a1 = a2 = 0), because a
     Tdf2 section's state feeds back through a1 and a2 into every later output. Pure; any thread. */

@@ -128,6 +128,36 @@ namespace
             EXPECT_EQ (channelAudible (c.type, c.amount), c.audible) << c.type << " at " << c.amount;
     }
 
+    TEST (BandTraits, RingAnglesAgree)
+    {
+        struct Case
+        {
+            const char* name;
+            float angleA, angleB, linkbA, linkbB;
+            std::int32_t typeB;
+            bool agree;
+        };
+        for (const Case c : { Case{ "90 and 450", 90.0f, 450.0f, 0.5f, 0.3f, 0, true },
+                              { "90 and 91", 90.0f, 91.0f, 0.5f, 0.3f, 0, false },
+                              { "equal weights ignored", 90.0f, 91.0f, 0.5f, 1.0f, 0, true },
+                              { "switching type on one side of 0.5 ignored", 90.0f, 91.0f, 0.5f, 0.6f, 7, true },
+                              { "switching type across 0.5 counts", 90.0f, 91.0f, 0.5f, 0.4f, 7, false },
+                              { "-270 is 90", 90.0f, -270.0f, 0.5f, 0.3f, 0, true } })
+        {
+            BandParams bands[3];
+            bands[0].ringphi = c.angleA;
+            bands[0].linkb = c.linkbA;
+            bands[1].ringphi = c.angleB;
+            bands[1].linkb = c.linkbB;
+            bands[1].type = c.typeB;
+            bands[2].ringphi = 200.0f; // off: ignored
+            bands[2].linkb = 0.0f;
+            bands[2].on = false;
+            EXPECT_EQ (ringAnglesAgree (bands, 3), c.agree) << c.name;
+        }
+        EXPECT_TRUE (ringAnglesAgree (nullptr, 0));
+    }
+
     TEST (BandTraits, IdentitySectionsPerStructure)
     {
         const SectionCoefficients initial{};                                  // 1, 0, 0, 1, 0, 0
