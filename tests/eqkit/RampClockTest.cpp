@@ -34,9 +34,11 @@ namespace
             clock.tick();
 
         clock.beginRetarget (50); // first of frame 50: saves 7
+        EXPECT_EQ (clock.rampTicks (90), 7);
         clock.endRetarget (true);
         EXPECT_EQ (clock.ticks(), 0);
         clock.beginRetarget (50); // same frame, restoring the first's values
+        EXPECT_EQ (clock.rampTicks (90), 7) << "the second retarget ramps as the first did";
         clock.endRetarget (false);
         EXPECT_EQ (clock.ticks(), 7) << "as before the frame";
 
