@@ -3,6 +3,8 @@
 #include "eqkit/DriveFilter.h"
 #include "eqkit/SectionPlan.h"
 
+#include "GlidingBand.h"
+
 #include <array>
 #include <cmath>
 
@@ -10,14 +12,8 @@ namespace
 {
 using namespace eqkit;
 
-// A band is redesigned once per control interval while its settings glide.
-constexpr int controlInterval = 16;
-
-// Cutoffs that move a little every redesign, as a gliding band's do.
-double glidingFrequency (double baseHz, int step)
-{
-    return baseHz * std::pow (2.0, 0.001 * (step % 1000));
-}
+using shaper::bench::controlInterval;
+using shaper::bench::glidingFrequency;
 
 // One band's costliest redesigns per control interval, all ten section slots designed: 0 a
 // fractional LowPass (order 7.5, fitted, with the cutoff correction), 1 matched bells, 2 a gentle

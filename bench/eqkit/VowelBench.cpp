@@ -3,6 +3,8 @@
 #include "eqkit/TypeBlend.h"
 #include "eqkit/VowelCache.h"
 
+#include "GlidingBand.h"
+
 #include <array>
 #include <cmath>
 
@@ -10,13 +12,8 @@ namespace
 {
 using namespace eqkit;
 
-// A band is redesigned once per control interval while its settings glide.
-constexpr int controlInterval = 16;
-
-double glidingFrequency (double baseHz, int step)
-{
-    return baseHz * std::pow (2.0, 0.001 * (step % 1000));
-}
+using shaper::bench::controlInterval;
+using shaper::bench::glidingFrequency;
 
 // A VowelBell band's control tick: its plan through the cache and its seven sections designed.
 // 0: the frequency glides, so every tick builds and solves a design whose formants stay apart; 1:

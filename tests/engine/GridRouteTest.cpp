@@ -1,5 +1,7 @@
 #include "engine/GridRoute.h"
 
+#include "GridSends.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,38 +10,17 @@ namespace shaper
 {
 namespace
 {
-    using Cells = std::array<bool, GridRoute::cells>;
-    using Sends = std::array<float, GridRoute::sendCount>;
+    using test::busSend;
+    using test::Cells;
+    using test::inputSend;
+    using test::outputSend;
+    using test::rowSend;
+    using test::Sends;
     using Kind = GridRoute::Kind;
 
-    constexpr int rowSend (int column, int row, int target)
-    {
-        return 9 * column + 3 * row + target;
-    }
-    constexpr int busSend (int column, int row)
-    {
-        return GridRoute::firstBusSend + 3 * column + row;
-    }
-    constexpr int inputSend (int row)
-    {
-        return GridRoute::firstInputSend + row;
-    }
-    constexpr int outputSend (int row)
-    {
-        return GridRoute::firstOutputSend + row;
-    }
-
-    // The default routing: the input into the middle row, each row straight on, every output row.
     Sends defaultSends()
     {
-        Sends sends{};
-        for (int column = 0; column < 3; ++column)
-            for (int row = 0; row < 3; ++row)
-                sends[(size_t) rowSend (column, row, row)] = 1.0f;
-        sends[(size_t) inputSend (1)] = 1.0f;
-        for (int row = 0; row < 3; ++row)
-            sends[(size_t) outputSend (row)] = 1.0f;
-        return sends;
+        return test::defaultSends (1.0f);
     }
 
     std::array<LinearRamp, GridRoute::sendCount> rampsAtRest (const Sends& sends)
