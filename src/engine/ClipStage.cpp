@@ -1,5 +1,6 @@
 #include "engine/ClipStage.h"
 
+#include "engine/Decibels.h"
 #include "engine/KneeClip.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ namespace
             return fallback;
         const float value = address->load (std::memory_order_relaxed);
         return std::isfinite (value) ? value : fallback;
-    }
-
-    float decibelsToGain (float dB) noexcept
-    {
-        return dB > -100.0f ? std::pow (10.0f, dB / 20.0f) : 0.0f;
     }
 
     // What the clipper removed, one side of it: high-passed, scaled and normalised by its own peak
@@ -105,7 +101,7 @@ void ClipStage::updateDetailSettings (ClipStageState& state) noexcept
     const float amountDb = readOr (params.detailAmount, defaultDetailDb);
     if (amountDb != state.lastDetailDb)
     {
-        const float gain = decibelsToGain (amountDb);
+        const float gain = gainOfDecibels (amountDb);
         if (state.lastDetailDb <= ClipStageState::unsetDetailDb || state.snap)
             state.detailGainRamp.snap (gain);
         else
@@ -131,7 +127,7 @@ bool ClipStage::process (float* const* channels, float* const* detail, float* we
     numChannels = std::clamp (numChannels, 0, 2);
     numSamples = std::max (numSamples, 0);
 
-    const float ceilingGain = decibelsToGain (readOr (params.level, defaultCeilingDb));
+    const float ceilingGain = gainOfDecibels (readOr (params.level, defaultCeilingDb));
     const bool active =
         readOr (params.on, defaultOn) > 0.5f || (detailGate && readOr (params.detailOn, defaultDetailOn) > 0.5f);
 

@@ -3,6 +3,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "engine/Decibels.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/QualityPreset.h"
 
@@ -14,7 +15,6 @@ namespace shaper
 
 namespace
 {
-    constexpr float silentDb = -100.0f;
 } // namespace
 
 //==============================================================================
@@ -191,7 +191,7 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
 
     const float outputDb = read (cachedParameters.outGain, 0.0f);
     outputGainRamp.resetForRate (rate);
-    outputGainRamp.snap (outputDb <= silentDb ? 0.0f : std::pow (10.0f, outputDb / 20.0f));
+    outputGainRamp.snap (gainOfDecibels (outputDb));
 
     oversamplers.resetIfReady (index, false);
     oversamplers.resetIfReady (index, true);

@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/SignalPrimitives.h"
+#include "engine/Decibels.h"
 #include "params/ParamIds.h"
 
 #include <algorithm>
@@ -27,11 +28,6 @@ namespace
     constexpr int lastInterpolationMode = 3;
     constexpr std::uint8_t noGlideDrive = 1u << 0;
     constexpr std::uint8_t noGlideOutGain = 1u << 1;
-
-    float gainOfDecibels (float decibels) noexcept
-    {
-        return decibels <= silentDb ? 0.0f : std::pow (10.0f, decibels / 20.0f);
-    }
 
     // Send ramps lie in routing order: 27 row sends, 9 bus sends, "in_r1".."in_r3", "in_bus",
     // "out_r1".."out_r3". The send index (the bit of the send-change mask) counts differently.
