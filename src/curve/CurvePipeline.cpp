@@ -345,16 +345,19 @@ float CurveModel::evaluateShape (float x)
         return evaluateGap (ops, ops.runCount, x, true);
     }
 
-    EvalOps ops;
     if (lowOpActive || highOpActive || hasActiveBoundOp (*this))
     {
+        EvalOps ops;
         buildEvalOps (*this, ops, nullptr);
         refreshPipelineRuns (ops, ops.runCount - 1, false);
         if (lastRunEndsAtLastOp (ops))
             return runOutput (ops, ops.runCount - 1, x, false);
         return evaluateGap (ops, ops.runCount, x, false);
     }
-    return evaluateGap (ops, 0, x, false);
+    // Gap 0 of an empty lowering: shared and read-only, since clearing a fresh 16 KB record for
+    // every point cost more than the point itself.
+    static const EvalOps noOps;
+    return evaluateGap (noOps, 0, x, false);
 }
 
 //==================================================================================================

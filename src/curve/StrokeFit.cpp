@@ -2,11 +2,15 @@
 
 #include "chain/Fnv1a.h"
 #include "curve/CurveModel.h"
+#include "curve/GoldenSection.h"
 #include "curve/SegmentShape.h"
+#include "curve/StrokeChordErrors.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <queue>
 
@@ -27,41 +31,6 @@ namespace
     constexpr int shapedSearchSteps = 8;
     constexpr int fitSearchSteps = 16;
     constexpr float tensionSnap = 0.03f;
-
-    float storedTension (float tension) noexcept
-    {
-        const float t = std::clamp (tension, -1.0f, 1.0f);
-        return std::abs (t) < tensionSnap ? 0.0f : t;
-    }
-
-    /** Golden-section search of f over [-1, 1]; the better interior point after the last step. */
-    template <typename Function>
-    float goldenSection (Function&& f, int steps)
-    {
-        float low = -1.0f, high = 1.0f;
-        float c = -0.23606801f, d = 0.23606801f;
-        double fc = f (c), fd = f (d);
-        for (int step = 0; step < steps; ++step)
-        {
-            if (fd >= fc)
-            {
-                high = d;
-                d = c;
-                fd = fc;
-                c = high - (high - low) * 0.618034f;
-                fc = f (c);
-            }
-            else
-            {
-                low = c;
-                c = d;
-                fc = fd;
-                d = low + (high - low) * 0.618034f;
-                fd = f (d);
-            }
-        }
-        return fd >= fc ? c : d;
-    }
 
     /** Shortest-cost lists of k = 2, 3, ... nodes over a grid, every gap at least 4 samples. */
     template <typename Cost>
@@ -198,19 +167,6 @@ StrokeFit::StrokeFit (const StrokeInput& stroke)
     const int nodeLimit = baseNodeLimit + (lo == 0 ? 1 : 0) + (hi == lastSample ? 1 : 0);
     greedySplit (samples, nodeLimit);
 
-    // Prefix sums of v, v^2 and j*v (j counted from lo), each with a leading zero.
-    const size_t span = size_t (samples.span());
-    s1.assign (span + 1, 0.0);
-    s2.assign (span + 1, 0.0);
-    s3.assign (span + 1, 0.0);
-    for (size_t j = 0; j < span; ++j)
-    {
-        const double v = samples.values[lo + (int) j];
-        s1[j + 1] = s1[j] + v;
-        s2[j + 1] = s2[j] + v * v;
-        s3[j + 1] = s3[j] + double (j) * v;
-    }
-
     fineStep = samples.span() - 1 > longSpan ? longFineStep : 1;
     fineGrid = gridWithStep (fineStep);
     buildChordSeeds (samples, nodeLimit);
@@ -264,42 +220,12 @@ std::vector<std::int32_t> StrokeFit::greedyList (int k) const
     return list;
 }
 
-double StrokeFit::chordError (const StrokeSamples& samples, int a, int b) const noexcept
-{
-    const int n = b - a;
-    const double va = samples.values[a];
-    const double m = (double (samples.values[b]) - va) / double (n);
-    const size_t from = size_t (a - lo), to = size_t (b - lo + 1);
-    const double sumV = s1[to] - s1[from];
-    const double sumSq = s2[to] - s2[from];
-    const double sumJV = s3[to] - s3[from];
-    const double dn = n;
-    const double e = sumSq - 2.0 * va * sumV - 2.0 * m * (sumJV - double (a - lo) * sumV) + (dn + 1.0) * va * va +
-                     va * m * dn * (dn + 1.0) + m * m * dn * (dn + 1.0) * (2.0 * dn + 1.0) / 6.0;
-    return e > 0.0 ? e : 0.0;
-}
-
-double StrokeFit::polylineChordError (const StrokeSamples& samples, const std::vector<std::int32_t>& list) noexcept
-{
-    double total = 0.0;
-    for (size_t k = 0; k + 1 < list.size(); ++k)
-    {
-        const int a = list[k], b = list[k + 1];
-        const double va = samples.values[a], vb = samples.values[b];
-        for (int i = a + 1; i < b; ++i)
-        {
-            const double dev = double (samples.values[i]) - (va + double (i - a) * (vb - va) / double (b - a));
-            total += dev * dev;
-        }
-    }
-    return total;
-}
-
 void StrokeFit::buildChordSeeds (const StrokeSamples& samples, int nodeLimit)
 {
+    const StrokeChordErrors chords (samples);
     auto lists =
         gridProgramme (fineGrid, nodeLimit,
-                       [&] (int p, int q) { return chordError (samples, fineGrid[(size_t) p], fineGrid[(size_t) q]); });
+                       [&] (int p, int q) { return chords.chordError (fineGrid[(size_t) p], fineGrid[(size_t) q]); });
     chordSeeds.assign (2, {});
     for (int k = 2; k < (int) lists.size(); ++k)
     {
@@ -307,7 +233,8 @@ void StrokeFit::buildChordSeeds (const StrokeSamples& samples, int nodeLimit)
         if (k <= greedyCount)
         {
             auto greedy = greedyList (k);
-            if (polylineChordError (samples, greedy) < polylineChordError (samples, list))
+            if (StrokeChordErrors::polylineChordError (samples, greedy) <
+                StrokeChordErrors::polylineChordError (samples, list))
                 list = std::move (greedy);
         }
         chordSeeds.push_back (std::move (list));
@@ -428,12 +355,28 @@ bool StrokeFit::loadNodes (CurveModel& model, const std::vector<CurveNode>& list
     return true;
 }
 
-TrackErrors StrokeFit::measure (const StrokeSamples& samples, const StrokeFitTrack& track) const
+float StrokeFit::storedTension (float tension) noexcept
+{
+    const float t = std::isnan (tension) ? 0.0f : std::clamp (tension, -1.0f, 1.0f);
+    return std::abs (t) < tensionSnap ? 0.0f : t;
+}
+
+double StrokeFit::steadyMilliseconds() noexcept
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
+TrackErrors StrokeFit::measure (const StrokeSamples& samples, const StrokeFitTrack& track, float* absErr) const
 {
     TrackErrors errors;
     auto model = std::make_unique<CurveModel>();
     if (!loadNodes (*model, trackNodes (samples, track)))
-        return errors;
+    {
+        // A list that cannot be shown never wins a comparison.
+        const float worst = std::numeric_limits<float>::max();
+        return { worst, worst, worst };
+    }
     double sum = 0.0;
     float largest = 0.0f;
     for (int i = samples.lo; i <= samples.hi; ++i)
@@ -441,6 +384,8 @@ TrackErrors StrokeFit::measure (const StrokeSamples& samples, const StrokeFitTra
         const float e = model->evaluateShape (sampleX (i)) - samples.values[i];
         sum += double (e) * double (e);
         largest = std::max (largest, std::abs (e));
+        if (absErr != nullptr)
+            absErr[i] = std::abs (e);
     }
     errors.rms = float (std::sqrt (sum / double (samples.span())));
     errors.maxErr = largest;

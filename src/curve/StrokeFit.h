@@ -1,8 +1,11 @@
 #pragma once
 
 #include "curve/CurveNode.h"
+#include "curve/StrokeFitScratch.h"
+#include "curve/StrokeFitTrack.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -11,6 +14,7 @@ namespace shaper::model
 {
 
 class CurveModel;
+class StrokeFitEvaluator;
 
 /** A drawn stroke: its height at each of the 2049 samples of [-1, 1] (sample i at x = i/1024 - 1)
     and its first and last drawn sample, in either order. */
@@ -40,15 +44,6 @@ struct SegmentFit
     float maxErr = 0.0f;
 };
 
-/** One candidate: node sample indices (first lo, last hi), a tension per segment (last entry 0) and
-    a smooth per node. */
-struct StrokeFitTrack
-{
-    std::vector<std::int32_t> indices;
-    std::vector<float> tensions;
-    std::vector<float> smooths;
-};
-
 /** Errors of a track measured on a curve model loaded with it. */
 struct TrackErrors
 {
@@ -59,7 +54,9 @@ struct TrackErrors
 
 // The fit of one drawn stroke to node lists of every count from 2 up to seedCount. The constructor
 // makes the greedy split and the chord and shaped seed programmes; segment fits are memoised for
-// the fit's lifetime. Candidate lists are evaluated on private curve models: the edited curve is
+// the fit's lifetime. The search per count (seeds, refinement, finalising, polish) runs in small
+// resumable steps under a time budget (advance) or at once (finish), keeping all its progress in
+// the per-count fields. Candidate lists are evaluated on private curve models: the edited curve is
 // never touched. Every operation but the constructor does nothing for a stroke other than the one
 // the fit was built from. [message thread]
 class StrokeFit
@@ -69,12 +66,26 @@ public:
     static constexpr int lastSample = samplePoints - 1;
     static constexpr int minGap = 4;
 
+    /** A monotonic clock read in milliseconds (sub-millisecond resolution) for the search budget. */
+    using BudgetClock = std::function<double()>;
+
     StrokeFit() = default;
     explicit StrokeFit (const StrokeInput& stroke);
 
     /** Instant preview: the greedy list of min(max(count, 2), greedyCount) nodes with the segment
         fits' tensions and smooth 0; empty for another stroke or without a greedy list. */
     std::vector<CurveNode> resultFor (const StrokeInput& stroke, int count);
+
+    /** Runs search steps, at least one, until budgetMs have passed; true when every count is done or
+        there is nothing to do (another stroke, or seedCount < 2). */
+    bool advance (const StrokeInput& stroke, double budgetMs);
+    /** The final list of min(max(count, 2), seedCount) nodes, searched for as far as needed: lower
+        counts are finalised without their polish. Empty for another stroke or seedCount < 2. */
+    std::vector<CurveNode> finish (const StrokeInput& stroke, int count);
+    /** Replaces the budget clock (a steady clock by default); tests pass one that time does not move. */
+    void setBudgetClock (BudgetClock millisecondsNow) { budgetClock = std::move (millisecondsNow); }
+    /** The default budget clock: std::chrono::steady_clock in milliseconds. */
+    static double steadyMilliseconds() noexcept;
 
     /** The stroke is the one this fit was built from (and the fit is not too short). */
     bool matches (const StrokeInput& stroke) const noexcept;
@@ -92,8 +103,11 @@ public:
     static std::vector<CurveNode> trackNodes (const StrokeSamples& samples, const StrokeFitTrack& track);
     /** Loads a fitted node list into a curve model; false when the list cannot be loaded. */
     static bool loadNodes (CurveModel& model, const std::vector<CurveNode>& list);
-    /** Loads the track into a fresh model and measures it over the stroke's range. */
-    TrackErrors measure (const StrokeSamples& samples, const StrokeFitTrack& track) const;
+    /** Loads the track into a fresh model and measures it over the stroke's range; absErr, when
+        given, receives |error| at every sample lo..hi (indexed by sample). */
+    TrackErrors measure (const StrokeSamples& samples, const StrokeFitTrack& track, float* absErr = nullptr) const;
+    /** A tension as a segment stores it: clamped to [-1, 1], 0 when its magnitude is below 0.03. */
+    static float storedTension (float tension) noexcept;
     /** The stroke identity: FNV-1a over the bytes of the clamped values from lo to hi. */
     static std::uint64_t strokeHash (const StrokeSamples& samples) noexcept;
     /** Tension whose power shape passes through (t, v); 0 where none does. */
@@ -116,15 +130,39 @@ public:
     float maxWeight = 0.25f;
     std::map<std::pair<std::int32_t, std::int32_t>, SegmentFit> segmentCache;
 
+    // Per-count search state, indexed by the count (entries 0 and 1 stay empty); seedCount + 1
+    // entries once advance or finish has run.
+    std::vector<std::vector<std::int32_t>> nodes;
+    std::vector<std::vector<float>> tensions;
+    std::vector<float> rms;
+    std::vector<float> maxErr;
+    std::vector<std::vector<float>> finalTensions;
+    std::vector<std::vector<float>> finalSmooths;
+    std::vector<std::uint8_t> done;
+    std::vector<StrokeFitScratch> scratch;
+
 private:
+    struct SearchCall;
+
     void greedySplit (const StrokeSamples& samples, int nodeLimit);
     void buildChordSeeds (const StrokeSamples& samples, int nodeLimit);
     void buildShapedSeeds (const StrokeSamples& samples, int nodeLimit);
     std::vector<std::int32_t> gridWithStep (int step) const;
 
-    std::vector<double> s1, s2, s3; // prefix sums of v, v^2 and j*v over lo..hi
-    double chordError (const StrokeSamples& samples, int a, int b) const noexcept;
-    static double polylineChordError (const StrokeSamples& samples, const std::vector<std::int32_t>& list) noexcept;
+    void createCountEntries();
+    /** One unit of search work on count c (seed, sweep step, finished sweep, finalising or polish). */
+    void stepCount (SearchCall& call, int c, bool allowPolish);
+    void polishStep (SearchCall& call, int c);
+    void addSeed (SearchCall& call, int c);
+    void refineStep (SearchCall& call, int c);
+    void finaliseCount (SearchCall& call, int c);
+    bool makeSeed (SearchCall& call, int c, int step, StrokeFitTrack& seed);
+    bool insertionSeed (SearchCall& call, int c, StrokeFitTrack& seed);
+    StrokeFitTrack seedTrack (const StrokeSamples& samples, std::vector<std::int32_t> indices);
+    StrokeFitEvaluator& evaluatorFor (SearchCall& call, const StrokeFitSweep& sweep);
+    bool countDone (int c) const noexcept;
+
+    BudgetClock budgetClock;
 };
 
 } // namespace shaper::model
