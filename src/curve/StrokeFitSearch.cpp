@@ -180,7 +180,8 @@ void StrokeFit::polishStep (SearchCall& call, int c)
     if (hasShaping (result, unpolishedTensions))
     {
         const TrackErrors polished = measure (*call.samples, result);
-        if (polished.rms > errorGrowthLimit * rms[(size_t) c] || polished.maxErr > errorGrowthLimit * maxErr[(size_t) c])
+        if (polished.rms > errorGrowthLimit * rms[(size_t) c] ||
+            polished.maxErr > errorGrowthLimit * maxErr[(size_t) c])
             result = { nodes[(size_t) c], unpolishedTensions, std::vector<float> (nodes[(size_t) c].size(), 0.0f) };
     }
     finalTensions[(size_t) c] = std::move (result.tensions);

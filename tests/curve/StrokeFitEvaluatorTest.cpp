@@ -12,10 +12,10 @@ namespace shaper::model
 {
 namespace
 {
-    /** A fit over samples 100..900 of a wavy stroke and a 6-node track on the fine grid. */
+    /** A fit over samples 100..900 of a wavy stroke and a track (by default 6 nodes on the fine grid). */
     struct EvaluatorFixture
     {
-        EvaluatorFixture()
+        explicit EvaluatorFixture (std::vector<std::int32_t> indices = { 100, 260, 420, 580, 740, 900 })
         {
             for (int i = 0; i < StrokeFit::samplePoints; ++i)
             {
@@ -26,7 +26,7 @@ namespace
             stroke->last = 900;
             fit = std::make_unique<StrokeFit> (*stroke);
             samples = std::make_unique<StrokeSamples> (*stroke);
-            sweep.load (trackOf ({ 100, 260, 420, 580, 740, 900 }));
+            sweep.load (trackOf (std::move (indices)));
         }
 
         StrokeFitTrack trackOf (std::vector<std::int32_t> indices)
@@ -34,8 +34,7 @@ namespace
             StrokeFitTrack track;
             track.indices = std::move (indices);
             for (size_t k = 0; k + 1 < track.indices.size(); ++k)
-                track.tensions.push_back (
-                    fit->segmentFit (*samples, track.indices[k], track.indices[k + 1]).tension);
+                track.tensions.push_back (fit->segmentFit (*samples, track.indices[k], track.indices[k + 1]).tension);
             track.tensions.push_back (0.0f);
             track.smooths.assign (track.indices.size(), 0.0f);
             return track;
@@ -76,12 +75,12 @@ namespace
         shaping
     };
 
-    void apply (StrokeFitEvaluator& e, Change change, int node)
+    void apply (StrokeFitEvaluator& e, Change change, int node, int moveBy = 24)
     {
         switch (change)
         {
         case Change::move:
-            e.applyMove (node, e.track().indices[(size_t) node] + 24, 0.4f, -0.3f);
+            e.applyMove (node, e.track().indices[(size_t) node] + moveBy, 0.4f, -0.3f);
             break;
         case Change::smooth:
             e.applySmooth (node, 0.75f);
@@ -97,31 +96,42 @@ namespace
 
     TEST (StrokeFitEvaluator, KeptChangesMatchAFreshEvaluatorAndUndoIsExact)
     {
-        for (const Change change : { Change::move, Change::smooth, Change::tension, Change::shaping })
-            for (const int node : { 1, 2, 4 })
-            {
-                SCOPED_TRACE (testing::Message() << "change " << int (change) << " at node " << node);
-                EvaluatorFixture f;
-                StrokeFitEvaluator e (*f.fit, *f.samples, f.sweep);
-                ASSERT_TRUE (e.valid());
-                const auto start = f.evaluatorOf (f.sweep.track);
+        // Wide gaps, and gaps of 4 to 6 samples, where kinks two and three nodes away see a change.
+        struct Layout
+        {
+            std::vector<std::int32_t> indices;
+            std::vector<int> nodes;
+            int moveBy;
+        };
+        const Layout layouts[] = { { { 100, 260, 420, 580, 740, 900 }, { 1, 2, 4 }, 24 },
+                                   { { 100, 105, 110, 116, 121, 126, 131, 900 }, { 1, 3, 5 }, 1 } };
+        for (const Layout& layout : layouts)
+            for (const Change change : { Change::move, Change::smooth, Change::tension, Change::shaping })
+                for (const int node : layout.nodes)
+                {
+                    SCOPED_TRACE (testing::Message()
+                                  << layout.indices.size() << " nodes, change " << int (change) << " at node " << node);
+                    EvaluatorFixture f (layout.indices);
+                    StrokeFitEvaluator e (*f.fit, *f.samples, f.sweep);
+                    ASSERT_TRUE (e.valid());
+                    const auto start = f.evaluatorOf (f.sweep.track);
 
-                // A change and its undo: everything back as it was, and the model too (a second
-                // change afterwards matches that change made on a fresh copy).
-                e.begin();
-                apply (e, change, node);
-                EXPECT_NE (e.cost(), start->cost());
-                e.undo();
-                expectSameState (e, *start, f.samples->lo, f.samples->hi);
-                apply (e, Change::smooth, 3);
-                apply (*start, Change::smooth, 3);
-                expectSameState (e, *start, f.samples->lo, f.samples->hi);
+                    // A change and its undo: everything back as it was, and the model too (a second
+                    // change afterwards matches that change made on a fresh copy).
+                    e.begin();
+                    apply (e, change, node, layout.moveBy);
+                    EXPECT_NE (e.cost(), start->cost());
+                    e.undo();
+                    expectSameState (e, *start, f.samples->lo, f.samples->hi);
+                    apply (e, Change::smooth, 3);
+                    apply (*start, Change::smooth, 3);
+                    expectSameState (e, *start, f.samples->lo, f.samples->hi);
 
-                // Kept changes re-evaluate only what they reach, and that is all that changes.
-                apply (e, change, node);
-                const auto rebuilt = f.evaluatorOf (e.track());
-                expectSameState (e, *rebuilt, f.samples->lo, f.samples->hi);
-            }
+                    // Kept changes re-evaluate only what they reach, and that is all that changes.
+                    apply (e, change, node, layout.moveBy);
+                    const auto rebuilt = f.evaluatorOf (e.track());
+                    expectSameState (e, *rebuilt, f.samples->lo, f.samples->hi);
+                }
     }
 
     TEST (StrokeFitEvaluator, ErrorsAreThoseOfAFreshMeasure)
@@ -145,13 +155,11 @@ namespace
             float expected;
         };
         // Slopes are taken over x, 1/1024 per sample: a slope change of s per sample is 1024 s.
-        for (const Case c : { Case{ "straight", 0.0f, 0.0f, 20, 0, 40, 0.0f },
-                              Case{ "curve corner", 0.01f, 0.0f, 20, 0, 40, 10.24f },
-                              Case{ "stroke sharper", 0.0f, 0.01f, 20, 0, 40, 0.0f },
-                              Case{ "both", 0.03f, 0.01f, 20, 0, 40, 20.48f },
-                              Case{ "at lo", 0.01f, 0.0f, 20, 20, 40, 0.0f },
-                              Case{ "at hi", 0.01f, 0.0f, 20, 0, 20, 0.0f },
-                              Case{ "clipped window", 0.01f, 0.0f, 20, 16, 40, 10.24f } })
+        for (const Case c :
+             { Case{ "straight", 0.0f, 0.0f, 20, 0, 40, 0.0f }, Case{ "curve corner", 0.01f, 0.0f, 20, 0, 40, 10.24f },
+               Case{ "stroke sharper", 0.0f, 0.01f, 20, 0, 40, 0.0f }, Case{ "both", 0.03f, 0.01f, 20, 0, 40, 20.48f },
+               Case{ "at lo", 0.01f, 0.0f, 20, 20, 40, 0.0f }, Case{ "at hi", 0.01f, 0.0f, 20, 0, 20, 0.0f },
+               Case{ "clipped window", 0.01f, 0.0f, 20, 16, 40, 10.24f } })
         {
             SCOPED_TRACE (c.name);
             float curve[41], stroke[41];
@@ -205,8 +213,9 @@ namespace
         // A polyline with corners at 300 and 600; node 1 starts one grid step (4 samples) off.
         auto stroke = std::make_unique<StrokeInput>();
         for (int i = 0; i < StrokeFit::samplePoints; ++i)
-            stroke->values[i] = i <= 300 ? -0.5f + float (i - 100) * 0.004f
-                                         : (i <= 600 ? 0.3f - float (i - 300) * 0.002f : -0.3f + float (i - 600) * 0.003f);
+            stroke->values[i] = i <= 300
+                                    ? -0.5f + float (i - 100) * 0.004f
+                                    : (i <= 600 ? 0.3f - float (i - 300) * 0.002f : -0.3f + float (i - 600) * 0.003f);
         stroke->first = 100;
         stroke->last = 900;
         StrokeFit fit (*stroke);
@@ -251,8 +260,8 @@ namespace
             int improvingPasses; // passes that improve something before one that does not
             int passes;          // passes run when the sweep is done
         };
-        for (const Case c : { Case{ false, 0, 1 }, Case{ false, 2, 3 }, Case{ false, 9, 4 }, Case{ true, 1, 2 },
-                              Case{ true, 9, 3 } })
+        for (const Case c :
+             { Case{ false, 0, 1 }, Case{ false, 2, 3 }, Case{ false, 9, 4 }, Case{ true, 1, 2 }, Case{ true, 9, 3 } })
         {
             SCOPED_TRACE (testing::Message() << c.polish << " " << c.improvingPasses);
             StrokeFitSweep sweep;

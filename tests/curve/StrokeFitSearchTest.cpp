@@ -179,8 +179,8 @@ namespace
     {
         const auto stroke = polylineStroke();
         StrokeFit fit (*stroke);
-        ASSERT_TRUE (stepUntil (fit, *stroke,
-                                [&] { return fit.scratch.size() > 4 && fit.scratch[4].phase != StrokeFitScratch::seeding; }));
+        ASSERT_TRUE (stepUntil (
+            fit, *stroke, [&] { return fit.scratch.size() > 4 && fit.scratch[4].phase != StrokeFitScratch::seeding; }));
         const auto& s = fit.scratch[4];
         ASSERT_EQ (tagsOf (s).substr (0, 3), "ABD");
         ASSERT_EQ (s.seeds.size(), s.costs.size());
@@ -213,14 +213,14 @@ namespace
         };
         const auto stroke = wavyStroke (100, 900);
         const int c = 5;
-        for (const Case t : { Case{ 1, below, false }, Case{ 1, equal, true }, Case{ 2, equal, false },
-                              Case{ 2, above, true } })
+        for (const Case t :
+             { Case{ 1, below, false }, Case{ 1, equal, true }, Case{ 2, equal, false }, Case{ 2, above, true } })
         {
             SCOPED_TRACE (testing::Message() << "phase " << t.phase << ", relation " << t.bestCost);
             StrokeFit fit (*stroke);
             const StrokeSamples samples (*stroke);
-            ASSERT_TRUE (stepUntil (fit, *stroke,
-                                    [&] { return fit.scratch.size() > c && fit.scratch[c].sweepA.done; }));
+            ASSERT_TRUE (
+                stepUntil (fit, *stroke, [&] { return fit.scratch.size() > c && fit.scratch[c].sweepA.done; }));
             auto& s = fit.scratch[c];
             ASSERT_EQ (s.tags.back(), StrokeFitScratch::insertionTag);
             if (t.phase == 2)
@@ -234,8 +234,7 @@ namespace
             const StrokeFitSweep& sweep = t.phase == 1 ? s.sweepA : s.sweepB;
             const StrokeFitTrack refined = sweep.track;
             const float cost = fit.measure (samples, refined).cost;
-            s.bestCost = t.bestCost == equal ? cost
-                                             : std::nextafter (cost, t.bestCost == below ? 0.0f : 1.0e9f);
+            s.bestCost = t.bestCost == equal ? cost : std::nextafter (cost, t.bestCost == below ? 0.0f : 1.0e9f);
             const StrokeFitTrack marker{ { 1, 2, 3 }, { 0.5f, 0.5f, 0.0f }, { 0.0f, 0.0f, 0.0f } };
             s.best = marker;
             const int seedBefore = s.bestSeed;
