@@ -82,7 +82,7 @@ public:
     /** The final list of min(max(count, 2), seedCount) nodes, searched for as far as needed: lower
         counts are finalised without their polish. Empty for another stroke or seedCount < 2. */
     std::vector<CurveNode> finish (const StrokeInput& stroke, int count);
-    /** Replaces the budget clock (a steady clock by default); tests pass one that time does not move. */
+    /** Replaces the budget clock (a steady clock by default), so that tests decide how time passes. */
     void setBudgetClock (BudgetClock millisecondsNow) { budgetClock = std::move (millisecondsNow); }
     /** The default budget clock: std::chrono::steady_clock in milliseconds. */
     static double steadyMilliseconds() noexcept;

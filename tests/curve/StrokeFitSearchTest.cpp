@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -173,6 +174,25 @@ namespace
         StrokeFit tooShort (*tiny);
         EXPECT_TRUE (tooShort.advance (*tiny, 0.0));
         EXPECT_TRUE (tooShort.finish (*tiny, 2).empty());
+    }
+
+    TEST (StrokeFitSearch, NonFiniteStrokeValuesSearchToFiniteLists)
+    {
+        auto stroke = wavyStroke (500, 620);
+        stroke->values[530] = std::numeric_limits<float>::quiet_NaN();
+        stroke->values[531] = std::numeric_limits<float>::infinity();
+        stroke->values[560] = -std::numeric_limits<float>::infinity();
+        StrokeFit fit (*stroke);
+        ASSERT_GE (fit.seedCount, 4);
+        // The steady clock with a budget no call reaches: one call runs the whole search.
+        EXPECT_TRUE (fit.advance (*stroke, std::numeric_limits<double>::infinity()));
+        for (int c = 2; c <= fit.seedCount; ++c)
+            for (const auto& node : fit.finish (*stroke, c))
+            {
+                EXPECT_TRUE (std::isfinite (node.y) && std::abs (node.y) <= 1.0f) << c;
+                EXPECT_TRUE (std::isfinite (node.tension) && std::isfinite (node.smooth)) << c;
+            }
+        EXPECT_TRUE (std::isfinite (fit.rms[(size_t) fit.seedCount]));
     }
 
     TEST (StrokeFitSearch, EqualSeedsAreKeptAndTheFirstCheapestChosen)
