@@ -50,12 +50,26 @@ namespace
     TEST (EqEngineGlide, ALoneChangeRampsOverTheFullCaps)
     {
         Engine::Impl engine (configOf (1));
+        engine.setBandParams (0, band (0, 1000.0f, 3.0f));
+        engine.commitBands(); // a hard reset: its last change counts as long ago
+        silence (engine, 100);
         engine.setBandParams (0, band (0, 2000.0f, 6.0f));
         const auto& sm = engine.bands[0].smoothers;
         EXPECT_EQ (sm[BandSmoothers::frequency].rampStepsLeft, 45);
         EXPECT_EQ (sm[BandSmoothers::q].rampStepsLeft, 0) << "Q unchanged";
         EXPECT_EQ (sm[BandSmoothers::gain].rampStepsLeft, 90);
         EXPECT_TRUE (engine.bands[0].updating);
+
+        // A change ten control ticks after the last ramps over those ten ticks.
+        silence (engine, 160);
+        engine.setBandParams (0, band (0, 2500.0f, 6.0f));
+        EXPECT_EQ (sm[BandSmoothers::frequency].rampStepsLeft, 10);
+
+        // A fresh engine's bands were last changed long ago as well.
+        Engine::Impl fresh (configOf (1));
+        silence (fresh, 1);
+        fresh.setBandParams (0, band (0, 2000.0f, 6.0f));
+        EXPECT_EQ (fresh.bands[0].smoothers[BandSmoothers::frequency].rampStepsLeft, 45);
     }
 
     TEST (EqEngineGlide, ALogFrequencyRampPassesTheGeometricMeanHalfway)
