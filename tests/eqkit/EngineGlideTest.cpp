@@ -202,6 +202,33 @@ namespace
         }
     }
 
+    TEST (EqEngineGlide, ATypeChangeUndoneWithinAFrameRestoresTheBlendSmoother)
+    {
+        Engine::Impl engine (configOf (1));
+        BandParams p = band (3, 1000.0f, 0.0f);
+        p.blendtype = 4;
+        p.blend = 0.2f;
+        engine.setBandParams (0, p);
+        engine.commitBands();
+        p.blend = 0.8f;
+        engine.setBandParams (0, p);
+        silence (engine, 200);
+        const ParamSmoother before = engine.bands[0].smoothers[BandSmoothers::blend];
+        ASSERT_TRUE (before.active);
+        ASSERT_GT (before.current, 0.2);
+
+        BandParams other = p;
+        other.type = 6;
+        engine.setBandParams (0, other);
+        EXPECT_FALSE (engine.bands[0].smoothers[BandSmoothers::blend].active) << "a new type key snaps it";
+        engine.setBandParams (0, p);
+        const ParamSmoother& after = engine.bands[0].smoothers[BandSmoothers::blend];
+        EXPECT_EQ (after.current, before.current);
+        EXPECT_EQ (after.rampPoint, before.rampPoint);
+        EXPECT_EQ (after.rampStepsLeft, before.rampStepsLeft);
+        EXPECT_TRUE (after.active);
+    }
+
     TEST (EqEngineGlide, ThreeSvfSectionsSetAtOnceToTdf2RunOneCookbookSection)
     {
         Engine::Impl engine (configOf (1));

@@ -131,6 +131,48 @@ namespace
         EXPECT_TRUE (engine.isNeutral());
     }
 
+    TEST (EqEngineLists, TypesWithoutAFilterPassAudioUnchanged)
+    {
+        for (const std::int32_t type : { 9, 11, 16, 40, 63 })
+        {
+            Engine::Impl engine (configOf (1));
+            engine.setBandParams (0, band (type, 1000.0f, 12.0f));
+            engine.commitBands();
+            EXPECT_TRUE (engine.isNeutral()) << type;
+            float frame[2] = { 0.3f, -0.7f };
+            engine.processFrame (frame, 2);
+            EXPECT_EQ (frame[0], 0.3f) << type;
+            EXPECT_EQ (frame[1], -0.7f) << type;
+        }
+    }
+
+    TEST (EqEngineLists, ADriveBandRunsItsRecordAndRingsOutAsADriveFilter)
+    {
+        for (const std::int32_t type : { 12, 13, 14 })
+        {
+            Engine::Impl engine (configOf (1));
+            BandParams p = band (type, 800.0f, 0.0f);
+            p.drive = 6.0f;
+            engine.setBandParams (0, p);
+            engine.commitBands();
+            ASSERT_EQ (engine.structureCodeOf (0), 768 + type - 12);
+            ASSERT_EQ (engine.lists.activeBandCount(), 1) << type;
+            float frame[2] = { 0.5f, 0.5f };
+            engine.processFrame (frame, 2);
+            EXPECT_NE (frame[0], 0.5f) << type;
+            feed (engine, 0.25f, 200);
+
+            p.on = false;
+            engine.setBandParams (0, p);
+            EXPECT_EQ (engine.bands[0].holdKind, 4) << type;
+            int frames = 0;
+            while (engine.bands[0].fadeOutHold && frames++ < 480000)
+                feed (engine, 0.0f, 1);
+            EXPECT_FALSE (engine.bands[0].fadeOutHold) << type;
+            EXPECT_TRUE (engine.store.stateExactlyZero (0, true)) << type;
+        }
+    }
+
     // The steady response of a sine through the engine, in dB, measured over whole periods.
     double measuredDb (Engine::Impl& engine, double freq)
     {
