@@ -66,14 +66,14 @@ namespace
         engine.setBandParams (0, band (3, 1000.0f, 0.0f, 0, 60.0f));
         engine.commitBands();
         const int count = engine.store.sectionCount[0];
-        ASSERT_GE (count, 5);
-        ASSERT_EQ (engine.lists.slotCountOf (0), count);
+        ASSERT_EQ (count, 5);
+        ASSERT_EQ (engine.lists.slotCountOf (0), 5);
 
         // The last two sections become identities with silent state: only the first count - 2 run.
         for (int slot = count - 2; slot < count; ++slot)
             engine.store.current[(size_t) slot] = SectionCoefficients{};
         engine.rebuildActiveBands();
-        EXPECT_EQ (engine.lists.slotCountOf (0), count - 2);
+        EXPECT_EQ (engine.lists.slotCountOf (0), 3);
 
         engine.setBandParams (0, band (3, 1200.0f, 0.0f, 0, 60.0f));
         ASSERT_TRUE (engine.bands[0].updating);
