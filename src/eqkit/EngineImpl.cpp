@@ -147,6 +147,18 @@ void Engine::Impl::channelPath (std::int32_t b, const std::uint16_t* slots, std:
     const bool on = settings[(std::size_t) b].stored.on;
     const bool drive = isDriveBand (b);
     const SectionBank bank = store.currentBank();
+    if (on && !drive && channels == 2)
+    {
+        // Both channels share the first set: the paired kernel computes exactly what the
+        // single-channel cascade computes on each, in one pass.
+        if (band.structureCode == 1)
+            runPairTdf2 (bank, slots, slotCount, 3u, frame[0], frame[1]);
+        else if (band.structureCode == 2)
+            runPairOnePole (bank, slots, slotCount, 3u, frame[0], frame[1]);
+        else
+            runPairSvf (bank, slots, slotCount, 3u, frame[0], frame[1]);
+        return;
+    }
     for (std::int32_t c = 0; c < channels; ++c)
     {
         float& x = frame[c];
