@@ -173,6 +173,43 @@ namespace
         }
     }
 
+    TEST (EqEngineLists, SwitchingAHeldBandBackOnEndsItsHold)
+    {
+        Engine::Impl engine (configOf (1));
+        engine.setBandParams (0, band (0, 200.0f, 12.0f));
+        engine.commitBands();
+        feed (engine, 0.5f, 300);
+        BandParams off = band (0, 200.0f, 12.0f);
+        off.on = false;
+        engine.setBandParams (0, off);
+        ASSERT_TRUE (engine.bands[0].fadeOutHold);
+        feed (engine, 0.0f, 10);
+        engine.setBandParams (0, band (0, 200.0f, 12.0f));
+        EXPECT_FALSE (engine.bands[0].fadeOutHold);
+        EXPECT_EQ (engine.bands[0].holdKind, 0);
+        EXPECT_FALSE (engine.isNeutral());
+    }
+
+    TEST (EqEngineLists, TheSlopeReadoutFollowsTheDesign)
+    {
+        struct Case
+        {
+            const char* name;
+            BandParams params;
+            float slope, tolerance;
+        };
+        BandParams drive = band (12, 800.0f, 0.0f);
+        for (const Case& c :
+             { Case{ "low pass 24", band (3, 1000.0f, 0.0f, 0, 24.0f), 24.0f, 1.0f },
+               Case{ "low pass 48", band (3, 1000.0f, 0.0f, 0, 48.0f), 48.0f, 2.0f },
+               Case{ "tilt shelf", band (8, 1000.0f, 6.0f), 0.0f, 0.0f }, Case{ "diode", drive, 0.0f, 0.0f } })
+        {
+            Engine engine (configOf (1));
+            engine.setBandParams (0, c.params);
+            EXPECT_NEAR (engine.bandSlopeDb (0), c.slope, c.tolerance) << c.name;
+        }
+    }
+
     // The steady response of a sine through the engine, in dB, measured over whole periods.
     double measuredDb (Engine::Impl& engine, double freq)
     {
