@@ -307,13 +307,13 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
     {
         SectionPlan plan;
         plan.build (type, e.freq, e.q, e.gain, e.slope, sampleRate, 1);
-        const SectionSpec& spec = plan.sections[0];
-        if (plan.count == 1 && spec.mix == 1.0 && spec.halfOrderMorph == 0.0)
+        const SectionSpec& planned = plan.sections[0];
+        if (plan.count == 1 && planned.mix == 1.0 && planned.halfOrderMorph == 0.0)
         {
             band.structureCode = 1;
             store.useOneSection (b);
-            target[0] =
-                spec.skip ? fullIdentity : designBiquadSection (type, spec.freq, spec.q, spec.gainDb, sampleRate);
+            target[0] = planned.skip ? fullIdentity
+                                     : designBiquadSection (type, planned.freq, planned.q, planned.gainDb, sampleRate);
             band.slopeDb = (float) plan.measuredSlope;
             return;
         }

@@ -44,7 +44,6 @@ void Engine::Impl::setBandParams (std::int32_t b, const BandParams& p) noexcept
     const BandParams old = bandSettings.stored;
     const std::int32_t oldType = old.type;
     const std::uint8_t oldStructureByte = band.structureCode;
-    const std::int32_t oldStructure = structureCodeOf (b);
     std::int32_t oldDriveMode = driveModeOf (oldType);
     const std::int32_t oldRunning = band.runningStructureCode;
     const bool oldHold = band.fadeOutHold;
@@ -163,7 +162,6 @@ void Engine::Impl::setBandParams (std::int32_t b, const BandParams& p) noexcept
 
     updateEnableFade (b, wasOn, oldAudible, band.structureCode != oldStructureByte, structureCodeOf (b) != oldRunning,
                       tailSpawned || restarted);
-    (void) oldStructure;
 
     rebuildActiveBands();
 
