@@ -88,31 +88,45 @@ bool channelAudible (std::int32_t type, float amount) noexcept
     return fades ? amount > 0.0f : amount >= 0.5f;
 }
 
+namespace
+{
+    template <typename SettingsOf>
+    bool anglesAgree (std::int32_t count, SettingsOf&& settingsOf) noexcept
+    {
+        bool found = false;
+        float angle = 0.0f;
+        for (std::int32_t b = 0; b < count; ++b)
+        {
+            const BandParams& p = settingsOf (b);
+            const float first = p.weight * p.linka;
+            const float second = p.weight * p.linkb;
+            if (!p.on || first == second)
+                continue;
+            const bool fades = (p.type >= 0 && p.type <= 6) || p.type == 8 || p.type == 15;
+            if (!fades && (first >= 0.5f) == (second >= 0.5f))
+                continue;
+            float a = std::fmod (p.ringphi, 360.0f);
+            if (a < 0.0f)
+                a += 360.0f;
+            if (a >= 360.0f)
+                a = 0.0f;
+            if (found && a != angle)
+                return false;
+            found = true;
+            angle = a;
+        }
+        return true;
+    }
+} // namespace
+
 bool ringAnglesAgree (const BandParams* stored, std::int32_t count) noexcept
 {
-    bool found = false;
-    float angle = 0.0f;
-    for (std::int32_t b = 0; b < count; ++b)
-    {
-        const BandParams& p = stored[b];
-        const float first = p.weight * p.linka;
-        const float second = p.weight * p.linkb;
-        if (!p.on || first == second)
-            continue;
-        const bool fades = (p.type >= 0 && p.type <= 6) || p.type == 8 || p.type == 15;
-        if (!fades && (first >= 0.5f) == (second >= 0.5f))
-            continue;
-        float a = std::fmod (p.ringphi, 360.0f);
-        if (a < 0.0f)
-            a += 360.0f;
-        if (a >= 360.0f)
-            a = 0.0f;
-        if (found && a != angle)
-            return false;
-        found = true;
-        angle = a;
-    }
-    return true;
+    return anglesAgree (count, [stored] (std::int32_t b) -> const BandParams& { return stored[b]; });
+}
+
+bool ringAnglesAgree (const BandSettings* bands, std::int32_t count) noexcept
+{
+    return anglesAgree (count, [bands] (std::int32_t b) -> const BandParams& { return bands[b].stored; });
 }
 
 bool isIdentitySection (std::int32_t structure, const SectionCoefficients& section) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eqkit/BandParams.h"
+#include "eqkit/BandSettings.h"
 #include "eqkit/SectionCoefficients.h"
 
 #include <cstdint>
@@ -34,6 +35,7 @@ bool channelAudible (std::int32_t effectiveType, float amount) noexcept;
     [0, 360)) are equal. True when there is no such band. Reads stored settings (effective type in
     the type slot). Pure; any thread. */
 bool ringAnglesAgree (const BandParams* stored, std::int32_t count) noexcept;
+bool ringAnglesAgree (const BandSettings* bands, std::int32_t count) noexcept;
 
 /** Whether a section passes its input through unchanged in the given structure whatever its state
     holds: output weights exactly 1, 0, 0, and for Tdf2 also no feedback (a1 = a2 = 0), because a

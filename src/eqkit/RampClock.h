@@ -24,6 +24,18 @@ public:
     /** The band settled or was reset hard: its last change counts as long ago. */
     void settle() noexcept { ticksSinceChange = longAgo; }
 
+    /** A hard reset in the given frame: the last change counts as long ago, also for the
+        retargets that follow within this frame. */
+    void restart (std::uint64_t frame) noexcept
+    {
+        ticksSinceChange = longAgo;
+        savedTicks = longAgo;
+        lastRetargetFrame = frame;
+    }
+
+    /** Whether the next retarget in this frame is the frame's first. */
+    bool firstInFrame (std::uint64_t frame) const noexcept { return frame != lastRetargetFrame; }
+
     /** Before a retarget in the given frame: the first of a frame saves the count, later ones
         put it back. */
     void beginRetarget (std::uint64_t frame) noexcept

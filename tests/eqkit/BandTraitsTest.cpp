@@ -155,7 +155,7 @@ namespace
             bands[2].on = false;
             EXPECT_EQ (ringAnglesAgree (bands, 3), c.agree) << c.name;
         }
-        EXPECT_TRUE (ringAnglesAgree (nullptr, 0));
+        EXPECT_TRUE (ringAnglesAgree (static_cast<const BandParams*> (nullptr), 0));
     }
 
     TEST (BandTraits, IdentitySectionsPerStructure)

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "eqkit/ActiveLists.h"
+#include "eqkit/BandSettings.h"
+#include "eqkit/BandSmoothers.h"
+#include "eqkit/BandSnapshot.h"
+#include "eqkit/Engine.h"
+#include "eqkit/RampClock.h"
+#include "eqkit/RingState.h"
+#include "eqkit/SectionStore.h"
+#include "eqkit/VowelCache.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace eqkit
+{
+
+// The multiplicative ramp of a single state-variable bell or shelf over one control interval:
+// the gain terms A, A^2, 1/A, sqrt A, 1/sqrt A with their per-sample factors, the prewarped
+// frequency g and 1/Q with their per-sample increments, and the running 1 / (1 + g (g + k)).
+struct ExponentialRamp
+{
+    std::array<double, 5> gainTerms{};
+    std::array<double, 5> gainFactors{};
+    double g = 0.0, gStep = 0.0;
+    double inverseQ = 0.0, inverseQStep = 0.0;
+    double v = 1.0;
+};
+
+// The control and placement state of one band beside its settings and its filter storage.
+struct BandControl
+{
+    BandSmoothers smoothers;
+    BandSmoothers parkedSmoothers; // taken when the band is switched off, read back on resume
+    RampClock rampClock;
+    std::array<double, BandSmoothers::count> targetsAtFrameStart{};
+    std::uint16_t typeKey = 0, previousTypeKey = 0;
+    ParamSmoother savedBlend;
+    bool blendSaved = false;
+
+    bool updating = false;
+    std::int32_t controlCountdown = 1;
+    std::int32_t stepsLeft = 0;
+    bool exponentialMode = false;
+    ExponentialRamp exponential;
+    DriveFilterRecord finalDrive, driveIncrement;
+
+    std::uint8_t structureCode = 0; // 0 Svf, 1 Tdf2, 2 OnePole
+    std::int32_t runningStructureCode = 0;
+    bool lowFrequencyFallback = false;
+    bool blendUsed = false;
+
+    bool fadeOutHold = false;
+    std::uint8_t holdKind = 0; // 0 none, 1 section filter, 4 drive filter
+    std::int32_t heldType = 0;
+
+    std::int32_t samplesSinceUpdate = 0;
+    std::int32_t updateSpacing = 0;
+    std::uint64_t cacheFrame = ~std::uint64_t{ 0 };
+    std::int32_t cachedType = 0, cachedBlendType = 0;
+    bool cachedBlendRunning = false;
+
+    bool enableFadeRunning = false;
+    float wetGain = 1.0f, dryGain = 0.0f, enableValue = 1.0f;
+    std::uint8_t switchOverFades = 0;
+    bool transitionRunning = false;
+
+    bool audible = false;
+    bool transparent = true;
+    float slopeDb = 0.0f;
+
+    std::uint8_t channelSelector = 255;
+    bool midSide = false;
+    bool stereoPath = false;
+    bool ringPath = false;
+    std::uint8_t stereoMode = 1;
+    RingState ring;
+    bool secondSetPresent = false;
+    std::uint8_t secondSetMode = 0;
+};
+
+// The engine behind the Engine handle. Every array is sized by the constructor; nothing else
+// allocates. Members are public for the engine's own tests, which drive and inspect it directly.
+// [the engine's owner thread]; `revisionCounter` is also read from other threads.
+struct Engine::Impl
+{
+    static constexpr std::int32_t slotsPerBand = SectionStore::slotsPerBand;
+    static constexpr std::int32_t longAgo = RampClock::longAgo;
+
+    explicit Impl (const EngineConfig& config);
+
+    // Lifecycle (the handle's operations).
+    void prepare (double rate, std::int32_t block, std::int32_t channels) noexcept;
+    void setSampleRate (double rate) noexcept;
+    void reset() noexcept;
+    void commitBands() noexcept;
+    void setBandParams (std::int32_t band, const BandParams& params) noexcept;
+    void processFrame (float* frame, std::int32_t channels) noexcept;
+
+    // Queries.
+    bool isNeutral() const noexcept;
+    bool bandActive (std::int32_t band) const noexcept;
+    bool bandStateSilent (std::int32_t band) const noexcept;
+    bool bandNeedsProcessing (std::int32_t band) const noexcept;
+    bool currentFilterTransparent (std::int32_t band) const noexcept;
+    bool targetChanged (std::int32_t band, bool oldOn, const BandSnapshot& snapshot) const noexcept;
+    bool secondTargetChanged (std::int32_t band, bool on, const BandSnapshot& snapshot) const noexcept;
+    bool targetFilterFlat (std::int32_t band) const noexcept;
+    float bandSlopeDb (std::int32_t band) const noexcept;
+    double bandChannelResponseDb (std::int32_t band, std::int32_t channel, double frequency) const noexcept;
+
+    // The band's type and structure as the filter runs them.
+    std::int32_t effectiveTypeOf (std::int32_t band) const noexcept;
+    bool isDriveBand (std::int32_t band) const noexcept;
+    std::int32_t structureCodeOf (std::int32_t band) const noexcept;
+    bool blendActive (std::int32_t band) const noexcept;
+
+    // Frame processing.
+    void channelPath (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, float* frame,
+                      std::int32_t channels) noexcept;
+    void stereoPath (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, float* frame,
+                     std::int32_t channels) noexcept;
+    float ringOut (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount,
+                   std::int32_t channel) noexcept;
+    void retireHold (std::int32_t band) noexcept;
+    void resetAfterBadInput() noexcept;
+    void rebuildActiveBands() noexcept;
+
+    // State.
+    void clearState() noexcept;
+    void clearHolds() noexcept;
+    void clearSlotState (std::int32_t slot) noexcept;
+    void clearBandState (std::int32_t band) noexcept;
+    void resetFades() noexcept;
+
+    // Settings path.
+    void recomputeAllBands() noexcept;
+    void captureBandSnapshot (std::int32_t band, BandSnapshot& snapshot) const noexcept;
+    void captureBandTargets (std::int32_t band, BandSnapshot& snapshot, bool withDrive) const noexcept;
+    void restoreBandSnapshot (std::int32_t band, const BandSnapshot& snapshot) noexcept;
+    void startRingGlide (std::int32_t band) noexcept;
+
+    // Retarget and control rate.
+    void retargetBand (std::int32_t band, std::int32_t oldRunningCode, bool settingsChangedOnResume,
+                       bool justEnabled) noexcept;
+    void computeBandTargets (std::int32_t band) noexcept;
+    void hardResetBand (std::int32_t band, bool full) noexcept;
+    void hardResetAllBands() noexcept;
+    void stepBand (std::int32_t band) noexcept;
+    void controlUpdate (std::int32_t band) noexcept;
+    void trimSections (std::int32_t band) noexcept;
+    void audibleTest (std::int32_t band, bool& audible, bool& transparent) const noexcept;
+    void updateAudibleFlags (std::int32_t band) noexcept;
+    void updateSmoothingRates() noexcept;
+    void takeTargetsSnapshot (std::int32_t band) noexcept;
+    bool targetsDifferFromSnapshot (std::int32_t band) const noexcept;
+    bool currentDiffersFromTarget (std::int32_t band) const noexcept;
+    double designSvfSections (std::int32_t band, bool fromSmoothers, std::int32_t count,
+                              SectionCoefficients* out) noexcept;
+    void startExponentialRamp (std::int32_t band, double gainBefore, double freqBefore, double qBefore) noexcept;
+    VowelCache* vowelRecord (std::int32_t band, std::int32_t k) noexcept;
+
+    // Calls into the fades, tails, ring placement, channel weights and second set, in their plain
+    // case: no fade, no tail, no ring motion, a weight of 1 and no second set.
+    void spawnTail (std::int32_t band, std::int32_t sectionCount) noexcept;
+    void restartBand (std::int32_t band) noexcept;
+    void updateEnableFade (std::int32_t band, bool oldOn, bool oldAudible, bool structureChanged,
+                           bool runningCodeChanged, bool switched) noexcept;
+    void updateStereoMode (std::int32_t band) noexcept;
+    void updateChannelGains (std::int32_t band, bool snap, bool manageSecondSet) noexcept;
+    void cancelTransitions (std::int32_t band) noexcept;
+    void reinitAllBands() noexcept;
+
+    // 1. Filter storage.
+    SectionStore store;
+    // 2. Configuration and rate.
+    EngineConfig config;
+    bool cutFadeOn;
+    double sampleRate = 48000.0;
+    std::int32_t activeChannels;
+    std::int32_t blockSize = 0;
+    // 3. Band settings (stored settings with the effective type, and the primary type).
+    std::vector<BandSettings> settings;
+    // 4. Control state.
+    std::vector<BandControl> bands;
+    std::vector<SectionCoefficients> finalSet, incrementSet; // per slot
+    std::uint64_t frameNumber = 0;
+    std::int32_t controlInterval = 16;
+    double fastTime = 0.015, slowTime = 0.03;
+    double fastRampLimit = 0.015, slowRampLimit = 0.03;
+    std::vector<VowelCache> vowelCaches; // four per band
+    double fastCoefficient = 1.0, slowCoefficient = 1.0;
+    std::int32_t fastRampCap = 1, slowRampCap = 1;
+    // 5. Active lists.
+    ActiveLists lists;
+    // 8. Switch-over length.
+    std::int32_t switchOverLength = 576;
+    // 13. Design options and the in-update flag of a band change.
+    bool inUpdate = false;
+    // 14. Engine scalars.
+    bool skipInaudibleBands = true;
+    std::atomic<std::int32_t> nonFiniteResets{ 0 };
+    std::atomic<std::int32_t> revisionCounter{ 1 };
+    // 16. Snapshots.
+    BandSnapshot currentSnapshot, targetSnapshot;
+    std::vector<BandSnapshot> stagingSnapshots;
+
+    static_assert (std::atomic<std::int32_t>::is_always_lock_free);
+};
+
+} // namespace eqkit
