@@ -9,24 +9,24 @@ namespace shaper::settings
 {
 namespace
 {
-// The system writes one element with a dozen short attributes; anything much larger or deeper is
-// not a settings file of ours, and refusing it keeps the XML parser's recursion bounded.
-constexpr std::int64_t maxSettingsBytes = 64 * 1024;
-constexpr int maxSettingsDepth = 8;
-constexpr int maxSettingsElements = 256;
+    // The system writes one element with a dozen short attributes; anything much larger or deeper is
+    // not a settings file of ours, and refusing it keeps the XML parser's recursion bounded.
+    constexpr std::int64_t maxSettingsBytes = 64 * 1024;
+    constexpr int maxSettingsDepth = 8;
+    constexpr int maxSettingsElements = 256;
 
-std::unique_ptr<juce::XmlElement> parseSettings()
-{
-    const auto bytes = RegularFile::readWhole (settingsFile(), maxSettingsBytes);
-    if (!bytes || !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes->getData()),
-                                                          static_cast<int> (bytes->getSize())))
-        return nullptr;
+    std::unique_ptr<juce::XmlElement> parseSettings()
+    {
+        const auto bytes = RegularFile::readWhole (settingsFile(), maxSettingsBytes);
+        if (!bytes || !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes->getData()),
+                                                              static_cast<int> (bytes->getSize())))
+            return nullptr;
 
-    const auto text = bytes->toString();
-    if (text.containsIgnoreCase ("<!DOCTYPE") || !xmlNestsWithin (text, maxSettingsDepth, maxSettingsElements))
-        return nullptr;
-    return juce::XmlDocument::parse (text);
-}
+        const auto text = bytes->toString();
+        if (text.containsIgnoreCase ("<!DOCTYPE") || !xmlNestsWithin (text, maxSettingsDepth, maxSettingsElements))
+            return nullptr;
+        return juce::XmlDocument::parse (text);
+    }
 } // namespace
 
 juce::File settingsFolder()

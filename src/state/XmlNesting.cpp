@@ -4,93 +4,92 @@ namespace shaper
 {
 namespace
 {
-using Chars = juce::String::CharPointerType;
+    using Chars = juce::String::CharPointerType;
 
-bool startsWith (Chars p, const char* literal) noexcept
-{
-    for (; *literal != 0; ++literal, ++p)
-        if (p.isEmpty() || *p != static_cast<juce::juce_wchar> (*literal))
-            return false;
-    return true;
-}
+    bool startsWith (Chars p, const char* literal) noexcept
+    {
+        for (; *literal != 0; ++literal, ++p)
+            if (p.isEmpty() || *p != static_cast<juce::juce_wchar> (*literal))
+                return false;
+        return true;
+    }
 
-bool startsWithIgnoringCase (Chars p, const char* literal) noexcept
-{
-    for (; *literal != 0; ++literal, ++p)
-        if (p.isEmpty()
-            || juce::CharacterFunctions::toLowerCase (*p)
-                   != juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (*literal)))
-            return false;
-    return true;
-}
+    bool startsWithIgnoringCase (Chars p, const char* literal) noexcept
+    {
+        for (; *literal != 0; ++literal, ++p)
+            if (p.isEmpty() || juce::CharacterFunctions::toLowerCase (*p) !=
+                                   juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (*literal)))
+                return false;
+        return true;
+    }
 
-// Moves p just past the first occurrence of the terminator; false when the text ends first.
-bool skipPast (Chars& p, const char* terminator) noexcept
-{
-    for (; !p.isEmpty(); ++p)
-        if (startsWith (p, terminator))
+    // Moves p just past the first occurrence of the terminator; false when the text ends first.
+    bool skipPast (Chars& p, const char* terminator) noexcept
+    {
+        for (; !p.isEmpty(); ++p)
+            if (startsWith (p, terminator))
+            {
+                for (auto* t = terminator; *t != 0; ++t)
+                    ++p;
+                return true;
+            }
+        return false;
+    }
+
+    // From just after "<!", moves past the declaration's closing ">", skipping quoted text and a
+    // bracketed internal subset (which may hold ">" of its own).
+    bool skipDeclaration (Chars& p) noexcept
+    {
+        int brackets = 0;
+        juce::juce_wchar quote = 0;
+        for (; !p.isEmpty(); ++p)
         {
-            for (auto* t = terminator; *t != 0; ++t)
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '[')
+                ++brackets;
+            else if (c == ']')
+                --brackets;
+            else if (c == '>' && brackets <= 0)
+            {
                 ++p;
-            return true;
+                return true;
+            }
         }
-    return false;
-}
-
-// From just after "<!", moves past the declaration's closing ">", skipping quoted text and a
-// bracketed internal subset (which may hold ">" of its own).
-bool skipDeclaration (Chars& p) noexcept
-{
-    int brackets = 0;
-    juce::juce_wchar quote = 0;
-    for (; !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[')
-            ++brackets;
-        else if (c == ']')
-            --brackets;
-        else if (c == '>' && brackets <= 0)
-        {
-            ++p;
-            return true;
-        }
+        return false;
     }
-    return false;
-}
 
-// From just after "<", moves past the tag's closing ">"; tells whether it closed itself ("/>").
-bool skipTag (Chars& p, bool& selfClosing) noexcept
-{
-    juce::juce_wchar quote = 0;
-    juce::juce_wchar previous = 0;
-    for (; !p.isEmpty(); ++p)
+    // From just after "<", moves past the tag's closing ">"; tells whether it closed itself ("/>").
+    bool skipTag (Chars& p, bool& selfClosing) noexcept
     {
-        const auto c = *p;
-        if (quote != 0)
+        juce::juce_wchar quote = 0;
+        juce::juce_wchar previous = 0;
+        for (; !p.isEmpty(); ++p)
         {
-            if (c == quote)
-                quote = 0;
+            const auto c = *p;
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                selfClosing = previous == '/';
+                ++p;
+                return true;
+            }
+            previous = c;
         }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '>')
-        {
-            selfClosing = previous == '/';
-            ++p;
-            return true;
-        }
-        previous = c;
+        return false;
     }
-    return false;
-}
 } // namespace
 
 bool xmlNestsWithin (const juce::String& text, int maxDepth, int maxElements) noexcept

@@ -5,8 +5,8 @@ namespace zemra
 
 juce::Colour& DualXYControl::Scheme::operator[] (int index) noexcept
 {
-    std::array<juce::Colour*, size> entries { &background, &border, &line,       &accent,     &bright,
-                                              &text,       &caption, &popupShade, &popupAccent };
+    std::array<juce::Colour*, size> entries{ &background, &border,  &line,       &accent,     &bright,
+                                             &text,       &caption, &popupShade, &popupAccent };
     jassert (index >= 0 && index < size);
     return *entries[static_cast<std::size_t> (juce::jlimit (0, size - 1, index))];
 }

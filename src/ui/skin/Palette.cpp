@@ -21,7 +21,7 @@ Palette builtInPalette()
 
 // Reading order differs from member order: text and textDim come ninth and tenth, track and
 // ceilingLine before the two grounds, so messages come out in the order skin authors know.
-const std::array<ColourKey, 31> colourKeys { {
+const std::array<ColourKey, 31> colourKeys{ {
     { "bg", &Palette::bg, nullptr },
     { "panel", &Palette::panel, nullptr },
     { "panel2", &Palette::panel2, nullptr },

@@ -15,24 +15,24 @@ struct Palette
 {
     using OptionalColour = std::optional<juce::Colour>;
 
-    juce::Colour bg { 0xff0a0806 };
-    juce::Colour panel { 0xff15100b };
-    juce::Colour panel2 { 0xff1e140d };
-    juce::Colour line { 0xff3a2015 };
-    juce::Colour accent { 0xffff5a24 };
-    juce::Colour accent2 { 0xffff9d5a };
-    juce::Colour dim { 0xff8a4a26 };
-    juce::Colour analyzer { 0xff00b8c0 };
-    juce::String name { "Ember" };
-    juce::Colour input { 0xff4a8dff };
-    juce::Colour output { 0xffe9c44f };
-    juce::Colour preEq { 0xffffa52e };
-    juce::Colour clip { 0xffe0491f };
-    juce::Colour warn { 0xffe0574f };
-    juce::Colour amber { 0xffe8a33d };
-    juce::Colour buttonOff { 0xff2a2a30 };
-    juce::Colour well { 0xff23232a };
-    juce::Colour thumb { 0xffe8e8ec };
+    juce::Colour bg{ 0xff0a0806 };
+    juce::Colour panel{ 0xff15100b };
+    juce::Colour panel2{ 0xff1e140d };
+    juce::Colour line{ 0xff3a2015 };
+    juce::Colour accent{ 0xffff5a24 };
+    juce::Colour accent2{ 0xffff9d5a };
+    juce::Colour dim{ 0xff8a4a26 };
+    juce::Colour analyzer{ 0xff00b8c0 };
+    juce::String name{ "Ember" };
+    juce::Colour input{ 0xff4a8dff };
+    juce::Colour output{ 0xffe9c44f };
+    juce::Colour preEq{ 0xffffa52e };
+    juce::Colour clip{ 0xffe0491f };
+    juce::Colour warn{ 0xffe0574f };
+    juce::Colour amber{ 0xffe8a33d };
+    juce::Colour buttonOff{ 0xff2a2a30 };
+    juce::Colour well{ 0xff23232a };
+    juce::Colour thumb{ 0xffe8e8ec };
     OptionalColour label;
     OptionalColour meter;
     OptionalColour faderFill;
@@ -47,8 +47,8 @@ struct Palette
     OptionalColour textOnDarkDim;
     bool fieldInset = false;
     float curveGlow = 1.0f;
-    juce::Colour text { 0xffefe2d4 };
-    juce::Colour textDim { 0xffa88f76 };
+    juce::Colour text{ 0xffefe2d4 };
+    juce::Colour textDim{ 0xffa88f76 };
 };
 
 /** The "Ember" palette with ten colours of the built-in look; chrome palette of the built-in skin. */

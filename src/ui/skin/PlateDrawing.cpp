@@ -8,45 +8,45 @@ namespace shaper::ui::skin
 {
 namespace
 {
-// The header plate stops short of the row of flow markers under the header.
-constexpr int headerMarkerGap = 3;
-constexpr int minimumToolbarHeight = 8;
-constexpr int wordmarkUndoGap = 6;
-constexpr int wordmarkVerticalMargin = 2;
-// A device-resolution wordmark larger than this is no title any more; it also keeps a bad scale
-// from asking for a huge image.
-constexpr int maxWordmarkPixels = 8192;
-// Positions beyond this lie far outside any editor; skipping them keeps huge focus values of a
-// theme away from the renderer's integer conversions.
-constexpr double maxDrawOffset = 1.0e6;
+    // The header plate stops short of the row of flow markers under the header.
+    constexpr int headerMarkerGap = 3;
+    constexpr int minimumToolbarHeight = 8;
+    constexpr int wordmarkUndoGap = 6;
+    constexpr int wordmarkVerticalMargin = 2;
+    // A device-resolution wordmark larger than this is no title any more; it also keeps a bad scale
+    // from asking for a huge image.
+    constexpr int maxWordmarkPixels = 8192;
+    // Positions beyond this lie far outside any editor; skipping them keeps huge focus values of a
+    // theme away from the renderer's integer conversions.
+    constexpr double maxDrawOffset = 1.0e6;
 
-juce::Rectangle<int> findIn (const std::vector<std::pair<juce::String, juce::Rectangle<int>>>& list,
-                             const juce::String& id, bool& found)
-{
-    for (const auto& [name, bounds] : list)
-        if (name == id)
-        {
-            found = true;
-            return bounds;
-        }
-    return {};
-}
+    juce::Rectangle<int> findIn (const std::vector<std::pair<juce::String, juce::Rectangle<int>>>& list,
+                                 const juce::String& id, bool& found)
+    {
+        for (const auto& [name, bounds] : list)
+            if (name == id)
+            {
+                found = true;
+                return bounds;
+            }
+        return {};
+    }
 
-bool isSane (double value)
-{
-    return std::isfinite (value) && std::abs (value) < maxDrawOffset;
-}
+    bool isSane (double value)
+    {
+        return std::isfinite (value) && std::abs (value) < maxDrawOffset;
+    }
 
-juce::Rectangle<int> titleArea (const EditorGeometry& geometry)
-{
-    const bool hasTitle = !geometry.title.isEmpty();
-    const bool hasSubtitle = !geometry.subtitle.isEmpty();
-    auto area = hasTitle && hasSubtitle ? geometry.title.getUnion (geometry.subtitle)
-                                        : (hasTitle ? geometry.title : geometry.subtitle);
-    if (!geometry.undo.isEmpty())
-        area.setRight (std::min (area.getRight(), geometry.undo.getX() - wordmarkUndoGap));
-    return area;
-}
+    juce::Rectangle<int> titleArea (const EditorGeometry& geometry)
+    {
+        const bool hasTitle = !geometry.title.isEmpty();
+        const bool hasSubtitle = !geometry.subtitle.isEmpty();
+        auto area = hasTitle && hasSubtitle ? geometry.title.getUnion (geometry.subtitle)
+                                            : (hasTitle ? geometry.title : geometry.subtitle);
+        if (!geometry.undo.isEmpty())
+            area.setRight (std::min (area.getRight(), geometry.undo.getX() - wordmarkUndoGap));
+        return area;
+    }
 } // namespace
 
 juce::Rectangle<int> regionBounds (const EditorGeometry& geometry, const juce::String& elementId)
@@ -114,28 +114,27 @@ void drawPlate (juce::Graphics& g, const Plate& plate, juce::Rectangle<float> ar
     {
         switch (plate.fit)
         {
-            case PlateFit::tile:
-                g.setTiledImageFill (plate.image, juce::roundToInt (x), juce::roundToInt (y), 1.0f);
-                g.fillRect (area);
-                break;
-            case PlateFit::cover:
-            case PlateFit::contain:
-            {
-                const double s = plate.fit == PlateFit::cover ? std::max (w / iw, h / ih) : std::min (w / iw, h / ih);
-                const double left = x + (w - iw * s) * plate.focusX;
-                const double top = y + (h - ih * s) * plate.focusY;
-                if (isSane (left) && isSane (top))
-                    g.drawImageTransformed (plate.image, juce::AffineTransform::scale (static_cast<float> (s))
-                                                             .translated (static_cast<float> (left),
-                                                                          static_cast<float> (top)));
-                break;
-            }
-            case PlateFit::stretch:
+        case PlateFit::tile:
+            g.setTiledImageFill (plate.image, juce::roundToInt (x), juce::roundToInt (y), 1.0f);
+            g.fillRect (area);
+            break;
+        case PlateFit::cover:
+        case PlateFit::contain:
+        {
+            const double s = plate.fit == PlateFit::cover ? std::max (w / iw, h / ih) : std::min (w / iw, h / ih);
+            const double left = x + (w - iw * s) * plate.focusX;
+            const double top = y + (h - ih * s) * plate.focusY;
+            if (isSane (left) && isSane (top))
                 g.drawImageTransformed (plate.image,
-                                        juce::AffineTransform::scale (static_cast<float> (w / iw),
-                                                                      static_cast<float> (h / ih))
-                                            .translated (area.getX(), area.getY()));
-                break;
+                                        juce::AffineTransform::scale (static_cast<float> (s))
+                                            .translated (static_cast<float> (left), static_cast<float> (top)));
+            break;
+        }
+        case PlateFit::stretch:
+            g.drawImageTransformed (
+                plate.image, juce::AffineTransform::scale (static_cast<float> (w / iw), static_cast<float> (h / ih))
+                                 .translated (area.getX(), area.getY()));
+            break;
         }
     }
 
@@ -166,7 +165,8 @@ void drawWordmark (const EditorGeometry& geometry, juce::Graphics& g, float disp
         aspect = bounds.getHeight() <= 0.0f ? 1.0f : bounds.getWidth() / bounds.getHeight();
     }
     else
-        aspect = static_cast<float> (image.getWidth()) / static_cast<float> (image.getHeight() < 2 ? 1 : image.getHeight());
+        aspect =
+            static_cast<float> (image.getWidth()) / static_cast<float> (image.getHeight() < 2 ? 1 : image.getHeight());
     if (!std::isfinite (aspect) || aspect <= 0.0f)
         return;
 
@@ -185,7 +185,8 @@ void drawWordmark (const EditorGeometry& geometry, juce::Graphics& g, float disp
     juce::Image rendered (juce::Image::ARGB, pixelWidth, pixelHeight, true);
     {
         juce::Graphics target (rendered);
-        const juce::Rectangle<float> whole (0.0f, 0.0f, static_cast<float> (pixelWidth), static_cast<float> (pixelHeight));
+        const juce::Rectangle<float> whole (0.0f, 0.0f, static_cast<float> (pixelWidth),
+                                            static_cast<float> (pixelHeight));
         if (drawable != nullptr)
             drawable->drawWithin (target, whole, juce::RectanglePlacement::centred, 1.0f);
         else
@@ -201,10 +202,9 @@ void drawWordmark (const EditorGeometry& geometry, juce::Graphics& g, float disp
     }
 
     const float top = static_cast<float> (geometry.title.getY() + geometry.title.getHeight() / 2) - drawnHeight / 2.0f;
-    g.drawImageTransformed (rendered,
-                            juce::AffineTransform::scale (drawnWidth / static_cast<float> (pixelWidth),
-                                                          drawnHeight / static_cast<float> (pixelHeight))
-                                .translated (static_cast<float> (area.getX()), top));
+    g.drawImageTransformed (rendered, juce::AffineTransform::scale (drawnWidth / static_cast<float> (pixelWidth),
+                                                                    drawnHeight / static_cast<float> (pixelHeight))
+                                          .translated (static_cast<float> (area.getX()), top));
 }
 
 } // namespace shaper::ui::skin

@@ -3,7 +3,7 @@
 namespace shaper::ui::skin
 {
 
-const std::array<PlateSlot, 17> plateSlots { {
+const std::array<PlateSlot, 17> plateSlots{ {
     { "header", "@header" },
     { "input", "panel_IN" },
     { "output", "panel_OUT" },

@@ -46,8 +46,8 @@ extern const std::array<PlateSlot, 17> plateSlots;
 // loading produced. Made by value by the loader, then shared once it becomes current. Message thread.
 struct Skin
 {
-    juce::String name { "Copper Zemra" };
-    juce::String collection { "My skins" };
+    juce::String name{ "Copper Zemra" };
+    juce::String collection{ "My skins" };
     juce::String family;
     juce::String folder;
     Palette main;

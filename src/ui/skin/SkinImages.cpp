@@ -1,6 +1,7 @@
 #include "ui/skin/SkinImages.h"
 
 #include "state/RegularFile.h"
+#include "ui/skin/ImageDecoder.h"
 #include "ui/skin/ImageProbe.h"
 
 #include <climits>
@@ -12,41 +13,41 @@ namespace shaper::ui::skin
 {
 namespace
 {
-constexpr int maxThemePathLength = 256;
+    constexpr int maxThemePathLength = 256;
 
-struct BudgetState
-{
-    std::uint64_t count = 0;
-    bool active = false;
-    bool over = false;
-};
-
-BudgetState& budget() noexcept
-{
-    static BudgetState state;
-    return state;
-}
-
-juce::File realPathOf (const juce::File& file)
-{
-    char resolved[PATH_MAX];
-    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return {};
-    return juce::File (juce::String::fromUTF8 (resolved));
-}
-
-juce::Image loadTryingJpegFirst (const juce::File& folder, const juce::String& name, const juce::String& label,
-                                 juce::StringArray& messages)
-{
-    // A JPEG that fails to decode is not reported: the PNG is tried next and speaks for both.
-    if (const auto jpeg = fileInSkinFolder (folder, name + ".jpg"); RegularFile::isRegular (jpeg))
+    struct BudgetState
     {
-        juce::StringArray discarded;
-        if (auto image = loadImage (jpeg, name, discarded); image.isValid())
-            return image;
+        std::uint64_t count = 0;
+        bool active = false;
+        bool over = false;
+    };
+
+    BudgetState& budget() noexcept
+    {
+        static BudgetState state;
+        return state;
     }
-    return loadImage (fileInSkinFolder (folder, name + ".png"), label, messages);
-}
+
+    juce::File realPathOf (const juce::File& file)
+    {
+        char resolved[PATH_MAX];
+        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+            return {};
+        return juce::File (juce::String::fromUTF8 (resolved));
+    }
+
+    juce::Image loadTryingJpegFirst (const juce::File& folder, const juce::String& name, const juce::String& label,
+                                     juce::StringArray& messages)
+    {
+        // A JPEG that fails to decode is not reported: the PNG is tried next and speaks for both.
+        if (const auto jpeg = fileInSkinFolder (folder, name + ".jpg"); RegularFile::isRegular (jpeg))
+        {
+            juce::StringArray discarded;
+            if (auto image = loadImage (jpeg, name, discarded); image.isValid())
+                return image;
+        }
+        return loadImage (fileInSkinFolder (folder, name + ".png"), label, messages);
+    }
 } // namespace
 
 void DecodedImageBudget::begin() noexcept
@@ -113,13 +114,16 @@ juce::Image loadImage (const juce::File& file, const juce::String& label, juce::
     }
 
     // Decode the very bytes that pass the probe again, so a file changed after probing can never
-    // reach the decoder with other dimensions than the ones charged.
+    // reach the decoder with other dimensions than the ones charged; the decoders also refuse any
+    // size other than the probed one before they allocate.
     juce::Image image;
     if (const auto bytes = RegularFile::readWhole (file, maxImageFileBytes))
     {
         const auto again = probeImageBytes (bytes->getData(), bytes->getSize());
+        const bool isPng = bytes->getSize() > 0 && static_cast<const unsigned char*> (bytes->getData())[0] == 0x89;
         if (again.ok && again.width == probe.width && again.height == probe.height)
-            image = juce::ImageFileFormat::loadFrom (bytes->getData(), bytes->getSize());
+            image = isPng ? ImageDecoder::decodePng (bytes->getData(), bytes->getSize(), probe.width, probe.height)
+                          : ImageDecoder::decodeJpeg (bytes->getData(), bytes->getSize(), probe.width, probe.height);
         if (image.isValid() && (image.getWidth() != probe.width || image.getHeight() != probe.height))
             image = {};
     }
@@ -153,9 +157,9 @@ juce::Image loadSkinImage (const juce::File& folder, const juce::String& text, j
 bool isSafeRelativePath (const juce::String& path)
 {
     // A leading "~" would make juce::File take the path from the home folder instead of the skin.
-    return path.isNotEmpty() && path.length() <= maxThemePathLength && !path.contains ("..")
-           && !path.containsChar ('\\') && !path.containsChar (':') && !path.startsWithChar ('/')
-           && !path.startsWithChar ('~');
+    return path.isNotEmpty() && path.length() <= maxThemePathLength && !path.contains ("..") &&
+           !path.containsChar ('\\') && !path.containsChar (':') && !path.startsWithChar ('/') &&
+           !path.startsWithChar ('~');
 }
 
 juce::File fileInSkinFolder (const juce::File& folder, const juce::String& relativePath)
@@ -198,7 +202,8 @@ juce::Image knockOutFrameCentre (const juce::Image& image)
     {
         if (x < 0 || y < 0 || x >= width || y >= height)
             return;
-        const auto index = static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x);
+        const auto index =
+            static_cast<std::size_t> (y) * static_cast<std::size_t> (width) + static_cast<std::size_t> (x);
         if (visited[index])
             return;
         visited[index] = true;
@@ -211,9 +216,9 @@ juce::Image knockOutFrameCentre (const juce::Image& image)
         const auto [x, y] = queue.front();
         queue.pop_front();
         const auto colour = pixels.getPixelColour (x, y);
-        const int d = std::max ({ std::abs (colour.getRed() - seed.getRed()),
-                                  std::abs (colour.getGreen() - seed.getGreen()),
-                                  std::abs (colour.getBlue() - seed.getBlue()) });
+        const int d =
+            std::max ({ std::abs (colour.getRed() - seed.getRed()), std::abs (colour.getGreen() - seed.getGreen()),
+                        std::abs (colour.getBlue() - seed.getBlue()) });
         const float weight = juce::jlimit (0.0f, 1.0f, static_cast<float> (d - clearWithin) / fadeSpan);
         const int alpha = std::min (255, juce::roundToInt (static_cast<float> (colour.getAlpha()) * weight));
         pixels.setPixelColour (x, y, colour.withAlpha (static_cast<juce::uint8> (alpha)));

@@ -15,62 +15,63 @@ namespace shaper::ui::skin
 {
 namespace
 {
-const juce::String defaultSkinName { "Copper Zemra" };
-const juce::String builtInCollection { "QUORVANEL" };
-const juce::String userCollection { "My skins" };
+    const juce::String defaultSkinName{ "Copper Zemra" };
+    const juce::String builtInCollection{ "QUORVANEL" };
+    const juce::String userCollection{ "My skins" };
 
-struct LibraryState
-{
-    std::shared_ptr<Skin> currentSlot;
-    bool skinInstalled = false;
-    int generation = 0;
-    int openEditors = 0;
-    std::optional<juce::Array<juce::File>> rootsOverride;
-};
-
-LibraryState& state()
-{
-    static LibraryState library;
-    return library;
-}
-
-juce::File skinsIn (const juce::File& dataFolder)
-{
-    return dataFolder.getChildFile ("HarrowTeland").getChildFile ("QUORVANEL").getChildFile ("Skins");
-}
-
-bool holdsSkin (const juce::File& folder)
-{
-    return RegularFile::isRegular (folder.getChildFile ("theme.json"))
-           || RegularFile::isRegular (folder.getChildFile ("background.png"))
-           || RegularFile::isRegular (folder.getChildFile ("background.jpg"));
-}
-
-SkinEntry entryFor (const juce::File& folder, bool inFirstRoot)
-{
-    SkinEntry entry { folder.getFileName(), inFirstRoot ? builtInCollection : userCollection, {},
-                      folder.getFullPathName() };
-    if (const auto theme = readThemeFile (folder.getChildFile ("theme.json")))
+    struct LibraryState
     {
-        // Cut like the loader cuts it, so the name a picker shows is the name the loaded skin has.
-        if (const auto& name = (*theme)["name"]; name.isString() && name.toString().isNotEmpty())
-            entry.name = name.toString().substring (0, maxThemeTextLength);
-        if (const auto collection = themeText (*theme, "collection").substring (0, maxThemeTextLength);
-            collection.isNotEmpty())
-            entry.collection = collection;
-        entry.family = themeText (*theme, "family").substring (0, maxThemeTextLength);
-    }
-    return entry;
-}
+        std::shared_ptr<Skin> currentSlot;
+        bool skinInstalled = false;
+        int generation = 0;
+        int openEditors = 0;
+        std::optional<juce::Array<juce::File>> rootsOverride;
+    };
 
-void installInitial (Skin skin)
-{
-    auto& library = state();
-    library.currentSlot = std::make_shared<Skin> (std::move (skin));
-    retintXYScheme (library.currentSlot->main);
-    library.skinInstalled = true;
-    ++library.generation;
-}
+    LibraryState& state()
+    {
+        static LibraryState library;
+        return library;
+    }
+
+    juce::File skinsIn (const juce::File& dataFolder)
+    {
+        return dataFolder.getChildFile ("HarrowTeland").getChildFile ("QUORVANEL").getChildFile ("Skins");
+    }
+
+    bool holdsSkin (const juce::File& folder)
+    {
+        return RegularFile::isRegular (folder.getChildFile ("theme.json")) ||
+               RegularFile::isRegular (folder.getChildFile ("background.png")) ||
+               RegularFile::isRegular (folder.getChildFile ("background.jpg"));
+    }
+
+    SkinEntry entryFor (const juce::File& folder, bool inFirstRoot)
+    {
+        SkinEntry entry{
+            folder.getFileName(), inFirstRoot ? builtInCollection : userCollection, {}, folder.getFullPathName()
+        };
+        if (const auto theme = readThemeFile (folder.getChildFile ("theme.json")))
+        {
+            // Cut like the loader cuts it, so the name a picker shows is the name the loaded skin has.
+            if (const auto& name = (*theme)["name"]; name.isString() && name.toString().isNotEmpty())
+                entry.name = name.toString().substring (0, maxThemeTextLength);
+            if (const auto collection = themeText (*theme, "collection").substring (0, maxThemeTextLength);
+                collection.isNotEmpty())
+                entry.collection = collection;
+            entry.family = themeText (*theme, "family").substring (0, maxThemeTextLength);
+        }
+        return entry;
+    }
+
+    void installInitial (Skin skin)
+    {
+        auto& library = state();
+        library.currentSlot = std::make_shared<Skin> (std::move (skin));
+        retintXYScheme (library.currentSlot->main);
+        library.skinInstalled = true;
+        ++library.generation;
+    }
 } // namespace
 
 juce::Array<juce::File> roots()
@@ -107,8 +108,9 @@ std::vector<SkinEntry> scan()
                 continue;
 
             auto entry = entryFor (folder, rootIndex == 0);
-            const auto same = std::find_if (entries.begin(), entries.end(), [&entry] (const SkinEntry& e)
-                                            { return e.name.equalsIgnoreCase (entry.name); });
+            const auto same =
+                std::find_if (entries.begin(), entries.end(),
+                              [&entry] (const SkinEntry& e) { return e.name.equalsIgnoreCase (entry.name); });
             if (same != entries.end())
                 *same = std::move (entry);
             else
@@ -116,7 +118,8 @@ std::vector<SkinEntry> scan()
         }
     }
 
-    std::stable_sort (entries.begin(), entries.end(), [] (const SkinEntry& a, const SkinEntry& b)
+    std::stable_sort (entries.begin(), entries.end(),
+                      [] (const SkinEntry& a, const SkinEntry& b)
                       { return a.name.toUpperCase().compare (b.name.toUpperCase()) < 0; });
     return entries;
 }

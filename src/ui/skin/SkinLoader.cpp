@@ -9,69 +9,69 @@ namespace shaper::ui::skin
 {
 namespace
 {
-constexpr int maxPlateInset = 24;
-constexpr int maxFrameCorner = 255;
-constexpr int maxFrameCornerDraw = 200;
-constexpr float maxCurveGlow = 4.0f;
+    constexpr int maxPlateInset = 24;
+    constexpr int maxFrameCorner = 255;
+    constexpr int maxFrameCornerDraw = 200;
+    constexpr float maxCurveGlow = 4.0f;
 
-bool isPlateSlot (const juce::String& name)
-{
-    for (const auto& slot : plateSlots)
-        if (name == slot.name)
-            return true;
-    return false;
-}
-
-juce::String withPngExtension (const juce::String& path)
-{
-    return path.endsWithIgnoreCase (".png") ? path : path + ".png";
-}
-
-bool isNumber (const juce::var& value)
-{
-    return value.isInt() || value.isInt64() || value.isDouble();
-}
-
-// Theme defaults differ from the built-in look: a skin with a theme draws its own panels.
-void applyThemeLook (const juce::var& theme, Skin& skin, juce::String& frameText)
-{
-    if (const auto name = theme["name"]; name.isString() && name.toString().isNotEmpty())
-        skin.name = name.toString().substring (0, maxThemeTextLength);
-
-    parseColours (theme, skin.main, skin.messages, {});
-    skin.panelDarken = themeNumber (theme, "panelDarken", 0.0f, 0.0f, 1.0f);
-    skin.panelOpacity = themeNumber (theme, "panelOpacity", 1.0f, 0.0f, 1.0f);
-    skin.wellPolish = themeBool (theme, "wellPolish", false);
-    skin.frameOnTop = themeBool (theme, "frameOnTop", true);
-    skin.main.fieldInset = themeBool (theme, "fieldInset", false);
-    skin.main.curveGlow = themeNumber (theme, "curveGlow", 1.0f, 0.0f, maxCurveGlow);
-
-    skin.chrome = skin.main;
-    if (const auto& chrome = theme["chrome"]; chrome.isObject())
-        parseColours (chrome, skin.chrome, skin.messages, "chrome: ");
-
-    skin.tileBackground = themeBool (theme, "tileBackground", true);
-    skin.tilePanel = themeBool (theme, "tilePanel", true);
-    skin.frameCorner = themeInt (theme, "frameCorner", 96, 1, maxFrameCorner);
-    skin.frameCornerDraw = themeInt (theme, "frameCornerDraw", 26, 1, maxFrameCornerDraw);
-    skin.plateInset = themeInt (theme, "plateInset", 2, 0, maxPlateInset);
-    frameText = themeText (theme, "frame");
-    readCollectionAndFamily (theme, skin);
-}
-
-void loadFrame (const juce::File& folder, const juce::String& frameText, Skin& skin)
-{
-    if (frameText.isNotEmpty() && frameText != "frame" && isSafeRelativePath (frameText))
+    bool isPlateSlot (const juce::String& name)
     {
-        juce::StringArray discarded;
-        skin.frame = loadImage (fileInSkinFolder (folder, withPngExtension (frameText)), "frame", discarded);
-        if (!skin.frame.isValid())
-            skin.messages.add ("frame \"" + frameText.substring (0, maxThemeTextLength)
-                               + "\" unreadable: using frame.png");
+        for (const auto& slot : plateSlots)
+            if (name == slot.name)
+                return true;
+        return false;
     }
-    if (!skin.frame.isValid())
-        skin.frame = loadImage (fileInSkinFolder (folder, "frame.png"), "frame.png", skin.messages);
-}
+
+    juce::String withPngExtension (const juce::String& path)
+    {
+        return path.endsWithIgnoreCase (".png") ? path : path + ".png";
+    }
+
+    bool isNumber (const juce::var& value)
+    {
+        return value.isInt() || value.isInt64() || value.isDouble();
+    }
+
+    // Theme defaults differ from the built-in look: a skin with a theme draws its own panels.
+    void applyThemeLook (const juce::var& theme, Skin& skin, juce::String& frameText)
+    {
+        if (const auto name = theme["name"]; name.isString() && name.toString().isNotEmpty())
+            skin.name = name.toString().substring (0, maxThemeTextLength);
+
+        parseColours (theme, skin.main, skin.messages, {});
+        skin.panelDarken = themeNumber (theme, "panelDarken", 0.0f, 0.0f, 1.0f);
+        skin.panelOpacity = themeNumber (theme, "panelOpacity", 1.0f, 0.0f, 1.0f);
+        skin.wellPolish = themeBool (theme, "wellPolish", false);
+        skin.frameOnTop = themeBool (theme, "frameOnTop", true);
+        skin.main.fieldInset = themeBool (theme, "fieldInset", false);
+        skin.main.curveGlow = themeNumber (theme, "curveGlow", 1.0f, 0.0f, maxCurveGlow);
+
+        skin.chrome = skin.main;
+        if (const auto& chrome = theme["chrome"]; isJsonObject (chrome))
+            parseColours (chrome, skin.chrome, skin.messages, "chrome: ");
+
+        skin.tileBackground = themeBool (theme, "tileBackground", true);
+        skin.tilePanel = themeBool (theme, "tilePanel", true);
+        skin.frameCorner = themeInt (theme, "frameCorner", 96, 1, maxFrameCorner);
+        skin.frameCornerDraw = themeInt (theme, "frameCornerDraw", 26, 1, maxFrameCornerDraw);
+        skin.plateInset = themeInt (theme, "plateInset", 2, 0, maxPlateInset);
+        frameText = themeText (theme, "frame");
+        readCollectionAndFamily (theme, skin);
+    }
+
+    void loadFrame (const juce::File& folder, const juce::String& frameText, Skin& skin)
+    {
+        if (frameText.isNotEmpty() && frameText != "frame" && isSafeRelativePath (frameText))
+        {
+            juce::StringArray discarded;
+            skin.frame = loadImage (fileInSkinFolder (folder, withPngExtension (frameText)), "frame", discarded);
+            if (!skin.frame.isValid())
+                skin.messages.add ("frame \"" + frameText.substring (0, maxThemeTextLength) +
+                                   "\" unreadable: using frame.png");
+        }
+        if (!skin.frame.isValid())
+            skin.frame = loadImage (fileInSkinFolder (folder, "frame.png"), "frame.png", skin.messages);
+    }
 } // namespace
 
 Skin loadFolder (const juce::File& folder)
@@ -131,7 +131,7 @@ Skin loadFolder (const juce::File& folder)
 void parsePlates (const juce::var& plates, const juce::File& folder, Skin& skin)
 {
     auto* object = plates.getDynamicObject();
-    if (object == nullptr || plates.isArray())
+    if (object == nullptr || !isJsonObject (plates))
         return;
 
     for (const auto& entry : object->getProperties())
@@ -143,7 +143,7 @@ void parsePlates (const juce::var& plates, const juce::File& folder, Skin& skin)
             skin.messages.add ("plates: unknown slot " + name);
             continue;
         }
-        if (!value.isObject() || !value["image"].isString())
+        if (!isJsonObject (value) || !value["image"].isString())
         {
             skin.messages.add ("plates/" + name + ": needs an \"image\"");
             continue;
@@ -162,7 +162,7 @@ void parsePlates (const juce::var& plates, const juce::File& folder, Skin& skin)
             plate.focusY = static_cast<float> (static_cast<double> ((*focus)[1]));
         }
 
-        if (const auto& overlay = value["overlay"]; overlay.isObject())
+        if (const auto& overlay = value["overlay"]; isJsonObject (overlay))
         {
             if (const auto colour = parseColour (overlay["color"]))
             {
@@ -193,7 +193,8 @@ void parsePlates (const juce::var& plates, const juce::File& folder, Skin& skin)
 
 void parseWordmark (const juce::var& theme, const juce::File& folder, Skin& skin)
 {
-    if (const auto& tint = theme["wordmarkTint"]; theme.hasProperty ("wordmarkTint") && tint.toString().trim().isNotEmpty())
+    if (const auto& tint = theme["wordmarkTint"];
+        theme.hasProperty ("wordmarkTint") && tint.toString().trim().isNotEmpty())
     {
         if (const auto colour = parseColour (tint))
             skin.wordmarkTint = *colour;

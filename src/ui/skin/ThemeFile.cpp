@@ -8,6 +8,11 @@
 namespace shaper::ui::skin
 {
 
+bool isJsonObject (const juce::var& value)
+{
+    return value.isObject() && !value.isArray();
+}
+
 std::optional<juce::var> readThemeFile (const juce::File& file)
 {
     const auto bytes = RegularFile::readWhole (file, maxThemeBytes);
@@ -24,7 +29,7 @@ std::optional<juce::var> readThemeFile (const juce::File& file)
         return std::nullopt;
 
     juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !parsed.isObject())
+    if (juce::JSON::parse (text, parsed).failed() || !isJsonObject (parsed))
         return std::nullopt;
     return parsed;
 }

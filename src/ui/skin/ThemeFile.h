@@ -14,6 +14,9 @@ namespace shaper::ui::skin
 inline constexpr std::int64_t maxThemeBytes = 1'048'576;
 inline constexpr int maxThemeNesting = 32;
 
+/** True for a JSON object; juce::var also calls an array an object. */
+bool isJsonObject (const juce::var& value);
+
 /** The theme object of a regular file of at most 1 MiB nesting at most 32 levels; nothing else. */
 std::optional<juce::var> readThemeFile (const juce::File& file);
 
@@ -31,8 +34,7 @@ int themeInt (const juce::var& object, const juce::String& key, int defaultValue
 
 /** Any value as a number (true 1, false 0, text read as a decimal, anything else 0), clamped; the
     default when the key is absent. */
-float themeNumber (const juce::var& object, const juce::String& key, float defaultValue, float minimum,
-                   float maximum);
+float themeNumber (const juce::var& object, const juce::String& key, float defaultValue, float minimum, float maximum);
 
 /** The trimmed text of a JSON string; empty for anything else. */
 juce::String themeText (const juce::var& object, const juce::String& key);

@@ -10,117 +10,114 @@ namespace shaper::ui::skin
 {
 namespace
 {
-// Far above any wordmark, and low enough that JUCE's by-id lookups (a walk of the whole tree per
-// reference) and the expansion of references stay quick.
-constexpr int maxElements = 20'000;
-constexpr std::int64_t maxExpandedElements = 200'000;
+    // Far above any wordmark, and low enough that JUCE's by-id lookups (a walk of the whole tree per
+    // reference) and the expansion of references stay quick.
+    constexpr int maxElements = 20'000;
+    constexpr std::int64_t maxExpandedElements = 200'000;
 
-bool isImageElement (const juce::XmlElement& element)
-{
-    return element.hasTagNameIgnoringNamespace ("image");
-}
-
-void removeImages (juce::XmlElement& parent)
-{
-    for (auto* child = parent.getFirstChildElement(); child != nullptr;)
+    bool isImageElement (const juce::XmlElement& element)
     {
-        auto* next = child->getNextElement();
-        if (isImageElement (*child))
-            parent.removeChildElement (child, true);
-        else
-            removeImages (*child);
-        child = next;
+        return element.hasTagNameIgnoringNamespace ("image");
     }
-}
 
-// The ids an element refers to: an href "#id" (used by <use> and gradients) and every "url(#id)"
-// in its attributes (clip paths, fills).
-juce::StringArray referencesOf (const juce::XmlElement& element)
-{
-    juce::StringArray ids;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    void removeImages (juce::XmlElement& parent)
     {
-        const auto name = element.getAttributeName (i);
-        const auto value = element.getAttributeValue (i);
-        if ((name == "xlink:href" || name == "href") && value.startsWithChar ('#'))
-            ids.add (value.substring (1).trim());
-
-        for (int at = value.indexOfIgnoreCase ("url("); at >= 0; at = value.indexOfIgnoreCase (at + 4, "url("))
+        for (auto* child = parent.getFirstChildElement(); child != nullptr;)
         {
-            const auto inside = value.substring (at + 4).upToFirstOccurrenceOf (")", false, false);
-            if (inside.containsChar ('#'))
-                ids.add (inside.fromFirstOccurrenceOf ("#", false, false).trim());
+            auto* next = child->getNextElement();
+            if (isImageElement (*child))
+                parent.removeChildElement (child, true);
+            else
+                removeImages (*child);
+            child = next;
         }
     }
-    return ids;
-}
 
-// Counts the elements the SVG reader would visit with every reference expanded; refuses a
-// reference that reaches itself (the reader would recurse for ever) and expansions past the cap.
-class ReferenceCheck
-{
-public:
-    explicit ReferenceCheck (const juce::XmlElement& root)
+    // The ids an element refers to: an href "#id" (used by <use> and gradients) and every "url(#id)"
+    // in its attributes (clip paths, fills).
+    juce::StringArray referencesOf (const juce::XmlElement& element)
     {
-        index (root);
-    }
-
-    bool passes (const juce::XmlElement& root)
-    {
-        const auto total = expandedSize (root);
-        return total >= 0 && total <= maxExpandedElements;
-    }
-
-private:
-    enum class Mark
-    {
-        none,
-        visiting,
-        done
-    };
-
-    void index (const juce::XmlElement& element)
-    {
-        const auto id = element.getStringAttribute ("id");
-        if (id.isNotEmpty() && byId.find (id) == byId.end())
-            byId[id] = &element;
-        for (auto* child : element.getChildIterator())
-            index (*child);
-    }
-
-    // -1 for a cycle. Memoised per element, so a fan-out of references costs its size once.
-    std::int64_t expandedSize (const juce::XmlElement& element)
-    {
-        auto& mark = marks[&element];
-        if (mark == Mark::visiting)
-            return -1;
-        if (mark == Mark::done)
-            return sizes[&element];
-        mark = Mark::visiting;
-
-        std::int64_t size = 1;
-        const auto add = [&size] (std::int64_t part)
+        juce::StringArray ids;
+        for (int i = 0; i < element.getNumAttributes(); ++i)
         {
-            if (part < 0 || size < 0)
-                size = -1;
-            else
-                size = std::min (size + part, maxExpandedElements + 1);
-        };
-        for (const auto& id : referencesOf (element))
-            if (const auto found = byId.find (id); found != byId.end())
-                add (expandedSize (*found->second));
-        for (auto* child : element.getChildIterator())
-            add (expandedSize (*child));
+            const auto name = element.getAttributeName (i);
+            const auto value = element.getAttributeValue (i);
+            if ((name == "xlink:href" || name == "href") && value.startsWithChar ('#'))
+                ids.add (value.substring (1).trim());
 
-        marks[&element] = Mark::done;
-        sizes[&element] = size;
-        return size;
+            for (int at = value.indexOfIgnoreCase ("url("); at >= 0; at = value.indexOfIgnoreCase (at + 4, "url("))
+            {
+                const auto inside = value.substring (at + 4).upToFirstOccurrenceOf (")", false, false);
+                if (inside.containsChar ('#'))
+                    ids.add (inside.fromFirstOccurrenceOf ("#", false, false).trim());
+            }
+        }
+        return ids;
     }
 
-    std::unordered_map<juce::String, const juce::XmlElement*> byId;
-    std::unordered_map<const juce::XmlElement*, Mark> marks;
-    std::unordered_map<const juce::XmlElement*, std::int64_t> sizes;
-};
+    // Counts the elements the SVG reader would visit with every reference expanded; refuses a
+    // reference that reaches itself (the reader would recurse for ever) and expansions past the cap.
+    class ReferenceCheck
+    {
+    public:
+        explicit ReferenceCheck (const juce::XmlElement& root) { index (root); }
+
+        bool passes (const juce::XmlElement& root)
+        {
+            const auto total = expandedSize (root);
+            return total >= 0 && total <= maxExpandedElements;
+        }
+
+    private:
+        enum class Mark
+        {
+            none,
+            visiting,
+            done
+        };
+
+        void index (const juce::XmlElement& element)
+        {
+            const auto id = element.getStringAttribute ("id");
+            if (id.isNotEmpty() && byId.find (id) == byId.end())
+                byId[id] = &element;
+            for (auto* child : element.getChildIterator())
+                index (*child);
+        }
+
+        // -1 for a cycle. Memoised per element, so a fan-out of references costs its size once.
+        std::int64_t expandedSize (const juce::XmlElement& element)
+        {
+            auto& mark = marks[&element];
+            if (mark == Mark::visiting)
+                return -1;
+            if (mark == Mark::done)
+                return sizes[&element];
+            mark = Mark::visiting;
+
+            std::int64_t size = 1;
+            const auto add = [&size] (std::int64_t part)
+            {
+                if (part < 0 || size < 0)
+                    size = -1;
+                else
+                    size = std::min (size + part, maxExpandedElements + 1);
+            };
+            for (const auto& id : referencesOf (element))
+                if (const auto found = byId.find (id); found != byId.end())
+                    add (expandedSize (*found->second));
+            for (auto* child : element.getChildIterator())
+                add (expandedSize (*child));
+
+            marks[&element] = Mark::done;
+            sizes[&element] = size;
+            return size;
+        }
+
+        std::unordered_map<juce::String, const juce::XmlElement*> byId;
+        std::unordered_map<const juce::XmlElement*, Mark> marks;
+        std::unordered_map<const juce::XmlElement*, std::int64_t> sizes;
+    };
 } // namespace
 
 std::unique_ptr<juce::Drawable> WordmarkReader::read (const juce::File& file)
