@@ -29,7 +29,7 @@ inline void appendText (Bytes& bytes, const char* text)
     chunks (each with empty data and a zero CRC). Not decodable; the probe reads only headers. */
 inline Bytes pngHeader (std::uint32_t width, std::uint32_t height, std::vector<const char*> laterChunks = { "IDAT" })
 {
-    Bytes bytes { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
+    Bytes bytes{ 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
     appendBigEndian (bytes, 13);
     appendText (bytes, "IHDR");
     appendBigEndian (bytes, width);
@@ -49,7 +49,7 @@ inline Bytes pngHeader (std::uint32_t width, std::uint32_t height, std::vector<c
     the given marker and size (or none when the marker is 0). */
 inline Bytes jpegHeader (unsigned char frameMarker, std::uint32_t width, std::uint32_t height)
 {
-    Bytes bytes { 0xff, 0xd8, 0xff, 0xe0 };
+    Bytes bytes{ 0xff, 0xd8, 0xff, 0xe0 };
     appendBigEndian (bytes, 16, 2);
     appendText (bytes, "JFIF");
     bytes.insert (bytes.end(), 9, 0);
@@ -134,7 +134,7 @@ protected:
     {
         for (const auto* name : { "builtin", "common", "user" })
             (temp / name).createDirectory();
-        setRootsForTesting (juce::Array<juce::File> { temp / "builtin", temp / "common", temp / "user" });
+        setRootsForTesting (juce::Array<juce::File>{ temp / "builtin", temp / "common", temp / "user" });
         resetForTesting();
     }
     ~SkinStateTest() override
