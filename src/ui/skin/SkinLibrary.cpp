@@ -41,9 +41,9 @@ namespace
 
     bool holdsSkin (const juce::File& folder)
     {
-        return RegularFile::isRegular (folder.getChildFile ("theme.json")) ||
-               RegularFile::isRegular (folder.getChildFile ("background.png")) ||
-               RegularFile::isRegular (folder.getChildFile ("background.jpg"));
+        return RegularFile::isRegular (fileInSkinFolder (folder, "theme.json")) ||
+               RegularFile::isRegular (fileInSkinFolder (folder, "background.png")) ||
+               RegularFile::isRegular (fileInSkinFolder (folder, "background.jpg"));
     }
 
     SkinEntry entryFor (const juce::File& folder, bool inFirstRoot)
@@ -51,7 +51,7 @@ namespace
         SkinEntry entry{
             folder.getFileName(), inFirstRoot ? builtInCollection : userCollection, {}, folder.getFullPathName()
         };
-        if (const auto theme = readThemeFile (folder.getChildFile ("theme.json")))
+        if (const auto theme = readThemeFile (fileInSkinFolder (folder, "theme.json")))
         {
             // Cut like the loader cuts it, so the name a picker shows is the name the loaded skin has.
             if (const auto& name = (*theme)["name"]; name.isString() && name.toString().isNotEmpty())

@@ -86,7 +86,7 @@ Skin loadFolder (const juce::File& folder)
     skin.folder = folder.getFullPathName();
     skin.name = folder.getFileName();
 
-    const auto themeFile = folder.getChildFile ("theme.json");
+    const auto themeFile = fileInSkinFolder (folder, "theme.json");
     const auto theme = readThemeFile (themeFile);
     juce::String frameText;
     if (theme)

@@ -208,6 +208,16 @@ namespace
         EXPECT_EQ (skin.messages[1], "missing background.jpg/.png");
     }
 
+    TEST_F (ThemeLoader, ThemeLinkedFromOutsideTheFolderIsNotRead)
+    {
+        writeText (temp / "elsewhere.json", R"({"name": "Outside"})");
+        skinFolder().createDirectory();
+        ASSERT_TRUE ((temp / "elsewhere.json").createSymbolicLink (skinFolder().getChildFile ("theme.json"), true));
+        const auto skin = loadFolder (skinFolder());
+        EXPECT_EQ (skin.name, "Brass");
+        EXPECT_EQ (skin.messages[0], "missing theme.json");
+    }
+
     TEST_F (ThemeLoader, Plates)
     {
         writeImage (skinFolder().getChildFile ("wood.png"), 4, 4, juce::Colours::brown);
