@@ -13,7 +13,8 @@ using namespace shaper::ui::skin;
 struct SkinFolders
 {
     SkinFolders()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("skin-bench", {}, false))
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getNonexistentChildFile ("skin-bench", {}, false))
     {
         root.createDirectory();
     }
@@ -40,11 +41,11 @@ void scanOfFiftySkins (benchmark::State& state)
         const auto skin = user.getChildFile ("Skin " + juce::String (i));
         skin.createDirectory();
         skin.getChildFile ("theme.json")
-            .replaceWithText ("{\"name\": \"Skin " + juce::String (i)
-                              + "\", \"collection\": \"Bench\", \"family\": \"F\", \"accent\": \"#ff8800\"}");
+            .replaceWithText ("{\"name\": \"Skin " + juce::String (i) +
+                              "\", \"collection\": \"Bench\", \"family\": \"F\", \"accent\": \"#ff8800\"}");
     }
-    setRootsForTesting (juce::Array<juce::File> { folders.root.getChildFile ("builtin"),
-                                                  folders.root.getChildFile ("common"), user });
+    setRootsForTesting (
+        juce::Array<juce::File>{ folders.root.getChildFile ("builtin"), folders.root.getChildFile ("common"), user });
     for (auto _ : state)
         benchmark::DoNotOptimize (scan());
     setRootsForTesting (std::nullopt);
