@@ -20,15 +20,45 @@ namespace
         return element.hasTagNameIgnoringNamespace ("image");
     }
 
-    void removeImages (juce::XmlElement& parent)
+    // Every "stroke-dasharray" declaration cut out of CSS text (a style attribute or a <style> sheet).
+    juce::String withoutDashes (const juce::String& css)
     {
+        static const juce::String property ("stroke-dasharray");
+        juce::String result;
+        int copiedFrom = 0;
+        for (int at = css.indexOfIgnoreCase (property); at >= 0; at = css.indexOfIgnoreCase (copiedFrom, property))
+        {
+            result += css.substring (copiedFrom, at);
+            int end = at + property.length();
+            while (end < css.length() && css[end] != ';' && css[end] != '}')
+                ++end;
+            copiedFrom = end < css.length() && css[end] == ';' ? end + 1 : end;
+        }
+        return result + css.substring (copiedFrom);
+    }
+
+    // Removes what the SVG reader must not see: <image> elements (it decodes any href unprobed, from
+    // anywhere, rescaled to any size) and dash patterns (a pattern much finer than its path makes the
+    // stroker emit a dash per step, without end). Dashes are rare in wordmarks; they draw solid.
+    void clean (juce::XmlElement& parent)
+    {
+        parent.removeAttribute ("stroke-dasharray");
+        if (parent.hasAttribute ("style"))
+            parent.setAttribute ("style", withoutDashes (parent.getStringAttribute ("style")));
+
+        const bool isStyleSheet = parent.hasTagNameIgnoringNamespace ("style");
         for (auto* child = parent.getFirstChildElement(); child != nullptr;)
         {
             auto* next = child->getNextElement();
-            if (isImageElement (*child))
+            if (child->isTextElement())
+            {
+                if (isStyleSheet)
+                    child->setText (withoutDashes (child->getText()));
+            }
+            else if (isImageElement (*child))
                 parent.removeChildElement (child, true);
             else
-                removeImages (*child);
+                clean (*child);
             child = next;
         }
     }
@@ -147,7 +177,7 @@ std::unique_ptr<juce::Drawable> WordmarkReader::parse (const juce::String& text)
 
     if (isImageElement (*xml))
         return nullptr;
-    removeImages (*xml);
+    clean (*xml);
 
     ReferenceCheck references (*xml);
     if (!references.passes (*xml))

@@ -127,6 +127,25 @@ namespace
         EXPECT_EQ (WordmarkReader::parse ("<image xlink:href=\"" + dataUri + "\"/>"), nullptr);
     }
 
+    // A dash pattern far finer than the path is long makes the stroker emit a dash per step: drawing a
+    // 10^6 long line dashed at 0.001 would never end.
+    TEST (WordmarkReader, DashPatternsAreDropped)
+    {
+        const auto line = R"svg(<path d="M0 0 L1000000 0" stroke="#fff" stroke-width="2" )svg";
+        for (const auto& dashed : { svgOpen + line + R"svg(stroke-dasharray="0.001"/></svg>)svg",
+                                    svgOpen + line + R"svg(style="fill:none;stroke-dasharray:0.001 0.001"/></svg>)svg",
+                                    svgOpen + R"svg(<g stroke-dasharray="0.001">)svg" + line + "/></g></svg>",
+                                    svgOpen + R"svg(<style>.d { stroke-dasharray: 0.001; }</style>)svg" + line +
+                                        R"svg(class="d"/></svg>)svg" })
+        {
+            const auto drawable = WordmarkReader::parse (dashed);
+            ASSERT_NE (drawable, nullptr) << dashed;
+            juce::Image image (juce::Image::ARGB, 16, 8, true);
+            juce::Graphics g (image);
+            drawable->drawWithin (g, { 0.0f, 0.0f, 16.0f, 8.0f }, juce::RectanglePlacement::centred, 1.0f);
+        }
+    }
+
     TEST (WordmarkReader, FileOverTheCapIsRefused)
     {
         TempFolder temp;
