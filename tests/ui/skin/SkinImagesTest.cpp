@@ -33,6 +33,60 @@ namespace
         EXPECT_TRUE (messages.isEmpty());
     }
 
+    TEST (SkinImages, DecodedColours)
+    {
+        TempFolder temp;
+        writeImage (temp / "glass.png", 5, 3, juce::Colour (0x80ff2000));
+        writeImage (temp / "photo.jpg", 16, 16, juce::Colour (0xff2080c0));
+
+        juce::StringArray messages;
+        const auto png = loadImage (temp / "glass.png", "glass.png", messages);
+        ASSERT_EQ (png.getWidth(), 5);
+        ASSERT_EQ (png.getHeight(), 3);
+        const auto glass = png.getPixelAt (4, 2);
+        const auto reference = juce::ImageFileFormat::loadFrom (temp / "glass.png").getPixelAt (4, 2);
+        EXPECT_EQ (glass.getARGB(), reference.getARGB());
+        EXPECT_EQ (glass.getAlpha(), 0x80);
+        EXPECT_NEAR (glass.getRed(), 0xff, 6);
+        EXPECT_NEAR (glass.getGreen(), 0x20, 6);
+        EXPECT_EQ (glass.getBlue(), 0);
+
+        const auto jpeg = loadImage (temp / "photo.jpg", "photo.jpg", messages);
+        ASSERT_EQ (jpeg.getWidth(), 16);
+        const auto photo = jpeg.getPixelAt (8, 8);
+        EXPECT_EQ (photo.getAlpha(), 0xff);
+        EXPECT_NEAR (photo.getRed(), 0x20, 6);
+        EXPECT_NEAR (photo.getGreen(), 0x80, 6);
+        EXPECT_NEAR (photo.getBlue(), 0xc0, 6);
+        EXPECT_TRUE (messages.isEmpty());
+    }
+
+    // JUCE 7.0.5's own decoders crash on these; they must come back as unreadable.
+    TEST (SkinImages, CorruptFilesAreUnreadable)
+    {
+        TempFolder temp;
+        writeImage (temp / "good.png", 6, 6, juce::Colours::red);
+        writeImage (temp / "good.jpg", 32, 32, juce::Colours::red);
+        juce::MemoryBlock png, jpeg;
+        ASSERT_TRUE ((temp / "good.png").loadFileAsData (png));
+        ASSERT_TRUE ((temp / "good.jpg").loadFileAsData (jpeg));
+
+        auto* pngBytes = static_cast<unsigned char*> (png.getData());
+        pngBytes[29] ^= 0xff; // a byte of the IHDR checksum
+        ASSERT_TRUE ((temp / "crc.png").replaceWithData (png.getData(), png.getSize()));
+        auto* jpegBytes = static_cast<unsigned char*> (jpeg.getData());
+        jpeg.setSize (jpeg.getSize() / 2); // cut inside the scan
+        for (std::size_t i = 0; i + 1 < jpeg.getSize(); ++i)
+            if (jpegBytes[i] == 0xff && jpegBytes[i + 1] == 0xc4)
+                jpegBytes[i + 5] = 0xff; // a Huffman table of nonsense counts
+        ASSERT_TRUE ((temp / "cut.jpg").replaceWithData (jpeg.getData(), jpeg.getSize()));
+
+        juce::StringArray messages;
+        EXPECT_FALSE (loadImage (temp / "crc.png", "crc.png", messages).isValid());
+        loadImage (temp / "cut.jpg", "cut.jpg", messages);
+        EXPECT_EQ (messages[0], "unreadable crc.png");
+    }
+
     TEST (SkinImages, LoadMessages)
     {
         TempFolder temp;

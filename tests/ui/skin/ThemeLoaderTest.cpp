@@ -326,6 +326,9 @@ namespace
         for (const auto& [theme, message] : cases)
             EXPECT_TRUE (has (loadWithTheme (theme), message)) << theme;
 
+        ASSERT_TRUE (makeFifo (skinFolder().getChildFile ("pipe.svg")));
+        EXPECT_TRUE (has (loadWithTheme (R"({"wordmark": "pipe.svg"})"), "missing wordmark pipe.svg"));
+
         writeText (skinFolder().getChildFile ("bad.svg"), "<svg><g></svg>");
         EXPECT_TRUE (has (loadWithTheme (R"({"wordmark": "bad.svg"})"), "unreadable wordmark bad.svg"));
     }
