@@ -74,9 +74,9 @@ namespace
         auto* pngBytes = static_cast<unsigned char*> (png.getData());
         pngBytes[29] ^= 0xff; // a byte of the IHDR checksum
         ASSERT_TRUE ((temp / "crc.png").replaceWithData (png.getData(), png.getSize()));
-        auto* jpegBytes = static_cast<unsigned char*> (jpeg.getData());
         jpeg.setSize (jpeg.getSize() / 2); // cut inside the scan
-        for (std::size_t i = 0; i + 1 < jpeg.getSize(); ++i)
+        auto* jpegBytes = static_cast<unsigned char*> (jpeg.getData());
+        for (std::size_t i = 0; i + 5 < jpeg.getSize(); ++i)
             if (jpegBytes[i] == 0xff && jpegBytes[i + 1] == 0xc4)
                 jpegBytes[i + 5] = 0xff; // a Huffman table of nonsense counts
         ASSERT_TRUE ((temp / "cut.jpg").replaceWithData (jpeg.getData(), jpeg.getSize()));
