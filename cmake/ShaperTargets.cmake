@@ -39,6 +39,7 @@ target_link_libraries(QUORVANEL
         juce::juce_dsp
         juce::juce_gui_extra
         juce::juce_opengl
+        ${QUORVANEL_IMAGE_CODECS_LINK_LIBRARIES}
     PUBLIC
         PkgConfig::QUORVANEL_CODECS
         Threads::Threads

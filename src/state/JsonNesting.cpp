@@ -1,0 +1,37 @@
+#include "state/JsonNesting.h"
+
+namespace shaper
+{
+
+bool jsonNestsWithin (const juce::String& text, int maxDepth) noexcept
+{
+    int depth = 0;
+    bool inString = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                ++p;
+                if (p.isEmpty())
+                    break;
+            }
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    return true;
+}
+
+} // namespace shaper
