@@ -38,8 +38,8 @@ namespace
         int best = unassignedScore;
         for (const auto& assign : side.assigns)
             if (assign.bound && assign.inst == uid)
-                best = std::min (best, (isCmdAxis (assign.axis) ? 4 : 0) + (onAlt ? 2 : 0)
-                                           + (isSecondAxis (assign.axis) ? 1 : 0));
+                best = std::min (best, (isCmdAxis (assign.axis) ? 4 : 0) + (onAlt ? 2 : 0) +
+                                           (isSecondAxis (assign.axis) ? 1 : 0));
         return best;
     }
 } // namespace
@@ -138,7 +138,8 @@ int Slot::instanceUidFor (bool onAlt, int axis, const juce::String& algoId) cons
     if (count == 1)
         return candidates[0].uid;
 
-    std::sort (candidates.begin(), candidates.begin() + count, [] (const UidCandidate& a, const UidCandidate& b)
+    std::sort (candidates.begin(), candidates.begin() + count,
+               [] (const UidCandidate& a, const UidCandidate& b)
                { return a.score != b.score ? a.score < b.score : a.order < b.order; });
 
     const int wanted = (isCmdAxis (axis) ? 2 : 0) + (onAlt ? 1 : 0);
@@ -160,8 +161,8 @@ bool Slot::copyInstanceToSide (bool toAlt, int uid)
         return true;
 
     const auto* instance = source.findInstance (uid);
-    if (destination.kind == ringFace || source.kind == ringFace || instance == nullptr
-        || destination.instances.size() >= maxAlgosOnFace (padFace))
+    if (destination.kind == ringFace || source.kind == ringFace || instance == nullptr ||
+        destination.instances.size() >= maxAlgosOnFace (padFace))
         return false;
 
     destination.instances.add (*instance);

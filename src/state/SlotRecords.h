@@ -31,7 +31,10 @@ struct Assign
 
     /** A bound assign. */
     Assign (int axisIndex, int instanceUid, int controlRank)
-        : axis (axisIndex), inst (instanceUid), rank (controlRank), bound (true)
+        : axis (axisIndex)
+        , inst (instanceUid)
+        , rank (controlRank)
+        , bound (true)
     {
     }
 };

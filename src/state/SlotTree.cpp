@@ -43,7 +43,7 @@ namespace
     {
         const auto read = chain::readInt64 (value, fallback);
         return read >= std::numeric_limits<int>::min() && read <= std::numeric_limits<int>::max() ? (int) read
-                                                                                                   : fallback;
+                                                                                                  : fallback;
     }
 
     /** An int field with a range: anything outside it reads as `outside`. */
@@ -110,8 +110,8 @@ namespace
     {
         juce::StringArray tokens;
         for (const auto& range : overrides)
-            tokens.add (juce::String (range.on ? 1 : 0) + ":" + treeText::fixed (range.lo, treeText::rangeDecimals)
-                        + ":" + treeText::fixed (range.hi, treeText::rangeDecimals) + ":" + juce::String (range.skew));
+            tokens.add (juce::String (range.on ? 1 : 0) + ":" + treeText::fixed (range.lo, treeText::rangeDecimals) +
+                        ":" + treeText::fixed (range.hi, treeText::rangeDecimals) + ":" + juce::String (range.skew));
         return tokens.joinIntoString (" ");
     }
 

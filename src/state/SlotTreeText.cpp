@@ -30,7 +30,7 @@ float finiteDecimal (const juce::String& text, float fallback) noexcept
 {
     const double value = text.getDoubleValue();
     return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max() ? (float) value
-                                                                                                    : fallback;
+                                                                                                   : fallback;
 }
 
 juce::String fixed (float value, int decimals)

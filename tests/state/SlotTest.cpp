@@ -1,7 +1,7 @@
+#include "state/Slot.h"
 #include "chain/algo/AlgoRegistry.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/FaceKinds.h"
-#include "state/Slot.h"
 #include "state/SlotFunctions.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +231,8 @@ namespace
         { "isSlotParameterId: a digit must follow the prefix",
           []
           {
-              for (const char* id : { "eqSlot", "nodeSlot", "segSlot", "padLane", "eqSlotA", "padLaneX3", "xeqSlot1",
-                                      "EqSlot1", "" })
+              for (const char* id :
+                   { "eqSlot", "nodeSlot", "segSlot", "padLane", "eqSlotA", "padLaneX3", "xeqSlot1", "EqSlot1", "" })
                   EXPECT_FALSE (isSlotParameterId (id)) << id;
               for (const char* id : { "eqSlot0", "nodeSlot12_y", "segSlot9x", "padLane3_0A2" })
                   EXPECT_TRUE (isSlotParameterId (id)) << id;
@@ -306,24 +306,62 @@ namespace
         bool onRing;
     };
 
-    constexpr PlacementRow keeps (const char* id) { return { id, 1, true, false }; }
+    constexpr PlacementRow keeps (const char* id)
+    {
+        return { id, 1, true, false };
+    }
 
     // Every registry row: the segment recipes keep their values in the curve; of them only the
     // bends sit on a pad and only the fold shapes on a ring.
     const PlacementRow placementRows[] = {
-        keeps ("warp.sync"),       keeps ("warp.quantize"),  keeps ("warp.wiggle"),    keeps ("warp.coil"),
-        keeps ("xform.stretch"),   keeps ("xform.radial"),   keeps ("xform.skew"),     keeps ("warp.gamma"),
-        keeps ("warp.ripple"),     keeps ("warp.comb"),      keeps ("warp.harmonic"),  keeps ("warp.xcrush"),
-        keeps ("warp.bounce"),     keeps ("curve.lp"),       keeps ("curve.rotate"),   { "bend.s", 0, true, false },
-        { "bend.el", 0, true, false }, { "fold.saw", 0, false, true }, { "fold.sine", 0, false, true },
-        { "fold.tri", 0, false, true },  { "fold.sqr", 0, false, true },  { "fold.step", 0, false, true },
-        keeps ("tame.squeeze"),    keeps ("tame.pull"),      keeps ("tame.gravity"),   keeps ("tame.round"),
-        keeps ("tame.iron"),       keeps ("tame.taylor"),    keeps ("filter.hp"),      keeps ("filter.morpho"),
-        keeps ("tame.slew"),       keeps ("tame.soften"),    keeps ("fold.pulse"),     keeps ("warp.cheby"),
-        keeps ("warp.pinch"),      keeps ("warp.mirror"),    keeps ("warp.foldback"),  keeps ("quantize.soft"),
-        keeps ("fold.softsat"),    keeps ("warp.paint"),     keeps ("warp.shapeof"),   keeps ("filter.vowel"),
-        keeps ("noise.grain"),     keeps ("noise.latch"),    keeps ("warp.sub"),       keeps ("noise.breath"),
-        keeps ("noise.jitter"),    keeps ("noise.erode"),
+        keeps ("warp.sync"),
+        keeps ("warp.quantize"),
+        keeps ("warp.wiggle"),
+        keeps ("warp.coil"),
+        keeps ("xform.stretch"),
+        keeps ("xform.radial"),
+        keeps ("xform.skew"),
+        keeps ("warp.gamma"),
+        keeps ("warp.ripple"),
+        keeps ("warp.comb"),
+        keeps ("warp.harmonic"),
+        keeps ("warp.xcrush"),
+        keeps ("warp.bounce"),
+        keeps ("curve.lp"),
+        keeps ("curve.rotate"),
+        { "bend.s", 0, true, false },
+        { "bend.el", 0, true, false },
+        { "fold.saw", 0, false, true },
+        { "fold.sine", 0, false, true },
+        { "fold.tri", 0, false, true },
+        { "fold.sqr", 0, false, true },
+        { "fold.step", 0, false, true },
+        keeps ("tame.squeeze"),
+        keeps ("tame.pull"),
+        keeps ("tame.gravity"),
+        keeps ("tame.round"),
+        keeps ("tame.iron"),
+        keeps ("tame.taylor"),
+        keeps ("filter.hp"),
+        keeps ("filter.morpho"),
+        keeps ("tame.slew"),
+        keeps ("tame.soften"),
+        keeps ("fold.pulse"),
+        keeps ("warp.cheby"),
+        keeps ("warp.pinch"),
+        keeps ("warp.mirror"),
+        keeps ("warp.foldback"),
+        keeps ("quantize.soft"),
+        keeps ("fold.softsat"),
+        keeps ("warp.paint"),
+        keeps ("warp.shapeof"),
+        keeps ("filter.vowel"),
+        keeps ("noise.grain"),
+        keeps ("noise.latch"),
+        keeps ("warp.sub"),
+        keeps ("noise.breath"),
+        keeps ("noise.jitter"),
+        keeps ("noise.erode"),
     };
 
     TEST (FaceKinds, EveryRegistryRowHasItsPlacement)

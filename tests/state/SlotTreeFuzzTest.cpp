@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace shaper::slot
@@ -17,11 +18,13 @@ namespace
 
     juce::String randomNumberText (Random& random)
     {
-        const char* specials[] = { "nan", "inf", "-inf", "1e39", "-1e400", "99999999999999999999999", "-2147483648",
-                                   "2147483648", "0x1f", "", "-", "1.5e-45", "3:", ":", "::", " " };
+        const char* specials[] = { "nan",         "inf",        "-inf", "1e39", "-1e400", "99999999999999999999999",
+                                   "-2147483648", "2147483648", "0x1f", "",     "-",      "1.5e-45",
+                                   "3:",          ":",          "::",   " " };
         if (random() % 3 == 0)
             return specials[random() % std::size (specials)];
-        return juce::String ((int) (random() % 2001) - 1000) + (random() % 2 ? "." + juce::String ((int) (random() % 1000)) : "");
+        return juce::String ((int) (random() % 2001) - 1000) +
+               (random() % 2 ? "." + juce::String ((int) (random() % 1000)) : "");
     }
 
     /** A text of number-like tokens with stray colons and spaces; sometimes very long. */
@@ -86,11 +89,31 @@ namespace
         }
     }
 
-    const char* const keys[] = { "id",   "hasAlt", "wheel", "which", "kind", "mix", "custom", "key",  "bind", "seg",
-                                 "win",  "pos",    "sdLo",  "sdHi",  "cross", "p",  "ov",     "axis", "inst", "rank",
-                                 "bound", "dk",    "dsl",   "din",   "drk",  "dpid", "wa",    "wb",   "wc",   "wd",
-                                 "wr",   "wf",     "oLo",   "oHi",   "dep",  "on",  "n",      "l",    "r" };
+    const char* const keys[] = { "id",    "hasAlt", "wheel", "which", "kind",  "mix",  "custom", "key",  "bind", "seg",
+                                 "win",   "pos",    "sdLo",  "sdHi",  "cross", "p",    "ov",     "axis", "inst", "rank",
+                                 "bound", "dk",     "dsl",   "din",   "drk",   "dpid", "wa",     "wb",   "wc",   "wd",
+                                 "wr",    "wf",     "oLo",   "oHi",   "dep",   "on",   "n",      "l",    "r" };
     const char* const types[] = { "SLOT", "SIDE", "INST", "ASSIGN", "MACRO", "ROUTE", "STAGE", "SEGSLOT", "X" };
+
+    /** One of the properties the node's type has, so that most edits reach a reader. */
+    const char* keyOf (const juce::ValueTree& node, Random& random)
+    {
+        static const std::map<juce::String, std::vector<const char*>> keysOfType{
+            { "SLOT", { "id", "hasAlt", "wheel" } },
+            { "SIDE", { "which", "kind", "mix", "custom" } },
+            { "INST", { "id", "key", "bind", "seg", "win", "pos", "sdLo", "sdHi", "cross", "p", "ov", "p", "ov" } },
+            { "ASSIGN", { "axis", "inst", "rank", "bound" } },
+            { "MACRO", { "axis" } },
+            { "ROUTE",
+              { "dk", "dsl", "din", "drk", "dpid", "wa", "wb", "wc", "wd", "wr", "wf", "oLo", "oHi", "dep", "on" } },
+            { "STAGE", { "n" } },
+            { "SEGSLOT", { "l", "r" } },
+        };
+        const auto found = keysOfType.find (node.getType().toString());
+        if (found == keysOfType.end())
+            return keys[random() % std::size (keys)];
+        return found->second[random() % found->second.size()];
+    }
 
     /** Every node of the tree, the root first. */
     void collect (const juce::ValueTree& tree, std::vector<juce::ValueTree>& nodes)
@@ -102,7 +125,7 @@ namespace
 
     void mutate (juce::ValueTree& root, Random& random)
     {
-        const int edits = 1 + (int) (random() % 12);
+        const int edits = 1 + (int) (random() % 24);
         for (int e = 0; e < edits; ++e)
         {
             std::vector<juce::ValueTree> nodes;
@@ -111,8 +134,10 @@ namespace
             switch (random() % 6)
             {
             case 0:
-            case 1:
                 target.setProperty (keys[random() % std::size (keys)], randomValue (random), nullptr);
+                break;
+            case 1:
+                target.setProperty (keyOf (target, random), randomValue (random), nullptr);
                 break;
             case 2:
                 if (target.getNumChildren() > 0)
@@ -225,8 +250,21 @@ namespace
 
             for (const auto& slot : readSlotList (tree))
                 expectSaneSlot (slot);
-            for (const auto& child : tree)
-                expectSaneSlot (readSlot (child));
+            // Every node read as what its type says, wherever it sits.
+            std::vector<juce::ValueTree> nodes;
+            collect (tree, nodes);
+            for (const auto& node : nodes)
+            {
+                if (node.hasType ("SLOT"))
+                    expectSaneSlot (readSlot (node));
+                else if (node.hasType ("SIDE"))
+                    expectSaneSide (readSide (node));
+                else if (node.hasType ("INST") || node.hasType ("ASSIGN") || node.hasType ("MACRO"))
+                    expectSaneSide (readSide (test::node ("SIDE", {}, { node.createCopy() })));
+                else if (node.hasType ("ROUTE"))
+                    expectSaneSide (
+                        readSide (test::node ("SIDE", {}, { test::node ("MACRO", {}, { node.createCopy() }) })));
+            }
 
             const int stage = (int) (random() % 12);
             for (const auto& slot : readStageSlots (tree, stage))
@@ -262,8 +300,8 @@ namespace
     TEST (SlotTreeFuzz, ValuesOfOtherKindsReadAsAbsent)
     {
         const auto source = writeSlot (test::movedSlot (1));
-        const juce::var values[] = { juce::var(), juce::var (juce::MemoryBlock (8)), juce::var (juce::Array<juce::var>{ 1 }),
-                                     juce::var (std::nan ("")) };
+        const juce::var values[] = { juce::var(), juce::var (juce::MemoryBlock (8)),
+                                     juce::var (juce::Array<juce::var>{ 1 }), juce::var (std::nan ("")) };
         std::vector<juce::ValueTree> nodes;
         collect (source, nodes);
         for (size_t n = 0; n < nodes.size(); ++n)

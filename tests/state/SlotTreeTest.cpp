@@ -48,11 +48,11 @@ namespace
         { "which absent or Alt reads main; a later side wins; kind 2 is a pad",
           []
           {
-              const auto read =
-                  readSlot (node ("SLOT", {},
-                                  { node ("SIDE", { { "which", "alt" }, { "kind", 1 } }, { instTree ("fold.tri") }),
-                                    node ("SIDE", { { "kind", 2 } }, { instTree ("warp.sync") }),
-                                    node ("SIDE", { { "which", "Alt" }, { "kind", 1 } }, { instTree ("warp.wiggle") }) }));
+              const auto read = readSlot (
+                  node ("SLOT", {},
+                        { node ("SIDE", { { "which", "alt" }, { "kind", 1 } }, { instTree ("fold.tri") }),
+                          node ("SIDE", { { "kind", 2 } }, { instTree ("warp.sync") }),
+                          node ("SIDE", { { "which", "Alt" }, { "kind", 1 } }, { instTree ("warp.wiggle") }) }));
               EXPECT_EQ (read.alt.kind, ringFace);
               EXPECT_EQ (read.alt.instances.getReference (0).algoId, "fold.tri");
               EXPECT_EQ (read.main.kind, ringFace);
@@ -77,9 +77,12 @@ namespace
                   std::array<int, 3> ranks;
               };
               const WheelCase cases[] = {
-                  { "5:1", { 5, 0, 0 }, { 1, 0, 0 } },      { "0:3", { 0, 0, 0 }, { 3, 0, 0 } },
-                  { "1:0 2:1 3:2 4:3", { 1, 2, 3 }, { 0, 1, 2 } }, { "- 7:0", { 0, 7, 0 }, { 0, 0, 0 } },
-                  { "  9:2", { 0, 0, 9 }, { 0, 0, 2 } },    { "-4x:7y:9", { -4, 0, 0 }, { 7, 0, 0 } },
+                  { "5:1", { 5, 0, 0 }, { 1, 0, 0 } },
+                  { "0:3", { 0, 0, 0 }, { 3, 0, 0 } },
+                  { "1:0 2:1 3:2 4:3", { 1, 2, 3 }, { 0, 1, 2 } },
+                  { "- 7:0", { 0, 7, 0 }, { 0, 0, 0 } },
+                  { "  9:2", { 0, 0, 9 }, { 0, 0, 2 } },
+                  { "-4x:7y:9", { -4, 0, 0 }, { 7, 0, 0 } },
                   { "99999999999:-99999999999", { 2147483647, 0, 0 }, { -2147483647 - 1, 0, 0 } },
                   { ":5 :", { 0, 0, 0 }, { 5, 0, 0 } },
               };
@@ -120,8 +123,9 @@ namespace
         { "ov tokens",
           []
           {
-              const auto read = readInstance (instTree ("warp.sync", { { "ov", "1:0.25:0.75 1:0.25:0.75:5  0:nan:inf:2:9 "
-                                                                                 "7:-0.5:1e3 x 1::0.5:1 1:0.1:0.2:1" } }));
+              const auto read =
+                  readInstance (instTree ("warp.sync", { { "ov", "1:0.25:0.75 1:0.25:0.75:5  0:nan:inf:2:9 "
+                                                                 "7:-0.5:1e3 x 1::0.5:1 1:0.1:0.2:1" } }));
               ASSERT_EQ (read.overrides.size(), 7);
               const auto& three = read.overrides.getReference (0);
               EXPECT_FALSE (three.on);
@@ -138,7 +142,7 @@ namespace
               EXPECT_EQ (nonFinite.skew, 2);
               EXPECT_FALSE (read.overrides.getReference (3).on); // "7:-0.5:1e3" has three parts
               EXPECT_FALSE (read.overrides.getReference (4).on); // "x"
-              EXPECT_TRUE (read.overrides.getReference (5).on); // "1::0.5:1": an empty part reads 0
+              EXPECT_TRUE (read.overrides.getReference (5).on);  // "1::0.5:1": an empty part reads 0
               EXPECT_EQ (read.overrides.getReference (5).lo, 0.0f);
               EXPECT_EQ (read.overrides.getReference (5).hi, 0.5f);
               EXPECT_EQ (read.overrides.getReference (6).skew, 1);
@@ -161,15 +165,19 @@ namespace
               EXPECT_TRUE (unknown.unknown);
               EXPECT_EQ (unknown.values, juce::Array<float> ({ 0.0f, 3.0f }));
               EXPECT_EQ (unknown.overrides.size(), 2);
-              const auto manyOverrides = readInstance (instTree ("warp.wiggle", { { "ov", "1:0:1:0 1:0:1:0 1:0:1:0" } }));
+              const auto manyOverrides =
+                  readInstance (instTree ("warp.wiggle", { { "ov", "1:0:1:0 1:0:1:0 1:0:1:0" } }));
               EXPECT_EQ (manyOverrides.overrides.size(), 3);
           } },
         { "instance fields: bind clamped, the rest as stored",
           []
           {
-              const auto read = readInstance (instTree ("warp.sync", { { "bind", 3 }, { "seg", 4 }, { "win", -9 },
-                                                                        { "pos", 2 }, { "sdLo", juce::int64 (-5) << 40 },
-                                                                        { "cross", 1 } }));
+              const auto read = readInstance (instTree ("warp.sync", { { "bind", 3 },
+                                                                       { "seg", 4 },
+                                                                       { "win", -9 },
+                                                                       { "pos", 2 },
+                                                                       { "sdLo", juce::int64 (-5) << 40 },
+                                                                       { "cross", 1 } }));
               EXPECT_EQ (read.bind, 0);
               EXPECT_EQ (read.seg, 4);
               EXPECT_EQ (read.win, -9);
@@ -183,13 +191,13 @@ namespace
         { "assigns, macros and routes: clamps and defaults",
           []
           {
-              const auto side = readSide (
-                  node ("SIDE", {},
-                        { node ("ASSIGN", { { "axis", 4 }, { "inst", 3 }, { "rank", 1 } }),
-                          node ("MACRO", { { "axis", 9 } },
-                                { node ("ROUTE", { { "dk", 2 }, { "wr", 4 }, { "wf", 3 }, { "dep", 0.5 } }),
-                                  node ("X"), node ("ROUTE") }),
-                          node ("ODD") }));
+              const auto side =
+                  readSide (node ("SIDE", {},
+                                  { node ("ASSIGN", { { "axis", 4 }, { "inst", 3 }, { "rank", 1 } }),
+                                    node ("MACRO", { { "axis", 9 } },
+                                          { node ("ROUTE", { { "dk", 2 }, { "wr", 4 }, { "wf", 3 }, { "dep", 0.5 } }),
+                                            node ("X"), node ("ROUTE") }),
+                                    node ("ODD") }));
               ASSERT_EQ (side.assigns.size(), 1);
               EXPECT_EQ (side.assigns.getReference (0).axis, 0);
               EXPECT_FALSE (side.assigns.getReference (0).bound);
@@ -252,8 +260,8 @@ namespace
         EXPECT_EQ (propertyNames (written), juce::StringArray ({ "id", "hasAlt", "wheel" }));
         const auto side = written.getChild (0);
         EXPECT_EQ (propertyNames (side), juce::StringArray ({ "which", "kind", "mix", "custom" }));
-        EXPECT_EQ (propertyNames (side.getChild (0)),
-                   juce::StringArray ({ "id", "key", "bind", "seg", "win", "pos", "sdLo", "sdHi", "cross", "p", "ov" }));
+        EXPECT_EQ (propertyNames (side.getChild (0)), juce::StringArray ({ "id", "key", "bind", "seg", "win", "pos",
+                                                                           "sdLo", "sdHi", "cross", "p", "ov" }));
         juce::StringArray childTypes;
         for (const auto& child : side)
             childTypes.add (child.getType().toString());
@@ -276,7 +284,8 @@ namespace
             const auto original = test::movedSlot (id);
             const auto written = writeSlot (original);
             const auto read = readSlot (written);
-            EXPECT_TRUE (writeSlot (read).isEquivalentTo (written)) << written.toXmlString() << writeSlot (read).toXmlString();
+            EXPECT_TRUE (writeSlot (read).isEquivalentTo (written))
+                << written.toXmlString() << writeSlot (read).toXmlString();
 
             EXPECT_EQ (read.id, id);
             EXPECT_EQ (read.wheel[0].inst, 3);
