@@ -58,9 +58,17 @@ void mergeSlotListOfAFullTree (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (slot::mergeSlotList (tree, 7, list));
 }
+/** The floor of every function that returns a new tree: one deep copy of the input. */
+void deepCopyOfAFullTree (benchmark::State& state)
+{
+    const auto tree = fullTree();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (tree.createCopy());
+}
 } // namespace
 
 // Each runs on every pad edit.
 BENCHMARK (readStageSlotsOfAFullTree)->Unit (benchmark::kMicrosecond);
 BENCHMARK (replaceSegmentSlotOfAFullTree)->Unit (benchmark::kMicrosecond);
 BENCHMARK (mergeSlotListOfAFullTree)->Unit (benchmark::kMicrosecond);
+BENCHMARK (deepCopyOfAFullTree)->Unit (benchmark::kMicrosecond);

@@ -15,6 +15,8 @@ namespace
     constexpr std::int32_t firstRingUid = 10;
     constexpr std::uint8_t ringFillCode = 1;
 
+    constexpr std::int32_t benderSUid = 8;
+    constexpr std::int32_t benderElUid = 9;
     constexpr const char* tameExtraAlgo = "tame.soften";
     constexpr std::int32_t tameExtraUid = 25;
 
@@ -135,7 +137,7 @@ slot::Slot defaultPadRoute (slot::Slot::Id id)
     routing.id = id;
     if (id == Slot::benderId)
     {
-        routing.main = slot::makePairSide ("bend.s", 8, "bend.el", 9);
+        routing.main = slot::makePairSide ("bend.s", slot::benderSUid, "bend.el", slot::benderElUid);
         routing.hasAlt = true;
         routing.alt = slot::makeFoldRingSide (slot::benderRingCodes.data(), (int) slot::benderRingCodes.size());
     }

@@ -301,7 +301,8 @@ namespace
     {
         const auto source = writeSlot (test::movedSlot (1));
         const juce::var values[] = { juce::var(), juce::var (juce::MemoryBlock (8)),
-                                     juce::var (juce::Array<juce::var>{ 1 }), juce::var (std::nan ("")) };
+                                     juce::var (juce::Array<juce::var>{ 1 }), juce::var (std::nan ("")),
+                                     juce::var (-INFINITY) };
         std::vector<juce::ValueTree> nodes;
         collect (source, nodes);
         for (size_t n = 0; n < nodes.size(); ++n)
