@@ -275,8 +275,12 @@ namespace
             EXPECT_EQ (segment.id, Slot::benderId);
             EXPECT_TRUE (segment.hasAlt);
             for (const auto& instance : segment.main.instances)
+            {
                 if (const auto* desc = instance.descriptor())
+                {
                     EXPECT_TRUE (admitsOnFace (*desc, segment.main.kind)) << instance.algoId;
+                }
+            }
 
             const auto list = copyStageSlotsTree (tree, stage);
             const auto pads = stageSlotsTree (tree, stage);

@@ -94,7 +94,9 @@ namespace
                       EXPECT_EQ (read.wheel[(size_t) i].inst, c.insts[(size_t) i]) << c.text << " " << i;
                       EXPECT_EQ (read.wheel[(size_t) i].bound, c.insts[(size_t) i] != 0) << c.text << " " << i;
                       if (c.insts[(size_t) i] != 0 || i == 0)
+                      {
                           EXPECT_EQ (read.wheel[(size_t) i].rank, c.ranks[(size_t) i]) << c.text << " " << i;
+                      }
                   }
               }
               Slot routing;
@@ -176,12 +178,12 @@ namespace
                                                                        { "seg", 4 },
                                                                        { "win", -9 },
                                                                        { "pos", 2 },
-                                                                       { "sdLo", juce::int64 (-5) << 40 },
+                                                                       { "sdLo", -(juce::int64 (5) << 40) },
                                                                        { "cross", 1 } }));
               EXPECT_EQ (read.bind, 0);
               EXPECT_EQ (read.seg, 4);
               EXPECT_EQ (read.win, -9);
-              EXPECT_EQ (read.sdLo, juce::int64 (-5) << 40);
+              EXPECT_EQ (read.sdLo, -(juce::int64 (5) << 40));
               const auto defaults = readInstance (node ("INST"));
               EXPECT_EQ (defaults.seg, -1);
               EXPECT_EQ (defaults.win, -1);
