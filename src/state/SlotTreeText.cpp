@@ -1,8 +1,10 @@
 #include "state/SlotTreeText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace shaper::slot::treeText
@@ -28,7 +30,23 @@ int leadingInteger (const juce::String& text) noexcept
 
 float finiteDecimal (const juce::String& text, float fallback) noexcept
 {
-    const double value = text.getDoubleValue();
+    // Not juce::String::getDoubleValue: its exponent accumulator overflows (undefined behaviour)
+    // on a long run of exponent digits, which a file may hold. from_chars is total and ignores the
+    // locale.
+    const char* begin = text.toRawUTF8();
+    const char* end = begin + std::strlen (begin);
+    while (begin != end && juce::CharacterFunctions::isWhitespace (*begin))
+        ++begin;
+    if (begin != end && *begin == '+')
+        ++begin;
+
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, value);
+    juce::ignoreUnused (stop);
+    if (error == std::errc::invalid_argument)
+        return 0.0f; // no number at all reads as 0, as an empty part does
+    if (error != std::errc())
+        return fallback; // beyond double's range either way
     return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max() ? (float) value
                                                                                                    : fallback;
 }

@@ -16,8 +16,9 @@ constexpr int rangeDecimals = 6;
     when there are none; saturated at the int range. */
 int leadingInteger (const juce::String& text) noexcept;
 
-/** The decimal number at the start of the text as a float; the fallback when it is not finite as a
-    float ("nan", "inf", 1e39). */
+/** The decimal number at the start of the text (leading white space and '+' skipped) as a float;
+    0 when the text starts with no number; the fallback when the number is not finite as a float
+    ("nan", "inf", 1e39) or beyond the range of a double. */
 float finiteDecimal (const juce::String& text, float fallback) noexcept;
 
 /** The value in fixed notation with that many digits after the point. */

@@ -1,4 +1,5 @@
 #include "state/SlotTestTrees.h"
+#include "state/SlotTreeText.h"
 
 #include "chain/algo/AlgoRegistry.h"
 
@@ -334,3 +335,47 @@ namespace
 
 } // namespace
 } // namespace shaper::slot
+
+namespace shaper::slot::treeText
+{
+namespace
+{
+    TEST (SlotTreeText, NumberTextsReadTotally)
+    {
+        const std::pair<const char*, float> decimals[] = {
+            { "0.5", 0.5f },
+            { " +0.25", 0.25f },
+            { "-2x", -2.0f },
+            { "", 0.0f },
+            { "x", 0.0f },
+            { "0x1f", 0.0f },
+            { "nan", -7.0f },
+            { "-inf", -7.0f },
+            { "1e39", -7.0f },
+            { "1e-400", -7.0f },
+            { "1e3999999999999999999", -7.0f },
+            { "3.4e38", 3.4e38f },
+        };
+        for (const auto& [text, expected] : decimals)
+            EXPECT_EQ (finiteDecimal (text, -7.0f), expected) << text;
+
+        const std::pair<const char*, int> integers[] = {
+            { "12", 12 },
+            { " -3", -3 },
+            { "7y", 7 },
+            { "", 0 },
+            { "-", 0 },
+            { "+4", 0 },
+            { "x9", 0 },
+            { "-2147483648", -2147483647 - 1 },
+            { "2147483648", 2147483647 },
+            { "-99999999999999999999999", -2147483647 - 1 },
+        };
+        for (const auto& [text, expected] : integers)
+            EXPECT_EQ (leadingInteger (text), expected) << text;
+
+        EXPECT_EQ (fixed (0.5f, valueDecimals), "0.500000000");
+        EXPECT_EQ (fixed (-0.25f, rangeDecimals), "-0.250000");
+    }
+} // namespace
+} // namespace shaper::slot::treeText
