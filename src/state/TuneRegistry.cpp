@@ -28,7 +28,7 @@ juce::Font TuneRegistry::font (const char* key, float defaultHeight, int default
 {
     const auto* entry = find (juce::String::fromUTF8 (key));
 
-    if (entry == nullptr || ! (entry->fontHeight > 0.0f))
+    if (entry == nullptr || !(entry->fontHeight > 0.0f))
         return juce::Font (defaultHeight, defaultStyle);
 
     if (entry->typefaceName.isEmpty())

@@ -23,13 +23,13 @@ float DragVelocity::scaleFor (const zemra::SpeedResponse& curve, float dx, float
     // A pause longer than this restarts the measurement from the next sample; the speed is kept.
     constexpr double longestGapMs = 500.0;
 
-    if (! curve.enabled)
+    if (!curve.enabled)
         return 1.0f;
 
     if (dx == 0.0f && dy == 0.0f)
         return 1.0f;
 
-    if (! started)
+    if (!started)
     {
         lastMs = nowMs;
         started = true;
@@ -39,7 +39,7 @@ float DragVelocity::scaleFor (const zemra::SpeedResponse& curve, float dx, float
     const double dtMs = nowMs - lastMs;
     lastMs = nowMs;
 
-    if (! (dtMs > 0.0) || dtMs > longestGapMs)
+    if (!(dtMs > 0.0) || dtMs > longestGapMs)
         return 1.0f;
 
     const float seconds = (float) (dtMs * 0.001);

@@ -55,8 +55,8 @@ namespace
                     continue;
 
                 const auto after = at + name.size();
-                const bool freeBefore = at == 0 || ! isWordChar ((juce::juce_wchar) line[at - 1]);
-                const bool freeAfter = after >= line.size() || ! isLowerCaseLetter (line[after]);
+                const bool freeBefore = at == 0 || !isWordChar ((juce::juce_wchar) line[at - 1]);
+                const bool freeAfter = after >= line.size() || !isLowerCaseLetter (line[after]);
 
                 if (freeBefore && freeAfter && at < best)
                     best = at;
@@ -141,7 +141,8 @@ bool isWordChar (juce::juce_wchar c)
 
 bool isGestureLabel (const juce::String& label)
 {
-    static const char* const words[] = { "click", "drag", "wheel", "esc", "shift", "ctrl", "cmd", "alt", "option", "hold" };
+    static const char* const words[] = { "click", "drag", "wheel", "esc",    "shift",
+                                         "ctrl",  "cmd",  "alt",   "option", "hold" };
     const auto lower = label.toLowerCase();
 
     for (const auto* word : words)

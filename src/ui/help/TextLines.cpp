@@ -3,15 +3,57 @@
 namespace shaper::ui
 {
 
-std::u32string toCodePoints (const juce::String& text)
+std::u32string decodeUtf8 (const char* bytes, size_t size)
 {
+    constexpr char32_t replacement = 0xfffd;
     std::u32string result;
-    result.reserve ((size_t) text.length());
+    result.reserve (size);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        result.push_back ((char32_t) p.getAndAdvance());
+    const auto byteAt = [bytes] (size_t index) { return (unsigned char) bytes[index]; };
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = byteAt (i);
+        size_t length = 0;
+        char32_t value = 0, smallest = 0;
+
+        if (lead < 0x80)
+        {
+            result.push_back (lead);
+            ++i;
+            continue;
+        }
+
+        if ((lead & 0xe0) == 0xc0)
+            length = 2, value = lead & 0x1fu, smallest = 0x80;
+        else if ((lead & 0xf0) == 0xe0)
+            length = 3, value = lead & 0x0fu, smallest = 0x800;
+        else if ((lead & 0xf8) == 0xf0)
+            length = 4, value = lead & 0x07u, smallest = 0x10000;
+
+        bool valid = length > 0 && i + length <= size;
+
+        for (size_t k = 1; valid && k < length; ++k)
+        {
+            valid = (byteAt (i + k) & 0xc0) == 0x80;
+            value = (value << 6) | (byteAt (i + k) & 0x3fu);
+        }
+
+        // Overlong forms, surrogates and values past the last code point are no characters.
+        valid = valid && value >= smallest && value <= 0x10ffff && !(value >= 0xd800 && value <= 0xdfff);
+
+        result.push_back (valid ? value : replacement);
+        i += valid ? length : 1;
+    }
 
     return result;
+}
+
+std::u32string toCodePoints (const juce::String& text)
+{
+    // Decoded from the bytes rather than through JUCE's character pointer, which trusts its input:
+    // hand-edited resources may hold any bytes.
+    return decodeUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 juce::String fromCodePoints (const std::u32string& codePoints)
@@ -73,8 +115,8 @@ juce::String removeHtmlComments (const juce::String& text, size_t maxComments)
 
         for (size_t head = open.size() - 1; head > 0 && position > 0; --head)
         {
-            if (result.size() >= head && result.compare (result.size() - head, head, open, 0, head) == 0
-                && bytes.compare (position, open.size() - head, open, head, open.size() - head) == 0)
+            if (result.size() >= head && result.compare (result.size() - head, head, open, 0, head) == 0 &&
+                bytes.compare (position, open.size() - head, open, head, open.size() - head) == 0)
             {
                 joined = head;
                 break;

@@ -11,7 +11,10 @@ namespace shaper::ui
 // Small text helpers shared by the help parsers: code-point strings, line splitting and comment
 // removal. Pure functions; any thread.
 
-/** The text as code points. */
+/** UTF-8 bytes as code points; every malformed sequence becomes U+FFFD, one byte at a time. */
+std::u32string decodeUtf8 (const char* bytes, size_t size);
+
+/** The text as code points, decoded as decodeUtf8 does. */
 std::u32string toCodePoints (const juce::String& text);
 
 /** Code points back to a juce::String. */

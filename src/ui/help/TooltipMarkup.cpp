@@ -20,8 +20,9 @@ namespace
 
         std::u32string pending;
 
-        const auto addRun = [&parsed] (const std::u32string& text, bool bold, bool italic)
-        { parsed.runs.push_back ({ fromCodePoints (text), bold, italic }); };
+        const auto addRun = [&parsed] (const std::u32string& text, bool bold, bool italic) {
+            parsed.runs.push_back ({ fromCodePoints (text), bold, italic });
+        };
 
         while (i < line.size())
         {
@@ -34,11 +35,11 @@ namespace
 
                 if (close != std::u32string::npos && close > spanStart)
                 {
-                    if (! pending.empty())
+                    if (!pending.empty())
                         addRun (pending, false, false);
 
                     pending.clear();
-                    addRun (line.substr (spanStart, close - spanStart), bold, ! bold);
+                    addRun (line.substr (spanStart, close - spanStart), bold, !bold);
                     i = close + marker.size();
                     continue;
                 }
@@ -49,7 +50,7 @@ namespace
             ++i;
         }
 
-        if (! pending.empty())
+        if (!pending.empty())
             addRun (pending, false, false);
 
         return parsed;

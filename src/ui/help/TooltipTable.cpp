@@ -290,9 +290,8 @@ namespace
     // The lookup is a binary search, so the order is a build fact rather than a start-up sort.
     static_assert (sortedWithoutDuplicates(), "tooltip rows must be sorted by identifier, each once");
 
-    constexpr std::array<const char*, 8> helpSections { "intro.help",      "hover.help", "drag.help",
-                                                        "secondary.help",  "rightclick.help",
-                                                        "curve.help",      "widget.help", "reopen.help" };
+    constexpr std::array<const char*, 8> helpSections{ "intro.help",      "hover.help", "drag.help",   "secondary.help",
+                                                       "rightclick.help", "curve.help", "widget.help", "reopen.help" };
 } // namespace
 
 juce::String missingTextMarker()
@@ -305,8 +304,9 @@ juce::String tooltipText (const char* id)
     if (id == nullptr)
         return missingTextMarker();
 
-    const auto found = std::lower_bound (tooltipTable.begin(), tooltipTable.end(), id, [] (const TooltipRow& row, const char* key)
-                                         { return compareBytes (row.id, key) < 0; });
+    const auto found =
+        std::lower_bound (tooltipTable.begin(), tooltipTable.end(), id,
+                          [] (const TooltipRow& row, const char* key) { return compareBytes (row.id, key) < 0; });
 
     if (found == tooltipTable.end() || std::strcmp (found->id, id) != 0)
         return missingTextMarker() + juce::String::fromUTF8 (id);

@@ -21,8 +21,8 @@ namespace
     bool isTargetLine (const std::u32string& line)
     {
         const auto text = trimBoth (line);
-        return text.size() >= 3 && (text[0] == U'a' || text[0] == U'A') && (text[1] == U't' || text[1] == U'T')
-               && text[2] == U':';
+        return text.size() >= 3 && (text[0] == U'a' || text[0] == U'A') && (text[1] == U't' || text[1] == U'T') &&
+               text[2] == U':';
     }
 
     void addTargets (const std::u32string& line, juce::StringArray& targets)
@@ -39,7 +39,7 @@ namespace
 
             const auto piece = trimBoth (afterColon.substr (start, end - start));
 
-            if (! piece.empty())
+            if (!piece.empty())
                 targets.add (fromCodePoints (piece));
 
             start = end + 1;
@@ -55,7 +55,7 @@ namespace
 
         void finish (std::vector<TourPage>& pages)
         {
-            if (! open)
+            if (!open)
                 return;
 
             step.body = fromCodePoints (trimBoth (body));
@@ -69,7 +69,7 @@ namespace
 
 juce::String tourText()
 {
-    return juce::String::fromUTF8 (QuorvanelData::TourText_md, QuorvanelData::TourText_mdSize);
+    return fromCodePoints (decodeUtf8 (QuorvanelData::TourText_md, (size_t) QuorvanelData::TourText_mdSize));
 }
 
 juce::String stripHtmlComments (const juce::String& text)
@@ -112,7 +112,7 @@ std::vector<TourPage> parseTour (const juce::String& text)
             current.finish (pages);
             pages.push_back ({ fromCodePoints (trimBoth (line.substr (2))), {} });
         }
-        else if (! current.open)
+        else if (!current.open)
         {
             continue; // text between a page heading and its first step never shows
         }
@@ -120,7 +120,7 @@ std::vector<TourPage> parseTour (const juce::String& text)
         {
             addTargets (line, current.step.at);
         }
-        else if (! line.empty() || ! current.body.empty())
+        else if (!line.empty() || !current.body.empty())
         {
             current.body += line;
             current.body += U'\n';

@@ -13,12 +13,7 @@ namespace
     constexpr size_t maxCommentsRemoved = 1000;
 
     // Longest number of a version piece: keeps every piece far inside an int.
-    constexpr int maxVersionDigits = 6;
-
-    bool isDigits (const juce::String& piece)
-    {
-        return piece.isNotEmpty() && piece.length() <= maxVersionDigits && piece.containsOnly ("0123456789");
-    }
+    constexpr size_t maxVersionDigits = 6;
 
     bool startsWith (const std::u32string& line, const std::u32string& prefix)
     {
@@ -28,43 +23,48 @@ namespace
 
 juce::String whatsNewText()
 {
-    return juce::String::fromUTF8 (QuorvanelData::WhatsNew_md, QuorvanelData::WhatsNew_mdSize);
+    return fromCodePoints (decodeUtf8 (QuorvanelData::WhatsNew_md, (size_t) QuorvanelData::WhatsNew_mdSize));
 }
 
 bool parseVersion (const juce::String& text, std::array<int, 3>& numbers)
 {
-    juce::StringArray pieces;
-    auto rest = text.trim();
+    const auto version = trimBoth (toCodePoints (text));
+    std::array<int, 3> parsed{};
+    size_t piece = 0, digits = 0;
 
-    // Cut at every ".", keeping empty pieces so that "1..2" has three and fails on the middle one.
-    for (int dot = rest.indexOfChar ('.'); dot >= 0 && pieces.size() < 3; dot = rest.indexOfChar ('.'))
+    for (const auto c : version)
     {
-        pieces.add (rest.substring (0, dot));
-        rest = rest.substring (dot + 1);
+        if (c == U'.')
+        {
+            if (digits == 0 || ++piece == parsed.size())
+                return false;
+
+            digits = 0;
+        }
+        else if (c >= U'0' && c <= U'9' && ++digits <= maxVersionDigits)
+        {
+            parsed[piece] = parsed[piece] * 10 + (int) (c - U'0');
+        }
+        else
+        {
+            return false; // a letter, a sign, a blank or a seventh digit
+        }
     }
 
-    pieces.add (rest);
-
-    if (pieces.size() != 3)
+    if (piece != parsed.size() - 1 || digits == 0)
         return false;
 
-    for (const auto& piece : pieces)
-        if (! isDigits (piece))
-            return false;
-
-    for (int i = 0; i < 3; ++i)
-        numbers[(size_t) i] = pieces[i].getIntValue();
-
+    numbers = parsed;
     return true;
 }
 
 int compareVersions (const juce::String& a, const juce::String& b)
 {
-    std::array<int, 3> left {}, right {};
+    std::array<int, 3> left{}, right{};
     const bool leftParses = parseVersion (a, left);
     const bool rightParses = parseVersion (b, right);
 
-    if (! (leftParses && rightParses))
+    if (!(leftParses && rightParses))
         return (leftParses ? 1 : 0) - (rightParses ? 1 : 0);
 
     if (left == right)
@@ -85,7 +85,7 @@ std::vector<WhatsNewEntry> parseWhatsNew (const juce::String& text)
         if (startsWith (line, U"## "))
         {
             const auto version = fromCodePoints (trimBoth (line.substr (3)));
-            std::array<int, 3> numbers {};
+            std::array<int, 3> numbers{};
             inEntry = parseVersion (version, numbers);
 
             if (inEntry)
@@ -94,7 +94,7 @@ std::vector<WhatsNewEntry> parseWhatsNew (const juce::String& text)
             continue;
         }
 
-        if (! inEntry)
+        if (!inEntry)
             continue;
 
         size_t start = 0;
@@ -108,7 +108,7 @@ std::vector<WhatsNewEntry> parseWhatsNew (const juce::String& text)
         {
             const auto bullet = trimBoth (rest.substr (2));
 
-            if (! bullet.empty())
+            if (!bullet.empty())
                 entries.back().bullets.add (fromCodePoints (bullet));
         }
     }
@@ -119,13 +119,13 @@ std::vector<WhatsNewEntry> parseWhatsNew (const juce::String& text)
 std::vector<WhatsNewEntry> filterWhatsNew (const std::vector<WhatsNewEntry>& entries, const juce::String& lastSeen,
                                            const juce::String& current)
 {
-    std::array<int, 3> lastSeenNumbers {};
+    std::array<int, 3> lastSeenNumbers{};
     const bool lastSeenParses = parseVersion (lastSeen, lastSeenNumbers);
     std::vector<WhatsNewEntry> kept;
 
     for (const auto& entry : entries)
-        if (compareVersions (entry.version, current) <= 0
-            && (! lastSeenParses || compareVersions (entry.version, lastSeen) > 0))
+        if (compareVersions (entry.version, current) <= 0 &&
+            (!lastSeenParses || compareVersions (entry.version, lastSeen) > 0))
             kept.push_back (entry);
 
     return kept;
