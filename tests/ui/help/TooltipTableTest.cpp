@@ -7,18 +7,18 @@
 
 namespace
 {
-    using namespace shaper::ui;
+using namespace shaper::ui;
 
-    const juce::String missing = juce::String::fromUTF8 ("\xe2\x9a\xa0 missing: ");
+const juce::String missing = juce::String::fromUTF8 ("\xe2\x9a\xa0 missing: ");
 
-    // The rows whose wording is fixed, as written: line breaks as "\n", placeholders unfilled.
-    struct GivenRow
-    {
-        const char* id;
-        const char* text;
-    };
+// The rows whose wording is fixed, as written: line breaks as "\n", placeholders unfilled.
+struct GivenRow
+{
+    const char* id;
+    const char* text;
+};
 
-    // clang-format off
+// clang-format off
     const GivenRow givenRows[] = {
         { "autoGain.tooltip",
           "**AUTO GAIN:** output gain mirrors input gain, inverted.\nclick: on/off." },
@@ -69,200 +69,209 @@ namespace
         { "reopen.help",
           "**This page opens from the last page of the tour** - Settings > Guided tour, or F1 - and from\nSettings > About. Escape, a click outside, or the close cross puts it away." },
     };
-    // clang-format on
+// clang-format on
 
-    const TooltipRow* rowOf (const char* id)
+const TooltipRow* rowOf (const char* id)
+{
+    for (const auto& row : tooltipTable)
+        if (std::strcmp (row.id, id) == 0)
+            return &row;
+
+    return nullptr;
+}
+
+int rowsHolding (const char* placeholder, std::set<std::string>* ids = nullptr)
+{
+    int count = 0;
+
+    for (const auto& row : tooltipTable)
     {
-        for (const auto& row : tooltipTable)
-            if (std::strcmp (row.id, id) == 0)
-                return &row;
-
-        return nullptr;
-    }
-
-    int rowsHolding (const char* placeholder, std::set<std::string>* ids = nullptr)
-    {
-        int count = 0;
-
-        for (const auto& row : tooltipTable)
+        if (std::strstr (row.text, placeholder) != nullptr)
         {
-            if (std::strstr (row.text, placeholder) != nullptr)
-            {
-                ++count;
+            ++count;
 
-                if (ids != nullptr)
-                    ids->insert (row.id);
-            }
-        }
-
-        return count;
-    }
-
-    TEST (TooltipTable, HoldsItsRowsInByteOrder)
-    {
-        int tooltips = 0, sections = 0;
-
-        for (size_t i = 0; i < tooltipTable.size(); ++i)
-        {
-            const juce::String id (tooltipTable[i].id);
-            tooltips += id.endsWith (".tooltip") ? 1 : 0;
-            sections += id.endsWith (".help") ? 1 : 0;
-            EXPECT_GT (std::strlen (tooltipTable[i].text), 0u) << id;
-
-            if (i > 0)
-            {
-                EXPECT_LT (std::strcmp (tooltipTable[i - 1].id, tooltipTable[i].id), 0) << id;
-            }
-        }
-
-        EXPECT_EQ (tooltipTable.size(), 124u);
-        EXPECT_EQ (tooltips, 116);
-        EXPECT_EQ (sections, 8);
-        EXPECT_LT (std::strcmp ("bGain.tooltip", "bandInStrip.tooltip"), 0);
-    }
-
-    TEST (TooltipTable, FixedRowsAreWordForWord)
-    {
-        for (const auto& given : givenRows)
-        {
-            const auto* row = rowOf (given.id);
-            ASSERT_NE (row, nullptr) << given.id;
-            EXPECT_STREQ (row->text, given.text) << given.id;
+            if (ids != nullptr)
+                ids->insert (row.id);
         }
     }
 
-    TEST (TooltipTable, EveryRowHasItsNameAndNoKeyNames)
+    return count;
+}
+
+TEST (TooltipTable, HoldsItsRowsInByteOrder)
+{
+    int tooltips = 0, sections = 0;
+
+    for (size_t i = 0; i < tooltipTable.size(); ++i)
     {
-        for (const auto& row : tooltipTable)
+        const juce::String id (tooltipTable[i].id);
+        tooltips += id.endsWith (".tooltip") ? 1 : 0;
+        sections += id.endsWith (".help") ? 1 : 0;
+        EXPECT_GT (std::strlen (tooltipTable[i].text), 0u) << id;
+
+        if (i > 0)
         {
-            const auto text = juce::String::fromUTF8 (row.text);
-
-            if (juce::String (row.id).endsWith (".tooltip"))
-            {
-                EXPECT_TRUE (text.startsWith ("**")) << row.id;
-                EXPECT_TRUE (text.upToFirstOccurrenceOf ("\n", false, false).contains (":**")) << row.id;
-            }
-
-            for (const char* keyName : { "Ctrl", "Cmd", "Alt " , "Alt+", "Alt-" })
-                EXPECT_FALSE (text.contains (keyName)) << row.id << " names " << keyName;
+            EXPECT_LT (std::strcmp (tooltipTable[i - 1].id, tooltipTable[i].id), 0) << id;
         }
     }
 
-    TEST (TooltipTable, PlaceholdersStandInTheirRows)
+    EXPECT_EQ (tooltipTable.size(), 124u);
+    EXPECT_EQ (tooltips, 116);
+    EXPECT_EQ (sections, 8);
+    EXPECT_LT (std::strcmp ("bGain.tooltip", "bandInStrip.tooltip"), 0);
+}
+
+TEST (TooltipTable, FixedRowsAreWordForWord)
+{
+    for (const auto& given : givenRows)
     {
-        EXPECT_EQ (rowsHolding ("{cmd}"), 18);
-        EXPECT_EQ (rowsHolding ("{alt}"), 19);
+        const auto* row = rowOf (given.id);
+        ASSERT_NE (row, nullptr) << given.id;
+        EXPECT_STREQ (row->text, given.text) << given.id;
+    }
+}
 
-        struct Case
-        {
-            const char* placeholder;
-            std::set<std::string> rows;
-        };
-        const Case cases[] = {
-            { "{band}", { "bGain.tooltip", "bMute.tooltip", "bSelect.tooltip", "bSolo.tooltip" } },
-            { "{r}", { "dock.ringLine.tooltip" } },
-            { "{x}", { "dock.xy.tooltip" } },
-            { "{y}", { "dock.xy.tooltip" } },
-            { "{current}", { "smoothKnob.tooltip" } },
-            { "{name}", { "stageGlyph.tooltip", "stageOverview.cell.tooltip" } },
-            { "{column}", { "stageOverview.bandRow.tooltip", "stageOverview.empty.tooltip" } },
-            { "{row}", { "stageOverview.bandRow.tooltip", "stageOverview.empty.tooltip" } },
-        };
+TEST (TooltipTable, EveryRowHasItsNameAndNoKeyNames)
+{
+    for (const auto& row : tooltipTable)
+    {
+        const auto text = juce::String::fromUTF8 (row.text);
 
-        for (const auto& c : cases)
+        if (juce::String (row.id).endsWith (".tooltip"))
         {
-            std::set<std::string> found;
-            rowsHolding (c.placeholder, &found);
-            EXPECT_EQ (found, c.rows) << c.placeholder;
+            EXPECT_TRUE (text.startsWith ("**")) << row.id;
+            EXPECT_TRUE (text.upToFirstOccurrenceOf ("\n", false, false).contains (":**")) << row.id;
         }
 
-        // No other placeholder appears anywhere.
-        std::set<std::string> known { "{cmd}", "{alt}" };
+        for (const char* keyName : { "Ctrl", "Cmd", "Alt ", "Alt+", "Alt-" })
+            EXPECT_FALSE (text.contains (keyName)) << row.id << " names " << keyName;
+    }
+}
 
-        for (const auto& c : cases)
-            known.insert (c.placeholder);
+TEST (TooltipTable, PlaceholdersStandInTheirRows)
+{
+    EXPECT_EQ (rowsHolding ("{cmd}"), 18);
+    EXPECT_EQ (rowsHolding ("{alt}"), 19);
 
-        for (const auto& row : tooltipTable)
+    struct Case
+    {
+        const char* placeholder;
+        std::set<std::string> rows;
+    };
+    const Case cases[] = {
+        { "{band}", { "bGain.tooltip", "bMute.tooltip", "bSelect.tooltip", "bSolo.tooltip" } },
+        { "{r}", { "dock.ringLine.tooltip" } },
+        { "{x}", { "dock.xy.tooltip" } },
+        { "{y}", { "dock.xy.tooltip" } },
+        { "{current}", { "smoothKnob.tooltip" } },
+        { "{name}", { "stageGlyph.tooltip", "stageOverview.cell.tooltip" } },
+        { "{column}", { "stageOverview.bandRow.tooltip", "stageOverview.empty.tooltip" } },
+        { "{row}", { "stageOverview.bandRow.tooltip", "stageOverview.empty.tooltip" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::set<std::string> found;
+        rowsHolding (c.placeholder, &found);
+        EXPECT_EQ (found, c.rows) << c.placeholder;
+    }
+
+    // No other placeholder appears anywhere.
+    std::set<std::string> known{ "{cmd}", "{alt}" };
+
+    for (const auto& c : cases)
+        known.insert (c.placeholder);
+
+    for (const auto& row : tooltipTable)
+    {
+        const std::string text (row.text);
+
+        for (auto open = text.find ('{'); open != std::string::npos; open = text.find ('{', open + 1))
+            EXPECT_EQ (known.count (text.substr (open, text.find ('}', open) - open + 1)), 1u) << row.id;
+    }
+}
+
+TEST (TooltipText, LooksUpExactIdentifiersOnly)
+{
+    struct Case
+    {
+        const char* id;
+        bool found;
+    };
+    const Case cases[] = {
+        { "bGain.tooltip", true },
+        { "bandInStrip.tooltip", true },
+        { "autoGain.tooltip", true },
+        { "xo2.tooltip", true },
+        { "intro.help", true },
+        { "BGain.tooltip", false },
+        { "bGain", false },
+        { "bGain.tooltipx", false },
+        { "", false },
+        { "zzz.tooltip", false },
+        { "AAA", false },
+        { "bGain.toolti", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = tooltipText (c.id);
+
+        if (c.found)
         {
-            const std::string text (row.text);
-
-            for (auto open = text.find ('{'); open != std::string::npos; open = text.find ('{', open + 1))
-                EXPECT_EQ (known.count (text.substr (open, text.find ('}', open) - open + 1)), 1u) << row.id;
+            EXPECT_EQ (text,
+                       juce::String::fromUTF8 (rowOf (c.id)->text).replace ("{cmd}", "Ctrl").replace ("{alt}", "Alt"))
+                << c.id;
+        }
+        else
+        {
+            EXPECT_EQ (text, missing + c.id) << c.id;
         }
     }
+}
 
-    TEST (TooltipText, LooksUpExactIdentifiersOnly)
-    {
-        struct Case
-        {
-            const char* id;
-            bool found;
-        };
-        const Case cases[] = {
-            { "bGain.tooltip", true },         { "bandInStrip.tooltip", true }, { "autoGain.tooltip", true },
-            { "xo2.tooltip", true },           { "intro.help", true },          { "BGain.tooltip", false },
-            { "bGain", false },                { "bGain.tooltipx", false },     { "", false },
-            { "zzz.tooltip", false },          { "AAA", false },                { "bGain.toolti", false },
-        };
+TEST (TooltipText, FillsEveryKeyNameAndLeavesOtherSpellings)
+{
+    const auto segment = tooltipText ("curve.segment.tooltip");
+    EXPECT_TRUE (segment.contains ("Ctrl+Alt+drag: fold height"));
+    EXPECT_FALSE (segment.contains ("{cmd}"));
+    EXPECT_FALSE (segment.contains ("{alt}"));
 
-        for (const auto& c : cases)
-        {
-            const auto text = tooltipText (c.id);
+    const auto secondary = tooltipText ("secondary.help");
+    EXPECT_TRUE (secondary.contains ("Ctrl+Z: undo. Ctrl+Shift+Z or Ctrl+Y: redo."));
+    EXPECT_FALSE (secondary.contains ("{cmd}"));
 
-            if (c.found)
-            {
-                EXPECT_EQ (text, juce::String::fromUTF8 (rowOf (c.id)->text).replace ("{cmd}", "Ctrl").replace ("{alt}", "Alt"))
-                    << c.id;
-            }
-            else
-            {
-                EXPECT_EQ (text, missing + c.id) << c.id;
-            }
-        }
-    }
+    // Capitals are no placeholder: a text that held "{CMD}" would keep it.
+    EXPECT_EQ (juce::String ("{CMD}+Z {cmd}").replace ("{cmd}", commandKeyName()), "{CMD}+Z Ctrl");
+    EXPECT_FALSE (tooltipText ("eqNode.tooltip").contains ("{"));
+}
 
-    TEST (TooltipText, FillsEveryKeyNameAndLeavesOtherSpellings)
-    {
-        const auto segment = tooltipText ("curve.segment.tooltip");
-        EXPECT_TRUE (segment.contains ("Ctrl+Alt+drag: fold height"));
-        EXPECT_FALSE (segment.contains ("{cmd}"));
-        EXPECT_FALSE (segment.contains ("{alt}"));
+TEST (TooltipTextWith, FillsTheNamedPlaceholdersInOrder)
+{
+    const auto select = tooltipTextWith ("bSelect.tooltip", { { "band", "2" } });
+    EXPECT_TRUE (select.startsWith ("**BAND 2:** the stage on row 2 of this column.\n"));
+    EXPECT_TRUE (select.contains ("or Alt-click its empty space"));
+    EXPECT_FALSE (select.contains ("{"));
 
-        const auto secondary = tooltipText ("secondary.help");
-        EXPECT_TRUE (secondary.contains ("Ctrl+Z: undo. Ctrl+Shift+Z or Ctrl+Y: redo."));
-        EXPECT_FALSE (secondary.contains ("{cmd}"));
+    const auto cell = tooltipTextWith ("stageOverview.bandRow.tooltip", { { "column", "3" }, { "row", "{column}" } });
+    EXPECT_EQ (cell, "**BAND SLOT - COLUMN 3, ROW {column}:** add a band to use it.") << "pairs apply in order";
 
-        // Capitals are no placeholder: a text that held "{CMD}" would keep it.
-        EXPECT_EQ (juce::String ("{CMD}+Z {cmd}").replace ("{cmd}", commandKeyName()), "{CMD}+Z Ctrl");
-        EXPECT_FALSE (tooltipText ("eqNode.tooltip").contains ("{"));
-    }
+    const auto unnamed = tooltipTextWith ("dock.xy.tooltip", { { "x", "drive" } });
+    EXPECT_TRUE (unnamed.contains ("drag: drive across, {y} up.")) << "placeholders no pair names stay";
 
-    TEST (TooltipTextWith, FillsTheNamedPlaceholdersInOrder)
-    {
-        const auto select = tooltipTextWith ("bSelect.tooltip", { { "band", "2" } });
-        EXPECT_TRUE (select.startsWith ("**BAND 2:** the stage on row 2 of this column.\n"));
-        EXPECT_TRUE (select.contains ("or Alt-click its empty space"));
-        EXPECT_FALSE (select.contains ("{"));
+    EXPECT_EQ (tooltipTextWith ("nope.tooltip", { { "band", "1" } }), missing + "nope.tooltip");
+}
 
-        const auto cell = tooltipTextWith ("stageOverview.bandRow.tooltip", { { "column", "3" }, { "row", "{column}" } });
-        EXPECT_EQ (cell, "**BAND SLOT - COLUMN 3, ROW {column}:** add a band to use it.") << "pairs apply in order";
+TEST (TooltipTable, HelpSectionsAndKeyNames)
+{
+    const juce::StringArray expected{ "intro.help",      "hover.help", "drag.help",   "secondary.help",
+                                      "rightclick.help", "curve.help", "widget.help", "reopen.help" };
+    EXPECT_EQ (helpSectionIds(), expected);
 
-        const auto unnamed = tooltipTextWith ("dock.xy.tooltip", { { "x", "drive" } });
-        EXPECT_TRUE (unnamed.contains ("drag: drive across, {y} up.")) << "placeholders no pair names stay";
+    for (const auto& id : helpSectionIds())
+        EXPECT_FALSE (tooltipText (id.toRawUTF8()).startsWith (missing)) << id;
 
-        EXPECT_EQ (tooltipTextWith ("nope.tooltip", { { "band", "1" } }), missing + "nope.tooltip");
-    }
-
-    TEST (TooltipTable, HelpSectionsAndKeyNames)
-    {
-        const juce::StringArray expected { "intro.help",      "hover.help", "drag.help",   "secondary.help",
-                                           "rightclick.help", "curve.help", "widget.help", "reopen.help" };
-        EXPECT_EQ (helpSectionIds(), expected);
-
-        for (const auto& id : helpSectionIds())
-            EXPECT_FALSE (tooltipText (id.toRawUTF8()).startsWith (missing)) << id;
-
-        EXPECT_STREQ (commandKeyName(), "Ctrl");
-        EXPECT_STREQ (altKeyName(), "Alt");
-    }
+    EXPECT_STREQ (commandKeyName(), "Ctrl");
+    EXPECT_STREQ (altKeyName(), "Alt");
+}
 } // namespace
