@@ -1,5 +1,7 @@
 #include "ui/help/TooltipTable.h"
 
+#include "ui/help/TourText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -241,8 +243,8 @@ TEST (TooltipText, FillsEveryKeyNameAndLeavesOtherSpellings)
     EXPECT_TRUE (secondary.contains ("Ctrl+Z: undo. Ctrl+Shift+Z or Ctrl+Y: redo."));
     EXPECT_FALSE (secondary.contains ("{cmd}"));
 
-    // Capitals are no placeholder: a text that held "{CMD}" would keep it.
-    EXPECT_EQ (juce::String ("{CMD}+Z {cmd}").replace ("{cmd}", commandKeyName()), "{CMD}+Z Ctrl");
+    // The lookup fills through fillKeyNames: capitals or other spellings are no placeholder.
+    EXPECT_EQ (fillKeyNames ("{CMD}+Z {Cmd} {cmd}+{cmd} {ALT} {alt}"), "{CMD}+Z {Cmd} Ctrl+Ctrl {ALT} Alt");
     EXPECT_FALSE (tooltipText ("eqNode.tooltip").contains ("{"));
 }
 
