@@ -14,8 +14,6 @@ std::u32string decodeUtf8 (const char* bytes, size_t size)
     for (size_t i = 0; i < size;)
     {
         const auto lead = byteAt (i);
-        size_t length = 0;
-        char32_t value = 0, smallest = 0;
 
         if (lead < 0x80)
         {
@@ -24,12 +22,11 @@ std::u32string decodeUtf8 (const char* bytes, size_t size)
             continue;
         }
 
-        if ((lead & 0xe0) == 0xc0)
-            length = 2, value = lead & 0x1fu, smallest = 0x80;
-        else if ((lead & 0xf0) == 0xe0)
-            length = 3, value = lead & 0x0fu, smallest = 0x800;
-        else if ((lead & 0xf8) == 0xf0)
-            length = 4, value = lead & 0x07u, smallest = 0x10000;
+        // The lead byte gives the sequence length, its own value bits and the smallest value that
+        // needs that many bytes (anything below is an overlong form).
+        const size_t length = (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        char32_t value = lead & (0x7fu >> length);
 
         bool valid = length > 0 && i + length <= size;
 
