@@ -549,7 +549,9 @@ private:
     void updateLiveCurves() noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
+    void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
     void resetAudioRateProcessors() noexcept;
+    void resetSubTrackers() noexcept;
     void clearLookaheadRings (int factor, bool stageRings) noexcept;
     void ensureLookaheadRings (bool allColumns);
 
@@ -702,6 +704,9 @@ private:
     std::atomic<bool> offlinePrepared{ false };
     std::array<std::unique_ptr<std::array<std::unique_ptr<model::CurveModel>, 24>>, 16> spareCellModels;
     std::atomic<std::uint8_t> msgBlendBusy{ 0 };
+
+    // Audio-rate algorithms: the revision counter every layer's settings draw from
+    std::uint32_t audioRateRevisionCounter = 0;
 
     // Audio-side rebakes and timed frames
     std::unique_ptr<SyncScratch> syncScratch;
