@@ -78,9 +78,8 @@ void AudioRateLayerCache::readSettings (const model::CurveModel& layer, AudioRat
     if (layer.chain != nullptr)
     {
         const auto& ops = layer.chain->ops;
-        auto control = [&] (int algorithm, int index) {
-            return layer.opControlValue (ops[(size_t) opIndex[(size_t) algorithm]], index);
-        };
+        auto control = [&] (int algorithm, int index)
+        { return layer.opControlValue (ops[(size_t) opIndex[(size_t) algorithm]], index); };
         if (opIndex[subIndex] >= 0)
         {
             settings.subDepth = control (subIndex, 0);

@@ -81,8 +81,8 @@ struct AudioRateProcessor
 
     // Jitter and erode
     float jitterFreq = AudioRateSettings::defaultJitterFreqLog2, jitterAmount = 0.0f;
-    float erodeFreq = AudioRateSettings::defaultErodeFreqLog2, erodeAmount = 0.0f, erodeBlend = 1.0f,
-          erodeWidth = 1.0f, erodeStereo = 0.0f;
+    float erodeFreq = AudioRateSettings::defaultErodeFreqLog2, erodeAmount = 0.0f, erodeBlend = 1.0f, erodeWidth = 1.0f,
+          erodeStereo = 0.0f;
     std::uint32_t sampleCounter = 0;
     std::uint32_t seed2 = 0;
     float channelSign = 1.0f;

@@ -34,10 +34,10 @@ bool AudioRateSettings::sameWatchedFields (const AudioRateSettings& other) const
 {
     // Exact comparison: a NaN never equals its copy, so it always counts as a change.
     return subDepth == other.subDepth && subTone == other.subTone && breathPlace == other.breathPlace &&
-           breathAmount == other.breathAmount && breathTrack == other.breathTrack &&
-           trackScale == other.trackScale && zeroOffset == other.zeroOffset && jitterFreq == other.jitterFreq &&
-           jitterAmount == other.jitterAmount && erodeFreq == other.erodeFreq && erodeAmount == other.erodeAmount &&
-           erodeBlend == other.erodeBlend && erodeWidth == other.erodeWidth && erodeStereo == other.erodeStereo;
+           breathAmount == other.breathAmount && breathTrack == other.breathTrack && trackScale == other.trackScale &&
+           zeroOffset == other.zeroOffset && jitterFreq == other.jitterFreq && jitterAmount == other.jitterAmount &&
+           erodeFreq == other.erodeFreq && erodeAmount == other.erodeAmount && erodeBlend == other.erodeBlend &&
+           erodeWidth == other.erodeWidth && erodeStereo == other.erodeStereo;
 }
 
 void AudioRateCoefficients::compute (double oversampledRate, int oversamplingFactor, float breathColor) noexcept

@@ -21,7 +21,8 @@ void ShaperAudioProcessor::updateAudioRateSettings() noexcept
     }
 }
 
-void ShaperAudioProcessor::bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept
+void ShaperAudioProcessor::bumpAudioRateRevisions (int stage,
+                                                   const std::array<AudioRateSettings, 2>& oldSettings) noexcept
 {
     if (stage >= 0 && stage < numStages)
         stageArea.stage (stage).audioRate.bumpRevisions (oldSettings, audioRateRevisionCounter);

@@ -266,8 +266,8 @@ namespace
     TEST (AudioRateErode, MaximumDepthKeepsTheDelayWithinTheLine)
     {
         // At a huge rate the depth reaches its cap: the swing around the centre stays in 1..2045.
-        for (const auto& e : { ErodeCase{ "noise", 1.0f, 0.0f }, ErodeCase{ "sine", 0.0f, 0.0f },
-                               ErodeCase{ "blend", 0.5f, 0.5f } })
+        for (const auto& e :
+             { ErodeCase{ "noise", 1.0f, 0.0f }, ErodeCase{ "sine", 0.0f, 0.0f }, ErodeCase{ "blend", 0.5f, 0.5f } })
         {
             auto p = freshProcessor();
             const auto c = coefficientsAt (1.0e8, 1);

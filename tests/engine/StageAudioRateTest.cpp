@@ -34,7 +34,8 @@ namespace
     std::unique_ptr<model::CurveModel> makeLayer()
     {
         auto layer = std::make_unique<model::CurveModel>();
-        EXPECT_TRUE (layer->setNodes ({ node (-1.0f, -1.0f), node (-0.5f, -0.5f), node (0.5f, 0.5f), node (1.0f, 1.0f) }));
+        EXPECT_TRUE (
+            layer->setNodes ({ node (-1.0f, -1.0f), node (-0.5f, -0.5f), node (0.5f, 0.5f), node (1.0f, 1.0f) }));
         layer->ensureNodeUids();
         return layer;
     }
@@ -83,17 +84,16 @@ namespace
         {
             for (int n = 0; n < samples; ++n)
                 for (auto& processor : stage->processors)
-                    processor.process (stage->settings[0], stage->coefficients[0], 0.25f, 0.25f, IdentityCurve{},
-                                       true);
+                    processor.process (stage->settings[0], stage->coefficients[0], 0.25f, 0.25f, IdentityCurve{}, true);
         }
     };
 
     TEST (StageAudioRate, TheFirstBreathRulesAndAPlacedSecondStillMaps)
     {
         StageUnderTest t;
-        t.layerA->setChain (chain::makeChain (
-            { makeOp ("noise.breath", { 0.25f, 0.6f, 0.3f, -0.5f }),
-              placedOp ("noise.breath", *t.layerA, 1, 2, { 0.9f, 0.4f, 0.8f, 0.7f }) }));
+        t.layerA->setChain (
+            chain::makeChain ({ makeOp ("noise.breath", { 0.25f, 0.6f, 0.3f, -0.5f }),
+                                placedOp ("noise.breath", *t.layerA, 1, 2, { 0.9f, 0.4f, 0.8f, 0.7f }) }));
         t.update();
 
         const auto& s = t.stage->settings[0];
@@ -137,7 +137,8 @@ namespace
     TEST (StageAudioRate, RemovingTheLastAlgorithmKeepsTheStageActiveUntilBothAmountsDecayed)
     {
         StageUnderTest t;
-        t.layerA->setChain (chain::makeChain ({ makeOp ("warp.sub", { 1.0f }), makeOp ("noise.erode", { 10.0f, 0.5f }) }));
+        t.layerA->setChain (
+            chain::makeChain ({ makeOp ("warp.sub", { 1.0f }), makeOp ("noise.erode", { 10.0f, 0.5f }) }));
         t.update();
         t.run (2000);
         ASSERT_EQ (t.stage->processors[0].subDepth, 1.0f);
@@ -182,8 +183,8 @@ namespace
     TEST (StageAudioRate, TheIdentityCurveGivesTrackScaleOneAndNoOffset)
     {
         StageUnderTest t;
-        t.layerA->setChain (chain::makeChain ({ makeOp ("noise.breath", { 0.0f, 0.5f, 1.0f, 0.8f }),
-                                                makeOp ("warp.sub", { 0.5f }) }));
+        t.layerA->setChain (
+            chain::makeChain ({ makeOp ("noise.breath", { 0.0f, 0.5f, 1.0f, 0.8f }), makeOp ("warp.sub", { 0.5f }) }));
         ASSERT_TRUE (t.playerA->isStaticIdentity());
         t.update();
         EXPECT_EQ (t.stage->settings[0].trackScale, 1.0f);
@@ -262,8 +263,9 @@ namespace
             const char* id;
             bool expected;
         };
-        for (const auto& c : { Case{ 0, "warp.sub", true }, Case{ 1, "noise.erode", true }, Case{ 1, "noise.ero", false },
-                               Case{ -1, "warp.sub", false }, Case{ 2, "warp.sub", false }, Case{ 0, "noise.erode", false } })
+        for (const auto& c :
+             { Case{ 0, "warp.sub", true }, Case{ 1, "noise.erode", true }, Case{ 1, "noise.ero", false },
+               Case{ -1, "warp.sub", false }, Case{ 2, "warp.sub", false }, Case{ 0, "noise.erode", false } })
             EXPECT_EQ (chain::opHasId (*chainPtr, c.index, c.id), c.expected) << c.index << " " << c.id;
     }
 
