@@ -165,7 +165,7 @@ namespace
         const auto key = centre().audioRate.caches[0].mapKey;
         {
             const ScopedAllocationGuard guard;
-            ASSERT_TRUE (layer.setOpSlotControl (1, 0, 0.3f)); // the placed op's depth: a new map
+            ASSERT_TRUE (layer.setOpSlotControl (1, 0, 0.3f));          // the placed op's depth: a new map
             ASSERT_TRUE (layer.setAlgoValue ("noise.breath", 2, 0.1f)); // a new colour
             process (buffer);
             for (int n = 0; n < 512; ++n)
