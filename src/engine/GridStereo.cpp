@@ -10,7 +10,10 @@ namespace
     constexpr int rows = GridPlan::rows;
     constexpr int lastColumn = GridPlan::columns - 1;
 
-    int cellIndex (int column, int row) noexcept { return rows * column + row; }
+    int cellIndex (int column, int row) noexcept
+    {
+        return rows * column + row;
+    }
 
     void decodeOf (const StageBasis& basis, StereoBoundary& out) noexcept
     {
@@ -134,8 +137,7 @@ bool GridStereo::onSplitPath (int splitColumn, int bands, int column, int row) n
     return bands >= 2 && row >= rows - bands && row <= 2;
 }
 
-void GridStereo::refreshSplitStereoMatrices (int splitColumn, int bands,
-                                             std::array<StereoBoundary, cells>& pathRecords,
+void GridStereo::refreshSplitStereoMatrices (int splitColumn, int bands, std::array<StereoBoundary, cells>& pathRecords,
                                              std::array<StereoBoundary, cells>& entryRecords) const noexcept
 {
     for (int column = 0; column < lastColumn; ++column)

@@ -97,14 +97,10 @@ namespace
     StageBasis wholeBasis (int position)
     {
         static const float table[8][8] = {
-            { 1, 0, 0, 1, 1, 0, 0, 1 },
-            { 0.5f, 0.5f, -0.5f, 0.5f, 1, -1, 1, 1 },
-            { 0, 1, -1, 0, 0, -1, 1, 0 },
-            { -0.5f, 0.5f, -0.5f, -0.5f, -1, -1, 1, -1 },
-            { -1, 0, 0, -1, -1, 0, 0, -1 },
-            { -0.5f, -0.5f, 0.5f, -0.5f, -1, 1, -1, -1 },
-            { 0, -1, 1, 0, 0, 1, -1, 0 },
-            { 0.5f, -0.5f, 0.5f, 0.5f, 1, 1, -1, 1 },
+            { 1, 0, 0, 1, 1, 0, 0, 1 },     { 0.5f, 0.5f, -0.5f, 0.5f, 1, -1, 1, 1 },
+            { 0, 1, -1, 0, 0, -1, 1, 0 },   { -0.5f, 0.5f, -0.5f, -0.5f, -1, -1, 1, -1 },
+            { -1, 0, 0, -1, -1, 0, 0, -1 }, { -0.5f, -0.5f, 0.5f, -0.5f, -1, 1, -1, -1 },
+            { 0, -1, 1, 0, 0, 1, -1, 0 },   { 0.5f, -0.5f, 0.5f, 0.5f, 1, 1, -1, 1 },
         };
         StageBasis basis;
         for (int i = 0; i < 4; ++i)
@@ -287,13 +283,24 @@ namespace
             std::array<bool, 12> paths, entries;
         };
         const Case cases[] = {
-            { "S = 2, B = 3", 2, 3, cellsOf ({ { 0, 1 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 2, 2 }, { 3, 0 }, { 3, 1 }, { 3, 2 } }),
+            { "S = 2, B = 3", 2, 3,
+              cellsOf ({ { 0, 1 }, { 1, 1 }, { 2, 0 }, { 2, 1 }, { 2, 2 }, { 3, 0 }, { 3, 1 }, { 3, 2 } }),
               cellsOf ({ { 2, 0 }, { 2, 1 }, { 2, 2 } }) },
             { "S = 2, B = 2", 2, 2, cellsOf ({ { 0, 1 }, { 1, 1 }, { 2, 1 }, { 2, 2 }, { 3, 1 }, { 3, 2 } }),
               cellsOf ({ { 2, 1 }, { 2, 2 } }) },
             { "S = 0, B = 3", 0, 3,
-              cellsOf ({ { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 2, 0 }, { 2, 1 }, { 2, 2 },
-                         { 3, 0 }, { 3, 1 }, { 3, 2 } }),
+              cellsOf ({ { 0, 0 },
+                         { 0, 1 },
+                         { 0, 2 },
+                         { 1, 0 },
+                         { 1, 1 },
+                         { 1, 2 },
+                         { 2, 0 },
+                         { 2, 1 },
+                         { 2, 2 },
+                         { 3, 0 },
+                         { 3, 1 },
+                         { 3, 2 } }),
               cellsOf ({ { 0, 0 }, { 0, 1 }, { 0, 2 } }) },
         };
         StereoStages s;
@@ -322,8 +329,7 @@ namespace
         s.view().refreshSplitStereoMatrices (0, 3, paths, entries);
         expectMatrix (entries[(size_t) GridRoute::cellIndex (0, 0)], { 0, 1, -1, 0 }, false, "c1r1 at 2");
         EXPECT_TRUE (entries[(size_t) GridRoute::cellIndex (0, 1)].identity) << "c1r2 at 0";
-        expectMatrix (entries[(size_t) GridRoute::cellIndex (0, 2)], { 0.5f, 0.5f, -0.5f, 0.5f }, false,
-                      "c1r3 at 1");
+        expectMatrix (entries[(size_t) GridRoute::cellIndex (0, 2)], { 0.5f, 0.5f, -0.5f, 0.5f }, false, "c1r3 at 1");
         // The last column's exit records: decode of a turned stage, identity at position 0.
         s.place (c4r1, 1);
         s.view().refreshSplitStereoMatrices (0, 3, paths, entries);
