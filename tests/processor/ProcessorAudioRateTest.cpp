@@ -176,5 +176,23 @@ namespace
         EXPECT_NE (centre().audioRate.caches[0].mapKey, key);
         EXPECT_EQ (centre().audioRate.caches[0].coefficientColor, 0.1f);
     }
+    TEST_F (ProcessorAudioRateTest, WithoutMeteringNoStageIsProbed)
+    {
+        auto& feed = processor->getTapFeed();
+        EXPECT_EQ (feed.probeCapacity(), block);
+        EXPECT_EQ (feed.historyMask + 1, 32768); // 64 x 480 samples at 48 kHz, as a power of two above
+        feed.feedWanted2 = true;
+        feed.tap2 = analysis::stageShaped;
+        feed.probeStageRequest = c2r2;
+        feed.probeCount = 5;
+        processSilence (2, block);
+        EXPECT_TRUE (feed.probeWanted);
+        EXPECT_EQ (feed.probeStage, -1);
+        EXPECT_EQ (feed.probeCount, 0);
+
+        feed.feedWanted2 = false;
+        processSilence (1, block);
+        EXPECT_FALSE (feed.probeWanted);
+    }
 } // namespace
 } // namespace shaper::test

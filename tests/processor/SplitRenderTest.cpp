@@ -112,7 +112,8 @@ namespace
         // A neutral stage passes its pair unchanged; the visits are counted per stage.
         std::array<int, 12> visits{};
         int centreUntested = 0;
-        auto neutral = [&] (int stage, float&, float&, bool preEqTested) {
+        auto neutral = [&] (int stage, float&, float&, bool preEqTested)
+        {
             ++visits[(size_t) stage];
             if (stage == c2r2 && !preEqTested)
                 ++centreUntested;
@@ -135,7 +136,8 @@ namespace
                 float expected = first->processSample (channel, signalAt (channel, i));
                 if (c.bands == 3)
                     expected = second->processSample (channel, expected);
-                ASSERT_NEAR (audio[(size_t) channel][(size_t) i], expected, 2e-6f) << "channel " << channel << " sample " << i;
+                ASSERT_NEAR (audio[(size_t) channel][(size_t) i], expected, 2e-6f)
+                    << "channel " << channel << " sample " << i;
             }
 
         // c2r2 runs on every sample, as a middle stage before the split or as a band stage.
