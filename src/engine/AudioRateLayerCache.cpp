@@ -23,6 +23,14 @@ namespace
         return bits;
     }
 
+    // The layer's stored value of an op's control. The four algorithms have at least as many
+    // controls as are read here, so the registry's control count need not be looked up per block.
+    float storedControl (const model::CurveModel& layer, const chain::Op& op, int control) noexcept
+    {
+        const int slot = layer.opValueSlot (&op);
+        return slot >= 0 ? layer.opSlots[(size_t) slot].values[control] : op.values[control];
+    }
+
     // Smootherstep: 0 at a = 0, 1 at a = 1, flat at both ends.
     float smootherStep (float a) noexcept
     {
@@ -79,7 +87,7 @@ void AudioRateLayerCache::readSettings (const model::CurveModel& layer, AudioRat
     {
         const auto& ops = layer.chain->ops;
         auto control = [&] (int algorithm, int index)
-        { return layer.opControlValue (ops[(size_t) opIndex[(size_t) algorithm]], index); };
+        { return storedControl (layer, ops[(size_t) opIndex[(size_t) algorithm]], index); };
         if (opIndex[subIndex] >= 0)
         {
             settings.subDepth = control (subIndex, 0);
@@ -148,7 +156,7 @@ void AudioRateLayerCache::updateMaps (const model::CurveModel& layer) noexcept
         const float hi = layer.nodes[(size_t) std::max (left, right)].x;
         if (!(hi > lo))
             continue;
-        const float value = layer.opControlValue (op, kind == 0 ? 0 : 1);
+        const float value = storedControl (layer, op, kind == 0 ? 0 : 1);
         if (value == 0.0f)
             continue;
 

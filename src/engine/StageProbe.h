@@ -146,9 +146,9 @@ struct StageProbe
     void renderMeteredProbe (float* const* channels, int numSamples, int factor, Calls& calls) noexcept
     {
         if (feed->probeStage >= 0 && feed->probeStage < stages)
-            feed->probeLatency = probeLatency (stageColumnDigit (feed->probeStage) - 1,
-                                               stageLookahead[(size_t) feed->probeStage], columnLookahead.data(),
-                                               factor, feed->probeLatencyBase);
+            feed->probeLatency =
+                probeLatency (stageColumnDigit (feed->probeStage) - 1, stageLookahead[(size_t) feed->probeStage],
+                              columnLookahead.data(), factor, feed->probeLatencyBase);
         for (int i = 0; i < numSamples; ++i)
         {
             float left = channels[0][i];

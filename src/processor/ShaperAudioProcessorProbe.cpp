@@ -21,9 +21,9 @@ void ShaperAudioProcessor::selectProbeStage() noexcept
     // probed and the kernel choice is not held back by one.
     const int request = feed.probeStageRequest;
     const bool fits = std::max (1, maximumBlockSize) <= feed.probeCapacity() && feed.historyMask > 0;
-    const bool exists = request >= 0 && request < numStages &&
-                        cellGrid[(size_t) GridRoute::cellIndex (stageColumnDigit (request) - 1,
-                                                                stageRowDigit (request) - 1)];
+    const bool exists =
+        request >= 0 && request < numStages &&
+        cellGrid[(size_t) GridRoute::cellIndex (stageColumnDigit (request) - 1, stageRowDigit (request) - 1)];
     feed.probeStage = metering && feed.probeWanted && exists && fits ? request : analysis::TapFeed::noStage;
 
     feed.probeCount = 0;
