@@ -58,8 +58,8 @@ void audioRateAlgorithm (benchmark::State& state)
         float sum = 0.0f;
         for (int i = 0; i < samples; ++i)
             for (auto& processor : *processors)
-                sum += processor.process (settings, coefficients, input[(size_t) i], input[(size_t) i],
-                                          IdentityCurve{}, true);
+                sum += processor.process (settings, coefficients, input[(size_t) i], input[(size_t) i], IdentityCurve{},
+                                          true);
         benchmark::DoNotOptimize (sum);
     }
     realtime.report (state);
@@ -127,7 +127,5 @@ void audioRateSettingsUpdate (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (audioRateAlgorithm)
-    ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 1, 4 } })
-    ->ArgNames ({ "algorithm", "factor" });
+BENCHMARK (audioRateAlgorithm)->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 1, 4 } })->ArgNames ({ "algorithm", "factor" });
 BENCHMARK (audioRateSettingsUpdate)->Arg (0)->Arg (1)->Arg (2)->ArgName ("form");

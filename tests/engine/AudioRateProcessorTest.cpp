@@ -170,7 +170,9 @@ namespace
             {
                 p->process (s, c, 0.1f, 0.1f, IdentityCurve{}, true);
                 if (n < twentyMs)
+                {
                     ASSERT_NEAR (p->subDepth, (float) n / (float) twentyMs, 1e-4f) << testCase.name << " " << n;
+                }
             }
             EXPECT_EQ (p->subDepth, 1.0f) << testCase.name;
         }

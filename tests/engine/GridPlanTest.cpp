@@ -315,7 +315,9 @@ namespace
             EXPECT_EQ (written (paths), c.paths) << c.name;
             EXPECT_EQ (written (entries), c.entries) << c.name;
             if (c.split == 2)
+            {
                 EXPECT_TRUE (paths[(size_t) GridRoute::cellIndex (1, 1)].identity) << c.name;
+            }
         }
     }
 

@@ -4,7 +4,6 @@
 #include "engine/StageId.h"
 #include "processor/ColumnSplit.h"
 #include "support/AllocationGuard.h"
-#include "support/TestNames.h"
 
 #include <gtest/gtest.h>
 
@@ -161,8 +160,12 @@ namespace
         return cases;
     }
 
-    INSTANTIATE_TEST_SUITE_P (Splits, SplitRender, ::testing::ValuesIn (splitCases()),
-                              [] (const auto& info) { return caseName (info.param); });
+    std::string splitCaseName (const ::testing::TestParamInfo<SplitCase>& testCase)
+    {
+        return caseName (testCase.param);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Splits, SplitRender, ::testing::ValuesIn (splitCases()), splitCaseName);
 
     TEST (SplitWalk, BandRowTablesFollowMeteringLookaheadAndRecords)
     {
