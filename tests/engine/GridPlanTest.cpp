@@ -92,6 +92,43 @@ namespace
         }
     }
 
+    TEST (GridPlan, ATailHeldCellKeepsRunningAndSendingAfterItsRoutingStops)
+    {
+        // Only c2r2 (column 2's middle row) takes a send from column 1; it is neutral, so it runs only
+        // while its tail lasts once nothing reaches it.
+        auto sends = test::defaultSends (100.0f);
+        const int bands[4] = { 1, 1, 1, 1 };
+        std::array<bool, GridRoute::cells> neutral{};
+        neutral.fill (true);
+        std::array<int, GridRoute::cells> holds{};
+        std::array<GridRoute::ColumnTail, 4> tails{};
+        for (auto& tail : tails)
+        {
+            tail.neutral = &neutral;
+            tail.tailSamples = 100;
+            tail.blockSamples = 64;
+            tail.holdCounters = &holds;
+        }
+        const auto cell = (size_t) GridRoute::cellIndex (1, 1);
+        GridPlan plan;
+        auto ramps = rampsOf (sends);
+        GridPlan::build (plan, allCells(), bands, ramps.data(), &tails);
+        ASSERT_TRUE (plan.liveCell[cell]);
+        EXPECT_EQ (holds[cell], 100);
+
+        sends[(size_t) rowSend (0, 1, 1)] = 0.0f;
+        ramps = rampsOf (sends);
+        GridPlan::build (plan, allCells(), bands, ramps.data(), &tails);
+        EXPECT_TRUE (plan.liveCell[cell]) << "held by its tail";
+        EXPECT_TRUE (plan.liveCell[(size_t) GridRoute::cellIndex (2, 1)]) << "its send still collected";
+        GridPlan::build (plan, allCells(), bands, ramps.data(), &tails);
+        EXPECT_TRUE (plan.liveCell[cell]);
+        GridPlan::build (plan, allCells(), bands, ramps.data(), &tails);
+        EXPECT_FALSE (plan.liveCell[cell]) << "the tail ran out";
+        GridPlan::build (plan, allCells(), bands, ramps.data());
+        EXPECT_FALSE (plan.liveCell[cell]);
+    }
+
     //==============================================================================================
     // Stage bases as the whole-position table gives them (encode; decode).
     StageBasis wholeBasis (int position)

@@ -167,6 +167,46 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Splits, SplitRender, ::testing::ValuesIn (splitCases()), splitCaseName);
 
+    TEST (SplitWalk, EarlierMiddleStagesRunOnlyWhileMeteringAndCreated)
+    {
+        struct Case
+        {
+            const char* name;
+            bool metering, c1r2Created;
+            int expectedC1r2Visits;
+        };
+        for (const auto& c : { Case{ "metering, created", true, true, 16 }, Case{ "metering, absent", true, false, 0 },
+                               Case{ "not metering", false, true, 0 } })
+        {
+            auto split = std::make_unique<ColumnSplit>();
+            split->prepare (rate, blockSize);
+            split->updateCrossovers (2, xover1Hz, xover2Hz, rate);
+            std::array<bool, 12> created{};
+            created.fill (true);
+            created[(size_t) SplitWalk::cellIndex (0, 1)] = c.c1r2Created;
+            std::array<StereoBoundary, 12> paths{}, entries{};
+            SplitWalk walk;
+            walk.splitColumn = 3;
+            walk.bands = 2;
+            walk.metering = c.metering;
+            walk.sections = { &split->splitLow, &split->splitHigh, &split->allpassLow, &split->allpassTop };
+            walk.cellCreated = &created;
+            walk.pathRecords = &paths;
+            walk.entryRecords = &entries;
+            const int lookaheads[4] = { 0, 0, 0, 0 };
+            walk.prepareBandRows (lookaheads);
+
+            std::array<int, 12> visits{};
+            std::vector<float> left (16, 0.5f), right (16, -0.5f);
+            float* channels[2] = { left.data(), right.data() };
+            walk.renderSplit (channels, 16, [&] (int stage, float&, float&, bool) { ++visits[(size_t) stage]; });
+            EXPECT_EQ (visits[c1r2], c.expectedC1r2Visits) << c.name;
+            EXPECT_EQ (visits[c2r2], 16) << c.name;
+            EXPECT_EQ (visits[c3r2], c.metering ? 16 : 0) << c.name;
+            EXPECT_EQ (walk.inputPeak[0], c.metering ? 0.5f : 0.0f) << c.name;
+        }
+    }
+
     TEST (SplitWalk, BandRowTablesFollowMeteringLookaheadAndRecords)
     {
         std::array<bool, 12> created{};
