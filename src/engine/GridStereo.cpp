@@ -79,19 +79,23 @@ void GridStereo::cellBoundary (int sourceColumn, int sourceRow, int targetColumn
     stageBoundary (cellStage (sourceColumn, sourceRow), cellStage (targetColumn, targetRow), out);
 }
 
+void GridStereo::refreshProbeMatrix (int probeStage, std::array<float, 4>& probeMatrix) const noexcept
+{
+    if (probeStage < 0 || probeStage >= stages)
+        return;
+    if (transparent != nullptr && transparent[probeStage])
+        probeMatrix = { 1.0f, 0.0f, 0.0f, 1.0f };
+    else
+    {
+        const auto& d = bases[probeStage].decode;
+        probeMatrix = { d[0], d[1], d[2], d[3] };
+    }
+}
+
 void GridStereo::refreshGridStereoMatrices (GridPlan& plan, int probeStage,
                                             std::array<float, 4>& probeMatrix) const noexcept
 {
-    if (probeStage >= 0 && probeStage < stages)
-    {
-        if (transparent != nullptr && transparent[probeStage])
-            probeMatrix = { 1.0f, 0.0f, 0.0f, 1.0f };
-        else
-        {
-            const auto& d = bases[probeStage].decode;
-            probeMatrix = { d[0], d[1], d[2], d[3] };
-        }
-    }
+    refreshProbeMatrix (probeStage, probeMatrix);
 
     for (int source = 0; source < GridRoute::transitions; ++source)
     {

@@ -40,6 +40,11 @@ struct GridStereo
     /** [audio thread] Equal angle and spread, or equal whole positions other than -1. */
     bool sameStereoBasis (int a, int b) const noexcept;
 
+    /** [audio thread] The probe matrix: left as it was without a probe stage (outside 0-11),
+        identity for a transparent one, else the probe stage's decode; every form of the stereo
+        refresh that runs with a probe calls it. */
+    void refreshProbeMatrix (int probeStage, std::array<float, 4>& probeMatrix) const noexcept;
+
     /** [audio thread] The plan's boundaries: sends, band rows of split columns and output taps;
         the probe matrix from the probe stage (left as it was when there is none). */
     void refreshGridStereoMatrices (GridPlan& plan, int probeStage, std::array<float, 4>& probeMatrix) const noexcept;

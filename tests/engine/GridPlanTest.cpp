@@ -237,6 +237,10 @@ namespace
         s.place (c4r2, 6);
         s.transparent[c4r3] = true;
         std::array<float, 4> probe{ 9, 9, 9, 9 };
+        s.view().refreshProbeMatrix (-1, probe);
+        EXPECT_EQ (probe, (std::array<float, 4>{ 9, 9, 9, 9 })) << "no probe: left as it was";
+        s.view().refreshProbeMatrix (c4r3, probe);
+        EXPECT_EQ (probe, (std::array<float, 4>{ 1, 0, 0, 1 })) << "a transparent probe stage";
         s.view().refreshGridStereoMatrices (plan, c2r2, probe);
         EXPECT_EQ (probe, (std::array<float, 4>{ 1, -1, 1, 1 }));
 
