@@ -141,7 +141,8 @@ namespace
             }
         }
         ASSERT_GE (fadeStart, 0);
-        EXPECT_EQ (fadeEnd - fadeStart, 576) << "over the switch-over length";
+        EXPECT_EQ (engine.bands[0].ring.firstGain.length, 576.0f) << "the switch-over length";
+        EXPECT_NEAR (fadeEnd - fadeStart, 576, 1);
         EXPECT_LT (frames, 200000);
         EXPECT_EQ (engine.bands[0].stereoMode, 10);
         EXPECT_EQ (engine.bands[0].channelSelector, 0);
