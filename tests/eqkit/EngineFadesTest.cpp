@@ -168,7 +168,9 @@ namespace
             }
             EXPECT_LE (most, 4);
             if (spacing >= 10)
+            {
                 EXPECT_EQ (most, 4);
+            }
         }
     }
 
