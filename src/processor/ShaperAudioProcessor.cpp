@@ -291,12 +291,6 @@ int ShaperAudioProcessor::mainInputChannels() const noexcept
 }
 
 //==============================================================================
-void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
-{
-    juce::ignoreUnused (parameterId, newValue);
-}
-
-//==============================================================================
 void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree root (stateRootType);
