@@ -82,8 +82,9 @@ struct StageEditState
     /** Curve Split was above 0 at the model side's last run, and at the audio side's. */
     bool splitActive = false;
     bool audioSplitActive = false;
-    /** The symmetry and collapse amounts the model side glides from (negative: take at once). */
-    float symW = 0.0f;
+    /** The symmetry and collapse amounts the model side glides from (negative: take at once);
+        they start at the amounts a new curve has, which the parameters' defaults give. */
+    float symW = 1.0f;
     float qcColl = 0.0f;
     /** [any thread] Bit 0: layer A plays its own curve; 1: exact cell pending; 2: morph blending. */
     std::atomic<std::uint8_t> stageFlags{ 0 };

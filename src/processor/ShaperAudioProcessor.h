@@ -486,6 +486,7 @@ public:
     const std::vector<NodeBinding>& getNodeBindings() const noexcept { return curveEdits.bindings; }
     const StageEditState& stageEditState (int stage) const noexcept { return curveEdits.stages[(size_t) stage]; }
     StageEditState& stageEditState (int stage) noexcept { return curveEdits.stages[(size_t) stage]; }
+    std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
     void clearChangeFlags() noexcept { changeFlags.store (0); }
 
@@ -691,6 +692,30 @@ private:
     CachedParameters cachedParameters;
     eqnode::EqFieldTable eqFieldTable;
     std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
+
+    // The owner of the "node" and "seg" pools: a lane's value change asks for an engine model
+    // synchronisation, which applies it to the curve. Claim labels and pushes of claim values
+    // arrive with the claim operations.
+    class PoolOwner : public pool::Owner
+    {
+    public:
+        explicit PoolOwner (std::atomic<std::uint8_t>& flags)
+            : changeFlags (flags)
+        {
+        }
+        void laneChanged (int, int, juce::AudioProcessorParameter*) override { changeFlags.fetch_or (0x3); }
+        void hostLaneValue (int, int, float) override {}
+        juce::String claimLabel (int key) override;
+        void pushClaimValues (int, int) override {}
+        void parameterInfoChanged() override {}
+        juce::String laneNameFor (int, int, const juce::String& defaultName) override { return defaultName; }
+
+    private:
+        std::atomic<std::uint8_t>& changeFlags;
+    };
+
+    std::atomic<std::uint8_t> changeFlags{ 0 };
+    PoolOwner curvePoolOwner{ changeFlags };
     pool::SlotPool eqPool;
     pool::SlotPool nodePool;
     pool::SlotPool segmentPool;
@@ -784,7 +809,6 @@ private:
     bool previousBlockNonRealtime = false;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
-    std::atomic<std::uint8_t> changeFlags{ 0 };
     CurveEditState curveEdits;
 
     // Transport

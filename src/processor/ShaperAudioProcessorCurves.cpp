@@ -49,6 +49,12 @@ namespace
     }
 } // namespace
 
+juce::String ShaperAudioProcessor::PoolOwner::claimLabel (int key)
+{
+    const auto owner = ((std::uint32_t) key) >> keyLayerShift;
+    return stageDisplayName ((int) (owner / 2)) + ((owner & 1u) != 0 ? " B" : " A");
+}
+
 int ShaperAudioProcessor::nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept
 {
     const auto owner = (std::uint32_t) (stage * 2 + layer) << keyLayerShift;
@@ -118,8 +124,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     state.writeBackForced.store (true);
     state.writeBackPending.store (true);
 
-    const float smoothing =
-        syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
+    const float smoothing = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
     if (smoothing <= segmentGlideSnapSeconds)
     {
         record.layers[layerA].snapSegmentGlides();
@@ -233,10 +238,10 @@ void ShaperAudioProcessor::bindNodeSlot (int stage, int nodeIndex, int layer)
         return;
 
     auto& bindings = curveEdits.bindings;
-    const auto bound = [&bindings, stage] (int l, int n) {
-        return std::any_of (bindings.begin(), bindings.end(), [=] (const NodeBinding& b) {
-            return b.stage == stage && b.layer == l && b.node == n;
-        });
+    const auto bound = [&bindings, stage] (int l, int n)
+    {
+        return std::any_of (bindings.begin(), bindings.end(),
+                            [=] (const NodeBinding& b) { return b.stage == stage && b.layer == l && b.node == n; });
     };
     if (bound (layer, nodeIndex))
         return;
@@ -259,17 +264,17 @@ void ShaperAudioProcessor::bindNodeSlot (int stage, int nodeIndex, int layer)
 void ShaperAudioProcessor::unbindNodeSlot (int stage, int nodeIndex, int layer)
 {
     auto& bindings = curveEdits.bindings;
-    auto direct = std::find_if (bindings.begin(), bindings.end(), [=] (const NodeBinding& b) {
-        return b.stage == stage && b.layer == layer && b.node == nodeIndex;
-    });
+    auto direct = std::find_if (bindings.begin(), bindings.end(),
+                                [=] (const NodeBinding& b)
+                                { return b.stage == stage && b.layer == layer && b.node == nodeIndex; });
     if (direct == bindings.end())
         return;
     endGestures (*direct);
     bindings.erase (direct);
 
-    auto partner = std::find_if (bindings.begin(), bindings.end(), [=] (const NodeBinding& b) {
-        return b.stage == stage && b.partnerLayer == layer && b.partnerNode == nodeIndex;
-    });
+    auto partner = std::find_if (bindings.begin(), bindings.end(),
+                                 [=] (const NodeBinding& b)
+                                 { return b.stage == stage && b.partnerLayer == layer && b.partnerNode == nodeIndex; });
     if (partner == bindings.end())
         return;
     endGestures (*partner);
@@ -366,29 +371,34 @@ void ShaperAudioProcessor::pushNodeLanes (int stage, int mode)
     }
 }
 
-void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve,
-                                              bool incremental, bool nodeMotion)
+void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental,
+                                              bool nodeMotion)
 {
     const auto& bindings = curveEdits.bindings;
-    const bool bound = nodeMotion && std::any_of (bindings.begin(), bindings.end(), [=] (const NodeBinding& b) {
-                           return b.stage == stage && b.layer == layer;
-                       });
+    const bool bound =
+        nodeMotion && std::any_of (bindings.begin(), bindings.end(),
+                                   [=] (const NodeBinding& b) { return b.stage == stage && b.layer == layer; });
 
     for (int slot = 0; slot < nodePool.slotCount(); ++slot)
     {
         const int key = nodePool.keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
-        if (key == pool::noClaim || uid == 0 || (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        if (key == pool::noClaim || uid == 0 ||
+            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0)
             continue;
 
         const auto& node = curve.nodes[(size_t) index];
-        const std::array<float, pool::nodeLaneCount> values{
-            (node.x + 1.0f) * 0.5f, (node.y + 1.0f) * 0.5f, node.smooth, node.hardness,
-            node.tilt,              (float) node.bypass,    node.skew,   node.squeeze
-        };
+        const std::array<float, pool::nodeLaneCount> values{ (node.x + 1.0f) * 0.5f,
+                                                             (node.y + 1.0f) * 0.5f,
+                                                             node.smooth,
+                                                             node.hardness,
+                                                             node.tilt,
+                                                             (float) node.bypass,
+                                                             node.skew,
+                                                             node.squeeze };
         for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
         {
             const float value = values[(size_t) lane];
@@ -405,8 +415,7 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
     }
 }
 
-void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve,
-                                                 bool incremental)
+void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental)
 {
     const bool segmentMotion = incremental && stage == curveEdits.dragStage && !curveEdits.segmentGestures.empty() &&
                                layer == curveEdits.dragLayer && audioIsRunning();
@@ -416,7 +425,8 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
     {
         const int key = segmentPool.keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
-        if (key == pool::noClaim || uid == 0 || (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        if (key == pool::noClaim || uid == 0 ||
+            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0 || index >= (int) curve.nodes.size() - 1)
@@ -459,11 +469,12 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
     }
 }
 
-std::array<float, pool::segmentLaneCount> ShaperAudioProcessor::segmentLaneValues (const model::CurveNode& node) noexcept
+std::array<float, pool::segmentLaneCount>
+ShaperAudioProcessor::segmentLaneValues (const model::CurveNode& node) noexcept
 {
     // Ctrl X and Ctrl Y carry a pad axis only while the slot is bound to one; they are not pushed.
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
-    return { node.bendS,      node.bendEL,     node.foldCount, node.foldShape, node.foldSpan,
+    return { node.bendS,      node.bendEL,    node.foldCount, node.foldShape, node.foldSpan,
              node.foldHeight, node.foldTaper, none,           none,           node.foldNodeTaper };
 }
 

@@ -219,10 +219,14 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         if (updateLastValues)
         {
             const auto& now = curve.nodes[(size_t) g];
-            const std::array<float, pool::nodeLaneCount> values{
-                (now.x + 1.0f) * 0.5f, (now.y + 1.0f) * 0.5f, now.smooth, now.hardness,
-                now.tilt,              (float) now.bypass,    now.skew,   now.squeeze
-            };
+            const std::array<float, pool::nodeLaneCount> values{ (now.x + 1.0f) * 0.5f,
+                                                                 (now.y + 1.0f) * 0.5f,
+                                                                 now.smooth,
+                                                                 now.hardness,
+                                                                 now.tilt,
+                                                                 (float) now.bypass,
+                                                                 now.skew,
+                                                                 now.squeeze };
             for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
                 nodePool.lastValue (slot, lane) = values[(size_t) lane];
         }
@@ -276,7 +280,8 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         const float height = value (laneFoldHeight);
         const float taper = value (laneFoldTaper);
         if (std::isfinite (height) && std::isfinite (taper) &&
-            (differs (height, curve.nodes[(size_t) s].foldHeight) || differs (taper, curve.nodes[(size_t) s].foldTaper)))
+            (differs (height, curve.nodes[(size_t) s].foldHeight) ||
+             differs (taper, curve.nodes[(size_t) s].foldTaper)))
             changed = curve.setSegmentFoldHeightTaperFollow (s, height, taper) || changed;
 
         if (lanes > laneNodeTaper)

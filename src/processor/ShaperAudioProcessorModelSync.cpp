@@ -255,7 +255,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             bool gridDirty = false;
             for (int stage = 0; stage < numStages; ++stage)
-                gridDirty = gridDirty || (stageArea.stage (stage).gridMode && stageArea.stage (stage).curveDirty[layerA]);
+                gridDirty =
+                    gridDirty || (stageArea.stage (stage).gridMode && stageArea.stage (stage).curveDirty[layerA]);
             if (gridDirty)
                 publishCurves (glide);
         }
@@ -284,8 +285,10 @@ void ShaperAudioProcessor::inheritEqSide (int sourceSide, int targetSide)
         for (int field = 0; field < eqnode::numFields; ++field)
         {
             const float snappedDefault = eqFieldTable.snap (node, field, eqFieldTable.entry (node, field).defaultValue);
-            sourceDefault = sourceDefault && eqFieldTable.snap (node, field, source.value (node, field)) == snappedDefault;
-            targetDefault = targetDefault && eqFieldTable.snap (node, field, target.value (node, field)) == snappedDefault;
+            sourceDefault =
+                sourceDefault && eqFieldTable.snap (node, field, source.value (node, field)) == snappedDefault;
+            targetDefault =
+                targetDefault && eqFieldTable.snap (node, field, target.value (node, field)) == snappedDefault;
         }
     if (sourceDefault || !targetDefault)
         return;
@@ -345,8 +348,7 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
     {
         const auto& layer = stageArea.stage (stage).layers[layerA];
         const bool direct = morph ? !pending : (!layer.hasFrames() || onWholeCell (stage));
-        const std::uint8_t flags =
-            (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (morph ? 4 : 0));
+        const std::uint8_t flags = (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (morph ? 4 : 0));
         curveEdits.stages[(size_t) stage].stageFlags.store (flags);
     }
 }

@@ -353,7 +353,8 @@ namespace
             return;
         const ChangeOrigin origin (ChangeOrigin::userEdit);
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (decibels)));
+        parameter->setValueNotifyingHost (
+            parameter->convertTo0to1 (parameter->getNormalisableRange().snapToLegalValue (decibels)));
         parameter->endChangeGesture();
     }
 } // namespace
