@@ -87,7 +87,7 @@ struct StageEditState
     float symW = 1.0f;
     float qcColl = 0.0f;
     /** [any thread] Bit 0: layer A plays its own curve; 1: exact cell pending; 2: morph blending. */
-    std::atomic<std::uint8_t> stageFlags{ 0 };
+    std::atomic<std::uint8_t> stageFlags{ 1 };
     /** [any thread] Pad-lane value changes for the model poll and for the audio poll. */
     std::atomic<bool> lanesDirtyModel{ false };
     std::atomic<bool> lanesDirtyAudio{ false };

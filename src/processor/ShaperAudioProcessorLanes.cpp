@@ -66,8 +66,13 @@ namespace
         return std::abs (clamped) < bendSnapBelow ? 0.0f : clamped;
     }
 
+    /** A lane's plain value, read from the parameter itself: the host's write reaches it before
+        any listener runs, while the tree's raw float is updated by a listener that may come after
+        the pool's, which has already asked for the synchronisation that reads it. */
     float laneValue (const pool::SlotPool& slotPool, int slot, int lane) noexcept
     {
+        if (const auto* parameter = slotPool.laneParameter (slot, lane))
+            return parameter->convertFrom0to1 (parameter->getValue());
         const auto* raw = slotPool.rawValue (slot, lane);
         return raw != nullptr ? raw->load (std::memory_order_relaxed) : std::numeric_limits<float>::quiet_NaN();
     }

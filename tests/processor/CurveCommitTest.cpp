@@ -118,7 +118,8 @@ namespace
     {
         threeNodes (c2r2, 0, 0.1f, 0.0f);
         auto& pool = processor->getSegmentPool();
-        const auto claimed = [&pool] {
+        const auto claimed = [&pool]
+        {
             int n = 0;
             for (int slot = 0; slot < pool.slotCount(); ++slot)
                 n += pool.keyOf (slot) != pool::noClaim ? 1 : 0;

@@ -53,10 +53,12 @@ namespace
         EXPECT_TRUE (curve (c4r1, 1).isIdentityLine());
 
         // Nor on the audio side.
-        asAudioThread ([this] {
-            stage (c4r1).audio.audioModels[0].copyFrom (curve (c4r1, 0));
-            processor->prepareAudioSplit();
-        });
+        asAudioThread (
+            [this]
+            {
+                stage (c4r1).audio.audioModels[0].copyFrom (curve (c4r1, 0));
+                processor->prepareAudioSplit();
+            });
         EXPECT_TRUE (stage (c4r1).audio.audioModels[1].isIdentityLine());
     }
 
@@ -224,17 +226,13 @@ namespace
             EXPECT_FALSE (processor->isAnyNoGlide());
     }
 
-    INSTANTIATE_TEST_SUITE_P (Cases, NoGlideTest,
-                              ::testing::Values (NoGlideCase{ "c1r1_mix", false, 0, 0 },
-                                                 NoGlideCase{ "c1r1_qcCollapse", true, c1r1, 5 },
-                                                 NoGlideCase{ "c2r1_drive", true, c2r1, 0 },
-                                                 NoGlideCase{ "c4r3_chanSep", true, c4r3, 3 },
-                                                 NoGlideCase{ "drive", false, 0, 0 },
-                                                 NoGlideCase{ "c9r1_drive", false, 0, 0 }),
-                              [] (const auto& info) {
-                                  return std::string (info.param.id) == "drive" ? std::string ("bare_drive")
-                                                                                 : std::string (info.param.id);
-                              });
+    INSTANTIATE_TEST_SUITE_P (
+        Cases, NoGlideTest,
+        ::testing::Values (NoGlideCase{ "c1r1_mix", false, 0, 0 }, NoGlideCase{ "c1r1_qcCollapse", true, c1r1, 5 },
+                           NoGlideCase{ "c2r1_drive", true, c2r1, 0 }, NoGlideCase{ "c4r3_chanSep", true, c4r3, 3 },
+                           NoGlideCase{ "drive", false, 0, 0 }, NoGlideCase{ "c9r1_drive", false, 0, 0 }),
+        [] (const auto& info)
+        { return std::string (info.param.id) == "drive" ? std::string ("bare_drive") : std::string (info.param.id); });
 
     struct AmountCase
     {

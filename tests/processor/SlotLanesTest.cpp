@@ -48,7 +48,8 @@ namespace
         auto& curveA = curve (c2r2, 0);
         const int slot = claimNode (c2r2, 0, c.node);
         ASSERT_GE (slot, 0);
-        const auto field = [&curveA, &c]() {
+        const auto field = [&curveA, &c]()
+        {
             const auto& n = curveA.nodes[(size_t) c.node];
             return c.lane == laneGravity ? n.smooth : n.tilt;
         };
@@ -65,15 +66,14 @@ namespace
 
     constexpr float unchanged = std::numeric_limits<float>::quiet_NaN();
 
-    INSTANTIATE_TEST_SUITE_P (
-        Cases, NodeFieldLaneTest,
-        ::testing::Values (FieldCase{ "TiltNearCentre", laneTilt, 1, 0.505f, 0.5f },
-                           FieldCase{ "TiltOffCentre", laneTilt, 1, 0.52f, 0.52f },
-                           FieldCase{ "TiltOnAnEnd", laneTilt, 2, 0.7f, 0.7f },
-                           FieldCase{ "GravityBelowFloorInterior", laneGravity, 1, 0.015f, 0.0f },
-                           FieldCase{ "GravityOnFirstNode", laneGravity, 0, 0.015f, unchanged },
-                           FieldCase{ "GravityOnLastNode", laneGravity, 2, 0.015f, unchanged }),
-        [] (const auto& info) { return std::string (info.param.name); });
+    INSTANTIATE_TEST_SUITE_P (Cases, NodeFieldLaneTest,
+                              ::testing::Values (FieldCase{ "TiltNearCentre", laneTilt, 1, 0.505f, 0.5f },
+                                                 FieldCase{ "TiltOffCentre", laneTilt, 1, 0.52f, 0.52f },
+                                                 FieldCase{ "TiltOnAnEnd", laneTilt, 2, 0.7f, 0.7f },
+                                                 FieldCase{ "GravityBelowFloorInterior", laneGravity, 1, 0.015f, 0.0f },
+                                                 FieldCase{ "GravityOnFirstNode", laneGravity, 0, 0.015f, unchanged },
+                                                 FieldCase{ "GravityOnLastNode", laneGravity, 2, 0.015f, unchanged }),
+                              [] (const auto& info) { return std::string (info.param.name); });
 
     TEST_F (SlotLanesTest, AnXLanePastTheNeighbourReordersAndKeepsUidAndSlot)
     {
@@ -135,9 +135,9 @@ namespace
                 slot = s;
         ASSERT_GE (slot, 0);
 
-        setLane (pool, slot, 0, 0.5f);   // Bend X
-        setLane (pool, slot, 1, 0.01f);  // Bend Y, below the snap
-        setLane (pool, slot, 4, -2.0f);  // Fold Span
+        setLane (pool, slot, 0, 0.5f);  // Bend X
+        setLane (pool, slot, 1, 0.01f); // Bend Y, below the snap
+        setLane (pool, slot, 4, -2.0f); // Fold Span
         EXPECT_TRUE (processor->applySegmentLanes (c2r2, 0, curveA, true, false, true, true));
         EXPECT_FLOAT_EQ (curveA.nodes[0].bendS, 0.5f);
         EXPECT_EQ (curveA.nodes[0].bendEL, 0.0f);

@@ -38,13 +38,12 @@ namespace
             EXPECT_EQ (levels.raw[(size_t) c.bin].load(), 1.0f);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Cases, HistogramBinTest,
-                              ::testing::Values (HistogramCase{ "PlusOne", 1.0f, 255 },
-                                                 HistogramCase{ "MinusOne", -1.0f, 0 },
-                                                 HistogramCase{ "Half", 0.5f, 192 },
-                                                 HistogramCase{ "BelowTheFloor", 0.00005f, -1 },
-                                                 HistogramCase{ "NotFinite", std::numeric_limits<float>::infinity(), -1 }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+    INSTANTIATE_TEST_SUITE_P (
+        Cases, HistogramBinTest,
+        ::testing::Values (HistogramCase{ "PlusOne", 1.0f, 255 }, HistogramCase{ "MinusOne", -1.0f, 0 },
+                           HistogramCase{ "Half", 0.5f, 192 }, HistogramCase{ "BelowTheFloor", 0.00005f, -1 },
+                           HistogramCase{ "NotFinite", std::numeric_limits<float>::infinity(), -1 }),
+        [] (const auto& info) { return std::string (info.param.name); });
 
     TEST_F (StageUtilitiesTest, TheDisplayTakesTheRawBinsAndEmptiesThem)
     {
