@@ -35,13 +35,15 @@ namespace
 
         std::size_t allocations = 1;
         bool handedBack = false;
-        asAudioThread ([&] {
-            const ScopedAllocationGuard guard;
-            for (int run = 0; run < 20; ++run)
-                processor->engineModelSync (2, dt, dt);
-            handedBack = processor->stageEditState (c2r2).result.ready.load();
-            allocations = guard.count();
-        });
+        asAudioThread (
+            [&]
+            {
+                const ScopedAllocationGuard guard;
+                for (int run = 0; run < 20; ++run)
+                    processor->engineModelSync (2, dt, dt);
+                handedBack = processor->stageEditState (c2r2).result.ready.load();
+                allocations = guard.count();
+            });
 
         EXPECT_EQ (allocations, 0u);
         EXPECT_TRUE (handedBack);

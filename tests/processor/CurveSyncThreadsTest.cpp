@@ -30,22 +30,24 @@ namespace
 
         void startRendering()
         {
-            audio = std::thread ([this] {
-                juce::AudioBuffer<float> buffer (4, blockSize);
-                juce::MidiBuffer noMidi;
-                while (!stop.load())
+            audio = std::thread (
+                [this]
                 {
-                    buffer.clear();
-                    processor->processBlock (buffer, noMidi);
-                    blocks.fetch_add (1);
-                    if (auto* lane = hostLane.load())
+                    juce::AudioBuffer<float> buffer (4, blockSize);
+                    juce::MidiBuffer noMidi;
+                    while (!stop.load())
                     {
-                        // Host automation arrives on the rendering thread.
-                        lane->setValueNotifyingHost (lane->convertTo0to1 (hostValue.load()));
-                        hostLane.store (nullptr);
+                        buffer.clear();
+                        processor->processBlock (buffer, noMidi);
+                        blocks.fetch_add (1);
+                        if (auto* lane = hostLane.load())
+                        {
+                            // Host automation arrives on the rendering thread.
+                            lane->setValueNotifyingHost (lane->convertTo0to1 (hostValue.load()));
+                            hostLane.store (nullptr);
+                        }
                     }
-                }
-            });
+                });
         }
 
         void waitBlocks (int count)
@@ -178,18 +180,20 @@ namespace
         startRendering();
 
         std::atomic<bool> hostStop{ false };
-        std::thread host ([&] {
-            auto* x = processor->parameters.getParameter ("nodeSlot2X");
-            auto* bend = processor->parameters.getParameter ("segSlot1BX");
-            int i = 0;
-            while (!hostStop.load())
+        std::thread host (
+            [&]
             {
-                x->setValueNotifyingHost (0.3f + 0.01f * (float) (i % 20));
-                bend->setValueNotifyingHost (0.5f + 0.02f * (float) (i % 10));
-                ++i;
-                std::this_thread::yield();
-            }
-        });
+                auto* x = processor->parameters.getParameter ("nodeSlot2X");
+                auto* bend = processor->parameters.getParameter ("segSlot1BX");
+                int i = 0;
+                while (!hostStop.load())
+                {
+                    x->setValueNotifyingHost (0.3f + 0.01f * (float) (i % 20));
+                    bend->setValueNotifyingHost (0.5f + 0.02f * (float) (i % 10));
+                    ++i;
+                    std::this_thread::yield();
+                }
+            });
 
         for (int edit = 0; edit < 200; ++edit)
         {
