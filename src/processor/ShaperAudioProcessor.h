@@ -486,6 +486,8 @@ public:
     const std::vector<NodeBinding>& getNodeBindings() const noexcept { return curveEdits.bindings; }
     const StageEditState& stageEditState (int stage) const noexcept { return curveEdits.stages[(size_t) stage]; }
     StageEditState& stageEditState (int stage) noexcept { return curveEdits.stages[(size_t) stage]; }
+    /** [any thread] Curve Split changed, for the model side (0) or the audio side (1). */
+    bool isCurveSplitChanged (int side) const noexcept { return curveEdits.curveSplitChanged[(size_t) side].load(); }
     std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
     void clearChangeFlags() noexcept { changeFlags.store (0); }

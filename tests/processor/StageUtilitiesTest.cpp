@@ -150,8 +150,18 @@ namespace
     TEST_F (StageUtilitiesTest, CurveSplitChangesRaiseBothFlagsAndAskForSynchronisation)
     {
         processor->clearChangeFlags();
-        setPlain ("c2r1_chanInd", 0.3f);
+        setPlain ("c2r1_drive", 3.0f);
+        EXPECT_EQ (processor->getChangeFlags() & 3, 0) << "not a listened parameter";
+        setPlain ("c2r1_symWarp", 50.0f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3);
+        EXPECT_FALSE (processor->isCurveSplitChanged (0));
+
+        setPlain ("c2r1_chanInd", 0.3f);
+        EXPECT_TRUE (processor->isCurveSplitChanged (0));
+        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        processor->engineModelSync (1, dt, -1.0f);
+        EXPECT_FALSE (processor->isCurveSplitChanged (0)) << "the model side takes its flag";
+        EXPECT_TRUE (processor->isCurveSplitChanged (1));
         EXPECT_TRUE (processor->anyStageUsesChanInd());
     }
 
