@@ -547,6 +547,9 @@ public:
     void recordStageHistogram (int stage, float x) noexcept;
     /** [audio thread] */
     void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
+    /** Appends the "EQNODES" tree of a side (0-11 main, 12-23 pre EQ) to tree when it differs
+        from the defaults. */
+    void writeStageEqNodes (juce::ValueTree& tree, int side) const;
     void compensateStageDrive (int stage);
     void normalizeInput();
     LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }

@@ -250,6 +250,15 @@ void ShaperAudioProcessor::createRequestedEqEngines()
             ensureEqEngine (side, false);
 }
 
+void ShaperAudioProcessor::writeStageEqNodes (juce::ValueTree& tree, int side) const
+{
+    if (side < 0 || side >= eqnode::numSides)
+        return;
+    auto nodes = eqnode::writeEqNodes (eqBanks[(size_t) side].values, eqFieldTable, side);
+    if (nodes.isValid())
+        tree.appendChild (nodes, nullptr);
+}
+
 //==============================================================================
 // Stamps, band counts and glide times
 

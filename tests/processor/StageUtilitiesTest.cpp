@@ -133,6 +133,19 @@ namespace
         EXPECT_FALSE (processor->hasStageEqEngine (c2r1));
     }
 
+    TEST_F (StageUtilitiesTest, OnlyASideThatDiffersFromTheDefaultsWritesItsNodes)
+    {
+        juce::ValueTree tree ("STATE");
+        processor->writeStageEqNodes (tree, c2r1);
+        EXPECT_EQ (tree.getNumChildren(), 0);
+
+        processor->eqNodeBank (c2r1 + numStages).value (2, 10) = 1.0f;
+        processor->writeStageEqNodes (tree, c2r1 + numStages);
+        processor->writeStageEqNodes (tree, 99);
+        ASSERT_EQ (tree.getNumChildren(), 1);
+        EXPECT_TRUE (tree.getChild (0).hasType ("EQNODES"));
+    }
+
     TEST_F (StageUtilitiesTest, UserEditsMarkTheStageOnlyOutsideSystemScopes)
     {
         {
