@@ -745,7 +745,7 @@ private:
     std::atomic<int> reportedLatency{ 0 };
     std::atomic<int> additionalLatencyForTesting{ 0 };
     float fadeTimeSeconds = -1.0f;
-    float hostTempo = 120.0f;
+    std::atomic<float> hostTempo{ 120.0f }; // written by the renderer, read by the model side
     int lookaheadCapacity = 0;
     int interpolationMode = -1;
 
