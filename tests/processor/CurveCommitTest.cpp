@@ -52,7 +52,7 @@ namespace
                               ::testing::Values (SplitCase{ "NoSplit", -1, false },
                                                  SplitCase{ "SplitOnAnotherStage", c1r1, true },
                                                  SplitCase{ "SplitOnThisStage", c2r2, true }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     struct GlideCase
     {
@@ -75,14 +75,16 @@ namespace
 
         EXPECT_EQ (state.glideCounter[0].load() - before, c.counterStep);
         if (c.counterStep > 0)
+        {
             EXPECT_EQ (state.pendingGlide[0].load(), c.glide);
+        }
         EXPECT_EQ (state.glideCounter[1].load(), 0) << "layer B is not split";
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, CommitGlideTest,
                               ::testing::Values (GlideCase{ "None", -1.0f, 0 }, GlideCase{ "TwentyMs", 0.02f, 0 },
                                                  GlideCase{ "ThirtyMs", 0.03f, 1 }, GlideCase{ "Half", 0.5f, 1 }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     struct SnapCase
     {
@@ -112,7 +114,7 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (Cases, CommitSnapTest,
                               ::testing::Values (SnapCase{ "OneMs", 1.0f, true }, SnapCase{ "FiftyMs", 50.0f, false }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (CurveCommitTest, TheLastNodeBindsNoSegmentLanes)
     {
@@ -245,7 +247,9 @@ namespace
         const int partner = b.nodeWithLink (link);
         ASSERT_GE (partner, 0);
         if (c.node == 0)
+        {
             EXPECT_EQ (partner, 0);
+        }
 
         processor->setNodeLayerLink (c2r2, c.node, false, 0);
         EXPECT_EQ (curve (c2r2, 0).nodes[(size_t) c.node].link, 0);
@@ -255,7 +259,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Cases, LinkNodeTest,
                               ::testing::Values (LinkCase{ "First", 0, 0 }, LinkCase{ "Interior", 1, 1 },
                                                  LinkCase{ "Last", 2, 0 }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (CurveCommitTest, OverSlopeFollowsATiltedLastNodeUnlessSetByHand)
     {

@@ -92,7 +92,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Cases, SymmetryMirrorTest,
                               ::testing::Values (SymmetryCase{ "Full", 100.0f, false },
                                                  SymmetryCase{ "JustBelow", 99.9f, true }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (EngineModelSyncTest, ANewlyLiveBandRowInheritsOnlyWhereUntouched)
     {
@@ -231,8 +231,8 @@ namespace
         ::testing::Values (NoGlideCase{ "c1r1_mix", false, 0, 0 }, NoGlideCase{ "c1r1_qcCollapse", true, c1r1, 5 },
                            NoGlideCase{ "c2r1_drive", true, c2r1, 0 }, NoGlideCase{ "c4r3_chanSep", true, c4r3, 3 },
                            NoGlideCase{ "drive", false, 0, 0 }, NoGlideCase{ "c9r1_drive", false, 0, 0 }),
-        [] (const auto& info)
-        { return std::string (info.param.id) == "drive" ? std::string ("bare_drive") : std::string (info.param.id); });
+        [] (const auto& row)
+        { return std::string (row.param.id) == "drive" ? std::string ("bare_drive") : std::string (row.param.id); });
 
     struct AmountCase
     {
@@ -266,7 +266,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Cases, SymWarpSetterTest,
                               ::testing::Values (AmountCase{ "Above", 1.5f, 1.0f }, AmountCase{ "Below", -0.2f, 0.0f },
                                                  AmountCase{ "Inside", 0.25f, 0.25f }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (EngineModelSyncTest, PushingSymWarpAndCollapseTakesThePercentParameters)
     {

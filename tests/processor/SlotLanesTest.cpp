@@ -73,7 +73,7 @@ namespace
                                                  FieldCase{ "GravityBelowFloorInterior", laneGravity, 1, 0.015f, 0.0f },
                                                  FieldCase{ "GravityOnFirstNode", laneGravity, 0, 0.015f, unchanged },
                                                  FieldCase{ "GravityOnLastNode", laneGravity, 2, 0.015f, unchanged }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (SlotLanesTest, AnXLanePastTheNeighbourReordersAndKeepsUidAndSlot)
     {
@@ -121,7 +121,7 @@ namespace
                                                  RingCase{ "SevenOnFive", 7.0f, 5, 2.0f },
                                                  RingCase{ "InsideTheRing", 3.0f, 5, 3.0f },
                                                  RingCase{ "EmptyRingCountsAsOne", 3.5f, 0, 0.5f }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (SlotLanesTest, SegmentLanesReachTheClaimedSegment)
     {

@@ -35,7 +35,9 @@ namespace
             total += bin.load();
         EXPECT_EQ (total, c.bin < 0 ? 0.0f : 1.0f);
         if (c.bin >= 0)
+        {
             EXPECT_EQ (levels.raw[(size_t) c.bin].load(), 1.0f);
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (
@@ -43,7 +45,7 @@ namespace
         ::testing::Values (HistogramCase{ "PlusOne", 1.0f, 255 }, HistogramCase{ "MinusOne", -1.0f, 0 },
                            HistogramCase{ "Half", 0.5f, 192 }, HistogramCase{ "BelowTheFloor", 0.00005f, -1 },
                            HistogramCase{ "NotFinite", std::numeric_limits<float>::infinity(), -1 }),
-        [] (const auto& info) { return std::string (info.param.name); });
+        [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (StageUtilitiesTest, TheDisplayTakesTheRawBinsAndEmptiesThem)
     {
@@ -90,7 +92,7 @@ namespace
                               ::testing::Values (BandCase{ "PointNine", 0.9f, 1 }, BandCase{ "One", 1.0f, 2 },
                                                  BandCase{ "Five", 5.0f, 3 }, BandCase{ "Negative", -2.0f, 1 },
                                                  BandCase{ "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1 }),
-                              [] (const auto& info) { return std::string (info.param.name); });
+                              [] (const auto& row) { return std::string (row.param.name); });
 
     TEST_F (StageUtilitiesTest, WithoutTheParameterOneBand)
     {
