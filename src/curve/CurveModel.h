@@ -239,6 +239,10 @@ public:
     bool segmentFoldActive (int s) const noexcept;
     bool edgeSegmentOffCentre (int s) const noexcept;
     float effectiveTilt (int i) const noexcept;
+    /** The slope leaving the last node: the last segment's slope at the last node's evaluation x,
+        turned by its tilt mirror, clamped to 0..1; -1 with fewer than 2 nodes or an untilted (0.5)
+        last node. At rest the evaluation x and tilt mirror equal the node's own x and tilt. */
+    float lastNodeSlope();
     float effectiveSkew (int i) const noexcept;
     float effectiveSqueeze (int i) const noexcept;
 

@@ -4,9 +4,11 @@
 // reads run on the thread that evaluates the curve.
 
 #include "chain/Fnv1a.h"
+#include "curve/CornerGeometry.h"
 #include "curve/CurveModel.h"
 #include "curve/CurveNodeCompare.h"
 #include "curve/NodeShaping.h"
+#include "curve/ShapeRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,6 +390,16 @@ bool CurveModel::edgeSegmentOffCentre (int s) const noexcept
     if (s == 0 && mirTilt[0] != 0.5f)
         return true;
     return s == nodeCount() - 2 && mirTilt[(size_t) last] != 0.5f;
+}
+
+float CurveModel::lastNodeSlope()
+{
+    const int n = nodeCount();
+    if (n < 2 || nodes.back().tilt == 0.5f)
+        return -1.0f;
+    const auto last = static_cast<size_t> (n - 1);
+    const float slope = rotateSlope (segmentSlope (*this, n - 2, evalPos[last].x), mirTilt[last]);
+    return std::isfinite (slope) ? std::clamp (slope, 0.0f, 1.0f) : -1.0f;
 }
 
 } // namespace shaper::model

@@ -60,8 +60,8 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
     , parameters (*this, nullptr, "PARAMS", createLayout())
     , eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs())
-    , nodePool (pool::nodeKind(), nullptr, pool::nodeLaneDescs())
-    , segmentPool (pool::segKind(), nullptr, pool::segmentLaneDescs())
+    , nodePool (pool::nodeKind(), &curvePoolOwner, pool::nodeLaneDescs())
+    , segmentPool (pool::segKind(), &curvePoolOwner, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
     configureParameters();
@@ -288,12 +288,6 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 int ShaperAudioProcessor::mainInputChannels() const noexcept
 {
     return getMainBusNumInputChannels();
-}
-
-//==============================================================================
-void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, float newValue)
-{
-    juce::ignoreUnused (parameterId, newValue);
 }
 
 //==============================================================================

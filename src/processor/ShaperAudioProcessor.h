@@ -17,6 +17,7 @@
 #include "params/SlotPool.h"
 #include "processor/BypassState.h"
 #include "processor/ClipDetailScratch.h"
+#include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
@@ -440,6 +441,116 @@ public:
     bool isEqDirty() const noexcept { return eqDirty.load() != 0; }
     void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
 
+    //==============================================================================
+    // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside
+    // the offline engine step also on the rendering thread, where the edit lock holds nothing).
+
+    /** Couples the layers, pushes the curve's host lanes, marks and publishes the change and asks
+        for an engine model synchronisation. glideSeconds -1 for none. */
+    void commitCurveEdit (int stage, int layer, float glideSeconds);
+    /** For each linked node of source, the first node of target with its link id takes its fields
+        (keeping its uid); true when target changed. */
+    bool mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target);
+    void markStageUserEdited (int stage);
+    /** layer 0, 1 or negative for both. */
+    void captureChainOpValues (int stage, int layer);
+    bool padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const;
+    void bindNodeSlot (int stage, int nodeIndex, int layer);
+    void unbindNodeSlot (int stage, int nodeIndex, int layer);
+    void bindSegmentLanes (int stage, int nodeIndex, int layer);
+    void endSegmentGestures();
+    void beginNodeDrag();
+    int endNodeDrag();
+    /** mode 1 incremental, anything else forced. */
+    void pushNodeCounts (int stage, int mode);
+    void pushNodeCountsAllStages();
+    void pushNodeLanes (int stage, int mode);
+    void pushOverSlope (int stage);
+    void setOverSlopeManual (int stage, bool manual);
+    void setNodeLayerLink (int stage, int nodeIndex, bool link, int layer);
+    void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
+    /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
+    model::CurveModel& curveForEdit (int stage, int layer);
+    /** The claim key of a node of a stage layer in the "node" and "seg" pools. */
+    static int nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept;
+    /** Copies a curve edit to the stage's CURVE-linked partners. */
+    void propagateCurveEdit (int stage);
+    /** Keeps a node or segment motion of a drag. */
+    void recordMotion (const MotionEvent& event);
+    const MotionEvent& getLastMotion() const noexcept { return curveEdits.lastMotion; }
+    int getMotionCount() const noexcept { return curveEdits.motionCount; }
+    /** Audio blocks rendered within the last quarter second. */
+    bool audioIsRunning();
+    /** A segment's ten lane values (Ctrl X and Ctrl Y: NaN without a pad axis). */
+    static std::array<float, pool::segmentLaneCount> segmentLaneValues (const model::CurveNode& node) noexcept;
+    const std::vector<NodeBinding>& getNodeBindings() const noexcept { return curveEdits.bindings; }
+    const StageEditState& stageEditState (int stage) const noexcept { return curveEdits.stages[(size_t) stage]; }
+    StageEditState& stageEditState (int stage) noexcept { return curveEdits.stages[(size_t) stage]; }
+    std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
+    std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
+    void clearChangeFlags() noexcept { changeFlags.store (0); }
+
+    //==============================================================================
+    // Engine model synchronisation: mode 0 full (construction), 1 model side, 2 audio side.
+
+    bool engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds);
+    void updateStageFlags() noexcept;
+    /** Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
+    bool initSplitLayer (int stage);
+    bool adoptAudioResults();
+    /** [audio thread] */
+    std::uint8_t prepareAudioSplit() noexcept;
+    /** [audio thread] */
+    void handBackAudioResults() noexcept;
+    void copyFramesToLayerB();
+    void engineModelSyncOnce();
+    /** Some stage's Curve Split ("chanInd") is above 0. */
+    bool layersSplit() const noexcept;
+
+    // Slot lanes applied to the curves (inside the synchronisation).
+    bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
+    bool applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
+                         bool& moved);
+    bool applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
+                            bool gate, bool applyPadAxes);
+    /** A Fold Shape lane value wrapped into a fold ring of that many shapes (at least 1). */
+    static float foldShapeInRing (float value, int ringSize) noexcept;
+
+    //==============================================================================
+    // No-glide marks, symmetry and collapse, stage EQ engines and small stage utilities.
+
+    bool setNoGlide (const juce::String& parameterId, bool on);
+    void setNoGlideMask (int stage, std::uint8_t mask);
+    static bool parseNoGlideId (const juce::String& parameterId, int& stage, int& bit);
+    std::uint8_t noGlideMask (int stage) const noexcept { return noGlideBits[(size_t) stage].load(); }
+    bool isAnyNoGlide() const noexcept { return anyNoGlide.load(); }
+    void setSymWarp (int stage, float amount, int mode);
+    void setQcCollapse (int stage, float amount, int mode);
+    void pushSymWarpAndCollapse();
+    void syncStageSymWarp (int stage);
+    void invalidateStageSymmetry() noexcept;
+    /** Creates the side's engine when a node is on; on the audio thread only marks the side. */
+    void ensureStageEqEngine (int side);
+    void ensureEqEngine (int side, bool forced);
+    bool hasStageEqEngine (int side) const noexcept { return curveEdits.eqEngineCreated[(size_t) side].load(); }
+    std::uint32_t getPendingEngineMask() const noexcept { return curveEdits.pendingEngineMask.load(); }
+    static bool canDisableGlide (const juce::String& parameterId);
+    bool isGlideDisabled (const juce::String& parameterId) const;
+    bool anyStageUsesChanInd() const noexcept { return layersSplit(); }
+    bool slideReadEnabled() const noexcept { return slideRead; }
+    bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
+    bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
+    static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;
+    /** [audio thread] */
+    void recordStageHistogram (int stage, float x) noexcept;
+    /** [audio thread] */
+    void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
+    void compensateStageDrive (int stage);
+    void normalizeInput();
+    LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
+    /** Seconds of a stage's glide from its time parameter and sync choice. */
+    float stageGlideSeconds (int stage) const noexcept;
+
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -528,12 +639,25 @@ private:
     void syncColumnBands();
     void serviceLinkQueue();
     void servicePendingEq();
+    // Curve commits, lanes and the engine model synchronisation.
+    void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
+    void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);
+    void pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental);
+    bool addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode);
+    bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
+    bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
+    bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
+    void inheritEqSide (int sourceSide, int targetSide);
+    int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
+                       bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
+    bool onWholeCell (int stage) const noexcept;
+    void createRequestedEqEngines();
+    bool audioRanRecently();
+    bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     void consumeMotionEvents (int numSamples, bool offline) noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void morphStep (bool force);
     void leaveMorphIfEmpty();
-    bool engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds) noexcept;
-    void updateStageFlags() noexcept;
     void applyMorphBlend (bool fromMessageThread) noexcept;
     void gridStep() noexcept;
     void prepareMorphCellsOffline();
@@ -568,6 +692,30 @@ private:
     CachedParameters cachedParameters;
     eqnode::EqFieldTable eqFieldTable;
     std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
+
+    // The owner of the "node" and "seg" pools: a lane's value change asks for an engine model
+    // synchronisation, which applies it to the curve. Claim labels and pushes of claim values
+    // arrive with the claim operations.
+    class PoolOwner : public pool::Owner
+    {
+    public:
+        explicit PoolOwner (std::atomic<std::uint8_t>& flags)
+            : changeFlags (flags)
+        {
+        }
+        void laneChanged (int, int, juce::AudioProcessorParameter*) override { changeFlags.fetch_or (0x3); }
+        void hostLaneValue (int, int, float) override {}
+        juce::String claimLabel (int key) override;
+        void pushClaimValues (int, int) override {}
+        void parameterInfoChanged() override {}
+        juce::String laneNameFor (int, int, const juce::String& defaultName) override { return defaultName; }
+
+    private:
+        std::atomic<std::uint8_t>& changeFlags;
+    };
+
+    std::atomic<std::uint8_t> changeFlags{ 0 };
+    PoolOwner curvePoolOwner{ changeFlags };
     pool::SlotPool eqPool;
     pool::SlotPool nodePool;
     pool::SlotPool segmentPool;
@@ -626,8 +774,8 @@ private:
     bool stereoNeutral = true;
     bool generalKernel = false;
     StageFrameState frameState;
-    bool anyNoGlide = false;
-    std::array<std::uint8_t, numStages> noGlideBits{};
+    std::atomic<bool> anyNoGlide{ false };
+    std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;
@@ -661,7 +809,7 @@ private:
     bool previousBlockNonRealtime = false;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
-    std::atomic<std::uint8_t> changeFlags{ 0 };
+    CurveEditState curveEdits;
 
     // Transport
     bool wasPlaying = false;

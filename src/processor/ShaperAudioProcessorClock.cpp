@@ -15,7 +15,7 @@ namespace
     constexpr std::uint8_t audioSyncRequest = 1u << 1;
     constexpr float shortestStepSeconds = 0.005f;
     constexpr float longestStepSeconds = 0.04f;
-    constexpr int audioSyncMode = 1;
+    constexpr int audioSyncMode = 2;
     constexpr float noGlide = -1.0f;
 } // namespace
 
@@ -94,7 +94,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     if (msgBlendBusy.load() == 0)
         applyMorphBlend (false);
     if ((changeFlags.fetch_and ((std::uint8_t) ~audioSyncRequest) & audioSyncRequest) != 0)
-        engineModelSync (audioSyncMode, tickSeconds, noGlide);
+        engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
     gridStep();
 }
 

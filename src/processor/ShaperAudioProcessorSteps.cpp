@@ -22,10 +22,6 @@ void ShaperAudioProcessor::takePendingFrames (bool offline)
 }
 void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::syncEngineModel (float timeStepSeconds)
-{
-    juce::ignoreUnused (timeStepSeconds);
-}
 void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
@@ -38,12 +34,6 @@ void ShaperAudioProcessor::morphStep (bool force)
     juce::ignoreUnused (force);
 }
 void ShaperAudioProcessor::leaveMorphIfEmpty() {}
-bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds) noexcept
-{
-    juce::ignoreUnused (mode, timeStepSeconds, glideHintSeconds);
-    return false;
-}
-void ShaperAudioProcessor::updateStageFlags() noexcept {}
 void ShaperAudioProcessor::applyMorphBlend (bool fromMessageThread) noexcept
 {
     juce::ignoreUnused (fromMessageThread);

@@ -35,6 +35,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     applyQualityPreset();
     syncSlotPoolNodes();
     applyPendingOversamplerBuilds();
+    createRequestedEqEngines();
     oversamplingManager.serveRequest();
 
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.

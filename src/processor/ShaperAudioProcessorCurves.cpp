@@ -1,0 +1,607 @@
+// Curve commits of ShaperAudioProcessor: the one call every curve change ends in, which couples the
+// two layers of a stage, writes the curve's host lanes (node counts, node and segment slot lanes,
+// over-slope), marks what must be re-baked and hands the change to the audio side; and the
+// processor's side of node and segment drags and of the links between layer-A and layer-B nodes.
+// Message thread, or the rendering thread inside the offline engine step.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/ParameterWrites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int layerB = 1;
+    constexpr std::uint8_t bothSyncRequests = 0x3;
+    constexpr float shortestTimedGlide = 0.03f;
+    constexpr float segmentGlideSnapSeconds = 0.0015f;
+    constexpr float overSlopeTolerance = 1.0e-4f;
+    constexpr int foldShapeLane = 3;
+    constexpr int ctrlXLane = 7;
+    constexpr int ctrlYLane = 8;
+    constexpr int keyLayerShift = 27;
+
+    bool validStageLayer (int stage, int layer) noexcept
+    {
+        return stage >= 0 && stage < numStages && (layer == layerA || layer == layerB);
+    }
+
+    bool sameBits (float a, float b) noexcept
+    {
+        if (std::isnan (a) || std::isnan (b))
+            return false;
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
+    }
+
+    void endGestures (const NodeBinding& binding)
+    {
+        for (auto* lane : binding.lanes)
+            if (lane != nullptr)
+                lane->endChangeGesture();
+    }
+} // namespace
+
+juce::String ShaperAudioProcessor::PoolOwner::claimLabel (int key)
+{
+    const auto owner = ((std::uint32_t) key) >> keyLayerShift;
+    return stageDisplayName ((int) (owner / 2)) + ((owner & 1u) != 0 ? " B" : " A");
+}
+
+int ShaperAudioProcessor::nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept
+{
+    const auto owner = (std::uint32_t) (stage * 2 + layer) << keyLayerShift;
+    return (int) (owner | (uid & model::CurveModel::maxNodeUid));
+}
+
+model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
+{
+    // The ghost takes layer-A edits only while the grid sits on it; ghosts arrive with the frame
+    // grid, so until then every edit goes to the layer itself.
+    return stageArea.stage (stage).layers[(size_t) layer];
+}
+
+bool ShaperAudioProcessor::layersSplit() const noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        if (read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f) > 0.0f)
+            return true;
+    return false;
+}
+
+void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSeconds)
+{
+    if (!validStageLayer (stage, layer))
+        return;
+
+    const EditLock lock (*this);
+    auto& record = stageArea.stage (stage);
+    auto& state = curveEdits.stages[(size_t) stage];
+    markStageUserEdited (stage);
+
+    const bool split = layersSplit();
+    auto& target = curveForEdit (stage, layerA);
+    if (split)
+    {
+        if (layer == layerB)
+            mirrorLinkedNodes (record.layers[layerB], target);
+        else
+            mirrorLinkedNodes (target, record.layers[layerB]);
+    }
+
+    if (layer == layerA && !morphBlendingActive() && state.ghost != nullptr)
+    {
+        ++state.ghostRevision;
+        refreshGridCells();
+    }
+
+    pushNodeLanes (stage, 1);
+    pushOverSlope (stage);
+
+    record.curveDirty[(size_t) layer] = true;
+    if (split)
+        record.curveDirty[(size_t) (1 - layer)] = true;
+
+    if (glideSeconds >= shortestTimedGlide)
+    {
+        // The time goes first; the counter's release increment publishes it.
+        for (int l : { layer, 1 - layer })
+        {
+            if (l != layer && !split)
+                continue;
+            state.pendingGlide[(size_t) l].store (glideSeconds, std::memory_order_relaxed);
+            state.glideCounter[(size_t) l].fetch_add (1, std::memory_order_release);
+        }
+    }
+
+    state.writeBackForced.store (true);
+    state.writeBackPending.store (true);
+
+    const float smoothing = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
+    if (smoothing <= segmentGlideSnapSeconds)
+    {
+        record.layers[layerA].snapSegmentGlides();
+        record.layers[layerB].snapSegmentGlides();
+        target.snapSegmentGlides();
+    }
+
+    publishCurves (glideSeconds);
+    changeFlags.fetch_or (bothSyncRequests);
+    propagateCurveEdit (stage);
+}
+
+void ShaperAudioProcessor::propagateCurveEdit (int stage)
+{
+    // The CURVE link group copies edits to its partners once stage links exist.
+    juce::ignoreUnused (stage);
+}
+
+bool ShaperAudioProcessor::mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target)
+{
+    bool changed = false;
+    const int n = (int) source.nodes.size();
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& node = source.nodes[(size_t) i];
+        if (node.link == 0)
+            continue;
+        const int j = target.nodeWithLink (node.link);
+        if (j < 0)
+            continue;
+
+        auto copy = node;
+        copy.uid = target.nodes[(size_t) j].uid;
+        int newIndex = j;
+        changed = target.replaceNode (j, copy, newIndex) || changed;
+        if (newIndex >= 0 && newIndex < (int) target.nodes.size() && newIndex < model::CurveModel::maxNodes &&
+            i < model::CurveModel::maxNodes)
+        {
+            target.copySegmentGlide (newIndex, source, i);
+            if (source.segBlendActive || target.segBlendActive)
+                target.segBlendActive = true;
+        }
+    }
+    return changed;
+}
+
+void ShaperAudioProcessor::markStageUserEdited (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    if (ChangeOrigin::isActiveOnThisThread() && ChangeOrigin::current() != ChangeOrigin::userEdit &&
+        ChangeOrigin::current() != ChangeOrigin::randomiserRoll)
+        return;
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && manager->isThisTheMessageThread())
+        curveEdits.stages[(size_t) stage].userEdited = true;
+}
+
+void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    auto& state = curveEdits.stages[(size_t) stage];
+    for (int l : { layerA, layerB })
+        if (layer < 0 || layer == l)
+            ++state.controlValuesRevision[(size_t) l];
+    // The live control tables that take the op values arrive with the live controls.
+    state.writeBackPending.store (true);
+}
+
+bool ShaperAudioProcessor::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const
+{
+    // Without pad-lane listeners no lane can hold a control.
+    juce::ignoreUnused (stage, side, uid, control);
+    return false;
+}
+
+//==============================================================================
+// Node and segment drags
+
+bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer,
+                                           int partnerNode)
+{
+    const int slot = nodePool.claim (nodeClaimKey (stage, layer, uid));
+    if (slot < 0)
+        return false;
+    nodePool.clearTouched (slot);
+
+    NodeBinding binding;
+    binding.stage = stage;
+    binding.layer = (std::uint8_t) layer;
+    binding.node = node;
+    binding.partnerLayer = partnerLayer;
+    binding.partnerNode = partnerNode;
+    for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+    {
+        binding.lanes[(size_t) lane] = nodePool.laneParameter (slot, lane);
+        if (auto* parameter = binding.lanes[(size_t) lane])
+            parameter->beginChangeGesture();
+    }
+    curveEdits.bindings.push_back (binding);
+    return true;
+}
+
+void ShaperAudioProcessor::bindNodeSlot (int stage, int nodeIndex, int layer)
+{
+    if (!validStageLayer (stage, layer))
+        return;
+    auto& curve = curveForEdit (stage, layer);
+    if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size())
+        return;
+
+    auto& bindings = curveEdits.bindings;
+    const auto bound = [&bindings, stage] (int l, int n)
+    {
+        return std::any_of (bindings.begin(), bindings.end(),
+                            [=] (const NodeBinding& b) { return b.stage == stage && b.layer == l && b.node == n; });
+    };
+    if (bound (layer, nodeIndex))
+        return;
+
+    curve.ensureNodeUids();
+    const auto& node = curve.nodes[(size_t) nodeIndex];
+    if (!addNodeBinding (stage, layer, nodeIndex, node.uid, -1, -1))
+        return;
+
+    if (!layersSplit() || node.link == 0)
+        return;
+    auto& other = curveForEdit (stage, 1 - layer);
+    const int partner = other.nodeWithLink (node.link);
+    if (partner < 0 || bound (1 - layer, partner))
+        return;
+    other.ensureNodeUids();
+    addNodeBinding (stage, 1 - layer, partner, other.nodes[(size_t) partner].uid, layer, nodeIndex);
+}
+
+void ShaperAudioProcessor::unbindNodeSlot (int stage, int nodeIndex, int layer)
+{
+    auto& bindings = curveEdits.bindings;
+    auto direct = std::find_if (bindings.begin(), bindings.end(),
+                                [=] (const NodeBinding& b)
+                                { return b.stage == stage && b.layer == layer && b.node == nodeIndex; });
+    if (direct == bindings.end())
+        return;
+    endGestures (*direct);
+    bindings.erase (direct);
+
+    auto partner = std::find_if (bindings.begin(), bindings.end(),
+                                 [=] (const NodeBinding& b)
+                                 { return b.stage == stage && b.partnerLayer == layer && b.partnerNode == nodeIndex; });
+    if (partner == bindings.end())
+        return;
+    endGestures (*partner);
+    bindings.erase (partner);
+}
+
+void ShaperAudioProcessor::bindSegmentLanes (int stage, int nodeIndex, int layer)
+{
+    if (!validStageLayer (stage, layer))
+        return;
+    auto& curve = curveForEdit (stage, layer);
+    if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size() - 1)
+        return;
+
+    curve.ensureNodeUids();
+    const int slot = segmentPool.claim (nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid));
+    if (slot < 0)
+        return;
+
+    curveEdits.dragStage = stage;
+    curveEdits.dragLayer = (std::uint8_t) layer;
+    curveEdits.unwrap.fill (std::numeric_limits<float>::quiet_NaN());
+    segmentPool.clearTouched (slot);
+
+    auto& gestures = curveEdits.segmentGestures;
+    for (int lane = 0; lane < std::min (segmentPool.laneCount(), pool::segmentLaneCount); ++lane)
+    {
+        auto* parameter = segmentPool.laneParameter (slot, lane);
+        if (parameter == nullptr || std::find (gestures.begin(), gestures.end(), parameter) != gestures.end())
+            continue;
+        gestures.push_back (parameter);
+        parameter->beginChangeGesture();
+    }
+}
+
+void ShaperAudioProcessor::endSegmentGestures()
+{
+    for (auto* parameter : curveEdits.segmentGestures)
+        parameter->endChangeGesture();
+    curveEdits.segmentGestures.clear();
+    curveEdits.dragStage = -1;
+}
+
+void ShaperAudioProcessor::beginNodeDrag()
+{
+    ++curveEdits.nodeDragDepth;
+}
+
+int ShaperAudioProcessor::endNodeDrag()
+{
+    curveEdits.nodeDragDepth = std::max (0, curveEdits.nodeDragDepth - 1);
+    return curveEdits.nodeDragDepth;
+}
+
+//==============================================================================
+// Host lanes of node counts, nodes and segments
+
+void ShaperAudioProcessor::pushNodeCounts (int stage, int mode)
+{
+    pushNodeLanes (stage, mode);
+}
+
+void ShaperAudioProcessor::pushNodeCountsAllStages()
+{
+    curveEdits.restoring = true;
+    for (int stage = 0; stage < numStages; ++stage)
+        pushNodeLanes (stage, 0);
+    curveEdits.restoring = false;
+}
+
+void ShaperAudioProcessor::pushNodeLanes (int stage, int mode)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    const bool incremental = mode == 1;
+    const bool running = incremental && audioIsRunning();
+    const bool nodeMotion = running && !curveEdits.bindings.empty();
+    auto& state = curveEdits.stages[(size_t) stage];
+    const auto& addresses = cachedParameters.stages[(size_t) stage];
+
+    for (int layer : { layerA, layerB })
+    {
+        if (layer == layerB && !layersSplit())
+            return;
+        const auto& curve = layer == layerA ? curveForEdit (stage, layerA) : stageArea.stage (stage).layers[layerB];
+        pushNodeSlotLanes (stage, layer, curve, incremental, nodeMotion);
+
+        const auto n = (float) curve.nodes.size();
+        if (!incremental || n != state.lastPushedCount[(size_t) layer])
+            setParameterProgrammaticallyIfChanged (layer == layerA ? addresses.nodeCount : addresses.nodeCountB, n);
+        state.lastPushedCount[(size_t) layer] = n;
+
+        pushSegmentSlotLanes (stage, layer, curve, incremental);
+    }
+}
+
+void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental,
+                                              bool nodeMotion)
+{
+    const auto& bindings = curveEdits.bindings;
+    const bool bound =
+        nodeMotion && std::any_of (bindings.begin(), bindings.end(),
+                                   [=] (const NodeBinding& b) { return b.stage == stage && b.layer == layer; });
+
+    for (int slot = 0; slot < nodePool.slotCount(); ++slot)
+    {
+        const int key = nodePool.keyOf (slot);
+        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
+        if (key == pool::noClaim || uid == 0 ||
+            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+            continue;
+        const int index = curve.nodeIndexOfUid (uid);
+        if (index < 0)
+            continue;
+
+        const auto& node = curve.nodes[(size_t) index];
+        const std::array<float, pool::nodeLaneCount> values{ (node.x + 1.0f) * 0.5f,
+                                                             (node.y + 1.0f) * 0.5f,
+                                                             node.smooth,
+                                                             node.hardness,
+                                                             node.tilt,
+                                                             (float) node.bypass,
+                                                             node.skew,
+                                                             node.squeeze };
+        for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+        {
+            const float value = values[(size_t) lane];
+            if (bound && lane < 2 && std::isfinite (value))
+            {
+                const auto* raw = nodePool.rawValue (slot, lane);
+                const float host = raw != nullptr ? raw->load() : value;
+                if (host != value)
+                    recordMotion ({ stage, layer, MotionEvent::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
+                                    lane == 0 ? node.x : node.y });
+            }
+            pushLane (nodePool, slot, lane, value, incremental);
+        }
+    }
+}
+
+void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental)
+{
+    const bool segmentMotion = incremental && stage == curveEdits.dragStage && !curveEdits.segmentGestures.empty() &&
+                               layer == curveEdits.dragLayer && audioIsRunning();
+    const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
+
+    for (int slot = 0; slot < segmentPool.slotCount(); ++slot)
+    {
+        const int key = segmentPool.keyOf (slot);
+        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
+        if (key == pool::noClaim || uid == 0 ||
+            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+            continue;
+        const int index = curve.nodeIndexOfUid (uid);
+        if (index < 0 || index >= (int) curve.nodes.size() - 1)
+            continue;
+
+        const auto values = segmentLaneValues (curve.nodes[(size_t) index]);
+        for (int lane = 0; lane < std::min (segmentPool.laneCount(), pool::segmentLaneCount); ++lane)
+        {
+            const float value = values[(size_t) lane];
+            if (!std::isfinite (value))
+                continue;
+            auto* parameter = segmentPool.laneParameter (slot, lane);
+            if (segmentMotion && lane != ctrlXLane && lane != ctrlYLane && parameter != nullptr)
+            {
+                const float before = parameter->getValue();
+                const float after = normalisedFromPlain (*parameter, value);
+                if (std::abs (before - after) > 1.0e-6f)
+                {
+                    const float g = parameter->convertFrom0to1 (before);
+                    const float d = parameter->convertFrom0to1 (after);
+                    if (lane == foldShapeLane && slot < CurveEditState::segmentSlots)
+                    {
+                        const auto m = (float) ring;
+                        float t = std::fmod (d - g, m);
+                        if (t > m * 0.5f)
+                            t -= m;
+                        if (t < -m * 0.5f)
+                            t += m;
+                        float& accumulator = curveEdits.unwrap[(size_t) slot];
+                        const float old = std::isnan (accumulator) ? g : accumulator;
+                        accumulator = old + t;
+                        recordMotion ({ stage, layer, MotionEvent::segmentKind, lane, uid, old, accumulator, g, d });
+                    }
+                    else
+                        recordMotion ({ stage, layer, MotionEvent::segmentKind, lane, uid, g, d, g, d });
+                }
+            }
+            pushLane (segmentPool, slot, lane, value, incremental);
+        }
+    }
+}
+
+std::array<float, pool::segmentLaneCount>
+ShaperAudioProcessor::segmentLaneValues (const model::CurveNode& node) noexcept
+{
+    // Ctrl X and Ctrl Y carry a pad axis only while the slot is bound to one; they are not pushed.
+    constexpr float none = std::numeric_limits<float>::quiet_NaN();
+    return { node.bendS,      node.bendEL,    node.foldCount, node.foldShape, node.foldSpan,
+             node.foldHeight, node.foldTaper, none,           none,           node.foldNodeTaper };
+}
+
+void ShaperAudioProcessor::pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental)
+{
+    if (!std::isfinite (value))
+        return;
+    float& last = slotPool.lastValue (slot, lane);
+    const bool equal = sameBits (last, value);
+    last = value;
+    if (incremental && equal)
+        return;
+    if (curveEdits.restoring && hostHoldsSlot (slotPool, slot))
+        return;
+    slotPool.pushValue (slot, lane, value);
+}
+
+bool ShaperAudioProcessor::hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept
+{
+    return slotStampIsRecent (slotPool, slot);
+}
+
+void ShaperAudioProcessor::recordMotion (const MotionEvent& event)
+{
+    // Motion capture keeps events once it records; until then the last one is kept for readers.
+    curveEdits.lastMotion = event;
+    ++curveEdits.motionCount;
+}
+
+bool ShaperAudioProcessor::audioIsRunning()
+{
+    return audioRanRecently();
+}
+
+//==============================================================================
+// Over-slope and layer links
+
+void ShaperAudioProcessor::pushOverSlope (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    auto& state = curveEdits.stages[(size_t) stage];
+    if (state.overSlopeManual || cachedParameters.stages[(size_t) stage].overSlope == nullptr)
+        return;
+    auto* parameter = parameters.getParameter (stagePrefixString (stage) + "overSlope");
+    if (parameter == nullptr)
+        return;
+
+    float a = curveForEdit (stage, layerA).lastNodeSlope();
+    if (a < 0.0f)
+    {
+        if (!state.overSlopeFromCurve)
+            return;
+        a = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        state.overSlopeFromCurve = false;
+    }
+    else
+        state.overSlopeFromCurve = true;
+
+    if (std::abs (parameter->convertFrom0to1 (parameter->getValue()) - a) > overSlopeTolerance)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (a));
+}
+
+void ShaperAudioProcessor::setOverSlopeManual (int stage, bool manual)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    auto& state = curveEdits.stages[(size_t) stage];
+    state.overSlopeManual = manual;
+    if (manual)
+        state.overSlopeFromCurve = false;
+    else
+        pushOverSlope (stage);
+}
+
+void ShaperAudioProcessor::setNodeLayerLink (int stage, int nodeIndex, bool link, int layer)
+{
+    if (!validStageLayer (stage, layer))
+        return;
+    const EditLock lock (*this);
+    auto& record = stageArea.stage (stage);
+    auto& curve = record.layers[(size_t) layer];
+    auto& other = record.layers[(size_t) (1 - layer)];
+    const int n = (int) curve.nodes.size();
+    if (nodeIndex < 0 || nodeIndex >= n)
+        return;
+
+    if (link)
+    {
+        const auto node = curve.nodes[(size_t) nodeIndex];
+        int partner = 0;
+        if (nodeIndex == n - 1)
+            partner = (int) other.nodes.size() - 1;
+        else if (nodeIndex > 0)
+            partner = other.insertNode (node.x, node.y);
+        if (partner < 0)
+            return;
+        const int id = 1 + std::max (curve.maxNodeLink(), other.maxNodeLink());
+        curve.setNodeLink (nodeIndex, id);
+        other.setNodeLink (partner, id);
+        auto copy = curve.nodes[(size_t) nodeIndex];
+        other.replaceNodeClamped (partner, copy);
+    }
+    else
+    {
+        const int old = curve.nodes[(size_t) nodeIndex].link;
+        curve.setNodeLink (nodeIndex, 0);
+        const int partner = old != 0 ? other.nodeWithLink (old) : -1;
+        if (partner >= 0)
+            other.setNodeLink (partner, 0);
+    }
+
+    commitCurveEdit (stage, layer, -1.0f);
+}
+
+void ShaperAudioProcessor::removeLinkedPartnerNode (int stage, int layer, int nodeIndex)
+{
+    if (!validStageLayer (stage, layer))
+        return;
+    auto& record = stageArea.stage (stage);
+    const auto& curve = record.layers[(size_t) layer];
+    if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size() || curve.nodes[(size_t) nodeIndex].link == 0)
+        return;
+    auto& other = record.layers[(size_t) (1 - layer)];
+    const int partner = other.nodeWithLink (curve.nodes[(size_t) nodeIndex].link);
+    if (partner > 0 && partner < (int) other.nodes.size() - 1)
+        other.removeNode (partner);
+}
+
+} // namespace shaper

@@ -1,0 +1,402 @@
+// Slot lanes applied to the curves: the way back from the host lanes of the "node" and "seg"
+// pools into the claimed nodes and segments, run by the engine model synchronisation. On the model
+// side the pool's last-value table is brought up to date so the next push does not echo the host;
+// on the audio side (mode 2) it is left alone, since it is message-side data.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int layerB = 1;
+    constexpr int audioMode = 2;
+    constexpr int keyLayerShift = 27;
+    constexpr float laneTolerance = 1.0e-6f;
+    constexpr float gravitySnapBelow = 0.02f;
+    constexpr float centreSnap = 0.01f;
+    constexpr float bendSnapBelow = 0.02f;
+
+    enum NodeLane
+    {
+        laneX,
+        laneY,
+        laneGravity,
+        laneHardness,
+        laneTilt,
+        laneBypass,
+        laneSkew,
+        laneSqueeze
+    };
+
+    enum SegmentLane
+    {
+        laneBendX,
+        laneBendY,
+        laneFold,
+        laneFoldShape,
+        laneFoldSpan,
+        laneFoldHeight,
+        laneFoldTaper,
+        laneCtrlX,
+        laneCtrlY,
+        laneNodeTaper
+    };
+
+    struct ClaimedNode
+    {
+        int slot = 0;
+        int index = 0;
+        std::uint32_t uid = 0;
+    };
+
+    float centred (float value) noexcept
+    {
+        return std::abs (value - 0.5f) <= centreSnap ? 0.5f : value;
+    }
+
+    float bend (float value) noexcept
+    {
+        const float clamped = std::clamp (value, -1.0f, 1.0f);
+        return std::abs (clamped) < bendSnapBelow ? 0.0f : clamped;
+    }
+
+    float laneValue (const pool::SlotPool& slotPool, int slot, int lane) noexcept
+    {
+        const auto* raw = slotPool.rawValue (slot, lane);
+        return raw != nullptr ? raw->load (std::memory_order_relaxed) : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    bool differs (float a, float b) noexcept
+    {
+        return std::isfinite (a) && std::abs (a - b) > laneTolerance;
+    }
+} // namespace
+
+float ShaperAudioProcessor::foldShapeInRing (float value, int ringSize) noexcept
+{
+    const auto m = (float) std::max (1, ringSize);
+    const float wrapped = std::fmod (value, m);
+    return wrapped < 0.0f ? wrapped + m : wrapped;
+}
+
+int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int stage, int layer,
+                                         const model::CurveModel& curve, bool onlyHostHeld, bool needSegment,
+                                         std::array<int, pool::maxSlots>& slots) const noexcept
+{
+    std::array<ClaimedNode, pool::maxSlots> found{};
+    int count = 0;
+    const int n = (int) curve.nodes.size();
+    for (int slot = 0; slot < slotPool.slotCount(); ++slot)
+    {
+        const int key = slotPool.keyOf (slot);
+        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
+        if (key == pool::noClaim || uid == 0 ||
+            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+            continue;
+        if (onlyHostHeld && !hostHoldsSlot (slotPool, slot))
+            continue;
+        const int index = curve.nodeIndexOfUid (uid);
+        if (index < 0 || (needSegment && index >= n - 1))
+            continue;
+        // Insertion by node index; equal indices keep their slot order.
+        int at = count;
+        while (at > 0 && found[(size_t) at - 1].index > index)
+        {
+            found[(size_t) at] = found[(size_t) at - 1];
+            --at;
+        }
+        found[(size_t) at] = { slot, index, uid };
+        ++count;
+    }
+    for (int i = 0; i < count; ++i)
+        slots[(size_t) i] = found[(size_t) i].slot;
+    return count;
+}
+
+bool ShaperAudioProcessor::shouldApplyLanes (int stage, bool engineSide) const noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return false;
+    if (engineSide)
+        return (curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) != 0;
+    // Morph cells and ghosts arrive later: no blend is ever active and the grid never sits on a
+    // ghost, so a stage with saved frames takes lanes only on a whole cell.
+    if (!stageArea.stage (stage).layers[layerA].hasFrames())
+        return true;
+    return onWholeCell (stage);
+}
+
+bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
+                                           bool onlyHostHeld, bool& moved)
+{
+    std::array<int, pool::maxSlots> slots{};
+    const int count = collectClaims (nodePool, stage, layer, curve, onlyHostHeld, false, slots);
+    bool changed = false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const int slot = slots[(size_t) k];
+        const auto uid = (std::uint32_t) nodePool.keyOf (slot) & model::CurveModel::maxNodeUid;
+        int g = curve.nodeIndexOfUid (uid);
+        if (g < 0)
+            continue;
+
+        // Position (motions in flight arrive with motion capture).
+        const float h = laneValue (nodePool, slot, laneX);
+        const float i = laneValue (nodePool, slot, laneY);
+        {
+            const auto& node = curve.nodes[(size_t) g];
+            if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f))
+            {
+                const float x = std::isfinite (h) ? 2.0f * h - 1.0f : node.x;
+                const float y = std::isfinite (i) ? 2.0f * i - 1.0f : node.y;
+                const float oldX = node.x, oldY = node.y;
+                const int movedTo = curve.moveNode (g, x, y);
+                if (movedTo >= 0)
+                    g = movedTo;
+                const auto& after = curve.nodes[(size_t) g];
+                if (after.x != oldX || after.y != oldY)
+                {
+                    changed = true;
+                    moved = true;
+                }
+            }
+        }
+
+        // Shaping fields, each only where it applies.
+        const int n = (int) curve.nodes.size();
+        const bool interior = g > 0 && g < n - 1;
+        const float gravity = laneValue (nodePool, slot, laneGravity);
+        const float hardness = centred (laneValue (nodePool, slot, laneHardness));
+        const float tilt = centred (laneValue (nodePool, slot, laneTilt));
+        const float bypassLane = laneValue (nodePool, slot, laneBypass);
+        const float skew = centred (laneValue (nodePool, slot, laneSkew));
+        const float squeeze = centred (laneValue (nodePool, slot, laneSqueeze));
+        const auto& node = curve.nodes[(size_t) g];
+        const bool skewSqueezeNeutral = skew == 0.5f && squeeze == 0.5f && node.skew == 0.5f && node.squeeze == 0.5f;
+
+        bool wrote = false;
+        if (interior && std::isfinite (gravity))
+        {
+            const float v = std::clamp (gravity < gravitySnapBelow ? 0.0f : gravity, 0.0f, 1.0f);
+            if (differs (v, node.smooth))
+                wrote = curve.setNodeSmoothFollow (g, v) || wrote;
+        }
+        if (interior && differs (hardness, curve.nodes[(size_t) g].hardness))
+            wrote = curve.setNodeHardnessFollow (g, std::clamp (hardness, 0.0f, 1.0f)) || wrote;
+        if (differs (tilt, curve.nodes[(size_t) g].tilt))
+            wrote = curve.setNodeTiltFollow (g, std::clamp (tilt, 0.0f, 1.0f)) || wrote;
+        if (interior)
+        {
+            if (!skewSqueezeNeutral)
+            {
+                if (differs (skew, curve.nodes[(size_t) g].skew))
+                    wrote = curve.setNodeSkewFollow (g, std::clamp (skew, 0.0f, 1.0f)) || wrote;
+                if (differs (squeeze, curve.nodes[(size_t) g].squeeze))
+                    wrote = curve.setNodeSqueezeFollow (g, std::clamp (squeeze, 0.0f, 1.0f)) || wrote;
+            }
+            if (std::isfinite (bypassLane))
+            {
+                const int bypassChoice = std::clamp ((int) std::lround (bypassLane), 0, 2);
+                if (bypassChoice != (int) curve.nodes[(size_t) g].bypass)
+                    wrote = curve.setNodeBypassFollow (g, bypassChoice) || wrote;
+            }
+        }
+        if (wrote)
+        {
+            curve.refreshNodeState (g);
+            curve.dirty = true;
+            changed = true;
+            moved = true;
+        }
+
+        if (updateLastValues)
+        {
+            const auto& now = curve.nodes[(size_t) g];
+            const std::array<float, pool::nodeLaneCount> values{ (now.x + 1.0f) * 0.5f,
+                                                                 (now.y + 1.0f) * 0.5f,
+                                                                 now.smooth,
+                                                                 now.hardness,
+                                                                 now.tilt,
+                                                                 (float) now.bypass,
+                                                                 now.skew,
+                                                                 now.squeeze };
+            for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+                nodePool.lastValue (slot, lane) = values[(size_t) lane];
+        }
+    }
+
+    if (updateLastValues)
+        curveEdits.stages[(size_t) stage].lastPushedCount[(size_t) layer] = (float) curve.nodes.size();
+    return changed;
+}
+
+bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
+                                              bool onlyHostHeld, bool gate, bool applyPadAxes)
+{
+    // Pad-axis bindings of segment slots arrive with the pad axes; no slot is in axis mode yet.
+    juce::ignoreUnused (gate, applyPadAxes);
+    std::array<int, pool::maxSlots> slots{};
+    const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
+    const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
+    const int lanes = std::min (segmentPool.laneCount(), pool::segmentLaneCount);
+    bool changed = false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const int slot = slots[(size_t) k];
+        const auto uid = (std::uint32_t) segmentPool.keyOf (slot) & model::CurveModel::maxNodeUid;
+        const int s = curve.nodeIndexOfUid (uid);
+        if (s < 0 || s >= (int) curve.nodes.size() - 1)
+            continue;
+
+        const auto value = [&] (int lane) { return laneValue (segmentPool, slot, lane); };
+        const auto& node = curve.nodes[(size_t) s];
+
+        const float bx = bend (value (laneBendX));
+        const float by = bend (value (laneBendY));
+        if (std::isfinite (bx) && std::isfinite (by) && (differs (bx, node.bendS) || differs (by, node.bendEL)))
+        {
+            curve.setSegmentBendFollow (s, bx, by);
+            changed = true;
+        }
+
+        const float fold = value (laneFold);
+        const float shape = foldShapeInRing (value (laneFoldShape), ring);
+        if (std::isfinite (fold) && std::isfinite (shape) &&
+            (differs (fold, curve.nodes[(size_t) s].foldCount) || differs (shape, curve.nodes[(size_t) s].foldShape)))
+            changed = curve.setSegmentFoldShapeFollow (s, shape, fold) || changed;
+
+        const float span = value (laneFoldSpan);
+        if (differs (span, curve.nodes[(size_t) s].foldSpan))
+            changed = curve.setSegmentFoldSpanFollow (s, span) || changed;
+
+        const float height = value (laneFoldHeight);
+        const float taper = value (laneFoldTaper);
+        if (std::isfinite (height) && std::isfinite (taper) &&
+            (differs (height, curve.nodes[(size_t) s].foldHeight) ||
+             differs (taper, curve.nodes[(size_t) s].foldTaper)))
+            changed = curve.setSegmentFoldHeightTaperFollow (s, height, taper) || changed;
+
+        if (lanes > laneNodeTaper)
+        {
+            const float nodeTaper = value (laneNodeTaper);
+            if (differs (nodeTaper, curve.nodes[(size_t) s].foldNodeTaper))
+                changed = curve.setSegmentNodeTaperFollow (s, nodeTaper) || changed;
+        }
+
+        if (updateLastValues)
+        {
+            const auto values = segmentLaneValues (curve.nodes[(size_t) s]);
+            for (int lane = 0; lane < lanes; ++lane)
+                if (std::isfinite (values[(size_t) lane]))
+                    segmentPool.lastValue (slot, lane) = values[(size_t) lane];
+        }
+    }
+    return changed;
+}
+
+bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask)
+{
+    const bool engineSide = mode == audioMode;
+    if (!shouldApplyLanes (stage, engineSide))
+        return false;
+
+    // The audio side leaves the message side's last-value table alone.
+    const bool update = !engineSide;
+    auto& record = stageArea.stage (stage);
+    auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
+    bool any = false;
+    bool moved = false;
+    any = applyNodeLanes (stage, layerA, curveA, update, false, moved) || any;
+    if (moved)
+    {
+        changeMask |= 1u << (stage * 2);
+        if (engineSide)
+            record.audio.rebakeRequested[layerA] = 1;
+        else
+            record.curveDirty[layerA] = true;
+    }
+
+    if (layersSplit())
+    {
+        auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
+        bool movedB = false;
+        any = applyNodeLanes (stage, layerB, curveB, update, false, movedB) || any;
+        const bool mirrored = mirrorLinkedNodes (curveA, curveB);
+        if (movedB || mirrored)
+        {
+            changeMask |= 1u << (stage * 2 + 1);
+            if (engineSide)
+                record.audio.rebakeRequested[layerB] = 1;
+            else
+                record.curveDirty[layerB] = true;
+        }
+        any = any || mirrored;
+        if (mirrored && mayEdit)
+            pushNodeCounts (stage, 0);
+    }
+
+    if (any && !engineSide)
+    {
+        auto& state = curveEdits.stages[(size_t) stage];
+        if (state.ghost == nullptr && record.layers[layerA].hasFrames())
+            state.ghostCaptureRequest = true;
+        if (!morphBlendingActive() && state.ghost != nullptr)
+            ++state.ghostRevision;
+    }
+    return any;
+}
+
+bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask)
+{
+    const bool engineSide = mode == audioMode;
+    const bool update = !engineSide;
+    const bool should = shouldApplyLanes (stage, engineSide);
+    auto& record = stageArea.stage (stage);
+    bool any = false;
+
+    if (should)
+    {
+        auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
+        if (applySegmentLanes (stage, layerA, curveA, update, false, true, true))
+        {
+            any = true;
+            changeMask |= 1u << (stage * 2);
+            if (engineSide)
+                record.audio.rebakeRequested[layerA] = 1;
+            else
+            {
+                record.curveDirty[layerA] = true;
+                auto& state = curveEdits.stages[(size_t) stage];
+                if (state.ghost == nullptr && record.layers[layerA].hasFrames())
+                    state.ghostCaptureRequest = true;
+                if (!morphBlendingActive() && state.ghost != nullptr)
+                    ++state.ghostRevision;
+            }
+        }
+    }
+
+    if (layersSplit())
+    {
+        auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
+        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should))
+        {
+            any = true;
+            changeMask |= 1u << (stage * 2 + 1);
+            if (engineSide)
+                record.audio.rebakeRequested[layerB] = 1;
+            else
+                record.curveDirty[layerB] = true;
+        }
+    }
+    return any;
+}
+
+} // namespace shaper

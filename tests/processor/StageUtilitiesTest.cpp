@@ -1,0 +1,160 @@
+#include "processor/CurveEditFixture.h"
+
+#include "params/ChangeOrigin.h"
+
+namespace shaper::test
+{
+namespace
+{
+    class StageUtilitiesTest : public CurveEditFixture
+    {
+    };
+
+    struct HistogramCase
+    {
+        const char* name;
+        float x;
+        int bin; // -1: nothing recorded
+    };
+
+    class HistogramBinTest : public StageUtilitiesTest, public ::testing::WithParamInterface<HistogramCase>
+    {
+    };
+
+    TEST_P (HistogramBinTest, SamplesOfTheSelectedStageFallIntoTheirBin)
+    {
+        const auto& c = GetParam();
+        auto& levels = processor->getLevelMeters();
+        levels.selectedStage.store (c2r1);
+
+        processor->recordStageHistogram (c2r1, c.x);
+        processor->recordStageHistogram (c2r2, c.x); // not selected
+
+        float total = 0.0f;
+        for (const auto& bin : levels.raw)
+            total += bin.load();
+        EXPECT_EQ (total, c.bin < 0 ? 0.0f : 1.0f);
+        if (c.bin >= 0)
+            EXPECT_EQ (levels.raw[(size_t) c.bin].load(), 1.0f);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, HistogramBinTest,
+                              ::testing::Values (HistogramCase{ "PlusOne", 1.0f, 255 },
+                                                 HistogramCase{ "MinusOne", -1.0f, 0 },
+                                                 HistogramCase{ "Half", 0.5f, 192 },
+                                                 HistogramCase{ "BelowTheFloor", 0.00005f, -1 },
+                                                 HistogramCase{ "NotFinite", std::numeric_limits<float>::infinity(), -1 }),
+                              [] (const auto& info) { return std::string (info.param.name); });
+
+    TEST_F (StageUtilitiesTest, TheDisplayTakesTheRawBinsAndEmptiesThem)
+    {
+        auto& levels = processor->getLevelMeters();
+        levels.selectedStage.store (c2r1);
+        processor->updateHistogramDisplay (true, 512, 48000.0); // activates and clears
+        for (int i = 0; i < 10; ++i)
+            processor->recordStageHistogram (c2r1, 1.0f);
+        processor->updateHistogramDisplay (true, 512, 48000.0);
+        EXPECT_FLOAT_EQ (levels.display[c2r1][255].load(), 10.0f / 1024.0f);
+        EXPECT_EQ (levels.raw[255].load(), 0.0f);
+        EXPECT_GT (levels.displayPeak[c2r1].load(), 0.0f);
+        processor->updateHistogramDisplay (false, 512, 48000.0);
+        EXPECT_FALSE (levels.active.load());
+    }
+
+    TEST_F (StageUtilitiesTest, AStampStaysRecentForTwoSecondsOfBlocks)
+    {
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        const auto now = processor->getAudioBlockCounter();
+        EXPECT_TRUE (processor->stampIsRecent (true, now - 187u));
+        EXPECT_FALSE (processor->stampIsRecent (true, now - 188u)); // ceil (96000 / 512) = 188
+        EXPECT_FALSE (processor->stampIsRecent (false, now));
+    }
+
+    struct BandCase
+    {
+        const char* name;
+        float value;
+        int bands;
+    };
+
+    class BandCountTest : public ::testing::TestWithParam<BandCase>
+    {
+    };
+
+    TEST_P (BandCountTest, TheBandsValueTruncatesAndCountsOneMore)
+    {
+        const std::atomic<float> value{ GetParam().value };
+        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (&value), GetParam().bands);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, BandCountTest,
+                              ::testing::Values (BandCase{ "PointNine", 0.9f, 1 }, BandCase{ "One", 1.0f, 2 },
+                                                 BandCase{ "Five", 5.0f, 3 }, BandCase{ "Negative", -2.0f, 1 },
+                                                 BandCase{ "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1 }),
+                              [] (const auto& info) { return std::string (info.param.name); });
+
+    TEST_F (StageUtilitiesTest, WithoutTheParameterOneBand)
+    {
+        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (nullptr), 1);
+    }
+
+    TEST_F (StageUtilitiesTest, DriveCompensationAndInputNormalisationTakeTheMeasuredLevels)
+    {
+        auto& levels = processor->getLevelMeters();
+        levels.stageLevel[c2r1].store (0.5f);
+        processor->compensateStageDrive (c2r1);
+        EXPECT_NEAR (plain ("c2r1_drive"), 6.0206f, 0.01f);
+
+        const float driveBefore = plain ("c2r2_drive");
+        levels.stageLevel[c2r2].store (1.0e-7f); // too quiet to measure
+        processor->compensateStageDrive (c2r2);
+        EXPECT_EQ (plain ("c2r2_drive"), driveBefore);
+
+        levels.inputPeak.store (0.25f);
+        processor->normalizeInput();
+        EXPECT_NEAR (plain ("inGain"), 12.0412f, 0.01f);
+    }
+
+    TEST_F (StageUtilitiesTest, AnEqNodeEnabledOnTheAudioThreadWaitsForTheTickForItsEngine)
+    {
+        constexpr int side = c2r2 + numStages; // its pre EQ
+        constexpr int enabled = 10;
+        processor->eqNodeBank (side).value (3, enabled) = 1.0f;
+
+        asAudioThread ([this] { processor->ensureStageEqEngine (side); });
+        EXPECT_FALSE (processor->hasStageEqEngine (side));
+        EXPECT_EQ (processor->getPendingEngineMask(), 1u << side);
+
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (processor->hasStageEqEngine (side));
+        EXPECT_EQ (processor->getPendingEngineMask(), 0u);
+
+        // A side without an enabled node gets none, on any thread.
+        processor->ensureStageEqEngine (c2r1);
+        EXPECT_FALSE (processor->hasStageEqEngine (c2r1));
+    }
+
+    TEST_F (StageUtilitiesTest, UserEditsMarkTheStageOnlyOutsideSystemScopes)
+    {
+        {
+            const ChangeOrigin origin (ChangeOrigin::stateRestore);
+            processor->markStageUserEdited (c3r3);
+        }
+        EXPECT_FALSE (processor->stageEditState (c3r3).userEdited);
+        {
+            const ChangeOrigin origin (ChangeOrigin::randomiserRoll);
+            processor->markStageUserEdited (c3r3);
+        }
+        EXPECT_TRUE (processor->stageEditState (c3r3).userEdited);
+    }
+
+    TEST_F (StageUtilitiesTest, CurveSplitChangesRaiseBothFlagsAndAskForSynchronisation)
+    {
+        processor->clearChangeFlags();
+        setPlain ("c2r1_chanInd", 0.3f);
+        EXPECT_EQ (processor->getChangeFlags() & 3, 3);
+        EXPECT_TRUE (processor->anyStageUsesChanInd());
+    }
+
+} // namespace
+} // namespace shaper::test
