@@ -5,7 +5,6 @@
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
-#include "state/ValueTreeCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,23 +290,13 @@ int ShaperAudioProcessor::mainInputChannels() const noexcept
 }
 
 //==============================================================================
-void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree root (stateRootType);
-    root.setProperty (stateVersionKey, stateVersion, nullptr);
-    root.appendChild (parameters.copyState(), nullptr);
-
-    juce::MemoryOutputStream stream (destData, false);
-    root.writeToStream (stream);
-}
-
 void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A cut or damaged state would otherwise load halfway and reset what it no longer holds.
-    if (data == nullptr || sizeInBytes <= 0 || !isWholeValueTree (data, (size_t) sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto root = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    const auto root = readStateBlob (data, (size_t) sizeInBytes);
     if (!root.hasType (stateRootType))
         return;
 

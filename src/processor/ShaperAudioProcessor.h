@@ -442,6 +442,27 @@ public:
     void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
 
     //==============================================================================
+    // The state tree and its bytes (message thread unless noted).
+
+    /** The whole state as one tree, its parameter child still the plain "PARAMS" copy; the flags
+        choose the optional children. */
+    juce::ValueTree buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources, bool sourcesByReference);
+
+    /** Builds the tree, packs its parameters and writes its bytes over out's previous content. */
+    void writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
+                         bool sourcesByReference);
+
+    /** The state that whole-state steps keep: sources referred to rather than copied. */
+    void captureWholeState (juce::MemoryBlock& out);
+
+    /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
+    void addPackedParameters (juce::ValueTree& state) const;
+
+    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
+        tree when the bytes are no whole, sane value tree or their parameter block is refused. */
+    juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
+
+    //==============================================================================
     // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside
     // the offline engine step also on the rendering thread, where the edit lock holds nothing).
 
