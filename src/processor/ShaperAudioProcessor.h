@@ -455,6 +455,41 @@ public:
     /** The state that whole-state steps keep: sources referred to rather than copied. */
     void captureWholeState (juce::MemoryBlock& out);
 
+    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
+    juce::ValueTree writeMorphTree() const;
+    /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
+    static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
+    /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
+    static bool isCurveAtReset (const model::CurveModel& curve);
+    /** A node- or segment-pool slot is claimed by a node or segment of this stage layer. */
+    bool hasPoolClaim (int stage, int layer) const noexcept;
+    /** A slot or pad lane is moving this layer's curve just now, so its saved form is settled. */
+    bool isLayerLive (int stage, int layer) const noexcept;
+    /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
+    void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
+
+    // Per-stage lists that travel with the state.
+    juce::ValueTree writeNoGlide() const;
+    void readNoGlide (const juce::ValueTree& tree);
+    juce::ValueTree writeOverhand() const;
+    void readOverhand (const juce::ValueTree& tree);
+    /** One stage's parameters of a state tree as a "PARAMS" list of "P" {"f", "v"}, by name. */
+    static juce::ValueTree stageParamsTree (const juce::ValueTree& state, int stage);
+    /** The stage's layer-A (0) or layer-B (1) curve; null for any other layer or stage. */
+    const model::CurveModel* stageCurve (int stage, int layer) const noexcept;
+
+    /** [message thread] The morph cells' state blobs and filled flags (cell operations fill them). */
+    struct MorphCellBlobs
+    {
+        std::array<juce::MemoryBlock, morphCellCount> bytes;
+        std::array<bool, morphCellCount> filled{};
+    };
+    MorphCellBlobs morphCellBlobs;
+    /** [message thread] The editor's preferences and the pad routings as the state carries them;
+        invalid until they are set. */
+    juce::ValueTree uiPreferencesTree;
+    juce::ValueTree slotRoutingTree;
+
     /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
     void addPackedParameters (juce::ValueTree& state) const;
 
