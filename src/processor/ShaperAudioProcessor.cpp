@@ -63,6 +63,13 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     , segmentPool (pool::segKind(), &curvePoolOwner, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
+    mainDisplayArea = []
+    {
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            return juce::Rectangle<int>();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return display != nullptr ? display->userArea : juce::Rectangle<int>();
+    };
     configureParameters();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     inputClip.bind (cachedParameters.inputClip);

@@ -28,6 +28,7 @@
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
+#include "processor/UiProperties.h"
 #include "state/SettingsReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -477,6 +478,18 @@ public:
     static juce::ValueTree stageParamsTree (const juce::ValueTree& state, int stage);
     /** The stage's layer-A (0) or layer-B (1) curve; null for any other layer or stage. */
     const model::CurveModel* stageCurve (int stage, int layer) const noexcept;
+
+    /** Writes the editor's size, scope look, stage colours, grid cells, split origins and frame-read
+        mode onto a state root (the optional ones only when they differ from their defaults). */
+    void writeUiProperties (juce::ValueTree& root) const;
+    /** Reads them back from a state root: absent ones take their defaults, the rest is clamped. */
+    void readUiProperties (const juce::ValueTree& root);
+    /** Keeps the scope look within what the scopes can draw. */
+    void clampScopeLook() noexcept;
+    UiProperties uiProperties;
+    /** The main display's available area, where a state without an editor size takes its size;
+        empty when no display is known. Tests replace it. */
+    std::function<juce::Rectangle<int>()> mainDisplayArea;
 
     /** [message thread] The morph cells' state blobs and filled flags (cell operations fill them). */
     struct MorphCellBlobs

@@ -3,7 +3,10 @@
 #include "params/NodeBank.h"
 #include "state/PackedParameters.h"
 #include "state/ValueTreeCheck.h"
+#include "ui/EditorSize.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace shaper
@@ -55,7 +58,152 @@ namespace
         b.toTree (tb, true);
         return ta.isEquivalentTo (tb);
     }
+
+    const juce::Identifier editorWKey{ "editorW" };
+    const juce::Identifier editorHKey{ "editorH" };
+    const juce::Identifier editorUserSetKey{ "editorUserSet" };
+    const juce::Identifier scopeModeKey{ "scopeMode" };
+    const juce::Identifier scopeOpacityKey{ "scopeOpacity" };
+    const juce::Identifier scopeCrossfadeKey{ "scopeCrossfade" };
+    const juce::Identifier stageColoursKey{ "stageColours" };
+    const juce::Identifier cellExistsKey{ "cellExists" };
+    const juce::Identifier splitOriginsKey{ "splitOrigins" };
+    const juce::Identifier vecDecayKey{ "vecDecay" };
+    const juce::Identifier vecBrightKey{ "vecBright" };
+    const juce::Identifier vecContrastKey{ "vecContrast" };
+    const juce::Identifier vecBeamWKey{ "vecBeamW" };
+    const juce::Identifier vecHuePreKey{ "vecHuePre" };
+    const juce::Identifier vecHuePostKey{ "vecHuePost" };
+    const juce::Identifier vecBrushKey{ "vecBrush" };
+    const juce::Identifier oscTraceWKey{ "oscTraceW" };
+    const juce::Identifier scopeCol1Key{ "scopeCol1" };
+    const juce::Identifier scopeCol2Key{ "scopeCol2" };
+    const juce::Identifier slideReadKey{ "slideRead" };
+
+    constexpr int fallbackEditorW = 1366;
+    constexpr int fallbackEditorH = 1416;
+    constexpr int defaultEditorPercent = 80;
+    constexpr int maxScopeMode = 3;
+    constexpr float maxScopeOpacity = 1.8f;
+    constexpr int maxSplitOrigin = 2;
+    constexpr int defaultSplitOrigin = 1;
+
+    float readFloat (const juce::ValueTree& root, const juce::Identifier& key, float fallback)
+    {
+        return root.hasProperty (key) ? (float) (double) root[key] : fallback;
+    }
 } // namespace
+
+void ShaperAudioProcessor::writeUiProperties (juce::ValueTree& root) const
+{
+    const auto& ui = uiProperties;
+    root.setProperty (editorWKey, ui.editorW, nullptr);
+    root.setProperty (editorHKey, ui.editorH, nullptr);
+    root.setProperty (editorUserSetKey, ui.editorUserSet, nullptr);
+    root.setProperty (scopeModeKey, ui.scopeMode, nullptr);
+    root.setProperty (scopeOpacityKey, (double) ui.scopeOpacity, nullptr);
+    root.setProperty (scopeCrossfadeKey, (double) ui.scopeCrossfade, nullptr);
+
+    if (std::any_of (ui.stageColours.begin(), ui.stageColours.end(), [] (auto c) { return c != 0; }))
+    {
+        juce::StringArray tokens;
+        for (auto colour : ui.stageColours)
+            tokens.add (juce::String::toHexString ((juce::int64) colour));
+        root.setProperty (stageColoursKey, tokens.joinIntoString (","), nullptr);
+    }
+    if (ui.cellMask != UiProperties{}.cellMask)
+        root.setProperty (cellExistsKey, (int) ui.cellMask, nullptr);
+
+    juce::String origins;
+    bool allDefault = true;
+    for (const auto& column : stageArea.columns)
+    {
+        origins << column.splitOriginRow;
+        allDefault = allDefault && column.splitOriginRow == defaultSplitOrigin;
+    }
+    if (!allDefault)
+        root.setProperty (splitOriginsKey, origins, nullptr);
+
+    root.setProperty (vecDecayKey, (double) ui.vecDecay, nullptr);
+    root.setProperty (vecBrightKey, (double) ui.vecBright, nullptr);
+    root.setProperty (vecContrastKey, (double) ui.vecContrast, nullptr);
+    root.setProperty (vecBeamWKey, (double) ui.vecBeamW, nullptr);
+    root.setProperty (vecHuePreKey, (double) ui.vecHuePre, nullptr);
+    root.setProperty (vecHuePostKey, (double) ui.vecHuePost, nullptr);
+    root.setProperty (vecBrushKey, ui.vecBrush, nullptr);
+    root.setProperty (oscTraceWKey, (double) ui.oscTraceW, nullptr);
+    if (ui.scopeCol1 != 0)
+        root.setProperty (scopeCol1Key, (juce::int64) ui.scopeCol1, nullptr);
+    if (ui.scopeCol2 != 0)
+        root.setProperty (scopeCol2Key, (juce::int64) ui.scopeCol2, nullptr);
+    if (slideRead)
+        root.setProperty (slideReadKey, true, nullptr);
+}
+
+void ShaperAudioProcessor::readUiProperties (const juce::ValueTree& root)
+{
+    const UiProperties defaults;
+    auto& ui = uiProperties;
+
+    auto fallbackSize = ui::EditorSize{ fallbackEditorW, fallbackEditorH };
+    const auto area = mainDisplayArea ? mainDisplayArea() : juce::Rectangle<int>();
+    if (!area.isEmpty())
+        fallbackSize = ui::editorSizeFor (area.getWidth(), area.getHeight(), defaultEditorPercent);
+    ui.editorW = root.getProperty (editorWKey, fallbackSize.width);
+    ui.editorH = root.getProperty (editorHKey, fallbackSize.height);
+    ui.editorUserSet = root.getProperty (editorUserSetKey, false);
+    ui.editorUserSetInitial = ui.editorUserSet;
+
+    ui.scopeMode = juce::jlimit (0, maxScopeMode, (int) root.getProperty (scopeModeKey, defaults.scopeMode));
+    ui.scopeCrossfade = juce::jlimit (-1.0f, 1.0f, readFloat (root, scopeCrossfadeKey, defaults.scopeCrossfade));
+    ui.scopeOpacity = juce::jlimit (0.0f, maxScopeOpacity, readFloat (root, scopeOpacityKey, defaults.scopeOpacity));
+
+    ui.stageColours.fill (0);
+    const auto tokens = juce::StringArray::fromTokens (root[stageColoursKey].toString(), ",", "");
+    for (int i = 0; i < std::min (tokens.size(), (int) numStages); ++i)
+        ui.stageColours[(size_t) i] = (std::uint32_t) tokens[i].getHexValue32();
+
+    ui.cellMask =
+        (std::uint32_t) (int) root.getProperty (cellExistsKey, (int) defaults.cellMask) & ((1u << numStages) - 1);
+
+    const auto origins = root[splitOriginsKey].toString();
+    for (int column = 0; column < numColumns; ++column)
+    {
+        const int digit = column < origins.length() ? (int) origins[column] - '0' : -1;
+        stageArea.columns[(size_t) column].splitOriginRow =
+            (digit >= 0 && digit <= maxSplitOrigin) ? digit : defaultSplitOrigin;
+    }
+
+    ui.vecDecay = readFloat (root, vecDecayKey, defaults.vecDecay);
+    ui.vecBright = readFloat (root, vecBrightKey, defaults.vecBright);
+    ui.vecContrast = readFloat (root, vecContrastKey, defaults.vecContrast);
+    ui.vecBeamW = readFloat (root, vecBeamWKey, defaults.vecBeamW);
+    ui.vecHuePre = readFloat (root, vecHuePreKey, defaults.vecHuePre);
+    ui.vecHuePost = readFloat (root, vecHuePostKey, defaults.vecHuePost);
+    ui.vecBrush = root.getProperty (vecBrushKey, false);
+    ui.oscTraceW = readFloat (root, oscTraceWKey, defaults.oscTraceW);
+    ui.scopeCol1 = (std::uint32_t) (juce::int64) root.getProperty (scopeCol1Key, (juce::int64) 0);
+    ui.scopeCol2 = (std::uint32_t) (juce::int64) root.getProperty (scopeCol2Key, (juce::int64) 0);
+    slideRead = root.getProperty (slideReadKey, false);
+    clampScopeLook();
+}
+
+void ShaperAudioProcessor::clampScopeLook() noexcept
+{
+    auto& ui = uiProperties;
+    const auto clampFinite = [] (float value, float low, float high, float fallback)
+    { return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback; };
+    const UiProperties defaults;
+    ui.vecDecay = clampFinite (ui.vecDecay, 0.01f, 10.0f, defaults.vecDecay);
+    ui.vecBright = clampFinite (ui.vecBright, 0.25f, 4.0f, defaults.vecBright);
+    ui.vecContrast = clampFinite (ui.vecContrast, 0.25f, 2.0f, defaults.vecContrast);
+    // The beam is drawn around a centre pixel, so its width is odd.
+    const int beam = (int) std::lround (clampFinite (ui.vecBeamW, 1.0f, 21.0f, defaults.vecBeamW));
+    ui.vecBeamW = (float) ((beam % 2 == 0) ? beam - 1 : beam);
+    ui.vecHuePre = clampFinite (ui.vecHuePre, -0.25f, 0.25f, defaults.vecHuePre);
+    ui.vecHuePost = clampFinite (ui.vecHuePost, -0.25f, 0.25f, defaults.vecHuePost);
+    ui.oscTraceW = clampFinite (ui.oscTraceW, 0.4f, 4.0f, defaults.oscTraceW);
+}
 
 juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources,
                                                       bool sourcesByReference)
@@ -64,6 +212,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     juce::ignoreUnused (withPoolsAndSources, sourcesByReference);
     juce::ValueTree root (stateRootType);
     root.setProperty (stateVersionKey, stateVersion, nullptr);
+    writeUiProperties (root);
     root.appendChild (parameters.copyState(), nullptr);
 
     // Untouched layers stay out, unless a pool slot still refers to them.
