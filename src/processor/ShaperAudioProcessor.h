@@ -30,6 +30,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "state/SettingsReader.h"
+#include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -502,6 +503,7 @@ public:
         invalid until they are set. */
     juce::ValueTree uiPreferencesTree;
     juce::ValueTree slotRoutingTree;
+    Randomizer randomizer;
 
     /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
     void addPackedParameters (juce::ValueTree& state) const;

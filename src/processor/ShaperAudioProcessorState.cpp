@@ -251,6 +251,9 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     {
         if (uiPreferencesTree.isValid())
             root.appendChild (uiPreferencesTree.createCopy(), nullptr);
+        const auto holds = randomizer.writeHolds();
+        if (holds.isValid())
+            root.appendChild (holds, nullptr);
         const auto morph = writeMorphTree();
         if (morph.isValid())
             root.appendChild (morph, nullptr);

@@ -101,6 +101,18 @@ namespace
             << "cells travel only with morph and preferences";
     }
 
+    TEST_F (StateTreeTest, HoldsTravelWithMorphAndPreferencesBeforeTheCells)
+    {
+        processor->randomizer.setCurveHeld (2, 0, true);
+        processor->morphCellBlobs.filled[0] = true;
+        processor->morphCellBlobs.bytes[0] = juce::MemoryBlock ("x", 1);
+        const auto tree = processor->buildStateTree (true, false, false);
+        const auto types = childTypes (tree);
+        ASSERT_TRUE (types.contains ("RANDHOLD"));
+        EXPECT_EQ (types.indexOf ("RANDHOLD") + 1, types.indexOf ("MORPH"));
+        EXPECT_FALSE (childTypes (processor->buildStateTree (false, true, false)).contains ("RANDHOLD"));
+    }
+
     TEST_F (StateTreeTest, NoGlideListsRoundTrip)
     {
         EXPECT_FALSE (processor->writeNoGlide().isValid()) << "no bit, no list";
