@@ -1,4 +1,5 @@
 #include "support/AllocationGuard.h"
+#include "support/LargestState.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,17 @@ namespace
         const bool waited = releasedBeforeSave.load();
         editor.join();
         EXPECT_TRUE (waited);
+    }
+
+    TEST_F (StateBlobReadTest, TheLargestStateWithoutCellsPasses)
+    {
+        const auto blob = test::largestStateBlob (*processor);
+        EXPECT_GT (blob.getSize(), 45u << 20);
+        const auto tree = processor->readStateBlob (blob.getData(), blob.getSize());
+        ASSERT_TRUE (tree.isValid());
+        EXPECT_TRUE (tree.getChild (0).hasType ("PARAMS"));
+        EXPECT_EQ (tree.getNumChildren(), 1 + 24 + 12 * 2 + 1);
+        EXPECT_TRUE (tree.getChildWithName ("ZEMRAPART").isValid());
     }
 
     TEST_F (StateBlobReadTest, RefusesCraftedBlobsWithoutAllocatingForTheirClaims)
