@@ -1,3 +1,4 @@
+#include "chain/Chain.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,21 @@ namespace
             EXPECT_EQ ((bool) written["second"], c.layer == 1) << c.name;
             EXPECT_EQ (tree.indexOf (written), 1) << c.name << ": right after the parameters";
         }
+    }
+
+    TEST_F (StateTreeTest, AChainNamingAnUnknownAlgorithmIsAlwaysWritten)
+    {
+        chain::Op op;
+        op.uid = 1;
+        op.setAlgoId ("no.such");
+        auto& curve = processor->curveForEdit (5, 0);
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (curve));
+        curve.setChain (chain::makeChain ({ op }));
+        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (curve));
+
+        const auto written = processor->buildStateTree (false, false, false).getChildWithName ("CURVE");
+        ASSERT_TRUE (written.isValid());
+        EXPECT_EQ ((int) written["stage"], 5);
     }
 
     TEST_F (StateTreeTest, MorphCellsAreWrittenInIndexOrderWhenFilledAndNotEmpty)
