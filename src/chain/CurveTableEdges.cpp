@@ -36,9 +36,6 @@ namespace
 
     const float smallestNormal = std::numeric_limits<float>::min(); // 2^-126
 
-    // The switch is read during start-up, before any audio runs.
-    const bool edgesOffAtStartUp = env::isSwitchSet ("ZEMRA_EDGES_OFF");
-
     /** One section of a table as the pass sees it. */
     struct Section
     {
@@ -350,7 +347,7 @@ namespace
 
 bool CurveTable::edgesSwitchedOff() noexcept
 {
-    return edgesOffAtStartUp;
+    return !env::edgesOn;
 }
 
 float CurveTable::jumpScore (const float* y, int lastPoint, int c) noexcept

@@ -8,6 +8,7 @@
 #include "curve/CurveKernels.h"
 #include "curve/CurveModel.h"
 #include "curve/NodeCurveEvaluation.h"
+#include "params/EnvSwitches.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,12 +196,7 @@ namespace
     /** "ZEMRA_TUCK_LEGACY": squeeze works on the whole table instead of around the tuck reference. */
     bool tuckLegacyEnabled() noexcept
     {
-        static const bool enabled = []
-        {
-            const char* value = std::getenv ("ZEMRA_TUCK_LEGACY");
-            return value != nullptr && value[0] == '1';
-        }();
-        return enabled;
+        return env::tuckLegacy;
     }
 
     bool runHasSqueeze (const EvalOps& ops, int r) noexcept

@@ -1,5 +1,7 @@
 #include "curve/CrossingCounters.h"
 
+#include "params/EnvSwitches.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,14 +13,12 @@ namespace
     std::atomic<std::uint64_t> swaps{ 0 };
     std::atomic<std::uint64_t> diverge{ 0 };
 
+    // The trace switch is its own: "1" prints totals at exit, "2" every event too.
     bool readSwitchValueIs (const char* name, char first, char second) noexcept
     {
         const char* value = std::getenv (name);
         return value != nullptr && (value[0] == first || value[0] == second);
     }
-
-    // Read before any curve exists; changing the variable later has no effect.
-    const bool crossSnapOn = readSwitchValueIs ("ZEMRA_CROSS_SNAP", '1', '1');
 
     // Prints the totals at program exit when the trace variable (read again then) asks for them.
     struct ExitTotals
@@ -47,7 +47,7 @@ std::atomic<std::uint64_t>& divergeCounter() noexcept
 
 bool crossSnapEnabled() noexcept
 {
-    return crossSnapOn;
+    return env::crossSnap;
 }
 
 void traceCrossing (const char* eventName, int nodeIndex, int nodeCount, float x)

@@ -1,6 +1,7 @@
 #include "curve/SegmentShape.h"
 
 #include "curve/FoldRunWindow.h"
+#include "params/EnvSwitches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,19 +252,8 @@ int FoldBankView::shapeAt (int k) const noexcept
 
 bool foldOnStraightEnabled() noexcept
 {
-    static const bool enabled = []
-    {
-        const char* value = std::getenv ("ZEMRA_FOLD_ON_STRAIGHT");
-        return value != nullptr && value[0] == '1';
-    }();
-    return enabled;
+    return env::foldOnStraight;
 }
-
-namespace
-{
-    // Reads the switch during static initialisation so that it is fixed from program start.
-    [[maybe_unused]] const bool foldOnStraightAtStart = foldOnStraightEnabled();
-} // namespace
 
 float bendShape (float x, float s, float e) noexcept
 {

@@ -16,6 +16,12 @@ bool isSwitchSet (const char* name)
     return std::getenv (name) != nullptr;
 }
 
+const bool edgesOn = !isSwitchSet ("ZEMRA_EDGES_OFF");
+const bool tuckLegacy = isSwitchOn ("ZEMRA_TUCK_LEGACY");
+const bool tuckNoMerge = isSwitchOn ("ZEMRA_TUCK_NO_MERGE");
+const bool foldOnStraight = isSwitchOn ("ZEMRA_FOLD_ON_STRAIGHT");
+const bool crossSnap = isSwitchOn ("ZEMRA_CROSS_SNAP");
+
 bool hideOverSlopeLane()
 {
     static const bool hidden = isSwitchOn ("ZEMRA_HIDE_OVER_SLOPE_LANE");
@@ -28,7 +34,7 @@ bool hideNodeTaperLane()
     return hidden;
 }
 
-bool slideReadDefault()
+bool slideRead()
 {
     static const bool on = isSwitchOn ("ZEMRA_SLIDE_READ");
     return on;
@@ -38,6 +44,12 @@ bool eqCutWalk()
 {
     static const bool set = isSwitchSet ("ZEMRA_EQ_CUT_WALK");
     return set;
+}
+
+bool overLegacySign()
+{
+    static const bool on = isSwitchOn ("ZEMRA_OVER_LEGACY_SIGN");
+    return on;
 }
 
 } // namespace shaper::env

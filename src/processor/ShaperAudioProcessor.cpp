@@ -5,7 +5,6 @@
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
-#include "state/ValueTreeCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +63,13 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     , segmentPool (pool::segKind(), &curvePoolOwner, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
+    mainDisplayArea = []
+    {
+        if (!juce::MessageManager::existsAndIsCurrentThread())
+            return juce::Rectangle<int>();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        return display != nullptr ? display->userArea : juce::Rectangle<int>();
+    };
     configureParameters();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     inputClip.bind (cachedParameters.inputClip);
@@ -291,23 +297,13 @@ int ShaperAudioProcessor::mainInputChannels() const noexcept
 }
 
 //==============================================================================
-void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree root (stateRootType);
-    root.setProperty (stateVersionKey, stateVersion, nullptr);
-    root.appendChild (parameters.copyState(), nullptr);
-
-    juce::MemoryOutputStream stream (destData, false);
-    root.writeToStream (stream);
-}
-
 void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // A cut or damaged state would otherwise load halfway and reset what it no longer holds.
-    if (data == nullptr || sizeInBytes <= 0 || !isWholeValueTree (data, (size_t) sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto root = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
+    const auto root = readStateBlob (data, (size_t) sizeInBytes);
     if (!root.hasType (stateRootType))
         return;
 

@@ -29,7 +29,9 @@
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
+#include "processor/UiProperties.h"
 #include "state/SettingsReader.h"
+#include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -443,6 +445,75 @@ public:
     /** [any thread] Some detail-EQ or channel-angle parameter changed since the flag was cleared. */
     bool isEqDirty() const noexcept { return eqDirty.load() != 0; }
     void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
+
+    //==============================================================================
+    // The state tree and its bytes (message thread unless noted).
+
+    /** The whole state as one tree, its parameter child still the plain "PARAMS" copy; the flags
+        choose the optional children. */
+    juce::ValueTree buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources, bool sourcesByReference);
+
+    /** Builds the tree, packs its parameters and writes its bytes over out's previous content. */
+    void writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
+                         bool sourcesByReference);
+
+    /** The state that whole-state steps keep: sources referred to rather than copied. */
+    void captureWholeState (juce::MemoryBlock& out);
+
+    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
+    juce::ValueTree writeMorphTree() const;
+    /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
+    static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
+    /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
+    static bool isCurveAtReset (const model::CurveModel& curve);
+    /** A node- or segment-pool slot is claimed by a node or segment of this stage layer. */
+    bool hasPoolClaim (int stage, int layer) const noexcept;
+    /** A slot or pad lane is moving this layer's curve just now, so its saved form is settled. */
+    bool isLayerLive (int stage, int layer) const noexcept;
+    /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
+    void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
+
+    // Per-stage lists that travel with the state.
+    juce::ValueTree writeNoGlide() const;
+    void readNoGlide (const juce::ValueTree& tree);
+    juce::ValueTree writeOverhand() const;
+    void readOverhand (const juce::ValueTree& tree);
+    /** One stage's parameters of a state tree as a "PARAMS" list of "P" {"f", "v"}, by name. */
+    static juce::ValueTree stageParamsTree (const juce::ValueTree& state, int stage);
+    /** The stage's layer-A (0) or layer-B (1) curve; null for any other layer or stage. */
+    const model::CurveModel* stageCurve (int stage, int layer) const noexcept;
+
+    /** Writes the editor's size, scope look, stage colours, grid cells, split origins and frame-read
+        mode onto a state root (the optional ones only when they differ from their defaults). */
+    void writeUiProperties (juce::ValueTree& root) const;
+    /** Reads them back from a state root: absent ones take their defaults, the rest is clamped. */
+    void readUiProperties (const juce::ValueTree& root);
+    /** Keeps the scope look within what the scopes can draw. */
+    void clampScopeLook() noexcept;
+    UiProperties uiProperties;
+    /** The main display's available area, where a state without an editor size takes its size;
+        empty when no display is known. Tests replace it. */
+    std::function<juce::Rectangle<int>()> mainDisplayArea;
+
+    /** [message thread] The morph cells' state blobs and filled flags (cell operations fill them). */
+    struct MorphCellBlobs
+    {
+        std::array<juce::MemoryBlock, morphCellCount> bytes;
+        std::array<bool, morphCellCount> filled{};
+    };
+    MorphCellBlobs morphCellBlobs;
+    /** [message thread] The editor's preferences and the pad routings as the state carries them;
+        invalid until they are set. */
+    juce::ValueTree uiPreferencesTree;
+    juce::ValueTree slotRoutingTree;
+    Randomizer randomizer;
+
+    /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
+    void addPackedParameters (juce::ValueTree& state) const;
+
+    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
+        tree when the bytes are no whole, sane value tree or their parameter block is refused. */
+    juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
 
     //==============================================================================
     // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside

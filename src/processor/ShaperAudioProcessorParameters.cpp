@@ -121,7 +121,7 @@ void ShaperAudioProcessor::configureParameters()
     tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
     legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-    slideRead = env::slideReadDefault();
+    slideRead = env::slideRead();
 
     eqFieldTable.build();
     for (int stage = 0; stage < numStages; ++stage)

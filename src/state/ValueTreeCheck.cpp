@@ -7,8 +7,21 @@ namespace shaper
 
 namespace
 {
-    // Deeper than any state this program writes, shallow enough for the reader's recursion.
+    // Deeper than any state this program writes (a stage part nests twelve trees), shallow enough
+    // for the reader's recursion.
     constexpr int maxDepth = 64;
+
+    // Far more trees than the largest state holds; a file of tiny trees would otherwise make the
+    // reader build millions of nodes, each many times larger than its bytes.
+    constexpr std::uint64_t maxTrees = 1u << 20;
+
+    // The fewest bytes that one child tree, one property and one array item take: a tree a
+    // one-letter type with its end and two empty counts, a property a one-letter name with its end
+    // and a value-size byte, an item its value-size byte. A declared count must fit in what is left
+    // at these sizes, so the reader never reserves for more items than the bytes can hold.
+    constexpr std::uint64_t minTreeSize = 2 + 1 + 1;
+    constexpr std::uint64_t minPropertySize = 2 + 1;
+    constexpr std::uint64_t minItemSize = 1;
 
     // The type bytes JUCE writes in front of each stored value, and the sizes of the fixed ones
     // (their type byte included).
@@ -46,7 +59,9 @@ namespace
     private:
         std::size_t remaining() const noexcept { return end - position; }
 
-        bool readCount (int& count) noexcept
+        /** Reads a count of items of which each takes at least minSize bytes; refuses one that
+            cannot fit. Checked in 64 bits, so a count near 2^31 times a size cannot wrap. */
+        bool readCount (int& count, std::uint64_t minSize) noexcept
         {
             if (remaining() < 1)
                 return false;
@@ -62,7 +77,7 @@ namespace
             // Counts and lengths are never negative when written; a negative one is damage.
             if ((sizeByte & negativeCompressedInt) != 0 && value != 0)
                 return false;
-            if (value > (std::uint32_t) INT32_MAX || value > remaining())
+            if (value > (std::uint32_t) INT32_MAX || (std::uint64_t) value * minSize > (std::uint64_t) remaining())
                 return false;
             count = (int) value;
             return true;
@@ -83,7 +98,7 @@ namespace
         bool walkValue (int depth) noexcept
         {
             int size = 0;
-            if (depth > maxDepth || !readCount (size))
+            if (depth > maxDepth || !readCount (size, 1))
                 return false;
             if (size == 0)
                 return true;
@@ -103,7 +118,7 @@ namespace
             case ValueMarker::array:
             {
                 int count = 0;
-                if (!readCount (count))
+                if (!readCount (count, minItemSize))
                     return false;
                 for (int i = 0; i < count; ++i)
                     if (!walkValue (depth + 1) || position > valueEnd)
@@ -128,14 +143,14 @@ namespace
         bool walkTree (int depth) noexcept
         {
             int properties = 0;
-            if (depth > maxDepth || !skipName() || !readCount (properties))
+            if (depth > maxDepth || ++trees > maxTrees || !skipName() || !readCount (properties, minPropertySize))
                 return false;
             for (int i = 0; i < properties; ++i)
                 if (!skipName() || !walkValue (depth))
                     return false;
 
             int children = 0;
-            if (!readCount (children))
+            if (!readCount (children, minTreeSize))
                 return false;
             for (int i = 0; i < children; ++i)
                 if (!walkTree (depth + 1))
@@ -146,6 +161,7 @@ namespace
         const std::uint8_t* bytes;
         std::size_t end;
         std::size_t position = 0;
+        std::uint64_t trees = 0;
     };
 } // namespace
 

@@ -6,9 +6,10 @@ namespace shaper
 {
 
 /** True when the bytes hold exactly one value tree in JUCE's binary form
-    (`juce::ValueTree::writeToStream`) and nothing after it: every name ends inside the data, every
-    count and length fits in what is left, properties and children nest at most a fixed depth, and
-    fixed-size values have their size.
+    (`juce::ValueTree::writeToStream`) and nothing after it: every name ends inside the data and is
+    not empty, every count and length is non-negative and fits in what is left at the least size of
+    its items, properties and children nest at most a fixed depth, the trees number at most a fixed
+    count, and fixed-size values have their size.
 
     JUCE's own reader keeps whatever it read when the data runs out and trusts every count it
     meets, so a cut state reads as a smaller tree and a damaged count can ask for gigabytes. Check

@@ -40,11 +40,19 @@ namespace
 // from inside malloc itself.
 __attribute__ ((tls_model ("initial-exec"))) thread_local int guardDepth = 0;
 __attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t guardedEvents = 0;
+__attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t requestedBytes = 0;
 
 void noteEvent() noexcept
 {
     if (guardDepth > 0)
         ++guardedEvents;
+}
+
+// Every allocation also adds its requested size to the thread's running byte total.
+void noteAllocation (std::size_t size) noexcept
+{
+    requestedBytes += size;
+    noteEvent();
 }
 } // namespace
 
@@ -52,9 +60,9 @@ void noteEvent() noexcept
 
 namespace
 {
-void onSanitizerMalloc (const volatile void*, std::size_t)
+void onSanitizerMalloc (const volatile void*, std::size_t size)
 {
-    noteEvent();
+    noteAllocation (size);
 }
 void onSanitizerFree (const volatile void*)
 {
@@ -88,19 +96,19 @@ extern "C"
 
     void* malloc (std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (size);
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (count * size);
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* memory, std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (size);
         return __libc_realloc (memory, size);
     }
 
@@ -117,7 +125,7 @@ extern "C"
 
     void* memalign (std::size_t alignment, std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (size);
         return __libc_memalign (alignment, size);
     }
 
@@ -144,13 +152,13 @@ extern "C"
 
     void* valloc (std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (size);
         return __libc_valloc (size);
     }
 
     void* pvalloc (std::size_t size) noexcept
     {
-        noteEvent();
+        noteAllocation (size);
         return __libc_pvalloc (size);
     }
 
@@ -169,7 +177,7 @@ namespace
 {
 void* allocate (std::size_t size)
 {
-    noteEvent();
+    noteAllocation (size);
     if (void* memory = std::malloc (size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -177,7 +185,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    noteEvent();
+    noteAllocation (size);
     const auto align = static_cast<std::size_t> (alignment);
     const std::size_t rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
     if (void* memory = std::aligned_alloc (align, rounded))
@@ -327,6 +335,11 @@ ScopedAllocationGuard::~ScopedAllocationGuard()
 std::size_t ScopedAllocationGuard::count() const noexcept
 {
     return guardedEvents - startCount;
+}
+
+std::size_t bytesRequestedOnThisThread() noexcept
+{
+    return requestedBytes;
 }
 
 } // namespace shaper::test

@@ -25,4 +25,8 @@ private:
     std::size_t startCount;
 };
 
+/** The bytes requested by every allocation made on the calling thread so far, guarded or not (a
+    reallocation counts its new size). The difference over a call bounds what that call allocated. */
+std::size_t bytesRequestedOnThisThread() noexcept;
+
 } // namespace shaper::test

@@ -91,8 +91,7 @@ namespace
 
 bool tuckNoMergeSwitch()
 {
-    static const bool noMerge = env::isSwitchOn ("ZEMRA_TUCK_NO_MERGE");
-    return noMerge;
+    return env::tuckNoMerge;
 }
 
 bool mergeTuckNodes (const TuckNodes& nodes, float* xs, float* ys, float* sm, bool noMerge) noexcept

@@ -1,0 +1,224 @@
+#include "chain/Chain.h"
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace shaper
+{
+namespace
+{
+    // The state tree leaves untouched layers, default EQ sides and empty lists out, and writes
+    // whatever differs, in a fixed child order.
+    class StateTreeTest : public test::ProcessorFixture
+    {
+    protected:
+        juce::ValueTree blobTree()
+        {
+            juce::MemoryBlock block;
+            processor->getStateInformation (block);
+            return juce::ValueTree::readFromData (block.getData(), block.getSize());
+        }
+
+        static juce::StringArray childTypes (const juce::ValueTree& tree)
+        {
+            juce::StringArray types;
+            for (const auto& child : tree)
+                types.add (child.getType().toString());
+            return types;
+        }
+
+        static int countOf (const juce::ValueTree& tree, const char* type)
+        {
+            int count = 0;
+            for (const auto& child : tree)
+                count += child.hasType (type) ? 1 : 0;
+            return count;
+        }
+    };
+
+    TEST_F (StateTreeTest, AFreshProcessorWritesOnlyItsParameters)
+    {
+        const auto tree = blobTree();
+        EXPECT_TRUE (tree.hasType ("ZEMRA"));
+        EXPECT_EQ ((int) tree["version"], 4);
+        EXPECT_EQ (childTypes (tree), juce::StringArray ("PARAMSX"));
+        EXPECT_TRUE (processor->buildStateTree (true, true, false).getChild (0).hasType ("PARAMS"));
+    }
+
+    TEST_F (StateTreeTest, WritesChangedAndClaimedLayersWithTheirStageAndLayer)
+    {
+        struct Case
+        {
+            const char* name;
+            int stage;
+            int layer;
+            bool moveNode;
+            bool claim;
+        };
+        const Case cases[]{
+            { "a moved node on layer A", 4, 0, true, false },
+            { "a moved node on layer B", 7, 1, true, false },
+            { "a reset layer whose node claims a pool slot", 2, 0, false, true },
+        };
+
+        for (const auto& c : cases)
+        {
+            SetUp();
+            auto& curve = processor->curveForEdit (c.stage, c.layer);
+            if (c.moveNode)
+                curve.nodes[0].y = curve.nodes[0].y + 0.25f;
+            if (c.claim)
+                processor->getNodePool().claim (
+                    (int) (((std::uint32_t) (c.stage * 2 + c.layer) << 27) | curve.nodes[0].uid));
+
+            const auto tree = processor->buildStateTree (true, true, false);
+            ASSERT_EQ (countOf (tree, "CURVE"), 1) << c.name;
+            const auto written = tree.getChildWithName ("CURVE");
+            EXPECT_EQ ((int) written["stage"], c.stage) << c.name;
+            EXPECT_EQ ((bool) written["second"], c.layer == 1) << c.name;
+            EXPECT_EQ (tree.indexOf (written), 1) << c.name << ": right after the parameters";
+        }
+    }
+
+    TEST_F (StateTreeTest, AChainNamingAnUnknownAlgorithmIsAlwaysWritten)
+    {
+        chain::Op op;
+        op.uid = 1;
+        op.setAlgoId ("no.such");
+        auto& curve = processor->curveForEdit (5, 0);
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (curve));
+        curve.setChain (chain::makeChain ({ op }));
+        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (curve));
+
+        const auto written = processor->buildStateTree (false, false, false).getChildWithName ("CURVE");
+        ASSERT_TRUE (written.isValid());
+        EXPECT_EQ ((int) written["stage"], 5);
+    }
+
+    TEST_F (StateTreeTest, MorphCellsAreWrittenInIndexOrderWhenFilledAndNotEmpty)
+    {
+        EXPECT_FALSE (processor->writeMorphTree().isValid());
+
+        auto& cells = processor->morphCellBlobs;
+        for (int cell : { 9, 3, 5 })
+        {
+            cells.filled[(size_t) cell] = true;
+            if (cell != 5) // filled but empty: left out
+                cells.bytes[(size_t) cell] = juce::MemoryBlock ("cell", 4);
+        }
+        cells.bytes[12] = juce::MemoryBlock ("unfilled", 8);
+
+        const auto morph = processor->buildStateTree (true, true, false).getChildWithName ("MORPH");
+        ASSERT_EQ (morph.getNumChildren(), 2);
+        EXPECT_EQ ((int) morph.getChild (0)["index"], 3);
+        EXPECT_EQ ((int) morph.getChild (1)["index"], 9);
+        EXPECT_EQ (*morph.getChild (0)["data"].getBinaryData(), juce::MemoryBlock ("cell", 4));
+        EXPECT_FALSE (processor->buildStateTree (false, true, false).getChildWithName ("MORPH").isValid())
+            << "cells travel only with morph and preferences";
+    }
+
+    TEST_F (StateTreeTest, HoldsTravelWithMorphAndPreferencesBeforeTheCells)
+    {
+        processor->randomizer.setCurveHeld (2, 0, true);
+        processor->morphCellBlobs.filled[0] = true;
+        processor->morphCellBlobs.bytes[0] = juce::MemoryBlock ("x", 1);
+        const auto tree = processor->buildStateTree (true, false, false);
+        const auto types = childTypes (tree);
+        ASSERT_TRUE (types.contains ("RANDHOLD"));
+        EXPECT_EQ (types.indexOf ("RANDHOLD") + 1, types.indexOf ("MORPH"));
+        EXPECT_FALSE (childTypes (processor->buildStateTree (false, true, false)).contains ("RANDHOLD"));
+    }
+
+    TEST_F (StateTreeTest, NoGlideListsRoundTrip)
+    {
+        EXPECT_FALSE (processor->writeNoGlide().isValid()) << "no bit, no list";
+
+        struct Case
+        {
+            const char* ids;
+            int stage;
+            std::uint8_t mask;
+        };
+        const Case cases[]{
+            { "c2r1_drive c2r1_qcCollapse", c2r1, 0x21 },
+            { "c2r1_mix", c2r1, 0x00 },
+            { "c1r1_chanSep  c1r1_outGain", c1r1, 0x0a },
+            { "", c2r1, 0x00 },
+        };
+        for (const auto& c : cases)
+        {
+            processor->setNoGlideMask (c.stage, 0x10); // replaced by every read
+            juce::ValueTree list ("NOGLIDE");
+            list.setProperty ("ids", c.ids, nullptr);
+            processor->readNoGlide (list);
+            EXPECT_EQ (processor->noGlideMask (c.stage), c.mask) << c.ids;
+        }
+
+        processor->setNoGlideMask (c1r1, 0x05);
+        processor->setNoGlideMask (c2r1, 0x02);
+        const auto written = processor->writeNoGlide();
+        EXPECT_EQ (written["ids"].toString(), "c2r1_outGain c1r1_drive c1r1_chanAng") << "in stage order";
+        EXPECT_EQ (processor->buildStateTree (false, false, false).getChildWithName ("NOGLIDE")["ids"], written["ids"]);
+
+        processor->readNoGlide ({});
+        for (int stage = 0; stage < 12; ++stage)
+            EXPECT_EQ (processor->noGlideMask (stage), 0) << "an absent list clears every bit";
+    }
+
+    TEST_F (StateTreeTest, OverhandListsNameStagesByPrefix)
+    {
+        EXPECT_FALSE (processor->writeOverhand().isValid());
+
+        struct Case
+        {
+            const char* stages;
+            int flagged;
+        };
+        const Case cases[]{ { "c1r1", -1 }, { "c1r1_", c1r1 }, { "c1r1_ x", c1r1 } };
+        for (const auto& c : cases)
+        {
+            juce::ValueTree list ("OVERHAND");
+            list.setProperty ("stages", c.stages, nullptr);
+            processor->readOverhand (list);
+            for (int stage = 0; stage < 12; ++stage)
+                EXPECT_EQ (processor->stageEditState (stage).overSlopeManual, stage == c.flagged) << c.stages;
+        }
+        EXPECT_EQ (processor->writeOverhand()["stages"].toString(), "c1r1_");
+        processor->readOverhand ({});
+        EXPECT_FALSE (processor->writeOverhand().isValid());
+    }
+
+    TEST_F (StateTreeTest, StageParameterListsAndCurveLookups)
+    {
+        EXPECT_EQ (ShaperAudioProcessor::stageParamsTree (juce::ValueTree ("ZEMRA"), c1r1).getNumChildren(), 0);
+
+        juce::ValueTree state ("ZEMRA");
+        juce::ValueTree params ("PARAMS");
+        const auto add = [&params] (const char* id, double value)
+        {
+            juce::ValueTree param ("PARAM");
+            param.setProperty ("id", id, nullptr);
+            param.setProperty ("value", value, nullptr);
+            params.appendChild (param, nullptr);
+        };
+        add ("c1r1_mix", 0.5);
+        add ("c1r1_drive", 3.0);
+        add ("c1r1_nodeCount", 5.0);
+        add ("c1r1_segShape", 1.0);
+        add ("c1r2_drive", 9.0);
+        add ("c1r1_drive", 4.0); // a later duplicate wins
+        state.appendChild (params, nullptr);
+
+        const auto list = ShaperAudioProcessor::stageParamsTree (state, c1r1);
+        ASSERT_EQ (list.getNumChildren(), 2);
+        EXPECT_EQ (list.getChild (0)["f"].toString(), "drive");
+        EXPECT_EQ ((double) list.getChild (0)["v"], 4.0);
+        EXPECT_EQ (list.getChild (1)["f"].toString(), "mix");
+
+        EXPECT_EQ (processor->stageCurve (3, 1), &processor->curveForEdit (3, 1));
+        EXPECT_EQ (processor->stageCurve (3, 2), nullptr);
+        EXPECT_EQ (processor->stageCurve (12, 0), nullptr);
+    }
+
+} // namespace
+} // namespace shaper
