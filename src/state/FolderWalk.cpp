@@ -56,8 +56,7 @@ namespace
 } // namespace
 
 std::vector<juce::File> FolderWalk::regularFiles (const juce::File& folder,
-                                                  const std::function<bool (const juce::String&)>& accept,
-                                                  int maxDepth)
+                                                  const std::function<bool (const juce::String&)>& accept, int maxDepth)
 {
     const auto path = folder.getFullPathName();
     struct stat info

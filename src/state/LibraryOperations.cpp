@@ -23,9 +23,9 @@ namespace
         struct stat first
         {
         }, second{};
-        return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0
-               && ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev
-               && first.st_ino == second.st_ino;
+        return ::stat (a.getFullPathName().toRawUTF8(), &first) == 0 &&
+               ::stat (b.getFullPathName().toRawUTF8(), &second) == 0 && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
     }
 
     // A name that differs only in letter case on a file system that ignores case: the item is

@@ -32,8 +32,8 @@ namespace
         if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
             return std::nullopt;
         return FileStamp{ static_cast<std::int64_t> (info.st_size),
-                          static_cast<std::int64_t> (info.st_mtim.tv_sec) * millisecondsPerSecond
-                              + info.st_mtim.tv_nsec / nanosecondsPerMillisecond };
+                          static_cast<std::int64_t> (info.st_mtim.tv_sec) * millisecondsPerSecond +
+                              info.st_mtim.tv_nsec / nanosecondsPerMillisecond };
     }
 
     juce::ValueTree treeFromBlob (const juce::MemoryBlock& blob)
@@ -124,9 +124,8 @@ PresetInfo readPresetInfo (const juce::File& file)
 
     auto& cache = presetInfoCache();
     const auto path = file.getFullPathName();
-    if (const auto found = cache.find (path); found != cache.end()
-                                              && found->second.sizeInBytes == stamp->sizeInBytes
-                                              && found->second.lastWriteMilliseconds == stamp->lastWriteMilliseconds)
+    if (const auto found = cache.find (path); found != cache.end() && found->second.sizeInBytes == stamp->sizeInBytes &&
+                                              found->second.lastWriteMilliseconds == stamp->lastWriteMilliseconds)
         return found->second.info;
 
     const auto info = infoFromMeta (getMeta (readLibraryTree (file)));

@@ -22,9 +22,9 @@ struct PresetInfo
 
     bool operator== (const PresetInfo& other) const
     {
-        return name == other.name && author == other.author && authorUrl == other.authorUrl && pack == other.pack
-               && description == other.description && tags == other.tags && created == other.created
-               && modified == other.modified && savedBy == other.savedBy && id == other.id;
+        return name == other.name && author == other.author && authorUrl == other.authorUrl && pack == other.pack &&
+               description == other.description && tags == other.tags && created == other.created &&
+               modified == other.modified && savedBy == other.savedBy && id == other.id;
     }
     bool operator!= (const PresetInfo& other) const { return !(*this == other); }
 };

@@ -12,7 +12,8 @@ std::vector<juce::File> listPresetFiles (const juce::File& presetFolder)
 {
     auto files = FolderWalk::regularFiles (presetFolder, [] (const juce::String& name)
                                            { return name.endsWithIgnoreCase (".quorvanelpreset"); });
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
     return files;
 }

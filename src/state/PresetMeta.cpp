@@ -9,23 +9,33 @@ namespace
     const juce::Identifier metaType ("META");
 
     // In the order a new META tree gets them.
-    const char* const fieldNames[] = { "name",    "author",   "authorUrl", "pack", "description",
-                                       "tags",    "created",  "modified",  "savedBy", "id" };
+    const char* const fieldNames[] = { "name", "author",  "authorUrl", "pack",    "description",
+                                       "tags", "created", "modified",  "savedBy", "id" };
 
     juce::String fieldText (const PresetInfo& info, int field)
     {
         switch (field)
         {
-            case 0: return info.name;
-            case 1: return info.author;
-            case 2: return info.authorUrl;
-            case 3: return info.pack;
-            case 4: return info.description;
-            case 5: return info.tags.joinIntoString (", ");
-            case 6: return info.created;
-            case 7: return info.modified;
-            case 8: return info.savedBy;
-            default: return info.id;
+        case 0:
+            return info.name;
+        case 1:
+            return info.author;
+        case 2:
+            return info.authorUrl;
+        case 3:
+            return info.pack;
+        case 4:
+            return info.description;
+        case 5:
+            return info.tags.joinIntoString (", ");
+        case 6:
+            return info.created;
+        case 7:
+            return info.modified;
+        case 8:
+            return info.savedBy;
+        default:
+            return info.id;
         }
     }
 

@@ -130,7 +130,8 @@ std::vector<PresetGroup> groupByPack (const std::vector<PresetEntry>& entries)
 
     for (auto& group : groups)
         std::stable_sort (group.entries.begin(), group.entries.end(),
-                          [] (const PresetEntry& a, const PresetEntry& b) { return naturalLess (fileStem (a), fileStem (b)); });
+                          [] (const PresetEntry& a, const PresetEntry& b)
+                          { return naturalLess (fileStem (a), fileStem (b)); });
     return groups;
 }
 
