@@ -43,11 +43,19 @@ namespace
         return juce::ValueTree::readFromData (blob.getData(), blob.getSize());
     }
 
+    // File systems stamp times from a coarse clock, so a save of the same size moments after the
+    // last one can keep the cached size and time; a save of our own therefore puts what it wrote
+    // into the cache itself.
     bool writeTree (const juce::File& target, const juce::ValueTree& tree)
     {
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
-        return replaceFileChecked (target, stream.getData(), stream.getDataSize());
+        if (!replaceFileChecked (target, stream.getData(), stream.getDataSize()))
+            return false;
+        if (const auto stamp = regularFileStamp (target))
+            presetInfoCache()[target.getFullPathName()] =
+                CachedPresetInfo{ stamp->sizeInBytes, stamp->lastWriteMilliseconds, infoFromMeta (getMeta (tree)) };
+        return true;
     }
 
     std::int64_t nowMilliseconds()

@@ -1,10 +1,10 @@
+#include "LibraryTestFolder.h"
 #include "state/CheckedReplace.h"
 #include "state/FolderWalk.h"
 #include "state/NoReplaceMove.h"
 #include "state/PresetFiles.h"
 #include "state/PresetMeta.h"
 #include "support/ChildProcess.h"
-#include "LibraryTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,15 +112,16 @@ namespace
             bool moves;
         };
         const Case cases[]{
-            { a, b, false },                                       // a file over a file
-            { a, sub, false },                                     // a file over a folder
-            { sub, b, false },                                     // a folder over a file
-            { a, folder.root().getChildFile ("c.txt"), true },     // a file to a free name
-            { sub, folder.root().getChildFile ("sub2"), true },    // a folder to a free name
+            { a, b, false },                                    // a file over a file
+            { a, sub, false },                                  // a file over a folder
+            { sub, b, false },                                  // a folder over a file
+            { a, folder.root().getChildFile ("c.txt"), true },  // a file to a free name
+            { sub, folder.root().getChildFile ("sub2"), true }, // a folder to a free name
             { folder.root().getChildFile ("gone"), folder.root().getChildFile ("x"), false },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (moveWithoutReplacing (c.from, c.to), c.moves) << c.from.getFileName() << " " << c.to.getFileName();
+            EXPECT_EQ (moveWithoutReplacing (c.from, c.to), c.moves)
+                << c.from.getFileName() << " " << c.to.getFileName();
 
         EXPECT_EQ (b.loadFileAsString(), "B");
         EXPECT_EQ (folder.root().getChildFile ("c.txt").loadFileAsString(), "A");
@@ -151,14 +152,19 @@ namespace
         folder.write ("x/note.txt", "");
         ASSERT_EQ (::mkfifo (root.getChildFile ("x/fifo.p").getFullPathName().toRawUTF8(), 0600), 0);
         // A loop back to the root, a second way into x and a dangling link.
-        ASSERT_EQ (::symlink (root.getFullPathName().toRawUTF8(), root.getChildFile ("x/y/loop").getFullPathName().toRawUTF8()), 0);
-        ASSERT_EQ (::symlink (root.getChildFile ("x").getFullPathName().toRawUTF8(), root.getChildFile ("again").getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (root.getFullPathName().toRawUTF8(),
+                              root.getChildFile ("x/y/loop").getFullPathName().toRawUTF8()),
+                   0);
+        ASSERT_EQ (::symlink (root.getChildFile ("x").getFullPathName().toRawUTF8(),
+                              root.getChildFile ("again").getFullPathName().toRawUTF8()),
+                   0);
         ASSERT_EQ (::symlink ("/nonexistent/q.p", root.getChildFile ("dangling.p").getFullPathName().toRawUTF8()), 0);
 
         const auto names = [&root] (int maxDepth)
         {
             juce::StringArray found;
-            for (const auto& file : FolderWalk::regularFiles (root, [] (const juce::String& n) { return n.endsWith (".p"); }, maxDepth))
+            for (const auto& file : FolderWalk::regularFiles (
+                     root, [] (const juce::String& n) { return n.endsWith (".p"); }, maxDepth))
                 found.add (file.getFileName());
             found.sort (false);
             return found.joinIntoString (" ");
@@ -166,7 +172,8 @@ namespace
         EXPECT_EQ (names (FolderWalk::defaultMaxDepth), "a.p b.p c.p"); // x is entered once, by one of its two ways
         EXPECT_EQ (names (1), "a.p b.p");
         EXPECT_EQ (names (0), "a.p");
-        EXPECT_TRUE (FolderWalk::regularFiles (root.getChildFile ("a.p"), [] (const juce::String&) { return true; }).empty());
+        EXPECT_TRUE (
+            FolderWalk::regularFiles (root.getChildFile ("a.p"), [] (const juce::String&) { return true; }).empty());
     }
 
     TEST (FolderWalk, DeepFoldersEndAtTheCap)

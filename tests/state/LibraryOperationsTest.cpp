@@ -1,8 +1,8 @@
-#include "state/FileNames.h"
 #include "state/LibraryOperations.h"
+#include "LibraryTestFolder.h"
+#include "state/FileNames.h"
 #include "state/LibraryPaths.h"
 #include "state/NoReplaceMove.h"
-#include "LibraryTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,11 @@ namespace
             { "Warm Pad", {}, "Warm Pad" },
             { "... . ..", "Fallback.", "Fallback" },
             { "... . ..", {}, "" },
-            { "\x01\x1f" "ab\x7f" "c\t", {}, "abc" },
+            { "\x01\x1f"
+              "ab\x7f"
+              "c\t",
+              {},
+              "abc" },
             { "a\"b#c@d,e;f:g<h>i*j^k|l?m\\n/o", {}, "abcdefghijklmno" },
             { " .name. ", {}, "name" },
             { "con", {}, "_con" },
@@ -62,7 +66,8 @@ namespace
         EXPECT_EQ (realPath (root.getChildFile ("none")), juce::File());
         EXPECT_TRUE (isInsideByRealPath (root.getChildFile ("viaLink/p.quorvanelpreset"), root));
         EXPECT_FALSE (isInsideByRealPath (root, root));
-        EXPECT_FALSE (isInsideByRealPath (root.getChildFile ("viaLink"), root.getChildFile ("Pack"))); // the same folder
+        EXPECT_FALSE (
+            isInsideByRealPath (root.getChildFile ("viaLink"), root.getChildFile ("Pack"))); // the same folder
         EXPECT_FALSE (isInsideByRealPath (preset, juce::File()));
         EXPECT_FALSE (isInsideByRealPath (root.getParentDirectory(), root));
 
@@ -85,12 +90,13 @@ namespace
 
         EXPECT_EQ (createSubfolder (root, "  New: Folder  ", false), root.getChildFile ("New Folder"));
         EXPECT_TRUE (root.getChildFile ("New Folder").isDirectory());
-        EXPECT_EQ (createSubfolder (root, "New Folder", false), juce::File());       // exists
-        EXPECT_EQ (createSubfolder (root, "taken", false), juce::File());            // a file holds the name
-        EXPECT_EQ (createSubfolder (root, " .. ", false), juce::File());             // sanitises to nothing
+        EXPECT_EQ (createSubfolder (root, "New Folder", false), juce::File()); // exists
+        EXPECT_EQ (createSubfolder (root, "taken", false), juce::File());      // a file holds the name
+        EXPECT_EQ (createSubfolder (root, " .. ", false), juce::File());       // sanitises to nothing
         EXPECT_EQ (createSubfolder (root.getChildFile ("absent"), "x", false), juce::File());
         EXPECT_FALSE (root.getChildFile ("absent").exists());
-        EXPECT_EQ (createSubfolder (root.getChildFile ("absent/deeper"), "x", true), root.getChildFile ("absent/deeper/x"));
+        EXPECT_EQ (createSubfolder (root.getChildFile ("absent/deeper"), "x", true),
+                   root.getChildFile ("absent/deeper/x"));
         EXPECT_TRUE (root.getChildFile ("absent/deeper/x").isDirectory());
     }
 
@@ -121,7 +127,8 @@ namespace
         outside.deleteFile();
 
         // A folder takes the typed name whole.
-        EXPECT_EQ (renameItem (root.getChildFile ("Sub/Dir.quorvanelpreset"), "Pads.v2", root), root.getChildFile ("Sub/Pads.v2"));
+        EXPECT_EQ (renameItem (root.getChildFile ("Sub/Dir.quorvanelpreset"), "Pads.v2", root),
+                   root.getChildFile ("Sub/Pads.v2"));
         EXPECT_EQ (LibraryTestFolder::namesIn (root.getChildFile ("Sub")),
                    "Other.quorvanelpreset Pads.v2 new.txt.quorvanelpreset");
     }
