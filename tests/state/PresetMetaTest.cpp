@@ -1,7 +1,7 @@
-#include "state/PresetFiles.h"
 #include "state/PresetMeta.h"
-#include "state/Settings.h"
 #include "LibraryTestFolder.h"
+#include "state/PresetFiles.h"
+#include "state/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ namespace
         info.tags = juce::StringArray ("a", "b");
         const auto meta = writeMetaTree ({}, info);
         ASSERT_EQ (meta.getNumProperties(), 10);
-        const char* order[] = { "name", "author", "authorUrl", "pack", "description", "tags", "created", "modified", "savedBy", "id" };
+        const char* order[] = { "name", "author",  "authorUrl", "pack",    "description",
+                                "tags", "created", "modified",  "savedBy", "id" };
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ (meta.getPropertyName (i).toString(), order[i]);
         EXPECT_EQ (meta["tags"].toString(), "a, b");

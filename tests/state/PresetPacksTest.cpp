@@ -1,8 +1,8 @@
+#include "state/PresetPacks.h"
+#include "LibraryTestFolder.h"
 #include "state/PresetFiles.h"
 #include "state/PresetListing.h"
 #include "state/PresetMeta.h"
-#include "state/PresetPacks.h"
-#include "LibraryTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace
 
     juce::String packJson (const char* name, const char* author = "", const char* url = "")
     {
-        return juce::String ("{\"name\": \"") + name + "\", \"author\": \"" + author + "\", \"url\": \"" + url
-               + "\", \"description\": \" d \", \"other\": [1]}";
+        return juce::String ("{\"name\": \"") + name + "\", \"author\": \"" + author + "\", \"url\": \"" + url +
+               "\", \"description\": \" d \", \"other\": [1]}";
     }
 
     PresetEntry entry (const char* path, const char* pack, const char* author)
@@ -59,8 +59,14 @@ namespace
             { "empty name", "{\"name\": \"  \"}", "" },
             { "array", "[\"name\"]", "" },
             { "not JSON", "name: x", "" },
-            { "nested 32", "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 31) + juce::String::repeatedString ("]", 31) + "}", "N" },
-            { "nested 33", "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 32) + juce::String::repeatedString ("]", 32) + "}", "" },
+            { "nested 32",
+              "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 31) +
+                  juce::String::repeatedString ("]", 31) + "}",
+              "N" },
+            { "nested 33",
+              "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 32) +
+                  juce::String::repeatedString ("]", 32) + "}",
+              "" },
             { "nested 100000", "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 100000) + "}", "" },
             { "oversized", packJson ("N") + juce::String::repeatedString (" ", 64 * 1024), "" },
         };
@@ -100,8 +106,10 @@ namespace
             {
                 const int at = random.nextInt (text.length() + 1);
                 const auto c = juce::String::charToString (alphabet[random.nextInt (alphabet.length())]);
-                text = random.nextBool() ? text.substring (0, at) + juce::String::repeatedString (c, 1 + random.nextInt (40)) + text.substring (at)
-                                         : text.substring (0, at) + text.substring (at + 1 + random.nextInt (6));
+                text = random.nextBool()
+                           ? text.substring (0, at) + juce::String::repeatedString (c, 1 + random.nextInt (40)) +
+                                 text.substring (at)
+                           : text.substring (0, at) + text.substring (at + 1 + random.nextInt (6));
             }
             folder.write ("pack.json", text);
             const auto pack = readPackJson (folder.root());
@@ -178,9 +186,12 @@ namespace
     TEST (PresetPacks, GroupByPack)
     {
         const std::vector<PresetEntry> entries{
-            entry ("x/Bass 10.quorvanelpreset", "beta", "Ann"), entry ("Bass 2.quorvanelpreset", "Beta", "ann"),
-            entry ("Lone.quorvanelpreset", "", "Z"),            entry ("Pad.quorvanelpreset", "Zz top", "Bo"),
-            entry ("Lead.quorvanelpreset", "alpha", "Cy"),      entry ("Keys.quorvanelpreset", "Alpha", "Di"),
+            entry ("x/Bass 10.quorvanelpreset", "beta", "Ann"),
+            entry ("Bass 2.quorvanelpreset", "Beta", "ann"),
+            entry ("Lone.quorvanelpreset", "", "Z"),
+            entry ("Pad.quorvanelpreset", "Zz top", "Bo"),
+            entry ("Lead.quorvanelpreset", "alpha", "Cy"),
+            entry ("Keys.quorvanelpreset", "Alpha", "Di"),
             entry ("Arp.quorvanelpreset", "", ""),
         };
         EXPECT_EQ (describe (groupByPack (entries)),
@@ -192,8 +203,8 @@ namespace
     TEST (PresetPacks, GroupByAuthor)
     {
         const std::vector<PresetEntry> entries{
-            entry ("B 10.quorvanelpreset", "Pk", ""), entry ("B 2.quorvanelpreset", "Pk", "me"),
-            entry ("C.quorvanelpreset", "", "Me"),    entry ("D.quorvanelpreset", "pk", "Me"),
+            entry ("B 10.quorvanelpreset", "Pk", ""),    entry ("B 2.quorvanelpreset", "Pk", "me"),
+            entry ("C.quorvanelpreset", "", "Me"),       entry ("D.quorvanelpreset", "pk", "Me"),
             entry ("E.quorvanelpreset", "Alpha", "Zed"), entry ("F.quorvanelpreset", "", "Zed"),
         };
         // Presets without an author and those whose author is the own name share one group, named
@@ -211,7 +222,8 @@ namespace
         folder.write ("a/y.quorvanelpreset", "");
         folder.write ("a/deeper/x.quorvanelpreset", "");
         folder.write ("a/notes.txt", "");
-        ASSERT_EQ (::mkfifo (folder.root().getChildFile ("fifo.quorvanelpreset").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::mkfifo (folder.root().getChildFile ("fifo.quorvanelpreset").getFullPathName().toRawUTF8(), 0600),
+                   0);
         ASSERT_EQ (::symlink (folder.root().getFullPathName().toRawUTF8(),
                               folder.root().getChildFile ("a/loop").getFullPathName().toRawUTF8()),
                    0);
