@@ -1,9 +1,9 @@
 #include "state/CheckedReplace.h"
+#include "state/LibraryTestFolder.h"
 #include "state/PresetFiles.h"
 #include "state/PresetListing.h"
 #include "state/PresetPacks.h"
 #include "state/Settings.h"
-#include "state/LibraryTestFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,8 +27,9 @@ struct Library
         for (int pack = 0; pack < packCount; ++pack)
         {
             const auto packFolder = folder.root().getChildFile ("Pack " + juce::String (pack));
-            folder.write ("Pack " + juce::String (pack) + "/pack.json",
-                          "{\"name\": \"Pack " + juce::String (pack) + "\", \"author\": \"Maker " + juce::String (pack % 3) + "\"}");
+            folder.write ("Pack " + juce::String (pack) + "/pack.json", "{\"name\": \"Pack " + juce::String (pack) +
+                                                                            "\", \"author\": \"Maker " +
+                                                                            juce::String (pack % 3) + "\"}");
             auto level = packFolder;
             for (int depth = 0; depth < foldersPerPack; ++depth)
             {
@@ -40,7 +41,8 @@ struct Library
                     info.name = "Sound " + juce::String (i);
                     if (i % 4 == 0)
                         info.author = "Own " + juce::String (i % 7);
-                    presets::writeFileWithMeta (level.getChildFile ("Sound " + juce::String (i) + ".quorvanelpreset"), blob, info);
+                    presets::writeFileWithMeta (level.getChildFile ("Sound " + juce::String (i) + ".quorvanelpreset"),
+                                                blob, info);
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/stat.h>
 
 namespace shaper::presets
 {
@@ -232,6 +233,12 @@ namespace
             records += read != PresetInfo() ? 1 : 0;
         }
         EXPECT_GT (records, 0);
+
+        // A FIFO in place of a preset is never opened, so the read does not wait for a writer.
+        const auto fifo = folder.root().getChildFile ("fifo.quorvanelpreset");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        EXPECT_EQ (readPresetInfo (fifo), PresetInfo());
+        EXPECT_FALSE (renameInMeta (fifo, "X"));
     }
 
 } // namespace

@@ -237,7 +237,6 @@ namespace
                                      EXPECT_EQ (settingsFolder(), juce::File());
                                      EXPECT_EQ (defaultPresetFolder(), juce::File());
                                      EXPECT_EQ (getInt ("silenceGateDb", -100), -100);
-                                     setString ("skin", "x"); // dropped, not written anywhere
                                  }
                              });
 
