@@ -1,5 +1,6 @@
 #include "state/PresetMeta.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace shaper::presets
@@ -64,7 +65,14 @@ juce::StringArray splitTags (const juce::String& text)
 
 PresetInfo infoFromMeta (const juce::ValueTree& meta)
 {
-    const auto text = [&meta] (const char* name) { return meta.getProperty (name).toString(); };
+    // JUCE's binary tree reader keeps a text's bytes as they come, and its string operations run
+    // past the end of a text that is not UTF-8; such a text from a damaged file reads as empty.
+    const auto text = [&meta] (const char* name)
+    {
+        const auto value = meta.getProperty (name).toString();
+        const auto* bytes = value.toRawUTF8();
+        return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)) ? value : juce::String();
+    };
     PresetInfo info;
     info.name = text ("name");
     info.author = text ("author");

@@ -44,10 +44,11 @@ PackInfo readPackJson (const juce::File& folder)
                                                           static_cast<int> (bytes->getSize())))
         return {};
 
-    // JUCE's JSON parser recurses once per level without a limit; the pre-scan keeps one deeply
-    // nested file in a downloaded pack from overflowing the stack of every listing.
+    // JUCE's JSON parser recurses once per level without a limit and reads numbers without an
+    // overflow check; the pre-scans keep one bad file in a downloaded pack from overflowing the
+    // stack of every listing.
     const auto text = bytes->toString();
-    if (!jsonNestsWithin (text, maxPackJsonDepth))
+    if (!jsonNestsWithin (text, maxPackJsonDepth) || !jsonDigitRunsWithin (text, maxPackJsonDigits))
         return {};
 
     juce::var parsed;

@@ -46,8 +46,12 @@ inline constexpr std::int64_t maxPackJsonBytes = 64 * 1024;
 /** Arrays and objects nest at most this deep in a "pack.json" that is parsed. */
 inline constexpr int maxPackJsonDepth = 32;
 
+/** A number in a "pack.json" that is parsed has at most this many digits in a row. */
+inline constexpr int maxPackJsonDigits = 9;
+
 /** The pack described by "pack.json" in the folder; empty when the file is not a regular file
-    within the size cap, not UTF-8, nested too deep, not a JSON object or has no "name". */
+    within the size cap, not UTF-8, nested too deep, holds a number too long, is not a JSON object
+    or has no "name". */
 PackInfo readPackJson (const juce::File& folder);
 
 /** The nearest pack from the preset's folder up to the library root (the preset's own folder is

@@ -68,6 +68,9 @@ namespace
                   juce::String::repeatedString ("]", 32) + "}",
               "" },
             { "nested 100000", "{\"name\": \"N\", \"x\": " + juce::String::repeatedString ("[", 100000) + "}", "" },
+            { "nine digits", "{\"name\": 123456789, \"x\": 1.5e300, \"y\": \"12345678901234567890\"}", "123456789" },
+            { "long integer", "{\"name\": \"N\", \"x\": 12345678901234567890123}", "" },
+            { "long exponent", "{\"name\": \"N\", \"x\": 1e99999999999}", "" },
             { "oversized", packJson ("N") + juce::String::repeatedString (" ", 64 * 1024), "" },
         };
         for (const auto& c : cases)
