@@ -34,4 +34,35 @@ bool jsonNestsWithin (const juce::String& text, int maxDepth) noexcept
     return true;
 }
 
+bool jsonDigitRunsWithin (const juce::String& text, int maxDigits) noexcept
+{
+    int run = 0;
+    bool inString = false;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                ++p;
+                if (p.isEmpty())
+                    break;
+            }
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c >= '0' && c <= '9')
+        {
+            if (++run > maxDigits)
+                return false;
+            continue;
+        }
+        run = 0;
+        inString = c == '"';
+    }
+    return true;
+}
+
 } // namespace shaper

@@ -1,9 +1,11 @@
 #include "state/Settings.h"
 
+#include "state/CheckedReplace.h"
 #include "state/ConfigFolders.h"
 #include "state/RegularFile.h"
-#include "state/SettingsReader.h"
 #include "state/XmlNesting.h"
+
+#include <limits>
 
 namespace shaper::settings
 {
@@ -15,9 +17,11 @@ namespace
     constexpr int maxSettingsDepth = 8;
     constexpr int maxSettingsElements = 256;
 
-    std::unique_ptr<juce::XmlElement> parseSettings()
+    std::unique_ptr<juce::XmlElement> parseSettings (const juce::File& file)
     {
-        const auto bytes = RegularFile::readWhole (settingsFile(), maxSettingsBytes);
+        if (file == juce::File())
+            return nullptr;
+        const auto bytes = RegularFile::readWhole (file, maxSettingsBytes);
         if (!bytes || !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes->getData()),
                                                               static_cast<int> (bytes->getSize())))
             return nullptr;
@@ -27,16 +31,41 @@ namespace
             return nullptr;
         return juce::XmlDocument::parse (text);
     }
+
+    int leadingInteger (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        while (p.isWhitespace())
+            ++p;
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+        {
+            negative = *p == '-';
+            ++p;
+        }
+
+        // Accumulated wide and clamped, so a long run of digits reads as the nearest int rather
+        // than wrapping round to a number of the other sign.
+        constexpr std::int64_t limit = static_cast<std::int64_t> (std::numeric_limits<int>::max()) + 1;
+        std::int64_t value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = std::min (limit, value * 10 + (*p - '0'));
+
+        const auto signedValue = negative ? -value : value;
+        return static_cast<int> (
+            juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), signedValue));
+    }
 } // namespace
 
 juce::File settingsFolder()
 {
-    return settingsFile().getParentDirectory();
+    const auto file = settingsFile();
+    return file == juce::File() ? juce::File() : file.getParentDirectory();
 }
 
 juce::File settingsFile()
 {
-    const auto chosen = juce::SystemStats::getEnvironmentVariable (SettingsFileReader::fileOverrideVariable, {});
+    const auto chosen = juce::SystemStats::getEnvironmentVariable (fileOverrideVariable, {});
     if (juce::File::isAbsolutePath (chosen))
         return juce::File (chosen);
 
@@ -48,10 +77,27 @@ juce::File settingsFile()
 
 juce::String getString (const juce::String& key, const juce::String& fallback)
 {
-    const auto root = parseSettings();
+    const auto root = parseSettings (settingsFile());
     if (root == nullptr || !root->hasAttribute (key))
         return fallback;
     return root->getStringAttribute (key);
+}
+
+int getInt (const juce::String& key, int fallback)
+{
+    const auto root = parseSettings (settingsFile());
+    if (root == nullptr || !root->hasAttribute (key))
+        return fallback;
+    return leadingInteger (root->getStringAttribute (key));
+}
+
+bool getBool (const juce::String& key, bool fallback)
+{
+    const auto root = parseSettings (settingsFile());
+    if (root == nullptr || !root->hasAttribute (key))
+        return fallback;
+    const auto first = root->getStringAttribute (key).trimStart()[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
 void setString (const juce::String& key, const juce::String& text)
@@ -60,7 +106,7 @@ void setString (const juce::String& key, const juce::String& text)
     if (file == juce::File())
         return;
 
-    auto root = parseSettings();
+    auto root = parseSettings (file);
     if (root == nullptr)
         root = std::make_unique<juce::XmlElement> ("ZEMRA-SETTINGS");
 
@@ -71,7 +117,49 @@ void setString (const juce::String& key, const juce::String& text)
 
     if (!file.getParentDirectory().createDirectory())
         return;
-    root->writeTo (file);
+
+    // The default text format: a UTF-8 declaration, attributes wrapped past 60 columns, CR LF.
+    const auto document = root->toString();
+    replaceFileChecked (file, document.toRawUTF8(), document.getNumBytesAsUTF8());
+}
+
+void setInt (const juce::String& key, int value)
+{
+    setString (key, juce::String (value));
+}
+
+void setBool (const juce::String& key, bool value)
+{
+    setString (key, value ? "1" : "0");
+}
+
+juce::File folderSetting (const juce::String& key)
+{
+    const auto text = getString (key, {});
+    if (text.isEmpty() || !juce::File::isAbsolutePath (text))
+        return {};
+    const juce::File folder (text);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+juce::File defaultPresetFolder()
+{
+    const auto folder = settingsFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("Presets");
+}
+
+juce::File presetFolder()
+{
+    const auto chosen = folderSetting ("presetFolder");
+    return chosen != juce::File() ? chosen : defaultPresetFolder();
+}
+
+juce::File wavetableFolder()
+{
+    if (const auto chosen = folderSetting ("wavetableFolder"); chosen != juce::File())
+        return chosen;
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File();
 }
 
 } // namespace shaper::settings

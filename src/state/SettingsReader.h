@@ -1,13 +1,15 @@
 #pragma once
 
+#include "state/Settings.h"
+
 #include <juce_core/juce_core.h>
 
 namespace shaper
 {
 
-// Reads integer settings by key. The processor reads two at the end of its construction; the
-// settings file itself (its location, its other keys, writing) belongs to the settings store. A
-// reader is used on the message thread.
+// Reads integer settings by key. The processor reads two at the end of its construction through
+// this interface, so tests can hand it other values; the settings file itself belongs to
+// shaper::settings. A reader is used on the message thread.
 class SettingsReader
 {
 public:
@@ -17,30 +19,18 @@ public:
     virtual int getInt (const juce::String& key, int defaultValue) const = 0;
 };
 
-// The reader of the user's settings file: "settings.xml" with root "ZEMRA-SETTINGS" and one
-// attribute per key, in the application-data folder under "HarrowTeland/QUORVANEL". An absolute path
-// in the environment variable QUORVANEL_SETTINGS_FILE replaces that file for the whole process, so
-// tests and test hosts never touch the user's own settings. Every call opens and parses the file; a
-// missing or unreadable file gives the default.
+// The reader of the user's settings file: shaper::settings::getInt, whatever the root tag, with the
+// file found by the settings store (QUORVANEL_SETTINGS_FILE, else the XDG application-data folder).
 class SettingsFileReader : public SettingsReader
 {
 public:
-    SettingsFileReader() = default;
-    explicit SettingsFileReader (juce::File settingsFile)
-        : file (std::move (settingsFile))
-    {
-    }
-
     int getInt (const juce::String& key, int defaultValue) const override;
 
-    /** The user's settings file, or the one the environment names; decided on the first call. */
+    /** The settings file this reader reads now. */
     static juce::File defaultFile();
 
     /** The environment variable that points the process at another settings file. */
-    static constexpr const char* fileOverrideVariable = "QUORVANEL_SETTINGS_FILE";
-
-private:
-    juce::File file = defaultFile();
+    static constexpr const char* fileOverrideVariable = settings::fileOverrideVariable;
 };
 
 } // namespace shaper

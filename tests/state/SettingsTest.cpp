@@ -1,9 +1,14 @@
 #include "state/Settings.h"
+#include "state/ConfigFolders.h"
 #include "state/RegularFile.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace shaper::settings
 {
@@ -62,6 +67,185 @@ namespace
         setString ("tourShown", "1");
         EXPECT_EQ (getString ("tourShown", {}), "1");
         EXPECT_EQ (getString ("skin", "fallback"), "fallback");
+    }
+
+    TEST_F (SettingsStore, TypedReadsOfStoredTexts)
+    {
+        struct Case
+        {
+            const char* value; // nullptr: key absent
+            int asInt;
+            bool asBool;
+        };
+        // Fallbacks 77 and true show where a read fell back.
+        const Case cases[]{
+            { nullptr, 77, true },
+            { "", 0, false },
+            { "12", 12, true },
+            { "  -40dB", -40, false },
+            { "+7", 7, false },
+            { "12abc", 12, true },
+            { "abc", 0, false },
+            { "- 3", 0, false },
+            { "y", 0, true },
+            { "Yes", 0, true },
+            { " t", 0, true },
+            { "True", 0, true },
+            { "n", 0, false },
+            { "no", 0, false },
+            { "0", 0, false },
+            { "1", 1, true },
+            { "99999999999", 2147483647, false },
+            { "-99999999999", -2147483647 - 1, false },
+        };
+        for (const auto& c : cases)
+        {
+            writeFile (c.value != nullptr ? juce::String ("<ZEMRA-SETTINGS k=\"") + c.value + "\"/>"
+                                          : juce::String ("<ZEMRA-SETTINGS other=\"1\"/>"));
+            EXPECT_EQ (getInt ("k", 77), c.asInt) << (c.value ? c.value : "absent");
+            EXPECT_EQ (getBool ("k", true), c.asBool) << (c.value ? c.value : "absent");
+            EXPECT_EQ (getString ("k", "fb"), c.value != nullptr ? juce::String (c.value) : juce::String ("fb"));
+        }
+    }
+
+    TEST_F (SettingsStore, EdgeCasesOfTheStore)
+    {
+        EXPECT_EQ (getInt ("silenceGateDb", -100), -100);
+        EXPECT_TRUE (getBool ("tooltipsOn", true));
+
+        setString ("presetAuthor", "Ann");
+        setString ("presetAuthor", "");
+        EXPECT_EQ (getString ("presetAuthor", "fallback"), "fallback");
+        EXPECT_FALSE (settingsFile().loadFileAsString().contains ("presetAuthor"));
+
+        setInt ("uiScalePct", -125);
+        setBool ("tourShown", true);
+        setBool ("tooltipsOn", false);
+        EXPECT_EQ (getInt ("uiScalePct", 0), -125);
+        EXPECT_TRUE (getBool ("tourShown", false));
+        EXPECT_FALSE (getBool ("tooltipsOn", true));
+        EXPECT_EQ (getString ("tourShown", {}), "1");
+        EXPECT_EQ (getString ("tooltipsOn", {}), "0");
+    }
+
+    TEST_F (SettingsStore, AFirstWriteCreatesTheFolderAndTheRoot)
+    {
+        const juce::TemporaryFile folder;
+        const auto file = folder.getFile().getChildFile ("deep/er/settings.xml");
+        const char* before = std::getenv (fileOverrideVariable);
+        const juce::String saved (before != nullptr ? before : "");
+        ::setenv (fileOverrideVariable, file.getFullPathName().toRawUTF8(), 1);
+
+        setString ("skin", "Night");
+        const auto root = juce::XmlDocument::parse (file);
+        ::setenv (fileOverrideVariable, saved.toRawUTF8(), 1);
+        folder.getFile().deleteRecursively();
+
+        ASSERT_NE (root, nullptr);
+        EXPECT_TRUE (root->hasTagName ("ZEMRA-SETTINGS"));
+        EXPECT_EQ (root->getNumAttributes(), 1);
+        EXPECT_EQ (root->getStringAttribute ("skin"), "Night");
+    }
+
+    TEST_F (SettingsStore, WrittenAsUtf8WithCrLfAndWrappedAttributes)
+    {
+        const juce::String author (juce::CharPointer_UTF8 ("Zo\xc3\xab \xe2\x99\xab"));
+        setString ("presetAuthor", author);
+        setString ("wavetableFolder", "/a/rather/long/folder/name/for/wavetables");
+        setString ("skin", "Night");
+        setString ("presetAuthor", "B" + author); // an existing key keeps its place
+
+        const auto bytes = settingsFile().loadFileAsString();
+        EXPECT_TRUE (bytes.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << bytes;
+        EXPECT_FALSE (bytes.replace ("\r\n", "").containsChar ('\n'));
+        const auto lines = juce::StringArray::fromLines (bytes.trimEnd());
+        ASSERT_GE (lines.size(), 4) << bytes; // the declaration, a blank line and the wrapped element
+        EXPECT_TRUE (lines[2].startsWith ("<ZEMRA-SETTINGS presetAuthor=")) << bytes;
+        // Past column 60 the next attribute goes on an indented line of its own.
+        EXPECT_TRUE (lines[3].startsWith (" ") && lines[3].trimStart().startsWith ("skin=")) << bytes;
+        EXPECT_EQ (getString ("presetAuthor", {}), "B" + author);
+        EXPECT_EQ (getString ("skin", {}), "Night");
+    }
+
+    TEST_F (SettingsStore, FolderSettingsFallBackWhenTheFolderIsGone)
+    {
+        const juce::TemporaryFile chosen;
+        ASSERT_TRUE (chosen.getFile().createDirectory());
+        setString ("presetFolder", chosen.getFile().getFullPathName());
+        setString ("wavetableFolder", chosen.getFile().getFullPathName());
+        EXPECT_EQ (presetFolder(), chosen.getFile());
+        EXPECT_EQ (wavetableFolder(), chosen.getFile());
+
+        ASSERT_TRUE (chosen.getFile().deleteRecursively());
+        EXPECT_EQ (folderSetting ("presetFolder"), juce::File());
+        EXPECT_EQ (presetFolder(), settingsFolder().getChildFile ("Presets"));
+        EXPECT_EQ (defaultPresetFolder(), settingsFolder().getChildFile ("Presets"));
+        EXPECT_EQ (getString ("presetFolder", {}), chosen.getFile().getFullPathName()); // the stale value stays
+
+        setString ("presetFolder", "relative/folder");
+        EXPECT_EQ (folderSetting ("presetFolder"), juce::File());
+        const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        EXPECT_EQ (wavetableFolder(), music.isDirectory() ? music : juce::File());
+    }
+
+    // Runs a body with environment variables set and puts them back afterwards.
+    template <typename Body>
+    void withEnvironment (std::initializer_list<std::pair<const char*, const char*>> values, Body&& body)
+    {
+        std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+        for (const auto& [name, value] : values)
+        {
+            const char* before = std::getenv (name);
+            saved.emplace_back (name, before != nullptr ? std::optional<std::string> (before) : std::nullopt);
+            if (value != nullptr)
+                ::setenv (name, value, 1);
+            else
+                ::unsetenv (name);
+        }
+        body();
+        for (const auto& [name, value] : saved)
+            if (value)
+                ::setenv (name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv (name.c_str());
+    }
+
+    TEST (SettingsFolders, XdgRulesAndNoHomeTurnsSettingsOff)
+    {
+        struct Case
+        {
+            const char* configHome;
+            const char* home;
+            const char* expectedFile; // empty: settings off
+        };
+        const Case cases[]{
+            { "/xdg/config", "/home/u", "/xdg/config/HarrowTeland/QUORVANEL/settings.xml" },
+            { "relative/config", "/home/u", "/home/u/.config/HarrowTeland/QUORVANEL/settings.xml" },
+            { "", "/home/u", "/home/u/.config/HarrowTeland/QUORVANEL/settings.xml" },
+            { nullptr, "/home/u", "/home/u/.config/HarrowTeland/QUORVANEL/settings.xml" },
+            { nullptr, nullptr, "" },
+            { "relative", "also/relative", "" },
+        };
+        for (const auto& c : cases)
+            withEnvironment ({ { "XDG_CONFIG_HOME", c.configHome }, { "HOME", c.home }, { fileOverrideVariable, "" } },
+                             [&c]
+                             {
+                                 EXPECT_EQ (settingsFile().getFullPathName(), c.expectedFile)
+                                     << (c.configHome ? c.configHome : "unset");
+                                 if (juce::String (c.expectedFile).isEmpty())
+                                 {
+                                     EXPECT_EQ (settingsFolder(), juce::File());
+                                     EXPECT_EQ (defaultPresetFolder(), juce::File());
+                                     EXPECT_EQ (getInt ("silenceGateDb", -100), -100);
+                                 }
+                             });
+
+        withEnvironment ({ { "XDG_CONFIG_DIRS", "/etc/one:/etc/two" } },
+                         [] { EXPECT_EQ (commonDataFolder(), juce::File ("/etc/one")); });
+        withEnvironment ({ { "XDG_CONFIG_DIRS", "rel:/etc/two" } },
+                         [] { EXPECT_EQ (commonDataFolder(), juce::File ("/etc/xdg")); });
+        withEnvironment ({ { "XDG_CONFIG_DIRS", nullptr } },
+                         [] { EXPECT_EQ (commonDataFolder(), juce::File ("/etc/xdg")); });
     }
 
     TEST_F (SettingsStore, FifoInPlaceOfTheFileIsNeverOpened)
