@@ -40,6 +40,12 @@ namespace
         return list;
     }
 
+    juce::String& appliedTypefaceName()
+    {
+        static juce::String name;
+        return name;
+    }
+
     juce::Colour alphaByte (juce::Colour c, int byte)
     {
         return c.withAlpha (static_cast<std::uint8_t> (byte));
@@ -179,6 +185,12 @@ void ZemraLookAndFeel::applyDefaultTypeface()
     // The framework drops its cached default typeface and clears the typeface cache itself when the
     // name changes, so a repeated call changes nothing.
     lookAndFeel.setDefaultSansSerifTypefaceName (preferredTypeface);
+    appliedTypefaceName() = preferredTypeface;
+}
+
+juce::String ZemraLookAndFeel::appliedDefaultTypeface()
+{
+    return appliedTypefaceName();
 }
 
 void paintRadialGlow (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float alpha)

@@ -30,6 +30,10 @@ public:
     /** Makes "Lucida Sans Unicode" the process's default sans-serif typeface when the system has it. */
     static void applyDefaultTypeface();
 
+    /** The name applyDefaultTypeface last made the default; empty while it has made none. JUCE 7 cannot
+        tell the default look-and-feel's name back. */
+    static juce::String appliedDefaultTypeface();
+
     /** Where applyDefaultTypeface finds the system's typeface names (JUCE's list by default). */
     static void setTypefaceList (std::function<juce::StringArray()> list);
 
