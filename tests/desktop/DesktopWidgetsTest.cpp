@@ -75,7 +75,9 @@ TEST (DesktopSlider, BoundRightClickFiresOnReleaseAndUnboundReachesTheSlider)
             EXPECT_EQ (slider.getValue(), 0.0);
         }
         else
+        {
             EXPECT_GT (slider.getValue(), 0.0);
+        }
     }
 }
 

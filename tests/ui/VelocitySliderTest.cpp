@@ -70,9 +70,13 @@ TEST_F (SinkInstalled, SlowLinearDragsAreScaledRotaryDragsNever)
             plain.mouseDrag (mouse.event (at, leftButton));
         plain.mouseUp (mouse.event ({ 110, 80 }, leftButton));
         if (c.scaled)
+        {
             EXPECT_LT (velocity.getValue(), plain.getValue() * 0.5);
+        }
         else
+        {
             EXPECT_DOUBLE_EQ (velocity.getValue(), plain.getValue());
+        }
         EXPECT_NE (plain.getValue(), 0.0);
     }
 }
@@ -98,7 +102,9 @@ TEST_F (SinkInstalled, RightPressOfABoundSliderGoesToTheEditorOnRelease)
         EXPECT_EQ (slider.getValue() != 0.0, c.valueMoves);
         ASSERT_EQ (calls.size(), c.calls);
         if (c.bound)
+        {
             EXPECT_EQ (calls[0], "c1r1_drive");
+        }
         EXPECT_EQ (sink.engageCount, c.bound ? 0 : 1) << "a bound right-click never hides the pointer";
         sink = {};
     }

@@ -240,7 +240,9 @@ TEST_F (LookFixture, BarAtItsMinimumDrawsBackgroundAndOutlineOnly)
             lookAndFeel.drawLinearSlider (g, 0, 0, 100, 20, c.position, 0, 100, juce::Slider::LinearBar, slider);
         }
         if (c.filled)
+        {
             EXPECT_EQ (pixelAt (image, 30, 10), 0xff00ff00u);
+        }
         else
         {
             EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 115) << "the background only";
