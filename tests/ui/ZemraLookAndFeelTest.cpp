@@ -195,6 +195,36 @@ TEST_F (LookFixture, TextButtonFontOrder)
     }
 }
 
+TEST_F (LookFixture, ToggleBoxAndMenuSeparator)
+{
+    juce::ToggleButton toggle;
+    toggle.setSize (60, 20);
+    for (const bool on : { false, true })
+    {
+        toggle.setToggleState (on, juce::dontSendNotification);
+        auto image = blankImage (60, 20);
+        {
+            juce::Graphics g (image);
+            lookAndFeel.drawToggleButton (g, toggle, false, false);
+        }
+        // Box (1, 2, 16, 16); when on, the inner square (4.2, 5.2, 9.6, 9.6) is filled with the accent.
+        EXPECT_EQ (pixelAt (image, 9, 10), on ? palette.accent.getARGB() : palette.panel2.getARGB());
+        EXPECT_EQ (pixelAt (image, 3, 10), palette.panel2.getARGB());
+    }
+
+    auto menu = blankImage (100, 9);
+    {
+        juce::Graphics g (menu);
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 100, 9 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+    }
+    // A 1-pixel line at y round(4.5 - 0.5) = 4 from x 8 to 92.
+    EXPECT_EQ (pixelAt (menu, 50, 4), brighterBits (palette.line, 0.12f));
+    EXPECT_EQ (menu.getPixelAt (50, 3).getAlpha(), 0);
+    EXPECT_EQ (menu.getPixelAt (50, 5).getAlpha(), 0);
+    EXPECT_EQ (menu.getPixelAt (7, 4).getAlpha(), 0);
+    EXPECT_EQ (menu.getPixelAt (92, 4).getAlpha(), 0);
+}
+
 TEST_F (LookFixture, MenuBackgroundAndDisabledComboArrow)
 {
     auto menu = blankImage (100, 50);
