@@ -140,6 +140,21 @@ TEST_F (CacheFixture, UnflushedHoldsLetARepaintThroughAboutEvery100Ms)
     }
 }
 
+TEST_F (CacheFixture, AHoldLastsAtMost100MsEvenWhilePaintsGoOn)
+{
+    cache->armThrottle();
+    paintAtScale (1.0f);
+    nowMs += 10;
+    EXPECT_FALSE (cache->invalidate ({ 0, 0, 10, 10 })); // the hold begins
+    nowMs += 80;
+    paintAtScale (1.0f); // painted for another reason; the hold is not flushed
+    nowMs += 20;
+    EXPECT_FALSE (cache->invalidate ({ 20, 0, 10, 10 })) << "100 ms after the hold began: still held";
+    nowMs += 10;
+    EXPECT_TRUE (cache->invalidate ({ 0, 0, 10, 10 })) << "110 ms after the hold began";
+    EXPECT_TRUE (cache->heldRepaintArea().isEmpty()) << "what was held is dropped";
+}
+
 TEST_F (CacheFixture, HeldAreasFlushAsOneUnionInTheParentsCoordinates)
 {
     cache->armThrottle();
