@@ -13,6 +13,11 @@ Chain::Chain (std::vector<Op>&& opList) noexcept
 {
 }
 
+bool opHasId (const Chain& chain, int index, const char* id) noexcept
+{
+    return index >= 0 && index < (int) chain.ops.size() && chain.ops[(size_t) index].hasAlgoId (id);
+}
+
 int Chain::segmentOpCount() const noexcept
 {
     int count = 0;

@@ -38,6 +38,10 @@ bool opsEqual (const std::vector<Op>& a, const std::vector<Op>& b) noexcept;
     uids, lanes and instance ids are ignored. */
 bool sameBindings (const std::vector<Op>& a, const std::vector<Op>& b) noexcept;
 
+/** [any thread] index names an op of the chain (0 <= index < op count) whose id equals id over
+    its 28 characters. */
+bool opHasId (const Chain& chain, int index, const char* id) noexcept;
+
 /** [any thread] The shared chain of every curve without a chain of its own: one free op per
     built-in algorithm at its default values (built once, on first use). */
 const ChainPtr& catalogueChain();

@@ -191,7 +191,8 @@ void GridRoute::resolveSmoothed (GridRoute& route, std::array<bool, cells>& rout
 
 void GridRoute::resolveConnections (GridRoute& route, std::array<bool, cells>& routed,
                                     const std::array<bool, cells>& exists, const int* bandCounts,
-                                    const Connections& sends, int forcedColumn) noexcept
+                                    const Connections& sends, int forcedColumn,
+                                    const std::array<ColumnTail, columns>* tails) noexcept
 {
     route.reset();
     routed.fill (false);
@@ -220,12 +221,19 @@ void GridRoute::resolveConnections (GridRoute& route, std::array<bool, cells>& r
 
     resolveInputs (route, routed, sends, forcing);
 
+    auto finish = [&] (int column)
+    {
+        if (tails != nullptr)
+            updateColumnLiveWithTail (route, routed, column, (*tails)[(size_t) column]);
+        else
+            finishColumn (route, routed, column);
+    };
     for (int transition = 0; transition < transitions; ++transition)
     {
-        finishColumn (route, routed, transition);
+        finish (transition);
         collectSends (route, routed, transition, sends, forcing);
     }
-    finishColumn (route, routed, columns - 1);
+    finish (columns - 1);
 
     const int lastBands = route.bands[columns - 1];
     for (int position = 0; position < rows; ++position)

@@ -103,10 +103,14 @@ struct GridRoute
     static void resolveSmoothed (GridRoute& route, std::array<bool, cells>& routed,
                                  const std::array<bool, cells>& exists, const int* bandCounts,
                                  const LinearRamp* sendRamps) noexcept;
-    /** The rule both forms share, on connections already read. */
+    struct ColumnTail;
+
+    /** The rule both forms share, on connections already read. With tails (one per column), each
+        column's live flags follow updateColumnLiveWithTail before its sends are collected. */
     static void resolveConnections (GridRoute& route, std::array<bool, cells>& routed,
                                     const std::array<bool, cells>& exists, const int* bandCounts,
-                                    const Connections& sends, int forcedColumn) noexcept;
+                                    const Connections& sends, int forcedColumn,
+                                    const std::array<ColumnTail, columns>* tails = nullptr) noexcept;
 
     /** Stores the route at the end of the transition's list and marks its target cell routed. A full
         list keeps its routes. */

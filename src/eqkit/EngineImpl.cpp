@@ -32,6 +32,18 @@ Engine::Impl::Impl (const EngineConfig& configIn)
     , incrementSet ((std::size_t) store.slotCount(), SectionCoefficients{ 0, 0, 0, 0, 0, 0 })
     , vowelCaches ((std::size_t) (4 * store.bandCount()))
     , lists (store.bandCount())
+    , tails ((std::size_t) (4 * store.bandCount()))
+    , tailFirstSet ((std::size_t) (40 * store.bandCount()))
+    , tailSecondSet ((std::size_t) (40 * store.bandCount()))
+    , tailStates ((std::size_t) (40 * store.bandCount() * store.channelCount()))
+    , tailDrive ((std::size_t) (4 * store.bandCount()))
+    , tailDriveStates ((std::size_t) (4 * store.bandCount() * store.channelCount()))
+    , transitionDrive ((std::size_t) (2 * store.bandCount()))
+    , transitionStates ((std::size_t) (4 * store.bandCount()))
+    , secondCurrent ((std::size_t) store.slotCount())
+    , secondTarget ((std::size_t) store.slotCount())
+    , secondIncrement ((std::size_t) store.slotCount(), SectionCoefficients{ 0, 0, 0, 0, 0, 0 })
+    , secondFinal ((std::size_t) store.slotCount())
     , stagingSnapshots ((std::size_t) store.bandCount())
 {
     config.bandCount = store.bandCount();
@@ -115,6 +127,8 @@ void Engine::Impl::processFrame (float* frame, std::int32_t channels) noexcept
 
         if (on && band.updating)
             stepBand (b);
+        if (fading)
+            stepEnableFade (b);
         if (band.stereoPath)
             stereoPath (b, slots, slotCount, frame, n);
         else
@@ -130,14 +144,15 @@ void Engine::Impl::processFrame (float* frame, std::int32_t channels) noexcept
     }
 }
 
-float Engine::Impl::ringOut (std::int32_t b, const std::uint16_t* slots, std::int32_t slotCount,
-                             std::int32_t channel) noexcept
+float Engine::Impl::ringOut (std::int32_t b, const std::uint16_t* slots, std::int32_t slotCount, std::int32_t channel,
+                             bool secondSet) noexcept
 {
     const auto& band = bands[(std::size_t) b];
     if (band.holdKind == 4)
         return driveRingOut (store.currentDrive[(std::size_t) b],
                              store.driveStates[(std::size_t) (b * store.channelCount() + channel)]);
-    return runRingOut (band.structureCode, slots, slotCount, channel, store.currentBank());
+    return runRingOut (band.structureCode, slots, slotCount, channel,
+                       secondSet ? secondCurrentBank() : store.currentBank());
 }
 
 void Engine::Impl::channelPath (std::int32_t b, const std::uint16_t* slots, std::int32_t slotCount, float* frame,
@@ -147,6 +162,12 @@ void Engine::Impl::channelPath (std::int32_t b, const std::uint16_t* slots, std:
     const bool on = settings[(std::size_t) b].stored.on;
     const bool drive = isDriveBand (b);
     const SectionBank bank = store.currentBank();
+    if (band.enableFadeRunning)
+    {
+        for (std::int32_t c = 0; c < channels; ++c)
+            frame[c] = fadePath (b, slots, slotCount, c, frame[c]);
+        return;
+    }
     if (on && !drive && channels == 2)
     {
         // Both channels share the first set: the paired kernel computes exactly what the
@@ -174,13 +195,6 @@ void Engine::Impl::channelPath (std::int32_t b, const std::uint16_t* slots, std:
         else
             x = runSvf (bank, slots, slotCount, c, x);
     }
-}
-
-void Engine::Impl::stereoPath (std::int32_t b, const std::uint16_t* slots, std::int32_t slotCount, float* frame,
-                               std::int32_t channels) noexcept
-{
-    // Without ring placement every band sits plainly on both channels.
-    channelPath (b, slots, slotCount, frame, channels);
 }
 
 void Engine::Impl::retireHold (std::int32_t b) noexcept
@@ -236,14 +250,18 @@ void Engine::Impl::clearBandState (std::int32_t b) noexcept
 
 void Engine::Impl::resetFades() noexcept
 {
+    for (auto& tail : tails)
+        tail = TailSlot{};
     for (auto& band : bands)
     {
-        band.enableFadeRunning = false;
-        band.wetGain = 1.0f;
-        band.dryGain = 0.0f;
-        band.enableValue = 1.0f;
-        band.switchOverFades = 0;
+        for (auto& transition : band.transitions)
+            transition.rest();
         band.transitionRunning = false;
+        band.switchOverFades = 0;
+        band.newestShare = 1.0f;
+        band.enableValue = 1.0f;
+        band.direct = DirectTail{};
+        band.samplesSinceSwitch = switchOverLength;
         band.samplesSinceUpdate = switchOverLength;
         band.updateSpacing = switchOverLength;
         band.cacheFrame = ~std::uint64_t{ 0 };
@@ -263,8 +281,8 @@ void Engine::Impl::rebuildActiveBands() noexcept
                        listing.needsProcessing = bandNeedsProcessing (b);
                        listing.on = settings[(std::size_t) b].stored.on;
                        listing.stateSilent = bandStateSilent (b);
-                       const bool fadingOut = band.ring.moving() && band.ring.firstGainTarget == 0.0f &&
-                                              band.ring.secondGainTarget == 0.0f;
+                       const bool fadingOut = band.ring.moving() && band.ring.firstGain.target == 0.0f &&
+                                              band.ring.secondGain.target == 0.0f;
                        listing.processAllSlots = isDriveBand (b) || band.fadeOutHold || band.switchOverFades != 0 ||
                                                  band.transitionRunning || band.updating || fadingOut;
                        listing.structure = band.structureCode;
@@ -299,7 +317,7 @@ bool Engine::Impl::bandActive (std::int32_t b) const noexcept
             !ring.secondReachedZero && band.switchOverFades == 0 && !band.transitionRunning)
             return false;
     }
-    if (ring.moving() && ring.firstGainTarget == 0.0f && ring.secondGainTarget == 0.0f)
+    if (ring.moving() && ring.firstGain.target == 0.0f && ring.secondGain.target == 0.0f)
         return true;
     if (!band.transparent)
         return true;
@@ -412,7 +430,8 @@ float Engine::Impl::bandSlopeDb (std::int32_t b) const noexcept
     return b >= 0 && b < store.bandCount() ? bands[(std::size_t) b].slopeDb : 0.0f;
 }
 
-double Engine::Impl::bandChannelResponseDb (std::int32_t b, std::int32_t channel, double frequency) const noexcept
+double Engine::Impl::bandChannelResponseDb (std::int32_t b, std::int32_t channel, double frequency,
+                                            bool useSecondSet) const noexcept
 {
     const BandParams& s = settings[(std::size_t) b].stored;
     if (!channelAudible (s.type, s.weight * (channel == 0 ? s.linka : s.linkb)) || !s.on)
@@ -424,9 +443,11 @@ double Engine::Impl::bandChannelResponseDb (std::int32_t b, std::int32_t channel
     }
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     const std::int32_t structure = bands[(std::size_t) b].structureCode;
+    const bool second = useSecondSet && channel == 1 && bands[(std::size_t) b].secondSetPresent;
+    const auto& targets = second ? secondTarget : store.target;
     double db = 0.0;
     for (std::int32_t i = 0; i < store.sectionCount[(std::size_t) b]; ++i)
-        db += sectionMagnitudeDb (structure, store.target[(std::size_t) (first + i)], frequency, sampleRate);
+        db += sectionMagnitudeDb (structure, targets[(std::size_t) (first + i)], frequency, sampleRate);
     return db;
 }
 
@@ -450,62 +471,6 @@ bool Engine::Impl::blendActive (std::int32_t b) const noexcept
 {
     const BandParams& s = settings[(std::size_t) b].stored;
     return s.blendtype != s.type && s.type >= 0 && s.type <= 7 && s.blendtype >= 0 && s.blendtype <= 7;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Plain cases of the fades, tails, ring placement and second set
-
-void Engine::Impl::spawnTail (std::int32_t b, std::int32_t) noexcept
-{
-    // Without switch-over tails the old filter's state is dropped.
-    clearBandState (b);
-}
-
-void Engine::Impl::restartBand (std::int32_t b) noexcept
-{
-    clearBandState (b);
-}
-
-void Engine::Impl::updateEnableFade (std::int32_t, bool, bool, bool, bool, bool) noexcept
-{
-    // Switching on and off takes effect at once: the wet gain stays 1.
-}
-
-void Engine::Impl::updateStereoMode (std::int32_t b) noexcept
-{
-    auto& band = bands[(std::size_t) b];
-    band.stereoMode = 1;
-    band.channelSelector = 255;
-    band.midSide = false;
-    band.ringPath = false;
-    band.stereoPath = false;
-    band.secondSetMode = 0;
-}
-
-void Engine::Impl::updateChannelGains (std::int32_t, bool, bool) noexcept
-{
-    // Both channels stay at full gain: a channel weight is applied as 1.
-}
-
-void Engine::Impl::cancelTransitions (std::int32_t b) noexcept
-{
-    bands[(std::size_t) b].transitionRunning = false;
-}
-
-void Engine::Impl::reinitAllBands() noexcept
-{
-    for (std::int32_t b = 0; b < store.bandCount(); ++b)
-    {
-        auto& ring = bands[(std::size_t) b].ring;
-        const float angle = wrapDegrees (settings[(std::size_t) b].stored.ringphi);
-        ring = RingState{};
-        ring.currentAngle = angle;
-        ring.targetAngle = angle;
-        const double half = 0.5 * (double) angle * 3.14159265358979323846 / 180.0;
-        ring.rotationCos = std::cos (half);
-        ring.rotationSin = std::sin (half);
-        updateStereoMode (b);
-    }
 }
 
 } // namespace eqkit

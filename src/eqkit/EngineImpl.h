@@ -4,10 +4,12 @@
 #include "eqkit/BandSettings.h"
 #include "eqkit/BandSmoothers.h"
 #include "eqkit/BandSnapshot.h"
+#include "eqkit/EnableFade.h"
 #include "eqkit/Engine.h"
 #include "eqkit/RampClock.h"
 #include "eqkit/RingState.h"
 #include "eqkit/SectionStore.h"
+#include "eqkit/TailSlot.h"
 #include "eqkit/VowelCache.h"
 
 #include <array>
@@ -63,10 +65,20 @@ struct BandControl
     std::int32_t cachedType = 0, cachedBlendType = 0;
     bool cachedBlendRunning = false;
 
+    EnableFade enableFade;
     bool enableFadeRunning = false;
     float wetGain = 1.0f, dryGain = 0.0f, enableValue = 1.0f;
-    std::uint8_t switchOverFades = 0;
-    bool transitionRunning = false;
+    std::uint8_t switchOverFades = 0; // running tails plus the direct tail
+    float newestShare = 1.0f;
+    DirectTail direct;
+    std::int32_t samplesSinceSwitch = 0;
+    std::array<StereoTransition, 2> transitions{};
+    bool transitionRunning = false; // either transition is active
+
+    // The design cache of notch, band-pass and faded cut bands: sections before any weight.
+    std::array<SectionCoefficients, 10> cachedSections{};
+    std::int32_t cachedFirst = 0, cachedCount = 0;
+    bool cacheValid = false;
 
     bool audible = false;
     bool transparent = true;
@@ -110,7 +122,8 @@ struct Engine::Impl
     bool secondTargetChanged (std::int32_t band, bool on, const BandSnapshot& snapshot) const noexcept;
     bool targetFilterFlat (std::int32_t band) const noexcept;
     float bandSlopeDb (std::int32_t band) const noexcept;
-    double bandChannelResponseDb (std::int32_t band, std::int32_t channel, double frequency) const noexcept;
+    double bandChannelResponseDb (std::int32_t band, std::int32_t channel, double frequency,
+                                  bool useSecondSet = true) const noexcept;
 
     // The band's type and structure as the filter runs them.
     std::int32_t effectiveTypeOf (std::int32_t band) const noexcept;
@@ -123,8 +136,8 @@ struct Engine::Impl
                       std::int32_t channels) noexcept;
     void stereoPath (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, float* frame,
                      std::int32_t channels) noexcept;
-    float ringOut (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount,
-                   std::int32_t channel) noexcept;
+    float ringOut (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, std::int32_t channel,
+                   bool secondSet = false) noexcept;
     void retireHold (std::int32_t band) noexcept;
     void resetAfterBadInput() noexcept;
     void rebuildActiveBands() noexcept;
@@ -158,8 +171,8 @@ struct Engine::Impl
     void takeTargetsSnapshot (std::int32_t band) noexcept;
     bool targetsDifferFromSnapshot (std::int32_t band) const noexcept;
     bool currentDiffersFromTarget (std::int32_t band) const noexcept;
-    double designSvfSections (std::int32_t band, bool fromSmoothers, std::int32_t count,
-                              SectionCoefficients* out) noexcept;
+    double designSvfSections (std::int32_t band, bool fromSmoothers, std::int32_t count, SectionCoefficients* out,
+                              double weight = 1.0, bool secondSet = false) noexcept;
     void startExponentialRamp (std::int32_t band, double gainBefore, double freqBefore, double qBefore) noexcept;
     VowelCache* vowelRecord (std::int32_t band, std::int32_t k) noexcept;
 
@@ -173,6 +186,39 @@ struct Engine::Impl
     void updateChannelGains (std::int32_t band, bool snap, bool manageSecondSet) noexcept;
     void cancelTransitions (std::int32_t band) noexcept;
     void reinitAllBands() noexcept;
+
+    // Enable fades, switch-over tails and stereo transitions.
+    void stepEnableFade (std::int32_t band) noexcept;
+    float fadePath (std::int32_t band, const std::uint16_t* slots, std::int32_t slotCount, std::int32_t channel,
+                    float input) noexcept;
+    float advanceSwitchOverFades (std::int32_t band) noexcept;
+    void foldOwnIntoDirect (std::int32_t band) noexcept;
+    void retireWeakestTail (std::int32_t band, std::int32_t spacing) noexcept;
+    std::int32_t weakestTail (std::int32_t band) const noexcept;
+    void addToDirect (std::int32_t band, float amount) noexcept;
+    float tailOutput (std::int32_t band, std::int32_t channel, float input) noexcept;
+    void tailPairOutput (std::int32_t band, float first, float second, float& firstOut, float& secondOut) noexcept;
+    float tailChannelOutput (std::int32_t tail, std::int32_t channel, float input) noexcept;
+    bool anyTailRotated (std::int32_t band) const noexcept;
+    void advanceRing (std::int32_t band) noexcept;
+    bool ringMoving (std::int32_t band) const noexcept;
+    void advanceTransitions (std::int32_t band) noexcept;
+    void transformForStereoMode (std::int32_t band, std::int32_t oldCode, std::int32_t newCode, double cosine,
+                                 double sine) noexcept;
+    void refreshTransitionFlag (std::int32_t band) noexcept;
+
+    // Channel weights and the second coefficient set.
+    void designBandForWeight (std::int32_t band, bool fromSettings, double weight, SectionCoefficients* out,
+                              std::int32_t count) noexcept;
+    bool needsSecondSet (std::int32_t band) const noexcept;
+    void designDirectForWeight (std::int32_t band, bool fromSettings, double weight, SectionCoefficients* out) noexcept;
+    bool beginBothRamps (std::int32_t band, const SectionCoefficients* next, const SectionCoefficients* secondNext,
+                         std::int32_t count) noexcept;
+    bool smoothersIdleForCache (std::int32_t band) const noexcept;
+    SectionBank secondCurrentBank() noexcept
+    {
+        return { secondCurrent.data(), store.states.data(), store.channelCount() };
+    }
 
     // 1. Filter storage.
     SectionStore store;
@@ -196,8 +242,26 @@ struct Engine::Impl
     std::int32_t fastRampCap = 1, slowRampCap = 1;
     // 5. Active lists.
     ActiveLists lists;
-    // 8. Switch-over length.
+    // 8. Switch-over tails: four slots per band (tail t = 4 band + k) with ten sections each in both
+    // sets, their section states (section x M + channel), drive records and drive states.
     std::int32_t switchOverLength = 576;
+    std::vector<TailSlot> tails;
+    std::vector<SectionCoefficients> tailFirstSet, tailSecondSet;
+    std::vector<SectionState> tailStates;
+    std::vector<DriveFilterRecord> tailDrive;
+    std::vector<DriveFilterState> tailDriveStates;
+    // 9. Transitions: per band two, each with a drive record and a drive state per channel pair.
+    std::vector<DriveFilterRecord> transitionDrive; // 2 per band
+    std::vector<DriveFilterState> transitionStates; // 4 per band: transition x 2 + channel
+    bool cubicRestartOnRunningChange = true, stackSwitchOverFades = true, transformOnModeChange = true;
+    bool rotateTailMatrices = true, driveTransitions = true, clearDriveAtTransition = false;
+    bool waitForFadesBeforeRetiring = true, liveGainOnRingOut = true;
+    std::uint64_t tailFadeUpdates = 0, transitionsOpened = 0, matrixUpdates = 0, transitionsRefused = 0,
+                  transitionsCancelled = 0;
+    // 12. Second coefficient set, per slot.
+    std::vector<SectionCoefficients> secondCurrent, secondTarget, secondIncrement, secondFinal;
+    // Counts every section design of a band (statistics for the design cache).
+    std::uint64_t designCount = 0;
     // 13. Design options and the in-update flag of a band change.
     bool inUpdate = false;
     // 14. Engine scalars.

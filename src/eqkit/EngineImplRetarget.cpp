@@ -1,4 +1,5 @@
 #include "eqkit/BandTraits.h"
+#include "eqkit/ChannelWeight.h"
 #include "eqkit/CoefficientRamp.h"
 #include "eqkit/DirectDesigns.h"
 #include "eqkit/EngineImpl.h"
@@ -186,6 +187,7 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
     const std::int32_t type = s.type;
     const EffectiveBandParams e = effectiveBandParams (s, sampleRate);
     auto& sm = band.smoothers;
+    band.cacheValid = false;
 
     // Ramp bookkeeping: every retarget of one frame judges against the state at its start.
     if (band.rampClock.firstInFrame (frameNumber))
@@ -273,14 +275,31 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
 
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     SectionCoefficients* target = store.target.data() + first;
+    SectionCoefficients* second = secondTarget.data() + first;
     store.targetDrive[(std::size_t) b] = neutralDrive();
+    const double firstWeight = (double) (s.linka * s.weight);
+    const double secondWeight = (double) (s.linkb * s.weight);
+    WeightedDesign weighted{ e.freq, e.gain, 0.0 };
+    weightBeforeDesign (type, firstWeight, cutFadeOn, sampleRate, weighted);
+    const bool secondWanted = needsSecondSet (b) || band.secondSetPresent;
+    const auto oneSection = [&]
+    {
+        store.useOneSection (b);
+        for (std::int32_t i = 1; i < slotsPerBand; ++i)
+        {
+            secondTarget[(std::size_t) (first + i)] = fullIdentity;
+            secondCurrent[(std::size_t) (first + i)] = fullIdentity;
+        }
+    };
 
     if (type == tiltShelfKind)
     {
         band.structureCode = 2;
         band.lowFrequencyFallback = false;
-        store.useOneSection (b);
-        target[0] = designOnePoleSection (tiltShelfKind, e.freq, e.gain, sampleRate);
+        oneSection();
+        target[0] = designOnePoleSection (tiltShelfKind, e.freq, weighted.gainDb, sampleRate);
+        if (secondWanted)
+            designDirectForWeight (b, true, secondWeight, second);
         band.slopeDb = 0.0f;
         return;
     }
@@ -290,31 +309,38 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
         band.lowFrequencyFallback = false;
         store.targetDrive[(std::size_t) b] =
             designDriveFilter (type - 12, e.freq, e.q, (double) s.drive, e.gain, sampleRate);
-        store.useOneSection (b);
+        oneSection();
         target[0] = fullIdentity;
+        second[0] = fullIdentity;
         band.slopeDb = 0.0f;
         return;
     }
     if (structure == 2)
     {
         band.structureCode = 2;
-        store.useOneSection (b);
-        target[0] = designOnePoleSection (type, e.freq, e.gain, sampleRate);
+        oneSection();
+        target[0] = designOnePoleSection (type, weighted.freq, weighted.gainDb, sampleRate);
+        applyWeight (type, 2, firstWeight, cutFadeOn, target, 1);
         band.slopeDb = (float) onePoleSlope (target[0], e.freq, sampleRate);
+        if (secondWanted)
+            designDirectForWeight (b, true, secondWeight, second);
         return;
     }
     if (structure == 1)
     {
         SectionPlan plan;
-        plan.build (type, e.freq, e.q, e.gain, e.slope, sampleRate, 1);
+        plan.build (type, weighted.freq, e.q, weighted.gainDb, e.slope, sampleRate, 1);
         const SectionSpec& planned = plan.sections[0];
         if (plan.count == 1 && planned.mix == 1.0 && planned.halfOrderMorph == 0.0)
         {
             band.structureCode = 1;
-            store.useOneSection (b);
+            oneSection();
             target[0] = planned.skip ? fullIdentity
                                      : designBiquadSection (type, planned.freq, planned.q, planned.gainDb, sampleRate);
+            applyWeight (type, 1, firstWeight, cutFadeOn, target, 1);
             band.slopeDb = (float) plan.measuredSlope;
+            if (secondWanted)
+                designDirectForWeight (b, true, secondWeight, second);
             return;
         }
         band.lowFrequencyFallback = false;
@@ -337,25 +363,39 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
                 n = std::max (n, sectionCount (kind, 0.0, sl).count);
         return n;
     };
-    const bool weighted = s.linka * s.weight != 1.0f || sm[BandSmoothers::firstWeight].current != 1.0;
+    const bool weightedCount =
+        secondWanted || s.linka * s.weight != 1.0f || sm[BandSmoothers::firstWeight].current != 1.0;
     if (type == vowelBellKind)
         count = std::max (
             { count, vowelSectionCount ((double) s.aux4), vowelSectionCount (sm[BandSmoothers::vowelFloor].current) });
     else
-        count = std::max (count, countFor (type, weighted));
+        count = std::max (count, countFor (type, weightedCount));
     if (blending)
-        count = std::max (count, countFor (s.blendtype, weighted));
+        count = std::max (count, countFor (s.blendtype, weightedCount));
     count = std::clamp (count, 1, slotsPerBand);
 
-    const double slope = designSvfSections (b, false, count, target);
+    const double slope = designSvfSections (b, false, count, target, firstWeight);
+    if (type == 5 || type == 6 || ((type == 3 || type == 4) && cutFadeOn))
+    {
+        std::copy (target, target + count, band.cachedSections.begin());
+        band.cachedFirst = first;
+        band.cachedCount = count;
+        band.cacheValid = true;
+    }
+    applyWeight (type, 0, firstWeight, cutFadeOn, target, count);
+    if (secondWanted)
+        designBandForWeight (b, true, secondWeight, second, count);
 
-    // Slots the count added start as identities on the target's own poles, at rest.
+    // Slots the count added start as identities on the target's own poles, at rest, in both sets.
     for (std::int32_t i = oldCount; i < count; ++i)
     {
         const std::size_t slot = (std::size_t) (first + i);
         store.current[slot] = { target[i].c0, target[i].c1, target[i].c2, 1.0f, 0.0f, 0.0f };
         finalSet[slot] = store.current[slot];
         incrementSet[slot] = { 0, 0, 0, 0, 0, 0 };
+        secondCurrent[slot] = { second[i].c0, second[i].c1, second[i].c2, 1.0f, 0.0f, 0.0f };
+        secondFinal[slot] = secondCurrent[slot];
+        secondIncrement[slot] = { 0, 0, 0, 0, 0, 0 };
         clearSlotState (first + i);
     }
     store.sectionCount[(std::size_t) b] = (std::uint8_t) count;
@@ -387,7 +427,11 @@ void Engine::Impl::hardResetBand (std::int32_t b, bool full) noexcept
 
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     for (std::int32_t i = 0; i < store.sectionCount[(std::size_t) b]; ++i)
+    {
         store.current[(std::size_t) (first + i)] = store.target[(std::size_t) (first + i)];
+        if (band.secondSetPresent)
+            secondCurrent[(std::size_t) (first + i)] = secondTarget[(std::size_t) (first + i)];
+    }
     store.currentDrive[(std::size_t) b] = store.targetDrive[(std::size_t) b];
 
     band.stepsLeft = 0;
@@ -419,12 +463,14 @@ void Engine::Impl::audibleTest (std::int32_t b, bool& audible, bool& transparent
     audible = false;
     transparent = true;
     const std::int32_t first = store.firstSlot[(std::size_t) b];
+    const bool second = bands[(std::size_t) b].secondSetPresent;
     for (std::int32_t i = 0; i < store.sectionCount[(std::size_t) b]; ++i)
-    {
-        const SectionCoefficients& c = store.current[(std::size_t) (first + i)];
-        audible = audible || c.c4 != 0.0f || c.c5 != 0.0f;
-        transparent = transparent && c.isIdentity();
-    }
+        for (std::int32_t set = 0; set < (second ? 2 : 1); ++set)
+        {
+            const SectionCoefficients& c = (set == 0 ? store.current : secondCurrent)[(std::size_t) (first + i)];
+            audible = audible || c.c4 != 0.0f || c.c5 != 0.0f;
+            transparent = transparent && c.isIdentity();
+        }
 }
 
 void Engine::Impl::updateAudibleFlags (std::int32_t b) noexcept
@@ -435,7 +481,12 @@ void Engine::Impl::updateAudibleFlags (std::int32_t b) noexcept
 
 void Engine::Impl::trimSections (std::int32_t b) noexcept
 {
-    store.trimSections (b, bands[(std::size_t) b].structureCode, isDriveBand (b));
+    const std::int32_t first = store.firstSlot[(std::size_t) b];
+    if (bands[(std::size_t) b].secondSetPresent)
+        store.trimSections (b, bands[(std::size_t) b].structureCode, isDriveBand (b), secondCurrent.data() + first,
+                            secondTarget.data() + first);
+    else
+        store.trimSections (b, bands[(std::size_t) b].structureCode, isDriveBand (b));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -513,6 +564,9 @@ void Engine::Impl::stepBand (std::int32_t b) noexcept
     }
     stepCoefficientRamp (store.current.data() + first, finalSet.data() + first, incrementSet.data() + first,
                          store.sectionCount[(std::size_t) b], last);
+    if (band.secondSetPresent)
+        stepCoefficientRamp (secondCurrent.data() + first, secondFinal.data() + first, secondIncrement.data() + first,
+                             store.sectionCount[(std::size_t) b], last);
 }
 
 void Engine::Impl::startExponentialRamp (std::int32_t b, double gainBefore, double freqBefore, double qBefore) noexcept
@@ -544,32 +598,39 @@ void Engine::Impl::startExponentialRamp (std::int32_t b, double gainBefore, doub
 }
 
 double Engine::Impl::designSvfSections (std::int32_t b, bool fromSmoothers, std::int32_t count,
-                                        SectionCoefficients* out) noexcept
+                                        SectionCoefficients* out, double weight, bool secondSet) noexcept
 {
+    ++designCount;
     const BandParams& s = settings[(std::size_t) b].stored;
     const auto& sm = bands[(std::size_t) b].smoothers;
     const std::int32_t type = s.type;
     const EffectiveBandParams e = effectiveBandParams (s, sampleRate);
     const auto unit = [] (float value) { return std::clamp ((double) value, 0.0, 1.0); };
-    const double freq = fromSmoothers ? sm[BandSmoothers::frequency].value : e.freq;
+    WeightedDesign weighted{ fromSmoothers ? sm[BandSmoothers::frequency].value : e.freq,
+                             fromSmoothers ? sm[BandSmoothers::gain].value : e.gain,
+                             fromSmoothers ? sm[BandSmoothers::aux3].value : unit (s.aux3) };
+    weightBeforeDesign (type, weight, cutFadeOn, sampleRate, weighted);
+    const double freq = weighted.freq;
     const double q = fromSmoothers ? sm[BandSmoothers::q].value : e.q;
-    const double gain = fromSmoothers ? sm[BandSmoothers::gain].value : e.gain;
+    const double gain = weighted.gainDb;
     const double slope = fromSmoothers ? sm[BandSmoothers::slope].value : e.slope;
     const bool blending = blendActive (b);
     const double blendAmount = !blending       ? 0.0
                                : fromSmoothers ? std::min (1.0, sm[BandSmoothers::blend].value)
                                                : unit (s.blend);
 
-    // The settings' design reads vowel records 0 (and its sibling 2), the glide's records 1 (and 3).
+    // The first set's settings design reads vowel record 0, its glide record 1; the second set's
+    // designs read records 2 and 3.
     SectionPlan plan;
     if (type == vowelBellKind)
     {
         const double floor = fromSmoothers ? sm[BandSmoothers::vowelFloor].value : unit (s.aux4);
         const double balance = fromSmoothers ? sm[BandSmoothers::vowelBalance].value : unit (s.aux5);
-        const double amount = fromSmoothers ? sm[BandSmoothers::aux3].value : unit (s.aux3);
-        const std::int32_t record = fromSmoothers ? 1 : 0;
+        const double amount = weighted.aux3;
+        const std::int32_t record = (fromSmoothers ? 1 : 0) + (secondSet ? 2 : 0);
+        const std::int32_t sibling = secondSet ? record - 2 : record + 2;
         designVowelPlan (plan, vowelRecord (b, record), (double) s.aux1, (double) s.aux2, freq, q, floor, balance,
-                         sampleRate, amount, gain, count, {}, vowelRecord (b, record + 2));
+                         sampleRate, amount, gain, count, {}, vowelRecord (b, sibling));
     }
     else
     {
@@ -627,6 +688,8 @@ void Engine::Impl::controlUpdate (std::int32_t b) noexcept
         {
             band.updating = false;
             band.exponentialMode = false;
+            if (band.secondSetPresent)
+                updateChannelGains (b, false, false);
             band.rampClock.settle();
             trimSections (b);
             updateAudibleFlags (b);
@@ -647,6 +710,8 @@ void Engine::Impl::controlUpdate (std::int32_t b) noexcept
                 finalSet[(std::size_t) (first + i)] = store.target[(std::size_t) (first + i)];
             beginCoefficientRamp (store.current.data() + first, store.target.data() + first, finalSet.data() + first,
                                   incrementSet.data() + first, count, controlInterval);
+            if (band.secondSetPresent)
+                beginBothRamps (b, store.target.data() + first, secondTarget.data() + first, count);
         }
         band.stepsLeft = controlInterval;
         return;
@@ -676,16 +741,102 @@ void Engine::Impl::controlUpdate (std::int32_t b) noexcept
         return;
     }
 
+    const double x1 = sm[BandSmoothers::firstWeight].value;
+    const double x2 = sm[BandSmoothers::secondWeight].value;
     std::array<SectionCoefficients, slotsPerBand> design{};
+    std::array<SectionCoefficients, slotsPerBand> secondDesign{};
     if (type == tiltShelfKind)
-        design[0] = designOnePoleSection (tiltShelfKind, sm[BandSmoothers::frequency].value,
-                                          sm[BandSmoothers::gain].value, sampleRate);
+    {
+        WeightedDesign weighted{ sm[BandSmoothers::frequency].value, sm[BandSmoothers::gain].value, 0.0 };
+        weightBeforeDesign (type, x1, cutFadeOn, sampleRate, weighted);
+        design[0] = designOnePoleSection (tiltShelfKind, weighted.freq, weighted.gainDb, sampleRate);
+        if (band.secondSetPresent)
+            designBandForWeight (b, false, x2, secondDesign.data(), 1);
+    }
     else
-        designSvfSections (b, true, count, design.data());
-    band.stepsLeft = beginCoefficientRamp (store.current.data() + first, design.data(), finalSet.data() + first,
-                                           incrementSet.data() + first, count, controlInterval)
-                         ? controlInterval
-                         : 0;
+    {
+        const bool cacheUsable = band.cacheValid && band.cachedCount == count && band.cachedFirst == first &&
+                                 band.structureCode == 0 && smoothersIdleForCache (b);
+        if (cacheUsable)
+            std::copy (band.cachedSections.begin(), band.cachedSections.begin() + count, design.begin());
+        else
+            designSvfSections (b, true, count, design.data(), x1);
+        applyWeight (type, 0, x1, cutFadeOn, design.data(), count);
+        if (band.secondSetPresent)
+            designBandForWeight (b, false, x2, secondDesign.data(), count);
+    }
+    if (band.secondSetPresent)
+        band.stepsLeft = beginBothRamps (b, design.data(), secondDesign.data(), count) ? controlInterval : 0;
+    else
+        band.stepsLeft = beginCoefficientRamp (store.current.data() + first, design.data(), finalSet.data() + first,
+                                               incrementSet.data() + first, count, controlInterval)
+                             ? controlInterval
+                             : 0;
+}
+
+bool Engine::Impl::smoothersIdleForCache (std::int32_t b) const noexcept
+{
+    const auto& sm = bands[(std::size_t) b].smoothers;
+    for (std::int32_t i = 0; i <= BandSmoothers::vowelBalance; ++i)
+        if (sm[i].active)
+            return false;
+    return true;
+}
+
+bool Engine::Impl::beginBothRamps (std::int32_t b, const SectionCoefficients* next,
+                                   const SectionCoefficients* secondNext, std::int32_t count) noexcept
+{
+    // Both sets share one step count: a set that does not move ramps by zero onto itself.
+    const std::int32_t first = store.firstSlot[(std::size_t) b];
+    const auto begin = [&] (SectionCoefficients* current, const SectionCoefficients* to, SectionCoefficients* final,
+                            SectionCoefficients* increment)
+    {
+        if (beginCoefficientRamp (current, to, final, increment, count, controlInterval))
+            return true;
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            final[i] = current[i];
+            increment[i] = SectionCoefficients{ 0, 0, 0, 0, 0, 0 };
+        }
+        return false;
+    };
+    const bool firstMoves =
+        begin (store.current.data() + first, next, finalSet.data() + first, incrementSet.data() + first);
+    const bool secondMoves =
+        begin (secondCurrent.data() + first, secondNext, secondFinal.data() + first, secondIncrement.data() + first);
+    return firstMoves || secondMoves;
+}
+
+void Engine::Impl::designDirectForWeight (std::int32_t b, bool fromSettings, double x,
+                                          SectionCoefficients* out) noexcept
+{
+    const auto& band = bands[(std::size_t) b];
+    const BandParams& s = settings[(std::size_t) b].stored;
+    const std::int32_t type = s.type;
+    const EffectiveBandParams e = effectiveBandParams (s, sampleRate);
+    const auto& sm = band.smoothers;
+    WeightedDesign weighted{ fromSettings ? e.freq : sm[BandSmoothers::frequency].value,
+                             fromSettings ? e.gain : sm[BandSmoothers::gain].value, 0.0 };
+    weightBeforeDesign (type, x, cutFadeOn, sampleRate, weighted);
+    ++designCount;
+    if (type == tiltShelfKind)
+    {
+        out[0] = designOnePoleSection (tiltShelfKind, weighted.freq, weighted.gainDb, sampleRate);
+        return;
+    }
+    if (band.structureCode == 2)
+    {
+        out[0] = designOnePoleSection (type, weighted.freq, weighted.gainDb, sampleRate);
+        applyWeight (type, 2, x, cutFadeOn, out, 1);
+        return;
+    }
+    SectionPlan plan;
+    plan.build (type, weighted.freq, fromSettings ? e.q : sm[BandSmoothers::q].value, weighted.gainDb,
+                fromSettings ? e.slope : sm[BandSmoothers::slope].value, sampleRate, 1);
+    const SectionSpec& planned = plan.sections[0];
+    out[0] =
+        planned.skip ? fullIdentity : designBiquadSection (type, planned.freq, planned.q, planned.gainDb, sampleRate);
+    applyWeight (type, 1, x, cutFadeOn, out, 1);
 }
 
 } // namespace eqkit

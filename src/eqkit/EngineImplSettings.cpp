@@ -251,7 +251,10 @@ void Engine::Impl::captureBandSnapshot (std::int32_t b, BandSnapshot& snapshot) 
         snapshot.sections[(std::size_t) i] = store.current[(std::size_t) (first + i)];
     snapshot.drive = store.currentDrive[(std::size_t) b];
     snapshot.driveRecordPresent = true;
-    snapshot.secondSetPresent = false;
+    snapshot.secondSetPresent = bands[(std::size_t) b].secondSetPresent;
+    if (snapshot.secondSetPresent)
+        for (std::int32_t i = 0; i < count; ++i)
+            snapshot.secondSet[(std::size_t) i] = secondCurrent[(std::size_t) (first + i)];
     snapshot.runningStructureCode = bands[(std::size_t) b].runningStructureCode;
     snapshot.structureCode = bands[(std::size_t) b].structureCode;
 }
@@ -269,7 +272,10 @@ void Engine::Impl::captureBandTargets (std::int32_t b, BandSnapshot& snapshot, b
         snapshot.drive = store.targetDrive[(std::size_t) b];
     snapshot.firstAudible = channelAudible (s.type, s.weight * s.linka);
     snapshot.secondAudible = channelAudible (s.type, s.weight * s.linkb);
-    snapshot.secondSetPresent = false;
+    snapshot.secondSetPresent = bands[(std::size_t) b].secondSetPresent;
+    if (snapshot.secondSetPresent)
+        for (std::int32_t i = 0; i < count; ++i)
+            snapshot.secondSet[(std::size_t) i] = secondTarget[(std::size_t) (first + i)];
 }
 
 void Engine::Impl::restoreBandSnapshot (std::int32_t b, const BandSnapshot& snapshot) noexcept
@@ -280,6 +286,12 @@ void Engine::Impl::restoreBandSnapshot (std::int32_t b, const BandSnapshot& snap
     store.sectionCount[(std::size_t) b] = (std::uint8_t) count;
     for (std::int32_t i = 0; i < count; ++i)
         store.current[(std::size_t) (first + i)] = snapshot.sections[(std::size_t) i];
+    if (snapshot.secondSetPresent)
+    {
+        for (std::int32_t i = 0; i < count; ++i)
+            secondCurrent[(std::size_t) (first + i)] = snapshot.secondSet[(std::size_t) i];
+        band.secondSetPresent = true;
+    }
     store.currentDrive[(std::size_t) b] = snapshot.drive;
     band.runningStructureCode = snapshot.runningStructureCode;
     band.structureCode = snapshot.structureCode;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eqkit/EnableFade.h"
+
 #include <cstdint>
 
 namespace eqkit
@@ -7,8 +9,8 @@ namespace eqkit
 
 // Where a band sits on the stereo ring: the angle it is at and the angle it glides to, the
 // rotation pair of half the current angle, the per-step rotation and step count of a running
-// glide, the gains the band applies to its two channels and their reached-zero flags.
-// A plain value per band; [the engine's thread].
+// glide, the fades of its two channel gains with the shaped gains the band applies, and the
+// reached-zero and pending-restart flags. A plain value per band; [the engine's thread].
 struct RingState
 {
     float currentAngle = 0.0f; // degrees in [0, 360)
@@ -18,8 +20,7 @@ struct RingState
     double stepCos = 1.0; // the rotation of one glide step
     double stepSin = 0.0;
     std::int32_t stepsLeft = 0;
-    float firstGainTarget = 1.0f;
-    float secondGainTarget = 1.0f;
+    EnableFade firstGain, secondGain;
     float firstShapedGain = 1.0f;
     float secondShapedGain = 1.0f;
     bool firstReachedZero = false;
@@ -27,8 +28,8 @@ struct RingState
     bool pendingRestart = false;
     float stepAngle = 0.0f; // degrees per step
 
-    /** Still gliding toward its target angle. */
-    bool moving() const noexcept { return stepsLeft > 0; }
+    /** Still gliding toward its target angle, or a channel gain still fading. */
+    bool moving() const noexcept { return stepsLeft > 0 || firstGain.running() || secondGain.running(); }
 };
 
 } // namespace eqkit

@@ -34,4 +34,10 @@ bool slideReadDefault()
     return on;
 }
 
+bool eqCutWalk()
+{
+    static const bool set = isSwitchSet ("ZEMRA_EQ_CUT_WALK");
+    return set;
+}
+
 } // namespace shaper::env

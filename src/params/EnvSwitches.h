@@ -22,4 +22,8 @@ bool hideNodeTaperLane();
 /** ZEMRA_SLIDE_READ, read once per process. */
 bool slideReadDefault();
 
+/** ZEMRA_EQ_CUT_WALK, read once: set (whatever its value), the stage EQ engines walk the cutoff of
+    a low or high pass band whose channel weight is below 1 instead of fading its sections. */
+bool eqCutWalk();
+
 } // namespace shaper::env

@@ -8,6 +8,7 @@
 #include "engine/LinearRamp.h"
 #include "engine/OversamplingManager.h"
 #include "engine/ThreadIdentity.h"
+#include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
 #include "params/MorphCache.h"
@@ -199,6 +200,8 @@ public:
     IdleGate& getIdleGate() noexcept { return idleGate; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
+    /** [message thread for the choice fields; tests] The analysis feed's probe state. */
+    analysis::TapFeed& getTapFeed() noexcept { return tapFeed; }
 
     /** [any thread] Prepared figures. */
     double getBaseRate() const noexcept { return baseSampleRate.load(); }
@@ -549,7 +552,10 @@ private:
     void updateLiveCurves() noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
+    void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
     void resetAudioRateProcessors() noexcept;
+    void resetSubTrackers() noexcept;
+    void selectProbeStage() noexcept;
     void clearLookaheadRings (int factor, bool stageRings) noexcept;
     void ensureLookaheadRings (bool allColumns);
 
@@ -702,6 +708,12 @@ private:
     std::atomic<bool> offlinePrepared{ false };
     std::array<std::unique_ptr<std::array<std::unique_ptr<model::CurveModel>, 24>>, 16> spareCellModels;
     std::atomic<std::uint8_t> msgBlendBusy{ 0 };
+
+    // Analysis feed (the stage probe's part)
+    analysis::TapFeed tapFeed;
+
+    // Audio-rate algorithms: the revision counter every layer's settings draw from
+    std::uint32_t audioRateRevisionCounter = 0;
 
     // Audio-side rebakes and timed frames
     std::unique_ptr<SyncScratch> syncScratch;

@@ -13,7 +13,6 @@ namespace shaper
 namespace
 {
     constexpr int maxFrameChannels = 2;
-    constexpr int noProbeStage = -1;
 } // namespace
 
 void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
@@ -62,7 +61,7 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
 {
     const bool bandTransition = bandFadeMask.load (std::memory_order_relaxed) != 0;
     frameState.variant = KernelSelection::choose (bandTransition, generalKernel, frameState.splitColumn, metering,
-                                                  noProbeStage, frameState.preEqMask);
+                                                  tapFeed.probeStage, frameState.preEqMask);
 
     // Every variant passes the block through unchanged until the stage kernels render here; the
     // band fades still run their course so that a finished fade frees the pass-through path.

@@ -121,7 +121,8 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
     // The curve players, the stage EQs and the audio-rate algorithms join these tests as they
     // become part of the stage records; until then a stage has none of them active.
     const auto& smoothing = stageArea.stage (stage).smoothing;
-    return !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
+    return !stageArea.stage (stage).audioRate.audioRateActive &&
+           !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
            rampAtUnity (smoothing.driveRamp, smoothing.driveGain) &&
            rampAtUnity (smoothing.outputRamp, smoothing.outputGain);
 }

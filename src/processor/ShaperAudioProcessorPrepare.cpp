@@ -95,8 +95,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
 
-    // 6. Audio-rate reseed, transport markers and the stages' envelopes.
+    // 6. Audio-rate reseed, transport markers and the stages' envelopes; the probe's arrays.
     resetAudioRateProcessors();
+    tapFeed.prepare (rate, block);
     expectedPosition = -1;
     lastPosition = -1;
     for (int stage = 0; stage < numStages; ++stage)

@@ -16,9 +16,6 @@ namespace
 {
     constexpr int maxRenderedChannels = 2;
     constexpr double jumpToleranceSeconds = 0.01;
-    // No stage probe is chosen yet, so none can keep a simple grid from its specialised kernel.
-    constexpr int noProbeStage = -1;
-    constexpr int noProbeRow = -1;
 } // namespace
 
 void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -105,12 +102,14 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     updateFramePositions (numSamples * factor);
     takeOverPlayerTables();
     updateAudioRateSettings();
+    selectProbeStage();
     updateDcSwitch();
     updateStageSmoothing();
 
     const bool simpleGrid = isSimpleGrid (frameState.splitColumn, frameState.splitBands);
-    generalKernel = KernelSelection::needsGeneralKernel (simpleGrid, bandFadeMask.load (std::memory_order_relaxed) != 0,
-                                                         noProbeStage, noProbeRow, frameState.splitColumn);
+    generalKernel = KernelSelection::needsGeneralKernel (
+        simpleGrid, bandFadeMask.load (std::memory_order_relaxed) != 0, tapFeed.probeStage,
+        tapFeed.probeStage >= 0 ? stageRowDigit (tapFeed.probeStage) - 1 : -1, frameState.splitColumn);
 
     // Latency of this block: output manager, active oversampler and grid lookahead; the host hears
     // of a change from the next tick.

@@ -57,9 +57,6 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
     juce::ignoreUnused (numSamples, offline);
 }
 void ShaperAudioProcessor::updateLiveCurves() noexcept {}
-void ShaperAudioProcessor::realignAudioRateProcessors() noexcept {}
-void ShaperAudioProcessor::updateAudioRateSettings() noexcept {}
-void ShaperAudioProcessor::resetAudioRateProcessors() noexcept {}
 void ShaperAudioProcessor::clearLookaheadRings (int factor, bool stageRings) noexcept
 {
     juce::ignoreUnused (factor, stageRings);

@@ -2,6 +2,7 @@
 
 #include "chain/CurvePlayer.h"
 #include "curve/CurveModel.h"
+#include "engine/StageAudioRate.h"
 #include "engine/StageId.h"
 #include "processor/AudioStageState.h"
 #include "processor/ColumnSplit.h"
@@ -37,6 +38,8 @@ struct StageRecord
     std::array<CurvePlayer, 2> players;
     StageFrames frames;
     AudioStageState audio;
+    /** The audio-rate algorithms' processors, settings and caches (audio side). */
+    StageAudioRate audioRate;
     StageCurvePublication curvePublication;
     /** Bumped by a state restore; records of an older generation are dropped by the audio side. */
     std::int32_t loadGeneration = 0;

@@ -64,5 +64,53 @@ namespace
         EXPECT_EQ (guard.count(), 0u);
     }
 
+    // Fades, switch-over tails, ring glides and placements, the second coefficient set and the
+    // transitions of drive bands: still no heap.
+    TEST (AllocationFreeEngine, FadesTailsPlacementAndSecondSetsAllocateNothing)
+    {
+        constexpr std::int32_t types[6] = { 0, 3, 12, 5, 8, 14 };
+        Engine engine (EngineConfig{});
+        float frame[2] = { 0.25f, -0.5f };
+        float freqs[4] = { 50.0f, 500.0f, 5000.0f, 15000.0f };
+        float first[4], second[4];
+
+        const ScopedAllocationGuard guard;
+        for (int round = 0; round < 6; ++round)
+        {
+            for (int b = 0; b < 12; ++b)
+            {
+                BandParams p;
+                p.type = types[(b + round) % 6];
+                p.freq = 200.0f * (float) (b + 1);
+                p.gain = 9.0f;
+                p.drive = 9.0f;
+                p.ringphi = 37.0f * (float) (round * b);
+                p.linka = round % 2 == 0 ? 1.0f : 0.3f;
+                p.linkb = round % 3 == 0 ? 0.0f : 0.7f;
+                p.weight = round == 4 ? 0.5f : 1.0f;
+                p.on = round != 3 || b % 3 != 0;
+                engine.setBandParams (b, p);
+            }
+            for (int i = 0; i < 700; ++i)
+            {
+                frame[0] = 0.5f * std::sin (0.013f * (float) i);
+                frame[1] = 0.3f * std::cos (0.021f * (float) i);
+                engine.processFrame (frame, 2);
+                if (i % 40 == 0)
+                {
+                    BandParams p;
+                    p.type = (i / 40) % 2 == 0 ? 3 : 4;
+                    p.gain = 6.0f;
+                    p.ringphi = (float) i;
+                    p.linkb = 0.4f;
+                    engine.setBandParams (11, p);
+                }
+            }
+            engine.stereoResponseDb (freqs, first, second, 4);
+            engine.bandResponse (round, freqs, first, second, 4);
+        }
+        EXPECT_EQ (guard.count(), 0u);
+    }
+
 } // namespace
 } // namespace eqkit

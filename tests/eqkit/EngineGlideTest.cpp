@@ -217,11 +217,13 @@ namespace
         ASSERT_TRUE (before.active);
         ASSERT_GT (before.current, 0.2);
 
-        BandParams other = p;
-        other.type = 6;
-        engine.setBandParams (0, other);
+        // The retarget alone: through setBandParams the second type change of the frame finds the
+        // first one's switch-over fade running and hard-resets the band, snapping every smoother.
+        engine.settings[0].stored.type = 6;
+        engine.computeBandTargets (0);
         EXPECT_FALSE (engine.bands[0].smoothers[BandSmoothers::blend].active) << "a new type key snaps it";
-        engine.setBandParams (0, p);
+        engine.settings[0].stored.type = 3;
+        engine.computeBandTargets (0);
         const ParamSmoother& after = engine.bands[0].smoothers[BandSmoothers::blend];
         EXPECT_EQ (after.current, before.current);
         EXPECT_EQ (after.rampPoint, before.rampPoint);

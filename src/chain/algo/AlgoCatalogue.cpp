@@ -70,9 +70,13 @@ namespace
         return desc;
     }
 
+    /** A segment recipe keeps its values in the curve, not in a routing instance; of the recipes
+        only the bends (not the fold shapes) may sit on a pad face. */
     constexpr AlgoDesc recipe (AlgoDesc desc)
     {
         desc.segmentRecipe = 1;
+        desc.valueHolding = 0;
+        desc.padPlacement = desc.category == (std::int32_t) AlgoCategory::fold ? 0 : 1;
         return desc;
     }
 

@@ -73,6 +73,12 @@ struct AlgoDesc
     ValueKernel valueKernel = nullptr;
     std::uint8_t opClass = 0;
     PrepareHook prepare = nullptr;
+    /** 1 when a pad routing's instance keeps this algorithm's control values itself; 0 for the
+        segment recipes, whose values live in the curve's segments and chain op value slots. */
+    std::uint8_t valueHolding = 1;
+    /** Nonzero lets an algorithm of value-holding kind 0 sit on a pad face: the two bends (the
+        bender's pad side); the five fold shapes stay off pads, they only sit on a ring. */
+    std::uint8_t padPlacement = 0;
     /** Per control the index of its warp lane, -1 none, unresolvedLane until finalised. */
     std::array<std::int8_t, maxControls> laneCache{ -2, -2, -2, -2, -2, -2, -2, -2 };
 

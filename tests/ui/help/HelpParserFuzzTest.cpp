@@ -171,7 +171,7 @@ TEST (HelpParserFuzz, RandomAndCorruptTextsNeverBreakTheParsers)
     std::mt19937 random (4711);
     const auto tour = tourText(), notes = whatsNewText(), help = tooltipText ("drag.help");
 
-    for (int round = 0; round < 600; ++round)
+    for (int round = 0; round < 2000; ++round)
     {
         juce::String text;
 

@@ -1,0 +1,51 @@
+// The audio-rate algorithms on the processor: the per-block settings of every stage layer, the
+// revisions, and the resets at prepare, after non-finite audio and on a transport start or jump.
+// Audio thread (prepare: before any block); nothing here allocates, locks or waits.
+
+#include "processor/ShaperAudioProcessor.h"
+
+namespace shaper
+{
+
+void ShaperAudioProcessor::updateAudioRateSettings() noexcept
+{
+    const int factor = OversamplerSet::factorOf (oversamplers.currentIndex);
+    const double oversampledRate = baseSampleRate.load (std::memory_order_relaxed) * factor;
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& record = stageArea.stage (stage);
+        record.audioRate.update ({ &record.audio.audioModels[0], &record.audio.audioModels[1] },
+                                 { &record.players[0], &record.players[1] }, oversampledRate, factor,
+                                 audioRateRevisionCounter);
+    }
+}
+
+void ShaperAudioProcessor::bumpAudioRateRevisions (int stage,
+                                                   const std::array<AudioRateSettings, 2>& oldSettings) noexcept
+{
+    if (stage >= 0 && stage < numStages)
+        stageArea.stage (stage).audioRate.bumpRevisions (oldSettings, audioRateRevisionCounter);
+}
+
+void ShaperAudioProcessor::resetAudioRateProcessors() noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).audioRate.reset (stage);
+    expectedPosition = -1;
+    lastPosition = -1;
+}
+
+void ShaperAudioProcessor::resetSubTrackers() noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).audioRate.resetSubTrackers();
+}
+
+void ShaperAudioProcessor::realignAudioRateProcessors() noexcept
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).audioRate.realign();
+}
+
+} // namespace shaper
