@@ -29,17 +29,20 @@ TEST (PaintDimScope, DimsByTheComponentsOrItsParentsNumber)
         juce::var own, parents;
         int alpha;
     };
+    int caseIndex = 0;
     for (const auto& c : { Case{ {}, {}, 255 }, Case{ 0.5, {}, 128 }, Case{ {}, 0.25, 64 }, Case{ 0.5, 0.25, 128 },
                            Case{ "0.5", {}, 255 }, Case{ 0.9995, {}, 255 }, Case{ -3, {}, 0 }, Case{ 7, {}, 255 },
                            Case{ std::nan (""), 0.5, 128 } })
     {
+        ++caseIndex;
         child.getProperties().clear();
         parent.getProperties().clear();
         if (!c.own.isVoid())
             child.getProperties().set (paintDimProperty, c.own);
         if (!c.parents.isVoid())
             parent.getProperties().set (paintDimProperty, c.parents);
-        EXPECT_NEAR (alphaOfFillUnder (child), c.alpha, 1) << c.own.toString() << " / " << c.parents.toString();
+        // The case by number: JUCE's number formatting cannot take the NaN case.
+        EXPECT_NEAR (alphaOfFillUnder (child), c.alpha, 1) << "case " << caseIndex;
     }
 }
 

@@ -164,8 +164,8 @@ TEST_F (LookFixture, CeilingButtonGlowsByItsClampedClipGlow)
         else
             button.getProperties().set ("clipGlow", c.glow);
         const auto image = buttonImage (lookAndFeel, button, bright, false, false);
-        expectNear (image.getPixelAt (40, 15), bright.brighter (0.55f + 0.4f * c.amount), 2,
-                    c.glow.toString().toRawUTF8());
+        // No text of the value: JUCE's number formatting cannot take a NaN.
+        expectNear (image.getPixelAt (40, 15), bright.brighter (0.55f + 0.4f * c.amount), 2, "clip glow case");
     }
 }
 
