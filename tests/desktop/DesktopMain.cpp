@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The main thread acts as the message thread for the whole run, as in the unit tests. The program
+// counts as a stand-alone application so that JUCE installs its own X error handlers: without a
+// window manager (a bare Xvfb) some window properties are refused, which Xlib's default handler
+// would turn into an exit.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs the desktop test program on the current X display, or under a private Xvfb when there is none.
+set -u
+program="$1"
+shift
+if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+        echo "no X display and no xvfb-run: cannot run the desktop tests" >&2
+        exit 1
+    fi
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" "$@"
+fi
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" "$@"
