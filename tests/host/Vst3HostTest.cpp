@@ -337,7 +337,6 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         { "Quality", 1.0f },                               // choice: "Custom", so no preset overrides the details above
         { "CURVE INTERP", 1.0f / 3.0f },                   // choice
         { "C2R1 Node Count A", 10.0f / 30.0f },            // node count
-        { "C2R1 Pad 1 A X", 0.75f },                       // pad lane
         { "EQ 1" + dot + "free" + dot + "Gain", 0.8125f }, // EQ-node field
         { "EQ 1" + dot + "free" + dot + "Type", 3.0f / 63.0f },
         { "Node 1" + dot + "free" + dot + "X", 0.125f }, // curve-node field
@@ -378,6 +377,28 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     for (size_t i = 0; i < valuesA.size(); ++i)
         EXPECT_NEAR (valuesB[i], valuesA[i], snapTolerance) << parameters[(int) i]->getName (256);
     EXPECT_EQ (saveState (*second), savedA);
+}
+
+// A pad lane is an instance setting that follows its pad: the state carries the controls it drives
+// (in the curves), never the lane itself, so a new instance keeps its own lane value.
+TEST_F (Vst3HostTest, PadLanesStayWithTheirInstance)
+{
+    const auto& parameters = instance->getParameters();
+    juce::AudioProcessorParameter* lane = nullptr;
+    for (auto* parameter : parameters)
+        if (parameter->getName (256) == "C2R1 Pad 1 A X")
+            lane = parameter;
+    ASSERT_NE (lane, nullptr);
+    const float laneDefault = lane->getDefaultValue();
+    ASSERT_NE (laneDefault, 0.75f);
+    lane->setValueNotifyingHost (0.75f);
+    const auto saved = saveState (*instance);
+
+    juce::String error;
+    auto second = formats.createPluginInstance (description, 44100.0, 512, error);
+    ASSERT_NE (second, nullptr) << error;
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (second->getParameters()[lane->getParameterIndex()]->getValue(), laneDefault);
 }
 
 TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
