@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sys/stat.h>
 
 namespace shaper::presets
@@ -19,6 +18,25 @@ namespace
         PresetInfo info;
         info.name = name;
         return info;
+    }
+
+    // xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx in lower-case hex.
+    bool isLowerCaseUuid4 (const juce::String& id)
+    {
+        const char* shape = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
+        if (id.length() != 36)
+            return false;
+        for (int i = 0; i < 36; ++i)
+        {
+            const auto c = id[i];
+            const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+            const bool ok = shape[i] == 'h'   ? hex
+                            : shape[i] == 'v' ? (c == '8' || c == '9' || c == 'a' || c == 'b')
+                                              : c == (juce::juce_wchar) shape[i];
+            if (!ok)
+                return false;
+        }
+        return true;
     }
 
     TEST (PresetMeta, StampsIdentifiersAndTags)
@@ -35,9 +53,8 @@ namespace
         for (const auto& c : cases)
             EXPECT_EQ (formatTimestamp (c.milliseconds), c.stamp);
 
-        const std::regex uuid4 ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
         const auto id = newIdentifier();
-        EXPECT_TRUE (std::regex_match (id.toStdString(), uuid4)) << id;
+        EXPECT_TRUE (isLowerCaseUuid4 (id)) << id;
         EXPECT_NE (newIdentifier(), id);
 
         EXPECT_EQ (splitTags ("warm, soft,, bass "), juce::StringArray ("warm", "soft", "bass"));
