@@ -93,7 +93,9 @@ namespace
                 const auto layout = wavFrameLayout (image, 2, frameSize, frameCount);
                 ASSERT_TRUE (layout == 0 || layout == 11 || layout == 12) << round;
                 if (layout == 0)
+                {
                     ASSERT_EQ (std::size_t (frameSize) * std::size_t (frameCount), image.samples.size()) << round;
+                }
             }
         }
     }

@@ -14,7 +14,8 @@ class WavBytes
 public:
     WavBytes& id (const char* fourCharacters)
     {
-        bytes.insert (bytes.end(), fourCharacters, fourCharacters + 4);
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back (std::uint8_t (fourCharacters[i]));
         return *this;
     }
 
