@@ -34,4 +34,10 @@ bool slideReadDefault()
     return on;
 }
 
+bool overLegacySign()
+{
+    static const bool on = isSwitchOn ("ZEMRA_OVER_LEGACY_SIGN");
+    return on;
+}
+
 } // namespace shaper::env

@@ -22,4 +22,7 @@ bool hideNodeTaperLane();
 /** ZEMRA_SLIDE_READ, read once per process. */
 bool slideReadDefault();
 
+/** "ZEMRA_OVER_LEGACY_SIGN": the over-slope continuation takes its older sign rule (read once). */
+bool overLegacySign();
+
 } // namespace shaper::env

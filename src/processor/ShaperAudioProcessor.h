@@ -24,6 +24,7 @@
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
 #include "processor/StageFrameState.h"
+#include "processor/StageKernelState.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
@@ -189,6 +190,15 @@ public:
 
     /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
+
+    /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
+        base-rate samples: the fast path when nothing changed, else every side's sync and, on a
+        full refresh, a commit of every present engine. */
+    void updateEqs (int baseSamples) noexcept;
+
+    /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
+    StageKernelState& getKernelState() noexcept { return kernelState; }
+    const StageKernelState& getKernelState() const noexcept { return kernelState; }
 
     /** [any thread] The frame's meters, the stage meter figures and the last kernel choice. */
     const StageFrameState& getFrameState() const noexcept { return frameState; }
@@ -464,6 +474,20 @@ private:
         std::atomic<std::uint8_t>& flag;
     };
 
+    // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
+    class CtcRingListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit CtcRingListener (ShaperAudioProcessor& owner)
+            : processor (owner)
+        {
+        }
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+
     /** Builds the host parameter layout; reads no member. */
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -505,6 +529,7 @@ private:
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
+    void renderKernel (KernelVariant variant, float* const* channels, int numChannels, int numSamples) noexcept;
     void glideCrossovers (int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
                             bool outDetailActive) noexcept;
@@ -628,6 +653,9 @@ private:
     StageFrameState frameState;
     bool anyNoGlide = false;
     std::array<std::uint8_t, numStages> noGlideBits{};
+
+    StageKernelState kernelState;
+    CtcRingListener ctcRingListener{ *this };
 
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;

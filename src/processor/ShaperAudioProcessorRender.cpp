@@ -216,7 +216,7 @@ bool ShaperAudioProcessor::canPassThrough() const noexcept
     {
         const auto& smoothing = stageArea.stage (stage).smoothing;
         if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            smoothing.driveRamp.isRamping() || smoothing.outputRamp.isRamping() || smoothing.mixRamp.isRamping())
+            !smoothing.ramps.atRest())
             return false;
     }
 
