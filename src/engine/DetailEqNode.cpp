@@ -25,8 +25,14 @@ namespace
 
 DetailEqNode::DetailEqNode()
 {
+    // An assignment reserves room for eight values and a reset sizes the state for a biquad;
+    // doing both here keeps every later design and reset in place.
     for (auto& channel : filter)
+    {
         channel.coefficients = new juce::dsp::IIR::Coefficients<double> (1.0, 0.0, 0.0, 1.0, 0.0, 0.0);
+        *channel.coefficients = std::array<double, 6>{ 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 };
+        channel.reset();
+    }
 }
 
 std::array<double, 6> DetailEqNode::designCoefficients (Type type, double fs, double frequency, double q,

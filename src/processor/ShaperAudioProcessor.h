@@ -196,6 +196,15 @@ public:
         full refresh, a commit of every present engine. */
     void updateEqs (int baseSamples) noexcept;
 
+    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
+        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
+        A new capacity (after prepare) replaces every ring. */
+    void ensureLookaheadRings (bool allColumns);
+
+    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
+        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+
     /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
     StageKernelState& getKernelState() noexcept { return kernelState; }
     const StageKernelState& getKernelState() const noexcept { return kernelState; }
@@ -513,6 +522,7 @@ private:
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
+    void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
     void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void readTransport (int numSamples) noexcept;
     void chooseOversampling (int numSamples) noexcept;
@@ -575,8 +585,6 @@ private:
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
     void resetAudioRateProcessors() noexcept;
-    void clearLookaheadRings (int factor, bool stageRings) noexcept;
-    void ensureLookaheadRings (bool allColumns);
 
     bool ceilingOn() const noexcept;
     int clampMode() const noexcept;

@@ -57,6 +57,7 @@ void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::
         for (int start = 0; start < numSamples; start += chunkLength)
         {
             const int length = std::min (chunkLength, numSamples - start);
+            feedSidechain (buffer, inputChannels, start, length);
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
             renderChunk (chunk, channels, length, firstBlock && start == 0);
         }
@@ -71,6 +72,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 {
     const auto& p = cachedParameters;
     passedThrough = false;
+    metering = kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
@@ -216,7 +218,7 @@ bool ShaperAudioProcessor::canPassThrough() const noexcept
     {
         const auto& smoothing = stageArea.stage (stage).smoothing;
         if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            !smoothing.ramps.atRest())
+            !smoothing.ramps.atRest() || !isStageNeutral (stage))
             return false;
     }
 
@@ -304,6 +306,19 @@ void ShaperAudioProcessor::measureSidechain (const juce::AudioBuffer<float>& buf
     }
     if (sidechainChannels == 1)
         sidechainPeaks[1] = sidechainPeaks[0];
+}
+
+void ShaperAudioProcessor::feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start,
+                                          int length) noexcept
+{
+    // The stages' detectors follow the first sidechain channel; a non-finite sample counts as 0.
+    kernelState.sidechainBlock = nullptr;
+    if (!sidechainPresent || length > (int) detectorBuffer.size())
+        return;
+    const float* samples = buffer.getReadPointer (inputChannels) + start;
+    for (int i = 0; i < length; ++i)
+        detectorBuffer[(size_t) i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    kernelState.sidechainBlock = detectorBuffer.data();
 }
 
 void ShaperAudioProcessor::readTransport (int numSamples) noexcept

@@ -44,6 +44,9 @@ struct StageKernelState
     /** The chunk's base-rate sidechain samples (non-finite ones as 0), or null without one. */
     const float* sidechainBlock = nullptr;
 
+    /** The editor wants the stage meters; read once per block. */
+    std::atomic<std::uint8_t> metersWanted{ 0 };
+
     bool glidesPrimed = false;
     /** "ZEMRA_OVER_LEGACY_SIGN", read once at construction. */
     bool legacySign = false;
