@@ -2,6 +2,7 @@
 #include "support/AllocationGuard.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace shaper::test
@@ -211,6 +212,40 @@ namespace
             EXPECT_TRUE (variant == KernelVariant::plain || variant == KernelVariant::metered ||
                          variant == KernelVariant::general)
                 << (int) variant;
+        }
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST_F (StageKernelRenderTest, NonFiniteStageParametersReadAsTheirDefaults)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (const char* id : { "drive", "mix", "time", "atk", "asym", "look", "chanAng", "chanSep" })
+        {
+            SCOPED_TRACE (id);
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            passThroughFrame();
+            prepare (rate, block);
+            playOnCentre (halvingCurve);
+            auto first = makeSine (block, rate, 440.0, 0.5f);
+            process (first);
+            poke (juce::String ("c2r2_") + id, nan);
+            for (int index = 1; index < 4; ++index)
+            {
+                if (index == 2)
+                    poke (juce::String ("c2r2_") + id, inf);
+                auto buffer = makeSine (block, rate, 440.0, 0.5f, index * block);
+                const auto input = buffer;
+                process (buffer);
+                for (int i = 0; i < block; ++i)
+                    ASSERT_NEAR (buffer.getSample (0, i), 0.5f * input.getSample (0, i), 1.0e-5f)
+                        << "block " << index << " sample " << i;
+            }
         }
     }
 } // namespace
