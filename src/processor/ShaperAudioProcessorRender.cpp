@@ -133,6 +133,9 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 
     if (idleGate.isSuspended())
     {
+        // The kernel is skipped; EQ edits still reach the engines.
+        if (eqDirty.load (std::memory_order_relaxed) != 0)
+            updateEqs (numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.clear (channel, 0, numSamples);
         inputPeaks = { 0.0f, 0.0f };
