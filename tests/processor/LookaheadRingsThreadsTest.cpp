@@ -20,17 +20,19 @@ namespace
         std::atomic<bool> stop{ false };
         std::atomic<int> blocks{ 0 };
 
-        std::thread audio ([&] {
-            while (!stop.load())
+        std::thread audio (
+            [&]
             {
-                auto buffer = makeSine (block, rate, 300.0, 0.5f, blocks.load() * block);
-                for (int i = 0; i < block; ++i)
-                    for (int channel = 2; channel < channelsWithSidechain; ++channel)
-                        buffer.setSample (channel, i, 0.8f);
-                process (buffer);
-                blocks.fetch_add (1);
-            }
-        });
+                while (!stop.load())
+                {
+                    auto buffer = makeSine (block, rate, 300.0, 0.5f, blocks.load() * block);
+                    for (int i = 0; i < block; ++i)
+                        for (int channel = 2; channel < channelsWithSidechain; ++channel)
+                            buffer.setSample (channel, i, 0.8f);
+                    process (buffer);
+                    blocks.fetch_add (1);
+                }
+            });
 
         for (const char* id : { "c2r2_scSrc", "c1r2_look", "c2r2_look", "c3r2_scSrc", "c4r2_look" })
         {
