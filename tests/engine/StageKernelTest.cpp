@@ -224,6 +224,27 @@ namespace
         EXPECT_EQ (right, inRight);
     }
 
+    TEST (StageKernelPaths, AMonoBlockWritesTheLeftChannelAloneWithoutTransforms)
+    {
+        for (const auto& render : { plain, metered })
+        {
+            KernelRig rig;
+            rig.stages[c2r2].neutral = false;
+            rig.stages[c2r2].angleTarget = 2.0f;
+            test::playCurve (rig.records[c2r2].players[0], test::halving);
+            rig.records[c2r2].players[0].step (0.0f); // past the one-sample fade
+            rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
+            auto left = ramp (64), right = ramp (64, 0.003f);
+            const auto inLeft = left, inRight = right;
+            auto kernel = rig.render (left, right, 1, 1, render);
+            EXPECT_TRUE (kernel.entryBoundary.identity);
+            EXPECT_TRUE (kernel.exitBoundary.identity);
+            EXPECT_EQ (right, inRight) << "the right channel is not touched";
+            for (size_t i = 0; i < left.size(); ++i)
+                EXPECT_NEAR (left[i], 0.5f * inLeft[i], 1.0e-6f) << i;
+        }
+    }
+
     TEST (StageKernelPaths, WithoutItsMaskBitThePreEqPathIsThePlainOne)
     {
         std::vector<float> outputs[2][2];
