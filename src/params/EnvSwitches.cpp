@@ -40,4 +40,10 @@ bool eqCutWalk()
     return set;
 }
 
+bool overLegacySign()
+{
+    static const bool on = isSwitchOn ("ZEMRA_OVER_LEGACY_SIGN");
+    return on;
+}
+
 } // namespace shaper::env

@@ -26,4 +26,7 @@ bool slideReadDefault();
     a low or high pass band whose channel weight is below 1 instead of fading its sections. */
 bool eqCutWalk();
 
+/** "ZEMRA_OVER_LEGACY_SIGN": the over-slope continuation takes its older sign rule (read once). */
+bool overLegacySign();
+
 } // namespace shaper::env

@@ -64,6 +64,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         refreshGridCells();
         syncColumnBands();
         serviceLinkQueue();
+        servicePendingEq();
     }
     else
         servicePendingEq();
