@@ -1,13 +1,14 @@
 #pragma once
 
-#include "engine/NeutralEqEngine.h"
+#include "eqkit/Engine.h"
 
 namespace shaper
 {
 
-// The EQ engine type every stage side holds and the kernel runs frames through. One place to swap
-// the neutral stand-in for the real engine.
-using StageEqEngine = NeutralEqEngine;
+// The EQ engine type every stage side holds and the kernel runs frames through. The processor
+// makes each one from `stageEqConfig()` on the message thread; the audio thread only prepares,
+// resets, pushes bands and runs frames, none of which allocates.
+using StageEqEngine = eqkit::Engine;
 
 /** One frame {left, right} through an engine in place: two channels when stereo, else one (its
     second slot 0 and discarded). */

@@ -118,8 +118,13 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return false;
 
-    // The stage EQs join these tests as they become part of the stage records; until then a stage
-    // has none of them active.
+    // An EQ side that runs, or has a node on (whether or not its engine exists yet), keeps the
+    // kernel running: its update pushes the bands or asks for the engine.
+    const auto& mainEq = kernelState.eq[(size_t) stage];
+    const auto& preEq = kernelState.eq[(size_t) (stage + numStages)];
+    if (mainEq.active || preEq.active || mainEq.anyNodeEnabled() || preEq.anyNodeEnabled())
+        return false;
+
     const auto& record = stageArea.stage (stage);
     const auto& smoothing = record.smoothing;
     return !record.audioRate.audioRateActive && !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&

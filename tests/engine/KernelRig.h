@@ -2,6 +2,7 @@
 
 #include "chain/CurvePlayer.h"
 #include "engine/StageKernel.h"
+#include "processor/StageEqConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,21 @@ void playCurve (CurvePlayer& player, Curve curve, float fadeSeconds = 1.0e-6f)
 inline float halving (float x)
 {
     return 0.5f * x;
+}
+
+// A stage EQ engine as the processor makes it, prepared at the rate with one band on: a low pass
+// at the frequency, which no slowly rising ramp passes unchanged.
+inline std::unique_ptr<StageEqEngine> lowPassEngine (double rate = 48000.0, float hz = 200.0f)
+{
+    auto engine = std::make_unique<StageEqEngine> (stageEqConfig());
+    engine->prepare (rate, 512, 2);
+    eqkit::BandParams band;
+    band.type = 3;
+    band.freq = hz;
+    band.on = true;
+    engine->setBandParams (0, band);
+    engine->commitBands();
+    return engine;
 }
 
 // The kernel's owner for a test: twelve stages with their players, smoothers, glides, envelopes and

@@ -252,8 +252,8 @@ namespace
         for (const auto& render : { plain, preEq })
         {
             KernelRig rig;
-            NeutralEqEngine engine;
-            rig.stages[c2r2].preEq = &engine;
+            auto engine = test::lowPassEngine();
+            rig.stages[c2r2].preEq = engine.get();
             rig.stages[c2r2].neutral = false;
             rig.stages[c2r2].angleTarget = 1.0f;
             rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
@@ -262,20 +262,28 @@ namespace
             rig.render (left, right, 2, 1, render);
             outputs[variant][0] = left;
             outputs[variant][1] = right;
-            EXPECT_EQ (engine.frameCount, 0);
             ++variant;
         }
-        EXPECT_EQ (outputs[0][0], outputs[1][0]);
+        EXPECT_EQ (outputs[0][0], outputs[1][0]) << "the low pass is not run";
         EXPECT_EQ (outputs[0][1], outputs[1][1]);
 
-        // With the bit set the pre EQ sees every frame.
+        // With the bit set the pre EQ filters every frame, from the first one on.
         KernelRig rig;
-        NeutralEqEngine engine;
-        rig.stages[c2r2].preEq = &engine;
+        auto engine = test::lowPassEngine();
+        rig.stages[c2r2].preEq = engine.get();
         rig.mask = 1u << c2r2;
         auto left = ramp (300), right = left;
+        const auto input = left;
         rig.render (left, right, 2, 1, preEq);
-        EXPECT_EQ (engine.frameCount, 300);
+        auto filtered = test::lowPassEngine();
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            float l = input[i], r = input[i];
+            processEqFrame (*filtered, l, r, true);
+            ASSERT_EQ (left[i], l) << i;
+            ASSERT_EQ (right[i], r) << i;
+        }
+        EXPECT_NE (left, input);
     }
 
     TEST (StageKernelPaths, TheGridInputPeakSkipsNaN)
@@ -307,8 +315,8 @@ namespace
     TEST (StageKernelPaths, APassedByStageGetsNothing)
     {
         KernelRig rig;
-        NeutralEqEngine pre;
-        rig.stages[c2r2].preEq = &pre;
+        auto pre = test::lowPassEngine();
+        rig.stages[c2r2].preEq = pre.get();
         rig.mask = 1u << c2r2;
         test::playCurve (rig.records[c2r2].players[0], test::halving);
         rig.stages[c2r2].curveActive = true;
@@ -319,32 +327,32 @@ namespace
         rig.block.numSamples = 1;
         StageKernel kernel (rig, rig.stages, rig.block);
         kernel.renderMetered(); // the block's driver and one frame
-        ASSERT_EQ (pre.frameCount, 1);
-        pre.frameCount = 0;
         kernel.passBy[c2r2] = true;
         float l = 0.5f, r = 0.5f;
         kernel.runStageIfActive (c2r2, l, r, true);
         EXPECT_EQ (l, 0.5f);
         EXPECT_EQ (r, 0.5f);
-        EXPECT_EQ (pre.frameCount, 0);
         kernel.passBy[c2r2] = false;
         kernel.runStageIfActive (c2r2, l, r, true);
-        EXPECT_EQ (pre.frameCount, 1);
+        EXPECT_NE (l, 0.5f * 0.5f) << "the pre EQ filtered the frame before the curve";
+        EXPECT_LT (std::abs (l), 0.5f * 0.5f);
     }
 
     TEST (StageKernelPaths, AnIdleGridSkipsATransparentCentreButUpdatesItsEqs)
     {
         KernelRig rig;
-        NeutralEqEngine main;
-        rig.stages[c2r2].mainEq = &main;
+        auto mainEq = test::lowPassEngine();
+        rig.stages[c2r2].mainEq = mainEq.get();
         rig.turnMainEqOnAt = 3; // from the fourth boundary on, c2r2's EQ is on
         auto left = ramp (256), right = left;
         const auto inLeft = left;
         auto kernel = rig.render (left, right, 2, 1, plain);
         EXPECT_TRUE (kernel.gridIdle);
         EXPECT_EQ (kernel.updateCount, 8);
-        EXPECT_EQ (left, inLeft);
-        EXPECT_EQ (main.frameCount, 256 - 3 * 32) << "processing resumes at the boundary where the EQ turned on";
+        const std::vector<float> before (left.begin(), left.begin() + 3 * 32);
+        EXPECT_EQ (before, std::vector<float> (inLeft.begin(), inLeft.begin() + 3 * 32));
+        for (size_t i = 3 * 32; i < left.size(); ++i)
+            EXPECT_NE (left[i], inLeft[i]) << "processing resumes at the boundary where the EQ turned on: " << i;
     }
 
     //==============================================================================================
@@ -355,9 +363,9 @@ namespace
         for (const auto& render : { plain, preEq, metered })
         {
             KernelRig rig;
-            NeutralEqEngine pre, main;
-            rig.stages[c2r2].preEq = &pre;
-            rig.stages[c2r2].mainEq = &main;
+            auto pre = test::lowPassEngine(), mainEq = test::lowPassEngine (192000.0);
+            rig.stages[c2r2].preEq = pre.get();
+            rig.stages[c2r2].mainEq = mainEq.get();
             rig.mask = 1u << c2r2;
             rig.block.metering = true;
             rig.stages[c2r2].releaseMs = 40.0f;

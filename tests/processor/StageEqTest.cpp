@@ -1,5 +1,6 @@
 #include "processor/StageEq.h"
 #include "AudioServicesFixture.h"
+#include "processor/StageEqConfig.h"
 #include "support/AllocationGuard.h"
 
 #include <cmath>
@@ -10,7 +11,8 @@ namespace shaper::test
 {
 namespace
 {
-    constexpr int ringPhiField = 15, linkField = 16, followField = 17, enabledField = 10, gainField = 0;
+    constexpr int ringPhiField = 15, linkField = 16, followField = 17, enabledField = 10, gainField = 0, freqField = 1,
+                  qField = 2, typeField = 3, slopeField = 4, blendField = 13, weightField = 18;
 
     TEST (StageEqRing, FollowChoosesBetweenTheStageAngleAndTheNodesOwn)
     {
@@ -59,12 +61,32 @@ namespace
             context.stage = 3;
         }
 
-        NeutralEqEngine& install()
+        StageEqEngine& install()
         {
-            auto owned = std::make_unique<NeutralEqEngine>();
+            auto owned = std::make_unique<StageEqEngine> (stageEqConfig());
             auto& engine = *owned;
             side.install (std::move (owned));
             return engine;
+        }
+
+        /** Node as an enabled bell (type 0) at 1 kHz. */
+        void bell (int node, float db)
+        {
+            bank.value (node, enabledField) = 1.0f;
+            bank.value (node, freqField) = 1000.0f;
+            bank.value (node, qField) = 0.707f;
+            bank.value (node, slopeField) = 12.0f;
+            bank.value (node, weightField) = 1.0f;
+            bank.value (node, gainField) = db;
+        }
+
+        /** One band's gain at 1 kHz on each channel. */
+        static std::array<float, 2> atBell (const StageEqEngine& engine, int band)
+        {
+            const float hz = 1000.0f;
+            std::array<float, 2> out{};
+            engine.bandResponse (band, &hz, &out[0], &out[1], 1);
+            return out;
         }
 
         bool sync (bool full = false) { return side.sync (48000.0, 512, full, context, requests); }
@@ -84,56 +106,68 @@ namespace
         EXPECT_EQ (requests.load(), 1u << 3);
     }
 
-    TEST_F (StageEqSide, ASteadyEqMakesNoBandCalls)
+    TEST_F (StageEqSide, ASteadyEqLeavesTheEngineAloneAndAChangedBandReachesIt)
     {
         auto& engine = install();
+        EXPECT_FALSE (sync()) << "every band off: neutral";
+        bell (2, 6.0f);
+        EXPECT_TRUE (sync());
+        EXPECT_NEAR (atBell (engine, 2)[0], 6.0f, 0.05f);
+        const auto steady = engine.revision();
         sync();
-        EXPECT_EQ (engine.prepareCount, 1);
-        EXPECT_EQ (engine.setBandCount, 12);
         sync();
-        sync();
-        EXPECT_EQ (engine.setBandCount, 12) << "nothing changed";
+        EXPECT_EQ (engine.revision(), steady) << "nothing changed";
         bank.value (2, gainField) = 3.0f;
-        sync();
-        EXPECT_EQ (engine.setBandCount, 13) << "only the changed band";
-        EXPECT_EQ (engine.bands[2].gain, 3.0f);
-        EXPECT_EQ (engine.prepareCount, 1);
+        EXPECT_TRUE (sync());
+        EXPECT_GT (engine.revision(), steady);
+        EXPECT_NEAR (atBell (engine, 2)[0], 3.0f, 0.05f) << "the changed band";
     }
 
-    TEST_F (StageEqSide, PushedBandsCarryTheRingAngleAndLinkWeights)
+    TEST_F (StageEqSide, PushedBandsCarryTheLinkWeightsAndTheirSwitch)
     {
+        struct Case
+        {
+            float link;
+            std::array<float, 2> db;
+        };
+        // Link 0.25 weighs the first channel 0 and the second 1, 0.5 both 0, 1.0 both 1.
+        const Case cases[] = { { 0.25f, { 0.0f, 6.0f } }, { 0.5f, { 0.0f, 0.0f } }, { 1.0f, { 6.0f, 6.0f } } };
         auto& engine = install();
+        for (int node = 0; node < 3; ++node)
+        {
+            bell (node, 6.0f);
+            bank.value (node, linkField) = cases[node].link;
+        }
+        bell (4, 6.0f);
+        bell (5, 6.0f);
+        bank.value (5, enabledField) = 0.0f;
         bank.value (0, ringPhiField) = 45.0f;
-        bank.value (0, followField) = 0.0f;
-        bank.value (1, ringPhiField) = 45.0f;
-        bank.value (1, followField) = 1.0f;
-        bank.value (2, linkField) = 0.5f;
-        bank.value (3, linkField) = 1.0f;
-        bank.value (4, enabledField) = 1.0f;
         sync();
-        EXPECT_EQ (engine.bands[0].ringphi, 90.0f);
-        EXPECT_EQ (engine.bands[1].ringphi, 45.0f);
-        EXPECT_EQ (engine.bands[2].linka, 0.0f);
-        EXPECT_EQ (engine.bands[2].linkb, 0.0f);
-        EXPECT_EQ (engine.bands[3].linka, 1.0f);
-        EXPECT_EQ (engine.bands[3].linkb, 1.0f);
-        EXPECT_TRUE (engine.bands[4].on);
-        EXPECT_FALSE (engine.bands[5].on);
+        for (int node = 0; node < 3; ++node)
+        {
+            const auto db = atBell (engine, node);
+            EXPECT_NEAR (db[0], cases[node].db[0], 0.05f) << cases[node].link;
+            EXPECT_NEAR (db[1], cases[node].db[1], 0.05f) << cases[node].link;
+        }
+        EXPECT_NEAR (atBell (engine, 4)[0], 6.0f, 0.05f);
+        EXPECT_NEAR (atBell (engine, 5)[0], 0.0f, 0.05f) << "not enabled";
     }
 
     TEST_F (StageEqSide, AResetPushesEveryBandOffThenBackOn)
     {
         auto& engine = install();
-        bank.value (4, enabledField) = 1.0f;
+        bell (4, 6.0f);
         sync();
+        const auto before = engine.revision();
         side.resetPending = true;
-        sync();
-        EXPECT_EQ (engine.commitCount, 1);
-        EXPECT_EQ (engine.setBandCount, 12 + 12 + 12) << "forced off, then pushed again";
-        EXPECT_TRUE (engine.bands[4].on);
+        EXPECT_TRUE (sync());
+        EXPECT_GE (engine.revision(), before + 2) << "forced off, then pushed again";
+        EXPECT_NEAR (atBell (engine, 4)[0], 6.0f, 0.05f);
+        EXPECT_FALSE (side.resetPending);
+
         side.resetPending = true;
         sync (true);
-        EXPECT_EQ (engine.commitCount, 1) << "a full refresh commits on its own";
+        EXPECT_FALSE (side.resetPending) << "a full refresh takes the reset too";
     }
 
     //==============================================================================================
@@ -198,30 +232,42 @@ namespace
 
     using StageEqUpdate = AudioServicesFixture;
 
-    TEST_F (StageEqUpdate, ARefreshRequestIsTakenOnceAndCommitsEveryEngine)
+    TEST_F (StageEqUpdate, ARefreshRequestIsTakenOnceAndPushesEveryEngine)
     {
         prepare (48000.0, 512);
         auto& state = processor->getKernelState();
-        auto owned = std::make_unique<NeutralEqEngine>();
+        auto owned = std::make_unique<StageEqEngine> (stageEqConfig());
         auto& engine = *owned;
         state.eq[c2r2].install (std::move (owned));
 
         ASSERT_EQ (state.eqRefreshPending.load(), 1) << "prepare asks for a refresh";
         processor->updateEqs (32);
         EXPECT_EQ (state.eqRefreshPending.load(), 0);
-        EXPECT_EQ (engine.commitCount, 1);
-        EXPECT_EQ (engine.setBandCount, 12);
-        EXPECT_DOUBLE_EQ (engine.preparedRate, processor->getInternalRate());
+        EXPECT_TRUE (engine.isNeutral());
+        EXPECT_FALSE (state.stageEqActive[c2r2]) << "every node off: not active";
 
-        processor->updateEqs (32);
-        EXPECT_EQ (engine.commitCount, 1) << "nothing pending: the fast path";
+        auto& bank = processor->eqNodeBank (c2r2);
+        bank.value (0, enabledField) = 1.0f;
+        bank.value (0, freqField) = 1000.0f;
+        bank.value (0, qField) = 0.707f;
+        bank.value (0, weightField) = 1.0f;
+        bank.value (0, slopeField) = 12.0f;
+        bank.value (0, gainField) = 6.0f;
+        bank.value (0, typeField) = 0.0f; // a bell: node 0 starts as a shelf
+        bank.value (0, blendField) = 0.0f;
         state.eqRefreshPending.store (1);
         {
             ScopedAllocationGuard guard;
             processor->updateEqs (32);
         }
-        EXPECT_EQ (engine.commitCount, 2);
-        EXPECT_FALSE (state.stageEqActive[c2r2]) << "the neutral engine is never active";
+        EXPECT_EQ (state.eqRefreshPending.load(), 0);
+        EXPECT_TRUE (state.stageEqActive[c2r2]) << "a live engine with a node on is active";
+        EXPECT_FALSE (engine.isNeutral());
+        const float hz = 1000.0f;
+        float db = 0.0f, second = 0.0f;
+        engine.bandResponse (0, &hz, &db, &second, 1);
+        EXPECT_NEAR (db, 6.0f, 0.05f);
+        EXPECT_NEAR (second, 6.0f, 0.05f);
     }
 
     TEST_F (StageEqUpdate, AnEnabledNodeWithoutAnEngineRaisesItsRequestBit)

@@ -1,4 +1,5 @@
 #include "AudioServicesFixture.h"
+#include "processor/StageEqConfig.h"
 #include "support/AllocationGuard.h"
 
 #include <cmath>
@@ -246,6 +247,64 @@ namespace
                     ASSERT_NEAR (buffer.getSample (0, i), 0.5f * input.getSample (0, i), 1.0e-5f)
                         << "block " << index << " sample " << i;
             }
+        }
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    // A live engine on the centre stage's main or pre EQ with one bell of +12 dB at the sine's
+    // frequency: the block comes out 12 dB louder, and the pre EQ's live engine sets the stage's
+    // bit in the pre-EQ mask, which makes the kernel choose its pre-EQ variant.
+    TEST_F (StageKernelRenderTest, AStageEqWithALiveEngineChangesTheSound)
+    {
+        constexpr int enabledField = 10, gainField = 0, freqField = 1, qField = 2, typeField = 3, slopeField = 4,
+                      blendField = 13, weightField = 18;
+        struct Case
+        {
+            const char* name;
+            int side;
+            KernelVariant variant;
+            std::uint32_t mask;
+        };
+        const Case cases[] = {
+            { "main EQ", c2r2, KernelVariant::plain, 0u },
+            { "pre EQ", c2r2 + numStages, KernelVariant::preEq, 1u << c2r2 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            passThroughFrame();
+            prepare (rate, block);
+            processor->getKernelState().eq[(size_t) c.side].install (std::make_unique<StageEqEngine> (stageEqConfig()));
+            auto& bank = processor->eqNodeBank (c.side);
+            bank.value (0, typeField) = 0.0f;
+            bank.value (0, blendField) = 0.0f;
+            bank.value (0, freqField) = 440.0f;
+            bank.value (0, qField) = 1.0f;
+            bank.value (0, slopeField) = 12.0f;
+            bank.value (0, weightField) = 1.0f;
+            bank.value (0, gainField) = 12.0f;
+            bank.value (0, enabledField) = 1.0f;
+
+            const float peak = 0.1f;
+            float outPeak = 0.0f;
+            for (int index = 0; index < 12; ++index)
+            {
+                auto buffer = makeSine (block, rate, 440.0, peak, index * block);
+                process (buffer);
+                if (index >= 8)
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < block; ++i)
+                            outPeak = std::max (outPeak, std::abs (buffer.getSample (channel, i)));
+            }
+            EXPECT_NEAR (20.0f * std::log10 (outPeak / peak), 12.0f, 0.2f);
+            EXPECT_EQ (processor->getFrameState().variant, c.variant);
+            EXPECT_EQ (processor->getFrameState().preEqMask, c.mask);
         }
     }
 } // namespace
