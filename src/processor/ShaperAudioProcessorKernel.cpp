@@ -4,6 +4,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "engine/LayerCurve.h"
 #include "engine/StageKernel.h"
 
 #include <algorithm>
@@ -36,6 +37,20 @@ namespace
         ShaperAudioProcessor& processor;
     };
 
+    // The stage step's audio-rate hook: the layer's settings and coefficients of this block through
+    // the channel's processor, with the layer's curve for the algorithms that read it again.
+    float runAudioRate (void* owner, int stage, int channel, bool layerB, float dry, float shaped,
+                        bool dynamicsOff) noexcept
+    {
+        auto& record = static_cast<StageArea*> (owner)->stage (stage);
+        auto& audioRate = record.audioRate;
+        const int layer = layerB ? 1 : 0;
+        const LayerCurve curve{ &record.players[(size_t) layer], !record.players[(size_t) layer].isStaticIdentity() };
+        return audioRate.processors[(size_t) (channel & 1)].process (audioRate.settings[(size_t) layer],
+                                                                     audioRate.coefficients[(size_t) layer], dry,
+                                                                     shaped, curve, dynamicsOff);
+    }
+
     void recordHistogram (void* owner, int stage, float value) noexcept
     {
         static_cast<StageKernelState*> (owner)->recordStageHistogram (stage, value);
@@ -61,6 +76,7 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
         view.curveActive = !record.players[0].isStaticIdentity();
         view.curveActiveSecond = view.independent ? !record.players[1].isStaticIdentity() : view.curveActive;
         view.cellExists = record.cellExists;
+        view.audioRateActive = record.audioRate.audioRateActive;
         view.mainEq = kernelState.eq[(size_t) s].engine();
         view.preEq = kernelState.eq[(size_t) (s + numStages)].engine();
         view.ramps = &smoothing.ramps;
@@ -115,6 +131,8 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
 
     KernelHost host (*this);
     StageKernel kernel (host, stages, block);
+    kernel.audioRate = runAudioRate;
+    kernel.audioRateOwner = &stageArea;
     if (kernelState.histogramOn)
     {
         kernel.dynamics.record = recordHistogram;
