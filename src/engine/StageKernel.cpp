@@ -1,6 +1,7 @@
 #include "engine/StageKernel.h"
 
 #include "chain/CurvePlayer.h"
+#include "engine/GridStereo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +53,32 @@ void StageKernel::renderMetered() noexcept
     render<Walk::metered>();
 }
 
+void StageKernel::renderSplit() noexcept
+{
+    if (split != nullptr)
+        render<Walk::split>();
+}
+
+void StageKernel::renderSplitPreEq() noexcept
+{
+    if (split != nullptr)
+        render<Walk::splitPreEq>();
+}
+
+void StageKernel::renderMeteredProbe() noexcept
+{
+    if (probe != nullptr && probe->feed != nullptr)
+        render<Walk::meteredProbe>();
+    else
+        render<Walk::metered>();
+}
+
 template <StageKernel::Walk walk>
 void StageKernel::render() noexcept
 {
     driveBlock();
+    if constexpr (walk == Walk::split || walk == Walk::splitPreEq || walk == Walk::meteredProbe)
+        prepareWalks();
 
     if constexpr (walk == Walk::plain)
         gridIdle = !glideRunning && !block.metering && !block.histogramOn && block.sidechain == nullptr &&
@@ -67,8 +90,50 @@ void StageKernel::render() noexcept
 
     sampleLoop<walk>();
 
+    // The walks keep their own input peaks; the meters take the larger.
+    const std::array<float, 2>* walkPeak = nullptr;
+    if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
+        walkPeak = &split->inputPeak;
+    else if constexpr (walk == Walk::meteredProbe)
+        walkPeak = &probe->inputPeak;
+    if (walkPeak != nullptr)
+        for (int channel = 0; channel < 2; ++channel)
+            meters.inputPeak[(size_t) channel] =
+                std::max (meters.inputPeak[(size_t) channel], (*walkPeak)[(size_t) channel]);
+
     if (block.metering)
         writeMeters();
+}
+
+void StageKernel::prepareWalks() noexcept
+{
+    if (split != nullptr)
+    {
+        split->stereo = stereo;
+        split->metering = block.metering;
+        split->cellCreated = &cellCreated;
+        split->pathRecords = &splitPaths;
+        split->entryRecords = &splitEntries;
+        split->inputPeak = { 0.0f, 0.0f };
+        split->prepareBandRows (columnLookahead.data());
+    }
+    if (probe != nullptr)
+    {
+        probe->period = block.factor;
+        probe->capacity = std::min (block.baseBlockLength, probe->feed != nullptr ? probe->feed->probeCapacity() : 0);
+        probe->stereo = stereo;
+        probe->passBy = passBy;
+        probe->preEqMask = host.preEqMask();
+        probe->inputPeak = { 0.0f, 0.0f };
+        probe->columnLookahead = columnLookahead;
+        for (int s = 0; s < numStages; ++s)
+        {
+            probe->stageLookahead[(size_t) s] = dynamics.settings[(size_t) s].lookahead;
+            probe->cellCreated[(size_t) s] = stages[(size_t) s].cellExists;
+        }
+        probe->column1To2 = entryBoundary;
+        probe->column2To3 = exitBoundary;
+    }
 }
 
 //==================================================================================================
@@ -95,6 +160,12 @@ void StageKernel::driveBlock() noexcept
     entryBoundary = exitBoundary = {};
     for (auto& basis : bases)
         basis = {};
+    splitPaths.fill ({});
+    splitEntries.fill ({});
+    for (int s = 0; s < numStages; ++s)
+        cellCreated[(size_t) (columnOf (s) * numRows + stageRowDigit (s) - 1)] = stages[(size_t) s].cellExists;
+    if (probe != nullptr)
+        probe->probeMatrix = { 1.0f, 0.0f, 0.0f, 1.0f };
     if (stereo)
         refreshStereoMatrices();
 
@@ -199,6 +270,26 @@ void StageKernel::refreshStereoMatrices() noexcept
     };
     entryBoundary = StageBasis::boundary (basisOf (0), basisOf (1));
     exitBoundary = StageBasis::boundary (basisOf (1), basisOf (2));
+
+    if (split == nullptr && probe == nullptr)
+        return;
+    std::array<float, numStages> angles{}, spreads{};
+    bool absent[numStages]{};
+    for (int s = 0; s < numStages; ++s)
+    {
+        angles[(size_t) s] = bases[(size_t) s].angle;
+        spreads[(size_t) s] = bases[(size_t) s].spread;
+        absent[s] = !stages[(size_t) s].cellExists || stages[(size_t) s].neutral;
+    }
+    const GridStereo view{ bases.data(), angles.data(), spreads.data(), absent };
+    if (split != nullptr)
+        view.refreshSplitStereoMatrices (split->splitColumn, split->bands, splitPaths, splitEntries);
+    if (probe != nullptr && probe->feed != nullptr)
+    {
+        view.refreshProbeMatrix (probe->feed->probeStage, probe->probeMatrix);
+        probe->column1To2 = entryBoundary;
+        probe->column2To3 = exitBoundary;
+    }
 }
 
 //==================================================================================================
@@ -316,6 +407,23 @@ void StageKernel::sampleLoop() noexcept
             centrePath (l, r);
         else if constexpr (walk == Walk::preEq)
             preEqCentrePath (l, r);
+        else if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
+        {
+            split->walkFrame<walk == Walk::splitPreEq> (l, r,
+                                                        [this] (int s, float& a, float& b, bool preEqTested)
+                                                        {
+                                                            if (preEqTested)
+                                                                runStageIfActive (s, a, b, stereo);
+                                                            else
+                                                                runStage (s, a, b, stereo);
+                                                        });
+        }
+        else if constexpr (walk == Walk::meteredProbe)
+        {
+            probe->preEqMask = host.preEqMask();
+            ProbeCalls calls{ *this };
+            probe->meteredProbeSamplePath (l, r, calls);
+        }
         else
             meteredSamplePath (l, r);
         left[i] = l;
@@ -379,12 +487,17 @@ float StageKernel::stageStep (int s, float x, int channel, bool layerB, int look
     return signal + (w - signal) * mix[(size_t) s];
 }
 
-void StageKernel::runStage (int s, float& left, float& right, bool isStereo) noexcept
+void StageKernel::runStage (int s, float& left, float& right, bool isStereo, float* shaped) noexcept
 {
     const int column = columnLookahead[(size_t) columnOf (s)];
     left = stageStep (s, left, 0, false, column);
     if (isStereo)
         right = stageStep (s, right, 1, stages[(size_t) s].independent, column);
+    if (shaped != nullptr)
+    {
+        shaped[0] = left;
+        shaped[1] = right;
+    }
 
     if (transparent[(size_t) s])
         return;
@@ -396,10 +509,16 @@ void StageKernel::runStage (int s, float& left, float& right, bool isStereo) noe
         right *= out;
 }
 
+void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noexcept
+{
+    if (stages[(size_t) s].preEq != nullptr)
+        processEqFrame (*stages[(size_t) s].preEq, left, right, isStereo);
+}
+
 void StageKernel::runStageWithPreEq (int s, float& left, float& right, bool isStereo) noexcept
 {
-    if (((host.preEqMask() >> s) & 1u) != 0 && stages[(size_t) s].preEq != nullptr)
-        processEqFrame (*stages[(size_t) s].preEq, left, right, isStereo);
+    if (((host.preEqMask() >> s) & 1u) != 0)
+        runPreEq (s, left, right, isStereo);
     runStage (s, left, right, isStereo);
 }
 

@@ -3,9 +3,11 @@
 #include "engine/DynamicsCoefficientCache.h"
 #include "engine/LookaheadLines.h"
 #include "engine/MeterAccumulators.h"
+#include "engine/SplitWalk.h"
 #include "engine/StageDynamics.h"
 #include "engine/StageEqEngine.h"
 #include "engine/StageId.h"
+#include "engine/StageProbe.h"
 #include "engine/StageRamps.h"
 #include "engine/StereoBasis.h"
 #include "engine/StereoGlide.h"
@@ -109,13 +111,24 @@ public:
     void renderPreEq() noexcept;
     void renderMetered() noexcept;
 
+    /** The split variants: the walk of `split` (its column, bands and sections set by the owner)
+        with the kernel's stage calls; c2r2's pre EQ untested in `renderSplit`. */
+    void renderSplit() noexcept;
+    void renderSplitPreEq() noexcept;
+
+    /** The metered middle-row variant with the stage probe of `probe` (its feed set by the owner). */
+    void renderMeteredProbe() noexcept;
+
     /** The sample step of one stage and channel (drive, lookahead, detector, shape, audio rate,
         mix). A negative stage shapes nothing and returns x. */
     float stageStep (int stage, float x, int channel, bool layerB, int columnLookahead) noexcept;
 
     /** One stage on one frame: both channels' steps, then unless transparent its main EQ and output
-        gain. */
-    void runStage (int stage, float& left, float& right, bool stereo) noexcept;
+        gain. A non-null `shaped` takes the pair right after the steps. */
+    void runStage (int stage, float& left, float& right, bool stereo, float* shaped = nullptr) noexcept;
+
+    /** The stage's pre EQ on one frame, when it has an engine. */
+    void runPreEq (int stage, float& left, float& right, bool stereo) noexcept;
 
     /** The stage's pre EQ (when its mask bit is set), then `runStage`. */
     void runStageWithPreEq (int stage, float& left, float& right, bool stereo) noexcept;
@@ -128,7 +141,8 @@ public:
     void preEqCentrePath (float& left, float& right) noexcept;
     void meteredSamplePath (float& left, float& right) noexcept;
 
-    /** The stages' bases from their current angle and spread, and the two middle-row boundaries. */
+    /** The stages' bases from their current angle and spread, the two middle-row boundaries, and
+        with a split walk its path and entry records, with a probe its probe matrix. */
     void refreshStereoMatrices() noexcept;
 
     // Read after a render (tests, the owner's write-back).
@@ -152,13 +166,37 @@ public:
     AudioRateCall audioRate = nullptr;
     void* audioRateOwner = nullptr;
 
+    // The walks of the split and probe variants, borrowed from the owner for the block.
+    SplitWalk* split = nullptr;
+    StageProbe* probe = nullptr;
+    std::array<StereoBoundary, numColumns * numRows> splitPaths{}, splitEntries{};
+    std::array<bool, numColumns * numRows> cellCreated{};
+
 private:
     enum class Walk
     {
         plain,
         preEq,
-        metered
+        metered,
+        split,
+        splitPreEq,
+        meteredProbe
     };
+
+    struct ProbeCalls
+    {
+        StageKernel& kernel;
+        void preEq (int stage, float& left, float& right) noexcept
+        {
+            kernel.runPreEq (stage, left, right, kernel.stereo);
+        }
+        void runStage (int stage, int, int, float& left, float& right, float* shaped) noexcept
+        {
+            kernel.runStage (stage, left, right, kernel.stereo, shaped);
+        }
+    };
+
+    void prepareWalks() noexcept;
 
     template <Walk walk>
     void render() noexcept;

@@ -73,14 +73,16 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
     case KernelVariant::preEq:
     case KernelVariant::metered:
     case KernelVariant::meteredProbe:
+    case KernelVariant::split:
+    case KernelVariant::splitPreEq:
         renderKernel (frameState.variant, channels, numChannels, numSamples);
         return;
     default:
         break;
     }
 
-    // The general, split and band-transition walks are not part of the kernel yet: their grids
-    // pass through unchanged, with the EQs kept up to date and the input meter written.
+    // The general and band-transition walks are not part of the kernel yet: their grids pass
+    // through unchanged, with the EQs kept up to date and the input meter written.
     const int baseSamples = numSamples / std::max (1, OversamplerSet::factorOf (oversamplers.currentIndex));
     for (int done = 0; done < baseSamples; done += subBlockBase)
         updateEqs (std::min (subBlockBase, baseSamples - done));

@@ -1,6 +1,7 @@
 // The hand-over from ShaperAudioProcessor to the stage kernel: each block's stage views (players,
-// smoothers, glides, rings, EQ engines and parameter values), the block's figures and the kernel's
-// sub-block EQ updates. Audio thread only; nothing here allocates, locks or waits.
+// smoothers, glides, rings, EQ engines and parameter values), the block's figures, the split walk
+// or stage probe of the variants that use them, the audio-rate hook and the kernel's sub-block EQ
+// updates. Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -139,6 +140,8 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
         kernel.dynamics.recordOwner = &kernelState;
     }
 
+    SplitWalk split;
+    StageProbe probe;
     switch (variant)
     {
     case KernelVariant::plain:
@@ -147,8 +150,27 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
     case KernelVariant::preEq:
         kernel.renderPreEq();
         break;
-    case KernelVariant::metered:
+    case KernelVariant::split:
+    case KernelVariant::splitPreEq:
+    {
+        const int column = frameState.splitColumn;
+        auto& sections = stageArea.columns[(size_t) column].split;
+        split.splitColumn = column;
+        split.bands = frameState.splitBands;
+        split.sections = { &sections.splitLow, &sections.splitHigh, &sections.allpassLow, &sections.allpassTop };
+        kernel.split = &split;
+        if (variant == KernelVariant::split)
+            kernel.renderSplit();
+        else
+            kernel.renderSplitPreEq();
+        break;
+    }
     case KernelVariant::meteredProbe:
+        probe.feed = &tapFeed;
+        kernel.probe = &probe;
+        kernel.renderMeteredProbe();
+        break;
+    case KernelVariant::metered:
     default:
         kernel.renderMetered();
         break;

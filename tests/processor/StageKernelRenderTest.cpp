@@ -309,3 +309,90 @@ namespace
     }
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    // A split second column fed by its bus, every stage neutral: the bands sum back to the input
+    // through the Linkwitz-Riley all-pass at the crossover.
+    TEST_F (StageKernelRenderTest, ASplitColumnOfNeutralStagesIsTheCrossoverAllpass)
+    {
+        passThroughFrame();
+        set ("idleSuspend", 0.0f);
+        set ("col2_bands", 1.0f);
+        set ("s1r2_to_bus", 100.0f);
+        set ("s1r2_to_r2", 0.0f);
+        prepare (rate, block);
+        processSilence (30, block); // past the band fade and the send ramps
+
+        const auto& split = processor->stageArea.columns[1].split;
+        juce::dsp::LinkwitzRileyFilter<float> allpass;
+        allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+        allpass.prepare ({ rate, (juce::uint32) block, 2 });
+        allpass.setCutoffFrequency (split.crossoverHz[0]);
+
+        double difference = 0.0, level = 0.0;
+        for (int index = 0; index < 8; ++index)
+        {
+            auto buffer = makeSine (block, rate, 700.0, 0.5f, index * block);
+            const auto input = buffer;
+            process (buffer);
+            ASSERT_EQ (processor->getFrameState().variant, KernelVariant::split);
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < block; ++i)
+                {
+                    const float expected = allpass.processSample (channel, input.getSample (channel, i));
+                    ASSERT_NEAR (buffer.getSample (channel, i), expected, 1.0e-5f)
+                        << "block " << index << " channel " << channel << " sample " << i;
+                    difference += std::abs (buffer.getSample (channel, i) - input.getSample (channel, i));
+                    level += std::abs (input.getSample (channel, i));
+                }
+        }
+        EXPECT_GT (difference, 0.1 * level) << "the all-pass turns the phase: the output is not the input";
+    }
+
+    // With metering on and the analysis asking for c2r2's taps, the metered variant probes the
+    // stage: one point per host-rate sample of its input, shaped signal and output.
+    TEST_F (StageKernelRenderTest, TheProbeWritesAPointPerSampleWhileMetering)
+    {
+        for (const bool metered : { false, true })
+        {
+            SCOPED_TRACE (metered ? "metering" : "not metering");
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            passThroughFrame();
+            prepare (rate, block);
+            processor->getKernelState().metersWanted.store (metered ? 1 : 0);
+            playOnCentre (halvingCurve);
+            auto& feed = processor->getTapFeed();
+            feed.feedWanted2 = true;
+            feed.tap2 = analysis::stageShaped;
+            feed.probeStageRequest = c2r2;
+            for (int index = 0; index < 4; ++index)
+            {
+                auto buffer = makeSine (block, rate, 440.0, 0.5f, index * block);
+                const auto input = buffer;
+                process (buffer);
+                if (index < 2)
+                    continue;
+                if (!metered)
+                {
+                    EXPECT_NE (processor->getFrameState().variant, KernelVariant::meteredProbe);
+                    EXPECT_EQ (feed.probeCount, 0);
+                    continue;
+                }
+                ASSERT_EQ (processor->getFrameState().variant, KernelVariant::meteredProbe);
+                ASSERT_EQ (feed.probeCount, block);
+                for (int i = 0; i < block; ++i)
+                {
+                    const float x = input.getSample (0, i);
+                    ASSERT_NEAR (feed.stageInputLeft[(size_t) i], x, 1.0e-6f) << i;
+                    ASSERT_NEAR (feed.stageShapedLeft[(size_t) i], 0.5f * x, 2.0e-6f) << i;
+                    ASSERT_NEAR (feed.stageOutputLeft[(size_t) i], 0.5f * x, 2.0e-6f) << i;
+                    ASSERT_NEAR (buffer.getSample (0, i), 0.5f * x, 2.0e-6f) << i;
+                }
+            }
+        }
+    }
+} // namespace
+} // namespace shaper::test
