@@ -1,5 +1,6 @@
 #include "processor/StageEq.h"
 #include "AudioServicesFixture.h"
+#include "EqBell.h"
 #include "processor/StageEqConfig.h"
 #include "support/AllocationGuard.h"
 
@@ -11,8 +12,8 @@ namespace shaper::test
 {
 namespace
 {
-    constexpr int ringPhiField = 15, linkField = 16, followField = 17, enabledField = 10, gainField = 0, freqField = 1,
-                  qField = 2, typeField = 3, slopeField = 4, blendField = 13, weightField = 18;
+    constexpr int ringPhiField = eqfield::ringPhi, linkField = eqfield::link, followField = eqfield::follow,
+                  enabledField = eqfield::enabled, gainField = eqfield::gain;
 
     TEST (StageEqRing, FollowChoosesBetweenTheStageAngleAndTheNodesOwn)
     {
@@ -69,16 +70,8 @@ namespace
             return engine;
         }
 
-        /** Node as an enabled bell (type 0) at 1 kHz. */
-        void bell (int node, float db)
-        {
-            bank.value (node, enabledField) = 1.0f;
-            bank.value (node, freqField) = 1000.0f;
-            bank.value (node, qField) = 0.707f;
-            bank.value (node, slopeField) = 12.0f;
-            bank.value (node, weightField) = 1.0f;
-            bank.value (node, gainField) = db;
-        }
+        /** Node as an enabled bell at 1 kHz. */
+        void bell (int node, float db) { setBell (bank, node, 1000.0f, 0.707f, db); }
 
         /** One band's gain at 1 kHz on each channel. */
         static std::array<float, 2> atBell (const StageEqEngine& engine, int band)
@@ -247,14 +240,7 @@ namespace
         EXPECT_FALSE (state.stageEqActive[c2r2]) << "every node off: not active";
 
         auto& bank = processor->eqNodeBank (c2r2);
-        bank.value (0, enabledField) = 1.0f;
-        bank.value (0, freqField) = 1000.0f;
-        bank.value (0, qField) = 0.707f;
-        bank.value (0, weightField) = 1.0f;
-        bank.value (0, slopeField) = 12.0f;
-        bank.value (0, gainField) = 6.0f;
-        bank.value (0, typeField) = 0.0f; // a bell: node 0 starts as a shelf
-        bank.value (0, blendField) = 0.0f;
+        setBell (bank, 0, 1000.0f, 0.707f, 6.0f); // node 0 starts as a shelf
         state.eqRefreshPending.store (1);
         {
             ScopedAllocationGuard guard;

@@ -1,4 +1,5 @@
 #include "AudioServicesFixture.h"
+#include "EqBell.h"
 #include "processor/StageEqConfig.h"
 #include "support/AllocationGuard.h"
 
@@ -261,8 +262,6 @@ namespace
     // bit in the pre-EQ mask, which makes the kernel choose its pre-EQ variant.
     TEST_F (StageKernelRenderTest, AStageEqWithALiveEngineChangesTheSound)
     {
-        constexpr int enabledField = 10, gainField = 0, freqField = 1, qField = 2, typeField = 3, slopeField = 4,
-                      blendField = 13, weightField = 18;
         struct Case
         {
             const char* name;
@@ -281,15 +280,7 @@ namespace
             passThroughFrame();
             prepare (rate, block);
             processor->getKernelState().eq[(size_t) c.side].install (std::make_unique<StageEqEngine> (stageEqConfig()));
-            auto& bank = processor->eqNodeBank (c.side);
-            bank.value (0, typeField) = 0.0f;
-            bank.value (0, blendField) = 0.0f;
-            bank.value (0, freqField) = 440.0f;
-            bank.value (0, qField) = 1.0f;
-            bank.value (0, slopeField) = 12.0f;
-            bank.value (0, weightField) = 1.0f;
-            bank.value (0, gainField) = 12.0f;
-            bank.value (0, enabledField) = 1.0f;
+            setBell (processor->eqNodeBank (c.side), 0, 440.0f, 1.0f, 12.0f);
 
             const float peak = 0.1f;
             float outPeak = 0.0f;
