@@ -328,7 +328,10 @@ namespace
         {
             auto buffer = makeSine (block, rate, 700.0, 0.5f, index * block);
             const auto input = buffer;
-            process (buffer);
+            {
+                ScopedAllocationGuard guard;
+                process (buffer);
+            }
             ASSERT_EQ (processor->getFrameState().variant, KernelVariant::split);
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < block; ++i)
@@ -363,7 +366,13 @@ namespace
             {
                 auto buffer = makeSine (block, rate, 440.0, 0.5f, index * block);
                 const auto input = buffer;
-                process (buffer);
+                if (index == 0)
+                    process (buffer); // takes the curve over
+                else
+                {
+                    ScopedAllocationGuard guard;
+                    process (buffer);
+                }
                 if (index < 2)
                     continue;
                 if (!metered)
