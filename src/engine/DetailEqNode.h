@@ -14,6 +14,17 @@ namespace shaper
 // audio thread. The design and smoothing of its settings belong to the per-sub-block EQ update.
 struct DetailEqNode
 {
+    enum class Type
+    {
+        lowShelf,
+        peak,
+        highShelf
+    };
+
+    /** Gives both filters a biquad's worth of coefficient storage, so that later designs are
+        assigned into it without allocating. */
+    DetailEqNode();
+
     std::array<juce::dsp::IIR::Filter<double>, 2> filter;
     bool active = false;
     float lastGainDb = 0.0f;
@@ -29,6 +40,16 @@ struct DetailEqNode
     /** [audio thread] Clears both channels' filter states and forgets the last design, so the next
         update designs afresh. */
     void resetDesign() noexcept;
+
+    /** [audio thread] One sub-block of n samples at the rate fs: the smoothers move to the
+        parameter values, and the filters are designed again when the design changed (at most
+        fmax). Answers whether the node is active (its gain at least 0.01 dB from 0). */
+    bool update (Type type, int n, double fs, float fmax) noexcept;
+
+    /** The normalised biquad (b0, b1, b2, a0, a1, a2) of a design, as JUCE's makers define it,
+        with the frequency raised to 2 Hz and the gain factor to 1e-15 at least. */
+    static std::array<double, 6> designCoefficients (Type type, double fs, double frequency, double q,
+                                                     double gainFactor) noexcept;
 
     /** [audio thread] One detail sample of a channel (0 or 1) through the node's filter. */
     double process (int channel, double sample) noexcept

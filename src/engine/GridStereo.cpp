@@ -20,7 +20,7 @@ namespace
         if (basis.wholePosition == 0)
             out.setIdentity();
         else
-            out.set (basis.decode[0], basis.decode[1], basis.decode[2], basis.decode[3]);
+            out.set (basis.decode.m0, basis.decode.m1, basis.decode.m2, basis.decode.m3);
     }
 } // namespace
 
@@ -54,7 +54,7 @@ void GridStereo::stageBoundary (int a, int b, StereoBoundary& out) const noexcep
         if (e.wholePosition == 0)
             out.setIdentity();
         else
-            out.set (e.encode[0], e.encode[1], e.encode[2], e.encode[3]);
+            out.set (e.encode.m0, e.encode.m1, e.encode.m2, e.encode.m3);
         return;
     }
     if (b < 0)
@@ -67,10 +67,7 @@ void GridStereo::stageBoundary (int a, int b, StereoBoundary& out) const noexcep
         out.setIdentity();
         return;
     }
-    const float* e = bases[b].encode;
-    const float* d = bases[a].decode;
-    out.set (e[0] * d[0] + e[1] * d[2], e[0] * d[1] + e[1] * d[3], e[2] * d[0] + e[3] * d[2],
-             e[2] * d[1] + e[3] * d[3]);
+    out = StageBasis::compose (bases[a].decode, bases[b].encode);
 }
 
 void GridStereo::cellBoundary (int sourceColumn, int sourceRow, int targetColumn, int targetRow,
@@ -88,7 +85,7 @@ void GridStereo::refreshProbeMatrix (int probeStage, std::array<float, 4>& probe
     else
     {
         const auto& d = bases[probeStage].decode;
-        probeMatrix = { d[0], d[1], d[2], d[3] };
+        probeMatrix = { d.m0, d.m1, d.m2, d.m3 };
     }
 }
 
@@ -169,8 +166,8 @@ void GridStereo::refreshSplitStereoMatrices (int splitColumn, int bands, std::ar
             continue;
         const int s = cellStage (lastColumn, row);
         auto& record = pathRecords[(size_t) cellIndex (lastColumn, row)];
-        if (s >= 0 && bases[s].wholePosition != 0)
-            record.set (bases[s].decode[0], bases[s].decode[1], bases[s].decode[2], bases[s].decode[3]);
+        if (s >= 0)
+            decodeOf (bases[s], record);
         else
             record.setIdentity();
     }

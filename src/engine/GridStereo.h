@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/GridPlan.h"
-#include "engine/StereoBoundary.h"
+#include "engine/StereoBasis.h"
 
 #include <array>
 

@@ -36,16 +36,6 @@ struct StereoBoundary
     }
 };
 
-// A stage's stereo basis: encode takes left/right into it before the stage, decode back after;
-// wholePosition is 0..7 for an angle on a whole 45-degree position at neutral spread (0 meaning
-// both matrices are identity), else -1.
-struct StageBasis
-{
-    float encode[4]{ 1.0f, 0.0f, 0.0f, 1.0f };
-    float decode[4]{ 1.0f, 0.0f, 0.0f, 1.0f };
-    std::int32_t wholePosition = 0;
-};
-
 // One route of the general grid plan (its four bytes copied from the packed route) with the
 // boundary from the sending stage's basis into the receiving one's.
 struct SendRoute

@@ -33,7 +33,7 @@ bool hideNodeTaperLane();
 /** ZEMRA_SLIDE_READ on: a new processor starts in SLIDE frame reading. */
 bool slideRead();
 
-/** ZEMRA_OVER_LEGACY_SIGN on. */
+/** ZEMRA_OVER_LEGACY_SIGN on: the over-slope continuation takes its older sign rule. */
 bool overLegacySign();
 
 /** ZEMRA_EQ_CUT_WALK, read once: set (whatever its value), the stage EQ engines walk the cutoff of

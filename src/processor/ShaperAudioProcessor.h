@@ -26,6 +26,7 @@
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
 #include "processor/StageFrameState.h"
+#include "processor/StageKernelState.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
@@ -193,6 +194,24 @@ public:
 
     /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
+
+    /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
+        base-rate samples: the fast path when nothing changed, else every side's sync and, on a
+        full refresh, a commit of every present engine. */
+    void updateEqs (int baseSamples) noexcept;
+
+    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
+        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
+        A new capacity (after prepare) replaces every ring. */
+    void ensureLookaheadRings (bool allColumns);
+
+    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
+        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+
+    /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
+    StageKernelState& getKernelState() noexcept { return kernelState; }
+    const StageKernelState& getKernelState() const noexcept { return kernelState; }
 
     /** [any thread] The frame's meters, the stage meter figures and the last kernel choice. */
     const StageFrameState& getFrameState() const noexcept { return frameState; }
@@ -654,6 +673,20 @@ private:
         std::atomic<std::uint8_t>& flag;
     };
 
+    // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
+    class CtcRingListener : public juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit CtcRingListener (ShaperAudioProcessor& owner)
+            : processor (owner)
+        {
+        }
+        void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+
     /** Builds the host parameter layout; reads no member. */
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -679,6 +712,7 @@ private:
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
+    void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
     void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void readTransport (int numSamples) noexcept;
     void chooseOversampling (int numSamples) noexcept;
@@ -695,6 +729,7 @@ private:
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
+    void renderKernel (KernelVariant variant, float* const* channels, int numChannels, int numSamples) noexcept;
     void glideCrossovers (int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
                             bool outDetailActive) noexcept;
@@ -756,8 +791,6 @@ private:
     void resetAudioRateProcessors() noexcept;
     void resetSubTrackers() noexcept;
     void selectProbeStage() noexcept;
-    void clearLookaheadRings (int factor, bool stageRings) noexcept;
-    void ensureLookaheadRings (bool allColumns);
 
     bool ceilingOn() const noexcept;
     int clampMode() const noexcept;
@@ -858,6 +891,9 @@ private:
     StageFrameState frameState;
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
+
+    StageKernelState kernelState;
+    CtcRingListener ctcRingListener{ *this };
 
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;

@@ -13,6 +13,7 @@ namespace shaper
 namespace
 {
     constexpr int maxFrameChannels = 2;
+    constexpr int subBlockBase = 32;
 } // namespace
 
 void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
@@ -63,12 +64,28 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
     frameState.variant = KernelSelection::choose (bandTransition, generalKernel, frameState.splitColumn, metering,
                                                   tapFeed.probeStage, frameState.preEqMask);
 
-    // Every variant passes the block through unchanged until the stage kernels render here; the
-    // band fades still run their course so that a finished fade frees the pass-through path.
-    juce::ignoreUnused (channels, numChannels);
     glideCrossovers (numSamples);
     advanceBandFades (numSamples);
 
+    switch (frameState.variant)
+    {
+    case KernelVariant::plain:
+    case KernelVariant::preEq:
+    case KernelVariant::metered:
+    case KernelVariant::meteredProbe:
+    case KernelVariant::split:
+    case KernelVariant::splitPreEq:
+        renderKernel (frameState.variant, channels, numChannels, numSamples);
+        return;
+    default:
+        break;
+    }
+
+    // The general and band-transition walks are not part of the kernel yet: their grids pass
+    // through unchanged, with the EQs kept up to date and the input meter written.
+    const int baseSamples = numSamples / std::max (1, OversamplerSet::factorOf (oversamplers.currentIndex));
+    for (int done = 0; done < baseSamples; done += subBlockBase)
+        updateEqs (std::min (subBlockBase, baseSamples - done));
     if (metering)
     {
         MeterAccumulators accumulators;

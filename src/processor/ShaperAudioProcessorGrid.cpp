@@ -118,13 +118,20 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return false;
 
-    // The curve players, the stage EQs and the audio-rate algorithms join these tests as they
-    // become part of the stage records; until then a stage has none of them active.
-    const auto& smoothing = stageArea.stage (stage).smoothing;
-    return !stageArea.stage (stage).audioRate.audioRateActive &&
-           !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
-           rampAtUnity (smoothing.driveRamp, smoothing.driveGain) &&
-           rampAtUnity (smoothing.outputRamp, smoothing.outputGain);
+    // An EQ side that runs, or has a node on (whether or not its engine exists yet), keeps the
+    // kernel running: its update pushes the bands or asks for the engine.
+    const auto& mainEq = kernelState.eq[(size_t) stage];
+    const auto& preEq = kernelState.eq[(size_t) (stage + numStages)];
+    if (mainEq.active || preEq.active || mainEq.anyNodeEnabled() || preEq.anyNodeEnabled())
+        return false;
+
+    const auto& record = stageArea.stage (stage);
+    const auto& smoothing = record.smoothing;
+    return !record.audioRate.audioRateActive && !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
+           rampAtUnity (smoothing.ramps.driveFade, smoothing.driveGain) &&
+           rampAtUnity (smoothing.ramps.outputFade, smoothing.outputGain) && !smoothing.ramps.drive.isMoving() &&
+           !smoothing.ramps.output.isMoving() && record.players[0].isStaticIdentity() &&
+           record.players[1].isStaticIdentity();
 }
 
 bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept

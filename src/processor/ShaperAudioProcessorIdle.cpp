@@ -77,6 +77,11 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
+    for (auto& side : kernelState.eq)
+        if (auto* engine = side.engine())
+            engine->reset();
+    for (auto& node : frameState.detailNodes)
+        node.resetDesign();
 
     inputPeaks = { 0.0f, 0.0f };
 }

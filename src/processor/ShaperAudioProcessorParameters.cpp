@@ -122,6 +122,7 @@ void ShaperAudioProcessor::configureParameters()
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
     legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
     slideRead = env::slideRead();
+    kernelState.legacySign = env::overLegacySign();
 
     eqFieldTable.build();
     for (int stage = 0; stage < numStages; ++stage)
@@ -139,6 +140,19 @@ void ShaperAudioProcessor::configureParameters()
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->addListener (&eqDirtyListener);
 
+    for (int side = 0; side < StageKernelState::eqSides; ++side)
+        kernelState.eq[(size_t) side].bind (&eqBanks[(size_t) side], side);
+    for (size_t node = 0; node < frameState.detailNodes.size(); ++node)
+    {
+        auto& detail = frameState.detailNodes[node];
+        detail.gainValue = cachedParameters.detailEq[node].gain;
+        detail.frequencyValue = cachedParameters.detailEq[node].freq;
+        detail.qValue = cachedParameters.detailEq[node].q;
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+        for (const char* suffix : { "look", "scSrc" })
+            parameters.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
+
     nodePool.setTouchClock (&audioBlockCounter);
     segmentPool.setTouchClock (&audioBlockCounter);
 }
@@ -150,6 +164,9 @@ void ShaperAudioProcessor::releaseParameters()
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->removeListener (&eqDirtyListener);
+    for (int stage = 0; stage < numStages; ++stage)
+        for (const char* suffix : { "look", "scSrc" })
+            parameters.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
     eqPool.unbindParameters();
     nodePool.unbindParameters();

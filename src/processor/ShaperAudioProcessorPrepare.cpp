@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace shaper
 {
@@ -17,6 +18,7 @@ namespace
     constexpr int maxRenderedChannels = 2;
     constexpr double fallbackRate = 48000.0;
     constexpr double lookaheadSeconds = 0.01; // the longest lookahead a stage may ask for
+    constexpr double detailGlideSeconds = 0.015;
     constexpr int highestOversamplingFactor = 64;
     constexpr int preparedSplitBlockFactor = 8; // band splitters see the block at up to 8x first
     constexpr int preparedWorkFactor = 16;      // work buffers up to the largest factor built at prepare
@@ -91,6 +93,20 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         channel = { dcBlockerPole (rate), 0.0f, 0.0f };
     dcFadePosition = 0.0f;
     frameState.inDetailWasActive = frameState.outDetailWasActive = false;
+    for (auto& node : frameState.detailNodes)
+    {
+        // The detail nodes' settings glide over 15 ms at the base rate.
+        for (auto [smoother, address, absent] : { std::tuple{ &node.gain, node.gainValue, 0.0f },
+                                                  std::tuple{ &node.frequency, node.frequencyValue, 1000.0f },
+                                                  std::tuple{ &node.q, node.qValue, 0.707f } })
+        {
+            smoother->reset (rate, detailGlideSeconds);
+            smoother->setCurrentAndTargetValue (read (address, absent));
+        }
+        node.resetDesign();
+        node.active = false;
+    }
+    kernelState.eqRefreshPending.store (1);
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
@@ -102,10 +118,12 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     lastPosition = -1;
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
+    kernelState.glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
     detectorActive = detectorWasActive = false;
     ensureLookaheadRings (isNonRealtime());
+    clearLookaheadRings (OversamplerSet::factorOf (oversamplers.currentIndex), true);
     detectorBuffer.assign ((size_t) block, 0.0f);
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch

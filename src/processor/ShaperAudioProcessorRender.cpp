@@ -54,6 +54,7 @@ void ShaperAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::
         for (int start = 0; start < numSamples; start += chunkLength)
         {
             const int length = std::min (chunkLength, numSamples - start);
+            feedSidechain (buffer, inputChannels, start, length);
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
             renderChunk (chunk, channels, length, firstBlock && start == 0);
         }
@@ -68,6 +69,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 {
     const auto& p = cachedParameters;
     passedThrough = false;
+    metering = kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
@@ -130,6 +132,9 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 
     if (idleGate.isSuspended())
     {
+        // The kernel is skipped; EQ edits still reach the engines.
+        if (eqDirty.load (std::memory_order_relaxed) != 0)
+            updateEqs (numSamples);
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.clear (channel, 0, numSamples);
         inputPeaks = { 0.0f, 0.0f };
@@ -215,7 +220,7 @@ bool ShaperAudioProcessor::canPassThrough() const noexcept
     {
         const auto& smoothing = stageArea.stage (stage).smoothing;
         if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            smoothing.driveRamp.isRamping() || smoothing.outputRamp.isRamping() || smoothing.mixRamp.isRamping())
+            !smoothing.ramps.atRest() || !isStageNeutral (stage))
             return false;
     }
 
@@ -303,6 +308,19 @@ void ShaperAudioProcessor::measureSidechain (const juce::AudioBuffer<float>& buf
     }
     if (sidechainChannels == 1)
         sidechainPeaks[1] = sidechainPeaks[0];
+}
+
+void ShaperAudioProcessor::feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start,
+                                          int length) noexcept
+{
+    // The stages' detectors follow the first sidechain channel; a non-finite sample counts as 0.
+    kernelState.sidechainBlock = nullptr;
+    if (!sidechainPresent || length > (int) detectorBuffer.size())
+        return;
+    const float* samples = buffer.getReadPointer (inputChannels) + start;
+    for (int i = 0; i < length; ++i)
+        detectorBuffer[(size_t) i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    kernelState.sidechainBlock = detectorBuffer.data();
 }
 
 void ShaperAudioProcessor::readTransport (int numSamples) noexcept

@@ -96,12 +96,13 @@ void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
         const auto& addresses = cachedParameters.stages[(size_t) stage];
         smoothing.rate = rate;
 
-        for (auto* ramp : { &smoothing.driveRamp, &smoothing.outputRamp, &smoothing.mixRamp })
+        for (auto* ramp : { &smoothing.ramps.driveFade, &smoothing.ramps.outputFade, &smoothing.ramps.mix })
             ramp->resetForRate (rate);
         for (int k = 0; k < StageSmoothing::numCoefficients; ++k)
             if (smoothing.coefficientSeconds[(size_t) k] > 0.0f)
                 smoothing.coefficients[(size_t) k] =
                     1.0f - std::exp (-16.0f / (0.5f * (float) rate * smoothing.coefficientSeconds[(size_t) k]));
+        smoothing.applyCoefficients();
 
         if (!smoothing.initialised)
         {
@@ -112,9 +113,12 @@ void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
             smoothing.outputDb = inverse ? -drive : read (addresses.outGain, 0.0f);
             smoothing.outputGain = gainOfDecibels (smoothing.outputDb);
             smoothing.overSlope = std::clamp (read (addresses.overSlope, 0.0f), 0.0f, 1.0f);
-            smoothing.driveRamp.snap (1.0f);
-            smoothing.outputRamp.snap (1.0f);
-            smoothing.mixRamp.snap (read (addresses.mix, 100.0f) / 100.0f);
+            smoothing.ramps.drive.snap (smoothing.driveDb, smoothing.driveGain);
+            smoothing.ramps.output.snap (smoothing.outputDb, smoothing.outputGain);
+            smoothing.ramps.overSlope.snap (smoothing.overSlope, smoothing.overSlope);
+            smoothing.ramps.driveFade.snap (1.0f);
+            smoothing.ramps.outputFade.snap (1.0f);
+            smoothing.ramps.mix.snap (read (addresses.mix, 100.0f) / 100.0f);
             smoothing.initialised = true;
         }
         smoothing.seen = false;
@@ -254,7 +258,7 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
 
         if (drive != state.lastDrive || !state.seen)
         {
-            state.driveRamp.setTarget (1.0f);
+            state.ramps.driveFade.setTarget (1.0f);
             if (drive != state.driveDb)
             {
                 state.driveDb = drive;
@@ -266,7 +270,7 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
         if (output != state.lastOutput || active != state.lastActive || !state.seen)
         {
             // A mute fades the stage out over the ramp instead of cutting it.
-            state.outputRamp.setTarget (active ? 1.0f : 0.0f);
+            state.ramps.outputFade.setTarget (active ? 1.0f : 0.0f);
             if (output != state.outputDb)
             {
                 state.outputDb = output;
@@ -277,11 +281,20 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
 
         if ((snapMask >> stage) & 1u)
         {
-            state.mixRamp.snap (0.0f);
-            state.mixRamp.setTarget (mix / 100.0f);
+            state.ramps.mix.snap (0.0f);
+            state.ramps.mix.setTarget (mix / 100.0f);
         }
         else if (mix != state.lastMix || !state.seen)
-            state.mixRamp.setTarget (mix / 100.0f);
+            state.ramps.mix.setTarget (mix / 100.0f);
+
+        state.applyCoefficients();
+        if (state.driveChanged)
+            state.ramps.drive.setTarget (state.driveDb, state.driveGain);
+        if (state.outputChanged)
+            state.ramps.output.setTarget (state.outputDb, state.outputGain);
+        if (state.overSlopeChanged)
+            state.ramps.overSlope.setTarget (state.overSlope, state.overSlope);
+        state.driveChanged = state.outputChanged = state.overSlopeChanged = false;
 
         state.lastDrive = drive;
         state.lastOutput = output;

@@ -1,5 +1,5 @@
 // Steps of the tick, prepare and the renderer whose work belongs to the curve model, the audio
-// clock, the link state, the lookahead rings and the audio-rate algorithms. Each keeps its place
+// clock, the link state and the audio-rate algorithms. Each keeps its place
 // in the order; until that work is part of the processor a step does nothing.
 
 #include "processor/ShaperAudioProcessor.h"
@@ -26,7 +26,12 @@ void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
 void ShaperAudioProcessor::serviceLinkQueue() {}
-void ShaperAudioProcessor::servicePendingEq() {}
+void ShaperAudioProcessor::servicePendingEq()
+{
+    // Until the EQ engines are served here too, the tick only makes the lookahead rings a stage
+    // asked for from the audio thread.
+    ensureLookaheadRings (false);
+}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)
@@ -47,13 +52,5 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
     juce::ignoreUnused (numSamples, offline);
 }
 void ShaperAudioProcessor::updateLiveCurves() noexcept {}
-void ShaperAudioProcessor::clearLookaheadRings (int factor, bool stageRings) noexcept
-{
-    juce::ignoreUnused (factor, stageRings);
-}
-void ShaperAudioProcessor::ensureLookaheadRings (bool allColumns)
-{
-    juce::ignoreUnused (allColumns);
-}
 
 } // namespace shaper

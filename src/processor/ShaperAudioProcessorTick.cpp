@@ -65,6 +65,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         refreshGridCells();
         syncColumnBands();
         serviceLinkQueue();
+        servicePendingEq();
     }
     else
         servicePendingEq();

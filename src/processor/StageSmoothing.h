@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/LinearRamp.h"
+#include "engine/StageRamps.h"
+#include "engine/StereoGlide.h"
 #include "processor/FramePositionGlide.h"
 
 #include <array>
@@ -16,7 +17,11 @@ struct StageSmoothing
 {
     static constexpr int numCoefficients = 3;
 
-    LinearRamp driveRamp, outputRamp, mixRamp;
+    /** The drive, output and over-slope smoothers with the drive and output fades and the mix;
+        the renderer sets their targets, the stage kernel moves them. */
+    StageRamps ramps;
+    /** The stereo angle ("chanAng") and separation ("chanSep") as the stage hears them. */
+    StereoGlide angle, separation;
     float driveGain = 1.0f;
     float outputGain = 1.0f;
     float driveDb = 0.0f;
@@ -44,6 +49,14 @@ struct StageSmoothing
     bool lastActive = true;
     bool seen = false;
     bool initialised = false;
+
+    /** Hands the three one-pole coefficients (drive, output gain, over-slope) to the smoothers. */
+    void applyCoefficients() noexcept
+    {
+        ramps.drive.coefficient = coefficients[0];
+        ramps.output.coefficient = coefficients[1];
+        ramps.overSlope.coefficient = coefficients[2];
+    }
 
     void clearEnvelopes() noexcept
     {

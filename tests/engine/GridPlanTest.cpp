@@ -139,12 +139,16 @@ namespace
             { -1, 0, 0, -1, -1, 0, 0, -1 }, { -0.5f, -0.5f, 0.5f, -0.5f, -1, 1, -1, -1 },
             { 0, -1, 1, 0, 0, 1, -1, 0 },   { 0.5f, -0.5f, 0.5f, 0.5f, 1, 1, -1, 1 },
         };
+        const auto* m = table[position];
         StageBasis basis;
-        for (int i = 0; i < 4; ++i)
+        basis.encode.set (m[0], m[1], m[2], m[3]);
+        basis.decode.set (m[4], m[5], m[6], m[7]);
+        if (position == 0)
         {
-            basis.encode[i] = table[position][i];
-            basis.decode[i] = table[position][4 + i];
+            basis.encode.setIdentity();
+            basis.decode.setIdentity();
         }
+        basis.angle = (float) position;
         basis.wholePosition = position;
         return basis;
     }

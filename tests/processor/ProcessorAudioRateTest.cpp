@@ -7,6 +7,7 @@
 #include "support/AllocationGuard.h"
 
 #include <cmath>
+#include <vector>
 
 namespace shaper::test
 {
@@ -79,6 +80,9 @@ namespace
         processSilence (1, block);
         ASSERT_TRUE (centre().audioRate.audioRateActive);
         ASSERT_EQ (centre().audioRate.settings[0].erodeAmount, 1.0f);
+        // The block ran the processor on silence: the delay line first fills with the constant.
+        for (int n = 0; n < AudioRateProcessor::delayLength; ++n)
+            runCentre (-0.42f);
         for (int n = 0; n < 4096; ++n)
             ASSERT_EQ (runCentre (-0.42f), -0.42f) << n;
         EXPECT_EQ (centre().audioRate.processors[0].erodeAmount, 1.0f);
@@ -193,6 +197,48 @@ namespace
         feed.feedWanted2 = false;
         processSilence (1, block);
         EXPECT_FALSE (feed.probeWanted);
+    }
+
+    // The amplitude of one frequency over a stretch that holds whole cycles of it.
+    float amplitudeAt (const std::vector<float>& samples, double hz)
+    {
+        double re = 0.0, im = 0.0;
+        for (size_t n = 0; n < samples.size(); ++n)
+        {
+            const double phase = 2.0 * juce::MathConstants<double>::pi * hz * (double) n / rate;
+            re += samples[n] * std::cos (phase);
+            im += samples[n] * std::sin (phase);
+        }
+        return (float) (2.0 * std::sqrt (re * re + im * im) / (double) samples.size());
+    }
+
+    TEST_F (ProcessorAudioRateTest, ASubOnTheCentreStageIsHeardAnOctaveBelowA200HzSine)
+    {
+        for (const bool sub : { false, true })
+        {
+            SCOPED_TRACE (sub ? "warp.sub" : "no op");
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            prepare (rate, block);
+            if (sub)
+                setCentreChain ({ makeOp ("warp.sub", { 1.0f }) });
+            std::vector<float> output;
+            for (int index = 0; index < 60; ++index)
+            {
+                auto buffer = makeSine (block, rate, 200.0, 0.5f, index * block);
+                process (buffer);
+                for (int i = 0; index >= 30 && i < block; ++i)
+                    output.push_back (buffer.getSample (0, i));
+            }
+            // 30 blocks of 256 samples are 16 whole cycles of 100 Hz.
+            const float subAmplitude = amplitudeAt (output, 100.0);
+            if (sub)
+                EXPECT_GT (subAmplitude, 0.05f);
+            else
+            {
+                EXPECT_LT (subAmplitude, 1.0e-3f);
+                EXPECT_NEAR (amplitudeAt (output, 200.0), 0.5f, 0.01f) << "the sine itself";
+            }
+        }
     }
 } // namespace
 } // namespace shaper::test

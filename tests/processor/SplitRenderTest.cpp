@@ -77,8 +77,9 @@ namespace
         if (c.turnedBands)
         {
             // Band stages at 45 and 90 degrees: entry, path and exit records must undo each other.
-            const StageBasis one{ { 0.5f, 0.5f, -0.5f, 0.5f }, { 1.0f, -1.0f, 1.0f, 1.0f }, 1 };
-            const StageBasis two{ { 0.0f, 1.0f, -1.0f, 0.0f }, { 0.0f, -1.0f, 1.0f, 0.0f }, 2 };
+            StageBasis one, two;
+            one.refresh (1.0f, 0.5f, false);
+            two.refresh (2.0f, 0.5f, false);
             for (int row = 3 - c.bands; row < 3; ++row)
             {
                 const int stage = stageAt (c.splitColumn + 1, row + 1);

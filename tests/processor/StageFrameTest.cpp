@@ -179,11 +179,17 @@ namespace
     TEST_F (StageFrameTest, LookaheadCountsOnlyPreparedColumns)
     {
         prepare (rate, block);
-        set ("c2r2_look", 5.0f);
+        // A raw write reaches no listener, so no ring is made for the column.
+        poke ("c2r2_look", 5.0f);
         EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 0) << "no column has its lookahead prepared yet";
         EXPECT_EQ (processor->gridLookaheadSamples (nullptr), 0);
         poke ("c2r2_look", std::numeric_limits<float>::quiet_NaN());
         EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 0);
+
+        // A change on the message thread makes the column's rings; then the lookahead counts.
+        set ("c2r2_look", 5.0f);
+        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 240);
+        EXPECT_EQ (processor->stageLookaheadSamples (c2r1), 0);
     }
 } // namespace
 } // namespace shaper::test

@@ -1,0 +1,578 @@
+#include "engine/StageKernel.h"
+
+#include "chain/CurvePlayer.h"
+#include "engine/GridStereo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int subBlockBase = 32;
+    constexpr int middleRow = 1;
+    constexpr std::uint8_t noGlideAngle = 1u << 2;
+    constexpr std::uint8_t noGlideSeparation = 1u << 3;
+    constexpr std::array<int, numColumns> middleStages{ c1r2, c2r2, c3r2, c4r2 };
+
+    int columnOf (int stage) noexcept
+    {
+        return stageColumnDigit (stage) - 1;
+    }
+
+    int log2Of (int factor) noexcept
+    {
+        int bits = 0;
+        while ((1 << (bits + 1)) <= factor)
+            ++bits;
+        return bits;
+    }
+} // namespace
+
+StageKernel::StageKernel (Host& hostToUse, std::array<Stage, numStages>& stagesToUse, const Block& blockToUse) noexcept
+    : host (hostToUse)
+    , stages (stagesToUse)
+    , block (blockToUse)
+{
+}
+
+void StageKernel::renderPlain() noexcept
+{
+    render<Walk::plain>();
+}
+
+void StageKernel::renderPreEq() noexcept
+{
+    render<Walk::preEq>();
+}
+
+void StageKernel::renderMetered() noexcept
+{
+    render<Walk::metered>();
+}
+
+void StageKernel::renderSplit() noexcept
+{
+    if (split != nullptr)
+        render<Walk::split>();
+}
+
+void StageKernel::renderSplitPreEq() noexcept
+{
+    if (split != nullptr)
+        render<Walk::splitPreEq>();
+}
+
+void StageKernel::renderMeteredProbe() noexcept
+{
+    if (probe != nullptr && probe->feed != nullptr)
+        render<Walk::meteredProbe>();
+    else
+        render<Walk::metered>();
+}
+
+template <StageKernel::Walk walk>
+void StageKernel::render() noexcept
+{
+    driveBlock();
+    if constexpr (walk == Walk::split || walk == Walk::splitPreEq || walk == Walk::meteredProbe)
+        prepareWalks();
+
+    if constexpr (walk == Walk::plain)
+        gridIdle = !glideRunning && !block.metering && !block.histogramOn && block.sidechain == nullptr &&
+                   entryBoundary.identity && exitBoundary.identity && columnLookahead[1] == 0 &&
+                   std::all_of (stages.begin(), stages.end(),
+                                [] (const Stage& s) { return s.ramps == nullptr || s.ramps->atRest(); });
+    else
+        gridIdle = false;
+
+    sampleLoop<walk>();
+
+    // The walks keep their own input peaks; the meters take the larger.
+    const std::array<float, 2>* walkPeak = nullptr;
+    if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
+        walkPeak = &split->inputPeak;
+    else if constexpr (walk == Walk::meteredProbe)
+        walkPeak = &probe->inputPeak;
+    if (walkPeak != nullptr)
+        for (int channel = 0; channel < 2; ++channel)
+            meters.inputPeak[(size_t) channel] =
+                std::max (meters.inputPeak[(size_t) channel], (*walkPeak)[(size_t) channel]);
+
+    if (block.metering)
+        writeMeters();
+}
+
+void StageKernel::prepareWalks() noexcept
+{
+    if (split != nullptr)
+    {
+        split->stereo = stereo;
+        split->metering = block.metering;
+        split->cellCreated = &cellCreated;
+        split->pathRecords = &splitPaths;
+        split->entryRecords = &splitEntries;
+        split->inputPeak = { 0.0f, 0.0f };
+        split->prepareBandRows (columnLookahead.data());
+    }
+    if (probe != nullptr)
+    {
+        probe->period = block.factor;
+        probe->capacity = std::min (block.baseBlockLength, probe->feed != nullptr ? probe->feed->probeCapacity() : 0);
+        probe->stereo = stereo;
+        probe->passBy = passBy;
+        probe->preEqMask = host.preEqMask();
+        probe->inputPeak = { 0.0f, 0.0f };
+        probe->columnLookahead = columnLookahead;
+        for (int s = 0; s < numStages; ++s)
+        {
+            probe->stageLookahead[(size_t) s] = dynamics.settings[(size_t) s].lookahead;
+            probe->cellCreated[(size_t) s] = stages[(size_t) s].cellExists;
+        }
+        probe->column1To2 = entryBoundary;
+        probe->column2To3 = exitBoundary;
+    }
+}
+
+//==================================================================================================
+// Block driver
+
+void StageKernel::driveBlock() noexcept
+{
+    stereo = block.numChannels >= 2;
+    block.factor = std::max (1, block.factor);
+    log2Factor = log2Of (block.factor);
+    rate = block.baseRate * block.factor;
+    updateCount = 0;
+
+    meters.reset();
+    dynamics.resetMeters();
+    dynamics.legacySign = block.legacySign;
+    for (int s = 0; s < numStages; ++s)
+        dynamics.envelopes[(size_t) s] = stages[(size_t) s].envelopes;
+
+    snapshotStages();
+    moveGlides();
+    findColumnLookaheads();
+
+    entryBoundary = exitBoundary = {};
+    for (auto& basis : bases)
+        basis = {};
+    splitPaths.fill ({});
+    splitEntries.fill ({});
+    for (int s = 0; s < numStages; ++s)
+        cellCreated[(size_t) (columnOf (s) * numRows + stageRowDigit (s) - 1)] = stages[(size_t) s].cellExists;
+    if (probe != nullptr)
+        probe->probeMatrix = { 1.0f, 0.0f, 0.0f, 1.0f };
+    if (stereo)
+        refreshStereoMatrices();
+
+    // Drive, mix and gains start from the smoothers' present values; the loop steps them at once.
+    for (int s = 0; s < numStages; ++s)
+        if (auto* ramps = stages[(size_t) s].ramps)
+        {
+            drive[(size_t) s] = ramps->driveFade.current * ramps->drive.current;
+            outputGain[(size_t) s] = ramps->outputFade.current * ramps->output.current;
+            mix[(size_t) s] = ramps->mix.current;
+            overSlope[(size_t) s] = ramps->overSlope.current;
+        }
+        else
+        {
+            drive[(size_t) s] = outputGain[(size_t) s] = mix[(size_t) s] = 1.0f;
+            overSlope[(size_t) s] = 0.0f;
+        }
+}
+
+void StageKernel::snapshotStages() noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+    {
+        auto& stage = stages[(size_t) s];
+        auto& snap = dynamics.settings[(size_t) s];
+        stage.independent = stage.independent && stereo;
+
+        snap = {};
+        snap.enabled = stage.releaseMs > 0.0f || stage.attackMs > 0.0f;
+        if (snap.enabled && stage.coefficients != nullptr)
+            stage.coefficients->coefficients (stage.releaseMs, stage.attackMs, rate, snap.releaseMul, snap.attackCoef);
+        snap.attackOn = stage.attackMs > 0.0f;
+        snap.asymBlend = stage.asymmetryPercent > 0.0f ? std::min (1.0f, stage.asymmetryPercent * 0.01f) : 0.0f;
+        snap.sidechain = block.sidechain != nullptr && block.sidechainRing.samples != nullptr && stage.sidechainSource;
+        snap.lookahead = std::min (stage.lookahead.capacity(), block.factor * std::max (0, stage.baseLookahead));
+    }
+}
+
+void StageKernel::moveGlides() noexcept
+{
+    const int tenMs = std::max (1, (int) (0.01 * rate));
+    const int hundredMs = (int) (0.1 * rate);
+    const bool primed = block.glidesPrimed != nullptr && *block.glidesPrimed;
+    const bool glide = primed && stereo;
+    const int usual = std::max (tenMs, (int) ((double) block.glideSeconds * rate));
+
+    glideRunning = false;
+    for (auto& stage : stages)
+    {
+        if (stage.angle == nullptr || stage.separation == nullptr)
+            continue;
+        const bool shortAngle = block.anyNoGlide && (stage.noGlideBits & noGlideAngle) != 0;
+        const bool shortSeparation = block.anyNoGlide && (stage.noGlideBits & noGlideSeparation) != 0;
+        stage.angle->retarget (stage.angleTarget, glide, shortAngle ? tenMs : usual, hundredMs,
+                               StereoGlide::angleRules);
+        stage.separation->retarget (stage.separationTarget, glide, shortSeparation ? tenMs : usual, hundredMs,
+                                    StereoGlide::separationRules);
+        stage.angle->passBlock (block.numSamples, hundredMs);
+        stage.separation->passBlock (block.numSamples, hundredMs);
+        glideRunning = glideRunning || stage.angle->isGliding() || stage.separation->isGliding();
+    }
+    if (block.glidesPrimed != nullptr)
+        *block.glidesPrimed = true;
+}
+
+void StageKernel::findColumnLookaheads() noexcept
+{
+    columnLookahead.fill (0);
+    for (int s = 0; s < numStages; ++s)
+    {
+        const int column = columnOf (s);
+        const int cell = column * numRows + stageRowDigit (s) - 1;
+        if (block.reached[(size_t) cell])
+            columnLookahead[(size_t) column] =
+                std::max (columnLookahead[(size_t) column], dynamics.settings[(size_t) s].lookahead);
+    }
+}
+
+int StageKernel::middleStage (int column) const noexcept
+{
+    if (column < 0 || column >= numColumns)
+        return -1;
+    const int s = middleStages[(size_t) column];
+    const auto& stage = stages[(size_t) s];
+    return stage.cellExists && !stage.neutral ? s : -1;
+}
+
+void StageKernel::refreshStereoMatrices() noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& stage = stages[(size_t) s];
+        if (stage.angle == nullptr || stage.separation == nullptr)
+            continue;
+        bases[(size_t) s].refresh (stage.angle->current, stage.separation->current, stage.angle->isGliding());
+    }
+
+    const auto basisOf = [this] (int column) -> const StageBasis*
+    {
+        const int s = middleStage (column);
+        return s < 0 ? nullptr : &bases[(size_t) s];
+    };
+    entryBoundary = StageBasis::boundary (basisOf (0), basisOf (1));
+    exitBoundary = StageBasis::boundary (basisOf (1), basisOf (2));
+
+    if (split == nullptr && probe == nullptr)
+        return;
+    std::array<float, numStages> angles{}, spreads{};
+    bool absent[numStages]{};
+    for (int s = 0; s < numStages; ++s)
+    {
+        angles[(size_t) s] = bases[(size_t) s].angle;
+        spreads[(size_t) s] = bases[(size_t) s].spread;
+        absent[s] = !stages[(size_t) s].cellExists || stages[(size_t) s].neutral;
+    }
+    const GridStereo view{ bases.data(), angles.data(), spreads.data(), absent };
+    if (split != nullptr)
+        view.refreshSplitStereoMatrices (split->splitColumn, split->bands, splitPaths, splitEntries);
+    if (probe != nullptr && probe->feed != nullptr)
+    {
+        view.refreshProbeMatrix (probe->feed->probeStage, probe->probeMatrix);
+        probe->column1To2 = entryBoundary;
+        probe->column2To3 = exitBoundary;
+    }
+}
+
+//==================================================================================================
+// Sample loop
+
+void StageKernel::stepStageRamps (bool advance) noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+    {
+        auto* ramps = stages[(size_t) s].ramps;
+        if (ramps == nullptr)
+            continue;
+        if (advance)
+        {
+            ramps->drive.advance();
+            ramps->output.advance();
+            ramps->overSlope.advance();
+            ramps->driveFade.next();
+            ramps->outputFade.next();
+            ramps->mix.next();
+        }
+        drive[(size_t) s] = ramps->driveFade.current * ramps->drive.current;
+        mix[(size_t) s] = ramps->mix.current;
+        outputGain[(size_t) s] = ramps->outputFade.current * ramps->output.current;
+        overSlope[(size_t) s] = ramps->overSlope.current;
+    }
+}
+
+void StageKernel::transparencyPass() noexcept
+{
+    const std::uint32_t mask = host.preEqMask();
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& stage = stages[(size_t) s];
+        transparent[(size_t) s] = !stage.curveActive && !stage.curveActiveSecond && drive[(size_t) s] == 1.0f &&
+                                  outputGain[(size_t) s] == 1.0f && !stage.audioRateActive &&
+                                  !mainEqActive[(size_t) s] && dynamics.settings[(size_t) s].lookahead == 0 &&
+                                  ((mask >> s) & 1u) == 0;
+    }
+}
+
+template <StageKernel::Walk walk>
+void StageKernel::sampleLoop() noexcept
+{
+    const int n = block.numSamples;
+    const int subBlock = subBlockBase * block.factor;
+    int nextBoundary = 0;
+    int baseLeft = block.baseBlockLength;
+    bool newSubBlock = true;
+    bool rampsAtRest = std::all_of (stages.begin(), stages.end(),
+                                    [] (const Stage& s) { return s.ramps == nullptr || s.ramps->atRest(); });
+
+    float* left = block.channels[0];
+    float* right = stereo ? block.channels[1] : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (i >= nextBoundary)
+        {
+            const int k = std::max (0, std::min (baseLeft, subBlockBase));
+            host.updateEqs (k, mainEqActive);
+            if (updateCount < maxUpdatesLogged)
+            {
+                updateAt[(size_t) updateCount] = i;
+                updateLength[(size_t) updateCount] = k;
+                ++updateCount;
+            }
+            baseLeft -= k;
+            nextBoundary += subBlock;
+            newSubBlock = true;
+        }
+
+        if (!rampsAtRest || i == 0)
+        {
+            stepStageRamps (true);
+            newSubBlock = true;
+        }
+
+        if (newSubBlock)
+        {
+            transparencyPass();
+            newSubBlock = false;
+            if constexpr (walk == Walk::plain)
+                if (gridIdle && transparent[c2r2])
+                {
+                    // Nothing moves and c2r2 changes nothing: leave the samples up to the next
+                    // boundary as they are.
+                    i = std::min (nextBoundary, n) - 1;
+                    continue;
+                }
+        }
+
+        if (glideRunning)
+        {
+            for (auto& stage : stages)
+                if (stage.angle != nullptr && stage.separation != nullptr)
+                {
+                    stage.angle->advance();
+                    stage.separation->advance();
+                }
+            refreshStereoMatrices();
+        }
+
+        if (block.sidechain != nullptr && block.sidechainRing.samples != nullptr)
+        {
+            auto& ring = block.sidechainRing;
+            sidechainReadBase = *ring.write;
+            ring.samples[*ring.write] = block.sidechain[i >> log2Factor];
+            *ring.write = (*ring.write + 1) & ring.mask;
+        }
+
+        float l = left[i];
+        float r = right != nullptr ? right[i] : 0.0f;
+        if constexpr (walk == Walk::plain)
+            centrePath (l, r);
+        else if constexpr (walk == Walk::preEq)
+            preEqCentrePath (l, r);
+        else if constexpr (walk == Walk::split || walk == Walk::splitPreEq)
+        {
+            split->walkFrame<walk == Walk::splitPreEq> (l, r,
+                                                        [this] (int s, float& a, float& b, bool preEqTested)
+                                                        {
+                                                            if (preEqTested)
+                                                                runStageIfActive (s, a, b, stereo);
+                                                            else
+                                                                runStage (s, a, b, stereo);
+                                                        });
+        }
+        else if constexpr (walk == Walk::meteredProbe)
+        {
+            probe->preEqMask = host.preEqMask();
+            ProbeCalls calls{ *this };
+            probe->meteredProbeSamplePath (l, r, calls);
+        }
+        else
+            meteredSamplePath (l, r);
+        left[i] = l;
+        if (right != nullptr)
+            right[i] = r;
+    }
+}
+
+//==================================================================================================
+// Walks and steps
+
+float StageKernel::stageStep (int s, float x, int channel, bool layerB, int lookaheadOfColumn) noexcept
+{
+    if (s < 0 || s >= numStages)
+        return x;
+
+    auto& stage = stages[(size_t) s];
+    const float gain = drive[(size_t) s];
+    const float driven = x * gain;
+    if (block.metering)
+        meters.noteStage (s, x, gain);
+
+    const auto& snap = dynamics.settings[(size_t) s];
+    const int g = snap.lookahead;
+    const int m = std::max (g, lookaheadOfColumn);
+    float detector = driven, signal = driven;
+    auto& lines = stage.lookahead;
+    if (m > 0 && lines.line[(size_t) channel] != nullptr)
+    {
+        float* line = lines.line[(size_t) channel];
+        int& p = (*lines.write)[(size_t) channel];
+        line[p] = driven;
+        detector = line[(p - m + g) & lines.mask];
+        signal = line[(p - m) & lines.mask];
+        p = (p + 1) & lines.mask;
+    }
+
+    if (snap.sidechain)
+    {
+        const auto& ring = block.sidechainRing;
+        detector = ring.samples[(sidechainReadBase - m + g) & ring.mask] * gain;
+    }
+
+    if (transparent[(size_t) s])
+    {
+        if (block.histogramOn && dynamics.record != nullptr)
+            dynamics.record (dynamics.recordOwner, s, signal);
+        return m > 0 ? signal : x;
+    }
+
+    CurvePlayer* player = stage.players[layerB ? 1 : 0];
+    const bool active = layerB ? stage.curveActiveSecond : stage.curveActive;
+    const bool advance = layerB || channel == 0;
+    float w = signal;
+    if (player != nullptr)
+        w = dynamics.shapeSample (*player, active, detector, signal, advance, s, channel, overSlope[(size_t) s]);
+
+    if (stage.audioRateActive && audioRate != nullptr)
+        w = audioRate (audioRateOwner, s, channel, layerB, signal, w, !snap.enabled);
+
+    return signal + (w - signal) * mix[(size_t) s];
+}
+
+void StageKernel::runStage (int s, float& left, float& right, bool isStereo, float* shaped) noexcept
+{
+    const int column = columnLookahead[(size_t) columnOf (s)];
+    left = stageStep (s, left, 0, false, column);
+    if (isStereo)
+        right = stageStep (s, right, 1, stages[(size_t) s].independent, column);
+    if (shaped != nullptr)
+    {
+        shaped[0] = left;
+        shaped[1] = right;
+    }
+
+    if (transparent[(size_t) s])
+        return;
+    if (mainEqActive[(size_t) s] && stages[(size_t) s].mainEq != nullptr)
+        processEqFrame (*stages[(size_t) s].mainEq, left, right, isStereo);
+    const float out = outputGain[(size_t) s];
+    left *= out;
+    if (isStereo)
+        right *= out;
+}
+
+void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noexcept
+{
+    if (stages[(size_t) s].preEq != nullptr)
+        processEqFrame (*stages[(size_t) s].preEq, left, right, isStereo);
+}
+
+void StageKernel::runStageWithPreEq (int s, float& left, float& right, bool isStereo) noexcept
+{
+    if (((host.preEqMask() >> s) & 1u) != 0)
+        runPreEq (s, left, right, isStereo);
+    runStage (s, left, right, isStereo);
+}
+
+void StageKernel::runStageIfActive (int s, float& left, float& right, bool isStereo) noexcept
+{
+    if (passBy[(size_t) s])
+        return;
+    runStageWithPreEq (s, left, right, isStereo);
+}
+
+void StageKernel::centrePath (float& left, float& right) noexcept
+{
+    if (stereo)
+        entryBoundary.apply (left, right);
+    runStage (c2r2, left, right, stereo);
+    if (stereo)
+        exitBoundary.apply (left, right);
+}
+
+void StageKernel::preEqCentrePath (float& left, float& right) noexcept
+{
+    if (stereo)
+        entryBoundary.apply (left, right);
+    runStageWithPreEq (c2r2, left, right, stereo);
+    if (stereo)
+        exitBoundary.apply (left, right);
+}
+
+void StageKernel::meteredSamplePath (float& left, float& right) noexcept
+{
+    meters.noteInput (0, left);
+    if (stereo)
+        meters.noteInput (1, right);
+
+    if (stages[c1r2].cellExists)
+        runStageIfActive (c1r2, left, right, stereo);
+    if (stereo)
+        entryBoundary.apply (left, right);
+    runStageIfActive (c2r2, left, right, stereo);
+    if (stereo)
+        exitBoundary.apply (left, right);
+    for (const int s : { (int) c3r2, (int) c4r2 })
+        if (stages[(size_t) s].cellExists && !passBy[(size_t) s])
+            runStageWithPreEq (s, left, right, stereo);
+}
+
+void StageKernel::writeMeters() noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            meters.noteDetector (s, channel, dynamics.levelMeters[(size_t) (2 * s + channel)]);
+            meters.noteDynamicGain (s, channel, dynamics.gainMeters[(size_t) (2 * s + channel)]);
+        }
+}
+
+} // namespace shaper

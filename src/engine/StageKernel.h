@@ -1,0 +1,224 @@
+#pragma once
+
+#include "engine/DynamicsCoefficientCache.h"
+#include "engine/LookaheadLines.h"
+#include "engine/MeterAccumulators.h"
+#include "engine/SplitWalk.h"
+#include "engine/StageDynamics.h"
+#include "engine/StageEqEngine.h"
+#include "engine/StageId.h"
+#include "engine/StageProbe.h"
+#include "engine/StageRamps.h"
+#include "engine/StereoBasis.h"
+#include "engine/StereoGlide.h"
+
+#include <array>
+#include <cstdint>
+
+namespace shaper
+{
+
+class CurvePlayer;
+
+// The render kernel of one oversampled block through the stage grid, in the variants for grids
+// whose signal runs along the middle row: a block driver (stage snapshots, stereo glides and
+// matrices, column lookaheads), a sample loop (the EQ update per 32 base-rate samples, the stage
+// smoothers in 16-sample steps, the transparency pass, glides and the sidechain ring) and the walk.
+// Made by the processor for each block; it borrows everything and keeps nothing between blocks.
+// Audio thread only: no allocation, no lock.
+class StageKernel
+{
+public:
+    // What the kernel asks of its owner once per sub-block.
+    struct Host
+    {
+        /** Brings the stage EQs up to date for the coming base-rate samples; writes which main EQs
+            are active. */
+        virtual void updateEqs (int baseSamples, std::array<bool, numStages>& mainEqActive) noexcept = 0;
+        /** The pre-EQ stage mask, which an EQ update may change. */
+        virtual std::uint32_t preEqMask() const noexcept = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // One stage as the kernel sees it for the block; filled by the processor.
+    struct Stage
+    {
+        std::array<CurvePlayer*, 2> players{ nullptr, nullptr };
+        bool curveActive = false;
+        bool curveActiveSecond = false;
+        bool independent = false;
+        bool cellExists = false;
+        /** The stage would leave every sample unchanged (for the stereo boundaries). */
+        bool neutral = true;
+        /** An audio-rate algorithm plays in one of the stage's layers. */
+        bool audioRateActive = false;
+        StageEqEngine* mainEq = nullptr;
+        StageEqEngine* preEq = nullptr;
+        StageRamps* ramps = nullptr;
+        StereoGlide* angle = nullptr;
+        StereoGlide* separation = nullptr;
+        LookaheadLines lookahead;
+        StageDynamics::Envelopes envelopes;
+        DynamicsCoefficientCache* coefficients = nullptr;
+
+        // Parameter values of the block, finite (the processor substitutes defaults).
+        float releaseMs = 0.0f;
+        float attackMs = 0.0f;
+        float asymmetryPercent = 0.0f;
+        bool sidechainSource = false;
+        float angleTarget = 0.0f;
+        float separationTarget = 0.5f;
+        /** The stage's lookahead in base-rate samples, 0 while its column has no rings. */
+        int baseLookahead = 0;
+        /** Bits 2 (angle) and 3 (separation): this stage's stereo values take the shortest glide. */
+        std::uint8_t noGlideBits = 0;
+    };
+
+    // The block and what the owner decided for it.
+    struct Block
+    {
+        float* const* channels = nullptr;
+        int numChannels = 1;
+        int numSamples = 0;
+        int baseBlockLength = 0;
+        int factor = 1;
+        double baseRate = 48000.0;
+        bool metering = false;
+        bool histogramOn = false;
+        /** The base-rate sidechain samples of the block, or null without a sidechain. */
+        const float* sidechain = nullptr;
+        SidechainRing sidechainRing;
+        /** The stereo glides have been primed since prepare (the kernel sets it). */
+        bool* glidesPrimed = nullptr;
+        /** The glide length of "smoothMs"/"smoothSync" in seconds. */
+        float glideSeconds = 0.01f;
+        bool anyNoGlide = false;
+        bool legacySign = false;
+        /** Which cells (column x 3 + row) the routing reaches this block. */
+        std::array<bool, numColumns * numRows> reached{};
+    };
+
+    // A custom audio-rate hook: the shaped sample after the audio-rate algorithms of the layer.
+    using AudioRateCall = float (*) (void* owner, int stage, int channel, bool layerB, float dry, float shaped,
+                                     bool dynamicsOff) noexcept;
+
+    StageKernel (Host& host, std::array<Stage, numStages>& stages, const Block& block) noexcept;
+
+    // Variants for the middle row.
+    void renderPlain() noexcept;
+    void renderPreEq() noexcept;
+    void renderMetered() noexcept;
+
+    /** The split variants: the walk of `split` (its column, bands and sections set by the owner)
+        with the kernel's stage calls; c2r2's pre EQ untested in `renderSplit`. */
+    void renderSplit() noexcept;
+    void renderSplitPreEq() noexcept;
+
+    /** The metered middle-row variant with the stage probe of `probe` (its feed set by the owner). */
+    void renderMeteredProbe() noexcept;
+
+    /** The sample step of one stage and channel (drive, lookahead, detector, shape, audio rate,
+        mix). A negative stage shapes nothing and returns x. */
+    float stageStep (int stage, float x, int channel, bool layerB, int columnLookahead) noexcept;
+
+    /** One stage on one frame: both channels' steps, then unless transparent its main EQ and output
+        gain. A non-null `shaped` takes the pair right after the steps. */
+    void runStage (int stage, float& left, float& right, bool stereo, float* shaped = nullptr) noexcept;
+
+    /** The stage's pre EQ on one frame, when it has an engine. */
+    void runPreEq (int stage, float& left, float& right, bool stereo) noexcept;
+
+    /** The stage's pre EQ (when its mask bit is set), then `runStage`. */
+    void runStageWithPreEq (int stage, float& left, float& right, bool stereo) noexcept;
+
+    /** As `runStageWithPreEq`, unless the stage's pass-by flag is raised: then nothing at all. */
+    void runStageIfActive (int stage, float& left, float& right, bool stereo) noexcept;
+
+    /** One frame of `renderPlain`, `renderPreEq` and `renderMetered`. */
+    void centrePath (float& left, float& right) noexcept;
+    void preEqCentrePath (float& left, float& right) noexcept;
+    void meteredSamplePath (float& left, float& right) noexcept;
+
+    /** The stages' bases from their current angle and spread, the two middle-row boundaries, and
+        with a split walk its path and entry records, with a probe its probe matrix. */
+    void refreshStereoMatrices() noexcept;
+
+    // Read after a render (tests, the owner's write-back).
+    StageDynamics dynamics;
+    MeterAccumulators meters;
+    std::array<StageBasis, numStages> bases{};
+    StereoBoundary entryBoundary, exitBoundary;
+    std::array<int, numColumns> columnLookahead{};
+    std::array<bool, numStages> transparent{};
+    /** Stages the walks leave out entirely; the middle-row variants never raise one. */
+    std::array<bool, numStages> passBy{};
+    std::array<bool, numStages> mainEqActive{};
+    std::array<float, numStages> drive{}, mix{}, outputGain{}, overSlope{};
+    /** Sub-block EQ updates of the last render: the oversampled index and base-rate length. */
+    static constexpr int maxUpdatesLogged = 64;
+    std::array<int, maxUpdatesLogged> updateAt{}, updateLength{};
+    int updateCount = 0;
+    bool gridIdle = false;
+    bool glideRunning = false;
+
+    AudioRateCall audioRate = nullptr;
+    void* audioRateOwner = nullptr;
+
+    // The walks of the split and probe variants, borrowed from the owner for the block.
+    SplitWalk* split = nullptr;
+    StageProbe* probe = nullptr;
+    std::array<StereoBoundary, numColumns * numRows> splitPaths{}, splitEntries{};
+    std::array<bool, numColumns * numRows> cellCreated{};
+
+private:
+    enum class Walk
+    {
+        plain,
+        preEq,
+        metered,
+        split,
+        splitPreEq,
+        meteredProbe
+    };
+
+    struct ProbeCalls
+    {
+        StageKernel& kernel;
+        void preEq (int stage, float& left, float& right) noexcept
+        {
+            kernel.runPreEq (stage, left, right, kernel.stereo);
+        }
+        void runStage (int stage, int, int, float& left, float& right, float* shaped) noexcept
+        {
+            kernel.runStage (stage, left, right, kernel.stereo, shaped);
+        }
+    };
+
+    void prepareWalks() noexcept;
+
+    template <Walk walk>
+    void render() noexcept;
+    template <Walk walk>
+    void sampleLoop() noexcept;
+
+    void driveBlock() noexcept;
+    void snapshotStages() noexcept;
+    void moveGlides() noexcept;
+    void findColumnLookaheads() noexcept;
+    void stepStageRamps (bool advance) noexcept;
+    void transparencyPass() noexcept;
+    void writeMeters() noexcept;
+    int middleStage (int column) const noexcept;
+
+    Host& host;
+    std::array<Stage, numStages>& stages;
+    Block block;
+    bool stereo = false;
+    int log2Factor = 0;
+    double rate = 48000.0;
+    int sidechainReadBase = 0;
+};
+
+} // namespace shaper

@@ -1,0 +1,40 @@
+#pragma once
+
+namespace shaper
+{
+
+// A stage gain (drive or output) gliding in decibels: two one-pole stages move once every 16
+// samples and the gain is interpolated linearly in between. It lands exactly on the target's gain
+// once both poles are within the tolerance, then stops. With `decibels` clear it smooths a plain
+// value (the over-slope amount) with its own tolerance. Kept in the stage record; audio thread.
+struct TwoPoleSmoother
+{
+    static constexpr int segment = 16;
+    static constexpr float gainTolerance = 0.001f;
+    static constexpr float plainTolerance = 1.0e-4f;
+
+    float coefficient = 1.0f;
+    float target = 0.0f;
+    float firstPole = 0.0f;
+    float secondPole = 0.0f;
+    float exactGain = 1.0f;
+    float current = 1.0f;
+    float step = 0.0f;
+    int remaining = 0;
+    bool active = false;
+    bool converged = false;
+    bool decibels = true;
+
+    /** Sets the value at once (poles, target and current), at rest. */
+    void snap (float value, float exactValue) noexcept;
+
+    /** A new target (dB, or the plain value) with its exact gain; starts moving. */
+    void setTarget (float value, float exactValue) noexcept;
+
+    /** One sample; nothing happens while not active. */
+    void advance() noexcept;
+
+    bool isMoving() const noexcept { return active; }
+};
+
+} // namespace shaper

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "engine/StageEqEngine.h"
+#include "params/NodeBank.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace shaper
+{
+
+// One EQ side of a stage (its main EQ after the shaper or its pre EQ before it): the engine, made
+// on the message thread on first need and handed over through an atomic pointer, the twelve nodes
+// that feed its bands, and the cache of what was last pushed so that a steady EQ costs no band
+// calls. Audio thread once the engine exists; `install` on the message thread.
+class StageEq
+{
+public:
+    static constexpr int bands = eqnode::numNodes;
+    static constexpr int fields = eqnode::numFields;
+
+    // The value a gain, frequency or Q field takes for this sub-block; null means the raw value.
+    using MotionValue = float (*) (const void* owner, int stage, int side, int node, int field, float value) noexcept;
+
+    struct PushContext
+    {
+        MotionValue motion = nullptr;
+        const void* motionOwner = nullptr;
+        /** The stage's "chanAng" value times 90, in degrees. */
+        float baseAngle = 0.0f;
+        int stage = 0;
+        /** 0 main, 1 pre. */
+        int side = 0;
+    };
+
+    /** [message thread] Gives the side its node values, its side index (0-23) and the bit the
+        engine request mask raises for it. */
+    void bind (const eqnode::NodeBank* nodeValues, int sideIndex) noexcept;
+
+    /** [message thread] Hands an engine over; the audio thread sees it only once complete. */
+    void install (std::unique_ptr<StageEqEngine> newEngine) noexcept;
+
+    StageEqEngine* engine() const noexcept { return audioEngine.load (std::memory_order_acquire); }
+
+    /** Some node has "Enabled" above 0.5. */
+    bool anyNodeEnabled() const noexcept;
+
+    /** [audio thread] The refresh of a sub-block: prepares the engine when the rate or block size
+        differs, serves a pending reset (push with every band off and commit, unless a full refresh
+        follows), pushes the bands and answers whether the engine is not neutral. Without an engine:
+        raises the side's bit in the request mask when a node is enabled and answers false. */
+    bool sync (double sampleRate, int blockSize, bool fullRefresh, const PushContext& context,
+               std::atomic<std::uint32_t>& requestMask) noexcept;
+
+    /** [audio thread] Pushes the twelve nodes into the engine's bands; whether it is not neutral. */
+    bool pushBands (StageEqEngine& target, const PushContext& context, bool forceOff) noexcept;
+
+    /** The ring angle of a node: its own "RingPhi", the base angle, or between them by "Follow";
+        in 0 up to 360 degrees. */
+    static float ringAngle (float baseAngle, float ringPhi, float follow) noexcept;
+
+    /** The two link weights of a "Link" value. */
+    static void linkWeights (float link, float& weightA, float& weightB) noexcept;
+
+    bool active = false;
+    bool resetPending = false;
+    bool changed = false;
+
+private:
+    struct CacheRecord
+    {
+        std::array<float, fields> values{};
+        bool valid = false;
+    };
+
+    const eqnode::NodeBank* nodes = nullptr;
+    int side = 0;
+    std::unique_ptr<StageEqEngine> owned;
+    std::atomic<StageEqEngine*> audioEngine{ nullptr };
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    std::array<CacheRecord, bands> cache{};
+};
+
+} // namespace shaper

@@ -1,0 +1,112 @@
+#include "engine/StageDynamics.h"
+
+#include "KernelRig.h"
+#include "chain/CurvePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace shaper
+{
+namespace
+{
+    struct Dynamics : ::testing::Test
+    {
+        Dynamics()
+        {
+            player->setSampleRate (48000.0);
+            dynamics.resetMeters();
+            for (auto& envelopes : dynamics.envelopes)
+                envelopes = { &positive, &negative };
+            auto& s = dynamics.settings[c2r2];
+            s.enabled = true;
+            s.releaseMul = std::exp (-1.0 / 2400.0);
+        }
+
+        float shape (float detector, float sample)
+        {
+            return dynamics.shapeSample (*player, true, detector, sample, true, c2r2, 0, 0.0f);
+        }
+
+        std::unique_ptr<CurvePlayer> player = std::make_unique<CurvePlayer>();
+        StageDynamics dynamics;
+        std::array<double, 2> positive{}, negative{};
+    };
+
+    TEST_F (Dynamics, LevelCurvesGiveTheirRatioAsAGain)
+    {
+        struct Case
+        {
+            const char* curve;
+            float level;
+            float gain;
+        };
+        const Case cases[] = {
+            { "identity", 0.05f, 1.0f }, { "identity", 0.5f, 1.0f }, { "identity", 0.9f, 1.0f },
+            { "halving", 0.05f, 0.5f },  { "halving", 0.5f, 0.5f },  { "halving", 0.9f, 0.5f },
+        };
+        for (const auto& c : cases)
+        {
+            player = std::make_unique<CurvePlayer>();
+            player->setSampleRate (48000.0);
+            if (std::string (c.curve) == "halving")
+            {
+                test::playCurve (*player, test::halving);
+                player->step (0.0f);
+            }
+            positive = negative = {};
+            const float out = shape (c.level, 0.25f);
+            EXPECT_NEAR (out, 0.25f * c.gain, 1.0e-5f) << c.curve << " at " << c.level;
+        }
+    }
+
+    TEST_F (Dynamics, TheRatioIsClampedAtTwentyFourDecibels)
+    {
+        // A curve that is 1 everywhere: at the envelope floor of 1e-4 the ratio would be 1e4.
+        test::playCurve (*player, [] (float) { return 1.0f; });
+        player->step (0.0f);
+        EXPECT_FLOAT_EQ (shape (0.0f, 0.01f), 0.01f * 15.848932f);
+        EXPECT_FLOAT_EQ (dynamics.gainMeters[2 * c2r2], 1.0f) << "the gain meter keeps the smallest magnitude";
+    }
+
+    TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)
+    {
+        test::playCurve (*player, test::halving);
+        player->step (0.0f);
+        dynamics.settings[c2r2].sidechain = true;
+        for (const float sample : { 0.7f, -0.3f, 0.01f })
+            EXPECT_EQ (shape (0.0f, sample), sample);
+        EXPECT_NEAR (shape (0.5f, 0.4f), 0.2f, 1.0e-5f) << "a loud sidechain applies the curve's gain";
+    }
+
+    TEST_F (Dynamics, FullAsymmetryGivesEachHalfWaveItsOwnEnvelope)
+    {
+        // c(v) = v |v|: the ratio is the level itself.
+        test::playCurve (*player, [] (float x) { return x * std::abs (x); });
+        player->step (0.0f);
+        auto& s = dynamics.settings[c2r2];
+        s.asymBlend = 1.0f;
+        s.releaseMul = 1.0; // the envelopes hold
+        shape (0.8f, 0.0f);
+        shape (-0.1f, 0.0f);
+        ASSERT_EQ (positive[0], (double) 0.8f);
+        ASSERT_EQ (negative[0], (double) 0.1f);
+        EXPECT_NEAR (shape (0.0f, 0.5f), 0.5f * 0.8f, 2.0e-3f);
+        EXPECT_NEAR (shape (0.0f, -0.5f), -0.5f * 0.1f, 2.0e-3f);
+    }
+
+    TEST_F (Dynamics, AnInactiveLayerPassesAndDynamicsOffIsTheTransferCurve)
+    {
+        test::playCurve (*player, test::halving);
+        player->step (0.0f);
+        EXPECT_EQ (dynamics.shapeSample (*player, false, 0.9f, 0.3f, true, c2r2, 0, 0.0f), 0.3f);
+        EXPECT_EQ (positive[0], 0.0) << "an inactive layer leaves the envelopes alone";
+        dynamics.settings[c2r2].enabled = false;
+        EXPECT_NEAR (shape (0.9f, 0.3f), 0.15f, 1.0e-5f);
+        EXPECT_EQ (positive[0], (double) 0.9f) << "with dynamics off the envelope is the rectified detector";
+        EXPECT_FLOAT_EQ (dynamics.levelMeters[2 * c2r2], 0.9f);
+    }
+} // namespace
+} // namespace shaper

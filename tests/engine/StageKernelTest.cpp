@@ -1,0 +1,384 @@
+#include "engine/StageKernel.h"
+
+#include "KernelRig.h"
+#include "support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace shaper
+{
+namespace
+{
+    using test::KernelRig;
+
+    using Variant = void (*) (StageKernel&);
+    const Variant plain = [] (StageKernel& k) { k.renderPlain(); };
+    const Variant preEq = [] (StageKernel& k) { k.renderPreEq(); };
+    const Variant metered = [] (StageKernel& k) { k.renderMetered(); };
+
+    std::vector<float> ramp (int n, float scale = 0.001f)
+    {
+        std::vector<float> v ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            v[(size_t) i] = scale * (float) ((i % 97) - 48);
+        return v;
+    }
+
+    //==============================================================================================
+    // Loop
+
+    TEST (StageKernelLoop, TheEqUpdateRunsEveryThirtyTwoBaseSamples)
+    {
+        struct Case
+        {
+            int factor, baseLength;
+            std::vector<int> at, lengths;
+        };
+        const Case cases[] = {
+            { 4, 70, { 0, 128, 256 }, { 32, 32, 6 } },
+            { 1, 64, { 0, 32 }, { 32, 32 } },
+            { 8, 20, { 0 }, { 20 } },
+        };
+        for (const auto& c : cases)
+        {
+            KernelRig rig;
+            auto left = ramp (c.baseLength * c.factor), right = left;
+            auto kernel = rig.render (left, right, 2, c.factor, plain);
+            ASSERT_EQ (kernel.updateCount, (int) c.at.size()) << c.factor << "x " << c.baseLength;
+            for (size_t k = 0; k < c.at.size(); ++k)
+            {
+                EXPECT_EQ (kernel.updateAt[k], c.at[k]);
+                EXPECT_EQ (kernel.updateLength[k], c.lengths[k]);
+            }
+        }
+    }
+
+    TEST (StageKernelLoop, TheDriveSmootherReachesItsExactGain)
+    {
+        KernelRig rig;
+        auto& drive = rig.records[c2r2].ramps.drive;
+        drive.coefficient = 1.0f - std::exp (-16.0f / (0.01f * 48000.0f * 0.5f));
+        drive.setTarget (6.0f, 1.9952623f);
+        for (int block = 0; block < 40 && drive.isMoving(); ++block)
+        {
+            auto left = ramp (512), right = left;
+            rig.render (left, right, 2, 1, plain);
+        }
+        EXPECT_FALSE (drive.isMoving());
+        EXPECT_EQ (drive.current, 1.9952623f);
+        std::vector<float> left (64, 0.25f), right = left;
+        rig.render (left, right, 2, 1, plain);
+        EXPECT_FLOAT_EQ (left[10], 0.25f * 1.9952623f) << "a driven identity stage scales by the drive";
+    }
+
+    TEST (StageKernelLoop, ColumnsStayAlignedBehindTheirLongestLookahead)
+    {
+        struct Case
+        {
+            const char* name;
+            int columnLookahead; // of c2r1, in the same column
+            bool transparent;    // c2r2 changes nothing
+            int delay;
+            float height;
+        };
+        const Case cases[] = {
+            { "shaped, column lookahead 64", 64, false, 64, 0.5f },
+            { "transparent, column lookahead 64", 64, true, 64, 1.0f },
+            { "transparent, no lookahead", 0, true, 0, 1.0f },
+        };
+        for (const auto& c : cases)
+        {
+            KernelRig rig;
+            rig.giveLookahead (c2r2, 0);
+            rig.giveLookahead (c2r1, c.columnLookahead);
+            rig.block.reached[1 * numRows + 0] = true;
+            if (!c.transparent)
+            {
+                test::playCurve (rig.records[c2r2].players[0], test::halving);
+                rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
+            }
+            std::vector<float> left (256, 0.0f), right (256, 0.0f);
+            left[3] = 0.8f;
+            auto kernel = rig.render (left, right, 2, 1, metered);
+            EXPECT_EQ (kernel.columnLookahead[1], c.columnLookahead) << c.name;
+            for (int i = 0; i < 256; ++i)
+                EXPECT_NEAR (left[(size_t) i], i == 3 + c.delay ? 0.8f * c.height : 0.0f, 1.0e-5f)
+                    << c.name << " at " << i;
+        }
+    }
+
+    TEST (StageKernelLoop, ALayerSharedByBothChannelsStepsOncePerFrame)
+    {
+        for (const bool independent : { false, true })
+        {
+            KernelRig rig;
+            auto& players = rig.records[c2r2].players;
+            test::playCurve (players[0], test::halving, 0.01f); // 480 samples
+            test::playCurve (players[1], test::halving, 0.01f);
+            rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
+            rig.stages[c2r2].independent = independent;
+            auto left = ramp (100), right = left;
+            rig.render (left, right, 2, 1, plain);
+            EXPECT_EQ (players[0].getFadePosition(), 100) << "layer A, independent " << independent;
+            EXPECT_EQ (players[1].getFadePosition(), independent ? 100 : 0);
+        }
+    }
+
+    //==============================================================================================
+    // Driver
+
+    TEST (StageKernelDriver, SnapshotsFollowTheDynamicsSettings)
+    {
+        struct Case
+        {
+            float releaseMs, attackMs;
+            bool enabled, attackOn;
+        };
+        for (const auto& c :
+             { Case{ 50.0f, 0.0f, true, false }, Case{ 0.0f, 0.0f, false, false }, Case{ 0.0f, 5.0f, true, true } })
+        {
+            KernelRig rig;
+            rig.stages[c2r2].releaseMs = c.releaseMs;
+            rig.stages[c2r2].attackMs = c.attackMs;
+            auto left = ramp (64), right = left;
+            auto kernel = rig.render (left, right, 2, 2, plain);
+            const auto& s = kernel.dynamics.settings[c2r2];
+            EXPECT_EQ (s.enabled, c.enabled);
+            EXPECT_EQ (s.attackOn, c.attackOn);
+            const double rate = 96000.0;
+            EXPECT_DOUBLE_EQ (s.releaseMul, c.releaseMs > 0.0f ? std::exp (-1.0 / (c.releaseMs * 0.001 * rate)) : 0.0);
+            EXPECT_DOUBLE_EQ (s.attackCoef, c.attackMs > 0.0f ? std::exp (-1.0 / (c.attackMs * 0.001 * rate)) : 0.0);
+        }
+    }
+
+    TEST (StageKernelDriver, LookaheadNeedsTheColumnsLines)
+    {
+        KernelRig rig;
+        rig.stages[c2r2].baseLookahead = 10; // no lines: the column has no rings
+        auto left = ramp (64), right = left;
+        auto kernel = rig.render (left, right, 2, 4, plain);
+        EXPECT_EQ (kernel.dynamics.settings[c2r2].lookahead, 0);
+
+        rig.giveLookahead (c2r2, 10);
+        const auto withLines = rig.render (left, right, 2, 4, plain);
+        EXPECT_EQ (withLines.dynamics.settings[c2r2].lookahead, 40) << "the factor times the base lookahead";
+        rig.giveLookahead (c2r2, 100);
+        const auto held = rig.render (left, right, 2, 4, plain);
+        EXPECT_EQ (held.dynamics.settings[c2r2].lookahead, KernelRig::ringLength - 1) << "held to the capacity";
+    }
+
+    TEST (StageKernelDriver, StereoGlidesStartOnlyOncePrimedAndInStereo)
+    {
+        struct Case
+        {
+            const char* name;
+            bool primed;
+            int channels;
+            bool glides;
+        };
+        for (const auto& c : { Case{ "first block after prepare", false, 2, false }, Case{ "mono", true, 1, false },
+                               Case{ "primed stereo", true, 2, true } })
+        {
+            KernelRig rig;
+            rig.primed = c.primed;
+            rig.stages[c2r2].angleTarget = 2.0f;
+            rig.stages[c2r2].separationTarget = 0.7f;
+            auto left = ramp (64), right = left;
+            auto kernel = rig.render (left, right, c.channels, 1, plain);
+            EXPECT_TRUE (rig.primed) << c.name;
+            EXPECT_EQ (kernel.glideRunning, c.glides) << c.name;
+            const auto& angle = rig.records[c2r2].angle;
+            if (c.glides)
+            {
+                EXPECT_GT (angle.current, 0.0f);
+                EXPECT_LT (angle.current, 2.0f);
+            }
+            else
+            {
+                EXPECT_EQ (angle.current, 2.0f) << c.name;
+                EXPECT_EQ (rig.records[c2r2].separation.current, 0.7f) << c.name;
+            }
+        }
+    }
+
+    //==============================================================================================
+    // Paths
+
+    TEST (StageKernelPaths, ANeutralStageInItsBasisLeavesThePairUnchanged)
+    {
+        KernelRig rig;
+        rig.stages[c2r2].neutral = false; // angle 2
+        rig.primed = false;
+        rig.stages[c2r2].angleTarget = 2.0f;
+        std::vector<float> left{ 0.25f, -0.5f, 0.125f }, right{ 0.75f, 0.5f, -0.25f };
+        const auto inLeft = left, inRight = right;
+        auto kernel = rig.render (left, right, 2, 1, plain);
+        EXPECT_FALSE (kernel.entryBoundary.identity);
+        EXPECT_EQ (kernel.entryBoundary.m1, 1.0f);
+        EXPECT_EQ (kernel.entryBoundary.m2, -1.0f);
+        EXPECT_EQ (left, inLeft);
+        EXPECT_EQ (right, inRight);
+    }
+
+    TEST (StageKernelPaths, AMonoBlockWritesTheLeftChannelAloneWithoutTransforms)
+    {
+        for (const auto& render : { plain, metered })
+        {
+            KernelRig rig;
+            rig.stages[c2r2].neutral = false;
+            rig.stages[c2r2].angleTarget = 2.0f;
+            test::playCurve (rig.records[c2r2].players[0], test::halving);
+            rig.records[c2r2].players[0].step (0.0f); // past the one-sample fade
+            rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
+            auto left = ramp (64), right = ramp (64, 0.003f);
+            const auto inLeft = left, inRight = right;
+            auto kernel = rig.render (left, right, 1, 1, render);
+            EXPECT_TRUE (kernel.entryBoundary.identity);
+            EXPECT_TRUE (kernel.exitBoundary.identity);
+            EXPECT_EQ (right, inRight) << "the right channel is not touched";
+            for (size_t i = 0; i < left.size(); ++i)
+                EXPECT_NEAR (left[i], 0.5f * inLeft[i], 1.0e-6f) << i;
+        }
+    }
+
+    TEST (StageKernelPaths, WithoutItsMaskBitThePreEqPathIsThePlainOne)
+    {
+        std::vector<float> outputs[2][2];
+        int variant = 0;
+        for (const auto& render : { plain, preEq })
+        {
+            KernelRig rig;
+            auto engine = test::lowPassEngine();
+            rig.stages[c2r2].preEq = engine.get();
+            rig.stages[c2r2].neutral = false;
+            rig.stages[c2r2].angleTarget = 1.0f;
+            rig.stages[c2r2].curveActive = rig.stages[c2r2].curveActiveSecond = true;
+            test::playCurve (rig.records[c2r2].players[0], [] (float x) { return std::tanh (2.0f * x); });
+            auto left = ramp (300), right = ramp (300, -0.002f);
+            rig.render (left, right, 2, 1, render);
+            outputs[variant][0] = left;
+            outputs[variant][1] = right;
+            ++variant;
+        }
+        EXPECT_EQ (outputs[0][0], outputs[1][0]) << "the low pass is not run";
+        EXPECT_EQ (outputs[0][1], outputs[1][1]);
+
+        // With the bit set the pre EQ filters every frame, from the first one on.
+        KernelRig rig;
+        auto engine = test::lowPassEngine();
+        rig.stages[c2r2].preEq = engine.get();
+        rig.mask = 1u << c2r2;
+        auto left = ramp (300), right = left;
+        const auto input = left;
+        rig.render (left, right, 2, 1, preEq);
+        auto filtered = test::lowPassEngine();
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            float l = input[i], r = input[i];
+            processEqFrame (*filtered, l, r, true);
+            ASSERT_EQ (left[i], l) << i;
+            ASSERT_EQ (right[i], r) << i;
+        }
+        EXPECT_NE (left, input);
+    }
+
+    TEST (StageKernelPaths, TheGridInputPeakSkipsNaN)
+    {
+        KernelRig rig;
+        std::vector<float> left{ -0.7f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 0.2f };
+        std::vector<float> right{ 0.1f, std::numeric_limits<float>::quiet_NaN(), -0.3f, 0.0f };
+        rig.block.metering = true;
+        auto kernel = rig.render (left, right, 2, 1, metered);
+        EXPECT_EQ (kernel.meters.inputPeak[0], 0.7f);
+        EXPECT_EQ (kernel.meters.inputPeak[1], 0.3f);
+    }
+
+    TEST (StageKernelPaths, ANeutralMeteredStageMetersItsInputAndChangesNothing)
+    {
+        KernelRig rig;
+        rig.stages[c1r2].cellExists = true;
+        rig.stages[c3r2].cellExists = false;
+        rig.block.metering = true;
+        auto left = ramp (200), right = ramp (200, 0.002f);
+        const auto inLeft = left, inRight = right;
+        auto kernel = rig.render (left, right, 2, 1, metered);
+        EXPECT_EQ (left, inLeft);
+        EXPECT_EQ (right, inRight);
+        EXPECT_FLOAT_EQ (kernel.meters.stagePeak[c1r2], 0.096f);
+        EXPECT_EQ (kernel.meters.stagePeak[c3r2], 0.0f) << "a cell that does not exist is not visited";
+    }
+
+    TEST (StageKernelPaths, APassedByStageGetsNothing)
+    {
+        KernelRig rig;
+        auto pre = test::lowPassEngine();
+        rig.stages[c2r2].preEq = pre.get();
+        rig.mask = 1u << c2r2;
+        test::playCurve (rig.records[c2r2].players[0], test::halving);
+        rig.stages[c2r2].curveActive = true;
+        std::vector<float> left{ 0.5f }, right{ 0.5f };
+        std::array<float*, 2> pointers{ left.data(), right.data() };
+        rig.block.channels = pointers.data();
+        rig.block.numChannels = 2;
+        rig.block.numSamples = 1;
+        StageKernel kernel (rig, rig.stages, rig.block);
+        kernel.renderMetered(); // the block's driver and one frame
+        kernel.passBy[c2r2] = true;
+        float l = 0.5f, r = 0.5f;
+        kernel.runStageIfActive (c2r2, l, r, true);
+        EXPECT_EQ (l, 0.5f);
+        EXPECT_EQ (r, 0.5f);
+        kernel.passBy[c2r2] = false;
+        kernel.runStageIfActive (c2r2, l, r, true);
+        EXPECT_NE (l, 0.5f * 0.5f) << "the pre EQ filtered the frame before the curve";
+        EXPECT_LT (std::abs (l), 0.5f * 0.5f);
+    }
+
+    TEST (StageKernelPaths, AnIdleGridSkipsATransparentCentreButUpdatesItsEqs)
+    {
+        KernelRig rig;
+        auto mainEq = test::lowPassEngine();
+        rig.stages[c2r2].mainEq = mainEq.get();
+        rig.turnMainEqOnAt = 3; // from the fourth boundary on, c2r2's EQ is on
+        auto left = ramp (256), right = left;
+        const auto inLeft = left;
+        auto kernel = rig.render (left, right, 2, 1, plain);
+        EXPECT_TRUE (kernel.gridIdle);
+        EXPECT_EQ (kernel.updateCount, 8);
+        const std::vector<float> before (left.begin(), left.begin() + 3 * 32);
+        EXPECT_EQ (before, std::vector<float> (inLeft.begin(), inLeft.begin() + 3 * 32));
+        for (size_t i = 3 * 32; i < left.size(); ++i)
+            EXPECT_NE (left[i], inLeft[i]) << "processing resumes at the boundary where the EQ turned on: " << i;
+    }
+
+    //==============================================================================================
+    // Real time
+
+    TEST (StageKernelRealTime, NoVariantAllocates)
+    {
+        for (const auto& render : { plain, preEq, metered })
+        {
+            KernelRig rig;
+            auto pre = test::lowPassEngine(), mainEq = test::lowPassEngine (192000.0);
+            rig.stages[c2r2].preEq = pre.get();
+            rig.stages[c2r2].mainEq = mainEq.get();
+            rig.mask = 1u << c2r2;
+            rig.block.metering = true;
+            rig.stages[c2r2].releaseMs = 40.0f;
+            rig.stages[c2r2].neutral = false;
+            rig.stages[c2r2].angleTarget = 1.5f;
+            rig.primed = true;
+            rig.giveLookahead (c2r2, 3);
+            test::playCurve (rig.records[c2r2].players[0], test::halving);
+            rig.stages[c2r2].curveActive = true;
+            auto left = ramp (512), right = left;
+            test::ScopedAllocationGuard guard;
+            rig.render (left, right, 2, 4, render);
+        }
+    }
+} // namespace
+} // namespace shaper
