@@ -31,6 +31,7 @@
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
+#include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
 #include "ui/Randomizer.h"
 
@@ -39,6 +40,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 namespace shaper
 {
@@ -475,6 +477,11 @@ public:
     /** Builds the tree, packs its parameters and writes its bytes over out's previous content. */
     void writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
                          bool sourcesByReference);
+
+    /** Saves the current state in its preset form (no morph cells or editor preferences; pools
+        and sources copied) as a preset file, creating its folder first. False when the folder
+        cannot be created or the file cannot be written; an old file then stays as it was. */
+    bool savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info);
 
     /** The state that whole-state steps keep: sources referred to rather than copied. */
     void captureWholeState (juce::MemoryBlock& out);

@@ -2,6 +2,7 @@
 
 #include "params/NodeBank.h"
 #include "state/PackedParameters.h"
+#include "state/PresetFiles.h"
 #include "state/ValueTreeCheck.h"
 #include "ui/EditorSize.h"
 
@@ -431,6 +432,21 @@ void ShaperAudioProcessor::writeStateBlob (juce::MemoryBlock& out, bool withMorp
 void ShaperAudioProcessor::captureWholeState (juce::MemoryBlock& out)
 {
     writeStateBlob (out, true, true, true);
+}
+
+bool ShaperAudioProcessor::savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info)
+{
+    if (!target.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    juce::MemoryBlock blob;
+    {
+        // An offline render may be writing the model; the lock is held for the bytes only, not
+        // for the file write.
+        const EditLock lock (*this);
+        writeStateBlob (blob, false, true, false);
+    }
+    return presets::writeFileWithMeta (target, blob, info);
 }
 
 void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

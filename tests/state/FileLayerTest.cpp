@@ -5,11 +5,13 @@
 #include "state/PresetFiles.h"
 #include "state/PresetMeta.h"
 #include "support/ChildProcess.h"
+#include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,22 +62,27 @@ namespace
         EXPECT_EQ (LibraryTestFolder::namesIn (locked.getParentDirectory()), "a.bin");
     }
 
-    // The child: with the file size limit below the new preset's size (and SIGXFSZ ignored, so the
-    // write fails instead of killing the process) it saves over the preset the parent wrote.
+    // The child: with the file size limit below half the size of the processor's preset bytes (and
+    // SIGXFSZ ignored, so the write fails instead of killing the process) it saves its preset over
+    // the one the parent wrote.
     TEST (NeverLostChild, SavesUnderAFileSizeLimit)
     {
         const char* target = std::getenv ("QUORVANEL_NEVER_LOST_TARGET");
         if (target == nullptr)
             GTEST_SKIP() << "runs as a child of NeverLost.ASaveThatCannotFinishKeepsTheOldPreset";
 
-        auto state = test::smallState();
-        state.setProperty ("payload", juce::String::repeatedString ("x", 256 * 1024), nullptr);
-        const auto blob = test::treeBytes (state);
+        std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        juce::MemoryBlock presetBytes;
+        processor->writeStateBlob (presetBytes, false, true, false);
+        const auto limitBytes = static_cast<rlim_t> (presetBytes.getSize() / 2);
+        ASSERT_GT (limitBytes, 0u);
 
         std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit{ 64 * 1024, 64 * 1024 };
+        const rlimit limit{ limitBytes, limitBytes };
         ::setrlimit (RLIMIT_FSIZE, &limit);
-        const bool saved = presets::writeFileWithMeta (juce::File (target), blob, std::nullopt);
+        presets::PresetInfo info;
+        info.name = "Replacement";
+        const bool saved = processor->savePresetFile (juce::File (target), info);
         std::printf ("SAVE saved=%d\n", saved ? 1 : 0);
     }
 
@@ -83,7 +90,10 @@ namespace
     {
         const LibraryTestFolder folder;
         const auto target = folder.root().getChildFile ("Old.quorvanelpreset");
-        ASSERT_TRUE (presets::writeFileWithMeta (target, test::treeBytes (test::smallState()), std::nullopt));
+        {
+            std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            ASSERT_TRUE (processor->savePresetFile (target, std::nullopt));
+        }
         juce::MemoryBlock before;
         ASSERT_TRUE (target.loadFileAsData (before));
 
@@ -95,6 +105,7 @@ namespace
         juce::MemoryBlock after;
         ASSERT_TRUE (target.loadFileAsData (after));
         EXPECT_EQ (after, before);
+        EXPECT_EQ (presets::readPresetInfo (target).name, "Old");
         EXPECT_EQ (LibraryTestFolder::namesIn (folder.root()), "Old.quorvanelpreset");
     }
 

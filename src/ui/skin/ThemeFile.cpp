@@ -25,7 +25,9 @@ std::optional<juce::var> readThemeFile (const juce::File& file)
         return std::nullopt;
 
     const auto text = juce::String::fromUTF8 (data, size);
-    if (!jsonNestsWithin (text, maxThemeNesting))
+    // The parser recurses once per level and overflows on long integers and exponents; a skin
+    // maker's file reaches it only when both pre-scans pass.
+    if (!jsonNestsWithin (text, maxThemeNesting) || !jsonDigitRunsWithin (text, maxThemeDigits))
         return std::nullopt;
 
     juce::var parsed;

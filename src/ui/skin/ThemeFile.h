@@ -13,11 +13,15 @@ namespace shaper::ui::skin
 
 inline constexpr std::int64_t maxThemeBytes = 1'048'576;
 inline constexpr int maxThemeNesting = 32;
+/** JUCE's JSON parser reads integers and exponents without an overflow check; a theme with a
+    longer run of digits outside its strings is not parsed. */
+inline constexpr int maxThemeDigits = 9;
 
 /** True for a JSON object; juce::var also calls an array an object. */
 bool isJsonObject (const juce::var& value);
 
-/** The theme object of a regular file of at most 1 MiB nesting at most 32 levels; nothing else. */
+/** The theme object of a regular file of at most 1 MiB nesting at most 32 levels, with no number
+    of more than 9 digits in a row; nothing else. */
 std::optional<juce::var> readThemeFile (const juce::File& file);
 
 /** Six hex digits after optional blanks and one "#", as an opaque colour; nothing otherwise. */

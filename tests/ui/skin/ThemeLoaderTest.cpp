@@ -198,6 +198,30 @@ namespace
         EXPECT_TRUE (has (loadFolder (skinFolder()), "theme.json is not valid JSON")) << "not UTF-8";
     }
 
+    TEST_F (ThemeLoader, LongDigitRunsAreNotValidJson)
+    {
+        // Integers and exponents past nine digits would overflow the parser's accumulators.
+        const std::pair<juce::String, bool> cases[] = {
+            { "123456789", false },
+            { "-123456789", false },
+            { "1e300", false },
+            { "0.123456789e-123456789", false },
+            { juce::String::repeatedString ("9", 40), true },
+            { "-" + juce::String::repeatedString ("9", 19), true },
+            { "1e" + juce::String::repeatedString ("7", 12), true },
+            { "2.5E-" + juce::String::repeatedString ("9", 30), true },
+            { "1234567890.5", true },
+        };
+        for (const auto& [number, refused] : cases)
+            EXPECT_EQ (has (loadWithTheme ("{\"frameCorner\": " + number + "}"), "theme.json is not valid JSON"),
+                       refused)
+                << number;
+
+        const auto digitsInText = loadWithTheme ("{\"name\": \"" + juce::String::repeatedString ("7", 40) + "\"}");
+        EXPECT_FALSE (has (digitsInText, "theme.json is not valid JSON")) << "digits inside strings do not count";
+        EXPECT_EQ (digitsInText.name, juce::String::repeatedString ("7", 40));
+    }
+
     TEST_F (ThemeLoader, FifoThemeCountsAsMissing)
     {
         skinFolder().createDirectory();
