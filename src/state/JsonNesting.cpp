@@ -38,6 +38,7 @@ bool jsonDigitRunsWithin (const juce::String& text, int maxDigits) noexcept
 {
     int run = 0;
     bool inString = false;
+    bool inFraction = false; // digits after a decimal point are never accumulated, so any count is safe
     for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
     {
         const auto c = *p;
@@ -55,10 +56,11 @@ bool jsonDigitRunsWithin (const juce::String& text, int maxDigits) noexcept
         }
         if (c >= '0' && c <= '9')
         {
-            if (++run > maxDigits)
+            if (!inFraction && ++run > maxDigits)
                 return false;
             continue;
         }
+        inFraction = c == '.' && run > 0;
         run = 0;
         inString = c == '"';
     }

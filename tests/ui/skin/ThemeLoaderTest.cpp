@@ -200,9 +200,12 @@ namespace
 
     TEST_F (ThemeLoader, LongDigitRunsAreNotValidJson)
     {
-        // Integers and exponents past nine digits would overflow the parser's accumulators.
+        // Integers and exponents past nine digits would overflow the parser's accumulators; a
+        // fraction's digits are never accumulated, so a long one is fine.
         const std::pair<juce::String, bool> cases[] = {
             { "123456789", false },
+            { "0." + juce::String::repeatedString ("3", 40), false },
+            { "12." + juce::String::repeatedString ("5", 20) + "e-5", false },
             { "-123456789", false },
             { "1e300", false },
             { "0.123456789e-123456789", false },
