@@ -18,41 +18,12 @@ namespace
     constexpr int undoUnitsLimit = 16'777'216;
     constexpr int undoTransactionsKept = 64;
     constexpr int maxRenderedChannels = 2;
-    constexpr int stateVersion = 4;
-    const juce::Identifier stateRootType{ "ZEMRA" };
-    const juce::Identifier stateVersionKey{ "version" };
-    const juce::Identifier parameterIdKey{ "id" };       // what the framework's parameter state
-    const juce::Identifier parameterValueKey{ "value" }; // names its children's properties
 
     bool isMonoOrStereo (const juce::AudioChannelSet& set)
     {
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     }
 
-    /** A stored parameter tree as the framework's parameter state may take it over. That reader
-        turns every child's "id" into text and its "value" into a float whatever their kinds (a NaN
-        double's text is undefined, a NaN value would reach the host), so a child whose id is no
-        text is dropped and a value that is no finite number is removed: its parameter takes its
-        default. */
-    juce::ValueTree readableParameterState (const juce::ValueTree& stored)
-    {
-        constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
-        auto state = stored.createCopy();
-        for (int i = state.getNumChildren(); --i >= 0;)
-        {
-            auto child = state.getChild (i);
-            const auto& id = child[parameterIdKey];
-            if (!id.isVoid() && !id.isString())
-            {
-                state.removeChild (i, nullptr);
-                continue;
-            }
-            if (child.hasProperty (parameterValueKey) &&
-                std::isnan (chain::readFiniteFloat (child[parameterValueKey], unreadable)))
-                child.removeProperty (parameterValueKey, nullptr);
-        }
-        return state;
-    }
 } // namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
@@ -132,6 +103,10 @@ void ShaperAudioProcessor::createAudioSide()
 
     // No block renders yet, so the audio side is seeded directly.
     resetAudioStages();
+
+    // The first commit compares against the state the processor starts in.
+    captureCurveSnapshotUnlocked (undoBaseline);
+    undoBaselineValid = true;
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()
@@ -294,31 +269,6 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
 int ShaperAudioProcessor::mainInputChannels() const noexcept
 {
     return getMainBusNumInputChannels();
-}
-
-//==============================================================================
-void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // A cut or damaged state would otherwise load halfway and reset what it no longer holds.
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto root = readStateBlob (data, (size_t) sizeInBytes);
-    if (!root.hasType (stateRootType))
-        return;
-
-    // A state without a version comes from the first format. A newer one may mean its values
-    // differently, so it is refused whole rather than half understood.
-    const int version = root.getProperty (stateVersionKey, 1);
-    if (version > stateVersion)
-        return;
-
-    const auto params = root.getChildWithName (parameters.state.getType());
-    if (!params.isValid())
-        return;
-
-    const EditLock lock (*this);
-    parameters.replaceState (readableParameterState (params));
 }
 
 } // namespace shaper

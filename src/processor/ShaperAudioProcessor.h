@@ -31,6 +31,7 @@
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
+#include "state/CurveSnapshot.h"
 #include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
 #include "ui/Randomizer.h"
@@ -540,6 +541,57 @@ public:
     /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
         tree when the bytes are no whole, sane value tree or their parameter block is refused. */
     juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
+
+    //==============================================================================
+    // Loading a state (message thread, inside the edit lock).
+
+    /** Loads state bytes into the model. mode 0 takes everything; 1 keeps the running morph cells;
+        2 keeps the running routings (as does morphRecall). False, with nothing changed, when the
+        bytes hold no readable state; loadedTree then receives nothing. */
+    bool applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall, juce::ValueTree* loadedTree);
+    /** Resets every stage layer, then loads the "CURVE" children of tree into their layers. */
+    void applyCurveSnapshotCurves (const juce::ValueTree& tree);
+    /** Every side's EQ nodes from the "EQNODES" children of tree; absent sides take defaults. */
+    void readStateEqNodes (const juce::ValueTree& tree);
+    /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
+    void readStateMorphCells (const juce::ValueTree& morph);
+    /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
+    bool morphCellsChangedByLoad = false;
+
+    //==============================================================================
+    // Undo history (message thread).
+
+    /** Fills the snapshot from the live model (under the edit lock). */
+    void captureCurveSnapshot (CurveSnapshot& snapshot);
+    /** The capture itself, for the constructor, where no lock is needed and its release's
+        republication must not run yet. */
+    void captureCurveSnapshotUnlocked (CurveSnapshot& snapshot);
+    /** Writes a snapshot back; false, with nothing changed, when its bytes hold no snapshot tree. */
+    bool applyCurveSnapshot (const CurveSnapshot& snapshot);
+    /** The baseline becomes the live state. */
+    void recaptureBaseline();
+    /** Records one step named name when the editable state differs from the baseline. */
+    void commitUndoTransaction (const juce::String& name);
+    /** The same, but a commit with the previous commit's key within 450 ms extends its step. */
+    void commitUndoTransactionCoalesced (const juce::String& name, int key);
+    bool undo();
+    bool redo();
+
+    struct CoalescingRecord
+    {
+        int key = 0;
+        std::uint32_t time = 0;
+        std::uint64_t sequence = 0; // 0: empty
+        std::shared_ptr<CurveSnapshot> after;
+    };
+    CurveSnapshot undoBaseline;
+    bool undoBaselineValid = false;
+    std::shared_ptr<CurveSnapshot> lastAfterState;
+    std::uint64_t lastPushedSequence = 0;
+    CoalescingRecord coalescing;
+    int wholeStateStepDepth = 0;
+    /** The coalescing clock in milliseconds; empty for the framework's counter. Tests replace it. */
+    std::function<std::uint32_t()> undoClock;
 
     //==============================================================================
     // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside

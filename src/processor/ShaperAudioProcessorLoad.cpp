@@ -1,0 +1,269 @@
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/NodeBank.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "chain/TreeValues.h"
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int stateVersion = 4;
+    constexpr std::uint8_t engineRefreshRequest = 1u << 1;
+    constexpr std::uint8_t bothChangeRequests = 0x3;
+    const juce::Identifier stateRootType{ "ZEMRA" };
+    const juce::Identifier stateVersionKey{ "version" };
+    const juce::Identifier curveType{ "CURVE" };
+    const juce::Identifier curveStageKey{ "stage" };
+    const juce::Identifier curveSecondKey{ "second" };
+    const juce::Identifier eqNodesType{ "EQNODES" };
+    const juce::Identifier eqStageKey{ "stage" };
+    const juce::Identifier eqPreKey{ "pre" };
+    const juce::Identifier slotsType{ "SLOTS" };
+    const juce::Identifier noGlideType{ "NOGLIDE" };
+    const juce::Identifier overhandType{ "OVERHAND" };
+    const juce::Identifier uiPreferencesType{ "UIPREFS" };
+    const juce::Identifier morphType{ "MORPH" };
+    const juce::Identifier morphSlotType{ "SLOT" };
+    const juce::Identifier morphIndexKey{ "index" };
+    const juce::Identifier morphDataKey{ "data" };
+    const juce::Identifier parameterIdKey{ "id" };
+    const juce::Identifier parameterValueKey{ "value" };
+
+    /** An integer property that is really an integer (absent or anything else gives fallback). */
+    int readIndex (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
+    {
+        const auto& value = tree[key];
+        if (value.isInt() || value.isInt64())
+            return (int) juce::jlimit<juce::int64> (-1, 1 << 20, (juce::int64) value);
+        return fallback;
+    }
+
+    /** The same for a flag: true only for a true bool or a non-zero integer. */
+    bool readFlag (const juce::ValueTree& tree, const juce::Identifier& key)
+    {
+        const auto& value = tree[key];
+        if (value.isBool() || value.isInt() || value.isInt64())
+            return (bool) value;
+        return false;
+    }
+
+    /** A stored parameter tree as the framework's parameter state may take it over. That reader
+        turns every child's "id" into text and its "value" into a float whatever their kinds (a NaN
+        double's text is undefined, a NaN value would reach the host), so a child whose id is no
+        text is dropped and a value that is no finite number is removed: its parameter takes its
+        default. */
+    juce::ValueTree readableParameters (const juce::ValueTree& stored)
+    {
+        constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
+        auto state = stored.createCopy();
+        for (int i = state.getNumChildren(); --i >= 0;)
+        {
+            auto child = state.getChild (i);
+            const auto& id = child[parameterIdKey];
+            if (!id.isVoid() && !id.isString())
+            {
+                state.removeChild (i, nullptr);
+                continue;
+            }
+            if (child.hasProperty (parameterValueKey) &&
+                std::isnan (chain::readFiniteFloat (child[parameterValueKey], unreadable)))
+                child.removeProperty (parameterValueKey, nullptr);
+        }
+        return state;
+    }
+
+    bool isValidText (const juce::String& text)
+    {
+        const auto* bytes = text.toRawUTF8();
+        return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
+    }
+
+    bool isValidValue (const juce::var& value)
+    {
+        if (value.isString())
+            return isValidText (value.toString());
+        if (const auto* items = value.getArray())
+            for (const auto& item : *items)
+                if (!isValidValue (item))
+                    return false;
+        return true;
+    }
+
+    /** Every type, property name and text value is well-formed UTF-8. The stream reader takes
+        text bytes as they come, and the string functions then read past malformed sequences. The
+        bounded reader has already limited the depth. */
+    bool holdsOnlyValidText (const juce::ValueTree& tree)
+    {
+        if (!isValidText (tree.getType().toString()))
+            return false;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            if (!isValidText (name.toString()) || !isValidValue (tree[name]))
+                return false;
+        }
+        for (const auto& child : tree)
+            if (!holdsOnlyValidText (child))
+                return false;
+        return true;
+    }
+} // namespace
+
+void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree)
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        for (auto& layer : stageArea.stage (stage).layers)
+            layer.reset (false);
+
+    for (const auto& child : tree)
+    {
+        if (!child.hasType (curveType))
+            continue;
+        const int stage = readIndex (child, curveStageKey, -1);
+        if (stage < 0 || stage >= numStages)
+            continue;
+        auto& layer = stageArea.stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
+        // A child the curve reader refuses leaves its layer at the reset state.
+        if (!layer.fromTree (child))
+            layer.reset (false);
+    }
+}
+
+void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
+{
+    std::array<juce::ValueTree, eqnode::numSides> bySide;
+    for (const auto& child : tree)
+    {
+        if (!child.hasType (eqNodesType))
+            continue;
+        const int stage = readIndex (child, eqStageKey, -1);
+        if (stage < 0 || stage >= numStages)
+            continue;
+        bySide[(size_t) (stage + (readFlag (child, eqPreKey) ? numStages : 0))] = child;
+    }
+    for (int side = 0; side < eqnode::numSides; ++side)
+        eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, bySide[(size_t) side]);
+    eqDirty.store (1);
+}
+
+void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morph)
+{
+    std::array<juce::MemoryBlock, morphCellCount> incoming;
+    std::array<bool, morphCellCount> present{};
+    for (const auto& slot : morph)
+    {
+        if (!slot.hasType (morphSlotType))
+            continue;
+        const int index = readIndex (slot, morphIndexKey, -1);
+        const auto* data = slot[morphDataKey].getBinaryData();
+        if (index < 0 || index >= morphCellCount || data == nullptr || data->isEmpty())
+            continue;
+        incoming[(size_t) index] = *data;
+        present[(size_t) index] = true;
+    }
+
+    for (int cell = 0; cell < morphCellCount; ++cell)
+    {
+        auto& bytes = morphCellBlobs.bytes[(size_t) cell];
+        auto& filled = morphCellBlobs.filled[(size_t) cell];
+        const bool changed = filled != present[(size_t) cell] || (filled && bytes != incoming[(size_t) cell]);
+        if (!changed)
+            continue;
+        filled = present[(size_t) cell];
+        bytes = filled ? incoming[(size_t) cell] : juce::MemoryBlock();
+        morphCellsChangedByLoad = true;
+    }
+}
+
+bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall,
+                                           juce::ValueTree* loadedTree)
+{
+    const EditLock lock (*this);
+    const ChangeOrigin origin (ChangeOrigin::stateRestore);
+
+    if (bytes == nullptr || size == 0)
+        return false;
+    auto root = readStateBlob (bytes, size);
+    if (!root.hasType (stateRootType) || !holdsOnlyValidText (root))
+        return false;
+
+    // A newer format may mean its values differently, so it is refused whole rather than half
+    // understood. A state without a version comes from the first format.
+    if ((int) root.getProperty (stateVersionKey, 1) > stateVersion)
+        return false;
+
+    if (mode == 1 || mode == 2)
+    {
+        // The running instance keeps its own look and its place for the routings and cells.
+        if (mode == 2 || morphRecall)
+        {
+            root.removeChild (root.getChildWithName (slotsType), nullptr);
+            if (slotRoutingTree.isValid())
+                root.appendChild (slotRoutingTree.createCopy(), nullptr);
+        }
+        if (mode == 1)
+        {
+            root.removeChild (root.getChildWithName (morphType), nullptr);
+            const auto cells = writeMorphTree();
+            if (cells.isValid())
+                root.appendChild (cells, nullptr);
+        }
+    }
+
+    readUiProperties (root);
+
+    const auto params = root.getChildWithName (parameters.state.getType());
+    if (params.isValid())
+        parameters.replaceState (readableParameters (params));
+    changeFlags.fetch_or (engineRefreshRequest);
+
+    applyCurveSnapshotCurves (root);
+    readStateEqNodes (root);
+
+    // The node-count parameters stay as the state holds them: a host may have moved them after
+    // the curves last absorbed them, and the engine synchronisation reconciles the two.
+    for (int stage = 0; stage < numStages; ++stage)
+        captureChainOpValues (stage, -1);
+    pushSymWarpAndCollapse();
+
+    const auto slots = root.getChildWithName (slotsType);
+    slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
+    readNoGlide (root.getChildWithName (noGlideType));
+    readOverhand (root.getChildWithName (overhandType));
+
+    readStateMorphCells (root.getChildWithName (morphType));
+
+    markAllStagesDirty();
+    publishCurves (-1.0f);
+
+    if (loadedTree != nullptr)
+        *loadedTree = root;
+    return true;
+}
+
+void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const EditLock lock (*this);
+    juce::ValueTree loaded;
+    if (sizeInBytes <= 0 || !applyStateTree (data, (std::size_t) sizeInBytes, 0, false, &loaded))
+        return;
+
+    const auto preferences = loaded.getChildWithName (uiPreferencesType);
+    if (preferences.isValid())
+        uiPreferencesTree = preferences.createCopy();
+    randomizer.readHolds (loaded);
+
+    changeFlags.fetch_or (bothChangeRequests);
+    undoManager.clearUndoHistory();
+    recaptureBaseline();
+    lastAppliedQuality = -2;
+    lastAppliedCeiling = -2;
+}
+
+} // namespace shaper

@@ -1,0 +1,113 @@
+#include "support/ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace shaper
+{
+namespace
+{
+    // Curve steps record only what changed since the baseline; a run of commits with one key stays
+    // one step while each follows the last within 450 ms.
+    class UndoHistoryTest : public test::ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            processor->undoClock = [this] { return clock; };
+        }
+
+        void moveNode (float y)
+        {
+            processor->curveForEdit (2, 0).nodes[0].y = y;
+        }
+
+        int steps()
+        {
+            int count = 0;
+            while (processor->undoManager.canUndo() && processor->undo())
+                ++count;
+            for (int i = 0; i < count; ++i)
+                processor->redo();
+            return count;
+        }
+
+        std::uint32_t clock = 1000;
+    };
+
+    TEST_F (UndoHistoryTest, TheFirstCommitWithoutChangeRecordsNothing)
+    {
+        processor->commitUndoTransaction ("nothing");
+        EXPECT_FALSE (processor->undoManager.canUndo());
+    }
+
+    TEST_F (UndoHistoryTest, UndoAndRedoRestoreTheCurveAndParameters)
+    {
+        moveNode (0.5f);
+        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.8f);
+        processor->commitUndoTransaction ("edit");
+        ASSERT_TRUE (processor->undoManager.canUndo());
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
+
+        ASSERT_TRUE (processor->undo());
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
+
+        ASSERT_TRUE (processor->redo());
+        EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.5f);
+        EXPECT_FLOAT_EQ (drive->getValue(), 0.8f);
+    }
+
+    TEST_F (UndoHistoryTest, OneKeyCoalescesWithinItsWindow)
+    {
+        struct Case
+        {
+            std::uint32_t gap;
+            int steps;
+        };
+        for (const auto& c : { Case{ 450, 1 }, Case{ 451, 2 } })
+        {
+            SetUp();
+            moveNode (0.1f);
+            processor->commitUndoTransactionCoalesced ("wheel", 7);
+            clock += c.gap;
+            moveNode (0.2f);
+            processor->commitUndoTransactionCoalesced ("wheel", 7);
+            EXPECT_EQ (steps(), c.steps) << "gap " << c.gap;
+
+            // The extended step's redo reaches its newest state.
+            while (processor->undoManager.canUndo())
+                processor->undo();
+            while (processor->undoManager.canRedo())
+                processor->redo();
+            EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.2f);
+        }
+    }
+
+    TEST_F (UndoHistoryTest, AfterAnUndoTheSameKeyStartsANewStep)
+    {
+        moveNode (0.1f);
+        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        processor->undo();
+        clock += 10;
+        moveNode (0.3f);
+        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        // A new step replaces the undone one; an extension would have left none to undo.
+        EXPECT_EQ (steps(), 1);
+        processor->undo();
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+    }
+
+    TEST_F (UndoHistoryTest, ACommitInsideAWholeStateStepRecordsNothing)
+    {
+        processor->wholeStateStepDepth = 1;
+        moveNode (0.4f);
+        processor->commitUndoTransaction ("inside");
+        processor->commitUndoTransactionCoalesced ("inside", 3);
+        EXPECT_FALSE (processor->undoManager.canUndo());
+        processor->wholeStateStepDepth = 0;
+    }
+
+} // namespace
+} // namespace shaper
