@@ -3,10 +3,10 @@
 #include "params/ChangeOrigin.h"
 #include "params/NodeBank.h"
 
+#include "chain/TreeValues.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include "chain/TreeValues.h"
 
 namespace shaper
 {

@@ -142,8 +142,8 @@ void ShaperAudioProcessor::commitUndoTransaction (const juce::String& name)
         undoBaseline = *snapshot;
         undoBaselineValid = true;
     };
-    auto* action = new StateUndoAction ([restore, before] { restore (before); },
-                                        [restore, after] { restore (after); }, units);
+    auto* action =
+        new StateUndoAction ([restore, before] { restore (before); }, [restore, after] { restore (after); }, units);
     lastPushedSequence = action->getSequence();
     undoManager.beginNewTransaction (name);
     undoManager.perform (action);

@@ -155,7 +155,9 @@ namespace
             for (int flip = 0; flip < 4; ++flip)
                 noise[(size_t) random.nextInt ((int) noise.getSize())] = (char) random.nextInt (256);
             if (processor->applyStateTree (noise.getData(), noise.getSize(), 0, false, nullptr))
+            {
                 ASSERT_TRUE (processor->applyStateTree (before.getData(), before.getSize(), 0, false, nullptr));
+            }
             ASSERT_EQ (saveState (*processor), before) << "flipped state " << i;
         }
     }
