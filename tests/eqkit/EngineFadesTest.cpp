@@ -1,6 +1,8 @@
 #include "eqkit/EnableFade.h"
 #include "eqkit/EngineImpl.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,13 +12,7 @@ namespace eqkit
 {
 namespace
 {
-    EngineConfig configOf (int bands)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = 2;
-        return config;
-    }
+    using test::configOf;
 
     BandParams band (std::int32_t type, float freq, float gain, bool on = true)
     {

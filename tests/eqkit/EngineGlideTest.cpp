@@ -1,6 +1,8 @@
 #include "eqkit/CoefficientRamp.h"
 #include "eqkit/EngineImpl.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,24 +11,8 @@ namespace eqkit
 {
 namespace
 {
-    EngineConfig configOf (int bands)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = 2;
-        return config;
-    }
-
-    BandParams band (std::int32_t type, float freq, float gain, std::int32_t structure = 0, float slope = 12.0f)
-    {
-        BandParams p;
-        p.type = type;
-        p.freq = freq;
-        p.gain = gain;
-        p.structure = structure;
-        p.slope = slope;
-        return p;
-    }
+    using test::band;
+    using test::configOf;
 
     void silence (Engine::Impl& engine, int frames)
     {

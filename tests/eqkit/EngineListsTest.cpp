@@ -1,6 +1,8 @@
 #include "eqkit/Engine.h"
 #include "eqkit/EngineImpl.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,26 +11,10 @@ namespace eqkit
 {
 namespace
 {
+    using test::band;
+    using test::configOf;
+
     constexpr double pi = 3.14159265358979323846;
-
-    EngineConfig configOf (int bands)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = 2;
-        return config;
-    }
-
-    BandParams band (std::int32_t type, float freq, float gain, std::int32_t structure = 0, float slope = 12.0f)
-    {
-        BandParams p;
-        p.type = type;
-        p.freq = freq;
-        p.gain = gain;
-        p.structure = structure;
-        p.slope = slope;
-        return p;
-    }
 
     void feed (Engine::Impl& engine, float value, int frames)
     {

@@ -1,6 +1,8 @@
 #include "eqkit/EngineImpl.h"
 #include "eqkit/StereoPlacement.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,7 @@ namespace eqkit
 {
 namespace
 {
-    EngineConfig configOf (int bands, int channels = 2)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = channels;
-        return config;
-    }
+    using test::configOf;
 
     BandParams placed (float linka, float linkb, float angle)
     {

@@ -1,5 +1,7 @@
 #include "eqkit/Engine.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,13 +11,7 @@ namespace eqkit
 {
 namespace
 {
-    EngineConfig configOf (int bands)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = 2;
-        return config;
-    }
+    using test::configOf;
 
     BandParams bandOf (std::int32_t type, float weight = 1.0f, float linka = 1.0f, float linkb = 1.0f)
     {

@@ -1,6 +1,8 @@
 #include "eqkit/Engine.h"
 #include "eqkit/EngineImpl.h"
 
+#include "EngineTestBands.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,15 +17,9 @@ namespace eqkit
 {
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
+    using test::configOf;
 
-    EngineConfig configOf (int bands, int channels)
-    {
-        EngineConfig config;
-        config.bandCount = bands;
-        config.channelCount = channels;
-        return config;
-    }
+    constexpr double pi = 3.14159265358979323846;
 
     BandParams bell (float freq, float gain)
     {
