@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/FreshTempFolder.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace shaper::test
@@ -10,10 +12,8 @@ class LibraryTestFolder
 {
 public:
     LibraryTestFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("quorvanel-library-test", {}, false))
+        : folder (makeFreshTempFolder ("quorvanel-library-test"))
     {
-        folder.createDirectory();
     }
     ~LibraryTestFolder() { folder.deleteRecursively (false); }
     LibraryTestFolder (const LibraryTestFolder&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FreshTempFolder.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <gtest/gtest.h>
@@ -114,10 +115,8 @@ inline bool makeFifo (const juce::File& file)
 struct TempFolder
 {
     TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("skin-test", {}, false))
+        : folder (shaper::test::makeFreshTempFolder ("skin-test"))
     {
-        folder.createDirectory();
     }
     ~TempFolder() { folder.deleteRecursively(); }
 
