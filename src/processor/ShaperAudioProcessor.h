@@ -717,6 +717,13 @@ public:
     StageArea stageArea;
 
 private:
+    enum class CurveShapeAmount
+    {
+        symmetry,
+        collapse
+    };
+    // setSymWarp and setQcCollapse: the same steps on their two fields.
+    void setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which);
     // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
     class EqDirtyListener : public juce::AudioProcessorParameter::Listener
     {

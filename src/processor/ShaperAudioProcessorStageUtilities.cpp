@@ -111,64 +111,42 @@ void ShaperAudioProcessor::setNoGlideMask (int stage, std::uint8_t mask)
 
 void ShaperAudioProcessor::setSymWarp (int stage, float amount, int mode)
 {
-    if (stage < 0 || stage >= numStages || !std::isfinite (amount))
-        return;
-    const float a = std::clamp (amount, 0.0f, 1.0f);
-    auto& record = stageArea.stage (stage);
-    auto& state = curveEdits.stages[(size_t) stage];
-
-    if (mode == audioMode)
-    {
-        record.audio.audioModels[layerA].symW = a;
-        record.audio.audioModels[layerB].symW = a;
-        record.audio.audioSymW = a;
-        for (int s = 0; s < numStages; ++s)
-            stageArea.stage (s).audio.rebakeRequested = { 1, 1 };
-        return;
-    }
-
-    record.layers[layerA].symW = a;
-    record.layers[layerB].symW = a;
-    state.symW = a;
-    if (state.ghost != nullptr && state.ghost->symW != a)
-    {
-        state.ghost->symW = a;
-        ++state.ghostRevision;
-    }
-    for (int s = 0; s < numStages; ++s)
-    {
-        auto& other = stageArea.stage (s);
-        if (mode == 0)
-            other.curveDirty = { true, true };
-        else if (other.gridMode)
-            other.curveDirty[layerA] = true;
-    }
+    setCurveShapeAmount (stage, amount, mode, CurveShapeAmount::symmetry);
 }
 
 void ShaperAudioProcessor::setQcCollapse (int stage, float amount, int mode)
 {
+    setCurveShapeAmount (stage, amount, mode, CurveShapeAmount::collapse);
+}
+
+// Symmetry and quadrant collapse are set alike: on both layers of the stage (or of its audio
+// models), on its ghost, then every stage's curves are marked for a new bake.
+void ShaperAudioProcessor::setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which)
+{
     if (stage < 0 || stage >= numStages || !std::isfinite (amount))
         return;
     const float a = std::clamp (amount, 0.0f, 1.0f);
+    const auto field = [which] (auto& holder) -> float&
+    { return which == CurveShapeAmount::symmetry ? holder.symW : holder.qcColl; };
     auto& record = stageArea.stage (stage);
     auto& state = curveEdits.stages[(size_t) stage];
 
     if (mode == audioMode)
     {
-        record.audio.audioModels[layerA].qcColl = a;
-        record.audio.audioModels[layerB].qcColl = a;
-        record.audio.audioQcColl = a;
+        field (record.audio.audioModels[layerA]) = a;
+        field (record.audio.audioModels[layerB]) = a;
+        (which == CurveShapeAmount::symmetry ? record.audio.audioSymW : record.audio.audioQcColl) = a;
         for (int s = 0; s < numStages; ++s)
             stageArea.stage (s).audio.rebakeRequested = { 1, 1 };
         return;
     }
 
-    record.layers[layerA].qcColl = a;
-    record.layers[layerB].qcColl = a;
-    state.qcColl = a;
-    if (state.ghost != nullptr && state.ghost->qcColl != a)
+    field (record.layers[layerA]) = a;
+    field (record.layers[layerB]) = a;
+    field (state) = a;
+    if (state.ghost != nullptr && field (*state.ghost) != a)
     {
-        state.ghost->qcColl = a;
+        field (*state.ghost) = a;
         ++state.ghostRevision;
     }
     for (int s = 0; s < numStages; ++s)

@@ -1,6 +1,7 @@
 #include "editor/EditorValues.h"
 
 #include "params/ParamIds.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace
 using namespace shaper::ui;
 
 // A processor holding only the first stage's spread, enough for the readers.
-struct SpreadProcessor : juce::AudioProcessor
+struct SpreadProcessor : shaper::test::BareProcessor
 {
     juce::AudioProcessorValueTreeState state{ *this, nullptr, "TEST", layout() };
 
@@ -23,21 +24,6 @@ struct SpreadProcessor : juce::AudioProcessor
     }
 
     const juce::String getName() const override { return "spread"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 TEST (EditorValues, ParameterValueAndStageSpread)

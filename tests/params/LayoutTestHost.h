@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/ParameterLayout.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,7 @@ namespace shaper::test
 
 // A bare processor that carries the host parameter layout, so the layout can be inspected the way
 // a host sees it without the rest of the plug-in.
-class LayoutTestHost : public juce::AudioProcessor
+class LayoutTestHost : public BareProcessor
 {
 public:
     LayoutTestHost()
@@ -20,21 +21,6 @@ public:
     }
 
     const juce::String getName() const override { return "LayoutTestHost"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     /** Each parameter's group path ("c2r1/c2r1_nodes"), empty for ungrouped ones. */
     std::map<const juce::AudioProcessorParameter*, juce::String> groupPaths() const
