@@ -25,6 +25,7 @@
 #include "processor/MorphCellSnapshot.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
+#include "processor/RoutingSendSnapshot.h"
 #include "processor/StageFrameState.h"
 #include "processor/StageKernelState.h"
 #include "processor/StageRecord.h"
@@ -553,6 +554,11 @@ public:
     void applyCurveSnapshotCurves (const juce::ValueTree& tree);
     /** Every side's EQ nodes from the "EQNODES" children of tree; absent sides take defaults. */
     void readStateEqNodes (const juce::ValueTree& tree);
+    /** Sets on a loaded root the running values of the interface properties that do not travel
+        with presets (those the running state writes). */
+    void keepInstanceUiProperties (juce::ValueTree& root) const;
+    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value. */
+    void keepInstanceParameters (juce::ValueTree& state) const;
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
     /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
@@ -592,6 +598,62 @@ public:
     int wholeStateStepDepth = 0;
     /** The coalescing clock in milliseconds; empty for the framework's counter. Tests replace it. */
     std::function<std::uint32_t()> undoClock;
+
+    //==============================================================================
+    // Whole-state steps: loads and larger operations recorded as one step that restores the
+    // whole state bytes (message thread, inside the edit lock).
+
+    // One open whole-state step: it keeps the bytes from before its operation and, when pushed,
+    // records one step if the state changed. Steps nest; only the outermost one records.
+    class WholeStateStep
+    {
+    public:
+        explicit WholeStateStep (ShaperAudioProcessor& owner);
+        ~WholeStateStep();
+
+        /** Records the step named name when the state changed; true when one was recorded. The
+            creator then recaptures the curve baseline and sends the state-restored notice. */
+        bool push (const juce::String& name);
+
+        /** Called after every undo and redo of the recorded step; may stay empty. */
+        std::function<void()> afterCallback;
+
+        WholeStateStep (const WholeStateStep&) = delete;
+        WholeStateStep& operator= (const WholeStateStep&) = delete;
+
+    private:
+        void end();
+
+        ShaperAudioProcessor& processor;
+        juce::MemoryBlock before;
+        bool active = true;
+    };
+
+    /** Runs edit as one whole-state step named name; returns the edit's result. */
+    bool runWholeStateStep (const juce::String& name, const std::function<bool()>& edit);
+    /** Loads state bytes in a mode of applyStateTree as one step; afterApply (may be empty) runs
+        once the bytes are applied. False, with nothing changed or recorded, for refused bytes. */
+    bool applyStateBlobUndoable (const void* bytes, std::size_t size, const juce::String& name, int mode,
+                                 const std::function<void()>& afterApply);
+    /** Replaces the whole state by whole-state bytes without recording a step. */
+    void restoreWholeState (const juce::MemoryBlock& bytes);
+    /** Loads a preset file (cells kept) as the step "Load preset <name>"; false, with nothing
+        changed, for a file that is absent, no regular file, empty, too large or unreadable. */
+    bool loadPresetFile (const juce::File& file);
+    /** The state bytes of a freshly made processor, made once per process. */
+    static const juce::MemoryBlock& factoryDefaultState();
+    /** Loads the factory default state as the step "Initialize". */
+    bool resetToFactoryDefault();
+    /** Tells the open editor, on the message thread, that the state was replaced. */
+    void notifyStateRestored();
+    /** The open editor's handler of the state-restored notice; the editor sets and clears it. */
+    std::function<void()> editorNotificationCallback;
+    /** Wavetable sources the bytes of open whole-state steps name, kept until a step takes them. */
+    std::vector<std::shared_ptr<const void>> pendingKeepAlive;
+    /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
+    std::atomic<std::uint64_t> routingChangeMask{ 0 };
+    /** ORs the sends that differ from those recorded into routingChangeMask. */
+    void markChangedRoutingSends (const RoutingSendSnapshot& recorded);
 
     //==============================================================================
     // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside

@@ -2,11 +2,15 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/NodeBank.h"
+#include "params/ParamRule.h"
+
+#include "chain/OpUid.h"
 
 #include "chain/TreeValues.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace shaper
 {
@@ -34,6 +38,7 @@ namespace
     const juce::Identifier morphDataKey{ "data" };
     const juce::Identifier parameterIdKey{ "id" };
     const juce::Identifier parameterValueKey{ "value" };
+    const juce::Identifier parameterChildType{ "PARAM" };
 
     /** An integer property that is really an integer (absent or anything else gives fallback). */
     int readIndex (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)
@@ -114,6 +119,49 @@ namespace
         return true;
     }
 } // namespace
+
+void ShaperAudioProcessor::keepInstanceUiProperties (juce::ValueTree& root) const
+{
+    // Properties the running state leaves unwritten (at their defaults) are not carried over, so
+    // the loaded ones stand: the stage colours come from the preset only while none is set here.
+    juce::ValueTree current (stateRootType);
+    writeUiProperties (current);
+    for (int i = 0; i < current.getNumProperties(); ++i)
+    {
+        const auto name = current.getPropertyName (i);
+        if (ParamRule::scopeOf (name.toString()) != ParamRule::stageBound)
+            root.setProperty (name, current[name], nullptr);
+    }
+}
+
+void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state) const
+{
+    // Every instance parameter keeps its current value, snapped to a legal one; a stored child of
+    // it takes that value and a missing one is added, so it does not fall back to its default.
+    std::map<juce::String, std::pair<float, bool>> keep;
+    for (auto* parameter : parameterDefaults.nonStageParameters())
+        keep.emplace (parameter->paramID, std::make_pair (parameter->convertFrom0to1 (parameter->getValue()), false));
+
+    for (auto child : state)
+    {
+        const auto found = keep.find (child[parameterIdKey].toString());
+        if (found == keep.end() || found->second.second)
+            continue;
+        child.setProperty (parameterValueKey, found->second.first, nullptr);
+        found->second.second = true;
+    }
+    for (auto* parameter : parameterDefaults.nonStageParameters())
+    {
+        auto& entry = keep[parameter->paramID];
+        if (entry.second)
+            continue;
+        juce::ValueTree child (parameterChildType);
+        child.setProperty (parameterIdKey, parameter->paramID, nullptr);
+        child.setProperty (parameterValueKey, entry.first, nullptr);
+        state.appendChild (child, nullptr);
+        entry.second = true;
+    }
+}
 
 void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree)
 {
@@ -198,9 +246,11 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     if ((int) root.getProperty (stateVersionKey, 1) > stateVersion)
         return false;
 
-    if (mode == 1 || mode == 2)
+    const bool keepsInstance = mode == 1 || mode == 2;
+    if (keepsInstance)
     {
         // The running instance keeps its own look and its place for the routings and cells.
+        keepInstanceUiProperties (root);
         if (mode == 2 || morphRecall)
         {
             root.removeChild (root.getChildWithName (slotsType), nullptr);
@@ -220,8 +270,18 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     const auto params = root.getChildWithName (parameters.state.getType());
     if (params.isValid())
-        parameters.replaceState (readableParameters (params));
+    {
+        auto state = readableParameters (params);
+        if (keepsInstance)
+            keepInstanceParameters (state);
+        parameters.replaceState (state);
+    }
     changeFlags.fetch_or (engineRefreshRequest);
+
+    // Loaded nodes and ops get uids of their own, so that a preset loaded twice, or into a state
+    // it came from, never shares an identity with what is already there.
+    if (mode == 1 && !morphRecall)
+        chain::remintTreeUids (root);
 
     applyCurveSnapshotCurves (root);
     readStateEqNodes (root);
@@ -262,6 +322,7 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
     changeFlags.fetch_or (bothChangeRequests);
     undoManager.clearUndoHistory();
     recaptureBaseline();
+    notifyStateRestored();
     lastAppliedQuality = -2;
     lastAppliedCeiling = -2;
 }

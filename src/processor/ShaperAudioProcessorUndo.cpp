@@ -141,6 +141,7 @@ void ShaperAudioProcessor::commitUndoTransaction (const juce::String& name)
             return;
         undoBaseline = *snapshot;
         undoBaselineValid = true;
+        notifyStateRestored();
     };
     auto* action =
         new StateUndoAction ([restore, before] { restore (before); }, [restore, after] { restore (after); }, units);

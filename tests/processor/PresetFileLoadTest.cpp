@@ -1,0 +1,146 @@
+#include "support/FreshTempFolder.h"
+#include "support/ProcessorFixture.h"
+
+#include "state/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shaper
+{
+namespace
+{
+    // A preset file loads as one undoable step that keeps the running cells; a file that cannot be
+    // read or holds no state changes nothing, records nothing and says so in the log.
+    class PresetFileLoadTest : public test::ProcessorFixture
+    {
+    protected:
+        struct CollectingLogger : juce::Logger
+        {
+            void logMessage (const juce::String& message) override { messages.add (message); }
+            juce::StringArray messages;
+        };
+
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            folder = test::makeFreshTempFolder ("quorvanel-preset-load");
+            juce::Logger::setCurrentLogger (&logger);
+        }
+
+        void TearDown() override
+        {
+            juce::Logger::setCurrentLogger (nullptr);
+            folder.deleteRecursively();
+        }
+
+        /** A preset saved by another processor whose drive and one curve differ from a fresh one. */
+        juce::File savePreset (const juce::String& fileName)
+        {
+            const std::unique_ptr<ShaperAudioProcessor> source (
+                static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+            source->curveForEdit (3, 0).nodes[0].y = 0.35f;
+            const auto file = folder.getChildFile (fileName);
+            EXPECT_TRUE (source->savePresetFile (file, std::nullopt));
+            return file;
+        }
+
+        juce::MemoryBlock wholeState()
+        {
+            juce::MemoryBlock bytes;
+            processor->captureWholeState (bytes);
+            return bytes;
+        }
+
+        juce::File folder;
+        CollectingLogger logger;
+    };
+
+    TEST_F (PresetFileLoadTest, AGoodPresetLoadsAsOneNamedStepThatUndoesWhole)
+    {
+        const auto file = savePreset ("Warm.pad.quorvanelpreset");
+        processor->morphCellBlobs.filled[2] = true;
+        processor->morphCellBlobs.bytes[2] = juce::MemoryBlock ("cell", 4);
+        const auto before = wholeState();
+
+        ASSERT_TRUE (processor->loadPresetFile (file));
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Warm.pad");
+        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f);
+        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+        EXPECT_TRUE (processor->morphCellBlobs.filled[2]);
+        EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");
+
+        ASSERT_TRUE (processor->undo());
+        EXPECT_EQ (wholeState(), before);
+        ASSERT_TRUE (processor->redo());
+        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+    }
+
+    TEST_F (PresetFileLoadTest, FilesThatHoldNoPresetChangeNothing)
+    {
+        const auto good = savePreset ("good.quorvanelpreset");
+        juce::MemoryBlock goodBytes;
+        ASSERT_TRUE (good.loadFileAsData (goodBytes));
+
+        std::vector<std::pair<juce::String, juce::File>> bad;
+        const auto write = [&] (const juce::String& name, const juce::MemoryBlock& bytes)
+        {
+            const auto file = folder.getChildFile (name);
+            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            bad.emplace_back (name, file);
+        };
+        write ("empty.quorvanelpreset", {});
+        write ("truncated.quorvanelpreset", juce::MemoryBlock (goodBytes.getData(), goodBytes.getSize() / 2));
+        juce::MemoryBlock noise (4096);
+        juce::Random random (29);
+        random.fillBitsRandomly (noise.getData(), noise.getSize());
+        write ("noise.quorvanelpreset", noise);
+        juce::ValueTree part ("ZEMRAPART");
+        juce::MemoryOutputStream partStream;
+        part.writeToStream (partStream);
+        write ("part.quorvanelpreset", partStream.getMemoryBlock());
+        bad.emplace_back ("missing", folder.getChildFile ("missing.quorvanelpreset"));
+
+        const auto sub = folder.getChildFile ("folder.quorvanelpreset");
+        ASSERT_TRUE (sub.createDirectory().wasOk());
+        bad.emplace_back ("folder", sub);
+
+        const auto fifo = folder.getChildFile ("fifo.quorvanelpreset");
+        ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+        bad.emplace_back ("fifo", fifo);
+
+        // A file over the cap is refused by its size before a byte is read; a sparse one will do.
+        const auto huge = folder.getChildFile ("huge.quorvanelpreset");
+        ASSERT_TRUE (huge.replaceWithData (goodBytes.getData(), goodBytes.getSize()));
+        ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) presets::maxPresetFileBytes + 1), 0);
+        bad.emplace_back ("over the cap", huge);
+
+        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->commitUndoTransaction ("edit");
+        const auto before = wholeState();
+        for (const auto& [name, file] : bad)
+        {
+            logger.messages.clear();
+            EXPECT_FALSE (processor->loadPresetFile (file)) << name;
+            EXPECT_EQ (wholeState(), before) << name;
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit") << name;
+            EXPECT_EQ (logger.messages.size(), 1) << name;
+            EXPECT_TRUE (logger.messages.joinIntoString ("").contains (file.getFileName())) << name;
+        }
+
+        // Every cut of a good preset is refused whole.
+        const auto cut = folder.getChildFile ("cut.quorvanelpreset");
+        for (std::size_t size = 1; size < goodBytes.getSize(); size += 97)
+        {
+            ASSERT_TRUE (cut.replaceWithData (goodBytes.getData(), size));
+            ASSERT_FALSE (processor->loadPresetFile (cut)) << size;
+            ASSERT_EQ (wholeState(), before) << size;
+        }
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
+    }
+
+} // namespace
+} // namespace shaper

@@ -1,0 +1,366 @@
+#include "support/ProcessorFixture.h"
+
+#include "state/StateUndoAction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    // Loads and larger operations become one undo step that restores the whole state; steps nest,
+    // and curve commits inside a step record nothing of their own.
+    class WholeStateStepTest : public test::ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProcessorFixture::SetUp();
+            processor->undoClock = [this] { return clock; };
+        }
+
+        juce::MemoryBlock wholeState()
+        {
+            juce::MemoryBlock bytes;
+            processor->captureWholeState (bytes);
+            return bytes;
+        }
+
+        /** A parameter, a curve layer and an EQ node away from where they are. */
+        void changeEverything (float amount)
+        {
+            processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
+            processor->curveForEdit (3, 0).nodes[0].y = amount;
+            // Whole decibels: the loader snaps a node's gain to its grid, which these lie on.
+            auto& bank = processor->eqNodeBank (14);
+            bank.values[0] = bank.values[0] + std::round (amount * 10.0f);
+        }
+
+        int steps()
+        {
+            int count = 0;
+            while (processor->undoManager.canUndo() && processor->undo())
+                ++count;
+            for (int i = 0; i < count; ++i)
+                processor->redo();
+            return count;
+        }
+
+        std::uint32_t clock = 1000;
+    };
+
+    TEST_F (WholeStateStepTest, AStepWithoutChangeRecordsNothingAndReturnsTheEditsResult)
+    {
+        for (const bool result : { true, false })
+        {
+            int runs = 0;
+            EXPECT_EQ (processor->runWholeStateStep ("nothing",
+                                                     [&]
+                                                     {
+                                                         ++runs;
+                                                         return result;
+                                                     }),
+                       result);
+            EXPECT_EQ (runs, 1);
+            EXPECT_FALSE (processor->undoManager.canUndo());
+            EXPECT_EQ (processor->wholeStateStepDepth, 0);
+        }
+        // A changing edit that reports failure is still recorded; the result is the edit's.
+        EXPECT_FALSE (processor->runWholeStateStep ("failed",
+                                                    [&]
+                                                    {
+                                                        changeEverything (0.3f);
+                                                        return false;
+                                                    }));
+        EXPECT_EQ (steps(), 1);
+    }
+
+    TEST_F (WholeStateStepTest, UndoAndRedoRestoreParametersCurvesAndEqNodes)
+    {
+        const auto before = wholeState();
+        EXPECT_TRUE (processor->runWholeStateStep ("Apply stage part",
+                                                   [&]
+                                                   {
+                                                       changeEverything (0.7f);
+                                                       return true;
+                                                   }));
+        const auto after = wholeState();
+        ASSERT_NE (before, after);
+        EXPECT_EQ (steps(), 1);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply stage part");
+
+        ASSERT_TRUE (processor->undo());
+        EXPECT_EQ (wholeState(), before);
+        const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+
+        ASSERT_TRUE (processor->redo());
+        EXPECT_EQ (wholeState(), after);
+        EXPECT_FLOAT_EQ (drive->getValue(), 0.7f);
+        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.7f);
+
+        // Each restore makes the restored state the curve baseline: nothing left to commit.
+        processor->commitUndoTransaction ("nothing");
+        EXPECT_EQ (steps(), 1);
+    }
+
+    TEST_F (WholeStateStepTest, ANestedStepNeverRecordsAndTheOuterOneRecordsOnce)
+    {
+        const auto before = wholeState();
+        processor->runWholeStateStep ("outer",
+                                      [&]
+                                      {
+                                          changeEverything (0.2f);
+                                          EXPECT_TRUE (processor->runWholeStateStep ("inner",
+                                                                                     [&]
+                                                                                     {
+                                                                                         changeEverything (0.5f);
+                                                                                         return true;
+                                                                                     }));
+                                          EXPECT_EQ (processor->wholeStateStepDepth, 1);
+                                          EXPECT_FALSE (processor->undoManager.canUndo());
+                                          return true;
+                                      });
+        EXPECT_EQ (steps(), 1);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "outer");
+        processor->undo();
+        EXPECT_EQ (wholeState(), before);
+    }
+
+    TEST_F (WholeStateStepTest, CurveCommitsInsideAStepAreUndoneWithIt)
+    {
+        processor->runWholeStateStep ("step",
+                                      [&]
+                                      {
+                                          processor->curveForEdit (2, 0).nodes[0].y = 0.4f;
+                                          processor->commitUndoTransaction ("curve");
+                                          processor->commitUndoTransactionCoalesced ("wheel", 4);
+                                          return true;
+                                      });
+        EXPECT_EQ (steps(), 1);
+        processor->undo();
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+    }
+
+    TEST_F (WholeStateStepTest, ACoalescedRunDoesNotReachAcrossAWholeStateStep)
+    {
+        processor->curveForEdit (2, 0).nodes[0].y = 0.1f;
+        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        processor->runWholeStateStep ("step",
+                                      [&]
+                                      {
+                                          changeEverything (0.6f);
+                                          return true;
+                                      });
+        clock += 10;
+        processor->curveForEdit (2, 0).nodes[0].y = 0.2f;
+        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        EXPECT_EQ (steps(), 3);
+    }
+
+    TEST_F (WholeStateStepTest, AStepEndedWithoutPushRecordsNothing)
+    {
+        {
+            ShaperAudioProcessor::WholeStateStep step (*processor);
+            EXPECT_EQ (processor->wholeStateStepDepth, 1);
+            changeEverything (0.4f);
+        }
+        EXPECT_EQ (processor->wholeStateStepDepth, 0);
+        EXPECT_FALSE (processor->undoManager.canUndo());
+
+        ShaperAudioProcessor::WholeStateStep step (*processor);
+        changeEverything (0.8f);
+        EXPECT_TRUE (step.push ("once"));
+        EXPECT_FALSE (step.push ("twice"));
+        EXPECT_EQ (processor->wholeStateStepDepth, 0);
+        EXPECT_EQ (steps(), 1);
+    }
+
+    TEST_F (WholeStateStepTest, TheAfterCallbackRunsAfterEveryUndoAndRedo)
+    {
+        int calls = 0;
+        {
+            ShaperAudioProcessor::WholeStateStep step (*processor);
+            step.afterCallback = [&] { ++calls; };
+            changeEverything (0.3f);
+            ASSERT_TRUE (step.push ("with callback"));
+        }
+        EXPECT_EQ (calls, 0);
+        processor->undo();
+        processor->redo();
+        processor->undo();
+        EXPECT_EQ (calls, 3);
+    }
+
+    TEST_F (WholeStateStepTest, TheFactoryDefaultIsAFreshProcessorsStateAndLoadsUndoably)
+    {
+        const std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        juce::MemoryBlock freshBytes;
+        fresh->getStateInformation (freshBytes);
+        EXPECT_EQ (ShaperAudioProcessor::factoryDefaultState(), freshBytes);
+        EXPECT_EQ (&ShaperAudioProcessor::factoryDefaultState(), &ShaperAudioProcessor::factoryDefaultState());
+
+        changeEverything (0.9f);
+        processor->commitUndoTransaction ("edit");
+        const auto edited = wholeState();
+
+        ASSERT_TRUE (processor->resetToFactoryDefault());
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Initialize");
+        juce::MemoryBlock reset;
+        processor->getStateInformation (reset);
+        EXPECT_EQ (reset, freshBytes);
+
+        processor->undo();
+        EXPECT_EQ (wholeState(), edited);
+
+        processor->undo();
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+    }
+
+    TEST_F (WholeStateStepTest, RefusedBytesRecordNothingAndChangeNothing)
+    {
+        changeEverything (0.3f);
+        processor->commitUndoTransaction ("edit");
+        const auto before = wholeState();
+        const auto& good = ShaperAudioProcessor::factoryDefaultState();
+        const juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+        const juce::MemoryBlock noise ("not a state at all", 18);
+        for (const auto* bytes : { &truncated, &noise })
+        {
+            int afterApplyCalls = 0;
+            EXPECT_FALSE (processor->applyStateBlobUndoable (bytes->getData(), bytes->getSize(), "Load", 0,
+                                                             [&] { ++afterApplyCalls; }));
+            EXPECT_EQ (afterApplyCalls, 0);
+            EXPECT_EQ (wholeState(), before);
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
+            EXPECT_EQ (processor->wholeStateStepDepth, 0);
+        }
+        EXPECT_EQ (steps(), 1);
+    }
+
+    TEST_F (WholeStateStepTest, TheHistoryKeepsAtLeast64StepsWithinItsUnitLimit)
+    {
+        struct Case
+        {
+            int steps;
+            int units;
+            int kept;
+        };
+        for (const auto& c : { Case{ 65, 300'000, 64 }, Case{ 100, 100, 100 } })
+        {
+            processor->undoManager.clearUndoHistory();
+            for (int i = 0; i < c.steps; ++i)
+            {
+                processor->undoManager.beginNewTransaction ("step " + juce::String (i));
+                processor->undoManager.perform (new StateUndoAction ({}, {}, c.units));
+            }
+            int kept = 0;
+            juce::String oldest;
+            while (processor->undoManager.canUndo())
+            {
+                oldest = processor->undoManager.getUndoDescription();
+                processor->undoManager.undo();
+                ++kept;
+            }
+            EXPECT_EQ (kept, c.kept) << c.steps << " steps of " << c.units;
+            EXPECT_EQ (oldest, "step " + juce::String (c.steps - c.kept));
+        }
+    }
+
+} // namespace
+} // namespace shaper
+
+namespace shaper
+{
+namespace
+{
+    // The state-restored notice reaches the open editor's handler on the message thread, and only
+    // while that editor still exists.
+    class StateRestoredNoticeTest : public ::testing::Test
+    {
+    protected:
+        struct Editor : juce::AudioProcessorEditor
+        {
+            explicit Editor (juce::AudioProcessor& owner)
+                : juce::AudioProcessorEditor (owner)
+            {
+            }
+            void paint (juce::Graphics&) override {}
+        };
+
+        struct ProcessorWithEditor : ShaperAudioProcessor
+        {
+            juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+            bool hasEditor() const override { return true; }
+        };
+
+        void SetUp() override
+        {
+            processor = std::make_unique<ProcessorWithEditor>();
+            processor->editorNotificationCallback = [this] { ++notices; };
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.reset();
+        }
+
+        void openEditor() { editor.reset (processor->createEditorIfNeeded()); }
+
+        static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+
+        void restore()
+        {
+            juce::MemoryBlock bytes;
+            processor->getStateInformation (bytes);
+            processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        }
+
+        std::unique_ptr<ProcessorWithEditor> processor;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        int notices = 0;
+    };
+
+    TEST_F (StateRestoredNoticeTest, TheOpenEditorIsToldAfterTheRestore)
+    {
+        openEditor();
+        ASSERT_NE (processor->getActiveEditor(), nullptr);
+        restore();
+        EXPECT_EQ (notices, 0); // asynchronous: not from inside the restore
+        deliverMessages();
+        EXPECT_EQ (notices, 1);
+
+        // Every kind of replacement sends it: whole-state steps, their undo and curve-step undo.
+        processor->runWholeStateStep ("step",
+                                      [&]
+                                      {
+                                          processor->curveForEdit (2, 0).nodes[0].y = 0.3f;
+                                          return true;
+                                      });
+        processor->undo();
+        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->commitUndoTransaction ("curve");
+        processor->undo();
+        deliverMessages();
+        EXPECT_EQ (notices, 4);
+    }
+
+    TEST_F (StateRestoredNoticeTest, ANoticePostedWhileTheEditorClosesCallsNothing)
+    {
+        openEditor();
+        restore();
+        editor.reset();
+        deliverMessages();
+        EXPECT_EQ (notices, 0);
+
+        restore(); // no editor open at all
+        deliverMessages();
+        EXPECT_EQ (notices, 0);
+    }
+
+} // namespace
+} // namespace shaper
