@@ -152,10 +152,6 @@ struct CurveEditState
     std::array<std::atomic<bool>, 2> curveSplitChanged{};
     /** Set while the constructor runs the mode-0 synchronisation: no glides. */
     bool constructionGuard = false;
-    /** [any thread] Bit s: EQ side s needs an engine; served by the tick. */
-    std::atomic<std::uint32_t> pendingEngineMask{ 0 };
-    /** [any thread] EQ side s has its engine. */
-    std::array<std::atomic<bool>, numEqSides> eqEngineCreated{};
     /** When the model side last saw the rendered-block counter move, for "audio ran recently". */
     std::uint32_t lastSeenBlockCount = 0;
     double lastBlockSeenMs = -1.0e9;

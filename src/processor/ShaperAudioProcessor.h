@@ -213,6 +213,37 @@ public:
         ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
     void clearLookaheadRings (int factor, bool stageRings) noexcept;
 
+    //==============================================================================
+    // Stage EQ engines (ShaperAudioProcessorEqEngines.cpp). Sides 0-11 are the main EQs of stages
+    // 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in prepare,
+    // published once complete and kept for the processor's life; the audio thread asks for one
+    // through the engine request mask, which the tick serves.
+
+    /** [message thread, prepare] The side's engine, made when the side has a node on or when
+        forced; prepared for the processor's EQ rate and block when a rate is known. Null for a
+        side outside 0-23 and for a side without an engine and without a node on. */
+    StageEqEngine* ensureEqEngine (int side, bool forced);
+    /** [any thread] On the message thread ensureEqEngine without forcing; elsewhere (the audio
+        thread, a worker) only raises the side's bit in the request mask when a node is on. */
+    void ensureStageEqEngine (int side);
+    /** [audio thread, prepare] Stores the processor's EQ rate and block, prepares the stage's
+        present engines for them, and clears the stage's EQ flags and its pre-EQ mask bit. */
+    void prepareStageEqEngines (int stage, double rate, int block) noexcept;
+    /** [audio thread, prepare] Raises the EQ revision, resets both engines of the stage and takes
+        their activity afresh (with the pre-EQ mask bit). */
+    void refreshStageEqActivity (int stage) noexcept;
+    /** [audio thread] The stage's pre-EQ activity and its bit in the pre-EQ mask. */
+    void setStagePreEqActive (int stage, bool active) noexcept;
+    bool hasStageEqEngine (int side) const noexcept;
+    /** [any thread] Bit s: side s waits for its engine. */
+    std::uint32_t getPendingEngineMask() const noexcept { return kernelState.eqEngineRequestMask.load(); }
+    /** [any thread] The rate and block size new engines are prepared for (0 before prepare). */
+    double getEqRate() const noexcept { return eqRate.load(); }
+    int getEqBlockSize() const noexcept { return eqBlockSize.load(); }
+    /** [any thread] Engines made so far, and the count of stage EQ resets. */
+    int getEqEngineCount() const noexcept { return eqEngineCount.load(); }
+    int getEqRevision() const noexcept { return eqRevision.load(); }
+
     /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
     StageKernelState& getKernelState() noexcept { return kernelState; }
     const StageKernelState& getKernelState() const noexcept { return kernelState; }
@@ -745,11 +776,6 @@ public:
     void pushSymWarpAndCollapse();
     void syncStageSymWarp (int stage);
     void invalidateStageSymmetry() noexcept;
-    /** Creates the side's engine when a node is on; on the audio thread only marks the side. */
-    void ensureStageEqEngine (int side);
-    void ensureEqEngine (int side, bool forced);
-    bool hasStageEqEngine (int side) const noexcept { return curveEdits.eqEngineCreated[(size_t) side].load(); }
-    std::uint32_t getPendingEngineMask() const noexcept { return curveEdits.pendingEngineMask.load(); }
     static bool canDisableGlide (const juce::String& parameterId);
     bool isGlideDisabled (const juce::String& parameterId) const;
     bool anyStageUsesChanInd() const noexcept { return layersSplit(); }
@@ -893,7 +919,6 @@ private:
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
-    void createRequestedEqEngines();
     bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     void consumeMotionEvents (int numSamples, bool offline) noexcept;
@@ -986,6 +1011,15 @@ private:
     std::atomic<float> hostTempo{ 120.0f }; // written by the renderer, read by the model side
     int lookaheadCapacity = 0;
     int interpolationMode = -1;
+
+    // Stage EQ engines: the rate and block new engines are prepared for, written by prepare and by
+    // the renderer's oversampling change and read by whoever makes an engine; the mutex keeps two
+    // makers from building one side twice. Never taken on the audio thread.
+    std::atomic<double> eqRate{ 0.0 };
+    std::atomic<int> eqBlockSize{ 0 };
+    std::atomic<int> eqEngineCount{ 0 };
+    std::atomic<int> eqRevision{ 0 };
+    std::mutex eqEngineMutex;
 
     // Oversampling, clip stages and quality presets
     OversamplerSet oversamplers;

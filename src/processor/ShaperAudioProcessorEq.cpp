@@ -57,8 +57,10 @@ void ShaperAudioProcessor::updateEqs (int baseSamples) noexcept
         return;
     }
 
+    // The engines run at the processor's EQ rate, which follows the oversampling choice.
     const double rate = internalRate;
-    const int block = std::max (1, maximumBlockSize);
+    const double engineRate = eqRate.load (std::memory_order_relaxed);
+    const int engineBlock = eqBlockSize.load (std::memory_order_relaxed);
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
@@ -67,13 +69,13 @@ void ShaperAudioProcessor::updateEqs (int baseSamples) noexcept
 
         context.side = 0;
         auto& main = k.eq[(size_t) s];
-        k.stageEqActive[(size_t) s] = main.sync (rate, block, full, context, k.eqEngineRequestMask);
+        k.stageEqActive[(size_t) s] = main.sync (engineRate, engineBlock, full, context, k.eqEngineRequestMask);
 
         context.side = 1;
         auto& pre = k.eq[(size_t) (s + numStages)];
         if (pre.active || pre.anyNodeEnabled())
         {
-            const bool active = pre.sync (rate, block, full, context, k.eqEngineRequestMask);
+            const bool active = pre.sync (engineRate, engineBlock, full, context, k.eqEngineRequestMask);
             mask = active ? mask | (1u << s) : mask & ~(1u << s);
         }
     }

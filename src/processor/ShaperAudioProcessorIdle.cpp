@@ -77,9 +77,8 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
-    for (auto& side : kernelState.eq)
-        if (auto* engine = side.engine())
-            engine->reset();
+    for (int stage = 0; stage < numStages; ++stage)
+        refreshStageEqActivity (stage);
     for (auto& node : frameState.detailNodes)
         node.resetDesign();
 

@@ -179,6 +179,12 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     const double rate = baseSampleRate.load() * factor;
     internalRate = rate;
 
+    // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
+    // message thread makes meanwhile at the old rate is re-prepared by its next sync.
+    kernelState.eqRefreshPending.store (1);
+    for (int stage = 0; stage < numStages; ++stage)
+        prepareStageEqEngines (stage, rate, factor * std::max (1, maximumBlockSize));
+
     // Everything touched here was sized by prepareToPlay for the largest factor, so re-preparing
     // for the new rate allocates nothing.
     prepareBandSplitters (rate, factor * std::max (1, numSamples));

@@ -1,5 +1,5 @@
 // Small stage services of ShaperAudioProcessor: the no-glide marks, the symmetry and collapse
-// setters, stage EQ engines on demand, recency of rendered-block stamps, band counts, the level
+// setters, recency of rendered-block stamps, band counts, the level
 // histogram of the selected stage and the two one-click level tools, and the parameter changes
 // that ask for an engine model synchronisation.
 
@@ -20,8 +20,6 @@ namespace
     constexpr int layerB = 1;
     constexpr int audioMode = 2;
     constexpr int prefixLength = 5;
-    constexpr int enabledField = 10;
-    constexpr float enabledAbove = 0.5f;
     constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr std::uint8_t noGlideBitsMask = 0x3F;
     constexpr float histogramFloor = 1.0e-4f;
@@ -192,41 +190,7 @@ void ShaperAudioProcessor::invalidateStageSymmetry() noexcept
 }
 
 //==============================================================================
-// Stage EQ engines
-
-void ShaperAudioProcessor::ensureStageEqEngine (int side)
-{
-    if (side < 0 || side >= CurveEditState::numEqSides || hasStageEqEngine (side))
-        return;
-    const auto& bank = eqBanks[(size_t) side];
-    bool anyEnabled = false;
-    for (int node = 0; node < eqnode::numNodes && !anyEnabled; ++node)
-        anyEnabled = bank.value (node, enabledField) > enabledAbove;
-    if (!anyEnabled)
-        return;
-    // No engine is ever built on the audio thread: the tick serves the request.
-    if (currentThreadIdentity() == audioThreadId.load())
-        curveEdits.pendingEngineMask.fetch_or (1u << side);
-    else
-        ensureEqEngine (side, false);
-}
-
-void ShaperAudioProcessor::ensureEqEngine (int side, bool forced)
-{
-    // The engine object itself arrives with the EQ engine; until then a side only records that it
-    // has one, so that requests are served once.
-    juce::ignoreUnused (forced);
-    if (side >= 0 && side < CurveEditState::numEqSides)
-        curveEdits.eqEngineCreated[(size_t) side].store (true);
-}
-
-void ShaperAudioProcessor::createRequestedEqEngines()
-{
-    const auto mask = curveEdits.pendingEngineMask.exchange (0);
-    for (int side = 0; side < CurveEditState::numEqSides; ++side)
-        if ((mask & (1u << side)) != 0)
-            ensureEqEngine (side, false);
-}
+// Stage EQ nodes
 
 void ShaperAudioProcessor::writeStageEqNodes (juce::ValueTree& tree, int side) const
 {

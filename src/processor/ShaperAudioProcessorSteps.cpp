@@ -26,12 +26,6 @@ void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
 void ShaperAudioProcessor::serviceLinkQueue() {}
-void ShaperAudioProcessor::servicePendingEq()
-{
-    // Until the EQ engines are served here too, the tick only makes the lookahead rings a stage
-    // asked for from the audio thread.
-    ensureLookaheadRings (false);
-}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)

@@ -35,7 +35,6 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     applyQualityPreset();
     syncSlotPoolNodes();
     applyPendingOversamplerBuilds();
-    createRequestedEqEngines();
     oversamplingManager.serveRequest();
 
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.

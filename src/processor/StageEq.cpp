@@ -50,10 +50,36 @@ void StageEq::bind (const eqnode::NodeBank* nodeValues, int sideIndex) noexcept
     side = sideIndex;
 }
 
-void StageEq::install (std::unique_ptr<StageEqEngine> newEngine) noexcept
+bool StageEq::install (std::unique_ptr<StageEqEngine> newEngine, double preparedAt, int preparedBlockSize,
+                       bool onDemand) noexcept
 {
+    if (owned != nullptr || newEngine == nullptr)
+        return false;
+
+    // Everything the audio thread reads along with the engine is written before the pointer.
+    preparedRate = preparedAt;
+    preparedBlock = preparedBlockSize;
+    madeOnDemand = onDemand;
+    for (auto& record : cache)
+        record.valid = false;
     owned = std::move (newEngine);
     audioEngine.store (owned.get(), std::memory_order_release);
+    return true;
+}
+
+void StageEq::prepare (double sampleRate, int blockSize) noexcept
+{
+    changed = false;
+    active = false;
+    StageEqEngine* current = engine();
+    // Without a known rate the engine waits for one rather than taking a guess.
+    if (current == nullptr || !(sampleRate > 0.0))
+        return;
+    current->prepare (sampleRate, blockSize, preChannels);
+    preparedRate = sampleRate;
+    preparedBlock = blockSize;
+    for (auto& record : cache)
+        record.valid = false;
 }
 
 bool StageEq::anyNodeEnabled() const noexcept

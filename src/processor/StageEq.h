@@ -14,7 +14,9 @@ namespace shaper
 // One EQ side of a stage (its main EQ after the shaper or its pre EQ before it): the engine, made
 // on the message thread on first need and handed over through an atomic pointer, the twelve nodes
 // that feed its bands, and the cache of what was last pushed so that a steady EQ costs no band
-// calls. Audio thread once the engine exists; `install` on the message thread.
+// calls. Audio thread once the engine exists; `install` on the message thread. A side takes one
+// engine for its whole life: the audio thread may hold the pointer at any moment, so a published
+// engine is never replaced or freed before the side itself.
 class StageEq
 {
 public:
@@ -39,10 +41,28 @@ public:
         engine request mask raises for it. */
     void bind (const eqnode::NodeBank* nodeValues, int sideIndex) noexcept;
 
-    /** [message thread] Hands an engine over; the audio thread sees it only once complete. */
-    void install (std::unique_ptr<StageEqEngine> newEngine) noexcept;
+    /** [message thread] Hands an engine over, with the rate and block size it was prepared for
+        (a rate of 0: not prepared yet); the audio thread sees it, and those figures, only once
+        complete. A side that already has an engine keeps it: the new one is destroyed and false
+        returned. */
+    bool install (std::unique_ptr<StageEqEngine> newEngine, double preparedAt = 0.0, int preparedBlockSize = 0,
+                  bool madeOnDemand = false) noexcept;
 
     StageEqEngine* engine() const noexcept { return audioEngine.load (std::memory_order_acquire); }
+
+    /** [audio thread, prepare] Prepares a present engine for the rate and block size (2 channels)
+        and remembers them; clears the changed and active flags. An engine is left as it is
+        without a rate above 0. */
+    void prepare (double sampleRate, int blockSize) noexcept;
+
+    /** [audio thread once the engine exists] The rate and block size the engine was last prepared
+        for (0 before any). */
+    double preparedSampleRate() const noexcept { return preparedRate; }
+    int preparedBlockSize() const noexcept { return preparedBlock; }
+
+    /** The engine was made because a node was on, not for every side at once (non-realtime
+        prepare). Written before the engine is published. */
+    bool wasMadeOnDemand() const noexcept { return madeOnDemand; }
 
     /** Some node has "Enabled" above 0.5. */
     bool anyNodeEnabled() const noexcept;
@@ -81,6 +101,7 @@ private:
     std::atomic<StageEqEngine*> audioEngine{ nullptr };
     double preparedRate = 0.0;
     int preparedBlock = 0;
+    bool madeOnDemand = false;
     std::array<CacheRecord, bands> cache{};
 };
 

@@ -27,7 +27,8 @@ struct StageKernelState
     std::array<bool, numStages> stageEqActive{};
     std::atomic<std::uint8_t> eqCommitRequested{ 0 };
     std::atomic<std::uint8_t> eqRefreshPending{ 1 };
-    /** Bit per side whose engine the message thread is asked to create. */
+    /** [any thread] Bit per side whose engine the message thread is asked to make: raised by a
+        side's sync and by `ensureStageEqEngine` off the message thread, served by the tick. */
     std::atomic<std::uint32_t> eqEngineRequestMask{ 0 };
 
     // Lookahead rings, one per stage and channel, all of the prepared capacity; a column's rings

@@ -1,0 +1,125 @@
+// The stage EQ engines of ShaperAudioProcessor: made on the message thread (or in prepare) on first
+// need, prepared for the processor's EQ rate, and kept in step with the renderer's rate and with
+// audio resets. The audio thread never makes an engine: it raises the side's bit in the request
+// mask, and the tick's deferred EQ service (`servicePendingEq`, whose later steps belong to the
+// link queue's EQ claims) makes it.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "processor/StageEqConfig.h"
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int eqSides = StageKernelState::eqSides;
+    constexpr int engineChannels = 2;
+
+    bool isSide (int side) noexcept
+    {
+        return side >= 0 && side < eqSides;
+    }
+} // namespace
+
+StageEqEngine* ShaperAudioProcessor::ensureEqEngine (int side, bool forced)
+{
+    if (!isSide (side))
+        return nullptr;
+    auto& eq = kernelState.eq[(size_t) side];
+    if (auto* present = eq.engine())
+        return present;
+    if (!forced && !eq.anyNodeEnabled())
+        return nullptr;
+
+    const std::lock_guard<std::mutex> lock (eqEngineMutex);
+    if (auto* present = eq.engine())
+        return present;
+
+    auto made = std::make_unique<StageEqEngine> (stageEqConfig());
+    // The rate may move under us (the renderer's oversampling change); the side keeps the rate the
+    // engine was really prepared for, so the next sync re-prepares an engine made at a stale one.
+    const double rate = eqRate.load();
+    const int block = eqBlockSize.load();
+    const bool prepared = rate > 0.0;
+    if (prepared)
+        made->prepare (rate, block, engineChannels);
+    auto* engine = made.get();
+    eq.install (std::move (made), prepared ? rate : 0.0, prepared ? block : 0, !forced);
+    eqEngineCount.fetch_add (1);
+    kernelState.eqRefreshPending.store (1);
+    return engine;
+}
+
+void ShaperAudioProcessor::ensureStageEqEngine (int side)
+{
+    if (!isSide (side) || hasStageEqEngine (side) || !kernelState.eq[(size_t) side].anyNodeEnabled())
+        return;
+    const bool mayMake =
+        juce::MessageManager::existsAndIsCurrentThread() && currentThreadIdentity() != audioThreadId.load();
+    if (mayMake)
+        ensureEqEngine (side, false);
+    else
+        kernelState.eqEngineRequestMask.fetch_or (1u << side);
+}
+
+bool ShaperAudioProcessor::hasStageEqEngine (int side) const noexcept
+{
+    return isSide (side) && kernelState.eq[(size_t) side].engine() != nullptr;
+}
+
+void ShaperAudioProcessor::prepareStageEqEngines (int stage, double rate, int block) noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    eqRate.store (rate);
+    eqBlockSize.store (block);
+    kernelState.eq[(size_t) stage].prepare (rate, block);
+    kernelState.stageEqActive[(size_t) stage] = false;
+    kernelState.eq[(size_t) (stage + numStages)].prepare (rate, block);
+    setStagePreEqActive (stage, false);
+}
+
+void ShaperAudioProcessor::refreshStageEqActivity (int stage) noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    eqRevision.fetch_add (1);
+    auto activeAfterReset = [] (StageEq& side)
+    {
+        auto* engine = side.engine();
+        if (engine != nullptr)
+            engine->reset();
+        side.active = engine != nullptr && !engine->isNeutral();
+        return side.active;
+    };
+    kernelState.stageEqActive[(size_t) stage] = activeAfterReset (kernelState.eq[(size_t) stage]);
+    setStagePreEqActive (stage, activeAfterReset (kernelState.eq[(size_t) (stage + numStages)]));
+}
+
+void ShaperAudioProcessor::setStagePreEqActive (int stage, bool active) noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    kernelState.eq[(size_t) (stage + numStages)].active = active;
+    auto& mask = frameState.preEqMask;
+    mask = active ? mask | (1u << stage) : mask & ~(1u << stage);
+}
+
+void ShaperAudioProcessor::servicePendingEq()
+{
+    // 1. Rings a stage asked for from the audio thread.
+    if (currentThreadIdentity() != audioThreadId.load())
+        ensureLookaheadRings (false);
+
+    // 2. Engines the audio thread asked for; only the message thread makes them.
+    if (kernelState.eqEngineRequestMask.load() != 0 && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const auto requested = kernelState.eqEngineRequestMask.exchange (0);
+        for (int side = 0; side < eqSides; ++side)
+            if ((requested & (1u << side)) != 0)
+                ensureEqEngine (side, false);
+    }
+}
+
+} // namespace shaper
