@@ -14,7 +14,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
     return false;
 }
 
-void ShaperAudioProcessor::refreshLinkTables() {}
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::takePendingFrames (bool offline)
 {
@@ -25,13 +24,6 @@ void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
-void ShaperAudioProcessor::serviceLinkQueue() {}
-void ShaperAudioProcessor::servicePendingEq()
-{
-    // Until the EQ engines are served here too, the tick only makes the lookahead rings a stage
-    // asked for from the audio thread.
-    ensureLookaheadRings (false);
-}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)
