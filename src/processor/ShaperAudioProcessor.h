@@ -11,6 +11,7 @@
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
+#include "params/LinkState.h"
 #include "params/MorphCache.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
@@ -21,7 +22,11 @@
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
 #include "processor/FiniteParameterReader.h"
+#include "processor/HandOnLanes.h"
 #include "processor/IdleGate.h"
+#include "processor/LinkChangeQueue.h"
+#include "processor/LinkConflictTable.h"
+#include "processor/LinkTables.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
@@ -796,6 +801,111 @@ public:
     /** Seconds of a stage's glide from its time parameter and sync choice. */
     float stageGlideSeconds (int stage) const noexcept;
 
+    //==============================================================================
+    // Stage links: the link state, the tables the link listener reads on any thread, the link
+    // change queue the tick drains, the copy and link operations and the curve and pad sync of
+    // CURVE links. Operations run on the message thread under the edit lock.
+
+    using LinkChangeEvent = ::shaper::LinkChangeEvent;
+    using LinkConflictEntry = ::shaper::LinkConflictEntry;
+
+    // Attached to every stage parameter of a link group and every morph-class parameter: passes
+    // linked values on, queues automation for the conflict check and marks touched parameters.
+    class LinkParamListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit LinkParamListener (ShaperAudioProcessor& owner)
+            : processor (&owner)
+        {
+        }
+        ~LinkParamListener() override = default;
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    private:
+        ShaperAudioProcessor* processor;
+    };
+
+    /** [message thread, construction] Builds the per-parameter link tables, attaches the link
+        listener and sizes the conflict tables. */
+    void buildLinkTables();
+    /** [any thread] The propagates bit of (group, stage, slot). */
+    bool propagatesAt (int group, int stage, int slot) const noexcept;
+    /** [any thread] Passes a parameter's value to its partners at once. */
+    void propagateLinkedParam (int parameterIndex) noexcept;
+    /** [any thread] Passes an EQ node field's new plain value (side 0-23) to the partners' EQs. */
+    void propagateEqLink (int side, int node, int field, float value) noexcept;
+    /** [any thread] Queues an event; never blocks, may drop it. */
+    bool enqueueLinkChange (const LinkChangeEvent& event) noexcept;
+    /** [message thread] Drops everything queued. */
+    void discardLinkChanges() noexcept { linkQueue.discard(); }
+    /** [queue reader] One contiguous run of queued events. */
+    void applyLinkChanges (int firstSlot, int count);
+    /** [queue reader] Checks and records a report; true when it conflicts with a partner's. */
+    bool detectLinkConflict (int group, int stage, int slot, float value, std::uint32_t timeMs) noexcept;
+    /** [queue reader] The deferred propagation, from the parameter's current value. */
+    void propagateParamValue (int group, int stage, const juce::String& name, juce::RangedAudioParameter& parameter);
+    /** [any thread] Queues an EQ field change of host automation (when some link is active). */
+    void enqueueEqLinkChange (int side, int node, int field, float value) noexcept;
+
+    /** [message thread] Copy and link operations, each one undo step (see the step names). */
+    void copyStage (int sourceStage, int targetStage, int part, bool undoable);
+    void linkStages (int group, int sourceStage, int targetStage, bool link);
+    void setCurvePartLink (int stage, std::uint8_t bits, bool link);
+    void linkAll (int group, int sourceStage);
+    void relinkToStage (int stage);
+    void syncLinkGroupFromStage (int group, int sourceStage);
+    void copyStagePart (int sourceStage, int targetStage, int group);
+    void copyStageCurves (int sourceStage, int targetStage);
+
+    /** [message thread] Curve and pad sync between CURVE partners. */
+    void syncStageCurve (int sourceStage, int targetStage, std::uint8_t flags);
+    void propagatePadRouting (int stage);
+    bool setStageRoutingTreeLinked (int stage, const juce::ValueTree& routing);
+    bool padRoutingEqual (int stageA, int stageB) const;
+    bool padsDifferFromPartners (int stage) const;
+    bool hasLinkPartners (int group, int stage) const noexcept;
+    bool linkOutOfSync (int group, int stage) const noexcept;
+    void refreshCurveOutOfSync();
+    /** The stage's layer-A curve has a saved frame in use. */
+    bool holdsSavedFrame (int stage) const noexcept;
+    using ChainSignature = std::vector<chain::ChainPtr>;
+    ChainSignature captureChainSignature() const;
+    bool chainSignatureUnchanged (const ChainSignature& signature) const;
+    int countStaleFrames (const ChainSignature& signature) const;
+
+    /** [message thread] The EQ node field setter: snaps, stores, marks the EQ dirty and asks for
+        the side's engine; mode 2 (a link write) does not spread the change to linked stages. */
+    void setEqNodeField (int side, int node, int field, float value, int mode);
+    /** [message thread] Re-sends the stage's EQ node claims to the EQ slot pool. */
+    void publishEqNodeClaims (int stage);
+
+    // Members of the pad and cell operations that links call; they do their least here.
+    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
+    void remapStageLanes (int stage, bool keepValues);
+    void glideStageCurves (int stage);
+    void beginPadGesture (int stage, int side);
+    void endPadGesture (int stage, int side);
+    bool createCell (int stage);
+
+    /** [any thread] Listener bookkeeping, for the morph-cell code and tests. */
+    const LinkTables& getLinkTables() const noexcept { return linkTables; }
+    void clearTouchedFlags() noexcept { linkTables.clearTouched(); }
+    std::uint32_t getLinkDrainGeneration() const noexcept { return linkDrainGeneration; }
+    int pendingLinkChanges() const noexcept { return linkQueue.pending(); }
+    std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
+    /** The milliseconds of queued events; empty for the system's counter. Tests replace it. */
+    std::function<std::uint32_t()> linkClock;
+
+    LinkState linkState;
+    /** CURVE out-of-sync flags, group x 12 + stage (only the CURVE row is ever set). */
+    std::array<std::uint8_t, numLinkGroups * numStages> linkOutOfSyncFlags{};
+    /** [any thread] Set while a stage swap or move rewrites stage parameters. */
+    std::atomic<bool> stageSwapInProgress{ false };
+    HandOnLanes handOnLanes;
+    /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
+    int padGesturesBegun = 0;
+
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -1144,6 +1254,19 @@ private:
     std::unique_ptr<std::array<TimedFrame, TimedFrame::total>> timedFrames;
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
+
+    // Stage links
+    void linkParameterChanged (int parameterIndex);
+    void linkGestureChanged (int parameterIndex, bool starting) noexcept;
+    std::uint32_t linkClockMs() const;
+    void dissolveLink (int group, int stage) noexcept;
+    LinkTables linkTables;
+    LinkChangeQueue linkQueue;
+    LinkConflictTable linkConflicts;
+    std::uint32_t linkDrainGeneration = 0;
+    std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
+    std::uint8_t curveEditPropagating = 0;
+    LinkParamListener linkParamListener{ *this };
 
     // Curve publication
     ReleaseRing releaseRing;

@@ -137,12 +137,6 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     propagateCurveEdit (stage);
 }
 
-void ShaperAudioProcessor::propagateCurveEdit (int stage)
-{
-    // The CURVE link group copies edits to its partners once stage links exist.
-    juce::ignoreUnused (stage);
-}
-
 bool ShaperAudioProcessor::mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target)
 {
     bool changed = false;

@@ -1,6 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/LinksTree.h"
 #include "params/NodeBank.h"
 #include "params/ParamRule.h"
 
@@ -30,6 +31,7 @@ namespace
     const juce::Identifier eqPreKey{ "pre" };
     const juce::Identifier slotsType{ "SLOTS" };
     const juce::Identifier noGlideType{ "NOGLIDE" };
+    const juce::Identifier linksType{ "LINKS" };
     const juce::Identifier overhandType{ "OVERHAND" };
     const juce::Identifier uiPreferencesType{ "UIPREFS" };
     const juce::Identifier morphType{ "MORPH" };
@@ -296,6 +298,9 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
+    // No "LINKS" child unlinks everything; the link tables follow at the lock's release.
+    linkState = readLinksTree (root.getChildWithName (linksType));
+    refreshCurveOutOfSync();
 
     readStateMorphCells (root.getChildWithName (morphType));
 

@@ -155,10 +155,16 @@ void ShaperAudioProcessor::configureParameters()
 
     nodePool.setTouchClock (&audioBlockCounter);
     segmentPool.setTouchClock (&audioBlockCounter);
+
+    buildLinkTables();
 }
 
 void ShaperAudioProcessor::releaseParameters()
 {
+    for (int index = 0; index < linkTables.size(); ++index)
+        if (linkTables.isListened (index))
+            linkTables.parameterAt (index)->removeListener (&linkParamListener);
+
     for (const auto& id : processorListenedIds())
         parameters.removeParameterListener (id, this);
 

@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "params/LinksTree.h"
 #include "params/NodeBank.h"
 #include "state/PackedParameters.h"
 #include "state/PresetFiles.h"
@@ -244,7 +245,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
 
     if (slotRoutingTree.isValid())
         root.appendChild (slotRoutingTree.createCopy(), nullptr);
-    for (const auto& list : { writeNoGlide(), writeOverhand() })
+    for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
         if (list.isValid())
             root.appendChild (list, nullptr);
 

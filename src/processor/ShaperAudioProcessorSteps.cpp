@@ -14,7 +14,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
     return false;
 }
 
-void ShaperAudioProcessor::refreshLinkTables() {}
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::takePendingFrames (bool offline)
 {
@@ -25,7 +24,6 @@ void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
-void ShaperAudioProcessor::serviceLinkQueue() {}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)

@@ -1,6 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/LinksTree.h"
 #include "state/StateUndoAction.h"
 
 #include <cmath>
@@ -14,6 +15,7 @@ namespace
     const juce::Identifier slotsType{ "SLOTS" };
     const juce::Identifier noGlideType{ "NOGLIDE" };
     const juce::Identifier overhandType{ "OVERHAND" };
+    const juce::Identifier linksType{ "LINKS" };
     constexpr std::uint32_t coalesceWindowMs = 450;
 } // namespace
 
@@ -51,7 +53,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
         writeStageEqNodes (tree, side);
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
-    for (const auto& list : { writeNoGlide(), writeOverhand() })
+    for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
         if (list.isValid())
             tree.appendChild (list, nullptr);
 
@@ -97,6 +99,9 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
+    // Link steps ride on curve snapshots until whole-state steps carry them.
+    linkState = readLinksTree (tree.getChildWithName (linksType));
+    refreshCurveOutOfSync();
     readStateEqNodes (tree);
 
     pushNodeCountsAllStages();

@@ -1,0 +1,308 @@
+// The stage copy and link operations of ShaperAudioProcessor: copy a stage or one link group's part
+// of it, link and unlink stages, link a whole group, take curve parts out of a CURVE link and
+// re-sync one, each as one named undo step under the edit lock; and the routine that pushes one
+// stage's values of a group to its partners. Message thread.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/EqFields.h"
+#include "params/ParameterWrites.h"
+#include "params/ProgrammaticChange.h"
+#include "state/SlotSections.h"
+
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float copyTolerance = 1.0e-6f;
+    constexpr int layerA = 0;
+    constexpr int layerB = 1;
+
+    bool isNoGlideName (const juce::String& name)
+    {
+        for (const char* marked : { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" })
+            if (name == marked)
+                return true;
+        return false;
+    }
+
+    float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
+    }
+} // namespace
+
+void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part, bool undoable)
+{
+    const EditLock lock (*this);
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    if (sourceStage == targetStage || !LinkState::validStage (sourceStage) || !LinkState::validStage (targetStage))
+        return;
+
+    if (stageArea.stage (sourceStage).cellExists && !stageArea.stage (targetStage).cellExists)
+        createCell (targetStage);
+
+    for (int group = 0; group < numLinkGroups; ++group)
+        if (part < 0 || part == group)
+            copyStagePart (sourceStage, targetStage, group);
+
+    if (part < 0 || part == curveGroup)
+    {
+        copyStageCurves (sourceStage, targetStage);
+        slotRoutingTree =
+            slot::replaceStageSection (slotRoutingTree, targetStage, slot::stageSection (slotRoutingTree, sourceStage));
+        reapplyStageRouting (targetStage, true, 0);
+        propagatePadRouting (targetStage);
+    }
+
+    // Until whole-state steps exist the curve undo step carries the copy; band changes that copy
+    // inside their own step pass undoable false.
+    if (undoable)
+        commitUndoTransaction (part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
+}
+
+void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int group)
+{
+    if (group == eqGroup)
+    {
+        for (int side : { 0, (int) numStages })
+            eqBanks[(size_t) (targetStage + side)].values = eqBanks[(size_t) (sourceStage + side)].values;
+        ensureStageEqEngine (targetStage);
+        ensureStageEqEngine (targetStage + numStages);
+        eqDirty.store (1);
+        publishEqNodeClaims (targetStage);
+        return;
+    }
+
+    for (const auto& name : linkGroupParams (group))
+    {
+        const auto sourceId = stagePrefixString (sourceStage) + name;
+        const auto targetId = stagePrefixString (targetStage) + name;
+        auto* source = findParameter (parameters, sourceId);
+        auto* target = findParameter (parameters, targetId);
+        if (source == nullptr || target == nullptr)
+            continue;
+        if (std::abs (target->getValue() - source->getValue()) > copyTolerance)
+        {
+            const ProgrammaticChange programmatic;
+            target->setValueNotifyingHost (source->getValue());
+        }
+        if (isNoGlideName (name))
+            setNoGlide (targetId, isGlideDisabled (sourceId));
+    }
+}
+
+void ShaperAudioProcessor::copyStageCurves (int sourceStage, int targetStage)
+{
+    const EditLock lock (*this);
+    auto& source = stageArea.stage (sourceStage);
+    auto& target = stageArea.stage (targetStage);
+    for (int layer : { layerA, layerB })
+    {
+        target.layers[(size_t) layer].copyFrom (source.layers[(size_t) layer]);
+        target.curveDirty[(size_t) layer] = true;
+    }
+    captureChainOpValues (targetStage, -1);
+    commitCurveEdit (targetStage, layerA, -1.0f);
+}
+
+void ShaperAudioProcessor::linkStages (int group, int sourceStage, int targetStage, bool link)
+{
+    const EditLock lock (*this);
+    if (!LinkState::validGroup (group) || sourceStage == targetStage || !LinkState::validStage (sourceStage) ||
+        !LinkState::validStage (targetStage))
+        return;
+
+    discardLinkChanges();
+    auto& ids = linkState.linkIds[(size_t) group];
+    if (link)
+    {
+        int id = ids[(size_t) sourceStage];
+        for (int candidate = 1; id == 0 && candidate <= LinkState::maxLinkId; ++candidate)
+            if (std::find (ids.begin(), ids.end(), (std::uint8_t) candidate) == ids.end())
+                id = candidate;
+        if (id == 0)
+            return;
+        ids[(size_t) sourceStage] = (std::uint8_t) id;
+        ids[(size_t) targetStage] = (std::uint8_t) id;
+        linkState.pruneSingletons (group);
+        syncLinkGroupFromStage (group, sourceStage);
+    }
+    else
+    {
+        ids[(size_t) targetStage] = 0;
+        linkOutOfSyncFlags[(size_t) (group * numStages + targetStage)] = 0;
+        const int id = ids[(size_t) sourceStage];
+        if (id != 0 && std::count (ids.begin(), ids.end(), (std::uint8_t) id) == 1)
+            ids[(size_t) sourceStage] = 0;
+    }
+    commitUndoTransaction (juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
+}
+
+void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool link)
+{
+    const EditLock lock (*this);
+    if (!LinkState::validStage (stage))
+        return;
+    auto& flags = linkState.partFlags[(size_t) curveGroup][(size_t) stage];
+    const auto before = flags;
+    if (link)
+    {
+        flags = (std::uint8_t) (flags & ~bits);
+        if (flags != before)
+            syncLinkGroupFromStage (curveGroup, stage);
+    }
+    else
+        flags = (std::uint8_t) ((flags | bits) & allCurveParts);
+    commitUndoTransaction (link ? "Link curve part" : "Unlink curve part");
+}
+
+void ShaperAudioProcessor::linkAll (int group, int sourceStage)
+{
+    const EditLock lock (*this);
+    if (!LinkState::validGroup (group) || !LinkState::validStage (sourceStage))
+        return;
+    discardLinkChanges();
+    linkState.linkIds[(size_t) group].fill (1);
+    syncLinkGroupFromStage (group, sourceStage);
+    commitUndoTransaction (juce::String ("Link all ") + linkGroupName (group));
+}
+
+void ShaperAudioProcessor::relinkToStage (int stage)
+{
+    const EditLock lock (*this);
+    syncLinkGroupFromStage (curveGroup, stage);
+    commitUndoTransaction ("Re-sync CURVE");
+}
+
+void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
+{
+    const auto partners = linkState.linkedStages (group, sourceStage);
+    if (partners.size() < 2)
+        return;
+
+    {
+        const ChangeOrigin origin (ChangeOrigin::linkPropagation);
+        if (group == eqGroup)
+        {
+            for (int partner : partners)
+            {
+                if (partner == sourceStage)
+                    continue;
+                for (int side : { 0, (int) numStages })
+                    for (int node = 0; node < eqnode::numNodes; ++node)
+                        for (int field = 0; field < eqnode::numFields; ++field)
+                        {
+                            const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
+                            if (linkState.isExcluded (eqGroup, partner, name))
+                                continue;
+                            setEqNodeField (partner + side, node, field,
+                                            eqBanks[(size_t) (sourceStage + side)].value (node, field), 2);
+                        }
+            }
+        }
+        else
+        {
+            for (const auto& name : linkGroupParams (group))
+            {
+                auto* source = findParameter (parameters, stagePrefixString (sourceStage) + name);
+                if (source == nullptr)
+                    continue;
+                const float plain = plainValueOf (*source);
+                for (int partner : partners)
+                    if (partner != sourceStage && linkState.isParamLinked (group, partner, name))
+                        setParameterProgrammaticallyIfChanged (
+                            findParameter (parameters, stagePrefixString (partner) + name), plain);
+            }
+        }
+    }
+
+    if (group != curveGroup)
+        return;
+
+    // The partners' curve commits must not spread again from each partner: a partner that keeps
+    // its node positions would otherwise hand them back to the stage the sync started from.
+    const auto guard = curveEditPropagating;
+    curveEditPropagating = 1;
+    const auto& source = stageArea.stage (sourceStage);
+    for (int partner : partners)
+    {
+        if (partner == sourceStage)
+            continue;
+        linkOutOfSyncFlags[(size_t) (curveGroup * numStages + partner)] = 0;
+        const auto flags = linkState.partFlags[(size_t) curveGroup][(size_t) partner];
+        if ((flags & warpsPart) == 0)
+        {
+            slotRoutingTree =
+                slot::replaceStageSlots (slotRoutingTree, partner, slot::stageSlotsTree (slotRoutingTree, sourceStage));
+            auto& target = stageArea.stage (partner);
+            for (int layer : { layerA, layerB })
+            {
+                const auto& from = source.layers[(size_t) layer];
+                auto& to = target.layers[(size_t) layer];
+                if (from.chain == nullptr || to.chain == nullptr || !chain::opsEqual (from.chain->ops, to.chain->ops))
+                    to.copyChainState (from);
+                target.curveDirty[(size_t) layer] = true;
+            }
+            reapplyStageRouting (partner, true, 0);
+        }
+        if ((flags & (nodesPart | segmentsPart | warpsPart)) != (nodesPart | segmentsPart | warpsPart))
+            syncStageCurve (sourceStage, partner, flags);
+    }
+    curveEditPropagating = guard;
+}
+
+//==============================================================================
+// Members of the pad and cell operations, at their least
+
+bool ShaperAudioProcessor::reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask)
+{
+    // Pad routings are not applied to the curves' chains yet, so the chains stay as they are.
+    juce::ignoreUnused (stage, keepValues, padMask);
+    return false;
+}
+
+void ShaperAudioProcessor::remapStageLanes (int stage, bool keepValues)
+{
+    // The live control tables arrive with the pad lanes; nothing to rebuild before.
+    juce::ignoreUnused (stage, keepValues);
+}
+
+void ShaperAudioProcessor::glideStageCurves (int stage)
+{
+    if (!LinkState::validStage (stage))
+        return;
+    auto& record = stageArea.stage (stage);
+    record.curveDirty[layerA] = true;
+    record.curveDirty[layerB] = true;
+    publishCurves (stageGlideSeconds (stage));
+}
+
+void ShaperAudioProcessor::beginPadGesture (int stage, int side)
+{
+    // The pad lanes open their gestures here once they exist; the count shows the pulses.
+    juce::ignoreUnused (stage, side);
+    ++padGesturesBegun;
+}
+
+void ShaperAudioProcessor::endPadGesture (int stage, int side)
+{
+    juce::ignoreUnused (stage, side);
+}
+
+bool ShaperAudioProcessor::createCell (int stage)
+{
+    if (!LinkState::validStage (stage) || stageArea.stage (stage).cellExists)
+        return false;
+    const EditLock lock (*this);
+    stageArea.stage (stage).cellExists = true;
+    uiProperties.cellMask |= 1u << stage;
+    return true;
+}
+
+} // namespace shaper

@@ -1,0 +1,357 @@
+// Stage links on ShaperAudioProcessor: the link tables, the link listener that passes linked
+// parameter values on from any thread, the EQ-node propagation, and the link change queue that
+// the tick drains, with its automation conflicts and the EQ work the audio thread could only ask
+// for.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/EqFields.h"
+#include "params/ParameterWrites.h"
+#include "params/ProgrammaticChange.h"
+
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float linkWriteTolerance = 1.0e-6f;
+    constexpr int eqSideFields = eqnode::numNodeValues; // 228: one side's node fields
+
+    bool onMessageThread()
+    {
+        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+        return manager != nullptr && manager->isThisTheMessageThread();
+    }
+
+    float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
+    {
+        const auto& range = parameter.getNormalisableRange();
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
+    }
+
+    // EQ node values are plain floats that several threads may write (host automation through a
+    // link, the message thread's sync); relaxed atomic access keeps each read and write whole.
+    float loadField (const float& field) noexcept
+    {
+        float value;
+        __atomic_load (&field, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+
+    void storeField (float& field, float value) noexcept
+    {
+        __atomic_store (&field, &value, __ATOMIC_RELAXED);
+    }
+} // namespace
+
+//==============================================================================
+// Tables
+
+void ShaperAudioProcessor::buildLinkTables()
+{
+    linkTables.build (getParameters(), morphCache);
+    for (int index = 0; index < linkTables.size(); ++index)
+        if (linkTables.isListened (index))
+            linkTables.parameterAt (index)->addListener (&linkParamListener);
+    linkConflicts.build();
+}
+
+void ShaperAudioProcessor::refreshLinkTables()
+{
+    linkTables.refresh (linkState);
+}
+
+bool ShaperAudioProcessor::propagatesAt (int group, int stage, int slot) const noexcept
+{
+    return linkTables.propagatesAt (group, stage, slot);
+}
+
+//==============================================================================
+// The listener
+
+void ShaperAudioProcessor::LinkParamListener::parameterValueChanged (int parameterIndex, float)
+{
+    if (processor != nullptr)
+        processor->linkParameterChanged (parameterIndex);
+}
+
+void ShaperAudioProcessor::LinkParamListener::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    if (processor != nullptr)
+        processor->linkGestureChanged (parameterIndex, gestureIsStarting);
+}
+
+void ShaperAudioProcessor::linkGestureChanged (int parameterIndex, bool starting) noexcept
+{
+    if (linkTables.inRange (parameterIndex))
+        linkTables.gestureDepth (parameterIndex).fetch_add (starting ? 1 : -1);
+}
+
+std::uint32_t ShaperAudioProcessor::linkClockMs() const
+{
+    return linkClock ? linkClock() : juce::Time::getMillisecondCounter();
+}
+
+void ShaperAudioProcessor::linkParameterChanged (int index)
+{
+    // The morph cache keeps its value through its own listener; this one does the rest.
+    if (!linkTables.inRange (index))
+        return;
+    const int group = linkTables.groupOf (index);
+    const int morphIndex = linkTables.morphIndexOf (index);
+    if ((group < 0 && morphIndex < 0) || linkTables.busyCount (index).load() != 0)
+        return;
+
+    const int stage = linkTables.stageOf (index);
+    if (stage >= 0)
+        markStageUserEdited (stage);
+
+    const bool originHere = ChangeOrigin::isActiveOnThisThread();
+    int kind = 0;
+    if (originHere)
+        kind = ChangeOrigin::current();
+    else
+        kind = linkTables.gestureDepth (index).load() < 1 ? 1 : 0;
+    if (kind == ChangeOrigin::linkPropagation)
+        return;
+
+    auto* parameter = linkTables.parameterAt (index);
+    const float value = parameter->getValue();
+    if (handOnLanes.holdsAgainst (index, value))
+        return;
+
+    if (group >= 0)
+    {
+        const LinkChangeEvent event{ index, (std::uint8_t) kind, value, linkClockMs(), -1, 0.0f };
+        if (kind == ChangeOrigin::randomiserRoll)
+            enqueueLinkChange (event);
+        else if (kind == 0 || kind == 1)
+        {
+            if (group != eqGroup && !(stageSwapInProgress.load() && originHere))
+                propagateLinkedParam (index);
+            if (kind == 1)
+                enqueueLinkChange (event);
+        }
+    }
+
+    if (morphIndex >= 0 && kind == 0)
+        linkTables.markTouched (morphIndex);
+}
+
+void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
+{
+    const int group = linkTables.groupOf (index);
+    const int stage = linkTables.stageOf (index);
+    const int slot = linkTables.exactSlotOf (index);
+    if (group < 0 || stage < 0 || slot < 0)
+        return;
+    const int id = linkTables.effectiveLinkId (group, stage);
+    if (id == 0 || !linkTables.propagatesAt (group, stage, slot))
+        return;
+
+    const float plain = plainValueOf (*linkTables.parameterAt (index));
+    for (int partner = 0; partner < numStages; ++partner)
+    {
+        if (partner == stage || linkTables.effectiveLinkId (group, partner) != id ||
+            !linkTables.propagatesAt (group, partner, slot))
+            continue;
+        const int target = linkTables.partnerParameter (group, slot, partner);
+        auto* parameter = linkTables.parameterAt (target);
+        if (parameter == nullptr)
+            continue;
+        const float normalised = normalisedFromPlain (*parameter, plain);
+        if (std::abs (normalised - parameter->getValue()) <= linkWriteTolerance)
+            continue;
+
+        // The busy count makes the partner's own listener call stop before it spreads the value
+        // back; the partner's morph cache still follows through the cache's listener.
+        auto& busy = linkTables.busyCount (target);
+        busy.fetch_add (1);
+        parameter->setValueNotifyingHost (normalised);
+        busy.fetch_sub (1);
+        markStageUserEdited (partner);
+    }
+}
+
+//==============================================================================
+// EQ nodes
+
+void ShaperAudioProcessor::propagateEqLink (int side, int node, int field, float value) noexcept
+{
+    const int slot = linkTables.eqSlot (node, field);
+    if (slot < 0 || side < 0 || side >= eqnode::numSides)
+        return;
+    const int stage = side % numStages;
+    const bool preEq = side >= numStages;
+    const int id = linkTables.effectiveLinkId (eqGroup, stage);
+    if (id == 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
+        return;
+
+    const float snapped = eqFieldTable.snap (node, field, value);
+    for (int partner = 0; partner < numStages; ++partner)
+    {
+        if (partner == stage || linkTables.effectiveLinkId (eqGroup, partner) != id ||
+            !linkTables.propagatesAt (eqGroup, partner, slot))
+            continue;
+        const int targetSide = preEq ? partner + numStages : partner;
+        auto& stored = eqBanks[(size_t) targetSide].value (node, field);
+        const float held = loadField (stored);
+        if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
+            continue;
+        storeField (stored, snapped);
+        eqDirty.store (1);
+        pendingClaimsMask.fetch_or (1u << partner);
+        ensureStageEqEngine (targetSide);
+    }
+}
+
+void ShaperAudioProcessor::enqueueEqLinkChange (int side, int node, int field, float value) noexcept
+{
+    if (!linkTables.anyLinkActive() || side < 0 || side >= eqnode::numSides || node < 0 || node >= eqnode::numNodes ||
+        field < 0 || field >= eqnode::numFields)
+        return;
+    const LinkChangeEvent event{ -1,   1, 0.0f, linkClockMs(), side * eqSideFields + node * eqnode::numFields + field,
+                                 value };
+    enqueueLinkChange (event);
+}
+
+void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float value, int mode)
+{
+    if (side < 0 || side >= eqnode::numSides || node < 0 || node >= eqnode::numNodes || field < 0 ||
+        field >= eqnode::numFields)
+        return;
+    const float snapped = eqFieldTable.snap (node, field, value);
+    auto& stored = eqBanks[(size_t) side].value (node, field);
+    if (loadField (stored) == snapped)
+        return;
+    storeField (stored, snapped);
+    eqDirty.store (1);
+    ensureStageEqEngine (side);
+    if (mode != 2)
+        propagateEqLink (side, node, field, snapped);
+}
+
+void ShaperAudioProcessor::publishEqNodeClaims (int stage)
+{
+    // The EQ slot pool carries no EQ-node claims of the processor yet, so there is nothing to
+    // re-send; the request has been served all the same.
+    juce::ignoreUnused (stage);
+}
+
+//==============================================================================
+// Queue and drain
+
+bool ShaperAudioProcessor::enqueueLinkChange (const LinkChangeEvent& event) noexcept
+{
+    return linkQueue.enqueue (event);
+}
+
+void ShaperAudioProcessor::servicePendingEq()
+{
+    if (currentThreadIdentity() != audioThreadId.load())
+        ensureLookaheadRings (false);
+    if (!onMessageThread())
+        return;
+
+    if (const auto engines = curveEdits.pendingEngineMask.load(); engines != 0)
+    {
+        curveEdits.pendingEngineMask.fetch_and (~engines);
+        for (int side = 0; side < eqnode::numSides; ++side)
+            if ((engines & (1u << side)) != 0)
+                ensureEqEngine (side, false);
+    }
+    if (const auto claims = pendingClaimsMask.load(); claims != 0)
+    {
+        pendingClaimsMask.fetch_and (~claims);
+        for (int stage = 0; stage < numStages; ++stage)
+            if ((claims & (1u << stage)) != 0)
+                publishEqNodeClaims (stage);
+    }
+}
+
+void ShaperAudioProcessor::serviceLinkQueue()
+{
+    servicePendingEq();
+    if (!linkState.anyActive())
+    {
+        linkQueue.discard();
+        return;
+    }
+
+    ++linkDrainGeneration;
+    const auto runs = linkQueue.readyRuns();
+    applyLinkChanges (runs.firstStart, runs.firstCount);
+    applyLinkChanges (0, runs.secondCount);
+    linkQueue.consume (runs.firstCount + runs.secondCount);
+}
+
+void ShaperAudioProcessor::dissolveLink (int group, int stage) noexcept
+{
+    const int id = linkState.linkIdOf (group, stage);
+    if (id == 0)
+        return;
+    for (auto& held : linkState.linkIds[(size_t) group])
+        if (held == id)
+            held = 0;
+}
+
+void ShaperAudioProcessor::applyLinkChanges (int firstSlot, int count)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const auto& event = linkQueue.at (firstSlot + n);
+        if (event.eqCode < 0)
+        {
+            const int group = linkTables.groupOf (event.parameterIndex);
+            const int stage = linkTables.stageOf (event.parameterIndex);
+            const auto& name = linkTables.suffixOf (event.parameterIndex);
+            if (group < 0 || stage < 0 || !linkState.isParamLinked (group, stage, name))
+                continue;
+            if (detectLinkConflict (group, stage, linkTables.canonicalSlotOf (event.parameterIndex), event.value,
+                                    event.timeMs))
+                dissolveLink (group, stage);
+            else if (event.kind == ChangeOrigin::randomiserRoll && linkState.isParamLinked (group, stage, name))
+                propagateParamValue (group, stage, name, *linkTables.parameterAt (event.parameterIndex));
+            continue;
+        }
+
+        const int side = event.eqCode / eqSideFields;
+        const int node = (event.eqCode / eqnode::numFields) % eqnode::numNodes;
+        const int field = event.eqCode % eqnode::numFields;
+        const int stage = side % numStages;
+        const int slot = linkTables.eqSlot (node, field);
+        if (side >= eqnode::numSides || slot < 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
+            continue;
+        const auto& range = eqFieldTable.entry (node, field).range;
+        const float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (event.eqValue));
+        const int conflictSlot = node * eqnode::numFields + field + (side >= numStages ? eqSideFields : 0);
+        if (detectLinkConflict (eqGroup, stage, conflictSlot, normalised, event.timeMs))
+            dissolveLink (eqGroup, stage);
+    }
+}
+
+bool ShaperAudioProcessor::detectLinkConflict (int group, int stage, int slot, float value,
+                                               std::uint32_t timeMs) noexcept
+{
+    return linkConflicts.report (group, linkState.linkIdOf (group, stage), slot, stage, value, timeMs,
+                                 linkDrainGeneration);
+}
+
+void ShaperAudioProcessor::propagateParamValue (int group, int stage, const juce::String& name,
+                                                juce::RangedAudioParameter& parameter)
+{
+    const auto partners = linkState.linkedStages (group, stage);
+    if (partners.size() < 2)
+        return;
+    const float plain = plainValueOf (parameter);
+    const ChangeOrigin origin (ChangeOrigin::linkPropagation);
+    for (int partner : partners)
+        if (partner != stage && linkState.isParamLinked (group, partner, name))
+            setParameterProgrammaticallyIfChanged (findParameter (parameters, stagePrefixString (partner) + name),
+                                                   plain);
+}
+
+} // namespace shaper

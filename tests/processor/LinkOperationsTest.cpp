@@ -1,0 +1,212 @@
+#include "processor/LinkTestFixture.h"
+
+namespace shaper::test
+{
+
+class LinkOperations : public LinkFixture
+{
+protected:
+    juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
+    bool anyStep() { return processor->undoManager.canUndo(); }
+    /** Setup edits become the baseline, so a step holds only the operation. */
+    void settle()
+    {
+        processor->recaptureBaseline();
+        processor->undoManager.clearUndoHistory();
+    }
+    int id (int group, int stage) { return processor->linkState.linkIdOf (group, stage); }
+};
+
+TEST_F (LinkOperations, CopyOntoItselfDoesNothing)
+{
+    hostWrite (param ("c2r1_drive"), 0.8f);
+    settle();
+    processor->copyStage (c2r1, c2r1, -1, true);
+    processor->copyStage (c2r1, c2r1, gainGroup, true);
+    EXPECT_FALSE (anyStep());
+}
+
+TEST_F (LinkOperations, DynPartCopiesOnlyItsNames)
+{
+    const char* dynNames[] = { "time", "atk", "asym", "look", "scSrc" };
+    float value = 0.2f;
+    for (const char* name : dynNames)
+        hostWrite (param (juce::String ("c2r1_") + name), value += 0.1f);
+    hostWrite (param ("c2r1_drive"), 0.9f);
+    const float driveBefore = param ("c3r1_drive").getValue();
+    settle();
+
+    processor->copyStage (c2r1, c3r1, dynGroup, true);
+    for (const char* name : dynNames)
+        EXPECT_FLOAT_EQ (param (juce::String ("c3r1_") + name).getValue(),
+                         param (juce::String ("c2r1_") + name).getValue())
+            << name;
+    EXPECT_FLOAT_EQ (param ("c3r1_drive").getValue(), driveBefore);
+    EXPECT_EQ (processor->noGlideMask (c3r1), 0);
+    EXPECT_EQ (lastStep(), "Copy DYN");
+}
+
+TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
+{
+    processor->setNoGlide ("c2r1_drive", true);
+    processor->setNoGlide ("c2r1_outGain", true);
+    settle();
+    ASSERT_FLOAT_EQ (param ("c2r1_drive").getValue(), param ("c3r1_drive").getValue());
+    processor->copyStage (c2r1, c3r1, gainGroup, true);
+    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_drive"));
+    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_outGain"));
+    EXPECT_EQ (lastStep(), "Copy GAIN");
+}
+
+TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
+{
+    ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
+    ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    hostWrite (param ("c2r2_drive"), 0.77f);
+    settle();
+    processor->copyStage (c2r2, c3r1, -1, true);
+    EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
+    EXPECT_EQ (lastStep(), "Copy stage");
+}
+
+TEST_F (LinkOperations, LinkAndUnlinkTable)
+{
+    struct Case
+    {
+        const char* what;
+        std::array<int, numStages> before;
+        int source, target;
+        bool link;
+        std::array<int, numStages> after;
+        const char* step; // nullptr: no step
+    };
+    const Case cases[] = {
+        { "new link takes id 1", {}, 0, 5, true, { 1, 0, 0, 0, 0, 1 }, "Link GAIN" },
+        { "both ids taken: nothing", { 1, 1, 2, 2 }, 4, 5, true, { 1, 1, 2, 2 }, nullptr },
+        { "target leaves link 2, which is pruned", { 1, 1, 2, 2 }, 0, 3, true, { 1, 1, 0, 1 }, "Link GAIN" },
+        { "second-to-last unlink leaves both unlinked", { 1, 0, 0, 0, 0, 1 }, 0, 5, false, {}, "Unlink GAIN" },
+        { "unlink from a stranger still clears",
+          { 1, 1, 0, 2, 2, 2 },
+          0,
+          4,
+          false,
+          { 1, 1, 0, 2, 0, 2 },
+          "Unlink GAIN" },
+        { "source equals target", { 1, 1 }, 1, 1, false, { 1, 1 }, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        for (int stage = 0; stage < numStages; ++stage)
+            processor->linkState.linkIds[gainGroup][(size_t) stage] = (std::uint8_t) c.before[(size_t) stage];
+        releaseLock();
+        settle();
+        processor->linkStages (gainGroup, c.source, c.target, c.link);
+        for (int stage = 0; stage < numStages; ++stage)
+            EXPECT_EQ (id (gainGroup, stage), c.after[(size_t) stage]) << c.what << " stage " << stage;
+        if (c.step == nullptr)
+            EXPECT_FALSE (anyStep()) << c.what;
+        else
+            EXPECT_EQ (lastStep(), c.step) << c.what;
+    }
+}
+
+TEST_F (LinkOperations, LinkingSyncsPartnersFromSource)
+{
+    hostWrite (param ("c2r1_drive"), 0.66f);
+    settle();
+    processor->linkStages (gainGroup, c2r1, c4r2, true);
+    EXPECT_NEAR (param ("c4r2_drive").getValue(), 0.66f, 1.0e-4f);
+    EXPECT_EQ (processor->pendingLinkChanges(), 0);
+    processor->undo();
+    EXPECT_EQ (id (gainGroup, c4r2), 0);
+    EXPECT_EQ (id (gainGroup, c2r1), 0);
+}
+
+TEST_F (LinkOperations, CurvePartBits)
+{
+    settle();
+    processor->setCurvePartLink (c2r1, nodesPart, true);
+    EXPECT_FALSE (anyStep());
+    processor->setCurvePartLink (c2r1, nodesPart, false);
+    EXPECT_EQ (processor->linkState.partFlags[curveGroup][c2r1], nodesPart);
+    EXPECT_EQ (lastStep(), "Unlink curve part");
+    processor->setCurvePartLink (c2r1, nodesPart, true);
+    EXPECT_EQ (processor->linkState.partFlags[curveGroup][c2r1], 0);
+    EXPECT_EQ (lastStep(), "Link curve part");
+}
+
+TEST_F (LinkOperations, LinkAllOnEqCopiesBothSidesExceptExclusions)
+{
+    constexpr int node = 0, gainField = 0, freqField = 1;
+    processor->setEqNodeField (c2r1, node, gainField, 6.0f, 0);
+    processor->setEqNodeField (numStages + c2r1, node, freqField, 3210.0f, 0);
+    processor->linkState.exclusions[eqGroup][c3r3].add ("eqN1Gain");
+    settle();
+
+    processor->linkAll (eqGroup, c2r1);
+    const float gain = processor->eqNodeBank (c2r1).value (node, gainField);
+    const float freq = processor->eqNodeBank (numStages + c2r1).value (node, freqField);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        EXPECT_EQ (id (eqGroup, stage), 1);
+        EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + stage).value (node, freqField), freq) << stage;
+        if (stage == c3r3)
+            EXPECT_NE (processor->eqNodeBank (stage).value (node, gainField), gain);
+        else
+            EXPECT_FLOAT_EQ (processor->eqNodeBank (stage).value (node, gainField), gain) << stage;
+    }
+    EXPECT_EQ (lastStep(), "Link all EQ");
+}
+
+TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
+{
+    processor->linkStages (gainGroup, c2r1, c1r1, true);
+    processor->linkState.exclusions[gainGroup][c2r1].add ("outGain");
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+
+    std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    other->setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (other->linkState, processor->linkState);
+
+    // A default state carries no "LINKS" and loading it unlinks everything.
+    std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    juce::MemoryBlock defaults;
+    fresh->getStateInformation (defaults);
+    EXPECT_FALSE (fresh->buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
+    other->setStateInformation (defaults.getData(), (int) defaults.getSize());
+    EXPECT_EQ (other->linkState, LinkState{});
+}
+
+TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
+{
+    hostWrite (param ("c2r1_drive"), 0.61f);
+    auto tree = processor->buildStateTree (true, true, false);
+    juce::ValueTree links ("LINKS");
+    juce::Random random (77);
+    for (int i = 0; i < 200; ++i)
+        links.appendChild (juce::ValueTree ("C")
+                               .setProperty ("col", random.nextInt (9) - 2, nullptr)
+                               .setProperty ("st", random.nextInt (16) - 2, nullptr)
+                               .setProperty ("g", random.nextInt (100) - 50, nullptr)
+                               .setProperty ("sub", random.nextInt(), nullptr)
+                               .setProperty ("out", juce::String::repeatedString (",x", random.nextInt (400)), nullptr),
+                           nullptr);
+    tree.appendChild (links, nullptr);
+    processor->addPackedParameters (tree);
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+
+    std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    other->setStateInformation (stream.getData(), (int) stream.getDataSize());
+    EXPECT_NEAR (findParameter (other->parameters, "c2r1_drive")->getValue(), 0.61f, 1.0e-6f);
+    for (int group = 0; group < numLinkGroups; ++group)
+        for (int stage = 0; stage < numStages; ++stage)
+        {
+            EXPECT_LE (other->linkState.linkIds[(size_t) group][(size_t) stage], 2);
+            EXPECT_LE (other->linkState.partFlags[(size_t) group][(size_t) stage], 15);
+        }
+}
+
+} // namespace shaper::test
