@@ -120,6 +120,17 @@ void ShaperAudioProcessor::servicePendingEq()
             if ((requested & (1u << side)) != 0)
                 ensureEqEngine (side, false);
     }
+
+    // 3. Claims of stages whose EQ nodes changed off the message thread.
+    if (!juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    if (const auto claims = pendingClaimsMask.load(); claims != 0)
+    {
+        pendingClaimsMask.fetch_and (~claims);
+        for (int stage = 0; stage < numStages; ++stage)
+            if ((claims & (1u << stage)) != 0)
+                publishEqNodeClaims (stage);
+    }
 }
 
 } // namespace shaper

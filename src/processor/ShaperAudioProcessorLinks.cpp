@@ -20,12 +20,6 @@ namespace
     constexpr float linkWriteTolerance = 1.0e-6f;
     constexpr int eqSideFields = eqnode::numNodeValues; // 228: one side's node fields
 
-    bool onMessageThread()
-    {
-        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        return manager != nullptr && manager->isThisTheMessageThread();
-    }
-
     float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
     {
         const auto& range = parameter.getNormalisableRange();
@@ -247,29 +241,6 @@ void ShaperAudioProcessor::publishEqNodeClaims (int stage)
 bool ShaperAudioProcessor::enqueueLinkChange (const LinkChangeEvent& event) noexcept
 {
     return linkQueue.enqueue (event);
-}
-
-void ShaperAudioProcessor::servicePendingEq()
-{
-    if (currentThreadIdentity() != audioThreadId.load())
-        ensureLookaheadRings (false);
-    if (!onMessageThread())
-        return;
-
-    if (const auto engines = curveEdits.pendingEngineMask.load(); engines != 0)
-    {
-        curveEdits.pendingEngineMask.fetch_and (~engines);
-        for (int side = 0; side < eqnode::numSides; ++side)
-            if ((engines & (1u << side)) != 0)
-                ensureEqEngine (side, false);
-    }
-    if (const auto claims = pendingClaimsMask.load(); claims != 0)
-    {
-        pendingClaimsMask.fetch_and (~claims);
-        for (int stage = 0; stage < numStages; ++stage)
-            if ((claims & (1u << stage)) != 0)
-                publishEqNodeClaims (stage);
-    }
 }
 
 void ShaperAudioProcessor::serviceLinkQueue()

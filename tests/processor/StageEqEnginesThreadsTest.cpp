@@ -70,7 +70,9 @@ namespace
         for (int side = 0; side < StageKernelState::eqSides; ++side)
         {
             if (processor->hasStageEqEngine (side))
+            {
                 EXPECT_EQ (processor->getKernelState().eq[(size_t) side].preparedSampleRate(), 4.0 * rate) << side;
+            }
         }
     }
 } // namespace
