@@ -121,6 +121,8 @@ void ShaperAudioProcessor::recaptureBaseline()
 
 void ShaperAudioProcessor::commitUndoTransaction (const juce::String& name)
 {
+    // The history is message-thread data: hosts call setState and getState there too.
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!undoBaselineValid)
     {
         recaptureBaseline();
@@ -160,6 +162,7 @@ void ShaperAudioProcessor::commitUndoTransaction (const juce::String& name)
 
 void ShaperAudioProcessor::commitUndoTransactionCoalesced (const juce::String& name, int key)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (wholeStateStepDepth > 0)
         return;
 
@@ -192,11 +195,13 @@ void ShaperAudioProcessor::commitUndoTransactionCoalesced (const juce::String& n
 
 bool ShaperAudioProcessor::undo()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return undoManager.undo();
 }
 
 bool ShaperAudioProcessor::redo()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return undoManager.redo();
 }
 

@@ -43,6 +43,7 @@ void ShaperAudioProcessor::WholeStateStep::end()
 
 bool ShaperAudioProcessor::WholeStateStep::push (const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (!active)
         return false;
 

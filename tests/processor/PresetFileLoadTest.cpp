@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace shaper
 {
@@ -112,10 +111,18 @@ namespace
         ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
         bad.emplace_back ("fifo", fifo);
 
-        // A file over the cap is refused by its size before a byte is read; a sparse one will do.
+        // A whole, well-formed state over the cap is refused for its size alone.
         const auto huge = folder.getChildFile ("huge.quorvanelpreset");
-        ASSERT_TRUE (huge.replaceWithData (goodBytes.getData(), goodBytes.getSize()));
-        ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) presets::maxPresetFileBytes + 1), 0);
+        {
+            auto root = juce::ValueTree::readFromData (goodBytes.getData(), goodBytes.getSize());
+            juce::ValueTree padding ("PADDING");
+            padding.setProperty ("bytes", juce::MemoryBlock ((size_t) presets::maxPresetFileBytes, true), nullptr);
+            root.appendChild (padding, nullptr);
+            juce::FileOutputStream out (huge);
+            ASSERT_TRUE (out.openedOk());
+            root.writeToStream (out);
+        }
+        ASSERT_GT (huge.getSize(), presets::maxPresetFileBytes);
         bad.emplace_back ("over the cap", huge);
 
         processor->curveForEdit (2, 0).nodes[0].y = 0.6f;

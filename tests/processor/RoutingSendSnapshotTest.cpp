@@ -16,9 +16,10 @@ namespace
     TEST_F (RoutingSendSnapshotTest, PositionsNameEverySendOnce)
     {
         const std::pair<int, const char*> table[] = {
-            { 0, "s1r1_to_r1" },   { 5, "s1r2_to_r3" },   { 26, "s3r3_to_r3" }, { 27, "out_r1" },
-            { 29, "out_r3" },      { 30, "in_r1" },       { 32, "in_r3" },      { 33, "s1r1_to_bus" },
-            { 37, "s2r2_to_bus" }, { 41, "s3r3_to_bus" }, { 42, "in_bus" },
+            { 0, "s1r1_to_r1" },   { 5, "s1r2_to_r3" },   { 26, "s3r3_to_r3" },  { 27, "out_r1" },
+            { 29, "out_r3" },      { 30, "in_r1" },       { 32, "in_r3" },       { 33, "s1r1_to_bus" },
+            { 34, "s1r2_to_bus" }, { 36, "s2r1_to_bus" }, { 37, "s2r2_to_bus" }, { 41, "s3r3_to_bus" },
+            { 42, "in_bus" },
         };
         for (const auto& [index, id] : table)
             EXPECT_EQ (RoutingSendSnapshot::sendId (index), id) << index;

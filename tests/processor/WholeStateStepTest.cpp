@@ -239,6 +239,14 @@ namespace
             EXPECT_EQ (processor->wholeStateStepDepth, 0);
         }
         EXPECT_EQ (steps(), 1);
+
+        // The baseline stayed too: an edit made before a refused load is still there to commit.
+        processor->curveForEdit (6, 0).nodes[0].y = 0.45f;
+        EXPECT_FALSE (processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {}));
+        processor->restoreWholeState (truncated);
+        processor->commitUndoTransaction ("late edit");
+        EXPECT_EQ (steps(), 2);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "late edit");
     }
 
     TEST_F (WholeStateStepTest, TheHistoryKeepsAtLeast64StepsWithinItsUnitLimit)
@@ -358,6 +366,17 @@ namespace
         EXPECT_EQ (notices, 0);
 
         restore(); // no editor open at all
+        deliverMessages();
+        EXPECT_EQ (notices, 0);
+    }
+
+    TEST_F (StateRestoredNoticeTest, RefusedBytesSendNoNotice)
+    {
+        openEditor();
+        const juce::MemoryBlock noise ("no state", 8);
+        processor->setStateInformation (noise.getData(), (int) noise.getSize());
+        processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {});
+        processor->restoreWholeState (noise);
         deliverMessages();
         EXPECT_EQ (notices, 0);
     }
