@@ -829,6 +829,14 @@ public:
     /** [message thread, construction] Builds the per-parameter link tables, attaches the link
         listener and sizes the conflict tables. */
     void buildLinkTables();
+    /** [message thread, edit lock] Rebuilds the derived link tables when the link state changed;
+        run at the outermost release of the edit lock and by the tick. */
+    void refreshLinkTables();
+    /** [queue reader: the tick, or the offline engine step] Serves the pending EQ work, then drains
+        the link change queue. */
+    void serviceLinkQueue();
+    /** [tick] Lookahead rings, EQ engines and EQ node claims asked for from other threads. */
+    void servicePendingEq();
     /** [any thread] The propagates bit of (group, stage, slot). */
     bool propagatesAt (int group, int stage, int slot) const noexcept;
     /** [any thread] Passes a parameter's value to its partners at once. */
@@ -1006,7 +1014,6 @@ private:
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     bool advanceMotions (float timeStepSeconds);
-    void refreshLinkTables();
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
     void applyFramePositionRequests();
@@ -1015,8 +1022,6 @@ private:
     void syncPadLanes();
     void refreshGridCells();
     void syncColumnBands();
-    void serviceLinkQueue();
-    void servicePendingEq();
     // Curve commits, lanes and the engine model synchronisation.
     void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
     void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);

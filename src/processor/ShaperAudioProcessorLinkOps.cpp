@@ -245,8 +245,14 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
             {
                 const auto& from = source.layers[(size_t) layer];
                 auto& to = target.layers[(size_t) layer];
+                // Equal op lists keep the partner's chain object and take only the values.
                 if (from.chain == nullptr || to.chain == nullptr || !chain::opsEqual (from.chain->ops, to.chain->ops))
                     to.copyChainState (from);
+                else
+                {
+                    to.opSlots = from.opSlots;
+                    to.opSlotCount = from.opSlotCount;
+                }
                 target.curveDirty[(size_t) layer] = true;
             }
             reapplyStageRouting (partner, true, 0);

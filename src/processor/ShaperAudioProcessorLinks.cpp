@@ -161,7 +161,9 @@ void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
             continue;
 
         // The busy count makes the partner's own listener call stop before it spreads the value
-        // back; the partner's morph cache still follows through the cache's listener.
+        // back; the partner's morph cache still follows through the cache's listener. Inside a
+        // host's parameter callback JUCE 7's VST3 wrapper passes no write on to the host, so a
+        // partner moved by host automation looks stale to the host until its next change.
         auto& busy = linkTables.busyCount (target);
         busy.fetch_add (1);
         parameter->setValueNotifyingHost (normalised);
