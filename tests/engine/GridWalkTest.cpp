@@ -457,3 +457,154 @@ namespace
 
 } // namespace
 } // namespace shaper
+
+namespace shaper
+{
+namespace
+{
+    //==============================================================================================
+    // The band-count transition
+
+    float stepFor (int factor)
+    {
+        const float length = 0.01f * (float) rate * (float) factor;
+        return (float) (1.0 / (double) length);
+    }
+
+    struct TransitionRig : WalkRig
+    {
+        void start (int column, int from, int to, int factor = 1)
+        {
+            setBands (column, to);
+            walk.inTransition[(size_t) column] = true;
+            walk.oldBandCounts[(size_t) column] = from;
+            walk.transitionPosition[(size_t) column] = 0.0f;
+            walk.transitionStep = stepFor (factor);
+        }
+
+        std::array<float, 2> transitionFrame (float left, float right, int index)
+        {
+            if (index % GridWalk::cutoffCheckInterval == 0)
+                walk.updateBusCutoffs();
+            walk.advanceRouteGains();
+            walk.transitionSamplePath (left, right, visit);
+            return { left, right };
+        }
+    };
+
+    TEST (BandTransition, TheFadeTakesTenMillisecondsOfSteps)
+    {
+        struct Case
+        {
+            int factor;
+            int steps;
+        };
+        for (const Case c : { Case{ 1, 480 }, Case{ 4, 1921 } })
+        {
+            TransitionRig rig;
+            rig.create (1, 1);
+            rig.start (1, 1, 2, c.factor);
+            rig.prepare();
+            int steps = 0;
+            std::vector<float> used;
+            while (rig.walk.transitionPosition[1] < 1.0f && steps < 10000)
+            {
+                used.push_back (rig.walk.transitionPosition[1]);
+                rig.transitionFrame (0.1f, 0.1f, steps);
+                ++steps;
+            }
+            EXPECT_EQ (steps, c.steps) << "factor " << c.factor;
+            EXPECT_EQ (used.front(), 0.0f) << "the first sample is the previous layout alone";
+            EXPECT_EQ (rig.walk.transitionPosition[1], 1.0f);
+        }
+    }
+
+    // One band to two in column 2, fed by c1r2's row send: the previous layout is the unsplit row
+    // (no split of it), the new one the send's high band on row 2's bus; the cell (identity) runs
+    // on their crossfade.
+    TEST (BandTransition, OneToTwoBandsFadesFromTheUnsplitRowWithoutSplittingIt)
+    {
+        TransitionRig rig;
+        rig.create (1, 1);
+        rig.start (1, 1, 2);
+        test::Sends sends{};
+        sends[(size_t) test::inputSend (1)] = 1.0f;
+        sends[(size_t) test::rowSend (0, 1, 1)] = 1.0f;
+        for (int row = 0; row < 3; ++row)
+            sends[(size_t) test::outputSend (row)] = 1.0f;
+        rig.setSends (sends);
+        rig.prepare();
+        ASSERT_TRUE (rig.walk.busRowActive[4]);
+        ASSERT_EQ (rig.walk.transition[1].oldBandCount, 1);
+
+        auto high = sectionAt (Type::highpass, rig.splits[1]->crossoverHz[0]);
+        for (int i = 0; i < 600; ++i)
+        {
+            const float p = rig.walk.transitionPosition[1];
+            const auto out = rig.transitionFrame (signalAt (0, i), signalAt (1, i), i);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float x = signalAt (channel, i);
+                const float expected = p * high->processSample (channel, x) + (1.0f - p) * x;
+                ASSERT_NEAR (out[(size_t) channel], expected, 2.0e-6f) << "sample " << i;
+            }
+        }
+        float low = 0.0f, top = 0.0f;
+        rig.splits[1]->splitLow.processSample (0, 0.0f, low, top);
+        EXPECT_EQ (low, 0.0f) << "the column's split only ever saw the new layout's silent split row";
+    }
+
+    // Three bands to one in column 2, fed only by c1r2's bus send, which the one-band layout has
+    // no route for: the split runs on the previous layout's rows, and that route's signal fades
+    // out by 1 - P.
+    TEST (BandTransition, ThreeToOneSplitsThePreviousRowsAndAnOldRouteFadesOut)
+    {
+        TransitionRig rig;
+        for (int row = 0; row < 3; ++row)
+            rig.create (1, row);
+        rig.start (1, 3, 1);
+        rig.splits[1]->resetSectionsFor (3);
+        rig.splits[1]->updateCrossovers (3, xover1Hz, xover2Hz, rate);
+        test::Sends sends{};
+        sends[(size_t) test::inputSend (1)] = 1.0f;
+        sends[(size_t) test::busSend (0, 1)] = 1.0f;
+        for (int row = 0; row < 3; ++row)
+            sends[(size_t) test::outputSend (row)] = 1.0f;
+        rig.setSends (sends);
+        rig.prepare();
+        ASSERT_EQ (rig.walk.transition[1].oldRouteCount, 1);
+        ASSERT_EQ (rig.walk.plan.routeCount[0], 0);
+
+        const auto& hz = rig.splits[1]->crossoverHz;
+        auto first = sectionAt (Type::allpass, hz[0]);
+        auto second = sectionAt (Type::allpass, hz[1]);
+        for (int i = 0; i < 600; ++i)
+        {
+            const float p = rig.walk.transitionPosition[1];
+            const auto out = rig.transitionFrame (signalAt (0, i), signalAt (1, i), i);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float bandSum =
+                    second->processSample (channel, first->processSample (channel, signalAt (channel, i)));
+                ASSERT_NEAR (out[(size_t) channel], (1.0f - p) * bandSum, 2.0e-6f) << "sample " << i;
+            }
+        }
+    }
+
+    TEST (BandTransition, ATransitionBlockAllocatesNothing)
+    {
+        TransitionRig rig;
+        rig.create (0, 0);
+        rig.create (1, 1);
+        rig.start (1, 3, 2);
+        rig.start (2, 1, 3);
+        rig.setSends (test::defaultSends (0.7f));
+        rig.prepare();
+        const test::ScopedAllocationGuard guard;
+        rig.prepare();
+        for (int i = 0; i < blockSize; ++i)
+            rig.transitionFrame (signalAt (0, i), signalAt (1, i), i);
+        rig.walk.releaseSilentPairs (blockSize, rate);
+    }
+} // namespace
+} // namespace shaper

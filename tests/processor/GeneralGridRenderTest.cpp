@@ -160,13 +160,13 @@ namespace
         }
     }
 
-    juce::AudioBuffer<float> input (int channels, int index)
+    juce::AudioBuffer<float> input (int channels, int index, int length = block)
     {
-        juce::AudioBuffer<float> buffer (channels, block);
+        juce::AudioBuffer<float> buffer (channels, length);
         for (int channel = 0; channel < channels; ++channel)
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < length; ++i)
             {
-                const double t = (double) (index * block + i) / rate;
+                const double t = (double) (index * length + i) / rate;
                 buffer.setSample (
                     channel, i,
                     (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t + channel) +
@@ -279,6 +279,155 @@ namespace
         ASSERT_EQ (outputs[0].size(), outputs[1].size());
         for (size_t i = 0; i < outputs[0].size(); ++i)
             ASSERT_EQ (outputs[1][i], outputs[0][i]) << i;
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    void frameOff (ShaperAudioProcessor& p, float osFactor = 0.0f)
+    {
+        for (const char* id :
+             { "inClipOn", "outClipOn", "dcBlockOn", "ceilLevel", "clipAdaa", "lutInterp", "idleSuspend" })
+            set (p, id, 0.0f);
+        set (p, "osFactor", osFactor);
+    }
+
+    void playHalving (ShaperAudioProcessor& p, int stage)
+    {
+        auto& player = p.stageArea.stage (stage).players[0];
+        CurveTable* table = player.acquireStagingTable();
+        ASSERT_NE (table, nullptr);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            table->point (i) = 0.5f * CurveTable::pointInput (i);
+        table->setFlagWord (CurveTable::flagFineValid);
+        table->identity = false;
+        ASSERT_TRUE (player.publish (player.getLastClaimedSlot(), false, 0.001f));
+    }
+
+    // Column 1's top and bottom rows send into c2r2 (a halving curve) with their own gains; with
+    // delta listen the dry input is taken away again.
+    TEST (GeneralGridSine, TwoColumnsWithSendsAndDeltaListen)
+    {
+        for (const bool delta : { false, true })
+        {
+            SCOPED_TRACE (delta ? "delta listen" : "plain");
+            auto p = makeProcessor (true);
+            frameOff (*p);
+            p->stageArea.stage (c1r1).cellExists = true;
+            p->stageArea.stage (c1r3).cellExists = true;
+            set (*p, "in_r1", 100.0f);
+            set (*p, "in_r3", 50.0f);
+            set (*p, "s1r1_to_r2", 25.0f);
+            set (*p, "s1r3_to_r2", 50.0f);
+            set (*p, "deltaOn", delta ? 1.0f : 0.0f);
+            p->prepareToPlay (rate, block);
+            playHalving (*p, c2r2);
+            juce::MidiBuffer midi;
+            for (int index = 0; index < 8; ++index)
+            {
+                auto buffer = input (2, index);
+                const auto dry = buffer;
+                if (index < 2)
+                    p->processBlock (buffer, midi);
+                else
+                {
+                    ScopedAllocationGuard guard;
+                    p->processBlock (buffer, midi);
+                }
+                if (index < 2)
+                    continue;
+                ASSERT_EQ (p->getFrameState().variant, KernelVariant::general);
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const float x = dry.getSample (channel, i);
+                        const float wet = 0.5f * (0.25f * x + 0.5f * 0.5f * x);
+                        ASSERT_NEAR (buffer.getSample (channel, i), delta ? wet - x : wet, 2.0e-6f)
+                            << "block " << index << " sample " << i;
+                    }
+            }
+        }
+    }
+
+    // Column 3 goes from one band to two: the band-transition kernel renders until the position
+    // reaches 1 (480 host samples, at either factor) and drops the flag at the end of that block.
+    TEST (BandCountTransition, TheFlagDropsAtTheEndOfTheBlockThatReachesOne)
+    {
+        constexpr int shortBlock = 128;
+        for (const float osFactor : { 0.0f, 2.0f })
+        {
+            SCOPED_TRACE (osFactor > 0.0f ? "4x" : "1x");
+            auto p = makeProcessor (true);
+            frameOff (*p, osFactor);
+            p->prepareToPlay (rate, shortBlock);
+            juce::MidiBuffer midi;
+            juce::AudioBuffer<float> buffer (2, shortBlock);
+            for (int index = 0; index < 2; ++index)
+            {
+                buffer.clear();
+                p->processBlock (buffer, midi);
+            }
+            set (*p, "bands", 1.0f);
+            const auto& split = p->stageArea.columns[2].split;
+            for (int index = 0; index < 5; ++index)
+            {
+                buffer = input (2, index, shortBlock);
+                {
+                    ScopedAllocationGuard guard;
+                    p->processBlock (buffer, midi);
+                }
+                const bool last = index == 3;
+                if (index < 4)
+                {
+                    EXPECT_EQ (p->getFrameState().variant, KernelVariant::bandTransition) << index;
+                    EXPECT_EQ (split.fading, !last) << index;
+                }
+                else
+                    EXPECT_NE (p->getFrameState().variant, KernelVariant::bandTransition);
+            }
+            EXPECT_EQ (split.fadePosition, 1.0f);
+            EXPECT_EQ (p->getBandFadeMask(), 0u);
+        }
+    }
+
+    // Back to one band when the fade stands at 0.3: it continues from 0.7 the other way, and the
+    // output goes on without a step.
+    TEST (BandCountTransition, AReversalContinuesFromTheMirroredPositionWithoutAJump)
+    {
+        constexpr int fadeBlock = 144; // 0.3 of the 480-sample fade
+        auto p = makeProcessor (true);
+        frameOff (*p);
+        p->prepareToPlay (rate, fadeBlock);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        int index = 0;
+        auto run = [&]
+        {
+            auto buffer = input (2, index++, fadeBlock);
+            p->processBlock (buffer, midi);
+            for (int i = 0; i < fadeBlock; ++i)
+                out.push_back (buffer.getSample (0, i));
+        };
+        run();
+        run();
+        set (*p, "bands", 1.0f);
+        run();
+        const auto& split = p->stageArea.columns[2].split;
+        ASSERT_NEAR (split.fadePosition, 0.3f, 1.0e-5f);
+        set (*p, "bands", 0.0f);
+        const size_t reversal = out.size();
+        run();
+        EXPECT_NEAR (split.fadePosition, 1.0f, 1.0e-5f) << "0.7 plus 0.3";
+        EXPECT_EQ (split.toCount, 1);
+        run();
+
+        float largestStep = 0.0f;
+        for (size_t i = reversal - fadeBlock + 1; i < reversal; ++i)
+            largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
+        EXPECT_LT (std::abs (out[reversal] - out[reversal - 1]), 1.5f * largestStep);
     }
 } // namespace
 } // namespace shaper::test
