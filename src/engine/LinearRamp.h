@@ -40,6 +40,21 @@ struct LinearRamp
         return current;
     }
 
+    /** As `samples` calls of next() without their values: the ramp moves on by that many steps. */
+    void advanceBy (int samples) noexcept
+    {
+        if (remaining <= 0 || samples <= 0)
+            return;
+        if (samples >= remaining)
+        {
+            current = target;
+            remaining = 0;
+            return;
+        }
+        remaining -= samples;
+        current += step * (float) samples;
+    }
+
     /** Ramps to a new target over the length, or jumps there when the length is 0. A target equal
         to the present one leaves a running ramp alone; a non-finite target is ignored. */
     void setTarget (float newTarget) noexcept

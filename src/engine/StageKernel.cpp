@@ -73,11 +73,61 @@ void StageKernel::renderMeteredProbe() noexcept
         render<Walk::metered>();
 }
 
+void StageKernel::renderGeneral() noexcept
+{
+    if (grid != nullptr && grid->sendRamps != nullptr)
+        render<Walk::general>();
+    else
+        render<Walk::metered>();
+}
+
+void StageKernel::renderBandTransition() noexcept
+{
+    if (grid != nullptr && grid->sendRamps != nullptr)
+        render<Walk::transition>();
+    else
+        render<Walk::metered>();
+}
+
+void StageKernel::generalSamplePath (float& left, float& right) noexcept
+{
+    grid->generalSamplePath (left, right,
+                             [this] (int column, int row, float& l, float& r) { visitCell (column, row, l, r); });
+}
+
+void StageKernel::transitionSamplePath (float& left, float& right) noexcept
+{
+    grid->transitionSamplePath (left, right,
+                                [this] (int column, int row, float& l, float& r) { visitCell (column, row, l, r); });
+}
+
+void StageKernel::advanceRouteGains() noexcept
+{
+    grid->advanceRouteGains();
+}
+
+void StageKernel::visitCell (int column, int row, float& left, float& right) noexcept
+{
+    const int s = stageAt (column + 1, row + 1);
+    if (s < 0)
+        return;
+    if (probe != nullptr && probe->feed != nullptr && s == probe->feed->probeStage)
+    {
+        ProbeCalls calls{ *this };
+        probe->runStageProbed (column, row, left, right, calls);
+        return;
+    }
+    runStageIfActive (s, left, right, stereo);
+}
+
 template <StageKernel::Walk walk>
 void StageKernel::render() noexcept
 {
     driveBlock();
-    if constexpr (walk == Walk::split || walk == Walk::splitPreEq || walk == Walk::meteredProbe)
+    if constexpr (walk == Walk::general || walk == Walk::transition)
+        prepareGrid();
+    if constexpr (walk == Walk::split || walk == Walk::splitPreEq || walk == Walk::meteredProbe ||
+                  walk == Walk::general || walk == Walk::transition)
         prepareWalks();
 
     if constexpr (walk == Walk::plain)
@@ -96,6 +146,11 @@ void StageKernel::render() noexcept
         walkPeak = &split->inputPeak;
     else if constexpr (walk == Walk::meteredProbe)
         walkPeak = &probe->inputPeak;
+    else if constexpr (walk == Walk::general || walk == Walk::transition)
+    {
+        walkPeak = &grid->inputPeak;
+        grid->releaseSilentPairs (block.numSamples, rate);
+    }
     if (walkPeak != nullptr)
         for (int channel = 0; channel < 2; ++channel)
             meters.inputPeak[(size_t) channel] =
@@ -117,7 +172,7 @@ void StageKernel::prepareWalks() noexcept
         split->inputPeak = { 0.0f, 0.0f };
         split->prepareBandRows (columnLookahead.data());
     }
-    if (probe != nullptr)
+    if (probe != nullptr && probe->feed != nullptr)
     {
         probe->period = block.factor;
         probe->capacity = std::min (block.baseBlockLength, probe->feed != nullptr ? probe->feed->probeCapacity() : 0);
@@ -133,7 +188,27 @@ void StageKernel::prepareWalks() noexcept
         }
         probe->column1To2 = entryBoundary;
         probe->column2To3 = exitBoundary;
+        if (grid != nullptr)
+        {
+            const int s = probe->feed->probeStage;
+            if (s >= 0 && s < numStages)
+                probe->feed->probeLatency =
+                    StageProbe::probeLatency (columnOf (s), dynamics.settings[(size_t) s].lookahead,
+                                              columnLookahead.data(), block.factor, probe->feed->probeLatencyBase);
+        }
     }
+}
+
+void StageKernel::prepareGrid() noexcept
+{
+    grid->stereo = stereo;
+    grid->metering = block.metering;
+    std::array<bool, numColumns * numRows> neutralCells{};
+    for (int s = 0; s < numStages; ++s)
+        neutralCells[(size_t) (columnOf (s) * numRows + stageRowDigit (s) - 1)] = stages[(size_t) s].neutral;
+    grid->prepareBlock (cellCreated, grid->bandCounts.data(), neutralCells, columnLookahead.data(), block.numSamples);
+    if (stereo)
+        refreshStereoMatrices();
 }
 
 //==================================================================================================
@@ -271,7 +346,7 @@ void StageKernel::refreshStereoMatrices() noexcept
     entryBoundary = StageBasis::boundary (basisOf (0), basisOf (1));
     exitBoundary = StageBasis::boundary (basisOf (1), basisOf (2));
 
-    if (split == nullptr && probe == nullptr)
+    if (split == nullptr && probe == nullptr && grid == nullptr)
         return;
     std::array<float, numStages> angles{}, spreads{};
     bool absent[numStages]{};
@@ -282,6 +357,15 @@ void StageKernel::refreshStereoMatrices() noexcept
         absent[s] = !stages[(size_t) s].cellExists || stages[(size_t) s].neutral;
     }
     const GridStereo view{ bases.data(), angles.data(), spreads.data(), absent };
+    if (grid != nullptr)
+    {
+        std::array<float, 4> unused{ 1.0f, 0.0f, 0.0f, 1.0f };
+        const bool probing = probe != nullptr && probe->feed != nullptr;
+        view.refreshGridStereoMatrices (grid->plan, probing ? probe->feed->probeStage : -1,
+                                        probing ? probe->probeMatrix : unused);
+        grid->refreshTransitionMatrices (view);
+        return;
+    }
     if (split != nullptr)
         view.refreshSplitStereoMatrices (split->splitColumn, split->bands, splitPaths, splitEntries);
     if (probe != nullptr && probe->feed != nullptr)
@@ -331,6 +415,18 @@ void StageKernel::transparencyPass() noexcept
     }
 }
 
+void StageKernel::updatePassBy() noexcept
+{
+    // A stage that would change nothing is left out, unless metering or its column delays.
+    for (int s = 0; s < numStages; ++s)
+        passBy[(size_t) s] = transparent[(size_t) s] && !block.metering && columnLookahead[(size_t) columnOf (s)] == 0;
+    if (probe != nullptr)
+    {
+        probe->passBy = passBy;
+        probe->preEqMask = host.preEqMask();
+    }
+}
+
 template <StageKernel::Walk walk>
 void StageKernel::sampleLoop() noexcept
 {
@@ -362,6 +458,14 @@ void StageKernel::sampleLoop() noexcept
             newSubBlock = true;
         }
 
+        if constexpr (walk == Walk::general || walk == Walk::transition)
+        {
+            if (i % GridWalk::cutoffCheckInterval == 0)
+                grid->updateBusCutoffs();
+            if (i == 0 || grid->routesRamping)
+                grid->advanceRouteGains();
+        }
+
         if (!rampsAtRest || i == 0)
         {
             stepStageRamps (true);
@@ -372,6 +476,8 @@ void StageKernel::sampleLoop() noexcept
         {
             transparencyPass();
             newSubBlock = false;
+            if constexpr (walk == Walk::general || walk == Walk::transition)
+                updatePassBy();
             if constexpr (walk == Walk::plain)
                 if (gridIdle && transparent[c2r2])
                 {
@@ -424,6 +530,10 @@ void StageKernel::sampleLoop() noexcept
             ProbeCalls calls{ *this };
             probe->meteredProbeSamplePath (l, r, calls);
         }
+        else if constexpr (walk == Walk::general)
+            generalSamplePath (l, r);
+        else if constexpr (walk == Walk::transition)
+            transitionSamplePath (l, r);
         else
             meteredSamplePath (l, r);
         left[i] = l;

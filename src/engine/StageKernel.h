@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DynamicsCoefficientCache.h"
+#include "engine/GridWalk.h"
 #include "engine/LookaheadLines.h"
 #include "engine/MeterAccumulators.h"
 #include "engine/SplitWalk.h"
@@ -119,6 +120,29 @@ public:
     /** The metered middle-row variant with the stage probe of `probe` (its feed set by the owner). */
     void renderMeteredProbe() noexcept;
 
+    /** Any grid through the walk of `grid` (its columns, bus pairs and send smoothers set by the
+        owner), with the probe of `probe` when one is set. */
+    void renderGeneral() noexcept;
+
+    /** As renderGeneral, with each column whose transition flag the owner raised in `grid` fed a
+        crossfade of its previous and its new band layout; the positions move on in `grid`. */
+    void renderBandTransition() noexcept;
+
+    using RouteGains = shaper::RouteGains;
+    using ColumnTransition = shaper::ColumnTransition;
+    using BusSplitter = shaper::BusSplitter;
+
+    /** One frame of renderGeneral and renderBandTransition, and the routing gains' step. */
+    void generalSamplePath (float& left, float& right) noexcept;
+    void transitionSamplePath (float& left, float& right) noexcept;
+    void advanceRouteGains() noexcept;
+
+    /** One channel's band n of a bus sample through a bus pair (see BusSplitter). */
+    static float busBandOfRow (BusFilterPair& pair, int bands, int n, int channel, float x) noexcept
+    {
+        return BusSplitter::busBandOfRow (pair, bands, n, channel, x);
+    }
+
     /** The sample step of one stage and channel (drive, lookahead, detector, shape, audio rate,
         mix). A negative stage shapes nothing and returns x. */
     float stageStep (int stage, float x, int channel, bool layerB, int columnLookahead) noexcept;
@@ -169,6 +193,7 @@ public:
     // The walks of the split and probe variants, borrowed from the owner for the block.
     SplitWalk* split = nullptr;
     StageProbe* probe = nullptr;
+    GridWalk* grid = nullptr;
     std::array<StereoBoundary, numColumns * numRows> splitPaths{}, splitEntries{};
     std::array<bool, numColumns * numRows> cellCreated{};
 
@@ -180,7 +205,9 @@ private:
         metered,
         split,
         splitPreEq,
-        meteredProbe
+        meteredProbe,
+        general,
+        transition
     };
 
     struct ProbeCalls
@@ -197,6 +224,8 @@ private:
     };
 
     void prepareWalks() noexcept;
+    void prepareGrid() noexcept;
+    void visitCell (int column, int row, float& left, float& right) noexcept;
 
     template <Walk walk>
     void render() noexcept;
@@ -209,6 +238,7 @@ private:
     void findColumnLookaheads() noexcept;
     void stepStageRamps (bool advance) noexcept;
     void transparencyPass() noexcept;
+    void updatePassBy() noexcept;
     void writeMeters() noexcept;
     int middleStage (int column) const noexcept;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/BusFilterPair.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -8,16 +10,6 @@
 
 namespace shaper
 {
-
-// A pair of crossover sections that split one bus feed of a split column.
-struct BusFilterPair
-{
-    juce::dsp::LinkwitzRileyFilter<float> sectionA, sectionB;
-    float cutoff1 = 0.0f;
-    float cutoff2 = 0.0f;
-    bool inUse = false;
-    int counter = 0;
-};
 
 // The band-split state of one grid column: its four crossover sections, the band count they were
 // reset for, the two crossovers (smoothed as natural logarithms), the bus filter pairs and the

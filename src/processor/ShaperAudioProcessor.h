@@ -52,6 +52,8 @@
 namespace shaper
 {
 
+struct GridWalk;
+
 // The audio processor: one per plug-in instance, created by createPluginFilter and owned by the
 // host wrapper (or the stand-alone holder). It declares the buses, owns the parameter tree and the
 // stage area, prepares and renders audio blocks with host bypass, reports latency and runs the
@@ -203,6 +205,12 @@ public:
 
     /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
+
+    /** [audio thread] The ramping form of delta listen: the input delayed by b + c samples
+        (linear interpolation, rings of mask + 1) subtracted at the delta mix, which moves toward
+        the target by 20 ms per unit, held at 0 until the rings hold fresh input at the read. */
+    void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b, float c,
+                           int mask) noexcept;
 
     /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
         base-rate samples: the fast path when nothing changed, else every side's sync and, on a
@@ -1002,6 +1010,19 @@ private:
     void advanceBandFades (int numSamples) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
     void renderKernel (KernelVariant variant, float* const* channels, int numChannels, int numSamples) noexcept;
+    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs, send
+    // smoothers and transitions, and the positions written back after the block.
+    void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
+    void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
+    void advanceSendRamps (int numSamples) noexcept;
+    // Delta listen and the analysis feed at the host rate: the input captured before processing,
+    // subtracted after the global mix (delayed by the whole processing latency), then the taps.
+    void captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void decideAnalysisFeed (int numSamples) noexcept;
+    void feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    bool feedRing2 = false;
+    bool feedRing4 = false;
     void glideCrossovers (int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
                             bool outDetailActive) noexcept;
@@ -1171,6 +1192,8 @@ private:
 
     StageKernelState kernelState;
     CtcRingListener ctcRingListener{ *this };
+    // The general walk's tail-hold counters by cell, kept in the columns between blocks.
+    std::array<int, numColumns * numRows> gridHoldCounters{};
 
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;

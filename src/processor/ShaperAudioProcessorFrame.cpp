@@ -13,7 +13,6 @@ namespace shaper
 namespace
 {
     constexpr int maxFrameChannels = 2;
-    constexpr int subBlockBase = 32;
 } // namespace
 
 void ShaperAudioProcessor::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
@@ -65,35 +64,13 @@ void ShaperAudioProcessor::renderStageGrid (float* const* channels, int numChann
                                                   tapFeed.probeStage, frameState.preEqMask);
 
     glideCrossovers (numSamples);
-    advanceBandFades (numSamples);
+    // The transition kernel moves the band-count fades on itself, sample by sample.
+    if (frameState.variant != KernelVariant::bandTransition)
+        advanceBandFades (numSamples);
+    if (frameState.variant != KernelVariant::general && frameState.variant != KernelVariant::bandTransition)
+        advanceSendRamps (numSamples);
 
-    switch (frameState.variant)
-    {
-    case KernelVariant::plain:
-    case KernelVariant::preEq:
-    case KernelVariant::metered:
-    case KernelVariant::meteredProbe:
-    case KernelVariant::split:
-    case KernelVariant::splitPreEq:
-        renderKernel (frameState.variant, channels, numChannels, numSamples);
-        return;
-    default:
-        break;
-    }
-
-    // The general and band-transition walks are not part of the kernel yet: their grids pass
-    // through unchanged, with the EQs kept up to date and the input meter written.
-    const int baseSamples = numSamples / std::max (1, OversamplerSet::factorOf (oversamplers.currentIndex));
-    for (int done = 0; done < baseSamples; done += subBlockBase)
-        updateEqs (std::min (subBlockBase, baseSamples - done));
-    if (metering)
-    {
-        MeterAccumulators accumulators;
-        accumulators.reset();
-        accumulators.inputPeak = { frameState.preGridPeakLeft.load (std::memory_order_relaxed),
-                                   frameState.preGridPeakRight.load (std::memory_order_relaxed) };
-        accumulators.writeBack (frameState.meters, numChannels > 1);
-    }
+    renderKernel (frameState.variant, channels, numChannels, numSamples);
 }
 
 void ShaperAudioProcessor::glideCrossovers (int numSamples) noexcept

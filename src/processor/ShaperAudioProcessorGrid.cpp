@@ -136,6 +136,13 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
 
 bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept
 {
+    // An EQ engine that is still to be made may start shaping any stage: the general kernel runs.
+    if (kernelState.eqEngineRequestMask.load (std::memory_order_relaxed) != 0)
+    {
+        splitColumn = -1;
+        splitBands = 1;
+        return false;
+    }
     if (!GridQueries::findSplitColumn (stageArea.columnBandCounts.data(), splitColumn, splitBands))
         return false;
 

@@ -5,6 +5,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "engine/GridWalk.h"
 #include "engine/LayerCurve.h"
 #include "engine/StageKernel.h"
 
@@ -76,7 +77,8 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
         view.players = { &record.players[0], &record.players[1] };
         view.curveActive = !record.players[0].isStaticIdentity();
         view.curveActiveSecond = view.independent ? !record.players[1].isStaticIdentity() : view.curveActive;
-        view.cellExists = record.cellExists;
+        // A band-count fade keeps the rows of the layout it leaves present.
+        view.cellExists = cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)];
         view.audioRateActive = record.audioRate.audioRateActive;
         view.mainEq = kernelState.eq[(size_t) s].engine();
         view.preEq = kernelState.eq[(size_t) (s + numStages)].engine();
@@ -170,6 +172,25 @@ void ShaperAudioProcessor::renderKernel (KernelVariant variant, float* const* ch
         kernel.probe = &probe;
         kernel.renderMeteredProbe();
         break;
+    case KernelVariant::general:
+    case KernelVariant::bandTransition:
+    {
+        const bool transition = variant == KernelVariant::bandTransition;
+        GridWalk walk;
+        prepareGridWalk (walk, transition, factor);
+        kernel.grid = &walk;
+        if (metering && tapFeed.probeStage >= 0)
+        {
+            probe.feed = &tapFeed;
+            kernel.probe = &probe;
+        }
+        if (transition)
+            kernel.renderBandTransition();
+        else
+            kernel.renderGeneral();
+        finishGridWalk (walk, transition);
+        break;
+    }
     case KernelVariant::metered:
     default:
         kernel.renderMetered();

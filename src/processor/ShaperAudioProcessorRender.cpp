@@ -127,8 +127,8 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     deltaOn = parameterReader.readSwitch (p.deltaOn, false);
     if (firstBlock || legacySmoothing)
         deltaMix = deltaOn ? 1.0f : 0.0f;
-    if (!deltaOn && deltaMix <= 0.0f)
-        deltaCount = 0;
+    captureDeltaInput (buffer, numChannels, numSamples);
+    decideAnalysisFeed (numSamples);
 
     if (idleGate.isSuspended())
     {
@@ -154,6 +154,11 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
 void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     applyInputGain (buffer, numChannels, numSamples);
+    if (feedRing2 || feedRing4)
+    {
+        const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
+        tapFeed.copyEngineInput (input, numChannels, numSamples);
+    }
 
     juce::dsp::AudioBlock<float> block = juce::dsp::AudioBlock<float> (buffer)
                                              .getSubsetChannelBlock (0, (size_t) numChannels)
@@ -161,7 +166,8 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
 
     if (auto* oversampler = oversamplers.get (oversamplers.currentIndex, oversamplers.currentHighQuality))
     {
-        auto upsampled = oversampler->processSamplesUp (block);
+        // The oversampler's block carries all of its channels; a mono bus renders only its own.
+        auto upsampled = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) numChannels);
         renderOversampled (upsampled);
         oversampler->processSamplesDown (block);
     }
@@ -172,6 +178,9 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
 
     if (!globalMixSkipped)
         globalMixer.mixWetSamples (block);
+
+    subtractDeltaInput (buffer, numChannels, numSamples);
+    feedAnalysis (buffer, numChannels, numSamples);
 
     runIdleGate (buffer, numChannels, numSamples, idleOptionOn, idleInputSilent, (int) std::ceil (processingLatency));
 
