@@ -49,6 +49,19 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
 
     for (int side = 0; side < eqnode::numSides; ++side)
         writeStageEqNodes (tree, side);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto ghost = writeGhost (stage);
+        if (ghost.isValid())
+            tree.appendChild (ghost, nullptr);
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto header = wt::writeSourceHeader (stage, stageSources[(size_t) stage]);
+        if (header.isValid())
+            tree.appendChild (header, nullptr);
+        snapshot.sources[(size_t) stage] = stageSources[(size_t) stage].source;
+    }
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
     for (const auto& list : { writeNoGlide(), writeOverhand() })
@@ -62,7 +75,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     snapshot.treeBytes.setSize (stream.getDataSize());
 
     snapshot.stageMask = 0;
-    snapshot.pools = juce::ValueTree();
+    snapshot.pools = writeSlotPools();
 
     snapshot.parameters.clear();
     static const auto ids = allStageParamIds();
@@ -98,6 +111,12 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
     readStateEqNodes (tree);
+    juce::ValueTree pools (snapshotType);
+    if (snapshot.pools.isValid())
+        pools.appendChild (snapshot.pools.createCopy(), nullptr);
+    readSlotPools (pools, true);
+    readGhosts (tree);
+    readWavetableSources (tree, &snapshot.sources);
 
     pushNodeCountsAllStages();
     for (int stage = 0; stage < numStages; ++stage)
