@@ -787,6 +787,31 @@ public:
     const Ghost& ghostOf (int stage) const noexcept { return stageArea.stage (stage).frames.ghost; }
 
     void readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned);
+
+    /** The float behind a parameter identifier: an EQ node's field in its node table (plain), any
+        other parameter's raw value (atomic); both null when there is none. */
+    struct RawValue
+    {
+        std::atomic<float>* atomicValue = nullptr;
+        float* plainValue = nullptr;
+
+        bool exists() const noexcept { return atomicValue != nullptr || plainValue != nullptr; }
+        float get() const noexcept { return atomicValue != nullptr ? atomicValue->load() : *plainValue; }
+    };
+    /** An EQ node identifier gives its EqNodeParam (made on first use); any other goes to the
+        parameter tree and then, renamed by legacyRename, to the tree again. */
+    juce::RangedAudioParameter* findParameter (const juce::String& id);
+    RawValue findRawParameterValue (const juce::String& id);
+    /** Maps an old parameter identifier to its current one; may be empty. */
+    std::function<juce::String (const juce::String&)> legacyRename;
+    /** Pushes the 19 fields of every node of the stage (either side) an "eq" slot claims. */
+    void publishEqNodeClaims (int stage);
+    void setEqNodeField (int side, int node, int field, float value, int origin);
+    /** Every side from the state's "EQNODES" children; absent sides take their defaults. */
+    void readEqNodes (const juce::ValueTree& state, bool keepEdited);
+    void readEqNodesForSide (int side, const juce::ValueTree& tree);
+    void resetStageEqNodes (int stage);
+    void copyStageEqNodes (int from, int to);
     /** The "SLOTPOOLS" tree of the eq, node and seg pools; invalid when none has a claim. */
     juce::ValueTree writeSlotPools() const;
     /** The pools from the state's "SLOTPOOLS" child (absent: no claims); keepLocked keeps every

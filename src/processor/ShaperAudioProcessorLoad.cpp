@@ -224,7 +224,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     changeFlags.fetch_or (engineRefreshRequest);
 
     applyCurveSnapshotCurves (root);
-    readStateEqNodes (root);
+    readEqNodes (root, morphRecall);
     readGhosts (root);
     if (mode == 0)
     {

@@ -110,7 +110,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
-    readStateEqNodes (tree);
+    readEqNodes (tree, false);
     juce::ValueTree pools (snapshotType);
     if (snapshot.pools.isValid())
         pools.appendChild (snapshot.pools.createCopy(), nullptr);
