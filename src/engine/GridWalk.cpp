@@ -49,7 +49,7 @@ namespace
     }
 } // namespace
 
-void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const int* bandCounts,
+void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const int* columnBands,
                              const std::array<bool, cells>& neutralCells, const int* columnLookahead,
                              int blockSamples) noexcept
 {
@@ -69,7 +69,7 @@ void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const i
         tail.blockSamples = blockSamples;
         tail.holdCounters = holdCounters;
     }
-    GridPlan::build (plan, cellCreated, bandCounts, sendRamps, &tails);
+    GridPlan::build (plan, cellCreated, columnBands, sendRamps, &tails);
 
     for (int column = 0; column < columns; ++column)
     {
@@ -94,7 +94,7 @@ void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const i
 
         std::array<int, columns> counts{};
         for (int c = 0; c < columns; ++c)
-            counts[(size_t) c] = bandCounts[c];
+            counts[(size_t) c] = columnBands[c];
         counts[(size_t) column] = std::clamp (oldBandCounts[(size_t) column], 1, 3);
         GridPlan old;
         GridPlan::build (old, cellCreated, counts.data(), sendRamps, &tails);

@@ -75,7 +75,7 @@ struct GridWalk
         column's tail its lookahead, transitioning columns kept live). Then the rows fed on their
         bus, the bus pairs in and out of use, the split flags and the route-gain decision. Each
         transitioning column's previous layout is resolved for its count in `oldBandCounts`. */
-    void prepareBlock (const std::array<bool, cells>& cellCreated, const int* bandCounts,
+    void prepareBlock (const std::array<bool, cells>& cellCreated, const int* columnBands,
                        const std::array<bool, cells>& neutralCells, const int* columnLookahead,
                        int blockSamples) noexcept;
 

@@ -94,8 +94,8 @@ struct StageEditState
     /** [any thread] Asks copyFramesToLayerB to give layer B a copy of layer A's frames. */
     std::atomic<bool> frameRequest{ false };
     AudioSyncResult result;
-    /** The stage's ghost curve (none until ghosts are captured) and its revision. */
-    std::unique_ptr<model::CurveModel> ghost;
+    /** The stage's ghost curve (owned by its frame record; null without a ghost) and its revision. */
+    model::CurveModel* ghost = nullptr;
     std::int32_t ghostRevision = 0;
     bool ghostCaptureRequest = false;
     /** Revision of the captured live control values, per layer. */

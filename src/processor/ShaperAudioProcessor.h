@@ -17,6 +17,7 @@
 #include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
+#include "parts/StageSource.h"
 #include "processor/BypassState.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/CurveEditState.h"
@@ -46,6 +47,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -922,6 +924,153 @@ public:
     /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
     int padGesturesBegun = 0;
 
+    // Frame grid, ghosts and kept wavetable sources (message thread inside the edit lock unless
+    // noted; in offline rendering frameGridTables, captureGhost and capturePendingGhost also run on
+    // the rendering thread, where they neither allocate nor free).
+
+    /** Where a stage's frame morph was last rebuilt for; x below 0 means none. */
+    struct FrameMorphKey
+    {
+        float x = -1.0f;
+        float y = 0.0f;
+        std::int32_t framesRevision = 0;
+        std::int32_t ghostStamp = 0;
+        float ghostX = 0.0f;
+        float ghostY = 0.0f;
+    };
+    /** The filled tables of a stage's empty frame-grid cells, for one curve and frames revision.
+        Its storage is allocated once, off the audio thread, and kept for the processor's life. */
+    struct FrameGridCache
+    {
+        const model::CurveModel* curve = nullptr;
+        std::int32_t framesRevision = 0;
+        bool valid = false;
+        std::unique_ptr<FrameSet> tables;
+        std::array<bool, framesPerSet> filled{};
+    };
+    using Ghost = StageGhost;
+    using FrameTableRefs = std::array<const CurveTable*, framesPerSet>;
+    using PinnedSources = std::array<wt::SourcePtr, numStages>;
+    static constexpr int retiredSlotsPerStage = 2;
+
+    void frameGesture (int stage, bool begin);
+    void setFramePosition (int stage, float x, float y);
+    void selectFrameCell (int stage, int cell);
+    /** [message thread; audio thread offline] The filled tables of the empty cells (null for set
+        cells, and all null when nothing is filled). */
+    void frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept;
+    /** A grid cell's table: a table, or a saved frame's 4102 values in table order. */
+    struct CellSource
+    {
+        const CurveTable* table = nullptr;
+        const float* values = nullptr;
+    };
+    /** Cell 4 row + column: the ghost's table (the identity when it has none) on the ghost's cell,
+        else the saved frame's table, else the filled table, else the identity. */
+    static CellSource frameCellSource (model::CurveModel& curve, int row, int column, int ghostCell,
+                                       const CurveTable* ghostTable, const CurveTable& identity,
+                                       const FrameTableRefs& filled) noexcept;
+    /** Fills every empty cell from the set ones by relaxation, fading toward the identity outside
+        their bounding box. */
+    static void fillFrameGrid (const std::array<bool, framesPerSet>& set,
+                               const std::array<const float*, framesPerSet>& saved, const CurveTable& identity,
+                               FrameSet& storage, std::array<bool, framesPerSet>& filled) noexcept;
+    bool saveFrame (int stage);
+    bool saveFrameToCell (int stage, int cell);
+    void deleteFrame (int stage, int cell);
+    bool arrangeGrid (int stage, int from, int to);
+    bool bounceCurve (int stage, int layer);
+    /** [any thread] Asks the tick to move the stage's frame position (the latest request wins). */
+    void requestFramePosition (int stage, float x, float y) noexcept;
+    /** Hands the tick a frame list for the stage's layer A, taken while that layer has none. */
+    void queuePendingFrames (int stage, std::vector<model::CurveFrame> frameList);
+
+    void captureGhostIfChanged (int stage, int layer);
+    void captureGhost (int stage, int layer);
+    void capturePendingGhost (int stage);
+    void deleteGhost (int stage);
+    void dropGhost (int stage);
+    void disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve);
+    void disposeParkedCurves();
+    juce::ValueTree writeGhost (int stage) const;
+    void readGhosts (const juce::ValueTree& state);
+    void clearStageFrames (int stage, int layer);
+    /** With a ghost, the product over both axes of max (0, 1 - |position - ghost position|). */
+    float gridCellWeight (int stage) const noexcept;
+    const Ghost& ghostOf (int stage) const noexcept { return stageArea.stage (stage).frames.ghost; }
+
+    void readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned);
+
+    /** The float behind a parameter identifier: an EQ node's field in its node table (plain), any
+        other parameter's raw value (atomic); both null when there is none. */
+    struct RawValue
+    {
+        std::atomic<float>* atomicValue = nullptr;
+        float* plainValue = nullptr;
+
+        bool exists() const noexcept { return atomicValue != nullptr || plainValue != nullptr; }
+        float get() const noexcept { return atomicValue != nullptr ? atomicValue->load() : *plainValue; }
+    };
+    /** An EQ node identifier gives its EqNodeParam (made on first use); any other goes to the
+        parameter tree and then, renamed by legacyRename, to the tree again. */
+    juce::RangedAudioParameter* findParameter (const juce::String& id);
+    RawValue findRawParameterValue (const juce::String& id);
+    /** Maps an old parameter identifier to its current one; may be empty. */
+    std::function<juce::String (const juce::String&)> legacyRename;
+    /** Every side from the state's "EQNODES" children; absent sides take their defaults. */
+    void readEqNodes (const juce::ValueTree& state, bool keepEdited);
+    void readEqNodesForSide (int side, const juce::ValueTree& tree);
+    void resetStageEqNodes (int stage);
+    void copyStageEqNodes (int from, int to);
+    /** The "SLOTPOOLS" tree of the eq, node and seg pools; invalid when none has a claim. */
+    juce::ValueTree writeSlotPools() const;
+    /** The pools from the state's "SLOTPOOLS" child (absent: no claims); keepLocked keeps every
+        locked slot's key where it is. */
+    void readSlotPools (const juce::ValueTree& state, bool keepLocked);
+    const wt::StageSource& stageSource (int stage) const noexcept { return stageSources[(size_t) stage]; }
+    wt::StageSource& stageSource (int stage) noexcept { return stageSources[(size_t) stage]; }
+
+    std::array<FrameMorphKey, numStages> frameMorphKeys{};
+    std::array<FrameGridCache, numStages> frameGridCaches;
+    std::array<wt::StageSource, numStages> stageSources;
+    /** Detached curves waiting for the tick to destroy them on the message thread. */
+    std::array<std::array<std::unique_ptr<model::CurveModel>, retiredSlotsPerStage>, numStages> retiredCurves;
+    /** Told (curve, stage) just before a detached curve is destroyed; may be empty. */
+    std::function<void (model::CurveModel*, int)> curveRetired;
+    /** [any thread] Audio-thread allocations refused, and the frame-grid, ghost and dispose misses. */
+    std::atomic<int> refusedAllocations{ 0 };
+    std::atomic<int> frameGridMisses{ 0 };
+    std::atomic<int> ghostMisses{ 0 };
+    std::atomic<int> disposeMisses{ 0 };
+    /** [any thread] Raised whenever a ghost is captured, dropped or loaded. */
+    std::atomic<int> ghostRevision{ 0 };
+
+private:
+    struct FramePositionRequest
+    {
+        std::atomic<bool> pending{ false };
+        std::atomic<float> x{ 0.0f };
+        std::atomic<float> y{ 0.0f };
+    };
+    std::array<FramePositionRequest, numStages> framePositionRequests;
+    std::array<std::vector<model::CurveFrame>, numStages> pendingFrameLists;
+    std::array<std::atomic<bool>, numStages> pendingFramesFlags{};
+    std::atomic<bool> anyPendingFrames{ false };
+    /** Frame and ghost helpers: the grid position, a parameter write told to its listeners, the
+        bounce of a live curve, and the shared tail of the frame operations. */
+    bool gridPosition (int stage, float& x, float& row) const noexcept;
+    void writeFrameParameter (int stage, const char* name, float plainValue);
+    void moveFramePositionTo (int stage, int cell);
+    void bounceLiveCurve (model::CurveModel& curve, const CurveTable& table);
+    void finishFrameEdit (int stage, int layer, const juce::String& stepName);
+    void setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve);
+    bool canParkCurve (int stage) const noexcept;
+    bool onMessageThread() const noexcept;
+    /** The tick's ghost step: parked curves disposed, pending captures resolved, ghosts of stages
+        without saved frames dropped. */
+    void serviceGhosts();
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -1311,5 +1460,11 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };
+
+namespace wt
+{
+    /** The summary of a stage's kept source and layer-A frames; empty outside 0..11. */
+    StageSourceInfo stageSourceInfo (ShaperAudioProcessor& processor, int stage);
+} // namespace wt
 
 } // namespace shaper

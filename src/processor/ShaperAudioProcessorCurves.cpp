@@ -61,13 +61,6 @@ int ShaperAudioProcessor::nodeClaimKey (int stage, int layer, std::uint32_t uid)
     return (int) (owner | (uid & model::CurveModel::maxNodeUid));
 }
 
-model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
-{
-    // The ghost takes layer-A edits only while the grid sits on it; ghosts arrive with the frame
-    // grid, so until then every edit goes to the layer itself.
-    return stageArea.stage (stage).layers[(size_t) layer];
-}
-
 bool ShaperAudioProcessor::layersSplit() const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)

@@ -30,7 +30,7 @@ namespace
         return (!layer.frames.empty() && layer.needsPreallocation()) || layer.baseTableNeedsReserve();
     }
 
-    FrameSignature frameSignatureOf (const StageRecord& record)
+    FrameSignature frameSignatureOf (const StageRecord& record, std::int32_t ghostEdits)
     {
         const auto& layerA = record.layers[0];
         const auto& ghost = record.frames.ghost;
@@ -38,7 +38,7 @@ namespace
         signature.framesRevision = layerA.framesRevision;
         signature.frameCount = layerA.frameCount();
         signature.hasGhost = ghost.curve != nullptr;
-        signature.ghostRevision = ghost.editRevision;
+        signature.ghostRevision = ghost.editRevision + ghost.stamp + ghostEdits;
         signature.ghostX = ghost.gridX;
         signature.ghostY = ghost.gridY;
         signature.ghostCell = signature.hasGhost ? ghost.cell : -1;
@@ -97,7 +97,12 @@ void ShaperAudioProcessor::ensureFrameBanks()
             if (frames.frameBakeBuffer.empty())
                 frames.frameBakeBuffer.assign ((size_t) tablePoints, 0.0f);
             if (frames.frameMorphScratch == nullptr)
+            {
+                // Also the curve a ghost captured on the audio thread takes: its storage is ready.
                 frames.frameMorphScratch = std::make_unique<model::CurveModel>();
+                frames.frameMorphScratch->reserveStorage();
+                frames.frameMorphScratch->reserveBaseTable();
+            }
         }
     }
 }
@@ -116,7 +121,7 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
 
     auto& record = stageArea.stage (stage);
     auto& frames = record.frames;
-    const FrameSignature signature = frameSignatureOf (record);
+    const FrameSignature signature = frameSignatureOf (record, curveEdits.stages[(size_t) stage].ghostRevision);
     if (frames.signatureStored && frames.publishedSignature == signature)
         return;
 
@@ -158,25 +163,20 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
         CurveTable::makeBlank (bank.ghostTable);
     }
 
-    const FrameSet* grid = frameGridTables (stage);
+    FrameTableRefs filled;
+    frameGridTables (layerA, stage, filled);
     const int ghostCell = hasGhost ? ghost.cell : -1;
     for (int cell = 0; cell < framesPerSet; ++cell)
     {
         auto& target = bank.frames[(size_t) cell];
-        bool fromIdentity = false;
-        if (cell == ghostCell)
-            copyPoints (target, bank.ghostTable);
-        else if (const float* frameTable = layerA.frameTable (cell))
-            copyPoints (target, frameTable);
-        else if (grid != nullptr)
-            copyPoints (target, (*grid)[(size_t) cell]);
+        const auto source = frameCellSource (layerA, cell / frameGridSide, cell % frameGridSide, ghostCell,
+                                             &bank.ghostTable, CurveTable::identityTable(), filled);
+        if (source.values != nullptr)
+            copyPoints (target, source.values);
         else
-        {
-            copyPoints (target, CurveTable::identityTable());
-            fromIdentity = true;
-        }
+            copyPoints (target, *source.table);
         target.setFlagWord (CurveTable::flagFineValid);
-        target.identity = fromIdentity;
+        target.identity = source.table == &CurveTable::identityTable();
     }
 
     std::uint16_t savedMask = 0;

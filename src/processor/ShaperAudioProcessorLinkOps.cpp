@@ -83,8 +83,8 @@ void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int 
     {
         const auto sourceId = stagePrefixString (sourceStage) + name;
         const auto targetId = stagePrefixString (targetStage) + name;
-        auto* source = findParameter (parameters, sourceId);
-        auto* target = findParameter (parameters, targetId);
+        auto* source = shaper::findParameter (parameters, sourceId);
+        auto* target = shaper::findParameter (parameters, targetId);
         if (source == nullptr || target == nullptr)
             continue;
         if (std::abs (target->getValue() - source->getValue()) > copyTolerance)
@@ -210,14 +210,14 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
         {
             for (const auto& name : linkGroupParams (group))
             {
-                auto* source = findParameter (parameters, stagePrefixString (sourceStage) + name);
+                auto* source = shaper::findParameter (parameters, stagePrefixString (sourceStage) + name);
                 if (source == nullptr)
                     continue;
                 const float plain = plainValueOf (*source);
                 for (int partner : partners)
                     if (partner != sourceStage && linkState.isParamLinked (group, partner, name))
                         setParameterProgrammaticallyIfChanged (
-                            findParameter (parameters, stagePrefixString (partner) + name), plain);
+                            shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
             }
         }
     }

@@ -214,29 +214,6 @@ void ShaperAudioProcessor::enqueueEqLinkChange (int side, int node, int field, f
     enqueueLinkChange (event);
 }
 
-void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float value, int mode)
-{
-    if (side < 0 || side >= eqnode::numSides || node < 0 || node >= eqnode::numNodes || field < 0 ||
-        field >= eqnode::numFields)
-        return;
-    const float snapped = eqFieldTable.snap (node, field, value);
-    auto& stored = eqBanks[(size_t) side].value (node, field);
-    if (loadField (stored) == snapped)
-        return;
-    storeField (stored, snapped);
-    eqDirty.store (1);
-    ensureStageEqEngine (side);
-    if (mode != 2)
-        propagateEqLink (side, node, field, snapped);
-}
-
-void ShaperAudioProcessor::publishEqNodeClaims (int stage)
-{
-    // The EQ slot pool carries no EQ-node claims of the processor yet, so there is nothing to
-    // re-send; the request has been served all the same.
-    juce::ignoreUnused (stage);
-}
-
 //==============================================================================
 // Queue and drain
 
@@ -323,8 +300,8 @@ void ShaperAudioProcessor::propagateParamValue (int group, int stage, const juce
     const ChangeOrigin origin (ChangeOrigin::linkPropagation);
     for (int partner : partners)
         if (partner != stage && linkState.isParamLinked (group, partner, name))
-            setParameterProgrammaticallyIfChanged (findParameter (parameters, stagePrefixString (partner) + name),
-                                                   plain);
+            setParameterProgrammaticallyIfChanged (
+                shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
 }
 
 } // namespace shaper

@@ -286,7 +286,13 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         chain::remintTreeUids (root);
 
     applyCurveSnapshotCurves (root);
-    readStateEqNodes (root);
+    readEqNodes (root, morphRecall);
+    readGhosts (root);
+    if (mode == 0)
+    {
+        readWavetableSources (root, nullptr);
+        readSlotPools (root, false);
+    }
 
     // The node-count parameters stay as the state holds them: a host may have moved them after
     // the curves last absorbed them, and the engine synchronisation reconciles the two.

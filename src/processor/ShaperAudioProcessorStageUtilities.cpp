@@ -145,7 +145,7 @@ void ShaperAudioProcessor::setCurveShapeAmount (int stage, float amount, int mod
     if (state.ghost != nullptr && field (*state.ghost) != a)
     {
         field (*state.ghost) = a;
-        ++state.ghostRevision;
+        ++record.frames.ghost.stamp;
     }
     for (int s = 0; s < numStages; ++s)
     {

@@ -210,8 +210,8 @@ void ShaperAudioProcessor::clampScopeLook() noexcept
 juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources,
                                                       bool sourcesByReference)
 {
-    // Pools, ghosts, wavetable sources and links join the tree with their owners.
-    juce::ignoreUnused (withPoolsAndSources, sourcesByReference);
+    // Links join the tree with their owner.
+    const bool poolsAndSources = withMorphAndPrefs && withPoolsAndSources;
     juce::ValueTree root (stateRootType);
     root.setProperty (stateVersionKey, stateVersion, nullptr);
     writeUiProperties (root);
@@ -242,6 +242,27 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
         if (nodes.isValid())
             root.appendChild (nodes, nullptr);
     }
+
+    if (poolsAndSources)
+    {
+        const auto pools = writeSlotPools();
+        if (pools.isValid())
+            root.appendChild (pools, nullptr);
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto ghost = writeGhost (stage);
+        if (ghost.isValid())
+            root.appendChild (ghost, nullptr);
+    }
+    if (poolsAndSources)
+        for (int stage = 0; stage < numStages; ++stage)
+        {
+            const auto& kept = stageSources[(size_t) stage];
+            const auto source = sourcesByReference ? wt::writeSourceRef (stage, kept) : wt::writeSource (stage, kept);
+            if (source.isValid())
+                root.appendChild (source, nullptr);
+        }
 
     if (slotRoutingTree.isValid())
         root.appendChild (slotRoutingTree.createCopy(), nullptr);

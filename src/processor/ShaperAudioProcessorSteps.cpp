@@ -15,11 +15,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 }
 
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
-void ShaperAudioProcessor::takePendingFrames (bool offline)
-{
-    juce::ignoreUnused (offline);
-}
-void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}

@@ -45,6 +45,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     if (publishRetry.exchange (0) != 0)
         publishCurves (-1.0f);
     applyFramePositionRequests();
+    serviceGhosts();
 
     // 10. Model work of the mode the last block rendered in.
     if (!offline)

@@ -51,6 +51,19 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
 
     for (int side = 0; side < eqnode::numSides; ++side)
         writeStageEqNodes (tree, side);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto ghost = writeGhost (stage);
+        if (ghost.isValid())
+            tree.appendChild (ghost, nullptr);
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto header = wt::writeSourceHeader (stage, stageSources[(size_t) stage]);
+        if (header.isValid())
+            tree.appendChild (header, nullptr);
+        snapshot.sources[(size_t) stage] = stageSources[(size_t) stage].source;
+    }
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
     for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
@@ -64,7 +77,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     snapshot.treeBytes.setSize (stream.getDataSize());
 
     snapshot.stageMask = 0;
-    snapshot.pools = juce::ValueTree();
+    snapshot.pools = writeSlotPools();
 
     snapshot.parameters.clear();
     static const auto ids = allStageParamIds();
@@ -102,7 +115,13 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     // Link steps ride on curve snapshots until whole-state steps carry them.
     linkState = readLinksTree (tree.getChildWithName (linksType));
     refreshCurveOutOfSync();
-    readStateEqNodes (tree);
+    readEqNodes (tree, false);
+    juce::ValueTree pools (snapshotType);
+    if (snapshot.pools.isValid())
+        pools.appendChild (snapshot.pools.createCopy(), nullptr);
+    readSlotPools (pools, true);
+    readGhosts (tree);
+    readWavetableSources (tree, &snapshot.sources);
 
     pushNodeCountsAllStages();
     for (int stage = 0; stage < numStages; ++stage)

@@ -33,8 +33,10 @@ struct FrameSignature
     }
 };
 
-/*  A stage's ghost: a copy of its layer-A curve pinned at a frame-grid position, the cell it takes
-    the place of (-1 for none) and a revision its editors bump. Message thread only. */
+/*  A stage's ghost: a copy of its layer-A curve pinned at the frame-grid position where it was
+    captured (gridX the column, gridY the row, 0 at the top), the saved cell it takes the place of
+    (-1 for none), whether it does, and a stamp raised at every capture and shape-setting change.
+    Message thread only. */
 struct StageGhost
 {
     std::unique_ptr<model::CurveModel> curve;
@@ -42,6 +44,11 @@ struct StageGhost
     float gridX = 0.0f;
     float gridY = 0.0f;
     int cell = -1;
+    bool snapped = false;
+    std::int32_t stamp = 0;
+    std::int32_t bakedStamp = 0;
+    /** The ghost's cached baked table. */
+    CurveTable table;
 };
 
 /*  The frame side of one stage: the banks it owns (created on the message thread, at most three,

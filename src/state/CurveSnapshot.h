@@ -1,7 +1,10 @@
 #pragma once
 
+#include "parts/WavetableSource.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -19,6 +22,8 @@ struct CurveSnapshot
     std::vector<std::pair<juce::String, float>> parameters;
     std::uint32_t stageMask = 0;
     juce::ValueTree pools;
+    /** The stages' kept wavetable sources, held here so that the tree may name them by header. */
+    std::array<wt::SourcePtr, 12> sources;
 
     /** Bytes, parameter list (exact floats; a NaN equals nothing) and stage mask are equal. */
     bool operator== (const CurveSnapshot& other) const noexcept;

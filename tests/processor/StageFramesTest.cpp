@@ -102,7 +102,9 @@ namespace
         EXPECT_FALSE (bank->frames[5].identity);
         EXPECT_TRUE (samePoints (bank->ghostTable, expected));
         EXPECT_TRUE (samePoints (bank->frames[5], expected)) << "the ghost trumps the saved frame";
-        EXPECT_TRUE (bank->frames[4].identity);
+        // Cell 4, beside the saved frame, is filled from it: half the frame, half the line.
+        EXPECT_FALSE (bank->frames[4].identity);
+        EXPECT_NEAR (bank->frames[4].coarse[0], 0.5f * -1.0f + 0.5f * -0.5f, 1.0e-6f);
     }
 
     TEST_F (StageFramesTest, OneSavedFrameCountsAndAsksForNoFrameGridSet)
@@ -125,8 +127,11 @@ namespace
         EXPECT_EQ (bank->slotCount, 1);
         EXPECT_EQ (bank->savedMask, 1u);
         EXPECT_EQ (bank->hasGhost, 0);
+        // The empty cells are filled from the one saved frame, fading toward the line with distance.
         for (int cell = 1; cell < framesPerSet; ++cell)
-            EXPECT_TRUE (bank->frames[(size_t) cell].identity) << "cell " << cell;
+            EXPECT_FALSE (bank->frames[(size_t) cell].identity) << "cell " << cell;
+        const float fade15 = 0.25f * 0.25f;
+        EXPECT_NEAR (bank->frames[15].coarse[0], (1.0f - fade15) * -1.0f + fade15 * 0.5f, 1.0e-6f);
     }
 
     // Which shortage sets the flag; each row starts from a stage whose storage is complete.

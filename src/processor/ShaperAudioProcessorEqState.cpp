@@ -1,0 +1,157 @@
+// EQ node state of ShaperAudioProcessor: finding parameters by identifier (EQ node parameters made
+// on first use, the legacy-rename fallback), setting one node field, reading the "EQNODES" children
+// of a state, whole-stage copies and resets, and pushing claimed nodes into the "eq" pool's slots.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/TreeValues.h"
+
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    const juce::Identifier eqNodesType{ "EQNODES" };
+    const juce::Identifier eqStageKey{ "stage" };
+    const juce::Identifier eqPreKey{ "pre" };
+    constexpr int keyStageShift = 28;
+    constexpr int keyPreBit = 1 << 27;
+    constexpr int keyNodeMask = keyPreBit - 1;
+
+    bool validSide (int side) noexcept
+    {
+        return side >= 0 && side < eqnode::numSides;
+    }
+
+    juce::String renamedId (const std::function<juce::String (const juce::String&)>& hook, const juce::String& id)
+    {
+        if (!hook)
+            return {};
+        const auto renamed = hook (id);
+        return renamed != id ? renamed : juce::String();
+    }
+} // namespace
+
+juce::RangedAudioParameter* ShaperAudioProcessor::findParameter (const juce::String& id)
+{
+    if (auto* node = findEqNodeParameter (id))
+        return node;
+    if (auto* parameter = shaper::findParameter (parameters, id))
+        return parameter;
+    const auto renamed = renamedId (legacyRename, id);
+    return renamed.isNotEmpty() ? shaper::findParameter (parameters, renamed) : nullptr;
+}
+
+ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (const juce::String& id)
+{
+    int side = 0, node = 0, field = 0;
+    if (id.contains ("eqNode") && eqnode::parseEqNodeParamId (id, side, node, field))
+        return { nullptr, &eqBanks[(size_t) side].value (node, field) };
+    if (auto* raw = parameters.getRawParameterValue (id))
+        return { raw, nullptr };
+    const auto renamed = renamedId (legacyRename, id);
+    if (renamed.isNotEmpty())
+        if (auto* raw = parameters.getRawParameterValue (renamed))
+            return { raw, nullptr };
+    return {};
+}
+
+void ShaperAudioProcessor::publishEqNodeClaims (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    const auto claims = eqPool.claims();
+    for (int slot = 0; slot < eqPool.slotCount(); ++slot)
+    {
+        const int key = claims.keys[(size_t) slot];
+        if (key == pool::noClaim || (int) ((std::uint32_t) key >> keyStageShift) != stage)
+            continue;
+        const int node = key & keyNodeMask;
+        if (node >= eqnode::numNodes)
+            continue;
+        const int side = stage + ((key & keyPreBit) != 0 ? numStages : 0);
+        for (int field = 0; field < eqnode::numFields && field < eqPool.laneCount(); ++field)
+            eqPool.pushValue (slot, field, eqBanks[(size_t) side].value (node, field));
+    }
+}
+
+void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float value, int mode)
+{
+    if (!validSide (side) || node < 0 || node >= eqnode::numNodes || field < 0 || field >= eqnode::numFields ||
+        !std::isfinite (value))
+        return;
+    const float snapped = eqFieldTable.snap (node, field, value);
+    auto& stored = eqBanks[(size_t) side].value (node, field);
+    if (snapped == stored)
+        return;
+    stored = snapped;
+    eqDirty.store (1);
+    ensureStageEqEngine (side);
+    // Mode 2 is a link write: the partners are being set already, so the change goes no further.
+    if (mode != 2)
+        propagateEqLink (side, node, field, snapped);
+    publishEqNodeClaims (side % numStages);
+}
+
+void ShaperAudioProcessor::readEqNodes (const juce::ValueTree& state, bool keepEdited)
+{
+    // No field carries an edit mark yet (the marks arrive with the morph cells), so keepEdited
+    // has nothing to keep.
+    juce::ignoreUnused (keepEdited);
+    std::array<juce::ValueTree, eqnode::numSides> bySide;
+    for (const auto& child : state)
+    {
+        if (!child.hasType (eqNodesType))
+            continue;
+        const int stage = chain::readClampedInt (child[eqStageKey], -1, -1, numStages);
+        if (stage < 0 || stage >= numStages)
+            continue;
+        const bool pre = chain::readInt64 (child[eqPreKey], 0) != 0;
+        bySide[(size_t) (stage + (pre ? numStages : 0))] = child;
+    }
+    for (int side = 0; side < eqnode::numSides; ++side)
+    {
+        eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, bySide[(size_t) side]);
+        ensureStageEqEngine (side);
+    }
+    for (int stage = 0; stage < numStages; ++stage)
+        publishEqNodeClaims (stage);
+    eqDirty.store (1);
+}
+
+void ShaperAudioProcessor::readEqNodesForSide (int side, const juce::ValueTree& tree)
+{
+    if (!validSide (side))
+        return;
+    eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, tree);
+    ensureStageEqEngine (side);
+    eqDirty.store (1);
+    publishEqNodeClaims (side % numStages);
+}
+
+void ShaperAudioProcessor::resetStageEqNodes (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    for (const int side : { stage, stage + numStages })
+        eqBanks[(size_t) side].resetToDefaults();
+    eqDirty.store (1);
+    publishEqNodeClaims (stage);
+}
+
+void ShaperAudioProcessor::copyStageEqNodes (int from, int to)
+{
+    if (from < 0 || from >= numStages || to < 0 || to >= numStages || from == to)
+        return;
+    for (const int offset : { 0, (int) numStages })
+    {
+        eqBanks[(size_t) (to + offset)].values = eqBanks[(size_t) (from + offset)].values;
+        ensureStageEqEngine (to + offset);
+    }
+    eqDirty.store (1);
+    publishEqNodeClaims (to);
+}
+
+} // namespace shaper

@@ -1,0 +1,504 @@
+// The frame grid of ShaperAudioProcessor: pointing the frame position at the grid, saving, deleting
+// and arranging frames, bouncing a curve into its base table, and the tables of the empty cells,
+// filled from the saved ones.
+
+#include "processor/IdentityCurveTable.h"
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+#include "params/ParameterWrites.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int layerB = 1;
+    constexpr float highestCell = 3.0f;
+    constexpr int gridSide = frameGridSide;
+
+    CurveTable makeIdentityTable() noexcept
+    {
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        CurveTable::makeIdentity (table);
+        return table;
+    }
+
+    bool validStage (int stage) noexcept
+    {
+        return stage >= 0 && stage < numStages;
+    }
+
+    bool isWhole (float value) noexcept
+    {
+        return value == std::floor (value);
+    }
+
+    void bakeInto (model::CurveModel& curve, CurveTable& table)
+    {
+        CurveTable::makeBlank (table);
+        curve.bake (table, nullptr);
+    }
+
+    /** Every node of one layer with a link id frees the first node of the other with that id. */
+    void unlinkAcrossLayers (const model::CurveModel& layer, model::CurveModel& other)
+    {
+        for (const auto& node : layer.nodes)
+        {
+            if (node.link == 0)
+                continue;
+            for (auto& partner : other.nodes)
+                if (partner.link == node.link)
+                {
+                    partner.link = 0;
+                    break;
+                }
+        }
+    }
+} // namespace
+
+const CurveTable identityCurveTable = makeIdentityTable();
+
+//==================================================================================================
+// Position
+
+bool ShaperAudioProcessor::gridPosition (int stage, float& x, float& row) const noexcept
+{
+    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
+        return false;
+    x = std::clamp (read (addresses.framePos, 0.0f), 0.0f, highestCell);
+    row = highestCell - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, highestCell);
+    return true;
+}
+
+void ShaperAudioProcessor::writeFrameParameter (int stage, const char* name, float plainValue)
+{
+    const auto id = juce::String (stageArea.stage (stage).prefix) + name;
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id)))
+        setParameterProgrammatically (*parameter, plainValue);
+}
+
+void ShaperAudioProcessor::moveFramePositionTo (int stage, int cell)
+{
+    writeFrameParameter (stage, "framePos", (float) (cell % gridSide));
+    writeFrameParameter (stage, "framePosY", highestCell - (float) (cell / gridSide));
+}
+
+void ShaperAudioProcessor::frameGesture (int stage, bool begin)
+{
+    if (!validStage (stage))
+        return;
+    for (const char* name : { "framePos", "framePosY" })
+    {
+        auto* parameter = parameters.getParameter (juce::String (stageArea.stage (stage).prefix) + name);
+        if (parameter == nullptr)
+            continue;
+        if (begin)
+            parameter->beginChangeGesture();
+        else
+            parameter->endChangeGesture();
+    }
+}
+
+void ShaperAudioProcessor::setFramePosition (int stage, float x, float y)
+{
+    if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
+        return;
+    const EditLock lock (*this);
+    writeFrameParameter (stage, "framePos", std::clamp (x, 0.0f, highestCell));
+    writeFrameParameter (stage, "framePosY", highestCell - std::clamp (y, 0.0f, highestCell));
+}
+
+void ShaperAudioProcessor::selectFrameCell (int stage, int cell)
+{
+    if (!validStage (stage) || cell < 0 || cell >= framesPerSet)
+        return;
+    const EditLock lock (*this);
+    moveFramePositionTo (stage, cell);
+}
+
+void ShaperAudioProcessor::requestFramePosition (int stage, float x, float y) noexcept
+{
+    if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
+        return;
+    auto& request = framePositionRequests[(size_t) stage];
+    request.x.store (x);
+    request.y.store (y);
+    request.pending.store (true);
+}
+
+void ShaperAudioProcessor::applyFramePositionRequests()
+{
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& request = framePositionRequests[(size_t) stage];
+        if (!request.pending.load())
+            continue;
+        const EditLock lock (*this);
+        request.pending.store (false);
+        setFramePosition (stage, request.x.load(), request.y.load());
+    }
+}
+
+void ShaperAudioProcessor::queuePendingFrames (int stage, std::vector<model::CurveFrame> frameList)
+{
+    if (!validStage (stage))
+        return;
+    const EditLock lock (*this);
+    pendingFrameLists[(size_t) stage] = std::move (frameList);
+    pendingFramesFlags[(size_t) stage].store (true);
+    anyPendingFrames.store (true);
+}
+
+void ShaperAudioProcessor::takePendingFrames (bool offline)
+{
+    if (!anyPendingFrames.exchange (false))
+        return;
+    std::optional<EditLock> lock;
+    if (offline)
+        lock.emplace (*this);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        if (!pendingFramesFlags[(size_t) stage].exchange (false))
+            continue;
+        auto& layer = stageArea.stage (stage).layers[layerA];
+        auto& list = pendingFrameLists[(size_t) stage];
+        if (layer.frames.empty())
+        {
+            // Moved, not copied: the tick is the list's last reader.
+            layer.frames = std::move (list);
+            if (layer.frames.size() > (size_t) model::CurveModel::maxFrames)
+                layer.frames.resize ((size_t) model::CurveModel::maxFrames);
+            layer.trimFrames();
+            ++layer.framesRevision;
+        }
+        list.clear();
+    }
+}
+
+//==================================================================================================
+// Filled tables
+
+void ShaperAudioProcessor::fillFrameGrid (const std::array<bool, framesPerSet>& set,
+                                          const std::array<const float*, framesPerSet>& saved,
+                                          const CurveTable& identity, FrameSet& storage,
+                                          std::array<bool, framesPerSet>& filled) noexcept
+{
+    filled.fill (false);
+    int rowMin = gridSide, rowMax = -1, colMin = gridSide, colMax = -1;
+    for (int k = 0; k < framesPerSet; ++k)
+        if (set[(size_t) k])
+        {
+            rowMin = std::min (rowMin, k / gridSide);
+            rowMax = std::max (rowMax, k / gridSide);
+            colMin = std::min (colMin, k % gridSide);
+            colMax = std::max (colMax, k % gridSide);
+        }
+    if (rowMax < 0)
+        return;
+
+    double weights[framesPerSet][framesPerSet] = {};
+    for (int k = 0; k < framesPerSet; ++k)
+        if (set[(size_t) k])
+            weights[k][k] = 1.0;
+
+    for (int sweep = 0; sweep < 1024; ++sweep)
+    {
+        double largest = 0.0;
+        for (int k = 0; k < framesPerSet; ++k)
+        {
+            if (set[(size_t) k])
+                continue;
+            const int r = k / gridSide, c = k % gridSide;
+            int neighbours[4];
+            int count = 0;
+            if (r > 0)
+                neighbours[count++] = k - gridSide;
+            if (r < gridSide - 1)
+                neighbours[count++] = k + gridSide;
+            if (c > 0)
+                neighbours[count++] = k - 1;
+            if (c < gridSide - 1)
+                neighbours[count++] = k + 1;
+            for (int w = 0; w < framesPerSet; ++w)
+            {
+                double sum = 0.0;
+                for (int n = 0; n < count; ++n)
+                    sum += weights[neighbours[n]][w];
+                const double mean = sum / count;
+                largest = std::max (largest, std::abs (mean - weights[k][w]));
+                weights[k][w] = mean;
+            }
+        }
+        if (largest <= 1.0e-8)
+            break;
+    }
+
+    for (int k = 0; k < framesPerSet; ++k)
+    {
+        if (set[(size_t) k])
+            continue;
+        const int r = k / gridSide, c = k % gridSide;
+        double total = 0.0;
+        for (int w = 0; w < framesPerSet; ++w)
+            total += weights[k][w];
+        // The fade reaches zero one cell beyond the grid edge.
+        double fade = 1.0;
+        if (r < rowMin)
+            fade *= 1.0 - (double) (rowMin - r) / (rowMin + 1);
+        if (r > rowMax)
+            fade *= 1.0 - (double) (r - rowMax) / (gridSide - rowMax);
+        if (c < colMin)
+            fade *= 1.0 - (double) (colMin - c) / (colMin + 1);
+        if (c > colMax)
+            fade *= 1.0 - (double) (c - colMax) / (gridSide - colMax);
+        const double a = total > 0.0 ? fade : 0.0;
+
+        auto& target = storage[(size_t) k];
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            target.point (i) = (float) ((1.0 - a) * identity.point (i));
+        for (int w = 0; w < framesPerSet; ++w)
+        {
+            const double portion = total > 0.0 ? a * weights[k][w] / total : 0.0;
+            if (portion == 0.0 || !set[(size_t) w] || saved[(size_t) w] == nullptr)
+                continue;
+            // The saved run is coarse points then fine points; walking the two arrays apiece keeps
+            // each loop inside one of them.
+            const float* source = saved[(size_t) w];
+            for (int i = 0; i < CurveTable::coarsePointCount; ++i)
+                target.coarse[i] += (float) (portion * source[i]);
+            for (int i = 0; i < CurveTable::finePointCount; ++i)
+                target.fine[i] += (float) (portion * source[CurveTable::coarsePointCount + i]);
+        }
+        target.setFlagWord (CurveTable::flagFineValid);
+        target.identity = false;
+        filled[(size_t) k] = true;
+    }
+}
+
+void ShaperAudioProcessor::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
+{
+    out.fill (nullptr);
+    if (!validStage (stage))
+        return;
+
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    std::array<bool, framesPerSet> set{};
+    std::array<const float*, framesPerSet> saved{};
+    int setCount = 0;
+    for (int k = 0; k < framesPerSet; ++k)
+    {
+        if (!curve.hasFrame (k))
+            continue;
+        // A frame not baked yet would be baked into a new table: not on the audio thread.
+        if (onAudioThread && !curve.frames[(size_t) k].baked)
+        {
+            refusedAllocations.fetch_add (1);
+            frameGridMisses.fetch_add (1);
+            return;
+        }
+        saved[(size_t) k] = curve.frameTable (k);
+        set[(size_t) k] = true;
+        ++setCount;
+    }
+    if (setCount == 0 || setCount == framesPerSet)
+        return;
+
+    auto& cache = frameGridCaches[(size_t) stage];
+    if (cache.tables == nullptr)
+    {
+        if (onAudioThread)
+        {
+            refusedAllocations.fetch_add (1);
+            frameGridMisses.fetch_add (1);
+            return;
+        }
+        cache.tables = std::make_unique<FrameSet>();
+        cache.valid = false;
+    }
+    if (!cache.valid || cache.curve != &curve || cache.framesRevision != curve.framesRevision)
+    {
+        fillFrameGrid (set, saved, identityCurveTable, *cache.tables, cache.filled);
+        cache.curve = &curve;
+        cache.framesRevision = curve.framesRevision;
+        cache.valid = true;
+    }
+    for (int k = 0; k < framesPerSet; ++k)
+        if (cache.filled[(size_t) k])
+            out[(size_t) k] = &(*cache.tables)[(size_t) k];
+}
+
+ShaperAudioProcessor::CellSource ShaperAudioProcessor::frameCellSource (model::CurveModel& curve, int row, int column,
+                                                                        int ghostCell, const CurveTable* ghostTable,
+                                                                        const CurveTable& identity,
+                                                                        const FrameTableRefs& filled) noexcept
+{
+    const int cell = gridSide * row + column;
+    if (cell < 0 || cell >= framesPerSet)
+        return { &identity, nullptr };
+    if (cell == ghostCell)
+        return { ghostTable != nullptr ? ghostTable : &identity, nullptr };
+    if (const float* values = curve.frameTable (cell))
+        return { nullptr, values };
+    if (filled[(size_t) cell] != nullptr)
+        return { filled[(size_t) cell], nullptr };
+    return { &identity, nullptr };
+}
+
+//==================================================================================================
+// Frame edits
+
+void ShaperAudioProcessor::bounceLiveCurve (model::CurveModel& curve, const CurveTable& table)
+{
+    curve.rebaseShape (table);
+}
+
+void ShaperAudioProcessor::finishFrameEdit (int stage, int layer, const juce::String& stepName)
+{
+    {
+        const ChangeOrigin capture (ChangeOrigin::frameCapture);
+        pushNodeCounts (stage, 1);
+        pushNodeLanes (stage, 1);
+        captureChainOpValues (stage, -1);
+    }
+    stageArea.stage (stage).curveDirty[(size_t) layer] = true;
+    publishCurves (-1.0f);
+    commitUndoTransaction (stepName);
+}
+
+bool ShaperAudioProcessor::saveFrame (int stage)
+{
+    const EditLock lock (*this);
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    if (!validStage (stage))
+        return false;
+    auto& curve = stageArea.stage (stage).layers[layerA];
+    if (curve.frames.size() >= (size_t) model::CurveModel::maxFrames)
+        return false;
+
+    auto table = std::make_unique<CurveTable>();
+    bakeInto (curve, *table);
+    if (!curve.appendFrame (curve, *table))
+        return false;
+    bounceLiveCurve (curve, *table);
+
+    const int last = (int) curve.frames.size() - 1;
+    moveFramePositionTo (stage, last);
+    frameMorphKeys[(size_t) stage] = {
+        (float) (last % gridSide), (float) (last / gridSide), curve.framesRevision, 0, 0.0f, 0.0f
+    };
+    finishFrameEdit (stage, layerA, "Save frame");
+    return true;
+}
+
+bool ShaperAudioProcessor::saveFrameToCell (int stage, int cell)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage))
+        return false;
+    auto& curve = stageArea.stage (stage).layers[layerA];
+    if (cell == (int) curve.frames.size())
+        return saveFrame (stage);
+    if (cell < 0 || cell >= framesPerSet)
+        return false;
+
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    auto table = std::make_unique<CurveTable>();
+    bakeInto (curve, *table);
+    if (!curve.setFrame (cell, curve, *table))
+        return false;
+    bounceLiveCurve (curve, *table);
+
+    moveFramePositionTo (stage, cell);
+    frameMorphKeys[(size_t) stage] = {
+        (float) (cell % gridSide), (float) (cell / gridSide), curve.framesRevision, 0, 0.0f, 0.0f
+    };
+    finishFrameEdit (stage, layerA, "Save frame to cell");
+    return true;
+}
+
+void ShaperAudioProcessor::deleteFrame (int stage, int cell)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage))
+        return;
+    auto& curve = stageArea.stage (stage).layers[layerA];
+    if (!curve.hasFrame (cell))
+        return;
+    curve.clearFrame (cell);
+
+    float x = 0.0f, row = 0.0f;
+    gridPosition (stage, x, row);
+    frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
+    commitUndoTransaction ("Delete frame");
+}
+
+bool ShaperAudioProcessor::arrangeGrid (int stage, int from, int to)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage))
+        return false;
+    auto& curve = stageArea.stage (stage).layers[layerA];
+    if (!curve.hasFrame (from) || to < 0 || to >= framesPerSet || to == from)
+        return false;
+    const bool occupied = curve.hasFrame (to);
+
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    if (!curve.swapFrames (from, to))
+        return false;
+
+    float x = 0.0f, row = 0.0f;
+    gridPosition (stage, x, row);
+    if (isWhole (x) && isWhole (row))
+    {
+        const int m = (int) x + gridSide * (int) row;
+        int target = -1;
+        if (m == from)
+            target = to;
+        else if (m == to && occupied)
+            target = from;
+        if (target >= 0)
+        {
+            moveFramePositionTo (stage, target);
+            x = (float) (target % gridSide);
+            row = (float) (target / gridSide);
+        }
+    }
+    frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
+    stageArea.stage (stage).curveDirty[layerA] = true;
+    publishCurves (-1.0f);
+    commitUndoTransaction ("Arrange grid");
+    return true;
+}
+
+bool ShaperAudioProcessor::bounceCurve (int stage, int layer)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage) || (layer != layerA && layer != layerB))
+        return false;
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    auto& record = stageArea.stage (stage);
+    auto& curve = record.layers[(size_t) layer];
+
+    auto table = std::make_unique<CurveTable>();
+    bakeInto (curve, *table);
+    unlinkAcrossLayers (curve, record.layers[(size_t) (1 - layer)]);
+    bounceLiveCurve (curve, *table);
+
+    if (layer == layerA)
+    {
+        float x = 0.0f, row = 0.0f;
+        gridPosition (stage, x, row);
+        frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
+    }
+    finishFrameEdit (stage, layer, "Bounce curve");
+    return true;
+}
+
+} // namespace shaper

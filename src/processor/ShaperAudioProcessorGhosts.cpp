@@ -1,0 +1,382 @@
+// Ghost curves of ShaperAudioProcessor: capturing an edit made while a stage has saved frames as its
+// ghost, dropping and disposing of ghosts, their "GHOST" trees, and the reset of a stage layer.
+// A detached curve is destroyed only on the message thread; elsewhere it is parked in one of the
+// stage's two retired slots or kept as the stage's spare frame-morph curve.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/TreeValues.h"
+#include "params/ChangeOrigin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int gridSide = frameGridSide;
+    const juce::Identifier ghostType{ "GHOST" };
+    const juce::Identifier ghostStageKey{ "st" };
+    const juce::Identifier ghostColumnKey{ "au" };
+    const juce::Identifier ghostRowKey{ "av" };
+    const juce::Identifier ghostTrumpKey{ "trump" };
+    const juce::Identifier curveType{ "CURVE" };
+
+    bool validStage (int stage) noexcept
+    {
+        return stage >= 0 && stage < numStages;
+    }
+
+    bool isWhole (float value) noexcept
+    {
+        return value == std::floor (value);
+    }
+
+    /** The ghost takes over layer A's node-morph state: raised load revision and flag when set. */
+    void takeNodeMorphFlag (model::CurveModel& ghost, const model::CurveModel& layer)
+    {
+        ghost.setMorphing (false);
+        if (layer.morphing)
+        {
+            ++ghost.loadRevision;
+            ghost.morphing = true;
+        }
+    }
+} // namespace
+
+bool ShaperAudioProcessor::onMessageThread() const noexcept
+{
+    // A thread recorded as rendering counts as the audio thread even where it is the message
+    // thread (offline renders driven from it, tests).
+    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread() && currentThreadIdentity() != audioThreadId.load();
+}
+
+float ShaperAudioProcessor::gridCellWeight (int stage) const noexcept
+{
+    if (!validStage (stage))
+        return 0.0f;
+    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    float x = 0.0f, row = 0.0f;
+    if (ghost.curve == nullptr || !gridPosition (stage, x, row))
+        return 0.0f;
+    return std::max (0.0f, 1.0f - std::abs (x - ghost.gridX)) * std::max (0.0f, 1.0f - std::abs (row - ghost.gridY));
+}
+
+model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
+{
+    auto& record = stageArea.stage (stage);
+    auto* ghost = record.frames.ghost.curve.get();
+    if (layer == layerA && ghost != nullptr && !morphBlendingActive() && gridCellWeight (stage) >= 1.0f)
+        return *ghost;
+    return record.layers[(size_t) layer];
+}
+
+void ShaperAudioProcessor::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve)
+{
+    auto& ghost = stageArea.stage (stage).frames.ghost;
+    ghost.curve = std::move (curve);
+    curveEdits.stages[(size_t) stage].ghost = ghost.curve.get();
+}
+
+bool ShaperAudioProcessor::canParkCurve (int stage) const noexcept
+{
+    for (const auto& slot : retiredCurves[(size_t) stage])
+        if (slot == nullptr)
+            return true;
+    return stageArea.stage (stage).frames.frameMorphScratch == nullptr;
+}
+
+//==================================================================================================
+// Capture
+
+void ShaperAudioProcessor::captureGhostIfChanged (int stage, int layer)
+{
+    if (layer != layerA || !undoBaselineValid || !validStage (stage))
+        return;
+    if (stageArea.stage (stage).layers[layerA].frameCount() == 0)
+        return;
+    CurveSnapshot now;
+    captureCurveSnapshot (now);
+    if (now != undoBaseline)
+        captureGhost (stage, layerA);
+}
+
+void ShaperAudioProcessor::captureGhost (int stage, int layer)
+{
+    const EditLock lock (*this);
+    if (layer != layerA || !validStage (stage) || morphBlendingActive())
+        return;
+    auto& record = stageArea.stage (stage);
+    auto& curve = record.layers[layerA];
+    float x = 0.0f, row = 0.0f;
+    if (!gridPosition (stage, x, row) || curve.frameCount() == 0)
+        return;
+
+    auto& ghost = record.frames.ghost;
+    if (ghost.curve != nullptr && gridCellWeight (stage) < 1.0f)
+        dropGhost (stage);
+
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    if (ghost.curve == nullptr)
+    {
+        auto taken = std::move (record.frames.frameMorphScratch);
+        if (taken == nullptr)
+        {
+            if (onAudioThread)
+            {
+                refusedAllocations.fetch_add (1);
+                ghostMisses.fetch_add (1);
+                return;
+            }
+            taken = std::make_unique<model::CurveModel>();
+            taken->reserveStorage();
+            taken->reserveBaseTable();
+        }
+
+        model::CurveModel::HandBack handBack;
+        taken->copyFromRealtime (curve, handBack);
+        if (onAudioThread && !handBack.empty() && !releaseRing.push (handBack))
+            refusedAllocations.fetch_add (1); // the references stay here until this call returns
+        takeNodeMorphFlag (*taken, curve);
+        {
+            const ChangeOrigin capture (ChangeOrigin::frameCapture);
+            curve.resetShape();
+            ghostRevision.fetch_add (1);
+        }
+        setGhostCurve (stage, std::move (taken));
+    }
+
+    ghost.gridX = x;
+    ghost.gridY = row;
+    const int cell = (int) std::lround (x) + gridSide * (int) std::lround (row);
+    ghost.snapped = isWhole (x) && isWhole (row) && curve.hasFrame (cell);
+    ghost.cell = ghost.snapped ? cell : -1;
+    ++ghost.stamp;
+    curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    record.curveDirty[layerA] = true;
+    refreshGridCells();
+    publishCurves (-1.0f);
+}
+
+void ShaperAudioProcessor::capturePendingGhost (int stage)
+{
+    if (!validStage (stage))
+        return;
+    auto& state = curveEdits.stages[(size_t) stage];
+    if (!state.ghostCaptureRequest)
+        return;
+    if (stageArea.stage (stage).frames.ghost.curve != nullptr)
+    {
+        state.ghostCaptureRequest = false;
+        return;
+    }
+    if (curveEdits.nodeDragDepth > 0)
+        return;
+    float x = 0.0f, row = 0.0f;
+    const auto& key = frameMorphKeys[(size_t) stage];
+    if (gridPosition (stage, x, row) && key.x >= 0.0f && std::abs (x - key.x) <= 1.0e-5f &&
+        std::abs (row - key.y) <= 1.0e-5f)
+        captureGhost (stage, layerA);
+}
+
+//==================================================================================================
+// Drop and dispose
+
+void ShaperAudioProcessor::dropGhost (int stage)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage))
+        return;
+    auto& record = stageArea.stage (stage);
+    auto& ghost = record.frames.ghost;
+    if (ghost.curve == nullptr)
+        return;
+    // Off the message thread the detached curve must find a slot; without one the ghost stays.
+    if (!onMessageThread() && !canParkCurve (stage))
+    {
+        disposeMisses.fetch_add (1);
+        return;
+    }
+
+    auto detached = std::move (ghost.curve);
+    setGhostCurve (stage, nullptr);
+    ghost.gridX = 0.0f;
+    ghost.gridY = 0.0f;
+    ghost.snapped = false;
+    ghost.cell = -1;
+    ghost.stamp = 0;
+    ghost.bakedStamp = 0;
+    CurveTable::makeBlank (ghost.table);
+    ghost.table.identity = true;
+    curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    ghostRevision.fetch_add (1);
+    record.curveDirty[layerA] = true;
+    frameMorphKeys[(size_t) stage].x = -1.0f;
+    disposeCurve (stage, std::move (detached));
+}
+
+void ShaperAudioProcessor::deleteGhost (int stage)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage) || stageArea.stage (stage).frames.ghost.curve == nullptr)
+        return;
+    dropGhost (stage);
+    commitUndoTransaction ("Delete ghost");
+}
+
+void ShaperAudioProcessor::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
+{
+    if (curve == nullptr || !validStage (stage))
+        return;
+    if (onMessageThread())
+    {
+        if (curveRetired)
+            curveRetired (curve.get(), stage);
+        curve.reset();
+        return;
+    }
+    for (auto& slot : retiredCurves[(size_t) stage])
+        if (slot == nullptr)
+        {
+            slot = std::move (curve);
+            return;
+        }
+    auto& spare = stageArea.stage (stage).frames.frameMorphScratch;
+    if (spare == nullptr)
+    {
+        spare = std::move (curve);
+        return;
+    }
+    // Callers check for a free slot first (dropGhost keeps its ghost otherwise), so this is never
+    // reached from them; freeing here could pull the curve from under the editor, so it is kept.
+    disposeMisses.fetch_add (1);
+    curve.release();
+}
+
+void ShaperAudioProcessor::disposeParkedCurves()
+{
+    for (int stage = 0; stage < numStages; ++stage)
+        for (auto& slot : retiredCurves[(size_t) stage])
+        {
+            if (slot == nullptr)
+                continue;
+            const EditLock lock (*this);
+            auto curve = std::move (slot);
+            disposeCurve (stage, std::move (curve));
+        }
+}
+
+void ShaperAudioProcessor::serviceGhosts()
+{
+    disposeParkedCurves();
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        capturePendingGhost (stage);
+        if (stageArea.stage (stage).frames.ghost.curve != nullptr &&
+            stageArea.stage (stage).layers[layerA].frameCount() == 0)
+            dropGhost (stage);
+    }
+}
+
+//==================================================================================================
+// Trees and reset
+
+juce::ValueTree ShaperAudioProcessor::writeGhost (int stage) const
+{
+    if (!validStage (stage))
+        return {};
+    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    if (ghost.curve == nullptr)
+        return {};
+    juce::ValueTree tree (ghostType);
+    tree.setProperty (ghostStageKey, stage, nullptr);
+    tree.setProperty (ghostColumnKey, (double) ghost.gridX, nullptr);
+    tree.setProperty (ghostRowKey, (double) ghost.gridY, nullptr);
+    tree.setProperty (ghostTrumpKey, ghost.cell, nullptr);
+    juce::ValueTree curve;
+    ghost.curve->toTree (curve, true);
+    tree.appendChild (curve, nullptr);
+    return tree;
+}
+
+void ShaperAudioProcessor::readGhosts (const juce::ValueTree& state)
+{
+    const EditLock lock (*this);
+    for (int stage = 0; stage < numStages; ++stage)
+        dropGhost (stage);
+
+    for (const auto& child : state)
+    {
+        if (!child.hasType (ghostType))
+            continue;
+        const int stage = chain::readClampedInt (child[ghostStageKey], -1, -1, numStages);
+        const auto curveTree = child.getChildWithName (curveType);
+        if (!validStage (stage) || !curveTree.isValid())
+            continue;
+
+        auto& record = stageArea.stage (stage);
+        auto& ghost = record.frames.ghost;
+        auto curve = std::make_unique<model::CurveModel>();
+        curve->fromTree (curveTree);
+        if (!curve->frames.empty())
+        {
+            curve->frames.clear();
+            ++curve->framesRevision;
+        }
+        takeNodeMorphFlag (*curve, record.layers[layerA]);
+        auto earlier = std::move (ghost.curve);
+        setGhostCurve (stage, std::move (curve));
+        disposeCurve (stage, std::move (earlier));
+
+        // Positions are grid coordinates and the trump a cell: out-of-range values are clamped.
+        ghost.gridX = std::clamp (chain::readFiniteFloat (child[ghostColumnKey], 0.0f), 0.0f, 3.0f);
+        ghost.gridY = std::clamp (chain::readFiniteFloat (child[ghostRowKey], 0.0f), 0.0f, 3.0f);
+        ghost.cell = chain::readClampedInt (child[ghostTrumpKey], -1, -1, framesPerSet - 1);
+        ghost.snapped = ghost.cell >= 0;
+        ghost.stamp = 1;
+        ghost.bakedStamp = 0;
+        record.curveDirty[layerA] = true;
+        ghostRevision.fetch_add (1);
+    }
+}
+
+void ShaperAudioProcessor::clearStageFrames (int stage, int layer)
+{
+    const EditLock lock (*this);
+    if (!validStage (stage) || (layer != 0 && layer != 1))
+        return;
+    const ChangeOrigin origin (ChangeOrigin::userEdit);
+    if (layer == layerA)
+        dropGhost (stage);
+
+    auto& record = stageArea.stage (stage);
+    auto& curve = record.layers[(size_t) layer];
+    auto& other = record.layers[(size_t) (1 - layer)];
+    for (const auto& node : curve.nodes)
+    {
+        if (node.link == 0)
+            continue;
+        for (auto& partner : other.nodes)
+            if (partner.link == node.link)
+            {
+                partner.link = 0;
+                break;
+            }
+    }
+    curve.reset (true);
+    captureChainOpValues (stage, layer);
+
+    if (layer == layerA)
+    {
+        writeFrameParameter (stage, "framePos", 0.0f);
+        writeFrameParameter (stage, "framePosY", 3.0f);
+        frameMorphKeys[(size_t) stage] = { 0.0f, 0.0f, curve.framesRevision, 0, 0.0f, 0.0f };
+    }
+    commitCurveEdit (stage, layer, -1.0f);
+}
+
+} // namespace shaper

@@ -1,0 +1,242 @@
+#include "processor/IdentityCurveTable.h"
+#include "support/AllocationGuard.h"
+#include "support/ProcessorFixture.h"
+
+#include <cmath>
+
+namespace shaper::test
+{
+namespace
+{
+    CurveTable constantTable (float value)
+    {
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            table.point (i) = value;
+        table.setFlagWord (CurveTable::flagFineValid);
+        table.identity = false;
+        return table;
+    }
+
+    class FrameGridTest : public ProcessorFixture
+    {
+    protected:
+        static constexpr int stage = c2r2;
+
+        model::CurveModel& layer (int n = 0) { return processor->stageArea.stage (stage).layers[(size_t) n]; }
+        void store (int cell, float value = 0.5f) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (value))); }
+        float plain (const char* name)
+        {
+            return processor->parameters.getRawParameterValue (juce::String (stagePrefix (stage)) + name)->load();
+        }
+        /** The cell the frame position sits on (-1 between cells). */
+        int positionCell()
+        {
+            const float x = plain ("framePos"), row = 3.0f - plain ("framePosY");
+            if (x != std::floor (x) || row != std::floor (row))
+                return -1;
+            return (int) x + 4 * (int) row;
+        }
+        juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
+        /** Moves the live curve so that a save has something to record. */
+        void editCurve() { ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0); }
+    };
+
+    TEST_F (FrameGridTest, OneFrameInCellFiveFillsTheGridWithDistanceFades)
+    {
+        std::array<bool, framesPerSet> set{};
+        std::array<const float*, framesPerSet> saved{};
+        std::vector<float> frame ((size_t) CurveTable::totalPointCount, 0.5f);
+        set[5] = true;
+        saved[5] = frame.data();
+        FrameSet storage;
+        std::array<bool, framesPerSet> filled{};
+        ShaperAudioProcessor::fillFrameGrid (set, saved, identityCurveTable, storage, filled);
+
+        struct Case
+        {
+            int cell;
+            double frameShare;
+        };
+        const Case cases[] = { { 0, 0.25 }, { 6, 2.0 / 3.0 }, { 15, 1.0 / 9.0 },
+                               { 4, 0.5 },  { 1, 0.5 },       { 9, 2.0 / 3.0 } };
+        for (const auto& c : cases)
+        {
+            ASSERT_TRUE (filled[(size_t) c.cell]) << c.cell;
+            for (const int point : { 0, 700, 2048, 3000 })
+            {
+                const double expected = (1.0 - c.frameShare) * identityCurveTable.point (point) + c.frameShare * 0.5;
+                EXPECT_NEAR (storage[(size_t) c.cell].point (point), expected, 1.0e-5) << c.cell << " @ " << point;
+            }
+        }
+        EXPECT_FALSE (filled[5]);
+    }
+
+    TEST_F (FrameGridTest, NoFrameOrAllSixteenFillNothing)
+    {
+        ShaperAudioProcessor::FrameTableRefs out;
+        processor->frameGridTables (layer(), stage, out);
+        for (const auto* table : out)
+            EXPECT_EQ (table, nullptr);
+
+        for (int cell = 0; cell < framesPerSet; ++cell)
+            store (cell);
+        processor->frameGridTables (layer(), stage, out);
+        for (const auto* table : out)
+            EXPECT_EQ (table, nullptr);
+
+        layer().clearFrame (3);
+        processor->frameGridTables (layer(), stage, out);
+        EXPECT_NE (out[3], nullptr);
+        EXPECT_EQ (out[4], nullptr);
+    }
+
+    TEST_F (FrameGridTest, SaveFrameAppendsAfterTheLastRecord)
+    {
+        store (15);
+        editCurve();
+        EXPECT_FALSE (processor->saveFrame (stage)) << "sixteen records, though most are empty";
+        layer().clearFrame (15);
+
+        store (0);
+        store (5);
+        editCurve();
+        ASSERT_TRUE (processor->saveFrame (stage));
+        EXPECT_TRUE (layer().hasFrame (6));
+        EXPECT_EQ (positionCell(), 6);
+        EXPECT_EQ (lastStep(), "Save frame");
+        EXPECT_TRUE (layer().isIdentityLine()) << "the live curve was bounced into its base table";
+        EXPECT_FALSE (layer().baseTable.empty());
+        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        EXPECT_EQ (key.x, 2.0f);
+        EXPECT_EQ (key.y, 1.0f);
+        EXPECT_EQ (key.framesRevision, layer().framesRevision);
+    }
+
+    TEST_F (FrameGridTest, SaveFrameToCellOnePastTheLastIsSaveFrame)
+    {
+        store (0);
+        editCurve();
+        ASSERT_TRUE (processor->saveFrameToCell (stage, 1));
+        EXPECT_EQ (lastStep(), "Save frame");
+        editCurve();
+        ASSERT_TRUE (processor->saveFrameToCell (stage, 9));
+        EXPECT_EQ (lastStep(), "Save frame to cell");
+        EXPECT_EQ (positionCell(), 9);
+        EXPECT_EQ ((int) layer().frames.size(), 10);
+        EXPECT_FALSE (processor->saveFrameToCell (stage, 16));
+        EXPECT_FALSE (processor->saveFrameToCell (12, 0));
+    }
+
+    TEST_F (FrameGridTest, ArrangeGridMovesThePositionWithTheFrame)
+    {
+        struct Case
+        {
+            const char* what;
+            float x, y; // frame position as setFramePosition takes it
+            int from, to;
+            bool targetSet;
+            int expectedCell; // -1: between cells, unchanged
+        };
+        const Case cases[] = {
+            { "selected to empty", 1, 0, 1, 6, false, 6 },
+            { "onto occupied, position on target", 2, 1, 1, 6, true, 1 },
+            { "position elsewhere", 3, 3, 1, 6, true, 15 },
+            { "between cells", 1.5f, 0, 1, 6, false, -1 },
+        };
+        for (const auto& c : cases)
+        {
+            SetUp();
+            store (1, 0.25f);
+            if (c.targetSet)
+                store (6, -0.25f);
+            processor->setFramePosition (stage, c.x, c.y);
+            ASSERT_TRUE (processor->arrangeGrid (stage, c.from, c.to)) << c.what;
+            EXPECT_EQ (positionCell(), c.expectedCell) << c.what;
+            EXPECT_EQ (layer().frameTable (6)[0], 0.25f) << c.what;
+            EXPECT_EQ (layer().hasFrame (1), c.targetSet) << c.what;
+            EXPECT_EQ (lastStep(), "Arrange grid") << c.what;
+        }
+        EXPECT_FALSE (processor->arrangeGrid (stage, 1, 1));
+        EXPECT_FALSE (processor->arrangeGrid (stage, 2, 3)) << "no frame in the source cell";
+        EXPECT_FALSE (processor->arrangeGrid (stage, 6, 16));
+    }
+
+    TEST_F (FrameGridTest, DeletingTheLastSetCellShortensTheList)
+    {
+        store (2);
+        store (7);
+        processor->deleteFrame (stage, 7);
+        EXPECT_EQ ((int) layer().frames.size(), 3);
+        EXPECT_EQ (lastStep(), "Delete frame");
+        const auto steps = processor->undoManager.getUndoDescriptions().size();
+        processor->deleteFrame (stage, 7);
+        processor->deleteFrame (stage, 0);
+        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
+    }
+
+    TEST_F (FrameGridTest, BounceOnLayerBLeavesTheFrameMorphKey)
+    {
+        processor->frameMorphKeys[(size_t) stage] = { 1.0f, 2.0f, 77, 3, 0.5f, 0.5f };
+        ASSERT_GE (layer (1).insertNode (0.4f, 0.2f), 0);
+        ASSERT_TRUE (processor->bounceCurve (stage, 1));
+        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        EXPECT_EQ (key.x, 1.0f);
+        EXPECT_EQ (key.framesRevision, 77);
+        EXPECT_FALSE (layer (1).baseTable.empty());
+        EXPECT_TRUE (layer (1).isIdentityLine());
+
+        ASSERT_TRUE (processor->bounceCurve (stage, 0));
+        EXPECT_EQ (processor->frameMorphKeys[(size_t) stage].framesRevision, layer().framesRevision);
+        EXPECT_EQ (lastStep(), "Bounce curve");
+    }
+
+    TEST_F (FrameGridTest, TheTickTakesFramePositionRequestsAndPendingFrames)
+    {
+        processor->requestFramePosition (stage, 2.0f, 1.0f);
+        EXPECT_NE (positionCell(), 6);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_EQ (positionCell(), 6);
+
+        std::vector<model::CurveFrame> list (3);
+        list[2].set = true;
+        list[2].table.assign ((size_t) CurveTable::totalPointCount, 0.125f);
+        list[2].baked = true;
+        const auto revision = layer().framesRevision;
+        processor->queuePendingFrames (stage, std::move (list));
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (layer().hasFrame (2));
+        EXPECT_EQ ((int) layer().frames.size(), 3);
+        EXPECT_GT (layer().framesRevision, revision);
+    }
+
+    TEST_F (FrameGridTest, TheAudioThreadFillsFromTheCacheWithoutAllocating)
+    {
+        store (5);
+        ShaperAudioProcessor::FrameTableRefs out;
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->frameGridTables (layer(), stage, out);
+        }
+        EXPECT_EQ (out[0], nullptr) << "no cache storage yet";
+        EXPECT_EQ (processor->refusedAllocations.load(), 1);
+        EXPECT_EQ (processor->frameGridMisses.load(), 1);
+
+        processor->audioThreadId.store (noThread);
+        processor->frameGridTables (layer(), stage, out);
+        ASSERT_NE (out[0], nullptr);
+        store (6);
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->frameGridTables (layer(), stage, out);
+        }
+        processor->audioThreadId.store (noThread);
+        ASSERT_NE (out[7], nullptr);
+        EXPECT_EQ (out[6], nullptr);
+        EXPECT_EQ (processor->frameGridMisses.load(), 1);
+    }
+} // namespace
+} // namespace shaper::test

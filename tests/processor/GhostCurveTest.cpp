@@ -1,0 +1,232 @@
+#include "support/AllocationGuard.h"
+#include "support/ProcessorFixture.h"
+
+#include <cmath>
+#include <thread>
+
+namespace shaper::test
+{
+namespace
+{
+    CurveTable constantTable (float value)
+    {
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            table.point (i) = value;
+        table.setFlagWord (CurveTable::flagFineValid);
+        table.identity = false;
+        return table;
+    }
+
+    class GhostCurveTest : public ProcessorFixture
+    {
+    protected:
+        static constexpr int stage = c3r1;
+
+        model::CurveModel& layer (int n = 0) { return processor->stageArea.stage (stage).layers[(size_t) n]; }
+        const ShaperAudioProcessor::Ghost& ghost() { return processor->ghostOf (stage); }
+        void store (int cell) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (0.5f))); }
+        void editAndCapture()
+        {
+            ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
+            processor->captureGhost (stage, 0);
+        }
+        std::size_t stepCount() { return (std::size_t) processor->undoManager.getUndoDescriptions().size(); }
+    };
+
+    TEST_F (GhostCurveTest, AStageWithoutSavedFramesNeverGetsAGhost)
+    {
+        editAndCapture();
+        EXPECT_EQ (ghost().curve, nullptr);
+        EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
+    }
+
+    TEST_F (GhostCurveTest, CaptureOnASavedCellTrumpsItAndHalfwayTrumpsNothing)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        const int revision = processor->ghostRevision.load();
+        const auto nodesBefore = layer().nodes.size();
+        editAndCapture();
+        ASSERT_NE (ghost().curve, nullptr);
+        EXPECT_EQ (ghost().cell, 5);
+        EXPECT_TRUE (ghost().snapped);
+        EXPECT_EQ (ghost().stamp, 1);
+        EXPECT_GT (processor->ghostRevision.load(), revision);
+        EXPECT_EQ (ghost().curve->nodes.size(), nodesBefore + 1) << "the edit went to the ghost";
+        EXPECT_TRUE (layer().isIdentityLine()) << "layer A's shape was reset";
+        EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost().curve.get());
+        EXPECT_EQ (&processor->curveForEdit (stage, 1), &layer (1));
+
+        SetUp();
+        store (5);
+        processor->setFramePosition (stage, 1.5f, 1.0f);
+        editAndCapture();
+        ASSERT_NE (ghost().curve, nullptr);
+        EXPECT_EQ (ghost().cell, -1);
+        EXPECT_FALSE (ghost().snapped);
+        EXPECT_EQ (ghost().gridX, 1.5f);
+        EXPECT_EQ (ghost().gridY, 1.0f);
+    }
+
+    TEST_F (GhostCurveTest, MovingOffTheGhostReplacesItAtTheNextCapture)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        editAndCapture();
+        const auto* first = ghost().curve.get();
+        std::vector<const model::CurveModel*> retired;
+        processor->curveRetired = [&] (model::CurveModel* curve, int s)
+        {
+            EXPECT_EQ (s, stage);
+            retired.push_back (curve);
+        };
+
+        processor->setFramePosition (stage, 1.0f, 1.5f); // weight 0.5
+        EXPECT_EQ (processor->gridCellWeight (stage), 0.5f);
+        editAndCapture();
+        ASSERT_EQ (retired.size(), 1u);
+        EXPECT_EQ (retired[0], first);
+        ASSERT_NE (ghost().curve, nullptr);
+        EXPECT_EQ (ghost().gridY, 1.5f);
+        EXPECT_EQ (ghost().stamp, 1);
+
+        // On the ghost (weight 1) a capture keeps its curve and only restamps it.
+        const auto* second = ghost().curve.get();
+        processor->captureGhost (stage, 0);
+        EXPECT_EQ (ghost().curve.get(), second);
+        EXPECT_EQ (ghost().stamp, 2);
+    }
+
+    TEST_F (GhostCurveTest, ClearingLayerBKeepsLayerAsGhostAndPosition)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        editAndCapture();
+        ASSERT_GE (layer (1).insertNode (0.2f, 0.1f), 0);
+        processor->clearStageFrames (stage, 1);
+        EXPECT_NE (ghost().curve, nullptr);
+        EXPECT_TRUE (layer (1).isIdentityLine());
+        EXPECT_EQ (processor->gridCellWeight (stage), 1.0f);
+
+        processor->clearStageFrames (stage, 0);
+        EXPECT_EQ (ghost().curve, nullptr);
+        EXPECT_TRUE (layer().hasFrame (5)) << "saved frames stay";
+        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        EXPECT_EQ (key.x, 0.0f);
+        EXPECT_EQ (key.y, 0.0f);
+    }
+
+    TEST_F (GhostCurveTest, DeleteGhostCommitsOnlyWithAGhost)
+    {
+        const auto before = stepCount();
+        processor->deleteGhost (stage);
+        EXPECT_EQ (stepCount(), before);
+
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        editAndCapture();
+        processor->deleteGhost (stage);
+        EXPECT_EQ (ghost().curve, nullptr);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete ghost");
+        EXPECT_EQ (processor->frameMorphKeys[(size_t) stage].x, -1.0f);
+    }
+
+    TEST_F (GhostCurveTest, ASymmetryAmountTheGhostAlreadyHasKeepsItsStamp)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        editAndCapture();
+        const float amount = ghost().curve->symW;
+        processor->setSymWarp (stage, amount, 0);
+        EXPECT_EQ (ghost().stamp, 1);
+        processor->setSymWarp (stage, amount * 0.5f, 0);
+        EXPECT_EQ (ghost().stamp, 2);
+        processor->setQcCollapse (stage, ghost().curve->qcColl, 1);
+        EXPECT_EQ (ghost().stamp, 2);
+    }
+
+    TEST_F (GhostCurveTest, ThePendingCaptureWaitsForTheFrameMorphKey)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        processor->stageEditState (stage).ghostCaptureRequest = true;
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_EQ (ghost().curve, nullptr) << "no key for this position";
+
+        processor->frameMorphKeys[(size_t) stage] = { 1.0f, 1.0f, layer().framesRevision, 0, 0.0f, 0.0f };
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        ASSERT_NE (ghost().curve, nullptr);
+        EXPECT_FALSE (processor->stageEditState (stage).ghostCaptureRequest);
+
+        // The tick drops the ghost of a stage whose saved frames are gone.
+        layer().clearFrame (5);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_EQ (ghost().curve, nullptr);
+    }
+
+    TEST_F (GhostCurveTest, OnTheAudioThreadACaptureNeitherAllocatesNorFrees)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
+        processor->stageArea.stage (stage).frames.frameMorphScratch.reset();
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->captureGhost (stage, 0);
+        }
+        EXPECT_EQ (ghost().curve, nullptr) << "no spare curve to take";
+        EXPECT_EQ (processor->refusedAllocations.load(), 1);
+        EXPECT_EQ (processor->ghostMisses.load(), 1);
+
+        processor->audioThreadId.store (noThread);
+        processor->ensureFrameBanks();
+        ASSERT_NE (processor->stageArea.stage (stage).frames.frameMorphScratch, nullptr);
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->captureGhost (stage, 0);
+        }
+        ASSERT_NE (ghost().curve, nullptr);
+        EXPECT_EQ (ghost().cell, 5);
+
+        // Dropped there, the curve is parked for the message thread.
+        const auto* captured = ghost().curve.get();
+        {
+            const ScopedAllocationGuard guard;
+            processor->dropGhost (stage);
+        }
+        processor->audioThreadId.store (noThread);
+        EXPECT_EQ (ghost().curve, nullptr);
+        EXPECT_EQ (processor->retiredCurves[(size_t) stage][0].get(), captured);
+
+        std::vector<const model::CurveModel*> told;
+        processor->curveRetired = [&] (model::CurveModel* curve, int)
+        {
+            EXPECT_EQ (processor->retiredCurves[(size_t) stage][0], nullptr) << "told after leaving the slot";
+            told.push_back (curve);
+        };
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        ASSERT_EQ (told.size(), 1u);
+        EXPECT_EQ (told[0], captured);
+    }
+
+    TEST_F (GhostCurveTest, WithEverySlotFullTheAudioThreadKeepsTheGhost)
+    {
+        store (5);
+        processor->selectFrameCell (stage, 5);
+        editAndCapture();
+        ASSERT_NE (ghost().curve, nullptr);
+        processor->ensureFrameBanks();
+        for (auto& slot : processor->retiredCurves[(size_t) stage])
+            slot = std::make_unique<model::CurveModel>();
+        processor->audioThreadId.store (currentThreadIdentity());
+        processor->dropGhost (stage);
+        processor->audioThreadId.store (noThread);
+        EXPECT_NE (ghost().curve, nullptr);
+        EXPECT_EQ (processor->disposeMisses.load(), 1);
+    }
+} // namespace
+} // namespace shaper::test
