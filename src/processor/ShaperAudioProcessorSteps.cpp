@@ -22,7 +22,6 @@ void ShaperAudioProcessor::takePendingFrames (bool offline)
 }
 void ShaperAudioProcessor::applyFramePositionRequests() {}
 void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
 void ShaperAudioProcessor::serviceLinkQueue() {}
