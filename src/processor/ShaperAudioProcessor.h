@@ -779,6 +779,8 @@ public:
     void applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue, bool layerAWritable,
                          bool& changed, int mode) noexcept;
     float routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept;
+    /** Writes the user's control values back into the pad lanes (tick and endPadGesture). */
+    void syncPadLanes();
     void beginPadGesture (int stage, int side);
     void endPadGesture (int stage, int side);
     bool audioBlocksFlowing();
@@ -822,6 +824,9 @@ public:
     };
     static std::uint64_t packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept;
     static bool isUsableBindingWord (std::uint64_t word) noexcept;
+    /** The lane value of a bound control's plain value on axis 0-3: 2u - 1 on the bipolar axes 0
+        and 1, u on 2 and 3, u being its place in the range (0 for an empty range). */
+    static float bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept;
     std::array<float, pool::segmentLaneCount> readSlotLaneValues (int slot, int stage, int layer,
                                                                   const model::CurveModel& curve, int nodeIndex) const;
     void refreshLaneBinding (int slot);
@@ -967,7 +972,6 @@ private:
     void applyFramePositionRequests();
     void syncGridCells();
     void syncEngineModel (float timeStepSeconds);
-    void syncPadLanes();
     void refreshGridCells();
     void syncColumnBands();
     void serviceLinkQueue();

@@ -59,13 +59,6 @@ namespace
         return axis < 2;
     }
 
-    float laneValueOf (const algo::AlgoParam& control, float value, int axis) noexcept
-    {
-        const float range = control.max - control.min;
-        const float u = range == 0.0f ? 0.0f : std::clamp ((value - control.min) / range, 0.0f, 1.0f);
-        return bipolarLane (axis) ? 2.0f * u - 1.0f : u;
-    }
-
     float positionOfLane (float laneValue, int axis) noexcept
     {
         return bipolarLane (axis) ? (laneValue + 1.0f) * 0.5f : laneValue;
@@ -79,6 +72,13 @@ namespace
         return range.snapToLegalValue (range.convertFrom0to1 (std::clamp (parameter->getValue(), 0.0f, 1.0f)));
     }
 } // namespace
+
+float ShaperAudioProcessor::bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept
+{
+    const float range = control.max - control.min;
+    const float u = range == 0.0f ? 0.0f : std::clamp ((value - control.min) / range, 0.0f, 1.0f);
+    return bipolarLane (axis) ? 2.0f * u - 1.0f : u;
+}
 
 std::uint64_t ShaperAudioProcessor::packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept
 {
@@ -147,7 +147,7 @@ std::array<float, pool::segmentLaneCount> ShaperAudioProcessor::readSlotLaneValu
             }
         }
         if (std::isfinite (value))
-            lanes[(size_t) axisLanes[axis]] = laneValueOf (control, value, axis);
+            lanes[(size_t) axisLanes[axis]] = bindingLaneValue (control, value, axis);
     }
     return lanes;
 }
@@ -296,7 +296,7 @@ std::uint32_t ShaperAudioProcessor::mirrorControlToLanes (int stage, int layer, 
                 continue;
             const int lane = axisLanes[axis];
             const float laneValue =
-                laneValueOf (view[wordAlgorithm (word)].controls[(size_t) wordControl (word)], value, axis);
+                bindingLaneValue (view[wordAlgorithm (word)].controls[(size_t) wordControl (word)], value, axis);
             if ((mask & (1u << slot)) == 0)
             {
                 binding.seq.fetch_add (openStep);

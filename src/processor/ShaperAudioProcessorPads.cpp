@@ -621,7 +621,7 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
         const int h = resolveLiveSlot (copy.uids[(size_t) n], desc, copy.first[(size_t) n], n, curve);
         if (desc == nullptr || h < 0)
             continue;
-        const auto& live = copy.values[(size_t) n];
+        auto& live = copy.values[(size_t) n];
         const float* g = curve.opSlots[(size_t) h].values;
         const int count = std::min (8, desc->controlCount);
 
@@ -688,6 +688,7 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
                 const float seed = (float) latchStep (g[2]);
                 any = curve.setOpSlotControl (h, 2, seed) || any;
                 padStages[(size_t) stage].live[(size_t) layer].setValue (n, 2, seed);
+                live[2] = seed;
                 seeded = true;
             }
             else if (!seedGlide && live[2] != g[2])
@@ -718,11 +719,11 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
                 pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
             if (w > 0.0f && !(w <= fadeDoneWeight && pending))
             {
-                float next = w + (0.0f - w) * d;
-                if (std::abs (next) <= glideTolerance || next == w)
-                    next = 0.0f;
-                any = curve.setOpSlotControl (h, weightSlot, next) || any;
-                if (next == 0.0f)
+                float weight = w + (0.0f - w) * d;
+                if (std::abs (weight) <= glideTolerance || weight == w)
+                    weight = 0.0f;
+                any = curve.setOpSlotControl (h, weightSlot, weight) || any;
+                if (weight == 0.0f)
                     for (int k = 0; k < fades; ++k)
                         any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
             }
