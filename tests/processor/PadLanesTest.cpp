@@ -59,14 +59,15 @@ namespace
         void flowing()
         {
             renderBlocks (1);
-            processor->audioBlocksFlowing();
+            ASSERT_TRUE (processor->audioBlocksFlowing());
         }
 
         /** Audio stopped long ago. */
         void stopped()
         {
+            processor->audioBlocksFlowing(); // sees the last block now
             clockMs += 10000.0;
-            processor->audioBlocksFlowing();
+            ASSERT_FALSE (processor->audioBlocksFlowing());
         }
 
         void modelPoll()
@@ -210,8 +211,13 @@ namespace
                                { "audio stopped", false, false, true } };
         for (const auto& c : cases)
         {
-            parameter->setValueNotifyingHost (0.9f);
+            {
+                // The system's own earlier value, consumed by both polls: nothing the host moved.
+                const ProgrammaticChange scope;
+                parameter->setValueNotifyingHost (0.9f);
+            }
             modelPoll();
+            renderBlocks (4);
             if (c.audio)
                 flowing();
             else
@@ -245,8 +251,10 @@ namespace
             if (held)
                 processor->beginPadGesture (c2r2, 0);
             parameter->setValueNotifyingHost (0.9f); // the host, while audio runs
+            renderBlocks (4);                        // the audio poll takes it
             flowing();
             modelPoll();
+            ASSERT_EQ (processor->laneRecord (c2r2, 0, 0, 0)->seenAudio.load(), 0.9f);
             ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, target)); // forces a write-back
             processor->syncPadLanes();
             const bool written = std::abs (parameter->getValue() - control.rangeFraction (target)) < 1.0e-6f;
