@@ -3,6 +3,8 @@
 #include "params/ProgrammaticChange.h"
 #include "state/SlotSections.h"
 
+#include <functional>
+
 namespace shaper::test
 {
 namespace
@@ -234,6 +236,91 @@ namespace
         EXPECT_TRUE (processor->setStageFoldRing (c2r2, { 2, 3 }));
         EXPECT_EQ (layer (c2r2, 1).foldBank, (std::vector<std::uint8_t>{ 2, 3 }));
         EXPECT_FALSE (processor->setStageFoldRing (c2r2, { 2, 3 }));
+    }
+    TEST_F (PadRoutingTest, ALoadedStateBringsItsRoutingsToTheChainsAndLanes)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+
+        std::unique_ptr<ShaperAudioProcessor> loaded (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        EXPECT_NE (loaded->laneRoute (c2r2, 0, 0, 0).algorithm, processor->laneRoute (c2r2, 0, 0, 0).algorithm);
+        loaded->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto r = loaded->laneRoute (c2r2, 0, 0, 0);
+        EXPECT_TRUE (r.isComplete());
+        EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
+        const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
+        ASSERT_GE (n, 0);
+        EXPECT_EQ (loaded->liveControlTable (c2r2, 0).uid (n), r.uid);
+    }
+
+    TEST_F (PadRoutingTest, CorruptRoutingTreesLeaveSoundChains)
+    {
+        juce::Random random (33);
+        const char* names[] = { "SLOTS", "SLOT", "SIDE", "INST", "ASSIGN", "MACRO", "ROUTE", "junk" };
+        const char* properties[] = { "id", "uid", "algo", "axis", "inst", "rank", "bound", "kind", "lo", "hi", "on" };
+        const auto randomValue = [&random]() -> juce::var
+        {
+            switch (random.nextInt (6))
+            {
+            case 0:
+                return random.nextInt (20) - 5;
+            case 1:
+                return std::numeric_limits<double>::quiet_NaN();
+            case 2:
+                return std::numeric_limits<double>::infinity();
+            case 3:
+                return juce::String ("warp.gamma");
+            case 4:
+                return juce::String ("no.such.algorithm");
+            default:
+                return random.nextDouble() * 1.0e12 - 5.0e11;
+            }
+        };
+        std::function<juce::ValueTree (int)> randomTree = [&] (int depth)
+        {
+            juce::ValueTree tree (names[random.nextInt (8)]);
+            for (int p = random.nextInt (6); p > 0; --p)
+                tree.setProperty (properties[random.nextInt (11)], randomValue(), nullptr);
+            if (depth < 5)
+                for (int c = random.nextInt (4); c > 0; --c)
+                    tree.appendChild (randomTree (depth + 1), nullptr);
+            return tree;
+        };
+        for (int round = 0; round < 150; ++round)
+        {
+            auto list = randomTree (0);
+            if (round % 2 == 0)
+            {
+                // A well-formed list with one routing broken in place.
+                juce::Array<slot::Slot> routings;
+                routings.add (padWith (round % 4, makeSingleSide ("warp.gamma", round)));
+                list = slot::writeSlotList (routings);
+                auto slotTree = list.getChild (0);
+                slotTree.setProperty (properties[random.nextInt (11)], randomValue(), nullptr);
+                slotTree.appendChild (randomTree (3), nullptr);
+            }
+            processor->setStageRoutingTree (c2r2, list, (std::uint32_t) random.nextInt (32));
+            for (int l : { 0, 1 })
+            {
+                const auto& curve = layer (c2r2, l);
+                ASSERT_NE (curve.chain, nullptr);
+                EXPECT_LE (curve.chain->ops.size(), (size_t) model::CurveModel::maxOpSlots);
+                for (int k = 0; k < curve.opSlotCount; ++k)
+                    for (float v : curve.opSlots[(size_t) k].values)
+                        ASSERT_TRUE (std::isfinite (v)) << round;
+            }
+            for (int pad = 0; pad < padlane::numPads; ++pad)
+                for (int lane = 0; lane < padlane::numLanes; ++lane)
+                {
+                    const auto r = processor->laneRoute (c2r2, pad, 0, lane);
+                    if (r.isComplete())
+                    {
+                        EXPECT_NE (r.algoParam(), nullptr) << round;
+                    }
+                }
+        }
+        EXPECT_TRUE (std::isfinite (layer (c2r2, 0).evaluate (0.5f)));
     }
 } // namespace
 } // namespace shaper::test
