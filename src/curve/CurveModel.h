@@ -24,6 +24,16 @@ class CurveTable;
 struct SoftEdge;
 } // namespace shaper
 
+namespace shaper::slot
+{
+struct Slot;
+}
+
+namespace shaper::chain
+{
+struct OpMatch;
+}
+
 namespace shaper::model
 {
 
@@ -289,6 +299,24 @@ public:
     void clearNodeLinks();
 
     //==============================================================================================
+    // Chains from pad and segment routings
+
+    /** Completes a list from buildPadOps (values from the matched value slots or the defaults),
+        appends this curve's segment ops and installs the result when it differs; true when a new
+        chain was installed. */
+    bool installPadChain (std::vector<chain::Op> ops, const std::vector<chain::OpMatch>& matches);
+    /** buildPadOps against this curve's chain with an empty mask, then installPadChain. */
+    bool applyPadRouting (const std::array<slot::Slot, 5>& bank);
+    /** Builds one list (matched against the layer whose chain was just read from a tree, else this
+        one) and installs it here and on the partner layer; true when either installed a chain. */
+    bool applyChainPair (CurveModel& partner, const std::array<slot::Slot, 5>& bank, std::uint32_t padMask);
+    /** Exchanges pads a and b of every op; nothing without a chain or for a == b. */
+    void swapPadSlots (int a, int b);
+    /** Makes the ops of the segment between the nodes with these uids follow the routing; true when
+        a new chain was installed. */
+    bool syncSegmentOps (std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
+
+    //==============================================================================================
     // Evaluation pipeline: node curve with the stored base table, the lowered chain's gaps and
     // runs, symmetry, soft edge and quadrant clip. The curve is evaluated or baked by one thread at
     // a time; the inScope flags are true exactly when that thread holds the curve's bake scope.
@@ -490,5 +518,9 @@ void copyTableFloats (std::vector<float>& destination, const CurveTable& source)
 
 /** A fresh value from the process-wide 64-bit chain id counter (never 0). */
 std::uint64_t nextChainId() noexcept;
+
+/** Fills out[0..512] with the transfer at x = i / 256 - 1 of a copy of the curve with pads a and b
+    swapped; the curve itself is not touched. Nothing for a null array. [message thread] */
+void previewSlotSwap (const CurveModel& curve, int a, int b, float* out);
 
 } // namespace shaper::model

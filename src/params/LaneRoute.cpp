@@ -2,7 +2,10 @@
 
 #include "chain/algo/AlgoRegistry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace shaper::padlane
 {
@@ -48,6 +51,31 @@ const algo::AlgoParam* LaneRoute::algoParam() const noexcept
     if (desc == nullptr || control < 0 || control >= desc->controlCount)
         return nullptr;
     return &desc->controls[(std::size_t) control];
+}
+
+bool LaneRoute::laneDenotes (float c, float v) const noexcept
+{
+    const auto* param = algoParam();
+    if (param == nullptr || !std::isfinite (v))
+        return false;
+    if (param->matchesNormalised (c, v))
+        return true;
+    return laneCompareValue (*param, param->fromNormalised (c)) == laneCompareValue (*param, v);
+}
+
+float LaneRoute::laneCompareValue (const algo::AlgoParam& control, float x) noexcept
+{
+    const bool explicitNeutral = control.hasNeutral != 0 && control.neutral != algo::AlgoParam::noNeutralMarker;
+    if (explicitNeutral || control.laneKey == nullptr)
+        return x;
+    if (std::strcmp (control.laneKey, "wQuant") == 0)
+        return std::clamp (std::round (x), 0.0f, 31.0f);
+    if (std::strcmp (control.laneKey, "wXCrush") == 0)
+    {
+        const float r = std::round (x);
+        return r <= 1.0f ? 0.0f : r;
+    }
+    return x;
 }
 
 } // namespace shaper::padlane

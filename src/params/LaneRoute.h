@@ -35,6 +35,15 @@ struct LaneRoute
 
     /** The control record at (algorithm, control); null when either index is out of range. */
     const algo::AlgoParam* algoParam() const noexcept;
+
+    /** Whether lane value c already shows the plain value v of the routed control: false without a
+        control or for a non-finite v; else when c denotes v, or both compare equal after
+        laneCompareValue. */
+    bool laneDenotes (float c, float v) const noexcept;
+
+    /** x unchanged for a control with an explicit neutral or without a warp lane; the quantise
+        lane rounds and clamps to 0..31, the cross-crush lane rounds and maps 1 or less to 0. */
+    static float laneCompareValue (const algo::AlgoParam& control, float x) noexcept;
 };
 
 } // namespace shaper::padlane

@@ -2,6 +2,7 @@
 
 #include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
+#include "chain/algo/AlgoRegistry.h"
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
@@ -42,6 +43,9 @@ ShaperAudioProcessor::ShaperAudioProcessor()
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
     configureParameters();
+    bindLaneParameters();
+    handOnLanes.attach (getParameters());
+    grainDescriptor = algo::find ("noise.grain");
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     inputClip.bind (cachedParameters.inputClip);
     outputClip.bind (cachedParameters.outputClip);
@@ -56,6 +60,12 @@ ShaperAudioProcessor::ShaperAudioProcessor()
         stageArea.stage (stage).curveDirty = { true, true };
     createAudioSide();
 
+    // The stages' chains come from their pad banks; no block renders yet, so the audio side and
+    // the undo baseline are taken again from the routed model.
+    applyAllPadRoutings();
+    resetAudioStages();
+    drainReleaseRing();
+    captureCurveSnapshotUnlocked (undoBaseline);
     applyConstructionSettings (SettingsFileReader());
 }
 
@@ -112,6 +122,8 @@ void ShaperAudioProcessor::createAudioSide()
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
+    handOnLanes.detach();
+    unbindLaneParameters();
     releaseParameters();
 }
 

@@ -11,6 +11,7 @@
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
+#include "params/LaneRoute.h"
 #include "params/LinkState.h"
 #include "params/MorphCache.h"
 #include "params/NodeBank.h"
@@ -34,6 +35,7 @@
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StageFrameState.h"
 #include "processor/StageKernelState.h"
+#include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
@@ -41,6 +43,7 @@
 #include "state/CurveSnapshot.h"
 #include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
+#include "state/Slot.h"
 #include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -898,12 +901,7 @@ public:
     /** [message thread] Re-sends the stage's EQ node claims to the EQ slot pool. */
     void publishEqNodeClaims (int stage);
 
-    // Members of the pad and cell operations that links call; they do their least here.
-    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
-    void remapStageLanes (int stage, bool keepValues);
-    void glideStageCurves (int stage);
-    void beginPadGesture (int stage, int side);
-    void endPadGesture (int stage, int side);
+    /** [message thread] Makes the stage's cell (at its least: the flag and the interface mask). */
     bool createCell (int stage);
 
     /** [any thread] Listener bookkeeping, for the morph-cell code and tests. */
@@ -920,7 +918,6 @@ public:
     std::array<std::uint8_t, numLinkGroups * numStages> linkOutOfSyncFlags{};
     /** [any thread] Set while a stage swap or move rewrites stage parameters. */
     std::atomic<bool> stageSwapInProgress{ false };
-    HandOnLanes handOnLanes;
     /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
     int padGesturesBegun = 0;
 
@@ -1071,6 +1068,158 @@ private:
     void serviceGhosts();
 
 public:
+    // Pad routings, live control tables, pad lanes and segment lane bindings. Message thread
+    // under the edit lock unless noted.
+
+    // Routing application: chains rebuilt from the routing tree, then lanes and bindings.
+    void applyAllPadRoutings();
+    /** Whether layer A's chain changed. */
+    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
+    /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
+    bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
+    juce::ValueTree stageRoutingTree (int stage) const;
+    /** The segment's routing; onAlt (when given) receives the routing's side flag. */
+    slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
+    bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
+    bool reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge);
+    bool setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds);
+
+    // Pad operations.
+    static bool isWarpPad (int pad) noexcept { return pad >= 0 && pad <= 3; }
+    bool swapPads (int stage, int a, int b);
+    bool copyPad (int stage, int a, int b);
+    bool padSwapChangesCurve (int stage, int a, int b);
+
+    // Instance controls and the live control tables.
+    float algoControlValue (int stage, int layer, const char* algoId, int control);
+    float instanceValue (int stage, int layer, std::uint32_t uid, int control) const;
+    bool setAlgoControl (int stage, int layer, const char* algoId, int control, float value);
+    bool setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value);
+    bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
+    /** [any thread] The op slot of the curve that live slot n of the stage layer carries; -1 none. */
+    int liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept;
+    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
+    void glideStageCurves (int stage);
+    void setStageGlideTime (int stage, float seconds);
+    void remapStageLanes (int stage, bool keepValues);
+    /** [message thread; audio thread in mode 2] Glides the live values into the curve's op slots. */
+    bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
+                            bool seedGlide) noexcept;
+    LiveControlTable& liveControlTable (int stage, int layer) noexcept
+    {
+        return padStages[(size_t) stage].live[(size_t) layer];
+    }
+    /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
+    static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
+
+    // Pad lanes.
+    class PadLaneListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+        ShaperAudioProcessor* processor = nullptr;
+        int stage = -1;
+    };
+    void bindLaneParameters();
+    void unbindLaneParameters();
+    bool arePadLanesActive() const noexcept { return padLanesActive.load() != 0; }
+    /** [any thread] */
+    padlane::LaneRoute laneRoute (int stage, int pad, int side, int lane) const noexcept;
+    padlane::LaneParam* laneParameter (int stage, int pad, int side, int lane) const noexcept;
+    const PadLaneRecord* laneRecord (int stage, int pad, int side, int lane) const noexcept;
+    void syncLaneRoutes (int stage);
+    /** [message thread; audio thread in mode 2] */
+    bool pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept;
+    void applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue, bool layerAWritable,
+                         bool& changed, int mode) noexcept;
+    float routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept;
+    /** Writes the user's control values back into the pad lanes (tick and endPadGesture). */
+    void syncPadLanes();
+    void beginPadGesture (int stage, int side);
+    void endPadGesture (int stage, int side);
+    bool audioBlocksFlowing();
+    int handOnCount (int stage, int side) const noexcept
+    {
+        return stage >= 0 && stage < numStages && (side == 0 || side == 1)
+                   ? padStages[(size_t) stage].handOn[(size_t) side].load()
+                   : 0;
+    }
+    /** Blocks within which a host move of a lane counts as recent: ceil (2 s x rate / block size). */
+    std::int32_t recentHostBlocks() const noexcept;
+    bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
+    HandOnLanes& getHandOnLanes() noexcept { return handOnLanes; }
+    int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
+    /** For tests: the wall clock audioBlocksFlowing reads, in milliseconds; empty for the
+        framework's high-resolution counter. */
+    std::function<double()> laneFlowClock;
+
+    // Motion capture of instance controls: minimal until motion capture arrives.
+    float motionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept;
+    bool audioMotionActive (int stage, int layer, int liveSlot, int control) const noexcept;
+    void dropAudioMotion (int stage, int layer, int liveSlot, int control) noexcept;
+    void cancelMotion (int stage, int layer, int kind, int control);
+
+    // Segment lane bindings of the "seg" pool slots.
+    struct LaneBinding
+    {
+        std::array<std::atomic<std::uint64_t>, 4> words{};
+        std::atomic<bool> custom{ false };
+        std::atomic<std::uint32_t> seq{ 0 };
+    };
+    struct LaneBindingSnapshot
+    {
+        std::array<std::uint64_t, 4> words{};
+        bool custom = false;
+        std::array<float, 4> laneValues{};
+        std::array<float, 4> controlValues{};
+        bool valid = false;
+    };
+    static std::uint64_t packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept;
+    static bool isUsableBindingWord (std::uint64_t word) noexcept;
+    /** The lane value of a bound control's plain value on axis 0-3: 2u - 1 on the bipolar axes 0
+        and 1, u on 2 and 3, u being its place in the range (0 for an empty range). */
+    static float bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept;
+    std::array<float, pool::segmentLaneCount> readSlotLaneValues (int slot, int stage, int layer,
+                                                                  const model::CurveModel& curve, int nodeIndex) const;
+    void refreshLaneBinding (int slot);
+    void refreshLaneBindingsOfStage (int stage);
+    void pushBoundLanesOfStage (int stage);
+    std::uint32_t mirrorControlToLanes (int stage, int layer, std::uint32_t uid, int control, float value);
+    void endLaneBindingWrites (std::uint32_t mask);
+    LaneBindingSnapshot snapshotLaneBinding (int slot) const;
+    bool applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot);
+    juce::String boundLaneName (int claimKey, int lane, const juce::String& defaultName) const;
+    const LaneBinding& laneBinding (int slot) const noexcept { return laneBindings[(size_t) slot]; }
+    bool takeSegLaneNamesStale() noexcept { return segLaneNamesStale.exchange (false); }
+    /** [any thread] The current value of an op's control on the stage layer: the live value when the
+        live table carries the uid, else NaN. */
+    float liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept;
+
+    std::array<StagePadLanes, numStages> padStages;
+    std::array<std::array<PadLaneListener, padlane::lanesPerStage>, numStages> padLaneListeners;
+    struct PadGesture
+    {
+        int stage = -1;
+        std::uint8_t side = 0;
+        padlane::LaneParam* parameter = nullptr;
+    };
+    std::vector<PadGesture> padGestures;
+    std::atomic<std::uint8_t> padLanesActive{ 0 };
+    std::atomic<std::uint8_t> endingGesture{ 0 };
+    std::atomic<std::uint8_t> laneNamesChanged{ 0 };
+    std::atomic<std::int32_t> laneWriteBacks{ 0 };
+    std::uint32_t laneFlowLastCount = 0;
+    double laneFlowLastMs = -1.0e9;
+    std::int32_t laneFlowStalls = 0;
+    HandOnLanes handOnLanes;
+    const algo::AlgoDesc* grainDescriptor = nullptr;
+    juce::Random padRandom;
+    std::array<LaneBinding, 8> laneBindings;
+    std::atomic<bool> segLaneNamesStale{ false };
+    std::atomic<bool> segPoolRelabel{ false };
+
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -1189,7 +1338,6 @@ private:
     void applyFramePositionRequests();
     void syncGridCells();
     void syncEngineModel (float timeStepSeconds);
-    void syncPadLanes();
     void refreshGridCells();
     void syncColumnBands();
     // Curve commits, lanes and the engine model synchronisation.

@@ -176,17 +176,27 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
         return;
     auto& state = curveEdits.stages[(size_t) stage];
     for (int l : { layerA, layerB })
-        if (layer < 0 || layer == l)
-            ++state.controlValuesRevision[(size_t) l];
-    // The live control tables that take the op values arrive with the live controls.
+    {
+        if (layer >= 0 && layer != l)
+            continue;
+        ++state.controlValuesRevision[(size_t) l];
+        // The live slots take the curve's op values, except controls a host lane holds just now.
+        const auto& curve = l == layerA ? curveForEdit (stage, layerA) : stageArea.stage (stage).layers[layerB];
+        auto& table = padStages[(size_t) stage].live[(size_t) l];
+        for (int n = 0; n < LiveControlTable::slotCount; ++n)
+        {
+            const auto uid = table.uid (n);
+            if (uid == 0)
+                continue;
+            const int slot = liveSlotIndex (stage, l, curve, n);
+            if (slot < 0)
+                continue;
+            for (int i = 0; i < LiveControlTable::controlCount; ++i)
+                if (!padLaneHoldsControl (stage, l, uid, i))
+                    table.setValue (n, i, curve.opSlots[(size_t) slot].values[i]);
+        }
+    }
     state.writeBackPending.store (true);
-}
-
-bool ShaperAudioProcessor::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const
-{
-    // Without pad-lane listeners no lane can hold a control.
-    juce::ignoreUnused (stage, side, uid, control);
-    return false;
 }
 
 //==============================================================================

@@ -264,42 +264,7 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
 }
 
 //==============================================================================
-// Members of the pad and cell operations, at their least
-
-bool ShaperAudioProcessor::reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask)
-{
-    // Pad routings are not applied to the curves' chains yet, so the chains stay as they are.
-    juce::ignoreUnused (stage, keepValues, padMask);
-    return false;
-}
-
-void ShaperAudioProcessor::remapStageLanes (int stage, bool keepValues)
-{
-    // The live control tables arrive with the pad lanes; nothing to rebuild before.
-    juce::ignoreUnused (stage, keepValues);
-}
-
-void ShaperAudioProcessor::glideStageCurves (int stage)
-{
-    if (!LinkState::validStage (stage))
-        return;
-    auto& record = stageArea.stage (stage);
-    record.curveDirty[layerA] = true;
-    record.curveDirty[layerB] = true;
-    publishCurves (stageGlideSeconds (stage));
-}
-
-void ShaperAudioProcessor::beginPadGesture (int stage, int side)
-{
-    // The pad lanes open their gestures here once they exist; the count shows the pulses.
-    juce::ignoreUnused (stage, side);
-    ++padGesturesBegun;
-}
-
-void ShaperAudioProcessor::endPadGesture (int stage, int side)
-{
-    juce::ignoreUnused (stage, side);
-}
+// Cell creation, at its least
 
 bool ShaperAudioProcessor::createCell (int stage)
 {

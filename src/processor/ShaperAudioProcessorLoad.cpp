@@ -302,6 +302,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     const auto slots = root.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
+    applyAllPadRoutings();
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.

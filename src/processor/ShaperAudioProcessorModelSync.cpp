@@ -213,8 +213,13 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
 
     // 8. Pad lanes: the poll arrives with the pad lanes; the flags are taken so they do not pile up.
     bool padLanesMoved = false;
-    for (auto& state : curveEdits.stages)
-        (mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& state = curveEdits.stages[(size_t) stage];
+        if ((mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false))
+            changed =
+                pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) || changed;
+    }
 
     // 9.
     bool stillGliding = false;
@@ -222,7 +227,29 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         for (int stage = 0; stage < numStages; ++stage)
             changed = glideStageSymmetry (stage, mode, f1, stillGliding) || changed;
 
-    // 10. Live controls glide with the live control tables.
+    // 10.
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        auto& record = stageArea.stage (stage);
+        auto& state = curveEdits.stages[(size_t) stage];
+        for (int layer : { layerA, layerB })
+        {
+            if ((layer == layerA && !shouldApplyLanes (stage, mode == audioMode)) || (layer == layerB && !split))
+                continue;
+            const bool onGhost =
+                mode != audioMode && layer == layerA && &curveForEdit (stage, layerA) != &record.layers[layerA];
+            auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
+            bool stepped = false;
+            if (applyLiveControls (stage, layer, curve, f1, stepped, false))
+            {
+                markChanged (record, stage, layer, mode, changeMask);
+                if (onGhost)
+                    ++state.ghostRevision;
+                changed = true;
+                stillGliding = stillGliding || f1 < 1.0f;
+            }
+        }
+    }
 
     // 11.
     bool nodeMoving = false;

@@ -16,7 +16,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::syncPadLanes() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 void ShaperAudioProcessor::syncColumnBands() {}
 

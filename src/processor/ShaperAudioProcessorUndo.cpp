@@ -110,6 +110,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
 
     const auto slots = tree.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
+    applyAllPadRoutings();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
     // Link steps ride on curve snapshots until whole-state steps carry them.

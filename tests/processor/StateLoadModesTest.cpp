@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace shaper
 {
 namespace
@@ -170,17 +172,26 @@ namespace
     TEST_F (StateLoadModesTest, APresetLoadGivesLoadedChainOpsFreshUids)
     {
         // A preset loaded twice never shares an op identity with what the first load brought.
+        const auto gammaUid = [] (const model::CurveModel* curve) -> std::uint32_t
+        {
+            if (curve == nullptr || curve->chain == nullptr)
+                return 0;
+            for (const auto& op : curve->chain->ops)
+                if (std::strncmp (op.algoId, "warp.gamma", chain::Op::idLength) == 0)
+                    return op.uid;
+            return 0;
+        };
         chain::Op op;
         op.uid = 4242;
-        op.setAlgoId ("warp.pinch");
+        op.setAlgoId ("warp.gamma");
         source->curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
         const auto bytes = presetBytes (true);
-        const auto sourceUid = source->stageCurve (3, 0)->opSlots[0].uid;
+        const auto sourceUid = gammaUid (source->stageCurve (3, 0));
         ASSERT_EQ (sourceUid, 4242u);
         for (const int mode : { 0, 1, 0 })
         {
             ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
-            const auto uid = processor->stageCurve (3, 0)->opSlots[0].uid;
+            const auto uid = gammaUid (processor->stageCurve (3, 0));
             EXPECT_EQ (uid == sourceUid, mode == 0) << "mode " << mode;
             EXPECT_NE (uid, 0u);
         }

@@ -1,0 +1,326 @@
+#include "PadRoutingFixture.h"
+
+#include "params/ProgrammaticChange.h"
+#include "state/SlotSections.h"
+
+#include <functional>
+
+namespace shaper::test
+{
+namespace
+{
+    using slot::makeInstance;
+    using slot::makeSingleSide;
+
+    class PadRoutingTest : public PadRoutingFixture
+    {
+    };
+
+    TEST_F (PadRoutingTest, AStageOutsideTheGridIsRefusedAndLeavesTheTree)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto before = processor->slotRoutingTree.createCopy();
+        juce::Array<slot::Slot> list;
+        list.add (padWith (1, makeSingleSide ("warp.ripple", 6)));
+        for (int stage : { 12, -1, 99 })
+        {
+            EXPECT_FALSE (processor->setStageRoutingTree (stage, slot::writeSlotList (list), 0)) << stage;
+            EXPECT_TRUE (processor->slotRoutingTree.isEquivalentTo (before)) << stage;
+        }
+    }
+
+    TEST_F (PadRoutingTest, ARoutingReachesBothLayersTheLiveTablesAndTheTree)
+    {
+        EXPECT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto uid = padOpUid (c2r2, "warp.gamma");
+        ASSERT_NE (uid, 0u);
+        EXPECT_EQ (padOpUid (c2r2, "warp.gamma", 1), uid);
+        for (int l : { 0, 1 })
+        {
+            const int n = layer (c2r2, l).opSlotIndex (uid);
+            ASSERT_GE (n, 0);
+            EXPECT_EQ (processor->liveControlTable (c2r2, l).uid (n), uid);
+            EXPECT_EQ (processor->liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
+        }
+        EXPECT_TRUE (slot::findStageSection (processor->slotRoutingTree, c2r2).isValid());
+        EXPECT_FALSE (slot::findStageSection (processor->slotRoutingTree, c2r1).isValid());
+
+        // The same routing again changes no chain.
+        EXPECT_FALSE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        EXPECT_EQ (padOpUid (c2r2, "warp.gamma"), uid);
+    }
+
+    TEST_F (PadRoutingTest, SwapsAndCopiesMovePadsAndKeepOrRenewUids)
+    {
+        ASSERT_TRUE (route (
+            c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)), padWith (1, makeSingleSide ("warp.ripple", 6)) }));
+        const auto gamma = padOpUid (c2r2, "warp.gamma");
+        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 1)); // pads alone do not shape the curve
+        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 0));
+        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 4));
+
+        ASSERT_TRUE (processor->swapPads (c2r2, 0, 1));
+        auto bank = slot::readStageSlots (processor->slotRoutingTree, c2r2);
+        EXPECT_EQ (bank[1].main.instances[0].algoId, "warp.gamma");
+        EXPECT_EQ (bank[0].main.instances[0].algoId, "warp.ripple");
+        EXPECT_EQ (bank[0].id, 0);
+        EXPECT_EQ (padOpUid (c2r2, "warp.gamma"), gamma);
+        EXPECT_FALSE (processor->swapPads (c2r2, 1, 1));
+        EXPECT_FALSE (processor->swapPads (12, 0, 1));
+
+        // Pad 1 (gamma) onto pad 2: its algorithms and values, other uids.
+        for (int l : { 0, 1 })
+            ASSERT_TRUE (layer (c2r2, l).setOpControl (gamma, 0, controlOf ("warp.gamma", 0).max));
+        ASSERT_TRUE (processor->copyPad (c2r2, 1, 2));
+        std::uint32_t copied = 0;
+        for (const auto& op : layer (c2r2, 0).chain->ops)
+            if (op.padSlot == 2 && op.hasAlgoId ("warp.gamma"))
+                copied = op.uid;
+        ASSERT_NE (copied, 0u);
+        EXPECT_NE (copied, gamma);
+        EXPECT_EQ (processor->instanceValue (c2r2, 0, copied, 0), controlOf ("warp.gamma", 0).max);
+        EXPECT_EQ (processor->instanceValue (c2r2, 1, copied, 0), controlOf ("warp.gamma", 0).max);
+        EXPECT_EQ (processor->handOnCount (c2r2, 0), 0);
+    }
+
+    TEST_F (PadRoutingTest, GrainRerollsItsSeedOnlyWhenItsAmountFallsToZero)
+    {
+        struct Case
+        {
+            float from;
+            bool rerolls;
+        };
+        const auto uid = anyOpUid (c2r2, "noise.grain");
+        ASSERT_NE (uid, 0u);
+        const int n = layer (c2r2, 0).opSlotIndex (uid);
+        auto& table = processor->liveControlTable (c2r2, 0);
+        const int seedRange = (int) controlOf ("noise.grain", 2).max + 1;
+        for (const auto& c : { Case{ 0.4f, true }, Case{ 0.0f, false } })
+        {
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, c.from));
+            table.setValue (n, 2, 77.0f);
+            processor->padRandom.setSeed (1234);
+            juce::Random expected (1234);
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, 0.0f));
+            EXPECT_EQ (table.value (n, 0), 0.0f);
+            EXPECT_EQ (table.value (n, 2), c.rerolls ? (float) expected.nextInt (seedRange) : 77.0f) << c.from;
+        }
+    }
+
+    TEST_F (PadRoutingTest, LatchSeedsStepTheSixteenBitGenerator)
+    {
+        const auto uid = anyOpUid (c2r2, "noise.latch");
+        ASSERT_NE (uid, 0u);
+        auto& curve = layer (c2r2, 0);
+        const int n = curve.opSlotIndex (uid);
+        auto& table = processor->liveControlTable (c2r2, 0);
+        const auto step = [] (std::uint32_t s) { return (float) ((s * 25173u + 13849u) % 65536u); };
+
+        // Audio-side glide: the level reaching 0 in a pass advances the seed.
+        curve.setOpSlotControl (n, 1, 0.5f);
+        curve.setOpSlotControl (n, 2, 100.0f);
+        table.setValue (n, 1, 0.0f);
+        table.setValue (n, 2, 100.0f);
+        bool stepped = false;
+        EXPECT_TRUE (processor->applyLiveControls (c2r2, 0, curve, 1.0f, stepped, true));
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[1], 0.0f);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (100));
+        EXPECT_EQ (table.value (n, 2), step (100));
+
+        // Without the seed flag a live seed within four steps is taken at once; a farther one
+        // crossfades (weight just after the controls, the old seed parked after it).
+        const float near = step ((std::uint32_t) step ((std::uint32_t) step (100)));
+        table.setValue (n, 2, near);
+        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[2], near);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.0f);
+        table.setValue (n, 2, 12345.0f);
+        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[2], 12345.0f);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.5f);
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[4], near);
+
+        // The curve path (the table does not carry the op): setting the level to 0 steps the seed.
+        curve.setOpSlotControl (n, 1, 0.5f);
+        curve.setOpSlotControl (n, 2, 7.0f);
+        table.uids[(size_t) n].store (0);
+        ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 1, 0.0f));
+        EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (7));
+    }
+
+    TEST_F (PadRoutingTest, SteppedControlsWithANeutralRunLiveOnlyAboveTheSnapGlide)
+    {
+        algo::AlgoDesc desc = *algo::find ("warp.gamma");
+        desc.controls[0] = algo::makeControl ("STEPS", 0.0f, 8.0f, 0.0f).asStepped (8).withNeutral (0.0f);
+        desc.controlCount = 1;
+        struct Case
+        {
+            float smoothMs;
+            bool live;
+        };
+        for (const auto& c : { Case{ 1.0f, false }, Case{ 1.5f, false }, Case{ 10.0f, true } })
+        {
+            setPlain ("smoothMs", c.smoothMs);
+            EXPECT_EQ (processor->controlRunsLive (desc, 0), c.live) << c.smoothMs;
+        }
+        // A continuous control runs live at any glide.
+        setPlain ("smoothMs", 1.0f);
+        EXPECT_TRUE (processor->controlRunsLive (*algo::find ("noise.grain"), 0));
+    }
+
+    TEST_F (PadRoutingTest, StageGlidesBelowThirtyMillisecondsKeepGlideTimesButPublish)
+    {
+        struct Case
+        {
+            float smoothMs;
+            bool counted;
+        };
+        for (const auto& c : { Case{ 10.0f, false }, Case{ 50.0f, true } })
+        {
+            setPlain ("smoothMs", c.smoothMs);
+            auto& state = processor->stageEditState (c2r2);
+            const int counter = state.glideCounter[0].load();
+            const int revision = processor->getCurvesRevision();
+            processor->glideStageCurves (c2r2);
+            EXPECT_EQ (state.glideCounter[0].load(), counter + (c.counted ? 1 : 0)) << c.smoothMs;
+            EXPECT_EQ (state.glideCounter[1].load(), counter + (c.counted ? 1 : 0)) << c.smoothMs;
+            if (c.counted)
+            {
+                EXPECT_FLOAT_EQ (state.pendingGlide[0].load(), 0.05f);
+            }
+            EXPECT_GT (processor->getCurvesRevision(), revision) << c.smoothMs;
+        }
+    }
+
+    TEST_F (PadRoutingTest, InstanceReadsAndWritesRefuseWhatTheyDoNotKnow)
+    {
+        const auto uid = anyOpUid (c2r2, "warp.gamma");
+        const float nanValue = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, uid, 0, nanValue));
+        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, 0, 0, 0.5f));
+        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, uid, 7, 0.5f));
+        EXPECT_FALSE (processor->setInstanceControl (12, 0, uid, 0, 0.5f));
+        EXPECT_TRUE (std::isnan (processor->instanceValue (c2r2, 0, uid, 8)));
+        EXPECT_TRUE (std::isnan (processor->algoControlValue (c2r2, 0, "no.such", 0)));
+        EXPECT_EQ (processor->algoControlValue (c2r2, 0, "warp.gamma", 0), processor->instanceValue (c2r2, 0, uid, 0));
+
+        // Out of range values are clamped to the control's range.
+        ASSERT_TRUE (processor->setAlgoControl (c2r2, 0, "warp.gamma", 0, 1.0e9f));
+        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), controlOf ("warp.gamma", 0).max);
+    }
+
+    TEST_F (PadRoutingTest, SegmentRoutingsEdgesAndFoldRings)
+    {
+        auto& curve = layer (c2r2, 0);
+        curve.ensureNodeUids();
+        const auto left = curve.nodes.front().uid;
+        const auto right = curve.nodes.back().uid;
+        auto routing = defaultPadRoute (slot::Slot::benderId);
+        routing.main.instances.add (makeInstance (40, "tame.round", 5));
+        layer (c2r2, 1).ensureNodeUids();
+        EXPECT_TRUE (processor->setSegmentRouting (c2r2, left, right, routing));
+        std::uint32_t placed = 0;
+        for (const auto& op : curve.chain->ops)
+            if (op.isNodeBound() && op.hasAlgoId ("tame.round"))
+                placed = op.uid;
+        ASSERT_NE (placed, 0u);
+        EXPECT_FALSE (processor->setSegmentRouting (c2r2, 0, right, routing));
+        EXPECT_FALSE (processor->setSegmentRouting (12, left, right, routing));
+
+        EXPECT_TRUE (processor->reapplyStageLanes (c2r2, 0, placed, 0.3f));
+        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, placed, 0.3f)); // unchanged
+        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, placed, std::numeric_limits<float>::infinity()));
+        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, 0, 0.2f));
+
+        EXPECT_FALSE (processor->setStageFoldRing (c2r2, {}));
+        EXPECT_TRUE (processor->setStageFoldRing (c2r2, { 2, 3 }));
+        EXPECT_EQ (layer (c2r2, 1).foldBank, (std::vector<std::uint8_t>{ 2, 3 }));
+        EXPECT_FALSE (processor->setStageFoldRing (c2r2, { 2, 3 }));
+    }
+    TEST_F (PadRoutingTest, ALoadedStateBringsItsRoutingsToTheChainsAndLanes)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+
+        std::unique_ptr<ShaperAudioProcessor> loaded (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        EXPECT_NE (loaded->laneRoute (c2r2, 0, 0, 0).algorithm, processor->laneRoute (c2r2, 0, 0, 0).algorithm);
+        loaded->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto r = loaded->laneRoute (c2r2, 0, 0, 0);
+        EXPECT_TRUE (r.isComplete());
+        EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
+        const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
+        ASSERT_GE (n, 0);
+        EXPECT_EQ (loaded->liveControlTable (c2r2, 0).uid (n), r.uid);
+    }
+
+    TEST_F (PadRoutingTest, CorruptRoutingTreesLeaveSoundChains)
+    {
+        juce::Random random (33);
+        const char* names[] = { "SLOTS", "SLOT", "SIDE", "INST", "ASSIGN", "MACRO", "ROUTE", "junk" };
+        const char* properties[] = { "id", "uid", "algo", "axis", "inst", "rank", "bound", "kind", "lo", "hi", "on" };
+        const auto randomValue = [&random]() -> juce::var
+        {
+            switch (random.nextInt (6))
+            {
+            case 0:
+                return random.nextInt (20) - 5;
+            case 1:
+                return std::numeric_limits<double>::quiet_NaN();
+            case 2:
+                return std::numeric_limits<double>::infinity();
+            case 3:
+                return juce::String ("warp.gamma");
+            case 4:
+                return juce::String ("no.such.algorithm");
+            default:
+                return random.nextDouble() * 1.0e12 - 5.0e11;
+            }
+        };
+        std::function<juce::ValueTree (int)> randomTree = [&] (int depth)
+        {
+            juce::ValueTree tree (names[random.nextInt (8)]);
+            for (int p = random.nextInt (6); p > 0; --p)
+                tree.setProperty (properties[random.nextInt (11)], randomValue(), nullptr);
+            if (depth < 5)
+                for (int c = random.nextInt (4); c > 0; --c)
+                    tree.appendChild (randomTree (depth + 1), nullptr);
+            return tree;
+        };
+        for (int round = 0; round < 150; ++round)
+        {
+            auto list = randomTree (0);
+            if (round % 2 == 0)
+            {
+                // A well-formed list with one routing broken in place.
+                juce::Array<slot::Slot> routings;
+                routings.add (padWith (round % 4, makeSingleSide ("warp.gamma", round)));
+                list = slot::writeSlotList (routings);
+                auto slotTree = list.getChild (0);
+                slotTree.setProperty (properties[random.nextInt (11)], randomValue(), nullptr);
+                slotTree.appendChild (randomTree (3), nullptr);
+            }
+            processor->setStageRoutingTree (c2r2, list, (std::uint32_t) random.nextInt (32));
+            for (int l : { 0, 1 })
+            {
+                const auto& curve = layer (c2r2, l);
+                ASSERT_NE (curve.chain, nullptr);
+                EXPECT_LE (curve.chain->ops.size(), (size_t) model::CurveModel::maxOpSlots);
+                for (int k = 0; k < curve.opSlotCount; ++k)
+                    for (float v : curve.opSlots[(size_t) k].values)
+                        ASSERT_TRUE (std::isfinite (v)) << round;
+            }
+            for (int pad = 0; pad < padlane::numPads; ++pad)
+                for (int lane = 0; lane < padlane::numLanes; ++lane)
+                {
+                    const auto r = processor->laneRoute (c2r2, pad, 0, lane);
+                    if (r.isComplete())
+                    {
+                        EXPECT_NE (r.algoParam(), nullptr) << round;
+                    }
+                }
+        }
+        EXPECT_TRUE (std::isfinite (layer (c2r2, 0).evaluate (0.5f)));
+    }
+} // namespace
+} // namespace shaper::test
