@@ -195,8 +195,17 @@ void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
             continue;
         bySide[(size_t) (stage + (readFlag (child, eqPreKey) ? numStages : 0))] = child;
     }
+    // The renderer reads the banks' plain values without a lock, so only values that change are
+    // written: a load that leaves a side as it was does not touch what the audio thread reads.
+    std::array<float, eqnode::numNodeValues> loaded;
     for (int side = 0; side < eqnode::numSides; ++side)
-        eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, bySide[(size_t) side]);
+    {
+        eqnode::readEqNodes (loaded, eqFieldTable, bySide[(size_t) side]);
+        auto& values = eqBanks[(size_t) side].values;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (std::memcmp (&values[i], &loaded[i], sizeof (float)) != 0)
+                values[i] = loaded[i];
+    }
     eqDirty.store (1);
 }
 
