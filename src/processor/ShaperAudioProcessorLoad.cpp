@@ -5,8 +5,8 @@
 #include "params/ParamRule.h"
 
 #include "chain/OpUid.h"
-
 #include "chain/TreeValues.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -165,9 +165,17 @@ void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state) const
 
 void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree)
 {
+    // A reset keeps the layer's chain, and a state leaves reset layers out: without its default
+    // chain back, a layer would keep the ops of whatever was loaded before (an undone preset's
+    // among them) while every state written afterwards says it holds none.
+    const auto resetLayer = [] (model::CurveModel& layer)
+    {
+        layer.setChain (nullptr);
+        layer.reset (false);
+    };
     for (int stage = 0; stage < numStages; ++stage)
         for (auto& layer : stageArea.stage (stage).layers)
-            layer.reset (false);
+            resetLayer (layer);
 
     for (const auto& child : tree)
     {
@@ -179,7 +187,7 @@ void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree
         auto& layer = stageArea.stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
         // A child the curve reader refuses leaves its layer at the reset state.
         if (!layer.fromTree (child))
-            layer.reset (false);
+            resetLayer (layer);
     }
 }
 
@@ -287,8 +295,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     }
     changeFlags.fetch_or (engineRefreshRequest);
 
-    // Loaded nodes and ops get uids of their own, so that a preset loaded twice, or into a state
-    // it came from, never shares an identity with what is already there.
+    // Loaded chain ops get uids of their own, so that a preset loaded twice, or into the state it
+    // came from, never shares an op identity with what is already there.
     if (mode == 1 && !morphRecall)
         chain::remintTreeUids (root);
 
