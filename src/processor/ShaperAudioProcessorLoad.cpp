@@ -6,8 +6,8 @@
 #include "params/ParamRule.h"
 
 #include "chain/OpUid.h"
-
 #include "chain/TreeValues.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -167,9 +167,17 @@ void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state) const
 
 void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree)
 {
+    // A reset keeps the layer's chain, and a state leaves reset layers out: without its default
+    // chain back, a layer would keep the ops of whatever was loaded before (an undone preset's
+    // among them) while every state written afterwards says it holds none.
+    const auto resetLayer = [] (model::CurveModel& layer)
+    {
+        layer.setChain (nullptr);
+        layer.reset (false);
+    };
     for (int stage = 0; stage < numStages; ++stage)
         for (auto& layer : stageArea.stage (stage).layers)
-            layer.reset (false);
+            resetLayer (layer);
 
     for (const auto& child : tree)
     {
@@ -181,7 +189,7 @@ void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree
         auto& layer = stageArea.stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
         // A child the curve reader refuses leaves its layer at the reset state.
         if (!layer.fromTree (child))
-            layer.reset (false);
+            resetLayer (layer);
     }
 }
 
@@ -197,8 +205,17 @@ void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
             continue;
         bySide[(size_t) (stage + (readFlag (child, eqPreKey) ? numStages : 0))] = child;
     }
+    // The renderer reads the banks' plain values without a lock, so only values that change are
+    // written: a load that leaves a side as it was does not touch what the audio thread reads.
+    std::array<float, eqnode::numNodeValues> loaded;
     for (int side = 0; side < eqnode::numSides; ++side)
-        eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, bySide[(size_t) side]);
+    {
+        eqnode::readEqNodes (loaded, eqFieldTable, bySide[(size_t) side]);
+        auto& values = eqBanks[(size_t) side].values;
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            if (std::memcmp (&values[i], &loaded[i], sizeof (float)) != 0)
+                values[i] = loaded[i];
+    }
     eqDirty.store (1);
 }
 
@@ -280,8 +297,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     }
     changeFlags.fetch_or (engineRefreshRequest);
 
-    // Loaded nodes and ops get uids of their own, so that a preset loaded twice, or into a state
-    // it came from, never shares an identity with what is already there.
+    // Loaded chain ops get uids of their own, so that a preset loaded twice, or into the state it
+    // came from, never shares an op identity with what is already there.
     if (mode == 1 && !morphRecall)
         chain::remintTreeUids (root);
 

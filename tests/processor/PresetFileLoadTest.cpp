@@ -149,5 +149,31 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
     }
 
+    TEST_F (PresetFileLoadTest, FlippedPresetBytesLoadWholeOrNotAtAll)
+    {
+        juce::MemoryBlock goodBytes;
+        ASSERT_TRUE (savePreset ("good.quorvanelpreset").loadFileAsData (goodBytes));
+        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->commitUndoTransaction ("edit");
+        const auto before = wholeState();
+
+        const auto file = folder.getChildFile ("flipped.quorvanelpreset");
+        juce::Random random (2029);
+        for (int i = 0; i < 60; ++i)
+        {
+            juce::MemoryBlock flipped (goodBytes);
+            for (int flip = 0; flip < 3; ++flip)
+                flipped[(size_t) random.nextInt ((int) flipped.getSize())] = (char) random.nextInt (256);
+            ASSERT_TRUE (file.replaceWithData (flipped.getData(), flipped.getSize()));
+            if (processor->loadPresetFile (file))
+            {
+                ASSERT_EQ (processor->undoManager.getUndoDescription(), "Load preset flipped") << i;
+                ASSERT_TRUE (processor->undo());
+            }
+            ASSERT_EQ (wholeState(), before) << "flipped preset " << i;
+            ASSERT_EQ (processor->undoManager.getUndoDescription(), "edit") << i;
+        }
+    }
+
 } // namespace
 } // namespace shaper

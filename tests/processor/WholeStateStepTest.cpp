@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 
+#include "chain/Chain.h"
 #include "state/StateUndoAction.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +248,26 @@ namespace
         processor->commitUndoTransaction ("late edit");
         EXPECT_EQ (steps(), 2);
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "late edit");
+    }
+
+    TEST_F (WholeStateStepTest, UndoingALoadGivesLayersItLeavesOutTheirDefaultChainBack)
+    {
+        // A state leaves reset layers out, so the before-state says nothing of a chain the load
+        // brought; undoing must not leave that chain behind.
+        const std::unique_ptr<ShaperAudioProcessor> source (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        chain::Op op;
+        op.uid = 77;
+        op.setAlgoId ("no.such");
+        source->curveForEdit (5, 0).setChain (chain::makeChain ({ op }));
+        juce::MemoryBlock preset;
+        source->getStateInformation (preset);
+
+        const auto before = wholeState();
+        ASSERT_TRUE (processor->applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {}));
+        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
+        ASSERT_TRUE (processor->undo());
+        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
+        EXPECT_EQ (wholeState(), before);
     }
 
     TEST_F (WholeStateStepTest, TheHistoryKeepsAtLeast64StepsWithinItsUnitLimit)
