@@ -52,6 +52,14 @@ namespace
         processor->ensureStageEqEngine (madeHere[0]);
         tick();
         waitBlocks (2);
+        // Asking again while the blocks use them answers the published engines, never new ones.
+        for (int side : asked)
+        {
+            auto* published = processor->getKernelState().eq[(size_t) side].engine();
+            EXPECT_NE (published, nullptr) << side;
+            EXPECT_EQ (processor->ensureEqEngine (side, true), published) << side;
+        }
+        waitBlocks (2);
         set ("osFactor", 2.0f);
         processor->ensureStageEqEngine (madeHere[1]);
         tick();
