@@ -36,9 +36,11 @@ namespace
         return fallback;
     }
 
+    // Only texts and whole numbers read as text: JUCE's text form of a non-finite double is
+    // undefined behaviour, and no writer stores exclusions as numbers.
     juce::String readText (const juce::var& value)
     {
-        if (value.isString() || value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+        if (value.isString() || value.isInt() || value.isInt64() || value.isBool())
             return value.toString();
         return {};
     }
