@@ -207,7 +207,7 @@ void StageKernel::prepareGrid() noexcept
     std::array<bool, numColumns * numRows> neutralCells{};
     for (int s = 0; s < numStages; ++s)
         neutralCells[(size_t) (columnOf (s) * numRows + stageRowDigit (s) - 1)] = stages[(size_t) s].neutral;
-    grid->prepareBlock (cellCreated, grid->bandCounts.data(), neutralCells, columnLookahead.data(), block.numSamples);
+    grid->prepareBlock (cellCreated, neutralCells, columnLookahead.data(), block.numSamples);
     if (stereo)
         refreshStereoMatrices();
 }

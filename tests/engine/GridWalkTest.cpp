@@ -83,7 +83,7 @@ namespace
                 walk.splitter.pairs3[(size_t) column] = &split.busPairs3;
             }
             const int lookahead[4] = { 0, 0, 0, 0 };
-            walk.prepareBlock (created, walk.bandCounts.data(), neutral, lookahead, blockSize);
+            walk.prepareBlock (created, neutral, lookahead, blockSize);
         }
 
         /** One sample through the walk: gains, cut-off check every 32 samples, the frame. */

@@ -95,10 +95,14 @@ namespace
         EXPECT_GT (std::abs (held[(size_t) latency + 2]), 1.0e-6f) << "the fade starts after the hold";
         for (int i = latency + 2; i < latency + 2 + (int) fadeSteps; ++i)
             if (!std::isnan (share[(size_t) i]))
+            {
                 ASSERT_NEAR (share[(size_t) i], (float) (i - latency - 1) / fadeSteps, 2.0e-3f) << "fading at " << i;
+            }
         for (int i = latency + 2 + (int) fadeSteps; i < (int) share.size(); ++i)
             if (!std::isnan (share[(size_t) i]))
+            {
                 ASSERT_NEAR (share[(size_t) i], 1.0f, 1.0e-4f) << "full at " << i;
+            }
     }
 
     TEST_F (DeltaListenTest, SwitchedOffItFadesOutAtOnceWithoutHold)
@@ -114,7 +118,9 @@ namespace
         {
             const float delayed = sineAt (start + i - latency);
             if (std::abs (delayed) > 0.05f)
+            {
                 ASSERT_NEAR (out.getSample (0, i) / delayed, (float) (i + 1) / fadeSteps, 2.0e-3f) << i;
+            }
         }
     }
 
@@ -144,7 +150,9 @@ namespace
             process (buffer);
             EXPECT_FALSE (processor->didPassThrough());
             if (index >= 3)
+            {
                 EXPECT_LT (buffer.getMagnitude (0, 0, block), 1.0e-6f) << "block " << index;
+            }
         }
     }
 

@@ -244,8 +244,8 @@ namespace
     };
 
     INSTANTIATE_TEST_SUITE_P (RandomSimpleGrids, GeneralGridRender, ::testing::ValuesIn (gridCases),
-                              [] (const ::testing::TestParamInfo<GridCase>& info)
-                              { return testNameFrom (info.param.name); });
+                              [] (const ::testing::TestParamInfo<GridCase>& caseInfo)
+                              { return testNameFrom (caseInfo.param.name); });
 
 } // namespace
 } // namespace shaper::test
