@@ -49,9 +49,8 @@ namespace
     }
 } // namespace
 
-void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const int* columnBands,
-                             const std::array<bool, cells>& neutralCells, const int* columnLookahead,
-                             int blockSamples) noexcept
+void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const std::array<bool, cells>& neutralCells,
+                             const int* columnLookahead, int blockSamples) noexcept
 {
     inputPeak = { 0.0f, 0.0f };
     busBandPeak.fill (0.0f);
@@ -69,7 +68,7 @@ void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const i
         tail.blockSamples = blockSamples;
         tail.holdCounters = holdCounters;
     }
-    GridPlan::build (plan, cellCreated, columnBands, sendRamps, &tails);
+    GridPlan::build (plan, cellCreated, bandCounts.data(), sendRamps, &tails);
 
     for (int column = 0; column < columns; ++column)
     {
@@ -92,14 +91,12 @@ void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const i
         if (!inTransition[(size_t) column])
             continue;
 
-        std::array<int, columns> counts{};
-        for (int c = 0; c < columns; ++c)
-            counts[(size_t) c] = columnBands[c];
-        counts[(size_t) column] = std::clamp (oldBandCounts[(size_t) column], 1, 3);
+        auto oldCounts = bandCounts;
+        oldCounts[(size_t) column] = std::clamp (oldBandCounts[(size_t) column], 1, 3);
         GridPlan old;
-        GridPlan::build (old, cellCreated, counts.data(), sendRamps, &tails);
+        GridPlan::build (old, cellCreated, oldCounts.data(), sendRamps, &tails);
 
-        record.oldBandCount = counts[(size_t) column];
+        record.oldBandCount = oldCounts[(size_t) column];
         record.oldSplitSource = old.splitSource[(size_t) column];
         if (column > 0)
         {

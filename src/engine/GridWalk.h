@@ -70,14 +70,13 @@ struct GridWalk
 
     static constexpr int cellIndex (int column, int row) noexcept { return rows * column + row; }
 
-    /** [audio thread] The block's plan from the cells' created flags and band counts with the
+    /** [audio thread] The block's plan from the cells' created flags and `bandCounts` with the
         smoothed sends; the live cells follow the tail-hold rule (neutral cells by cell, each
         column's tail its lookahead, transitioning columns kept live). Then the rows fed on their
         bus, the bus pairs in and out of use, the split flags and the route-gain decision. Each
         transitioning column's previous layout is resolved for its count in `oldBandCounts`. */
-    void prepareBlock (const std::array<bool, cells>& cellCreated, const int* columnBands,
-                       const std::array<bool, cells>& neutralCells, const int* columnLookahead,
-                       int blockSamples) noexcept;
+    void prepareBlock (const std::array<bool, cells>& cellCreated, const std::array<bool, cells>& neutralCells,
+                       const int* columnLookahead, int blockSamples) noexcept;
 
     /** [audio thread] The previous layouts' route and band-row boundaries of the transitioning
         columns, after the plan's own (refreshGridStereoMatrices). */

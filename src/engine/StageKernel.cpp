@@ -35,6 +35,7 @@ StageKernel::StageKernel (Host& hostToUse, std::array<Stage, numStages>& stagesT
     : host (hostToUse)
     , stages (stagesToUse)
     , block (blockToUse)
+    , preEqMaskNow (hostToUse.preEqMask())
 {
 }
 
@@ -206,7 +207,7 @@ void StageKernel::prepareGrid() noexcept
     std::array<bool, numColumns * numRows> neutralCells{};
     for (int s = 0; s < numStages; ++s)
         neutralCells[(size_t) (columnOf (s) * numRows + stageRowDigit (s) - 1)] = stages[(size_t) s].neutral;
-    grid->prepareBlock (cellCreated, grid->bandCounts.data(), neutralCells, columnLookahead.data(), block.numSamples);
+    grid->prepareBlock (cellCreated, neutralCells, columnLookahead.data(), block.numSamples);
     if (stereo)
         refreshStereoMatrices();
 }
@@ -217,6 +218,7 @@ void StageKernel::prepareGrid() noexcept
 void StageKernel::driveBlock() noexcept
 {
     stereo = block.numChannels >= 2;
+    preEqMaskNow = host.preEqMask();
     block.factor = std::max (1, block.factor);
     log2Factor = log2Of (block.factor);
     rate = block.baseRate * block.factor;
@@ -405,6 +407,8 @@ void StageKernel::stepStageRamps (bool advance) noexcept
 void StageKernel::transparencyPass() noexcept
 {
     const std::uint32_t mask = host.preEqMask();
+    // An EQ update (the only thing that changes the mask) is always followed by this pass.
+    preEqMaskNow = mask;
     for (int s = 0; s < numStages; ++s)
     {
         const auto& stage = stages[(size_t) s];
@@ -627,7 +631,7 @@ void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noe
 
 void StageKernel::runStageWithPreEq (int s, float& left, float& right, bool isStereo) noexcept
 {
-    if (((host.preEqMask() >> s) & 1u) != 0)
+    if (((preEqMaskNow >> s) & 1u) != 0)
         runPreEq (s, left, right, isStereo);
     runStage (s, left, right, isStereo);
 }

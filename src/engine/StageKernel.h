@@ -249,6 +249,7 @@ private:
     int log2Factor = 0;
     double rate = 48000.0;
     int sidechainReadBase = 0;
+    std::uint32_t preEqMaskNow = 0;
 };
 
 } // namespace shaper

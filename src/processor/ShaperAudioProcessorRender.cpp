@@ -138,12 +138,14 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.clear (channel, 0, numSamples);
         inputPeaks = { 0.0f, 0.0f };
+        advanceSendRamps (numSamples);
         return;
     }
 
     passedThrough = canPassThrough();
     if (passedThrough)
     {
+        advanceSendRamps (numSamples);
         runIdleGate (buffer, numChannels, numSamples, idleOptionOn, idleInputSilent, 0);
         return;
     }

@@ -83,7 +83,7 @@ namespace
                 walk.splitter.pairs3[(size_t) column] = &split.busPairs3;
             }
             const int lookahead[4] = { 0, 0, 0, 0 };
-            walk.prepareBlock (created, walk.bandCounts.data(), neutral, lookahead, blockSize);
+            walk.prepareBlock (created, neutral, lookahead, blockSize);
         }
 
         /** One sample through the walk: gains, cut-off check every 32 samples, the frame. */
@@ -605,6 +605,35 @@ namespace
         for (int i = 0; i < blockSize; ++i)
             rig.transitionFrame (signalAt (0, i), signalAt (1, i), i);
         rig.walk.releaseSilentPairs (blockSize, rate);
+    }
+} // namespace
+} // namespace shaper
+
+namespace shaper
+{
+namespace
+{
+    // The previous layout of an empty first column takes the input at unity, as the new one
+    // would: a transition out of it does not start from silence when "in_r2" is 0.
+    TEST (BandTransition, AnEmptyFirstColumnsPreviousLayoutTakesTheInputAtUnity)
+    {
+        TransitionRig rig;
+        rig.start (0, 1, 2);
+        test::Sends sends{};
+        for (int row = 0; row < 3; ++row)
+            sends[(size_t) test::outputSend (row)] = 1.0f;
+        rig.setSends (sends);
+        rig.prepare();
+        ASSERT_FALSE (rig.walk.transition[0].oldColumnPresent);
+        ASSERT_TRUE (rig.walk.transition[0].oldInputRows[1]);
+
+        for (int i = 0; i < 100; ++i)
+        {
+            const float p = rig.walk.transitionPosition[0];
+            const auto out = rig.transitionFrame (0.5f, -0.25f, i);
+            ASSERT_FLOAT_EQ (out[0], (1.0f - p) * 0.5f) << i;
+            ASSERT_FLOAT_EQ (out[1], (1.0f - p) * -0.25f) << i;
+        }
     }
 } // namespace
 } // namespace shaper
