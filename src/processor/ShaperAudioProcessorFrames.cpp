@@ -134,6 +134,14 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
     }
 
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    if (onAudioThread)
+        for (const auto& frame : record.layers[0].frames)
+            if (frame.set && !frame.baked)
+            {
+                // Its lazy bake would allocate a table; the next publication tries again.
+                frames.bankMisses.fetch_add (1);
+                return;
+            }
     FrameBank*& slot = frames.bankExchange.backSlot();
     if (slot == nullptr)
     {
