@@ -59,7 +59,8 @@ void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
         const bool short_ = layerNeedsStorage (record.layers[0]) || layerNeedsStorage (record.layers[1]) ||
                             (ghost != nullptr && !ghost->frames.empty() && ghost->needsPreallocation()) ||
                             (saved >= 2 && (frames.gridFrameTables == nullptr || !record.players[0].ensureTables())) ||
-                            (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr));
+                            (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr ||
+                                            frameGridCaches[(size_t) stage].tables == nullptr));
         if (short_)
             flag = true;
     }
@@ -94,6 +95,13 @@ void ShaperAudioProcessor::ensureFrameBanks()
         }
         if (saved >= 1)
         {
+            // The filled cells' tables, so that an offline frame morph finds them allocated.
+            auto& cache = frameGridCaches[(size_t) stage];
+            if (cache.tables == nullptr)
+            {
+                cache.tables = std::make_unique<FrameSet>();
+                cache.valid = false;
+            }
             if (frames.frameBakeBuffer.empty())
                 frames.frameBakeBuffer.assign ((size_t) tablePoints, 0.0f);
             if (frames.frameMorphScratch == nullptr)

@@ -264,5 +264,20 @@ namespace
         EXPECT_TRUE (layer().frames[6].baked);
         EXPECT_FALSE (frames.bankExchange.frontSlot()->frames[7].identity) << "filled from the saved frames";
     }
+
+    TEST_F (FrameGridTest, TheTickAllocatesTheCacheOfAStageWithSavedFrames)
+    {
+        store (10);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        ShaperAudioProcessor::FrameTableRefs out;
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->frameGridTables (layer(), stage, out);
+        }
+        processor->audioThreadId.store (noThread);
+        EXPECT_NE (out[11], nullptr);
+        EXPECT_EQ (processor->frameGridMisses.load(), 0);
+    }
 } // namespace
 } // namespace shaper::test
