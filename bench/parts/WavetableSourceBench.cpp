@@ -21,3 +21,29 @@ void makeSourceAtTheCap (benchmark::State& state)
 }
 BENCHMARK (makeSourceAtTheCap)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace
+
+#include "chain/CurveTable.h"
+#include "parts/FrameConditioning.h"
+
+#include <memory>
+
+namespace
+{
+// One frame into a table: 2048 samples (copied by the resampler), and the largest frame the WAV
+// cap admits, a single 16-bit mono frame of 2^24 samples (2 ceil(3c) kernel taps per point).
+void conditionOneFrame (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    std::vector<float> samples ((size_t) n);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = std::sin (0.0007f * (float) i) + 0.1f * std::sin (0.05f * (float) i);
+    auto table = std::make_unique<shaper::CurveTable>();
+    float used = 0.0f;
+    for (auto _ : state)
+    {
+        shaper::CurveTable::makeBlank (*table);
+        benchmark::DoNotOptimize (shaper::wt::conditionFrame (samples.data(), n, 0.3f, 30.0f, -1.0f, *table, used));
+    }
+}
+BENCHMARK (conditionOneFrame)->Arg (2048)->Arg (1 << 24)->Unit (benchmark::kMillisecond);
+} // namespace

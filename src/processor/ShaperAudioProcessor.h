@@ -1019,6 +1019,8 @@ public:
     void readEqNodesForSide (int side, const juce::ValueTree& tree);
     void resetStageEqNodes (int stage);
     void copyStageEqNodes (int from, int to);
+    /** Fills the field table every EQ side's nodes are snapped and defaulted with. */
+    void buildEqFieldTable();
     /** The "SLOTPOOLS" tree of the eq, node and seg pools; invalid when none has a claim. */
     juce::ValueTree writeSlotPools() const;
     /** The pools from the state's "SLOTPOOLS" child (absent: no claims); keepLocked keeps every

@@ -58,6 +58,11 @@ ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (cons
     return {};
 }
 
+void ShaperAudioProcessor::buildEqFieldTable()
+{
+    eqFieldTable.build();
+}
+
 void ShaperAudioProcessor::publishEqNodeClaims (int stage)
 {
     if (stage < 0 || stage >= numStages)

@@ -59,7 +59,8 @@ void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
         const bool short_ = layerNeedsStorage (record.layers[0]) || layerNeedsStorage (record.layers[1]) ||
                             (ghost != nullptr && !ghost->frames.empty() && ghost->needsPreallocation()) ||
                             (saved >= 2 && (frames.gridFrameTables == nullptr || !record.players[0].ensureTables())) ||
-                            (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr));
+                            (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr ||
+                                            frameGridCaches[(size_t) stage].tables == nullptr));
         if (short_)
             flag = true;
     }
@@ -94,6 +95,13 @@ void ShaperAudioProcessor::ensureFrameBanks()
         }
         if (saved >= 1)
         {
+            // The filled cells' tables, so that an offline frame morph finds them allocated.
+            auto& cache = frameGridCaches[(size_t) stage];
+            if (cache.tables == nullptr)
+            {
+                cache.tables = std::make_unique<FrameSet>();
+                cache.valid = false;
+            }
             if (frames.frameBakeBuffer.empty())
                 frames.frameBakeBuffer.assign ((size_t) tablePoints, 0.0f);
             if (frames.frameMorphScratch == nullptr)
@@ -134,6 +142,14 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
     }
 
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    if (onAudioThread)
+        for (const auto& frame : record.layers[0].frames)
+            if (frame.set && !frame.baked)
+            {
+                // Its lazy bake would allocate a table; the next publication tries again.
+                frames.bankMisses.fetch_add (1);
+                return;
+            }
     FrameBank*& slot = frames.bankExchange.backSlot();
     if (slot == nullptr)
     {

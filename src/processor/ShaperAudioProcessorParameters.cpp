@@ -124,7 +124,7 @@ void ShaperAudioProcessor::configureParameters()
     slideRead = env::slideRead();
     kernelState.legacySign = env::overLegacySign();
 
-    eqFieldTable.build();
+    buildEqFieldTable();
     for (int stage = 0; stage < numStages; ++stage)
         for (int side : { stage, stage + numStages })
         {

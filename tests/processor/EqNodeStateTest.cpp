@@ -168,5 +168,31 @@ namespace
         for (const int key : pool.claims().keys)
             EXPECT_EQ (key, pool::noClaim);
     }
+
+    TEST_F (EqNodeStateTest, ClaimedNodesArePushedIntoTheirSlotsLanes)
+    {
+        auto& pool = processor->getEqPool();
+        const int slot = pool.claim ((3 << 28) | (1 << 27) | 2); // stage 3, pre EQ, node 2
+        ASSERT_GE (slot, 0);
+        bank (3 + numStages).value (2, gainField) = 4.5f;
+        bank (3 + numStages).value (2, freqField) = 880.0f;
+        bank (3).value (2, gainField) = -9.0f; // the main EQ's node 2 is not claimed
+        processor->publishEqNodeClaims (3);
+        const auto lane = [&] (int field)
+        { return processor->parameters.getRawParameterValue (pool.parameterId (slot, field))->load(); };
+        EXPECT_NEAR (lane (gainField), 4.5f, 1.0e-3f);
+        EXPECT_NEAR (lane (freqField), 880.0f, 0.5f);
+    }
+
+    TEST_F (EqNodeStateTest, SwitchingANodeOnFromTheAudioThreadOnlyAsksForTheEngine)
+    {
+        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setEqNodeField (15, 4, enabledField, 1.0f, 0);
+        processor->audioThreadId.store (noThread);
+        EXPECT_FALSE (processor->hasStageEqEngine (15));
+        EXPECT_NE (processor->getPendingEngineMask() & (1u << 15), 0u);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (processor->hasStageEqEngine (15));
+    }
 } // namespace
 } // namespace shaper::test

@@ -238,5 +238,46 @@ namespace
         EXPECT_EQ (out[6], nullptr);
         EXPECT_EQ (processor->frameGridMisses.load(), 1);
     }
+
+    TEST_F (FrameGridTest, AnUnbakedFrameWaitsForTheMessageThreadsPublication)
+    {
+        store (5);
+        model::CurveModel snapshot;
+        ASSERT_TRUE (layer().setFrame (6, snapshot, constantTable (0.1f)));
+        processor->ensureFrameBanks();
+        auto& frames = processor->stageArea.stage (stage).frames;
+        frames.bankExchange.take(); // what the lock's release published
+        layer().frames[6].baked = false; // as a frame read from a state arrives
+        ++layer().framesRevision;
+
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->publishStageFrames (stage);
+        }
+        processor->audioThreadId.store (noThread);
+        EXPECT_EQ (frames.bankMisses.load(), 1);
+        EXPECT_FALSE (frames.bankExchange.take());
+
+        processor->publishStageFrames (stage);
+        ASSERT_TRUE (frames.bankExchange.take());
+        EXPECT_TRUE (layer().frames[6].baked);
+        EXPECT_FALSE (frames.bankExchange.frontSlot()->frames[7].identity) << "filled from the saved frames";
+    }
+
+    TEST_F (FrameGridTest, TheTickAllocatesTheCacheOfAStageWithSavedFrames)
+    {
+        store (10);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        ShaperAudioProcessor::FrameTableRefs out;
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->frameGridTables (layer(), stage, out);
+        }
+        processor->audioThreadId.store (noThread);
+        EXPECT_NE (out[11], nullptr);
+        EXPECT_EQ (processor->frameGridMisses.load(), 0);
+    }
 } // namespace
 } // namespace shaper::test

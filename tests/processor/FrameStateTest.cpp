@@ -1,7 +1,9 @@
 #include "support/ProcessorFixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace shaper::test
 {
@@ -282,6 +284,47 @@ namespace
             // What the mutations never touch arrives unchanged.
             EXPECT_TRUE (target->stageArea.stage (stage).layers[0].hasFrame (5)) << round;
         }
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    // Two processors share one kept source by fingerprint while other threads make and drop
+    // sources in the same registry.
+    TEST (KeptSourceThreads, TwoProcessorsShareOneSourceUnderConcurrentMakes)
+    {
+        std::unique_ptr<ShaperAudioProcessor> first (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        std::unique_ptr<ShaperAudioProcessor> second (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        std::vector<float> samples (512);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::cos (0.05f * (float) i);
+        first->stageSource (2).source = wt::makeSource (samples.data(), samples.size(), 64, 8, true);
+
+        std::atomic<bool> stop{ false };
+        std::vector<std::thread> makers;
+        for (int t = 0; t < 3; ++t)
+            makers.emplace_back (
+                [&samples, &stop, t]
+                {
+                    while (!stop.load())
+                        (void) (wt::makeSource (samples.data(), samples.size(), 32 << t, 2, t == 1));
+                });
+
+        int shared = 0;
+        for (int round = 0; round < 100; ++round)
+        {
+            juce::ValueTree state ("ZEMRA");
+            state.appendChild (wt::writeSourceRef (2, first->stageSource (2)), nullptr);
+            second->readWavetableSources (state, nullptr);
+            shared += second->stageSource (2).source == first->stageSource (2).source ? 1 : 0;
+        }
+        stop.store (true);
+        for (auto& maker : makers)
+            maker.join();
+        EXPECT_EQ (shared, 100);
     }
 } // namespace
 } // namespace shaper::test

@@ -230,3 +230,56 @@ namespace
     }
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    class GhostCaptureTest : public ProcessorFixture
+    {
+    protected:
+        static constexpr int stage = c1r2;
+        model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
+    };
+
+    TEST_F (GhostCaptureTest, AnEditCapturesOnlyWhenTheStateMovedFromTheBaseline)
+    {
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        CurveTable::makeIdentity (table);
+        ASSERT_TRUE (layer().storeFrame (0, table));
+        processor->selectFrameCell (stage, 0);
+        processor->recaptureBaseline();
+
+        processor->captureGhostIfChanged (stage, 0);
+        EXPECT_EQ (processor->ghostOf (stage).curve, nullptr) << "nothing changed";
+        ASSERT_GE (layer().insertNode (0.5f, 0.2f), 0);
+        processor->captureGhostIfChanged (stage, 1);
+        EXPECT_EQ (processor->ghostOf (stage).curve, nullptr) << "layer B never captures";
+        processor->captureGhostIfChanged (stage, 0);
+        EXPECT_NE (processor->ghostOf (stage).curve, nullptr);
+    }
+
+    TEST_F (GhostCaptureTest, FrameGesturesReachBothPositionParameters)
+    {
+        struct Probe : juce::AudioProcessorParameter::Listener
+        {
+            int begins = 0, ends = 0;
+            void parameterValueChanged (int, float) override {}
+            void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+        } probe;
+        const auto prefix = juce::String (stagePrefix (stage));
+        auto* x = processor->parameters.getParameter (prefix + "framePos");
+        auto* y = processor->parameters.getParameter (prefix + "framePosY");
+        x->addListener (&probe);
+        y->addListener (&probe);
+        processor->frameGesture (stage, true);
+        processor->frameGesture (stage, false);
+        processor->frameGesture (12, true);
+        x->removeListener (&probe);
+        y->removeListener (&probe);
+        EXPECT_EQ (probe.begins, 2);
+        EXPECT_EQ (probe.ends, 2);
+    }
+} // namespace
+} // namespace shaper::test
