@@ -217,8 +217,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     {
         auto& state = curveEdits.stages[(size_t) stage];
         if ((mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false))
-            changed = pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) ||
-                      changed;
+            changed =
+                pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) || changed;
     }
 
     // 9.
@@ -236,7 +236,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             if ((layer == layerA && !shouldApplyLanes (stage, mode == audioMode)) || (layer == layerB && !split))
                 continue;
-            const bool onGhost = mode != audioMode && layer == layerA && &curveForEdit (stage, layerA) != &record.layers[layerA];
+            const bool onGhost =
+                mode != audioMode && layer == layerA && &curveForEdit (stage, layerA) != &record.layers[layerA];
             auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
             bool stepped = false;
             if (applyLiveControls (stage, layer, curve, f1, stepped, false))
@@ -435,6 +436,14 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
                 releaseRing.push (handBack);
                 audio.audioModels[layerA].clearNodeLinks();
                 b.clearNodeLinks();
+                // Layer B's live controls start from the values its new curve carries.
+                auto& table = padStages[(size_t) stage].live[layerB];
+                for (int n = 0; n < LiveControlTable::slotCount; ++n)
+                {
+                    const int slot = table.uid (n) != 0 ? liveSlotIndex (stage, layerB, b, n) : -1;
+                    for (int i = 0; slot >= 0 && i < LiveControlTable::controlCount; ++i)
+                        table.setValue (n, i, b.opSlots[(size_t) slot].values[i]);
+                }
                 state.writeBackPending.store (true);
                 state.result.pending |= AudioSyncResult::splitBit;
                 result |= AudioSyncResult::splitBit;
