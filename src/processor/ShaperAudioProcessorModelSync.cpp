@@ -436,6 +436,14 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
                 releaseRing.push (handBack);
                 audio.audioModels[layerA].clearNodeLinks();
                 b.clearNodeLinks();
+                // Layer B's live controls start from the values its new curve carries.
+                auto& table = padStages[(size_t) stage].live[layerB];
+                for (int n = 0; n < LiveControlTable::slotCount; ++n)
+                {
+                    const int slot = table.uid (n) != 0 ? liveSlotIndex (stage, layerB, b, n) : -1;
+                    for (int i = 0; slot >= 0 && i < LiveControlTable::controlCount; ++i)
+                        table.setValue (n, i, b.opSlots[(size_t) slot].values[i]);
+                }
                 state.writeBackPending.store (true);
                 state.result.pending |= AudioSyncResult::splitBit;
                 result |= AudioSyncResult::splitBit;

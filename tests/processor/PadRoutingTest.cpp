@@ -322,5 +322,27 @@ namespace
         }
         EXPECT_TRUE (std::isfinite (layer (c2r2, 0).evaluate (0.5f)));
     }
+    TEST_F (PadRoutingTest, AnAudioSideSplitGivesLayerBTheLiveValuesOfItsNewCurve)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto uid = padOpUid (c2r2, "warp.gamma");
+        auto& audio = processor->stageArea.stage (c2r2).audio;
+        processor->resetAudioStages();
+        const float moved = controlOf ("warp.gamma", 0).max;
+        const int k = audio.audioModels[0].opSlotIndex (uid);
+        ASSERT_GE (k, 0);
+        audio.audioModels[0].setOpSlotControl (k, 0, moved);
+        auto& table = processor->liveControlTable (c2r2, 1);
+        const int n = table.find (uid);
+        ASSERT_GE (n, 0);
+        table.setValue (n, 0, -123.0f);
+
+        setPlain (juce::String (stagePrefix (c2r2)) + "chanInd", 0.5f);
+        processor->audioThreadId.store (currentThreadIdentity());
+        const auto bits = processor->prepareAudioSplit();
+        processor->audioThreadId.store (noThread);
+        ASSERT_NE (bits & AudioSyncResult::splitBit, 0);
+        EXPECT_EQ (table.value (n, 0), moved);
+    }
 } // namespace
 } // namespace shaper::test
