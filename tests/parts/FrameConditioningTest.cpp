@@ -119,9 +119,13 @@ namespace
                 EXPECT_NEAR (peak, 1.0f, 1.0e-6f);
             }
             if (c.amount > 1)
+            {
                 EXPECT_LE (used, 1.0f) << "a request past the limit takes the limit";
+            }
             if (!c.identity && c.amount >= 0 && c.amount <= 0.1f)
+            {
                 EXPECT_EQ (used, c.amount);
+            }
         }
     }
 

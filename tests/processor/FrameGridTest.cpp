@@ -246,7 +246,7 @@ namespace
         ASSERT_TRUE (layer().setFrame (6, snapshot, constantTable (0.1f)));
         processor->ensureFrameBanks();
         auto& frames = processor->stageArea.stage (stage).frames;
-        frames.bankExchange.take(); // what the lock's release published
+        frames.bankExchange.take();      // what the lock's release published
         layer().frames[6].baked = false; // as a frame read from a state arrives
         ++layer().framesRevision;
 
