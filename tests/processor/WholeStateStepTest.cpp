@@ -257,8 +257,10 @@ namespace
         const std::unique_ptr<ShaperAudioProcessor> source (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         chain::Op op;
         op.uid = 77;
-        op.setAlgoId ("no.such");
-        source->curveForEdit (5, 0).setChain (chain::makeChain ({ op }));
+        op.setAlgoId ("warp.gamma");
+        auto& edited = source->curveForEdit (5, 0);
+        edited.setChain (chain::makeChain ({ op }));
+        edited.nodes[0].bendS = 0.3f;
         juce::MemoryBlock preset;
         source->getStateInformation (preset);
 
