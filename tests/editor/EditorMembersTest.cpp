@@ -132,3 +132,81 @@ namespace
 
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    struct CountingLabel : juce::Label
+    {
+        int repaints = 0;
+    };
+
+    TEST (EditorMemberObjects, TheValueBoxTakesTheTwentyPixelDefaultFontOnce)
+    {
+        ShaperAudioProcessorEditor::ValueBoxLnF lookAndFeel;
+        juce::Slider slider;
+        std::unique_ptr<juce::Label> box (lookAndFeel.createSliderTextBox (slider));
+        ASSERT_NE (box, nullptr);
+        EXPECT_FLOAT_EQ (box->getFont().getHeight(), 20.0f);
+    }
+
+    TEST (EditorMemberObjects, TheContentHandsClicksToItsCallbacks)
+    {
+        ShaperAudioProcessorEditor::ContentComp content;
+        content.setBounds (0, 0, 100, 100);
+        int clicks = 0, contextClicks = 0;
+        bool contextHandles = true;
+        content.onClick = [&clicks] { ++clicks; };
+        content.onContextClick = [&] (const juce::MouseEvent&)
+        {
+            ++contextClicks;
+            return contextHandles;
+        };
+        MouseScript left{ content, { 10.0f, 10.0f }, leftButton };
+        MouseScript right{ content, { 10.0f, 10.0f }, rightButton };
+        content.mouseDown (left.press());
+        content.mouseDown (right.press());
+        EXPECT_EQ (clicks, 1);
+        EXPECT_EQ (contextClicks, 1);
+        contextHandles = false;
+        content.mouseDown (right.press());
+        EXPECT_EQ (clicks, 2) << "an unhandled context click is a click";
+
+        int painted = 0;
+        content.onPaint = [&painted] (juce::Graphics&) { ++painted; };
+        juce::Image image (juce::Image::ARGB, 100, 100, true);
+        juce::Graphics g (image);
+        content.paint (g);
+        EXPECT_EQ (painted, 1);
+    }
+
+    TEST (EditorMemberObjects, TheDefaultSizeIsEightyPercentOfTheMainDisplay)
+    {
+        ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2560, 1400); });
+        const auto known = ShaperAudioProcessorEditor::defaultSize();
+        ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int>(); });
+        const auto unknown = ShaperAudioProcessorEditor::defaultSize();
+        ui::setDisplayAreaForTesting ({});
+        EXPECT_EQ (known.width, 1081);
+        EXPECT_EQ (known.height, 1120);
+        EXPECT_EQ (unknown.width, 1366);
+        EXPECT_EQ (unknown.height, 1416);
+    }
+
+    TEST (EditorMemberObjects, FilesOfferedForDroppingMustIncludeAWav)
+    {
+        auto processor =
+            std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1080); });
+        {
+            ShaperAudioProcessorEditor editor (*processor);
+            EXPECT_TRUE (editor.isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/B.WAV" }));
+            EXPECT_FALSE (editor.isInterestedInFileDrag ({ "/tmp/a.txt", "/tmp/wav" }));
+            EXPECT_FALSE (editor.isInterestedInFileDrag ({}));
+        }
+        ui::setDisplayAreaForTesting ({});
+    }
+
+} // namespace
+} // namespace shaper::test

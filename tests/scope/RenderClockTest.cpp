@@ -231,3 +231,29 @@ TEST_F (ClockFixture, AttachingTwiceRegistersOnceAndAnotherClockTakesTheClientOv
 }
 
 } // namespace
+
+namespace
+{
+TEST_F (ClockFixture, AClientActiveAgainAccumulatesFromZeroAndTheMeasuredRateFollowsTheFrames)
+{
+    CountingClient keeper (60.0), client (30.0);
+    clock->attach (keeper);
+    clock->attach (client);
+    EXPECT_EQ (clock->measuredFps(), 0.0) << "no frame yet";
+    frames (2, 16.0);
+    const int before = client.ticks;
+    frames (1, 16.0); // half of the 30 client's period gathered
+    EXPECT_EQ (client.ticks, before);
+    client.activeNow = false;
+    clock->refreshClient (client);
+    client.activeNow = true;
+    clock->refreshClient (client);
+    frames (1, 16.0);
+    EXPECT_EQ (client.ticks, before) << "the half period it had gathered is gone";
+    frames (1, 16.0);
+    EXPECT_EQ (client.ticks, before + 1);
+
+    frames (60, 16.0);
+    EXPECT_NEAR (clock->measuredFps(), 62.5, 0.5);
+}
+} // namespace
