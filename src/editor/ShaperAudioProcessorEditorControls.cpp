@@ -81,6 +81,9 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &bandOutStrip, (juce::Component*) &bandInStripLabel,
            (juce::Component*) &bandOutStripLabel })
         content.addAndMakeVisible (*c);
+    // The box lists the band choices so that its attachment can show and set them.
+    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("bands")))
+        bandsBox.addItemList (bands->choices, 1);
     makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
     makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);
     for (size_t band = 0; band < bandOutKnobs.size(); ++band)

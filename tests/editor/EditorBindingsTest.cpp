@@ -3,6 +3,8 @@
 #include "params/ParamIds.h"
 #include "ui/help/TooltipTable.h"
 
+#include <map>
+
 namespace shaper::test
 {
 namespace
@@ -106,8 +108,67 @@ namespace
             EXPECT_FALSE (tip.contains (ui::missingTextMarker())) << c.component;
             EXPECT_TRUE (tip.isNotEmpty()) << c.component;
         }
-        for (const char* key : { "bGain.tooltip", "bSolo.tooltip", "bMute.tooltip", "ceiling.tooltip", "xo1.tooltip",
-                                 "bandsBox.tooltip", "resetPeakButton.tooltip", "curveTimeScSrcBtn.tooltip" })
+        for (const char* key : { "inGain.tooltip",
+                                 "normalizeButton.tooltip",
+                                 "peakLabel.tooltip",
+                                 "resetPeakButton.tooltip",
+                                 "outGain.tooltip",
+                                 "outPeakLabel.tooltip",
+                                 "autoGain.tooltip",
+                                 "mixKnob.tooltip",
+                                 "ceiling.tooltip",
+                                 "ceilBtn.tooltip",
+                                 "dcBlockBtn.tooltip",
+                                 "drawModeBtn.tooltip",
+                                 "resetCurveButton.tooltip",
+                                 "editAButton.tooltip",
+                                 "editBButton.tooltip",
+                                 "bipolarButton.tooltip",
+                                 "tR.tooltip",
+                                 "curveMixSlider.tooltip",
+                                 "bandInStrip.tooltip",
+                                 "bandOutStrip.tooltip",
+                                 "invLinkBtn.tooltip",
+                                 "overSlopeSlider.tooltip",
+                                 "driveNormBtn.tooltip",
+                                 "bandsBox.tooltip",
+                                 "xo1.tooltip",
+                                 "xo2.tooltip",
+                                 "dpOn.tooltip",
+                                 "dpCutoff.tooltip",
+                                 "dpAmount.tooltip",
+                                 "dpMixKnob.tooltip",
+                                 "outDpCutoff.tooltip",
+                                 "outDpAmount.tooltip",
+                                 "outDpCharacter.tooltip",
+                                 "outCeilKneeSlider.tooltip",
+                                 "dpEqBtn.tooltip",
+                                 "outDpBtn.tooltip",
+                                 "outDpEqBtn.tooltip",
+                                 "curveTimeKnob.tooltip",
+                                 "curveTimeAtkKnob.tooltip",
+                                 "curveTimeLookKnob.tooltip",
+                                 "curveTimeAsymBtn.tooltip",
+                                 "curveTimeScSrcBtn.tooltip",
+                                 "osBox.tooltip",
+                                 "kneeKnob.tooltip",
+                                 "deltaButton.tooltip",
+                                 "waterfallBtn.tooltip",
+                                 "slideReadBtn.tooltip",
+                                 "presetMenuBtn.tooltip",
+                                 "presetPrevBtn.tooltip",
+                                 "presetNextBtn.tooltip",
+                                 "presetSaveBtn.tooltip",
+                                 "settingsBtn.tooltip",
+                                 "saveFrameBtn.tooltip",
+                                 "gridRevealSlider.tooltip",
+                                 "morphRevealSlider.tooltip",
+                                 "undoBtn.tooltip",
+                                 "redoBtn.tooltip",
+                                 "bGain.tooltip",
+                                 "bSolo.tooltip",
+                                 "bMute.tooltip",
+                                 "gainReadout.tooltip" })
             EXPECT_FALSE (ui::tooltipText (key).contains (ui::missingTextMarker())) << key;
     }
 
@@ -134,5 +195,67 @@ namespace
         content.removeChildComponent (&knob);
     }
 
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    // Every control of the content that carries a "paramId", by that identifier.
+    std::multimap<juce::String, juce::Component*> boundControls (juce::Component& content)
+    {
+        std::multimap<juce::String, juce::Component*> found;
+        for (auto* child : content.getChildren())
+            if (const auto id = child->getProperties()["paramId"].toString(); id.isNotEmpty())
+                found.emplace (id, child);
+        return found;
+    }
+
+    TEST_F (EditorBindings, EveryListedParameterMovesItsControlAndBack)
+    {
+        auto& shown = open();
+        const auto bound = boundControls (shown.getContent());
+        const juce::StringArray ids{ "deltaOn",       "dcBlockOn",    "outDpOn",      "inGain",         "outGain",
+                                     "outClipDb",     "autoGain",     "inDpOn",       "inDpCutoff",     "inDpAmount",
+                                     "inDpCharacter", "outDpCutoff",  "outDpAmount",  "outDpCharacter", "outClipKnee",
+                                     "mix",           "smoothMs",     "bands",        "xover1",         "xover2",
+                                     "c3r1_outGain",  "c3r2_outGain", "c3r3_outGain", "bandSolo0",      "bandSolo1",
+                                     "bandSolo2",     "bandMute0",    "bandMute1",    "bandMute2" };
+        for (const auto& id : ids)
+        {
+            const auto [first, last] = bound.equal_range (id);
+            ASSERT_NE (first, last) << id;
+            auto& p = parameter (*processor, id);
+            for (auto it = first; it != last; ++it)
+            {
+                auto* control = it->second;
+                if (auto* slider = dynamic_cast<juce::Slider*> (control))
+                {
+                    p.setValueNotifyingHost (0.25f);
+                    EXPECT_NEAR (p.convertTo0to1 ((float) slider->getValue()), 0.25f, 0.02f) << id;
+                    slider->setValue (slider->proportionOfLengthToValue (0.8), juce::sendNotificationSync);
+                    EXPECT_NEAR (p.getValue(), p.convertTo0to1 ((float) slider->getValue()), 1.0e-4f) << id;
+                    EXPECT_GT (p.getValue(), 0.5f) << id;
+                }
+                else if (auto* button = dynamic_cast<juce::Button*> (control))
+                {
+                    p.setValueNotifyingHost (1.0f);
+                    EXPECT_TRUE (button->getToggleState()) << id;
+                    button->setToggleState (false, juce::sendNotificationSync);
+                    EXPECT_EQ (p.getValue(), 0.0f) << id;
+                }
+                else if (auto* box = dynamic_cast<juce::ComboBox*> (control))
+                {
+                    p.setValueNotifyingHost (1.0f);
+                    EXPECT_EQ (box->getSelectedItemIndex(), box->getNumItems() - 1) << id;
+                    box->setSelectedItemIndex (0, juce::sendNotificationSync);
+                    EXPECT_EQ (p.getValue(), 0.0f) << id;
+                }
+                else
+                    ADD_FAILURE() << id << " is bound to a control of no known kind";
+            }
+        }
+    }
 } // namespace
 } // namespace shaper::test

@@ -141,3 +141,18 @@ namespace
 
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST_F (EditorLifecycle, TheDisplayStageIgnoresValuesOutsideTheGrid)
+    {
+        open();
+        processor->setDisplayStage (3);
+        processor->setDisplayStage (-1);
+        processor->setDisplayStage (12);
+        EXPECT_EQ (processor->getDisplayStage(), 3);
+    }
+} // namespace
+} // namespace shaper::test
