@@ -75,6 +75,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     buildControls();
     attachParameters();
+    // What a restored state changes in the view comes with the header wiring.
+    processor.stateRestoredCallback = [] {};
     for (juce::Component* banded :
          { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
            (juce::Component*) &outClipLevelKnob, (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
@@ -126,6 +128,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         grabKeyboardFocus();
     assignTooltips();
 
+    // The callback's body comes with the curve editor wiring.
     processor.setModelReplacedCallback ([] (model::CurveModel&, int) {});
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
@@ -141,6 +144,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     processor.setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
     removeMouseListener (&fullScopeOutside);
+    curveEditor.removeMouseListener (&centreClipBands);
+    dockedGizmo.removeMouseListener (&centreClipBands);
     curveEditor.removeComponentListener (curveEditorWatcher.get());
     padGestureActive = false;
     if (processor.isTickDrivenByEditor())
