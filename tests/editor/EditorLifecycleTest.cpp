@@ -18,7 +18,7 @@ namespace
         EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
         EXPECT_TRUE (processor.spectrumTapOn.load());
         EXPECT_TRUE (processor.hasModelReplacedCallback());
-    EXPECT_TRUE ((bool) processor.stateRestoredCallback);
+        EXPECT_TRUE ((bool) processor.stateRestoredCallback);
     }
 
     void expectClosed (ShaperAudioProcessor& processor)

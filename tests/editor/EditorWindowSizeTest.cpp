@@ -77,14 +77,14 @@ namespace
     }
 
     TEST_F (EditorWindowSize, SettingsThatAreNoNumbersFallBackToEightyPercent)
-{
-    setDisplayArea ({ 0, 0, 2560, 1400 });
-    settings::setString ("uiScalePct", "large");
-    settings::setString ("uiScreenPct", "-5");
-    EXPECT_EQ (open().getWidth(), 1081);
-}
+    {
+        setDisplayArea ({ 0, 0, 2560, 1400 });
+        settings::setString ("uiScalePct", "large");
+        settings::setString ("uiScreenPct", "-5");
+        EXPECT_EQ (open().getWidth(), 1081);
+    }
 
-TEST_F (EditorWindowSize, ScaleChoicesSizeTheWindowAndZeroTheOtherSetting)
+    TEST_F (EditorWindowSize, ScaleChoicesSizeTheWindowAndZeroTheOtherSetting)
     {
         auto& shown = open();
         struct Case
@@ -115,8 +115,8 @@ TEST_F (EditorWindowSize, ScaleChoicesSizeTheWindowAndZeroTheOtherSetting)
         {
             int savedWidth, width, height;
         };
-        for (const auto& c :
-             { Case{ 3000, 2600, 2694 }, Case{ 100000, 2600, 2694 }, Case{ 0, 911, 944 }, Case{ 100, 417, 432 }, Case{ 1200, 1200, 1243 } })
+        for (const auto& c : { Case{ 3000, 2600, 2694 }, Case{ 100000, 2600, 2694 }, Case{ 0, 911, 944 },
+                               Case{ 100, 417, 432 }, Case{ 1200, 1200, 1243 } })
         {
             processor->uiProperties.editorW = c.savedWidth;
             processor->uiProperties.editorUserSetInitial = true;
