@@ -48,6 +48,10 @@ protected:
         return *editor;
     }
 
+    /** Lets the one-shot fit re-checks an editor scheduled fire (they do nothing once it is gone), so
+        none is left pending when the program ends. */
+    static void letFitRechecksRun() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
+
     juce::Component& keyed (const char* key)
     {
         auto* component = ui::tuneComponentForKey (key);

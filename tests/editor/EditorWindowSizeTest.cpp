@@ -155,6 +155,7 @@ namespace
             EXPECT_EQ (open().getFitRechecksScheduled(), c.scheduled) << c.screenPercent << " " << c.restoredUserSize;
             editor.reset();
         }
+        letFitRechecksRun();
     }
 
     TEST_F (EditorWindowSize, ARecheckWithoutAWindowChangesNothing)
@@ -164,6 +165,8 @@ namespace
         const auto before = shown.getBounds();
         shown.runFitRecheck (true);
         EXPECT_EQ (shown.getBounds(), before);
+        editor.reset();
+        letFitRechecksRun();
     }
 
     TEST_F (EditorWindowSize, AWideWindowLetterboxesTheContentAtScaleOne)
