@@ -35,6 +35,8 @@ protected:
     void TearDown() override
     {
         editor.reset();
+        // The fit re-checks still pending fire and do nothing, so none is left at exit.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
         processor.reset();
         shaper::ui::setDisplayAreaForTesting ({});
         shaper::settings::settingsFile().deleteFile();
