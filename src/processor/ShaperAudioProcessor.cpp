@@ -153,18 +153,6 @@ bool ShaperAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return true;
 }
 
-juce::AudioProcessorEditor* ShaperAudioProcessor::createEditor()
-{
-    return nullptr;
-}
-
-bool ShaperAudioProcessor::hasEditor() const
-{
-    // The editor window is not part of this build yet; hosts and the stand-alone shell fall back to
-    // their generic parameter views.
-    return false;
-}
-
 //==============================================================================
 //==============================================================================
 void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

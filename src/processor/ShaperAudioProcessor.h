@@ -23,6 +23,7 @@
 #include "processor/ClipDetailScratch.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
+#include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/HandOnLanes.h"
 #include "processor/IdleGate.h"
@@ -1230,7 +1231,52 @@ public:
 
     StageArea stageArea;
 
+    //==============================================================================
+    // The editor's side: the open flag, the analysis taps and display stage it switches, the view a
+    // closed editor hands to the next one and the two callbacks an open editor installs. The flags
+    // are read by the audio side per block, hence relaxed atomics; the rest is message thread.
+    using EditorViewState = ::shaper::EditorViewState;
+
+    /** [message thread] Set by the editor's constructor, cleared by its destructor. */
+    void setEditorOpen (bool open) noexcept { idleGate.editorOpen.store (open, std::memory_order_relaxed); }
+    /** [any thread] */
+    bool isEditorOpen() const noexcept { return idleGate.editorOpen.load (std::memory_order_relaxed); }
+
+    /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
+    std::atomic<bool> spectrumTapOn{ false };
+    std::atomic<bool> vectorTapOn{ false };
+
+    /** [message thread] The stage whose analysis the processor reports; negative values are ignored. */
+    void setDisplayStage (int stage) noexcept;
+    /** [any thread] */
+    int getDisplayStage() const noexcept { return displayStage.load (std::memory_order_relaxed); }
+
+    /** [message thread] Whether the editor drives the tick (the processor timer is then stopped). */
+    bool isTickDrivenByEditor() const noexcept { return editorDrivesTick; }
+    /** [message thread] Whether the processor's own 11 ms timer runs. */
+    bool isProcessorTimerRunning() const noexcept { return isTimerRunning(); }
+
+    EditorViewState editorViewState;
+
+    using ModelReplacedCallback = std::function<void (model::CurveModel&, int)>;
+    /** [message thread] Replaces the callback told about a retired stage model (empty removes it). */
+    void setModelReplacedCallback (ModelReplacedCallback callback) { modelReplaced = std::move (callback); }
+    /** [message thread] Tells the callback, if set, before the old model is freed. */
+    void notifyModelReplaced (model::CurveModel& retired, int stage)
+    {
+        if (modelReplaced)
+            modelReplaced (retired, stage);
+    }
+    bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
+
+    /** [message thread] Run after a state restore; the open editor sets it and clears it. */
+    std::function<void()> stateRestoredCallback;
+
 private:
+    std::atomic<int> displayStage{ c2r2 };
+    ModelReplacedCallback modelReplaced;
+    static_assert (std::atomic<int>::is_always_lock_free);
+
     enum class CurveShapeAmount
     {
         symmetry,

@@ -9,6 +9,12 @@ const TuneRegistry::Entry* TuneRegistry::find (const juce::String& key) const
     return found == entries.end() ? nullptr : &found->second;
 }
 
+TuneRegistry::Entry& TuneRegistry::entry (const juce::String& key)
+{
+    ++generationCount;
+    return entries[key];
+}
+
 void TuneRegistry::setFont (const juce::String& key, float height, int styleFlags, const juce::String& typefaceName)
 {
     auto& entry = entries[key];

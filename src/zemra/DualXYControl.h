@@ -1,16 +1,16 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
 namespace zemra
 {
 
-// The two-sided XY control. So far only its colour scheme: the nine colours it and its pop-up
-// paint with, and the one default scheme that every control of the process starts from and that the
-// skin code recolours in place. Message thread.
-class DualXYControl
+// The two-sided XY control. So far a component with its colour scheme: the nine colours it and its
+// pop-up paint with, and the one default scheme that every control of the process starts from and
+// that the skin code recolours in place. Message thread.
+class DualXYControl : public juce::Component
 {
 public:
     /** Nine colours, in entry order 0 to 8. */

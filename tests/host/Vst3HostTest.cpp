@@ -443,3 +443,27 @@ TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F (Vst3HostTest, OpensAndClosesItsEditorThreeTimes)
+{
+    ASSERT_TRUE (instance->hasEditor());
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << cycle;
+        EXPECT_GT (editor->getWidth(), 0) << cycle;
+        EXPECT_GT (editor->getHeight(), 0) << cycle;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        editor.reset();
+    }
+    // The plug-in still renders after its editors are gone.
+    instance->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (std::max (instance->getTotalNumInputChannels(), 2), 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getSample (0, 0)));
+}
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "scope/RenderClock.h"
+
+#include <functional>
+
+namespace shaper::ui
+{
+
+// The render-clock client that repaints the curve editor at 60 frames per second while a curve
+// drag lasts and shortly after new curves are published. Owned by the editor; message thread.
+class CurveMotionClient final : public scope::kit::RenderClock::Client
+{
+public:
+    ~CurveMotionClient() override;
+
+    void renderClockTick (double elapsedMs) override;
+    double renderClockFps() override { return (double) fps; }
+    bool renderClockActive() override { return running; }
+    void renderClockGone() override;
+
+    /** Starts (60 frames per second) or stops the ticks and tells the clock. */
+    void start();
+    void stop();
+
+    std::function<void()> onTick;
+    bool running = false;
+    int fps = 60;
+};
+
+} // namespace shaper::ui

@@ -1,0 +1,10 @@
+#include "editor/GainMeter.h"
+
+namespace shaper::ui
+{
+
+GainMeter::GainMeter() = default;
+
+GainMeter::~GainMeter() = default;
+
+} // namespace shaper::ui

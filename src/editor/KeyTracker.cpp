@@ -1,0 +1,10 @@
+#include "editor/KeyTracker.h"
+
+namespace shaper::ui
+{
+
+KeyTracker::KeyTracker() = default;
+
+KeyTracker::~KeyTracker() = default;
+
+} // namespace shaper::ui

@@ -1,0 +1,10 @@
+#include "editor/OutMeter.h"
+
+namespace shaper::ui
+{
+
+OutMeter::OutMeter() = default;
+
+OutMeter::~OutMeter() = default;
+
+} // namespace shaper::ui

@@ -1,0 +1,306 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/EditorTuneDefaults.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/TuneComponents.h"
+#include "ui/skin/SkinLibrary.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+namespace
+{
+    // The reference frame of the first tick: one frame at the editor's own rate.
+    constexpr double firstTickMs = 1000.0 / ShaperAudioProcessorEditor::framesPerSecond;
+    // The publication time is set back past the curve motion client's 140 ms hold, so the first tick
+    // does not start it.
+    constexpr double publicationHoldPastMs = 141.0;
+    constexpr int lastStage = numStages - 1;
+    constexpr int lastTraceSource = 4;
+    constexpr int lastTraceChannel = 3;
+    constexpr int inputDetailTarget = 12;
+    constexpr int outputDetailTarget = 13;
+} // namespace
+
+ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
+    : juce::AudioProcessorEditor (owner)
+    , processor (owner)
+    , rawSmoothSync (owner.rawParameterValue ("smoothSync"))
+    , rawInClipDb (owner.rawParameterValue ("inClipDb"))
+    , rawInClipOn (owner.rawParameterValue ("inClipOn"))
+    , rawOutClipDb (owner.rawParameterValue ("outClipDb"))
+    , rawOutClipOn (owner.rawParameterValue ("outClipOn"))
+    , rawCeilLevel (owner.rawParameterValue ("ceilLevel"))
+    , rawInDpOn (owner.rawParameterValue ("inDpOn"))
+    , rawOutDpOn (owner.rawParameterValue ("outDpOn"))
+    , rawQuality (owner.rawParameterValue ("quality"))
+    , mainLookAndFeel (ui::skin::attachEditor())
+    , tooltipWindow (this)
+{
+    processor.setEditorOpen (true);
+    buildKeyTable();
+    setLookAndFeel (&mainLookAndFeel);
+    if (const auto skin = ui::skin::currentShared())
+    {
+        valueBoxLookAndFeel.setPalette (skin->chrome);
+        menuIconLookAndFeel.setPalette (skin->chrome);
+    }
+    ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
+    addAndMakeVisible (content);
+    content.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
+
+    content.addAndMakeVisible (curveEditor);
+    content.addAndMakeVisible (gridPad);
+    content.addChildComponent (morphPad);
+    content.addChildComponent (stageOverview);
+    content.addAndMakeVisible (stageGlyph);
+    content.addChildComponent (stageSendLayer);
+    content.addChildComponent (linkBadge);
+    scopeLookPanel.setVisible (false);
+    content.addChildComponent (fullScopePanel);
+    hostPopupInLayer (dockedGizmo);
+    content.addAndMakeVisible (dockedGizmo);
+    content.addAndMakeVisible (spectrumView);
+    spectrumView.toBack();
+
+    automationPump.pump = [this] (double elapsedMs)
+    {
+        // driveTick itself does nothing while the processor's own timer drives the tick.
+        processor.driveTick (elapsedMs);
+    };
+    renderClock.attach (automationPump);
+    processor.spectrumTapOn.store (true, std::memory_order_relaxed);
+    processor.setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
+
+    buildControls();
+    attachParameters();
+    // What a restored state changes in the view comes with the header wiring.
+    processor.stateRestoredCallback = [] {};
+    for (juce::Component* banded :
+         { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
+           (juce::Component*) &outClipLevelKnob, (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
+        banded->setVisible (false);
+    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
+    {
+        bandOutKnobs[band].setVisible (false);
+        bandSoloButtons[band].setVisible (false);
+        bandMuteButtons[band].setVisible (false);
+    }
+
+    preSideShown = processor.editorViewState.valid && processor.editorViewState.preSideShown;
+    editedStage = defaultEditedStage();
+    restoreViewState();
+
+    ui::fillEditorTuneDefaults();
+    runLayoutPass();
+
+    sizeWindow();
+
+    userSetArmed = true;
+    renderClock.attach (*this);
+    lastPublicationCount = (std::uint32_t) processor.getCurvesRevision();
+    lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
+    curveMotion.onTick = [this] { curveEditor.repaint(); };
+    renderClock.attach (curveMotion);
+    renderClock.setVBlankAnchor (this);
+    renderClock.setFrameCap (60);
+
+    registerTuneComponents();
+    curveEditorWatcher = makeBoundsRelayListener();
+    curveEditorWatcher->onBoundsChanged = [this]
+    {
+        if (placingFollowers)
+            return;
+        curveArea = curveEditor.getBounds();
+        placeCurveAreaFollowers();
+    };
+    curveEditor.addComponentListener (curveEditorWatcher.get());
+    ui::setTuneRoot (&content);
+
+    applyTuneOverrides();
+    installImageCaches();
+    addMouseListener (&keyTracker, true);
+    addMouseListener (&fullScopeOutside, true);
+    content.addChildComponent (keyRing);
+    setWantsKeyboardFocus (true);
+    if (isShowing())
+        grabKeyboardFocus();
+    assignTooltips();
+
+    // The callback's body comes with the curve editor wiring.
+    processor.setModelReplacedCallback ([] (model::CurveModel&, int) {});
+    processor.setEditorDrivesTick (true);
+    renderClockTick (firstTickMs);
+}
+
+ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
+{
+    if (presetSendThread != nullptr)
+    {
+        presetSendThread->signalThreadShouldExit();
+        presetSendThread->stopThread (12000);
+    }
+    processor.setModelReplacedCallback ({});
+    removeMouseListener (&keyTracker);
+    removeMouseListener (&fullScopeOutside);
+    curveEditor.removeMouseListener (&centreClipBands);
+    dockedGizmo.removeMouseListener (&centreClipBands);
+    curveEditor.removeComponentListener (curveEditorWatcher.get());
+    padGestureActive = false;
+    if (processor.isTickDrivenByEditor())
+        processor.setEditorDrivesTick (false);
+    skinPicker.reset();
+    if (ui::tuneRoot() == &content)
+        ui::setTuneRoot (nullptr);
+    processor.setEditorOpen (false);
+    ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
+    ui::skin::editorClosed();
+    setLookAndFeel (nullptr);
+    processor.stateRestoredCallback = nullptr;
+    storeViewState();
+    processor.spectrumTapOn.store (false, std::memory_order_relaxed);
+    processor.vectorTapOn.store (false, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void ShaperAudioProcessorEditor::restoreViewState()
+{
+    const auto& view = processor.editorViewState;
+    if (view.valid)
+    {
+        if (view.editedStage >= 0 && view.editedStage <= lastStage)
+            editedStage = view.editedStage;
+        typeMix = view.typeMix;
+        eqDisplayRange = view.eqDisplayRange;
+        waterfall = view.waterfall;
+        waterfallBtn.setToggleState (view.waterfall, juce::dontSendNotification);
+        spectrumFront = view.spectrumFront;
+        scrollLineWidth = view.scrollLineWidth;
+        scrollTraceCrossfade = view.scrollTraceCrossfade;
+        scopeMode = view.scopeMode;
+        freeWindow = view.freeWindow;
+        if (freeWindow)
+            scrollWindowMs = view.windowMs;
+        scopeValues.traceASource = std::clamp (view.traceASource, 0, lastTraceSource);
+        scopeValues.traceBSource = std::clamp (view.traceBSource, 0, lastTraceSource);
+        scopeValues.traceAChannel = std::clamp (view.traceAChannel, 0, lastTraceChannel);
+        scopeValues.traceBChannel = std::clamp (view.traceBChannel, 0, lastTraceChannel);
+        scopeValues.centralSpan = view.centralSpan;
+        scopeValues.beatsIndex = view.beatsIndex;
+    }
+
+    overlayTarget = editedStage;
+    overlayPre = preSideShown;
+    if (view.valid && (view.detailView == 0 || view.detailView == 1))
+        overlayTarget = view.detailView == 0 ? inputDetailTarget : outputDetailTarget;
+}
+
+void ShaperAudioProcessorEditor::storeViewState()
+{
+    auto& view = processor.editorViewState;
+    view.valid = true;
+    view.editedStage = editedStage;
+    const int target = peekedStage >= 0 ? peekKeptTarget : overlayTarget;
+    view.detailView = target == inputDetailTarget ? 0 : (target == outputDetailTarget ? 1 : -1);
+    view.preSideShown = preSideShown;
+    view.typeMix = typeMix;
+    view.eqDisplayRange = eqDisplayRange;
+    view.waterfall = waterfall;
+    view.spectrumFront = fullScope ? savedSpectrumFront : spectrumFront;
+    view.scrollLineWidth = scrollLineWidth;
+    view.scrollTraceCrossfade = scrollTraceCrossfade;
+    view.scopeMode = (fullScope && scopeMode == 2) ? savedScopeMode : scopeMode;
+    view.freeWindow = freeWindow;
+    view.windowMs = scrollWindowMs;
+    view.traceASource = scopeValues.traceASource;
+    view.traceBSource = scopeValues.traceBSource;
+    view.traceAChannel = scopeValues.traceAChannel;
+    view.traceBChannel = scopeValues.traceBChannel;
+    view.centralSpan = scopeValues.centralSpan;
+    view.beatsIndex = scopeValues.beatsIndex;
+}
+
+//==============================================================================
+void ShaperAudioProcessorEditor::applySkin()
+{
+    if (const auto skin = ui::skin::currentShared())
+    {
+        valueBoxLookAndFeel.setPalette (skin->chrome);
+        menuIconLookAndFeel.setPalette (skin->chrome);
+    }
+    repaint();
+}
+
+void ShaperAudioProcessorEditor::renderClockTick (double)
+{
+    // The frame tick's work (meters, overlays, docked control, pads) comes with the components it
+    // updates; until then a frame has nothing to refresh.
+}
+
+void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto background = mainLookAndFeel.palette().bg;
+    if (background.getAlpha() < 0xff || !bakedBackground.isValid())
+    {
+        g.fillAll (background);
+        return;
+    }
+    // The content paints the baked background; fill only the bars around it, one pixel into its
+    // edge so that no unpainted seam shows while it is scaled.
+    const auto shown = content.getBoundsInParent();
+    const juce::Rectangle<int> inner (shown.getX() + 1, shown.getY() + 1, std::max (0, shown.getWidth() - 2),
+                                      std::max (0, shown.getHeight() - 2));
+    juce::Graphics::ScopedSaveState saved (g);
+    g.excludeClipRegion (inner);
+    g.fillAll (background);
+}
+
+void ShaperAudioProcessorEditor::paintOverChildren (juce::Graphics&) {}
+
+void ShaperAudioProcessorEditor::paintContent (juce::Graphics& g)
+{
+    if (bakedBackground.isValid())
+        g.drawImageAt (bakedBackground, 0, 0);
+}
+
+bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return std::any_of (files.begin(), files.end(),
+                        [] (const juce::String& path)
+                        { return juce::File (path).getFileExtension().equalsIgnoreCase (".wav"); });
+}
+
+void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
+{
+    // The wavetable import of a dropped file comes with the import itself.
+}
+
+//==============================================================================
+std::pair<float, float> ShaperAudioProcessorEditor::eyeFadeSplit (float fade) noexcept
+{
+    if (fade < 0.0f)
+        return { 1.0f, 0.0f };
+    const float v = std::min (fade, 1.0f);
+    const float first = v <= 0.5f ? 1.0f : 1.0f - (v - 0.5f) * 2.0f;
+    const float second = v < 0.5f ? 2.0f * v : 1.0f;
+    return { first, second };
+}
+
+const std::vector<int>& ShaperAudioProcessorEditor::syncDivisionMenuOrder()
+{
+    static const std::vector<int> order{ 0, 12, 1, 9, 6, 2, 10, 7, 3, 11, 8, 4, 5, 13, 14 };
+    return order;
+}
+
+int ShaperAudioProcessorEditor::defaultEditedStage() noexcept
+{
+    return c2r2;
+}
+
+std::unique_ptr<ShaperAudioProcessorEditor::BoundsRelayListener> ShaperAudioProcessorEditor::makeBoundsRelayListener()
+{
+    return std::make_unique<BoundsRelayListener>();
+}
+
+} // namespace shaper

@@ -1,0 +1,481 @@
+#pragma once
+
+#include "curve/CurveModel.h"
+#include "editor/AutomationPumpClient.h"
+#include "editor/BipolarGlyph.h"
+#include "editor/BoundsRelayListener.h"
+#include "editor/CeilingHandle.h"
+#include "editor/CentreClipBands.h"
+#include "editor/CometSlider.h"
+#include "editor/CompGlyph.h"
+#include "editor/ContentComp.h"
+#include "editor/CurveMixSlider.h"
+#include "editor/CurveMotionClient.h"
+#include "editor/DockBroker.h"
+#include "editor/DockClaim.h"
+#include "editor/FitConstrainer.h"
+#include "editor/FullScopeOutside.h"
+#include "editor/GainMeter.h"
+#include "editor/GridPad.h"
+#include "editor/KeyRing.h"
+#include "editor/KeyTracker.h"
+#include "editor/LinkIconButton.h"
+#include "editor/MenuIconLnF.h"
+#include "editor/MiniGrid.h"
+#include "editor/MorphPad.h"
+#include "editor/OutMeter.h"
+#include "editor/OverGlyphSlider.h"
+#include "editor/PadClipboard.h"
+#include "editor/PartRequest.h"
+#include "editor/ResetCluster.h"
+#include "editor/ScopeColourGlyph.h"
+#include "editor/ScopeEye.h"
+#include "editor/ScopeFloor.h"
+#include "editor/ScrollScopeChrome.h"
+#include "editor/ScrollScopeVeil.h"
+#include "editor/SettingsButton.h"
+#include "editor/SkinWatcher.h"
+#include "editor/SpectrumOverlay.h"
+#include "editor/StereoRingIcon.h"
+#include "editor/TameGlyph.h"
+#include "editor/ValueBoxLnF.h"
+#include "scope/RenderClock.h"
+#include "scope/ScopeView.h"
+#include "scope/SpectrumView.h"
+#include "scope/VectorscopeView.h"
+#include "state/Slot.h"
+#include "ui/CurveEditor.h"
+#include "ui/EditorSize.h"
+#include "ui/FullScopePanel.h"
+#include "ui/GainReadout.h"
+#include "ui/HelpPopup.h"
+#include "ui/InfoPopup.h"
+#include "ui/LinkBadge.h"
+#include "ui/ScopeLookPanel.h"
+#include "ui/StageGlyph.h"
+#include "ui/StageOverview.h"
+#include "ui/StageSendLayer.h"
+#include "ui/TourOverlay.h"
+#include "ui/VDragBar.h"
+#include "ui/VelocitySlider.h"
+#include "ui/ZemraLookAndFeel.h"
+#include "zemra/DualXYConfig.h"
+#include "zemra/DualXYControl.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace shaper
+{
+
+class ShaperAudioProcessor;
+
+// The plug-in's editor window: builds and owns every control in a fixed order, binds them to the
+// processor's parameters, lays them out once in the 911 x 944 design space and shows that space at
+// any window size through one uniform scale, and drives all animation from one render clock.
+// Created by the processor's createEditor, owned and destroyed by the host before the processor;
+// message thread only.
+class ShaperAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   public juce::FileDragAndDropTarget,
+                                   public scope::kit::RenderClock::Client
+{
+public:
+    using ValueBoxLnF = ui::ValueBoxLnF;
+    using MenuIconLnF = ui::MenuIconLnF;
+    using StereoRingIcon = ui::StereoRingIcon;
+    using ScopeEye = ui::ScopeEye;
+    using BipolarGlyph = ui::BipolarGlyph;
+    using TameGlyph = ui::TameGlyph;
+    using CompGlyph = ui::CompGlyph;
+    using ScopeColourGlyph = ui::ScopeColourGlyph;
+    using ResetCluster = ui::ResetCluster;
+    using FitConstrainer = ui::FitConstrainer;
+    using ContentComp = ui::ContentComp;
+    using GainMeter = ui::GainMeter;
+    using OutMeter = ui::OutMeter;
+    using CeilingHandle = ui::CeilingHandle;
+    using SpectrumOverlay = ui::SpectrumOverlay;
+    using CurveMotionClient = ui::CurveMotionClient;
+    using DockBroker = ui::DockBroker;
+    using DockClaim = ui::DockClaim;
+    using AutomationPumpClient = ui::AutomationPumpClient;
+    using FullScopeOutside = ui::FullScopeOutside;
+    using SettingsButton = ui::SettingsButton;
+    using SkinWatcher = ui::SkinWatcher;
+    using ScrollScopeVeil = ui::ScrollScopeVeil;
+    using ScrollScopeChrome = ui::ScrollScopeChrome;
+    using CentreClipBands = ui::CentreClipBands;
+    using GridPad = ui::GridPad;
+    using MorphPad = ui::MorphPad;
+    using MiniGrid = ui::MiniGrid;
+    using ScopeFloor = ui::ScopeFloor;
+    using CometSlider = ui::CometSlider;
+    using CurveMixSlider = ui::CurveMixSlider;
+    using PadClipboard = ui::PadClipboard;
+    using LinkIconButton = ui::LinkIconButton;
+    using OverGlyphSlider = ui::OverGlyphSlider;
+    using KeyTracker = ui::KeyTracker;
+    using KeyRing = ui::KeyRing;
+    using PartRequest = ui::PartRequest;
+    using BoundsRelayListener = ui::BoundsRelayListener;
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+    explicit ShaperAudioProcessorEditor (ShaperAudioProcessor& owner);
+    ~ShaperAudioProcessorEditor() override;
+
+    // juce::Component
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+
+    // juce::FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // scope::kit::RenderClock::Client
+    void renderClockTick (double elapsedMs) override;
+    double renderClockFps() override { return framesPerSecond; }
+    bool renderClockActive() override { return true; }
+    void renderClockGone() override {}
+
+    static constexpr double framesPerSecond = 30.0;
+
+    //==============================================================================
+    // Member objects
+
+    /** The scope layers' two opacities from the scope eye's fade value. */
+    static std::pair<float, float> eyeFadeSplit (float fade) noexcept;
+    /** The 15 sync-division choices in menu order. */
+    static const std::vector<int>& syncDivisionMenuOrder();
+    /** The stage an editor edits until a restored view names another: c2r2. */
+    static int defaultEditedStage() noexcept;
+    static std::unique_ptr<BoundsRelayListener> makeBoundsRelayListener();
+
+    //==============================================================================
+    // Window size
+
+    /** 80 percent of the main display's usable area, else 1366 x 1416. */
+    static ui::EditorSize defaultSize();
+    /** The size for a percentage of the screen; (0, 0) when no area is known. */
+    ui::EditorSize sizeForScreenPercent (int percent);
+    void setUiScalePercent (int percent);
+    void setUiScreenPercent (int percent);
+    void scheduleFitRecheck (bool force);
+    /** One delayed fit re-check (what the two scheduled calls run). */
+    void runFitRecheck (bool force);
+    void applyTooltipSetting();
+
+    //==============================================================================
+    // Tune keys and layout
+
+    void applyTuneOverrides();
+    void runLayoutPass();
+    void placeCurveAreaFollowers();
+    void placeOscPanel();
+    juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
+    void hostPopupInLayer (zemra::DualXYControl& control);
+
+    //==============================================================================
+    // Parameter attachments, tooltips and image caches
+
+    template <typename SliderType>
+    void attachParam (std::unique_ptr<SliderAttachment>& holder, const juce::String& id, SliderType& slider);
+    void attachButton (std::unique_ptr<ButtonAttachment>& holder, const juce::String& id, juce::Button& button);
+    void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
+    void assignTooltips();
+    int installImageCaches();
+
+    //==============================================================================
+    // Read access for the frame tick, the later wiring and tests
+
+    ShaperAudioProcessor& getProcessor() noexcept { return processor; }
+    ContentComp& getContent() noexcept { return content; }
+    ui::ZemraLookAndFeel& getMainLookAndFeel() noexcept { return mainLookAndFeel; }
+    scope::kit::RenderClock& getRenderClock() noexcept { return renderClock; }
+    AutomationPumpClient& getAutomationPump() noexcept { return automationPump; }
+    CurveMotionClient& getCurveMotion() noexcept { return curveMotion; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
+    /** The delay last given to the tooltip window (JUCE 7 cannot tell it back). */
+    int getTooltipDelayMs() const noexcept { return tooltipDelayMs; }
+    CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
+    int getEditedStage() const noexcept { return editedStage; }
+    juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
+    juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
+    const std::vector<juce::Rectangle<int>>& getPanelRects() const noexcept { return panelRects; }
+    const std::vector<juce::Rectangle<int>>& getPadPanelRects() const noexcept { return padPanelRects; }
+    juce::Component& getLinkBadge() noexcept { return linkBadge; }
+    juce::Component& getInputMeter() noexcept { return inputMeter; }
+    juce::Component& getOutputMeter() noexcept { return outputMeter; }
+    juce::Component& getInCeilingHandle() noexcept { return inCeilingHandle; }
+    juce::Component& getOutCeilingHandle() noexcept { return outCeilingHandle; }
+    int getFitRechecksScheduled() const noexcept { return fitRechecksScheduled; }
+    bool isUserSetArmed() const noexcept { return userSetArmed; }
+    /** The number of attachments held (every holder that is set). */
+    int attachmentCount() const noexcept;
+    /** Installs a baked background (the skin's bake does so once it comes). */
+    void setBakedBackgroundForTesting (juce::Image image) { bakedBackground = std::move (image); }
+
+    /** Names of the values the view state carries, for the next editor. */
+    struct ScopeValues
+    {
+        int traceASource = 0;
+        int traceBSource = 4;
+        int traceAChannel = 0;
+        int traceBChannel = 0;
+        float centralSpan = 0.0f;
+        int beatsIndex = 4;
+    };
+    const ScopeValues& getScopeValues() const noexcept { return scopeValues; }
+    int getScopeMode() const noexcept { return scopeMode; }
+    bool isSpectrumFront() const noexcept { return spectrumFront; }
+
+private:
+    void applySkin();
+    void buildControls();
+    void attachParameters();
+    void buildKeyTable();
+    juce::Component* componentForKey (const juce::String& key) const;
+    void registerTuneComponents();
+    void restoreViewState();
+    void storeViewState();
+    void sizeWindow();
+    void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
+    void placeFollowers();
+    void paintContent (juce::Graphics& g);
+
+    // 1-2: the processor and its raw values read by the frame tick and the control callbacks
+    ShaperAudioProcessor& processor;
+    std::atomic<float>* rawSmoothSync = nullptr;
+    std::atomic<float>* rawInClipDb = nullptr;
+    std::atomic<float>* rawInClipOn = nullptr;
+    std::atomic<float>* rawOutClipDb = nullptr;
+    std::atomic<float>* rawOutClipOn = nullptr;
+    std::atomic<float>* rawCeilLevel = nullptr;
+    std::atomic<float>* rawInDpOn = nullptr;
+    std::atomic<float>* rawOutDpOn = nullptr;
+    std::atomic<float>* rawQuality = nullptr;
+
+    // 3-6: look-and-feels and the background bake state
+    ui::ZemraLookAndFeel mainLookAndFeel;
+    ValueBoxLnF valueBoxLookAndFeel;
+    MenuIconLnF menuIconLookAndFeel;
+    juce::Image bakedBackground;
+    juce::Image bakedBackgroundScaled;
+    std::vector<juce::Rectangle<int>> panelRects;
+    std::vector<juce::Rectangle<int>> padPanelRects;
+    std::vector<float> dividerXs;
+    float dividerTop = 0.0f;
+    float dividerBottom = 0.0f;
+    bool userSetArmed = false;
+
+    // 7-13: glyphs of the glyph row and the curve-mix group
+    StereoRingIcon stereoRingIcon{ *this };
+    ScopeEye scopeEye{ *this };
+    BipolarGlyph bipolarGlyph{ *this };
+    TameGlyph tameGlyph{ *this };
+    CompGlyph compGlyph{ *this };
+    ScopeColourGlyph scopeColourGlyph{ *this };
+    bool scopeColourClaimOpen = false;
+    ResetCluster resetCluster{ *this };
+
+    // 14-17: edit target, link badge, constrainer, content
+    int peekedStage = -1;
+    int peekKeptTarget = -1;
+    bool preSideShown = false;
+    ui::LinkBadge linkBadge;
+    FitConstrainer fitConstrainer;
+    ContentComp content;
+
+    // 18-22: meters, ceiling handles, overlay, curve editor and its motion client
+    GainMeter inputMeter;
+    OutMeter outputMeter;
+    CeilingHandle outCeilingHandle{ "outClipOn", "outClipDb", "ceilingHandle.tooltip" };
+    CeilingHandle inCeilingHandle{ "inClipOn", "inClipDb", "inCeilingHandle.tooltip" };
+    SpectrumOverlay spectrumOverlay;
+    int overlayTarget = 0; // 0-11 a stage, 12 the input detail view, 13 the output detail view
+    bool overlayPre = false;
+    float eqDisplayRange = 0.0f;
+    bool waterfall = false;
+    ui::CurveEditor curveEditor;
+    CurveMotionClient curveMotion;
+
+    // 23-27: the docked XY control, its broker, claims and drag configurations
+    zemra::DualXYControl dockedGizmo;
+    DockBroker dockBroker{ dockedGizmo };
+    std::array<DockClaim, 11> dockClaims;
+    int installedClaim = -1;
+    std::array<zemra::DualXYConfig, 11> dragConfigs;
+
+    // 28-29: the render clock and the automation pump
+    scope::kit::RenderClock renderClock;
+    AutomationPumpClient automationPump;
+
+    // 30-35: scopes and scope panels
+    scope::kit::ScopeView oscilloscope;
+    bool oscilloscopeRunning = false;
+    float typeMix = 0.0f;
+    scope::kit::VectorscopeView vectorscope;
+    bool vectorscopeRunning = false;
+    ui::ScopeLookPanel scopeLookPanel;
+    ui::FullScopePanel fullScopePanel;
+    bool fullScope = false;
+    int savedScopeMode = 0;
+    bool savedSpectrumFront = false;
+    FullScopeOutside fullScopeOutside{ *this };
+    ScopeValues scopeValues;
+
+    // 36-42: pop-ups, settings, skin watcher and the pop-up layer
+    ui::HelpPopup helpPopup;
+    bool helpOpen = false;
+    SettingsButton settingsButton{ {} };
+    std::unique_ptr<juce::Component> skinPicker;
+    bool skinPickerOpen = false;
+    SkinWatcher skinWatcher{ [this] { applySkin(); } };
+    ui::TourOverlay tourOverlay;
+    bool tourOpen = false;
+    juce::Component popupLayer;
+    ui::InfoPopup noticePopup{ "notice.title", "notice.body", "OK" };
+    bool noticeOpen = false;
+    ui::InfoPopup whatsNewPopup{ "whatsnew.title", "whatsnew.body", "CLOSE" };
+    bool whatsNewOpen = false;
+
+    // 43-47: the scrolling scope with its veil, state and chrome; the centre clip bands
+    ScrollScopeVeil scrollScopeVeil;
+    scope::kit::ScopeView scrollScope;
+    int scopeMode = 0;
+    float scrollTraceCrossfade = 1.0f;
+    float scrollLineWidth = 0.35f;
+    bool freeWindow = false;
+    float scrollWindowMs = 150.0f;
+    bool spectrumFront = false;
+    float lastSpectrumAlpha = -1.0f;
+    ScrollScopeChrome scrollScopeChrome{ *this };
+    CentreClipBands centreClipBands{ *this };
+
+    // 48-58: pads, stage views, reveal sliders, pop-up owners, scope floor, spectrum, readouts
+    GridPad gridPad{ *this };
+    MorphPad morphPad{ *this };
+    MiniGrid miniGrid{ *this };
+    ui::StageOverview stageOverview{ processor };
+    ui::StageSendLayer stageSendLayer{ stageOverview };
+    ui::StageGlyph stageGlyph{ processor };
+    double morphPadX = -99.0;
+    double morphPadY = -99.0;
+    int morphPadCell = -1;
+    juce::Slider morphRevealSlider;
+    std::unique_ptr<juce::Component> fullAreaPopup;
+    std::unique_ptr<juce::Component> frameGridEditor;
+    ScopeFloor scopeFloor;
+    juce::Slider scopeOpacitySlider;
+    scope::kit::SpectrumView spectrumView;
+    GainReadout inGainReadout;
+    GainReadout outGainReadout;
+
+    // 59-61: knobs and the output detail captions
+    ui::VelocitySlider inGain, outGain, outClipLevelKnob, dpCutoff, dpAmount, dpMixKnob, mixKnob, kneeKnob;
+    CometSlider smoothKnob;
+    CurveMixSlider curveMixSlider;
+    ui::VelocitySlider outDpCutoff, outDpAmount, outDpCharacter;
+    juce::Label outDpCutoffLabel, outDpAmountLabel, outDpCharacterLabel, outDetailLabel;
+    ui::VelocitySlider outCeilKneeSlider;
+    juce::Label outKneeLabel;
+    ui::VelocitySlider radialKnob;
+
+    // 62-68: warp pads and the pad and segment state
+    std::array<zemra::DualXYControl, 4> warpPads;
+    std::array<bool, 3> glyphClaimOpen{};
+    struct PadRecord
+    {
+        int stage = -1;
+        int layer = 0;
+    };
+    std::array<PadRecord, 2> padRecords;
+    PadRecord padGesture;
+    bool padGestureActive = false;
+    std::array<PadClipboard, 2> padClipboards;
+    std::array<DockClaim, 4> warpPadClaims;
+    slot::Slot workingSegmentSlot;
+    std::uint64_t selectedSegmentFrom = 0;
+    std::uint64_t selectedSegmentTo = 0;
+    DockClaim segmentClaim;
+    model::CurveModel scratchCurve;
+
+    // 69-83: band, header, stage and curve controls
+    ui::VelocitySlider xover1, xover2;
+    std::array<ui::VelocitySlider, 3> bandOutKnobs;
+    VDragBar bandInStrip, bandOutStrip;
+    juce::TextButton driveNormBtn{ "NORM" }, waterfallBtn{ "FIRE" }, slideReadBtn{ "FADE" };
+    juce::Label bandInStripLabel, bandOutStripLabel;
+    std::array<juce::TextButton, 3> bandSoloButtons, bandMuteButtons;
+    juce::TextButton osBox{ "GOOD" };
+    juce::ComboBox bandsBox;
+    juce::TextButton deltaButton{ "DELTA" }, dcBlockBtn{ "DC" }, drawModeBtn{ "DRAW" }, dpOn{ "(ON)" },
+        outDpBtn{ "(ON)" }, dpEqBtn{ "EQ" }, outDpEqBtn{ "EQ" }, autoGain{ "AUTO\nGAIN" };
+    LinkIconButton invLinkBtn;
+    OverGlyphSlider overSlopeSlider;
+    juce::TextButton ceilBtn{ "CEIL" }, saveFrameBtn{ "SAVE" };
+    juce::Slider gridRevealSlider;
+    juce::Label framesCaption;
+    ui::VelocitySlider curveTimeKnob;
+    juce::Label curveTimeLabel, curveTimeGrLabel;
+    juce::TextButton curveTimeAsymBtn{ "A-SYM" };
+    ui::VelocitySlider curveTimeLookKnob;
+    juce::Label curveTimeLookLabel;
+    ui::VelocitySlider curveTimeAtkKnob;
+    juce::Label curveTimeAtkLabel;
+    juce::TextButton curveTimeScSrcBtn{ "SC" };
+    juce::TextButton normalizeButton{ "NORM" }, resetPeakButton{ "RESET" }, bipolarButton{ "BIPOLAR" },
+        resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" }, presetPrevBtn{ "<" }, presetNextBtn{ ">" },
+        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" }, undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+
+    // 84-87: dialogs, edited stage, keys
+    std::unique_ptr<juce::Component> alertWindow;
+    std::unique_ptr<juce::Thread> presetSendThread;
+    std::map<int, PartRequest> partMenuRequests;
+    int nextPartMenuId = 800000;
+    int editedStage = defaultEditedStage();
+    KeyTracker keyTracker;
+    KeyRing keyRing{ *this };
+
+    // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
+    static constexpr int captionCount = 23;
+    std::array<juce::Label, captionCount> captions;
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<ButtonAttachment> deltaAttachment, dcBlockAttachment, outDpOnAttachment;
+    std::unique_ptr<SliderAttachment> inGainAttachment, outGainAttachment, inGainReadoutAttachment,
+        outGainReadoutAttachment, outClipDbAttachment;
+    std::unique_ptr<ButtonAttachment> autoGainAttachment, inDpOnAttachment;
+    std::unique_ptr<SliderAttachment> inDpCutoffAttachment, inDpAmountAttachment, inDpCharacterAttachment,
+        outDpCutoffAttachment, outDpAmountAttachment, outDpCharacterAttachment, outClipKneeAttachment, mixAttachment,
+        smoothMsAttachment;
+    std::unique_ptr<ComboBoxAttachment> bandsAttachment;
+    std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
+    std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
+    std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
+
+    // Layout results (plain state of the layout pass) and the components by tune key
+    std::map<juce::String, juce::Component*> componentsByKey;
+    juce::Rectangle<int> curveArea;
+    juce::Rectangle<int> oscPanel;
+    juce::Rectangle<int> scopeExtent;
+    juce::Rectangle<int> spectrumCopy;
+    juce::Rectangle<int> fullWidthScopeStrip;
+    bool placingFollowers = false;
+    std::unique_ptr<BoundsRelayListener> curveEditorWatcher;
+    int fitRechecksScheduled = 0;
+    int tooltipDelayMs = 0;
+    std::uint32_t lastPublicationCount = 0;
+    double lastPublicationMs = 0.0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
+};
+
+} // namespace shaper

@@ -1,0 +1,314 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/EditorTuneDefaults.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/TuneComponents.h"
+#include "ui/FontShim.h"
+#include "ui/PhasedImageCache.h"
+
+namespace shaper
+{
+namespace
+{
+    // The captions of the editor in the order it makes them; a null key marks a caption no tune entry
+    // names.
+    struct CaptionRow
+    {
+        const char* key;
+        const char* text;
+        float height;
+        bool left;
+    };
+
+    constexpr CaptionRow captionRows[]{
+        { "titleLabel", "QUORVANEL", 22.0f, true },
+        { "subtitleLabel", "", 14.0f, true },
+        { "inLabel", "IN", 19.0f, false },
+        { nullptr, "CURVE", 18.0f, true },
+        { "outLabel", "OUT", 19.0f, false },
+        { nullptr, "PEAK", 16.0f, false },
+        { "peakLabel", "-inf", 20.0f, false },
+        { "dpCutoffLabel", "Cutoff", 17.0f, true },
+        { "detailLabel", "KEEP DETAILS", 15.0f, true },
+        { "dpAmountLabel", "Amount", 17.0f, true },
+        { "dpMixLabel", "Character", 17.0f, true },
+        { "smoothLabel", "GLIDE", 18.0f, false },
+        { "mixLabel", "MIX", 18.0f, false },
+        { nullptr, "LEVEL", 18.0f, false },
+        { "osLabel", "QUALITY", 15.0f, false },
+        { "kneeLabel", "Knee", 17.0f, true },
+        { nullptr, "BANDS", 18.0f, true },
+        { nullptr, "XFORM", 17.0f, false },
+        { nullptr, "WARP", 17.0f, false },
+        { nullptr, "MIX-SLEW", 17.0f, false },
+        { nullptr, "PEAK", 16.0f, false },
+        { "outPeakLabel", "-inf", 20.0f, false },
+        { "tRLabel", "RADIAL", 17.0f, false },
+    };
+    static_assert (std::size (captionRows) == 23);
+
+    void makeCaption (juce::Component& parent, juce::Label& label, const juce::String& text, float height, bool left)
+    {
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (ui::makeFont (height, juce::Font::bold));
+        label.setJustificationType (left ? juce::Justification::centredLeft : juce::Justification::centred);
+        parent.addAndMakeVisible (label);
+    }
+} // namespace
+
+void ShaperAudioProcessorEditor::buildControls()
+{
+    // Scopes: floor, the two cached scope views at the back, the scrolling scope inside its veil.
+    content.addChildComponent (scopeFloor);
+    for (juce::Component* view : { (juce::Component*) &oscilloscope, (juce::Component*) &vectorscope })
+    {
+        content.addChildComponent (*view);
+        view->toBack();
+        view->setInterceptsMouseClicks (false, false);
+        view->setCachedComponentImage (new ui::PhasedImageCache (*view));
+    }
+    content.addAndMakeVisible (scrollScopeVeil);
+    scrollScopeVeil.addAndMakeVisible (scrollScope);
+    content.addAndMakeVisible (scrollScopeChrome);
+    content.addChildComponent (scopeOpacitySlider);
+    content.addAndMakeVisible (scopeEye);
+
+    // First group: gain and clip knobs, quality, bands, band strips and knobs, layers, detail.
+    for (juce::Component* c :
+         { (juce::Component*) &inGain, (juce::Component*) &outGain, (juce::Component*) &outClipLevelKnob,
+           (juce::Component*) &osBox, (juce::Component*) &ceilBtn, (juce::Component*) &bandsBox,
+           (juce::Component*) &xover1, (juce::Component*) &xover2, (juce::Component*) &bandInStrip,
+           (juce::Component*) &bandOutStrip, (juce::Component*) &bandInStripLabel,
+           (juce::Component*) &bandOutStripLabel })
+        content.addAndMakeVisible (*c);
+    // The box lists the band choices so that its attachment can show and set them.
+    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("bands")))
+        bandsBox.addItemList (bands->choices, 1);
+    makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
+    makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);
+    for (size_t band = 0; band < bandOutKnobs.size(); ++band)
+    {
+        content.addAndMakeVisible (bandOutKnobs[band]);
+        bandSoloButtons[band].setButtonText ("S");
+        bandMuteButtons[band].setButtonText ("M");
+        content.addAndMakeVisible (bandSoloButtons[band]);
+        content.addAndMakeVisible (bandMuteButtons[band]);
+    }
+    content.addChildComponent (editAButton);
+    content.addChildComponent (editBButton);
+    for (juce::Component* c :
+         { (juce::Component*) &dpOn, (juce::Component*) &outDpBtn, (juce::Component*) &dpEqBtn,
+           (juce::Component*) &outDpEqBtn, (juce::Component*) &deltaButton, (juce::Component*) &dcBlockBtn,
+           (juce::Component*) &autoGain, (juce::Component*) &dpCutoff, (juce::Component*) &dpAmount,
+           (juce::Component*) &dpMixKnob, (juce::Component*) &mixKnob, (juce::Component*) &kneeKnob,
+           (juce::Component*) &smoothKnob, (juce::Component*) &outDpCutoff, (juce::Component*) &outDpAmount,
+           (juce::Component*) &outDpCharacter, (juce::Component*) &outCeilKneeSlider, (juce::Component*) &radialKnob,
+           (juce::Component*) &curveMixSlider })
+        content.addAndMakeVisible (*c);
+    curveMixSlider.setRange (0.0, 100.0);
+    curveMixSlider.setValue (100.0, juce::dontSendNotification);
+
+    // Pads: hosted in the pop-up layer, visible.
+    for (auto& pad : warpPads)
+    {
+        hostPopupInLayer (pad);
+        content.addAndMakeVisible (pad);
+    }
+
+    // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
+    content.addChildComponent (bipolarButton);
+    for (juce::Component* c :
+         { (juce::Component*) &driveNormBtn, (juce::Component*) &normalizeButton, (juce::Component*) &resetPeakButton,
+           (juce::Component*) &resetCurveButton, (juce::Component*) &resetCluster, (juce::Component*) &invLinkBtn,
+           (juce::Component*) &overSlopeSlider, (juce::Component*) &drawModeBtn })
+        content.addAndMakeVisible (*c);
+    for (size_t i = 0; i < captions.size(); ++i)
+        makeCaption (content, captions[i], captionRows[i].text, captionRows[i].height, captionRows[i].left);
+    captions[0].setVisible (false);
+    captions[1].setVisible (false);
+    captions[5].setInterceptsMouseClicks (false, false);
+    captions[20].setInterceptsMouseClicks (false, false);
+    makeCaption (content, outDpCutoffLabel, "Cutoff", 17.0f, true);
+    makeCaption (content, outDpAmountLabel, "Amount", 17.0f, true);
+    makeCaption (content, outDpCharacterLabel, "Character", 17.0f, true);
+    makeCaption (content, outDetailLabel, "KEEP DETAILS", 15.0f, true);
+    makeCaption (content, outKneeLabel, "Knee", 17.0f, true);
+
+    // Glyph row, overlay, meters, ceiling handles and the clip bands.
+    content.addAndMakeVisible (waterfallBtn);
+    content.addAndMakeVisible (slideReadBtn);
+    content.addAndMakeVisible (spectrumOverlay);
+    content.addAndMakeVisible (stereoRingIcon);
+    for (juce::Component* glyph :
+         { (juce::Component*) &bipolarGlyph, (juce::Component*) &compGlyph, (juce::Component*) &tameGlyph })
+        content.addAndMakeVisible (*glyph);
+    content.addAndMakeVisible (inputMeter);
+    inputMeter.toBehind (&inGain);
+    content.addAndMakeVisible (outputMeter);
+    outputMeter.toBehind (&outGain);
+    content.addAndMakeVisible (outCeilingHandle);
+    content.addAndMakeVisible (inCeilingHandle);
+    content.addChildComponent (centreClipBands);
+    curveEditor.addMouseListener (&centreClipBands, true);
+    dockedGizmo.addMouseListener (&centreClipBands, true);
+
+    // Third group: preset buttons, curve time section, settings, pop-ups, pop-up layer, frames.
+    for (juce::Component* c :
+         { (juce::Component*) &presetPrevBtn, (juce::Component*) &presetMenuBtn, (juce::Component*) &presetNextBtn,
+           (juce::Component*) &curveTimeKnob, (juce::Component*) &curveTimeAsymBtn,
+           (juce::Component*) &curveTimeLookKnob, (juce::Component*) &curveTimeAtkKnob,
+           (juce::Component*) &curveTimeScSrcBtn, (juce::Component*) &settingsButton })
+        content.addAndMakeVisible (*c);
+    makeCaption (content, curveTimeLabel, "RELEASE", 14.0f, false);
+    makeCaption (content, curveTimeGrLabel, "GR --", 13.0f, false);
+    makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
+    makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
+    applyTooltipSetting();
+    for (juce::Component* popup : { (juce::Component*) &helpPopup, (juce::Component*) &noticePopup,
+                                    (juce::Component*) &whatsNewPopup, (juce::Component*) &tourOverlay })
+        content.addChildComponent (*popup);
+    popupLayer.setInterceptsMouseClicks (false, true);
+    content.addAndMakeVisible (popupLayer);
+    popupLayer.setAlwaysOnTop (true);
+    popupLayer.setBounds (0, 0, ui::designWidth, ui::designHeight);
+    content.addAndMakeVisible (saveFrameBtn);
+    content.addChildComponent (gridRevealSlider);
+    content.addChildComponent (morphRevealSlider);
+    content.addAndMakeVisible (miniGrid);
+    makeCaption (content, framesCaption, "GRID", 16.0f, false);
+    framesCaption.setInterceptsMouseClicks (false, false);
+    for (juce::Component* c :
+         { (juce::Component*) &presetSaveBtn, (juce::Component*) &undoBtn, (juce::Component*) &redoBtn })
+        content.addAndMakeVisible (*c);
+    // No preset is loaded until the preset menu comes: the button names the initial sound.
+    presetMenuBtn.setButtonText ("INIT");
+}
+
+void ShaperAudioProcessorEditor::hostPopupInLayer (zemra::DualXYControl&)
+{
+    // The XY control's pop-up comes with the XY package; until then it has no pop-up to host.
+}
+
+void ShaperAudioProcessorEditor::buildKeyTable()
+{
+    const std::pair<const char*, juce::Component*> keyed[]{
+        { "autoGain", &autoGain },
+        { "bandInStrip", &bandInStrip },
+        { "bandInStripLabel", &bandInStripLabel },
+        { "bandOutStrip", &bandOutStrip },
+        { "bandOutStripLabel", &bandOutStripLabel },
+        { "bipolarButton", &bipolarButton },
+        { "bipolarGlyph", &bipolarGlyph },
+        { "ceilBtn", &ceilBtn },
+        { "compGlyph", &compGlyph },
+        { "curveEditor", &curveEditor },
+        { "curveMixSlider", &curveMixSlider },
+        { "curveTimeAsymBtn", &curveTimeAsymBtn },
+        { "curveTimeAtkKnob", &curveTimeAtkKnob },
+        { "curveTimeAtkLabel", &curveTimeAtkLabel },
+        { "curveTimeGrLabel", &curveTimeGrLabel },
+        { "curveTimeKnob", &curveTimeKnob },
+        { "curveTimeLabel", &curveTimeLabel },
+        { "curveTimeLookKnob", &curveTimeLookKnob },
+        { "curveTimeLookLabel", &curveTimeLookLabel },
+        { "curveTimeScSrcBtn", &curveTimeScSrcBtn },
+        { "dcBlockBtn", &dcBlockBtn },
+        { "deltaButton", &deltaButton },
+        { "detailLabel", &captions[8] },
+        { "dockedGizmo", &dockedGizmo },
+        { "dpAmount", &dpAmount },
+        { "dpAmountLabel", &captions[9] },
+        { "dpCutoff", &dpCutoff },
+        { "dpCutoffLabel", &captions[7] },
+        { "dpEqBtn", &dpEqBtn },
+        { "dpMixKnob", &dpMixKnob },
+        { "dpMixLabel", &captions[10] },
+        { "dpOn", &dpOn },
+        { "drawModeBtn", &drawModeBtn },
+        { "driveNormBtn", &driveNormBtn },
+        { "editAButton", &editAButton },
+        { "editBButton", &editBButton },
+        { "framesCaption", &framesCaption },
+        { "fullScopeRoot", &fullScopePanel },
+        { "gridRevealSlider", &gridRevealSlider },
+        { "helpPopupRoot", &helpPopup },
+        { "inGain", &inGain },
+        { "inGainReadout", &inGainReadout },
+        { "inLabel", &captions[2] },
+        { "invLinkBtn", &invLinkBtn },
+        { "kneeKnob", &kneeKnob },
+        { "kneeLabel", &captions[15] },
+        { "miniGrid", &miniGrid },
+        { "mixKnob", &mixKnob },
+        { "mixLabel", &captions[12] },
+        { "morphRevealSlider", &morphRevealSlider },
+        { "normalizeButton", &normalizeButton },
+        { "osBox", &osBox },
+        { "osLabel", &captions[14] },
+        { "outCeilKneeSlider", &outCeilKneeSlider },
+        { "outDetailLabel", &outDetailLabel },
+        { "outDpAmount", &outDpAmount },
+        { "outDpAmountLabel", &outDpAmountLabel },
+        { "outDpBtn", &outDpBtn },
+        { "outDpCharacter", &outDpCharacter },
+        { "outDpCharacterLabel", &outDpCharacterLabel },
+        { "outDpCutoff", &outDpCutoff },
+        { "outDpCutoffLabel", &outDpCutoffLabel },
+        { "outDpEqBtn", &outDpEqBtn },
+        { "outGain", &outGain },
+        { "outGainReadout", &outGainReadout },
+        { "outKneeLabel", &outKneeLabel },
+        { "outLabel", &captions[4] },
+        { "outPeakLabel", &captions[21] },
+        { "overSlopeSlider", &overSlopeSlider },
+        { "pad1Widget", &warpPads[0] },
+        { "pad2Widget", &warpPads[1] },
+        { "pad3Widget", &warpPads[2] },
+        { "pad4Widget", &warpPads[3] },
+        { "peakLabel", &captions[6] },
+        { "presetMenuBtn", &presetMenuBtn },
+        { "presetNextBtn", &presetNextBtn },
+        { "presetPrevBtn", &presetPrevBtn },
+        { "presetSaveBtn", &presetSaveBtn },
+        { "redoBtn", &redoBtn },
+        { "resetCluster", &resetCluster },
+        { "resetCurveButton", &resetCurveButton },
+        { "saveFrameBtn", &saveFrameBtn },
+        { "scopeEye", &scopeEye },
+        { "scopeOpacitySlider", &scopeOpacitySlider },
+        { "settingsBtn", &settingsButton },
+        { "slideReadBtn", &slideReadBtn },
+        { "smoothKnob", &smoothKnob },
+        { "smoothLabel", &captions[11] },
+        { "spectrum", &spectrumView },
+        { "stageGlyph", &stageGlyph },
+        { "stageOverview", &stageOverview },
+        { "stereoRingIcon", &stereoRingIcon },
+        { "subtitleLabel", &captions[1] },
+        { "tameGlyph", &tameGlyph },
+        { "titleLabel", &captions[0] },
+        { "tourOverlay", &tourOverlay },
+        { "tR", &radialKnob },
+        { "tRLabel", &captions[22] },
+        { "undoBtn", &undoBtn },
+        { "waterfallBtn", &waterfallBtn },
+    };
+    for (const auto& [key, component] : keyed)
+        componentsByKey[key] = component;
+}
+
+juce::Component* ShaperAudioProcessorEditor::componentForKey (const juce::String& key) const
+{
+    const auto found = componentsByKey.find (key);
+    return found == componentsByKey.end() ? nullptr : found->second;
+}
+
+void ShaperAudioProcessorEditor::registerTuneComponents()
+{
+    for (const auto& row : ui::editorTuneDefaults())
+        if (row.mode >= 0)
+            if (auto* component = componentForKey (row.key))
+                ui::registerTuneComponentWithMode (row.key, *component, row.mode);
+}
+
+} // namespace shaper

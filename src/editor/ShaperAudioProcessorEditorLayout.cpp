@@ -1,0 +1,479 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/EditorTuneDefaults.h"
+#include "state/TuneComponents.h"
+#include "state/TuneRegistry.h"
+#include "ui/ComponentProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    const juce::Identifier fontPxProperty{ "fontPx" };
+    constexpr float fontTolerance = 0.01f;
+
+    void place (juce::Component& component, int x, int y, int width, int height)
+    {
+        component.setBounds (x, y, width, height);
+    }
+
+    // The largest square centred in the rectangle, offsets halved toward zero.
+    juce::Rectangle<int> centredSquare (juce::Rectangle<int> r)
+    {
+        const int side = std::min (r.getWidth(), r.getHeight());
+        return { r.getX() + (r.getWidth() - side) / 2, r.getY() + (r.getHeight() - side) / 2, side, side };
+    }
+
+    const ui::TuneEntry* entryFor (const juce::String& key)
+    {
+        return ui::tuneRegistry().find (key);
+    }
+
+    bool entryBounds (const juce::String& key, juce::Rectangle<int>& out)
+    {
+        if (const auto* entry = entryFor (key); entry != nullptr && entry->hasBounds)
+        {
+            out = entry->bounds;
+            return true;
+        }
+        return false;
+    }
+
+    void applyLabelFont (juce::Label& label, const ui::TuneEntry* entry)
+    {
+        const float own = label.getFont().getHeight();
+        const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
+        if (std::abs (own - tuned) > fontTolerance)
+            label.setFont (label.getFont().withHeight (std::clamp (tuned, 0.1f, 10000.0f)));
+    }
+
+    void applyTextAndFont (juce::Component& component, const ui::TuneEntry* entry)
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (&component))
+        {
+            if (entry != nullptr && entry->overridesText() && entry->text != label->getText())
+                label->setText (entry->text, juce::dontSendNotification);
+            applyLabelFont (*label, entry);
+            return;
+        }
+        if (auto* button = dynamic_cast<juce::Button*> (&component))
+        {
+            if (entry != nullptr && entry->overridesText() && entry->text != button->getButtonText())
+            {
+                button->setButtonText (entry->text);
+                button->repaint();
+            }
+            if (auto* textButton = dynamic_cast<juce::TextButton*> (button))
+            {
+                const auto& properties = textButton->getProperties();
+                const float own = properties.contains (fontPxProperty)
+                                      ? (float) (double) properties[fontPxProperty]
+                                      : textButton->getLookAndFeel()
+                                            .getTextButtonFont (*textButton, textButton->getHeight())
+                                            .getHeight();
+                const float tuned = (entry != nullptr && entry->fontHeight > 0.0f) ? entry->fontHeight : own;
+                if (std::abs (own - tuned) > fontTolerance)
+                {
+                    textButton->getProperties().set (fontPxProperty, (double) tuned);
+                    textButton->repaint();
+                }
+            }
+            return;
+        }
+        if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+        {
+            for (auto* child : slider->getChildren())
+                if (auto* valueBox = dynamic_cast<juce::Label*> (child))
+                {
+                    applyLabelFont (*valueBox, entry);
+                    break;
+                }
+        }
+    }
+} // namespace
+
+void ShaperAudioProcessorEditor::placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control)
+{
+    const int x = row.getX(), y = row.getY(), w = row.getWidth(), h = row.getHeight();
+    const int labelWidth = std::min ({ w * 46 / 100, 66, w });
+    place (label, x, y, labelWidth, h);
+    place (control, x + labelWidth + 1, y + 2, std::max (0, w - labelWidth - 2), std::max (0, h - 4));
+}
+
+void ShaperAudioProcessorEditor::runLayoutPass()
+{
+    dividerXs.clear();
+    panelRects.clear();
+    padPanelRects.clear();
+
+    // Header
+    place (captions[0], 8, 8, 82, 32);
+    place (captions[1], 90, 17, 86, 23);
+    place (undoBtn, 184, 13, 46, 22);
+    place (redoBtn, 234, 13, 46, 22);
+    place (settingsButton, 314, 13, 24, 22);
+    place (osBox, 841, 12, 62, 24);
+    place (captions[14], 763, 8, 78, 32);
+    place (presetPrevBtn, 441, 13, 22, 22);
+    place (presetMenuBtn, 465, 12, 108, 24);
+    place (presetNextBtn, 575, 13, 22, 22);
+    place (presetSaveBtn, 605, 13, 46, 22);
+
+    // Input column
+    dividerTop = 46.0f;
+    dividerBottom = 936.0f;
+    panelRects.push_back ({ 8, 46, 190, 890 });
+    dividerXs.push_back (204.0f);
+    place (captions[2], 8, 46, 190, 24);
+    place (normalizeButton, 150, 49, 44, 18);
+    captions[5].setVisible (false);
+    place (captions[6], 8, 70, 190, 42);
+    place (inGain, 68, 114, 70, 382);
+    inputMeter.setBounds (inGain.getBounds());
+    inCeilingHandle.setBounds (inGain.getX() - 40, inGain.getY(), 150, inGain.getHeight());
+    inCeilingHandle.toFront (false);
+    panelRects.push_back ({ 8, 812, 190, 124 });
+    captions[22].setVisible (true);
+    place (captions[22], 16, 818, 174, 16);
+    place (radialKnob, 76, 855, 54, 54);
+
+    const juce::Rectangle<int> dockSquare (14, 626, 178, 178);
+    dockedGizmo.setBounds (dockSquare);
+    padPanelRects.push_back (dockSquare);
+
+    placeRow ({ 14, 498, 178, 23 }, captions[15], kneeKnob);
+    captions[8].setVisible (true);
+    place (dpOn, 147, 529, 44, 20);
+    place (dpEqBtn, 115, 529, 30, 20);
+    place (captions[8], 14, 528, 100, 22);
+    placeRow ({ 14, 550, 178, 23 }, captions[7], dpCutoff);
+    placeRow ({ 14, 573, 178, 23 }, captions[9], dpAmount);
+    placeRow ({ 14, 596, 178, 23 }, captions[10], dpMixKnob);
+
+    // Output column
+    panelRects.push_back ({ 713, 46, 190, 890 });
+    dividerXs.push_back (707.0f);
+    place (captions[4], 713, 46, 190, 24);
+    place (autoGain, 843, 47, 56, 32);
+    captions[20].setVisible (false);
+    place (captions[21], 713, 70, 188, 42);
+    place (outGain, 773, 114, 70, 382);
+    outputMeter.setBounds (outGain.getBounds());
+    outCeilingHandle.setBounds (outGain.getX() - 40, outGain.getY(), 150, outGain.getHeight());
+    outCeilingHandle.toFront (false);
+    ceilBtn.toFront (false);
+    panelRects.push_back ({ 713, 812, 190, 124 });
+    place (deltaButton, 720, 817, 48, 36);
+    place (dcBlockBtn, 720, 855, 48, 36);
+    place (captions[12], 776, 816, 82, 16);
+    place (mixKnob, 776, 833, 82, 98);
+    place (smoothKnob, 864, 817, 32, 56);
+    place (tameGlyph, 863, 876, 34, 34);
+    place (curveMixSlider, 864, 914, 32, 17);
+    panelRects.push_back ({ 713, 626, 190, 178 });
+    place (framesCaption, 725, 636, 166, 26);
+    place (saveFrameBtn, 731, 664, 154, 30);
+    place (gridRevealSlider, 725, 704, 166, 22);
+    place (morphRevealSlider, 725, 730, 166, 22);
+    place (miniGrid, 725, 752, 166, 42);
+
+    placeRow ({ 719, 498, 178, 23 }, outKneeLabel, outCeilKneeSlider);
+    outDetailLabel.setVisible (true);
+    place (outDpBtn, 852, 529, 44, 20);
+    place (outDpEqBtn, 820, 529, 30, 20);
+    place (outDetailLabel, 719, 528, 100, 22);
+    placeRow ({ 719, 550, 178, 23 }, outDpCutoffLabel, outDpCutoff);
+    placeRow ({ 719, 573, 178, 23 }, outDpAmountLabel, outDpAmount);
+    placeRow ({ 719, 596, 178, 23 }, outDpCharacterLabel, outDpCharacter);
+
+    // Centre column: scope strip, spectrum, glyph row, curve area, pads.
+    constexpr int centreX = 206, centreWidth = 499, centreTop = 46, centreHeight = 890;
+    const int scopeHeight = std::min (centreHeight, 60);
+    panelRects.push_back ({ centreX, centreTop, centreWidth, scopeHeight });
+    const int spectrumHeight = std::min (centreHeight - scopeHeight, 126);
+    const juce::Rectangle<int> spectrumArea (centreX, centreTop + scopeHeight, centreWidth, spectrumHeight);
+    spectrumView.setBounds (spectrumArea);
+    spectrumOverlay.setBounds (spectrumArea);
+    panelRects.push_back (spectrumArea);
+    captions[3].setVisible (false);
+
+    const int remaining = centreHeight - scopeHeight - spectrumHeight;
+    const int gapAbove = std::min (remaining, 6);
+    const int rowTop = centreTop + scopeHeight + spectrumHeight + gapAbove;
+    const int rowHeight = std::min (remaining - gapAbove, 26);
+    place (bipolarGlyph, 207, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (stereoRingIcon, 237, rowTop + (rowHeight - 28) / 2, 28, 28);
+    place (scopeEye, 680, rowTop + (rowHeight - 24) / 2, 24, 24);
+    place (resetCluster, 627, rowTop + (rowHeight - 24) / 2, 46, 24);
+    const int stripTop = rowTop + 3;
+    const int stripHeight = std::max (0, rowHeight - 6);
+    const int normHeight = std::min (stripHeight, 22);
+    place (bandInStripLabel, 276, stripTop, 20, stripHeight);
+    place (driveNormBtn, 408, stripTop + (stripHeight - normHeight) / 2, 32, normHeight);
+    place (bandInStrip, 296, stripTop, 109, stripHeight);
+    place (bandOutStripLabel, 445, stripTop, 20, stripHeight);
+    place (bandOutStrip, 465, stripTop, 145, stripHeight);
+    place (invLinkBtn, bandOutStrip.getRight() + 4, bandOutStrip.getY(), 40, bandOutStrip.getHeight());
+
+    const int belowRow = remaining - gapAbove - rowHeight;
+    const int gapBelow = std::min (belowRow, 4);
+    const int bottomHeight = std::min (belowRow - gapBelow, 124);
+    const juce::Rectangle<int> bottomStrip (centreX, centreTop + centreHeight - bottomHeight, centreWidth,
+                                            bottomHeight);
+    const int curveSpace = belowRow - gapBelow - bottomHeight;
+    const int side = std::min (curveSpace, centreWidth);
+    curveArea = { centreX + (centreWidth - side) / 2, rowTop + rowHeight + gapBelow + (curveSpace - side) / 2, side,
+                  side };
+    placeCurveAreaFollowers();
+    panelRects.push_back (curveArea);
+    captions[17].setVisible (false);
+    captions[18].setVisible (false);
+    captions[19].setVisible (false);
+
+    const int slotWidth = bottomStrip.getWidth() / (int) warpPads.size();
+    auto rest = bottomStrip;
+    for (auto& pad : warpPads)
+    {
+        const auto slot = rest.removeFromLeft (std::min (slotWidth, rest.getWidth()));
+        const juce::Rectangle<int> panel (slot.getX() + 3, slot.getY() + 3, std::max (0, slot.getWidth() - 6),
+                                          std::max (0, slot.getHeight() - 6));
+        padPanelRects.push_back (panel);
+        pad.setBounds (centredSquare (panel));
+    }
+
+    place (waterfallBtn, spectrumView.getX() + 1, spectrumView.getBottom() - 15, 30, 14);
+    place (slideReadBtn, 18, 920, 52, 18);
+    place (inGainReadout, inGain.getX() + inGain.getWidth() / 2 - 42, inGain.getY() - 24, 84, 22);
+    place (outGainReadout, outGain.getX() + outGain.getWidth() / 2 - 42, outGain.getY() - 24, 84, 22);
+
+    applyTuneOverrides();
+
+    placeFollowers();
+    placeOscPanel();
+    spectrumCopy = spectrumView.getBounds();
+    const int stripTopY = panelRects.empty() ? spectrumView.getY() : panelRects[0].getY();
+    fullWidthScopeStrip = { 0, stripTopY, ui::designWidth, std::max (0, spectrumView.getBottom() - stripTopY) };
+}
+
+void ShaperAudioProcessorEditor::placeFollowers()
+{
+    inputMeter.setBounds (inGain.getBounds());
+    outputMeter.setBounds (outGain.getBounds());
+    for (auto [handle, slider] : { std::pair<juce::Component*, juce::Component*>{ &inCeilingHandle, &inGain },
+                                   std::pair<juce::Component*, juce::Component*>{ &outCeilingHandle, &outGain } })
+    {
+        handle->setBounds (slider->getX() - 40, slider->getY(), slider->getWidth() + 80, slider->getHeight());
+        handle->toFront (false);
+    }
+    const auto curveBounds = curveEditor.getBounds();
+    scopeFloor.setBounds (curveBounds);
+    oscilloscope.setBounds (curveBounds);
+    vectorscope.setBounds (curveBounds);
+    spectrumOverlay.setBounds (spectrumView.getBounds());
+    waterfallBtn.toFront (false);
+}
+
+void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
+{
+    const juce::ScopedValueSetter<bool> guard (placingFollowers, true);
+    curveEditor.setBounds (curveArea);
+    linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
+    gridPad.setBounds (curveArea);
+    morphPad.setBounds (curveArea);
+    scopeFloor.setBounds (curveArea);
+    oscilloscope.setBounds (curveArea);
+    vectorscope.setBounds (curveArea);
+    stageOverview.setBounds (curveArea);
+}
+
+void ShaperAudioProcessorEditor::placeOscPanel()
+{
+    for (size_t i = 0; i < panelRects.size(); ++i)
+        if (ui::panelId ((int) i) == "panel_osc")
+        {
+            oscPanel = panelRects[i];
+            scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
+                            std::max (0, spectrumView.getBottom() - oscPanel.getY()) };
+            return;
+        }
+}
+
+void ShaperAudioProcessorEditor::applyTuneOverrides()
+{
+    auto keyedBounds = [this] (const char* key)
+    {
+        juce::Rectangle<int> bounds;
+        if (auto* component = componentForKey (key); component != nullptr && entryBounds (key, bounds))
+            component->setBounds (bounds);
+    };
+
+    // Header and the pop-up layers
+    for (const char* key : { "titleLabel", "subtitleLabel", "undoBtn", "redoBtn", "settingsBtn" })
+        keyedBounds (key);
+    const auto whole = content.getLocalBounds();
+    for (juce::Component* layer :
+         { (juce::Component*) &helpPopup, (juce::Component*) &tourOverlay, (juce::Component*) &noticePopup,
+           (juce::Component*) &whatsNewPopup, (juce::Component*) &popupLayer })
+        layer->setBounds (whole);
+
+    for (const char* key : { "presetPrevBtn",
+                             "presetMenuBtn",
+                             "presetNextBtn",
+                             "presetSaveBtn",
+                             "osLabel",
+                             "osBox",
+                             "stereoRingIcon",
+                             "ceilBtn",
+                             "inLabel",
+                             "normalizeButton",
+                             "driveNormBtn",
+                             "peakLabel",
+                             "inGain",
+                             "kneeLabel",
+                             "kneeKnob",
+                             "detailLabel",
+                             "dpOn",
+                             "dpEqBtn",
+                             "dpCutoffLabel",
+                             "dpCutoff",
+                             "dpAmountLabel",
+                             "dpAmount",
+                             "dpMixLabel",
+                             "dpMixKnob",
+                             "dockedGizmo",
+                             "tRLabel",
+                             "tR",
+                             "curveTimeLabel",
+                             "curveTimeKnob",
+                             "curveTimeGrLabel",
+                             "curveTimeAsymBtn",
+                             "curveTimeLookKnob",
+                             "curveTimeLookLabel",
+                             "curveTimeAtkKnob",
+                             "curveTimeAtkLabel",
+                             "curveTimeScSrcBtn",
+                             "outLabel",
+                             "autoGain",
+                             "outPeakLabel",
+                             "outGain",
+                             "outKneeLabel",
+                             "outCeilKneeSlider",
+                             "outDetailLabel",
+                             "outDpBtn",
+                             "outDpEqBtn",
+                             "outDpCutoffLabel",
+                             "outDpCutoff",
+                             "outDpAmountLabel",
+                             "outDpAmount",
+                             "outDpCharacterLabel",
+                             "outDpCharacter",
+                             "framesCaption",
+                             "saveFrameBtn",
+                             "gridRevealSlider",
+                             "morphRevealSlider",
+                             "deltaButton",
+                             "dcBlockBtn",
+                             "mixLabel",
+                             "mixKnob",
+                             "spectrum" })
+        keyedBounds (key);
+
+    entryBounds ("curveEditor", curveArea);
+    placeCurveAreaFollowers();
+
+    for (const char* key :
+         { "bipolarButton", "editAButton", "editBButton", "resetCurveButton", "smoothLabel", "smoothKnob" })
+        keyedBounds (key);
+
+    // The curve-mix group: the TAME glyph square above the curve-mix slider inside their panel.
+    {
+        juce::Rectangle<int> group = tameGlyph.getBounds().getUnion (curveMixSlider.getBounds());
+        entryBounds ("curveMixKnob", group);
+        const int n = group.getHeight() + 46;
+        const int c = std::min (std::clamp (n / 4, 14, 24), n);
+        const int k = std::min (group.getWidth(), n - c);
+        juce::Rectangle<int> glyph (group.getX() + (group.getWidth() - k) / 2, group.getY() + (n - c - k) / 2, k, k);
+        entryBounds ("tameGlyph", glyph);
+        juce::Rectangle<int> panel (group.getX(), group.getY() + n - c, group.getWidth(), c);
+        entryBounds ("panel_tame", panel);
+        juce::Rectangle<int> slider (panel.getX() + 2, panel.getY() + 2, std::max (0, panel.getWidth() - 4),
+                                     std::max (0, panel.getHeight() - 4));
+        entryBounds ("curveMixSlider", slider);
+        const juce::Rectangle<int> inner (panel.getX() + 5, panel.getY() + 5, std::max (0, panel.getWidth() - 10),
+                                          std::max (0, panel.getHeight() - 10));
+        tameGlyph.setBounds (centredSquare (glyph.getIntersection (inner)));
+        auto clipped = slider.getIntersection (inner);
+        const int sliderBottom = clipped.getBottom();
+        if (tameGlyph.getBottom() > clipped.getY())
+            clipped.setY (tameGlyph.getBottom());
+        clipped.setHeight (std::max (0, sliderBottom - clipped.getY()));
+        curveMixSlider.setBounds (clipped);
+    }
+
+    for (const char* key :
+         { "scopeOpacitySlider", "bipolarGlyph",      "resetCluster",   "scopeEye",    "waterfallBtn",
+           "slideReadBtn",       "inGainReadout",     "outGainReadout", "bandInStrip", "bandInStripLabel",
+           "bandOutStrip",       "bandOutStripLabel", "pad1Widget",     "pad2Widget",  "pad3Widget",
+           "pad4Widget",         "invLinkBtn",        "miniGrid",       "drawModeBtn", "stageGlyph" })
+        keyedBounds (key);
+
+    juce::Rectangle<int> bounds;
+    if (entryBounds ("compGlyph", bounds))
+        compGlyph.setBounds (bounds);
+    else
+        compGlyph.setBounds (stageGlyph.getRight() + 6, stageGlyph.getY(),
+                             std::max (0, (int) std::round (1.5 * stageGlyph.getHeight())), stageGlyph.getHeight());
+    if (entryBounds ("overSlopeSlider", bounds))
+        overSlopeSlider.setBounds (bounds);
+    else
+        overSlopeSlider.setBounds (compGlyph.getRight() + 4, compGlyph.getY(), std::max (0, compGlyph.getHeight()),
+                                   compGlyph.getHeight());
+
+    for (size_t i = 0; i < panelRects.size(); ++i)
+        entryBounds (ui::panelKey ((int) i), panelRects[i]);
+    placeOscPanel();
+    for (size_t j = 0; j < padPanelRects.size(); ++j)
+        entryBounds (ui::padPanelKey ((int) j), padPanelRects[j]);
+
+    for (const auto& registration : ui::tuneComponents())
+    {
+        auto* component = registration.component.getComponent();
+        if (component == nullptr)
+            continue;
+        const auto* entry = entryFor (registration.key);
+        const bool hidden = entry != nullptr && entry->hidden;
+        if (registration.mode == 0)
+            component->setVisible (!hidden);
+        else if (hidden)
+            component->setVisible (false);
+    }
+    for (const auto& registration : ui::tuneComponents())
+        if (auto* component = registration.component.getComponent())
+            applyTextAndFont (*component, entryFor (registration.key));
+
+    repaint();
+}
+
+juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const
+{
+    for (size_t i = 0; i < panelRects.size(); ++i)
+        if (ui::panelId ((int) i) == key)
+            return panelRects[i];
+    for (size_t j = 0; j < padPanelRects.size(); ++j)
+        if (ui::padPanelId ((int) j) == key)
+            return padPanelRects[j];
+
+    auto* component = ui::tuneComponentForKey (key);
+    if (component == nullptr || !content.isParentOf (component) || component->getWidth() <= 0 ||
+        component->getHeight() <= 0)
+        return {};
+    for (auto* c = component; c != &content; c = c->getParentComponent())
+        if (!c->isVisible())
+            return {};
+    return content.getLocalArea (component->getParentComponent(), component->getBounds());
+}
+
+} // namespace shaper

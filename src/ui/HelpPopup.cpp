@@ -1,0 +1,10 @@
+#include "ui/HelpPopup.h"
+
+namespace shaper::ui
+{
+
+HelpPopup::HelpPopup() = default;
+
+HelpPopup::~HelpPopup() = default;
+
+} // namespace shaper::ui

@@ -1,0 +1,10 @@
+#include "ui/LinkBadge.h"
+
+namespace shaper::ui
+{
+
+LinkBadge::LinkBadge() = default;
+
+LinkBadge::~LinkBadge() = default;
+
+} // namespace shaper::ui

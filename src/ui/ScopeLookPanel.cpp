@@ -1,0 +1,10 @@
+#include "ui/ScopeLookPanel.h"
+
+namespace shaper::ui
+{
+
+ScopeLookPanel::ScopeLookPanel() = default;
+
+ScopeLookPanel::~ScopeLookPanel() = default;
+
+} // namespace shaper::ui

@@ -1,0 +1,10 @@
+#include "ui/TourOverlay.h"
+
+namespace shaper::ui
+{
+
+TourOverlay::TourOverlay() = default;
+
+TourOverlay::~TourOverlay() = default;
+
+} // namespace shaper::ui

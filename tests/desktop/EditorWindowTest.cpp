@@ -1,0 +1,110 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "ui/DisplayArea.h"
+#include "ui/EditorSize.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+using shaper::ShaperAudioProcessor;
+using shaper::ShaperAudioProcessorEditor;
+
+// An editor in a window of its own on the desktop, on an injected 1280 x 800 display, with
+// "Fit screen" chosen in an emptied settings file.
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shaper::settings::settingsFile().deleteFile();
+        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
+        shaper::settings::setInt ("uiScreenPct", 100);
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        // The fit re-checks still pending fire and do nothing, so none is left at exit.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        processor.reset();
+        shaper::ui::setDisplayAreaForTesting ({});
+        shaper::settings::settingsFile().deleteFile();
+    }
+
+    // The fit for the display less the frame the window peer reports (none without a manager).
+    juce::Rectangle<int> expectedFit() const
+    {
+        const auto insets = shaper::ui::windowFrameInsets (editor->getPeer());
+        const auto size = shaper::ui::fitEditorSizeWithin (1280 - insets.width, 800 - insets.height);
+        return { size.width, size.height };
+    }
+
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    std::unique_ptr<ShaperAudioProcessorEditor> editor;
+};
+
+TEST_F (EditorWindow, TheFitReChecksBringTheWindowToTheScreenWithoutMarkingAUserSize)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    EXPECT_EQ (editor->getFitRechecksScheduled(), 1);
+    processor->uiProperties.editorUserSet = false;
+    editor->setSize (600, 622);
+    processor->uiProperties.editorUserSet = false;
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1100);
+    EXPECT_EQ (editor->getLocalBounds().getWidth(), expectedFit().getWidth());
+    EXPECT_EQ (editor->getHeight(), expectedFit().getHeight());
+    EXPECT_FALSE (processor->uiProperties.editorUserSet) << "the correction is not the user's size";
+}
+
+TEST_F (EditorWindow, ANonForcedReCheckLeavesAUserSizeAndAOnePixelDifferenceAlone)
+{
+    editor->setSize (600, 622);
+    ASSERT_TRUE (processor->uiProperties.editorUserSet);
+    editor->runFitRecheck (false);
+    EXPECT_EQ (editor->getWidth(), 600) << "the user chose this size";
+
+    const auto fit = expectedFit();
+    editor->setSize (fit.getWidth() + 1, fit.getHeight() - 1);
+    editor->runFitRecheck (true);
+    EXPECT_EQ (editor->getWidth(), fit.getWidth() + 1) << "within one pixel: nothing";
+
+    editor->setSize (600, 622);
+    editor->runFitRecheck (true);
+    EXPECT_EQ (editor->getWidth(), fit.getWidth()) << "forced: the fit again";
+}
+
+TEST_F (EditorWindow, AReCheckAfterTheEditorIsGoneDoesNothing)
+{
+    editor->scheduleFitRecheck (true);
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    SUCCEED();
+}
+
+TEST_F (EditorWindow, FitScreenSizesForTheDisplayUnderTheWindow)
+{
+    editor->setUiScreenPercent (50);
+    EXPECT_EQ (editor->getHeight(), 400);
+    EXPECT_EQ (shaper::settings::getInt ("uiScalePct", -1), 0);
+    editor->setUiScreenPercent (100);
+    EXPECT_EQ (editor->getWidth(), expectedFit().getWidth());
+    EXPECT_EQ (editor->getHeight(), expectedFit().getHeight());
+    const auto insets = shaper::ui::windowFrameInsets (editor->getPeer());
+    EXPECT_GE (insets.width, 0);
+    EXPECT_GE (insets.height, 0);
+    EXPECT_FALSE (shaper::ui::windowFrameInsets (nullptr).valid);
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "state/TuneComponents.h"
+#include "ui/DisplayArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace shaper::test
+{
+
+// A processor and its editor on an injected display area (the CI display differs from the ones the
+// window rules are written for), with the settings file emptied before and after each test.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    static juce::Rectangle<int> defaultArea() { return { 0, 0, 1920, 1080 }; }
+
+    void SetUp() override
+    {
+        settings::settingsFile().deleteFile();
+        setDisplayArea (defaultArea());
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        ui::setDisplayAreaForTesting ({});
+        settings::settingsFile().deleteFile();
+    }
+
+    static void setDisplayArea (juce::Rectangle<int> area)
+    {
+        ui::setDisplayAreaForTesting ([area] { return area; });
+    }
+
+    ShaperAudioProcessorEditor& open()
+    {
+        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+        return *editor;
+    }
+
+    /** Lets the one-shot fit re-checks an editor scheduled fire (they do nothing once it is gone), so
+        none is left pending when the program ends. */
+    static void letFitRechecksRun() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
+
+    juce::Component& keyed (const char* key)
+    {
+        auto* component = ui::tuneComponentForKey (key);
+        EXPECT_NE (component, nullptr) << key;
+        return component != nullptr ? *component : editor->getContent();
+    }
+
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    std::unique_ptr<ShaperAudioProcessorEditor> editor;
+};
+
+} // namespace shaper::test

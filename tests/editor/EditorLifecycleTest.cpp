@@ -1,0 +1,159 @@
+#include "editor/EditorFixture.h"
+
+#include "state/TuneComponents.h"
+
+#include <atomic>
+#include <thread>
+
+namespace shaper::test
+{
+namespace
+{
+    using EditorLifecycle = EditorFixture;
+
+    void expectOpen (ShaperAudioProcessor& processor)
+    {
+        EXPECT_TRUE (processor.isEditorOpen());
+        EXPECT_TRUE (processor.isTickDrivenByEditor());
+        EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
+        EXPECT_TRUE (processor.spectrumTapOn.load());
+        EXPECT_TRUE (processor.hasModelReplacedCallback());
+        EXPECT_TRUE ((bool) processor.stateRestoredCallback);
+    }
+
+    void expectClosed (ShaperAudioProcessor& processor)
+    {
+        EXPECT_FALSE (processor.isEditorOpen());
+        EXPECT_FALSE (processor.isTickDrivenByEditor());
+        EXPECT_TRUE (processor.isProcessorTimerRunning()) << "the processor's own timer runs again";
+        EXPECT_FALSE (processor.spectrumTapOn.load());
+        EXPECT_FALSE (processor.vectorTapOn.load());
+        EXPECT_FALSE (processor.hasModelReplacedCallback());
+        EXPECT_FALSE ((bool) processor.stateRestoredCallback);
+    }
+
+    TEST_F (EditorLifecycle, AnOpenEditorDrivesTheTickAndItsDeletionGivesTheTimerBack)
+    {
+        ASSERT_TRUE (processor->hasEditor());
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditor()));
+            ASSERT_NE (editor, nullptr);
+            expectOpen (*processor);
+            EXPECT_EQ (processor->getDisplayStage(), c2r2);
+            EXPECT_EQ (ui::tuneRoot(), &editor->getContent());
+            editor.reset();
+            expectClosed (*processor);
+            EXPECT_EQ (ui::tuneRoot(), nullptr);
+        }
+    }
+
+    TEST_F (EditorLifecycle, AFirstEditorShowsStageEightAndASecondOneTheViewTheFirstLeft)
+    {
+        auto& first = open();
+        EXPECT_EQ (first.getEditedStage(), 8);
+        EXPECT_EQ (first.getScopeValues().traceBSource, 4);
+        EXPECT_EQ (first.getScopeValues().beatsIndex, 4);
+        editor.reset();
+        ASSERT_TRUE (processor->editorViewState.valid);
+
+        auto& view = processor->editorViewState;
+        view.editedStage = 3;
+        view.traceASource = 2;
+        view.traceBChannel = 1;
+        view.scopeMode = 1;
+        view.spectrumFront = true;
+        auto& second = open();
+        EXPECT_EQ (second.getEditedStage(), 3);
+        EXPECT_EQ (second.getScopeValues().traceASource, 2);
+        EXPECT_EQ (second.getScopeValues().traceBChannel, 1);
+        EXPECT_EQ (second.getScopeMode(), 1);
+        EXPECT_TRUE (second.isSpectrumFront());
+        editor.reset();
+        EXPECT_EQ (processor->editorViewState.editedStage, 3) << "handed on again";
+        EXPECT_EQ (processor->editorViewState.traceASource, 2);
+    }
+
+    TEST_F (EditorLifecycle, ASavedViewOutOfRangeIsIgnoredOrClamped)
+    {
+        auto& view = processor->editorViewState;
+        view.valid = true;
+        view.editedStage = 12;
+        view.traceASource = 7;
+        view.traceBSource = 7;
+        view.traceAChannel = 5;
+        view.traceBChannel = 5;
+        auto& shown = open();
+        EXPECT_EQ (shown.getEditedStage(), 8);
+        EXPECT_EQ (shown.getScopeValues().traceASource, 4);
+        EXPECT_EQ (shown.getScopeValues().traceBSource, 4);
+        EXPECT_EQ (shown.getScopeValues().traceAChannel, 3);
+        EXPECT_EQ (shown.getScopeValues().traceBChannel, 3);
+    }
+
+    TEST_F (EditorLifecycle, ClosingOneOfTwoEditorsClearsOnlyItsOwnTuneRoot)
+    {
+        std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        open();
+        auto second = std::make_unique<ShaperAudioProcessorEditor> (*other);
+        ASSERT_EQ (ui::tuneRoot(), &second->getContent());
+        editor.reset();
+        EXPECT_EQ (ui::tuneRoot(), &second->getContent()) << "the root belongs to the newer editor";
+        second.reset();
+        EXPECT_EQ (ui::tuneRoot(), nullptr);
+    }
+
+    TEST (EditorLifecycleThreads, EditorsComeAndGoWhileAudioRuns)
+    {
+        ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1080); });
+        std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        processor->prepareToPlay (48000.0, 256);
+        std::atomic<bool> running{ true };
+        std::atomic<int> blocks{ 0 };
+        std::thread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), 256);
+                juce::MidiBuffer midi;
+                while (running.load())
+                {
+                    buffer.clear();
+                    processor->processBlock (buffer, midi);
+                    blocks.fetch_add (1);
+                }
+            });
+
+        for (int cycle = 0; cycle < 3; ++cycle)
+        {
+            auto editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+            editor->getAutomationPump().renderClockTick (16.0);
+            EXPECT_TRUE (processor->isEditorOpen());
+            editor.reset();
+            EXPECT_FALSE (processor->isEditorOpen());
+        }
+        while (blocks.load() < 10)
+            std::this_thread::yield();
+        running.store (false);
+        audio.join();
+        EXPECT_TRUE (processor->isProcessorTimerRunning());
+        processor.reset();
+        ui::setDisplayAreaForTesting ({});
+    }
+
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST_F (EditorLifecycle, TheDisplayStageIgnoresValuesOutsideTheGrid)
+    {
+        open();
+        processor->setDisplayStage (3);
+        processor->setDisplayStage (-1);
+        processor->setDisplayStage (12);
+        EXPECT_EQ (processor->getDisplayStage(), 3);
+    }
+} // namespace
+} // namespace shaper::test
