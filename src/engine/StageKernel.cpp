@@ -17,9 +17,13 @@ namespace
     constexpr std::uint8_t noGlideSeparation = 1u << 3;
     constexpr std::array<int, numColumns> middleStages{ c1r2, c2r2, c3r2, c4r2 };
 
+    // The 0-based column of each stage (c2r1, c3r1, c3r2, c3r3, c4r1, c1r1, c1r2, c1r3, c2r2, c2r3,
+    // c4r2, c4r3), read per stage call, so a table rather than the prefix.
+    constexpr std::array<int, numStages> stageColumns{ 1, 2, 2, 2, 3, 0, 0, 0, 1, 1, 3, 3 };
+
     int columnOf (int stage) noexcept
     {
-        return stageColumnDigit (stage) - 1;
+        return stageColumns[(size_t) stage];
     }
 
     int log2Of (int factor) noexcept
