@@ -105,7 +105,8 @@ TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
         { 195, "C1R1 Node Count A", 0, 1.0f / 30.0f, "3" },
         { 358, "EQ 1" + dot + "free" + dot + "Gain", 0, 0.5f, "0.0" },
         { 662, "Node 1" + dot + "free" + dot + "X", 0, 0.5f, "" },
-        { 870, "C2R1 Pad 1 A X", 0, 0.0f, "0 %" },
+        // A bound pad lane shows the control it drives, in its own units.
+        { 870, "C2R1 Pad 1 A X STRETCH X", 0, 0.0f, "-1.00" },
         { 1839, "Send In -> c1 Bus", 0, 0.0f, "" },
         { 1851, "C4R3 Above 0 dB Slope", 0, 0.0f, "" },
     };
@@ -380,13 +381,13 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
 }
 
 // A pad lane is an instance setting that follows its pad: the state carries the controls it drives
-// (in the curves), never the lane itself, so a new instance keeps its own lane value.
+// (in the curves), never the lane itself, so a restored instance's lane shows its control.
 TEST_F (Vst3HostTest, PadLanesStayWithTheirInstance)
 {
     const auto& parameters = instance->getParameters();
     juce::AudioProcessorParameter* lane = nullptr;
     for (auto* parameter : parameters)
-        if (parameter->getName (256) == "C2R1 Pad 1 A X")
+        if (parameter->getName (256).startsWith ("C2R1 Pad 1 A X"))
             lane = parameter;
     ASSERT_NE (lane, nullptr);
     const float laneDefault = lane->getDefaultValue();
@@ -398,7 +399,13 @@ TEST_F (Vst3HostTest, PadLanesStayWithTheirInstance)
     auto second = formats.createPluginInstance (description, 44100.0, 512, error);
     ASSERT_NE (second, nullptr) << error;
     second->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (second->getParameters()[lane->getParameterIndex()]->getValue(), laneDefault);
+    auto fresh = formats.createPluginInstance (description, 44100.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    // The restored lane shows what its control holds, as a fresh instance's does, never the value
+    // the first instance's lane was set to.
+    const float restored = second->getParameters()[lane->getParameterIndex()]->getValue();
+    EXPECT_NE (restored, 0.75f);
+    EXPECT_EQ (restored, fresh->getParameters()[lane->getParameterIndex()]->getValue());
 }
 
 TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
