@@ -42,6 +42,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
     configureParameters();
+    configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     inputClip.bind (cachedParameters.inputClip);
     outputClip.bind (cachedParameters.outputClip);
@@ -112,6 +113,7 @@ void ShaperAudioProcessor::createAudioSide()
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
+    releaseMorph();
     releaseParameters();
 }
 
