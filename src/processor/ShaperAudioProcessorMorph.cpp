@@ -100,7 +100,9 @@ bool ShaperAudioProcessor::setMorphCellFromBytes (int cell, const void* bytes, s
         juce::MemoryOutputStream stream (stored, false);
         raw.writeToStream (stream);
     }
-    if (stored.isEmpty())
+    // Written back, a tree read from damaged bytes need not read again (a text that was no valid
+    // UTF-8 comes back re-encoded): only bytes that read as a state are kept.
+    if (stored.isEmpty() || !readStateBlob (stored.getData(), stored.getSize()).hasType (stateRootType))
         return false;
 
     morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
