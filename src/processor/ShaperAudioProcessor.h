@@ -846,6 +846,8 @@ public:
     /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
     void selectLargestWeightCell();
     void clearMorphOverrideMarks() noexcept;
+    /** [message thread] Clears the paused flag and republishes the set without it. */
+    void resumeMorph();
 
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;

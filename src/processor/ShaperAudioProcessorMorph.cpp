@@ -281,6 +281,7 @@ void ShaperAudioProcessor::setMorphActive (bool on)
                 parameter->beginChangeGesture();
         morph.gestureActive = true;
         clearMorphOverrideMarks();
+        resumeMorph();
         return;
     }
 
@@ -303,6 +304,7 @@ void ShaperAudioProcessor::selectMorphCell (int cell)
             parameter->beginChangeGesture();
     morph.gestureActive = true;
     clearMorphOverrideMarks();
+    resumeMorph();
     setMorphPosition ((float) (cell % gridColumns), (float) (cell / gridColumns));
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
@@ -340,6 +342,16 @@ void ShaperAudioProcessor::applySelectedCell()
     }
     morph.appliedCell = cell;
     ++morph.selectionAppliedCount;
+}
+
+void ShaperAudioProcessor::resumeMorph()
+{
+    // A preset load that kept the cells pauses the morph; the user's next gesture resumes it.
+    if (!morph.paused && morphCells.morphHeld == 0)
+        return;
+    const EditLock lock (*this);
+    morph.paused = false;
+    morphCells.morphHeld = 0;
 }
 
 void ShaperAudioProcessor::clearMorphOverrideMarks() noexcept

@@ -35,13 +35,20 @@ namespace
         fillCell (0, { { "c2r1_scSrc", 0.0f } });
         fillCell (3, { { "c2r1_scSrc", 1.0f } });
         buildCells();
+        const auto rowIndex = (size_t) processor->morphRowById.at ("c2r1_scSrc");
+        const auto blended = [&] { return processor->morphBlend.lastBlended[rowIndex]; };
 
-        blendAt (1.0f, 0.0f);
-        EXPECT_FLOAT_EQ (plain ("c2r1_scSrc"), 0.0f);
-        blendAt (2.0f, 0.0f);
-        EXPECT_FLOAT_EQ (plain ("c2r1_scSrc"), 1.0f);
-        blendAt (1.5f, 0.0f);
-        EXPECT_FLOAT_EQ (plain ("c2r1_scSrc"), 0.0f) << "equally near: cell 0";
+        struct Case
+        {
+            float x;
+            float plainValue;
+        };
+        for (const auto& c : { Case{ 1.0f, 0.0f }, Case{ 2.0f, 1.0f }, Case{ 1.5f, 0.0f }, Case{ 2.9f, 1.0f } })
+        {
+            blendAt (c.x, 0.0f);
+            EXPECT_EQ (blended(), normalised ("c2r1_scSrc", c.plainValue)) << "never a mix, at " << c.x;
+            EXPECT_FLOAT_EQ (plain ("c2r1_scSrc"), c.plainValue) << c.x;
+        }
     }
 
     TEST_F (MorphBlendTest, AUserChangeWhileMorphingStandsUntilTheNextGesture)
