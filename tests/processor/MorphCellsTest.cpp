@@ -213,6 +213,8 @@ namespace
         EXPECT_FALSE (cellFilled()[11]);
         EXPECT_FLOAT_EQ (plain ("c2r1_drive"), 8.0f);
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load grid Two Cells");
+        ASSERT_TRUE (processor->undo());
+        EXPECT_FLOAT_EQ (plain ("c2r1_drive"), -2.0f) << "the step takes the values back";
 
         EXPECT_FALSE (processor->loadGridBankFile (folder.getChildFile ("missing.quorvanelgrid")));
         folder.deleteRecursively();
