@@ -57,7 +57,15 @@ protected:
         return processor->morphCells.preparedItems[(size_t) found->second];
     }
 
-    std::array<juce::MemoryBlock, morphCellCount> cellBytes() const { return processor->morphCellBlobs.bytes; }
+    /** The cells' bytes as one text each ("" for none): JUCE compares two empty blocks through a
+        null pointer, which the sanitizer build refuses. */
+    std::array<juce::String, morphCellCount> cellBytes() const
+    {
+        std::array<juce::String, morphCellCount> texts;
+        for (int cell = 0; cell < morphCellCount; ++cell)
+            texts[(size_t) cell] = processor->morphCellBlobs.bytes[(size_t) cell].toBase64Encoding();
+        return texts;
+    }
     std::array<bool, morphCellCount> cellFilled() const { return processor->morphCellBlobs.filled; }
 };
 
