@@ -846,6 +846,9 @@ public:
     /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
     void selectLargestWeightCell();
     void clearMorphOverrideMarks() noexcept;
+    /** [message thread] The curves of a cell stored while the morph is engaged: each layer a fresh
+        curve over its live bake, the stages' symmetry and collapse amounts 0. */
+    void rewriteEngagedCellCurves (juce::ValueTree& tree);
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
 

@@ -63,8 +63,15 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
         return false;
 
     const EditLock lock (*this);
+    auto tree = buildStateTree (false, false, false);
+    if (morph.engaged)
+        rewriteEngagedCellCurves (tree);
+    addPackedParameters (tree);
     juce::MemoryBlock bytes;
-    writeStateBlob (bytes, false, false, false);
+    {
+        juce::MemoryOutputStream stream (bytes, false);
+        tree.writeToStream (stream);
+    }
     if (bytes.isEmpty())
         return false;
 
@@ -78,6 +85,60 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
     ++morph.cellGeneration;
     morph.storedBlendCount = -1;
     return true;
+}
+
+void ShaperAudioProcessor::rewriteEngagedCellCurves (juce::ValueTree& tree)
+{
+    // While cells drive the stages the live layers carry blended tables and the symmetry amounts
+    // already baked into them: each layer is stored as a fresh curve over its bake, with the
+    // amounts at 0 so they are not applied twice when the cell is heard again.
+    auto table = std::make_unique<CurveTable>();
+    const auto& identity = CurveTable::identityTable();
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            model::CurveModel fresh;
+            fresh.resetToDefault();
+            fresh.dropNodeBoundOps();
+            fresh.resetOpControls();
+            fresh.syncMirrors();
+            fresh.symW = 0.0f;
+            fresh.qcColl = 0.0f;
+
+            model::CurveModel live;
+            live.copyFrom (*stageCurve (stage, layer));
+            live.bake (*table, nullptr);
+            const bool isIdentity =
+                std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, identity.coarse) &&
+                std::equal (table->fine, table->fine + CurveTable::finePointCount, identity.fine);
+            if (!isIdentity)
+                fresh.setBaseTable (*table);
+
+            const auto existing = findStageCurveTree (tree, stage, layer);
+            if (isCurveAtReset (fresh))
+            {
+                tree.removeChild (existing, nullptr);
+                continue;
+            }
+            const auto written = writeStageCurveTree (fresh, stage, layer);
+            const int index = tree.indexOf (existing);
+            if (index >= 0)
+            {
+                tree.removeChild (index, nullptr);
+                tree.addChild (written, index, nullptr);
+            }
+            else
+                tree.appendChild (written, nullptr);
+        }
+
+    auto params = tree.getChildWithName (parameters.state.getType());
+    for (int stage = 0; stage < numStages; ++stage)
+        for (const char* name : { "symWarp", "qcCollapse" })
+        {
+            auto entry = params.getChildWithProperty (parameterIdKey, stagePrefixString (stage) + name);
+            if (entry.isValid())
+                entry.setProperty (parameterValueKey, 0.0f, nullptr);
+        }
 }
 
 bool ShaperAudioProcessor::setMorphCellFromBytes (int cell, const void* bytes, std::size_t size)

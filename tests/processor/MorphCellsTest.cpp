@@ -220,6 +220,44 @@ namespace
         folder.deleteRecursively();
     }
 
+    TEST_F (MorphCellsTest, ACellStoredWhileEngagedKeepsTheSoundWithTheAmountsBakedIn)
+    {
+        auto& live = processor->stageArea.stage (c2r1).layers[0];
+        auto node = live.nodes[1];
+        node.y = 0.35f;
+        live.replaceNodeClamped (1, node);
+        setPlain ("c2r1_symWarp", 40.0f);
+        setPlain ("c2r1_qcCollapse", 30.0f);
+        live.symW = 0.4f; // as the tick's glide leaves them
+        live.qcColl = 0.3f;
+        model::CurveModel heard;
+        heard.copyFrom (live);
+        auto expected = std::make_unique<CurveTable>();
+        heard.bake (*expected, nullptr);
+
+        processor->morph.engaged = true;
+        fillCell (6, {});
+        juce::ValueTree state, params;
+        ASSERT_TRUE (processor->readMorphCell (6, state, params));
+        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 0.0f);
+        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_qcCollapse"), 0.0f);
+        ASSERT_TRUE (ShaperAudioProcessor::findStageCurveTree (state, c2r1, 0).isValid());
+
+        model::CurveModel fromCell;
+        processor->loadCellCurve (state, params, c2r1, c2r1, 0, fromCell);
+        auto stored = std::make_unique<CurveTable>();
+        fromCell.bake (*stored, nullptr);
+        float largest = 0.0f;
+        for (int point = 0; point < CurveTable::totalPointCount; ++point)
+            largest = std::max (largest, std::abs (stored->point (point) - expected->point (point)));
+        EXPECT_LT (largest, 1e-4f) << "the cell sounds as the live layer did";
+
+        processor->morph.engaged = false;
+        fillCell (7, {});
+        ASSERT_TRUE (processor->readMorphCell (7, state, params));
+        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 40.0f) << "not engaged: as it is";
+    }
+
     TEST_F (MorphCellsTest, SelectingACellMovesThePositionAndSelectsIt)
     {
         fillCell (0, {});
