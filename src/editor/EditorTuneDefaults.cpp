@@ -155,7 +155,7 @@ void fillEditorTuneDefaults()
         if (row.fontHeight > 0.0f)
         {
             entry.fontHeight = row.fontHeight;
-            entry.fontStyle = row.bold ? juce::Font::bold : juce::Font::plain;
+            entry.bold = row.bold;
         }
         if (row.text != nullptr)
         {

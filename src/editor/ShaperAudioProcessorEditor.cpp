@@ -2,7 +2,7 @@
 
 #include "editor/EditorTuneDefaults.h"
 #include "processor/ShaperAudioProcessor.h"
-#include "state/TuneComponents.h"
+#include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <algorithm>
@@ -116,7 +116,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         placeCurveAreaFollowers();
     };
     curveEditor.addComponentListener (curveEditorWatcher.get());
-    ui::setTuneRoot (&content);
+    ui::setTuneRoot (content);
 
     applyTuneOverrides();
     installImageCaches();
@@ -151,8 +151,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     if (processor.isTickDrivenByEditor())
         processor.setEditorDrivesTick (false);
     skinPicker.reset();
-    if (ui::tuneRoot() == &content)
-        ui::setTuneRoot (nullptr);
+    ui::clearTuneRoot (content);
     processor.setEditorOpen (false);
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
     ui::skin::editorClosed();

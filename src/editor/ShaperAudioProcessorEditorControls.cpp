@@ -2,7 +2,7 @@
 
 #include "editor/EditorTuneDefaults.h"
 #include "processor/ShaperAudioProcessor.h"
-#include "state/TuneComponents.h"
+#include "state/TuneKeys.h"
 #include "ui/FontShim.h"
 #include "ui/PhasedImageCache.h"
 

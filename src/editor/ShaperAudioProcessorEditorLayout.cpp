@@ -1,7 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
-#include "state/TuneComponents.h"
+#include "state/TuneKeys.h"
 #include "state/TuneRegistry.h"
 #include "ui/ComponentProperties.h"
 

@@ -87,6 +87,14 @@ void MorphCache::hold (int index, float plainValue) noexcept
     held[(size_t) index].store (1);
 }
 
+void MorphCache::release (int index) noexcept
+{
+    if (!isMorphClass (index) || held[(size_t) index].exchange (0) == 0)
+        return;
+    const auto* parameter = parameterAt[(size_t) index];
+    cached[(size_t) index].store (parameter->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue())));
+}
+
 void MorphCache::parameterChanged (int index) noexcept
 {
     if (!isMorphClass (index))

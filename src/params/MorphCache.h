@@ -50,6 +50,9 @@ public:
     /** [any thread] The morph blend drives the parameter: it writes the cache and holds it. */
     void hold (int index, float plainValue) noexcept;
 
+    /** [any thread] The blend lets the parameter go: the cache follows the parameter again. */
+    void release (int index) noexcept;
+
     /** [any thread] Step of the parameter listener that keeps the cache (index in the flat list). */
     void parameterChanged (int index) noexcept;
 

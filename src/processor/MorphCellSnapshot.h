@@ -38,6 +38,11 @@ struct MorphCellSnapshot
     std::uint32_t paramMask = 0;
     std::uint64_t cellsRevision = 0;
     std::int32_t snapshotSequence = 0;
+    /** Per cell its present stages (bit i for stage i) and its columns' band counts 1-3. */
+    std::array<std::uint32_t, morphCellCount> presence{};
+    std::array<std::array<int, 4>, morphCellCount> bandCounts{};
+    /** The OR of the filled cells' presence masks. */
+    std::uint32_t presenceUnion = 0;
 };
 
 /*  The processor's morph cells as far as their publication needs them, the snapshots and their
@@ -59,6 +64,9 @@ struct MorphCells
     std::array<std::vector<std::uint8_t>, morphCellCount> preparedBytes;
     std::uint32_t paramMask = 0;
     std::uint64_t cellsRevision = 0;
+    std::array<std::uint32_t, morphCellCount> presence{};
+    std::array<std::array<int, 4>, morphCellCount> bandCounts{};
+    std::uint32_t presenceUnion = 0;
 
     std::vector<std::unique_ptr<MorphCellSnapshot>> snapshots;
     SlotExchange<MorphCellSnapshot*> exchange;

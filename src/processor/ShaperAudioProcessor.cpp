@@ -46,6 +46,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     bindLaneParameters();
     handOnLanes.attach (getParameters());
     grainDescriptor = algo::find ("noise.grain");
+    configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     inputClip.bind (cachedParameters.inputClip);
     outputClip.bind (cachedParameters.outputClip);
@@ -124,6 +125,7 @@ ShaperAudioProcessor::~ShaperAudioProcessor()
     stopTimer();
     handOnLanes.detach();
     unbindLaneParameters();
+    releaseMorph();
     releaseParameters();
 }
 

@@ -42,6 +42,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "state/CurveSnapshot.h"
+#include "state/MorphBlendState.h"
 #include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
 #include "state/Slot.h"
@@ -52,6 +53,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -1222,6 +1224,143 @@ public:
     std::array<LaneBinding, 8> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
     std::atomic<bool> segPoolRelabel{ false };
+    // Morph cells, their blend and the morph position (ShaperAudioProcessorMorph*.cpp). Cell
+    // storage changes run on the message thread under the edit lock; the blend runs on whichever
+    // thread first claims it.
+
+    /** [message thread] Stores the current state (no cells, editor preferences, pools or sources)
+        into a cell 0-15. */
+    bool storeMorphCell (int cell);
+    /** [message thread] Fills a cell from state bytes; false, with nothing changed, unless they hold
+        a "ZEMRA" tree whose parameter block is accepted. The bytes' own "MORPH" child is dropped. */
+    bool setMorphCellFromBytes (int cell, const void* bytes, std::size_t size);
+    /** [message thread] The same from a regular file under the preset read cap. */
+    bool loadMorphCellFromFile (int cell, const juce::File& file);
+    void clearMorphCell (int cell);
+    void clearAllMorphCells();
+    /** [message thread] Swaps two different cells; a position resting on one moves to the other. */
+    bool swapMorphCells (int a, int b);
+    int countMorphCells() const noexcept;
+    /** [message thread] Drops everything built from the cells: blend rows and curve sets. */
+    void invalidateMorphCells();
+    /** [message thread] The cell's state tree and its "PARAMS" child; false (both cleared) for an
+        empty cell or one that no longer reads as a "ZEMRA" tree. */
+    bool readMorphCell (int cell, juce::ValueTree& outState, juce::ValueTree& outParams) const;
+    /** The first "CURVE" child with the stage (absent: -1) and layer (absent "second": A). */
+    static juce::ValueTree findStageCurveTree (const juce::ValueTree& state, int stageId, int layer);
+    /** Resets the curve and loads a cell's stage layer into it, with the cell's symmetry amounts. */
+    void loadCellCurve (const juce::ValueTree& state, const juce::ValueTree& params, int stageKey, int stage, int layer,
+                        model::CurveModel& curve) const;
+    /** A parameter's plain value as a cell's parameter tree stores it, else its default; 0 for an
+        identifier the processor lacks. */
+    float cellParamValue (const juce::ValueTree& params, const juce::String& parameterId) const;
+
+    /** [message thread] The position in grid coordinates (column, row from the top), clamped 0-3. */
+    void setMorphPosition (float x, float y);
+    juce::Point<float> morphPosition() const;
+    /** [message thread] Starts (true) or ends a morph gesture; the end applies the selected cell. */
+    void setMorphActive (bool on);
+    /** [message thread] Moves the position onto a cell as one gesture. */
+    void selectMorphCell (int cell);
+    /** [message thread] Applies the selected cell's per-stage values once. */
+    void applySelectedCell();
+    /** The "Grids" folder inside the preset folder. */
+    static juce::File gridBankFolder();
+    /** [message thread] Writes the state with all sixteen cells and its "META" as a grid bank. */
+    bool saveGridBankFile (const juce::File& file, const std::optional<presets::PresetInfo>& meta);
+    /** [message thread] Loads a grid bank (its cells with it), keeping the current pad routings, as
+        one undo step "Load grid <name>"; false, with nothing changed, for a refused file. */
+    bool loadGridBankFile (const juce::File& file);
+    /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
+    void selectFrameCellAsGesture (int stage, int frameCell);
+
+    /** [message thread, under the edit lock] Rebuilds the blend rows, presence masks, band counts
+        and the routing of stages that cells lack from the stored cells. */
+    void prepareMorphCells();
+    /** [message thread] Builds the curve set of every filled cell that has none and publishes. */
+    void buildMorphCellTables();
+    /** [any thread] The morph weights over the processor's own filled cells. */
+    int cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept;
+    /** [audio thread at each engine step, or message thread from the morph tick] Blends the set
+        at the current position; the curve tables only on the audio-thread call. A caller that finds
+        the blend claimed by the other skips its turn and gets false. */
+    bool applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept;
+    /** [message thread] Pushes blended values whose counter moved into the host parameters. */
+    void flushMorphedParameters();
+    /** The stage is present in the cell, or a band row of its column there. */
+    bool stageActiveInCell (int cell, int stage) const noexcept;
+    /** The newest published cell set, as the morph tick blends it; null before the first. */
+    const MorphCellSnapshot* newestMorphCellSet() const noexcept;
+
+    struct MorphBookkeeping
+    {
+        bool cellsChanged = false;
+        std::uint64_t cellGeneration = 0;
+        int loadedCell = -1;
+        int selectedCell = -1;
+        int appliedCell = -1;
+        bool gestureActive = false;
+        bool engaged = false;
+        bool curvesApplied = false;
+        bool curvesNeedRefresh = false;
+        bool paused = false;
+        int storedBlendCount = -1;
+        std::uint32_t selectionAppliedCount = 0;
+    };
+    MorphBookkeeping morph;
+    morph::BlendState morphBlend;
+    /** Per parameter of the flat list: its morph row (-1 for none); per row its parameter. */
+    std::vector<int> morphRowOfParameter;
+    std::vector<MorphParamItem> morphRowTemplate;
+    /** Set by the listener when the user (not the system) changes a morphable parameter. */
+    std::unique_ptr<std::atomic<std::uint8_t>[]> morphOverrideMarks;
+    std::atomic<bool> morphOverridesPresent{ false };
+    /** Stages to fade in (ORed); a blend that made stages present ORs their sends into
+        routingChangeMask. */
+    std::atomic<std::uint32_t> stageFadeInMask{ 0 };
+    /** Stages an audio-thread blend made present, turned on by the next message-thread pass. */
+    std::atomic<std::uint32_t> morphPresenceRequests{ 0 };
+    /** The curve-table blend's results, table 2s + l, and which of them changed since taken. */
+    StageCurveTables morphCurveTables;
+    std::array<std::atomic<std::uint8_t>, stageCurveTableCount> morphCurveChanged{};
+    /** The routing-send parameters in the routing-send snapshot's order (null when absent). */
+    std::array<juce::RangedAudioParameter*, numSends> routingSendParameters{};
+    /** Per parameter of the flat list, its ranged form (null for others). */
+    std::vector<juce::RangedAudioParameter*> morphParameters;
+    std::map<juce::String, int> morphRowById;
+
+    /** The snapshot published last (message thread; the exchange never hands it back to be
+        refilled before the next publication). */
+    const MorphCellSnapshot* newestMorphSet = nullptr;
+    /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
+    void prepareMissingStageRouting();
+    // The blend's steps, run by the claim holder.
+    void blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                         const std::array<float, 4>& weights) noexcept;
+    void showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept;
+    void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                                const std::array<float, 4>& weights) noexcept;
+
+    /** Marks user changes of morphable parameters (any thread: atomics only). */
+    struct MorphOverrideListener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int parameterIndex, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        ShaperAudioProcessor* owner = nullptr;
+    };
+    MorphOverrideListener morphOverrideListener;
+
+    /** [message thread] Sizes the rows and blend state and attaches the override listener. */
+    void configureMorph();
+    void releaseMorph();
+    /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
+    void selectLargestWeightCell();
+    void clearMorphOverrideMarks() noexcept;
+    /** [message thread] The curves of a cell stored while the morph is engaged: each layer a fresh
+        curve over its live bake, the stages' symmetry and collapse amounts 0. */
+    void rewriteEngagedCellCurves (juce::ValueTree& tree);
+    /** [message thread] Clears the paused flag and republishes the set without it. */
+    void resumeMorph();
 
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
@@ -1406,7 +1545,6 @@ private:
     // Model work that the engine step runs and that other parts of the processor own.
     void morphStep (bool force);
     void leaveMorphIfEmpty();
-    void applyMorphBlend (bool fromMessageThread) noexcept;
     void gridStep() noexcept;
     void prepareMorphCellsOffline();
     void runOfflineModelWork();

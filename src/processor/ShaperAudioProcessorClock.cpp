@@ -92,7 +92,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     gridGlidePending = 0;
 
     if (msgBlendBusy.load() == 0)
-        applyMorphBlend (false);
+        applyMorphBlend (morphCells.current, true);
     if ((changeFlags.fetch_and ((std::uint8_t) ~audioSyncRequest) & audioSyncRequest) != 0)
         engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
     gridStep();

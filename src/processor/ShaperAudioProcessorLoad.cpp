@@ -219,11 +219,11 @@ void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
     eqDirty.store (1);
 }
 
-void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morph)
+void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morphTree)
 {
     std::array<juce::MemoryBlock, morphCellCount> incoming;
     std::array<bool, morphCellCount> present{};
-    for (const auto& slot : morph)
+    for (const auto& slot : morphTree)
     {
         if (!slot.hasType (morphSlotType))
             continue;

@@ -369,13 +369,13 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
 {
     // Morph blending and frame-grid cells decide whether a stage plays its own curve; without a
     // blend no cell is pending, and without a ghost the grid never sits on one.
-    const bool morph = morphBlendingActive();
+    const bool blending = morphBlendingActive();
     const bool pending = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto& layer = stageArea.stage (stage).layers[layerA];
-        const bool direct = morph ? !pending : (!layer.hasFrames() || onWholeCell (stage));
-        const std::uint8_t flags = (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (morph ? 4 : 0));
+        const bool direct = blending ? !pending : (!layer.hasFrames() || onWholeCell (stage));
+        const std::uint8_t flags = (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (blending ? 4 : 0));
         curveEdits.stages[(size_t) stage].stageFlags.store (flags);
     }
 }

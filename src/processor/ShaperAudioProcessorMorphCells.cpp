@@ -81,8 +81,12 @@ void ShaperAudioProcessor::publishMorphCells()
     snapshot.paramItems = cells.preparedItems;
     snapshot.paramMask = cells.paramMask;
     snapshot.cellsRevision = cells.cellsRevision;
+    snapshot.presence = cells.presence;
+    snapshot.bandCounts = cells.bandCounts;
+    snapshot.presenceUnion = cells.presenceUnion;
     snapshot.snapshotSequence = ++cells.morphSequence;
 
+    newestMorphSet = &snapshot;
     cells.exchange.publish();
     cells.morphHash = hash;
     cells.published = true;

@@ -277,16 +277,16 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
         const auto holds = randomizer.writeHolds();
         if (holds.isValid())
             root.appendChild (holds, nullptr);
-        const auto morph = writeMorphTree();
-        if (morph.isValid())
-            root.appendChild (morph, nullptr);
+        const auto morphTree = writeMorphTree();
+        if (morphTree.isValid())
+            root.appendChild (morphTree, nullptr);
     }
     return root;
 }
 
 juce::ValueTree ShaperAudioProcessor::writeMorphTree() const
 {
-    juce::ValueTree morph (morphType);
+    juce::ValueTree morphTree (morphType);
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
         const auto& bytes = morphCellBlobs.bytes[(size_t) cell];
@@ -295,9 +295,9 @@ juce::ValueTree ShaperAudioProcessor::writeMorphTree() const
         juce::ValueTree slot (morphSlotType);
         slot.setProperty (morphIndexKey, cell, nullptr);
         slot.setProperty (morphDataKey, bytes, nullptr);
-        morph.appendChild (slot, nullptr);
+        morphTree.appendChild (slot, nullptr);
     }
-    return morph.getNumChildren() > 0 ? morph : juce::ValueTree();
+    return morphTree.getNumChildren() > 0 ? morphTree : juce::ValueTree();
 }
 
 juce::ValueTree ShaperAudioProcessor::writeStageCurveTree (const model::CurveModel& curve, int stage, int layer)

@@ -25,10 +25,6 @@ void ShaperAudioProcessor::morphStep (bool force)
     juce::ignoreUnused (force);
 }
 void ShaperAudioProcessor::leaveMorphIfEmpty() {}
-void ShaperAudioProcessor::applyMorphBlend (bool fromMessageThread) noexcept
-{
-    juce::ignoreUnused (fromMessageThread);
-}
 void ShaperAudioProcessor::gridStep() noexcept {}
 void ShaperAudioProcessor::prepareMorphCellsOffline() {}
 

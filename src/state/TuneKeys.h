@@ -4,11 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace shaper::ui
 {
 
-// Tune keys of components and text: interned key texts, key fragments of display texts, the key a
-// component is registered under, the component being painted, and tuned text drawing. Message thread.
+// Tune keys of components and text: interned key texts, key fragments of display texts, the
+// components registered under keys and their visibility, the editor roots and the component being
+// painted, the conversions into a root's coordinates, and tuned text drawing. Message thread.
 
 /** A pointer to an interned copy of the key, valid for the life of the process. */
 const char* internTuneKey (const juce::String& key);
@@ -16,11 +19,42 @@ const char* internTuneKey (const juce::String& key);
 /** The key fragment of a display text: lower-case runs of letters and digits joined by one "_". */
 juce::String tuneKeySlug (const juce::String& text);
 
-/** Registers the component under the key (an empty key removes it). */
+/** One component registered under a key. Mode 0: the entry's hidden flag decides the component's
+    visibility; mode 1: the entry may only hide it. */
+struct TuneRegistration
+{
+    const char* key = nullptr;
+    juce::Component::SafePointer<juce::Component> component;
+    int mode = 0;
+};
+
+/** Registers the component under the key with mode 0. */
+void registerTuneComponent (const char* key, juce::Component& component);
+/** Drops registrations of destroyed components and earlier ones of the key, then appends. */
+void registerTuneComponentWithMode (const char* key, juce::Component& component, int mode);
+/** The registration list, oldest first. */
+const std::vector<TuneRegistration>& tuneComponents();
+/** Shows and hides the registered components that still exist by their entries' hidden flags. */
+void applyTuneVisibility();
+
+/** Tags the component with a key without registering it (an empty key removes the tag). */
 void setTuneKeyOfComponent (juce::Component& component, const juce::String& key);
 
-/** The key the component was registered under, or null. */
+/** The key the component is registered or tagged under, or null. */
 const char* tuneKeyOfComponent (const juce::Component& component);
+
+/** An open editor's root component. Each open editor sets its own; a closing editor clears only
+    its own, so a second editor's tree keeps converting through its root. */
+void setTuneRoot (juce::Component& root);
+void clearTuneRoot (juce::Component& root);
+/** The root a component converts through: the open root that is the component or one of its
+    ancestors, else the newest root; null without any. */
+juce::Component* tuneRootFor (const juce::Component* component);
+/** The newest open root; null without any. */
+juce::Component* tuneRoot();
+
+/** The component registered under the key when it still exists, else null. */
+juce::Component* tuneComponentForKey (const juce::String& key);
 
 // Makes a component the one being painted while it lives, restoring the previous one after.
 class TunePaintScope
@@ -39,8 +73,25 @@ private:
     const juce::Component* previous;
 };
 
-/** Sets the key's tuned font on the graphics and returns the text to draw: the default text. */
+/** A rectangle of the component being painted in its root's coordinates; unchanged without a
+    root or a painted component, or when the painted component is the root. */
+juce::Rectangle<float> tuneToRootSpace (juce::Rectangle<float> area);
+
+/** A rectangle of the component in its root's coordinates, each field rounded. */
+juce::Rectangle<int> componentRectToRoot (const juce::Component* component, juce::Rectangle<float> area);
+
+/** The key's tuned bounds for an element drawn at area in the component: area itself when the
+    entry has no bounds or the same ones as area's rounded root bounds, else the entry's bounds
+    brought back into the component's coordinates. */
+juce::Rectangle<float> tunedBounds (const char* key, juce::Rectangle<float> area, const juce::Component* component);
+
+/** Sets the key's tuned font on the graphics and returns the key's tuned text. */
 juce::String tuneText (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
                        const juce::String& defaultText, float defaultHeight, int styleFlags);
+
+/** The same from a font: the font itself is kept when the tuned one has its height, style and
+    typeface name, so the caller's font object is not replaced needlessly. */
+juce::String tuneTextForFont (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
+                              const juce::String& defaultText, const juce::Font& font);
 
 } // namespace shaper::ui

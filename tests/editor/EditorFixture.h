@@ -3,7 +3,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
-#include "state/TuneComponents.h"
+#include "state/TuneKeys.h"
 #include "ui/DisplayArea.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "editor/EditorFixture.h"
 
-#include "state/TuneComponents.h"
+#include "state/TuneKeys.h"
 
 #include <atomic>
 #include <thread>

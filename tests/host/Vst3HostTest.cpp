@@ -372,6 +372,9 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         EXPECT_NEAR (second->getParameters()[indexByName[change.name]]->getValue(), change.normalisedValue,
                      snapTolerance)
             << change.name;
+    // Pad lanes show the controls they drive once the processor's timer has written them back, so
+    // both instances get a few ticks before every value is compared.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     const auto valuesA = valuesOf (*instance);
     const auto valuesB = valuesOf (*second);
     ASSERT_EQ (valuesB.size(), valuesA.size());

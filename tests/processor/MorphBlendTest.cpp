@@ -1,0 +1,163 @@
+#include "processor/MorphFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <thread>
+
+namespace shaper::test
+{
+namespace
+{
+    class MorphBlendTest : public MorphFixture
+    {
+    };
+
+    TEST_F (MorphBlendTest, AnInterpolatedParameterFollowsTheWeights)
+    {
+        fillCell (0, { { "c2r1_drive", -12.0f } });
+        fillCell (3, { { "c2r1_drive", 24.0f } });
+        buildCells();
+        const float a = normalised ("c2r1_drive", -12.0f);
+        const float b = normalised ("c2r1_drive", 24.0f);
+
+        blendAt (1.0f, 0.0f);
+        EXPECT_NEAR (parameter ("c2r1_drive").getValue(), a + (b - a) / 3.0f, 1e-6f);
+        const int index = parameter ("c2r1_drive").getParameterIndex();
+        EXPECT_TRUE (processor->getMorphCache().isHeld (index));
+        EXPECT_NEAR (processor->getMorphCache().cachedValue (index), 0.0f, 0.011f) << "-12 + 36 / 3, snapped";
+
+        blendAt (3.0f, 0.0f);
+        EXPECT_NEAR (parameter ("c2r1_drive").getValue(), b, 1e-6f) << "on a filled cell it alone counts";
+    }
+
+    TEST_F (MorphBlendTest, ASteppedParameterTakesTheNearestCellAndTheLowerIndexOnTies)
+    {
+        fillCell (0, { { "c2r1_scSrc", 0.0f } });
+        fillCell (3, { { "c2r1_scSrc", 1.0f } });
+        buildCells();
+        const auto rowIndex = (size_t) processor->morphRowById.at ("c2r1_scSrc");
+        const auto blended = [&] { return processor->morphBlend.lastBlended[rowIndex]; };
+
+        struct Case
+        {
+            float x;
+            float plainValue;
+        };
+        for (const auto& c : { Case{ 1.0f, 0.0f }, Case{ 2.0f, 1.0f }, Case{ 1.5f, 0.0f }, Case{ 2.9f, 1.0f } })
+        {
+            blendAt (c.x, 0.0f);
+            EXPECT_EQ (blended(), normalised ("c2r1_scSrc", c.plainValue)) << "never a mix, at " << c.x;
+            EXPECT_FLOAT_EQ (plain ("c2r1_scSrc"), c.plainValue) << c.x;
+        }
+    }
+
+    TEST_F (MorphBlendTest, AUserChangeWhileMorphingStandsUntilTheNextGesture)
+    {
+        fillCell (0, { { "c2r1_drive", -12.0f } });
+        fillCell (3, { { "c2r1_drive", 24.0f } });
+        buildCells();
+        blendAt (1.0f, 0.0f);
+
+        auto& drive = parameter ("c2r1_drive");
+        const float user = normalised ("c2r1_drive", 30.0f);
+        drive.setValueNotifyingHost (user); // the user, not the system
+        blendAt (2.0f, 0.0f);
+        EXPECT_FLOAT_EQ (drive.getValue(), user);
+
+        processor->setMorphActive (true);
+        blendAt (2.5f, 0.0f);
+        processor->setMorphActive (false);
+        EXPECT_NE (drive.getValue(), user) << "a new gesture drives it again";
+    }
+
+    TEST_F (MorphBlendTest, FewerThanTwoCellsLetTheParametersGo)
+    {
+        fillCell (0, { { "c2r1_drive", -12.0f } });
+        fillCell (3, { { "c2r1_drive", 24.0f } });
+        buildCells();
+        blendAt (1.0f, 0.0f);
+        const int index = parameter ("c2r1_drive").getParameterIndex();
+        ASSERT_TRUE (processor->getMorphCache().isHeld (index));
+
+        processor->clearMorphCell (3);
+        buildCells();
+        blendAt (1.0f, 0.0f);
+        EXPECT_FALSE (processor->getMorphCache().isHeld (index));
+        EXPECT_FALSE (processor->morphBlend.active);
+    }
+
+    TEST_F (MorphBlendTest, AStageOnlyOneCellHasTakesThatCellsSendsElsewhere)
+    {
+        // Column 3 row 1 and row 2 exist only in cell 3; cell 5 has the column's row 3.
+        auto& ui = processor->uiProperties;
+        const std::uint32_t base = 1u << c2r2;
+        const char* out = "s3r1_to_r2";  // c3r1 to column 4 row 2
+        const char* in = "s2r2_to_r1";   // column 2 row 2 to c3r1
+        const char* out2 = "s3r2_to_r1"; // c3r2 to column 4 row 1
+        const char* in2 = "s2r1_to_r2";  // column 2 row 1 to c3r2
+
+        ui.cellMask = base;
+        fillCell (0, { { out, 0.2f }, { in, 0.3f }, { out2, 0.25f }, { in2, 0.35f } });
+        ui.cellMask = base | (1u << c3r3);
+        fillCell (5, { { out, 0.2f }, { in, 0.3f }, { out2, 0.25f }, { in2, 0.35f } });
+        ui.cellMask = base | (1u << c3r1) | (1u << c3r2);
+        fillCell (3, { { out, 0.7f }, { in, 0.6f }, { out2, 0.75f }, { in2, 0.65f } });
+        processor->prepareMorphCells();
+
+        // Cell 0: the column is empty there, so the incoming sends are cell 3's too.
+        EXPECT_FLOAT_EQ (row (out).cellValues[0], normalised (out, 0.7f));
+        EXPECT_FLOAT_EQ (row (in).cellValues[0], normalised (in, 0.6f));
+        EXPECT_FLOAT_EQ (row (out2).cellValues[0], normalised (out2, 0.25f)) << "a row-2 stage of an empty column";
+        EXPECT_FLOAT_EQ (row (in2).cellValues[0], normalised (in2, 0.65f));
+        // Cell 5: the column has a stage, so incoming sends start closed.
+        EXPECT_FLOAT_EQ (row (out).cellValues[5], normalised (out, 0.7f));
+        EXPECT_FLOAT_EQ (row (in).cellValues[5], normalised (in, 0.0f));
+        EXPECT_FLOAT_EQ (row (out2).cellValues[5], normalised (out2, 0.75f));
+        EXPECT_FLOAT_EQ (row (in2).cellValues[5], normalised (in2, 0.0f));
+        // Cell 3 keeps its own.
+        EXPECT_FLOAT_EQ (row (in).cellValues[3], normalised (in, 0.6f));
+        EXPECT_EQ (processor->morphCells.presenceUnion, base | (1u << c3r1) | (1u << c3r2) | (1u << c3r3));
+    }
+
+    TEST_F (MorphBlendTest, TheAudioSideBlendAllocatesNothing)
+    {
+        for (int cell : { 0, 1, 4, 5 })
+            fillCell (cell, { { "c2r1_drive", (float) cell * 3.0f }, { "c2r1_scSrc", (float) (cell % 2) } });
+        buildCells();
+        // Different tables in every cell, so the curve-table blend mixes rather than copies.
+        for (int cell : { 0, 1, 4, 5 })
+            for (int table = 0; table < stageCurveTableCount; ++table)
+                processor->morphCells.cellTables[(size_t) cell][table].coarse[100] = 0.1f * (float) cell;
+        processor->setNonRealtime (true);
+        const auto* set = processor->newestMorphCellSet();
+        ASSERT_NE (set, nullptr);
+
+        std::size_t allocations = 1;
+        bool blended = false;
+        std::thread audio (
+            [&]
+            {
+                processor->audioThreadId.store (currentThreadIdentity());
+                for (float x : { 0.5f, 0.25f, 0.75f })
+                {
+                    parameter ("morphPos").setValueNotifyingHost (x / 3.0f); // the host automates
+                    const ScopedAllocationGuard guard;
+                    blended = processor->applyMorphBlend (set, true);
+                    allocations = guard.count();
+                    if (allocations != 0)
+                        break;
+                }
+                processor->audioThreadId.store (noThread);
+            });
+        audio.join();
+        EXPECT_TRUE (blended);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (processor->morphBlend.curveCount, 4);
+        EXPECT_EQ (processor->morphCurveChanged[0].load(), 1);
+        const float mixed = processor->morphCurveTables[0].coarse[100];
+        EXPECT_GT (mixed, 0.0f);
+        EXPECT_LT (mixed, 0.5f);
+    }
+
+} // namespace
+} // namespace shaper::test

@@ -1,0 +1,100 @@
+#include "processor/MorphFixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace shaper::test
+{
+namespace
+{
+    // Watches the inside of every blend: how many run at once, and holds one of them for long.
+    struct BlendWatch
+    {
+        std::atomic<int> inside{ 0 };
+        std::atomic<int> overlaps{ 0 };
+        std::atomic<int> holdNext{ 0 };
+
+        static void hook (void* context)
+        {
+            auto& watch = *static_cast<BlendWatch*> (context);
+            if (watch.inside.fetch_add (1) != 0)
+                watch.overlaps.fetch_add (1);
+            if (watch.holdNext.exchange (0) != 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            std::this_thread::yield();
+            watch.inside.fetch_sub (1);
+        }
+    };
+
+    class MorphBlendThreads : public MorphFixture
+    {
+    };
+
+    TEST_F (MorphBlendThreads, FlushedValuesAreBlendedOnesAndBlendsNeverOverlap)
+    {
+        fillCell (0, { { "c2r1_drive", -12.0f } });
+        fillCell (3, { { "c2r1_drive", 24.0f } });
+        buildCells();
+        const float a = normalised ("c2r1_drive", -12.0f);
+        const float b = normalised ("c2r1_drive", 24.0f);
+        // The positions the host automates: the column at 0, 1, 2 or 3 on the top row.
+        std::vector<float> produced;
+        for (int k = 0; k <= 3; ++k)
+            produced.push_back (a + (b - a) * (float) k / 3.0f);
+        produced.push_back (parameter ("c2r1_drive").getValue());
+        processor->setMorphPosition (0.0f, 0.0f);
+
+        BlendWatch watch;
+        processor->morphBlend.insideBlendHook = &BlendWatch::hook;
+        processor->morphBlend.insideBlendContext = &watch;
+        const auto* audioSet = processor->newestMorphCellSet();
+        auto* position = processor->getParameters()[parameter ("morphPos").getParameterIndex()];
+
+        std::atomic<bool> stop{ false };
+        std::atomic<int> audioSkips{ 0 };
+        std::thread audio (
+            [&]
+            {
+                int step = 0;
+                while (!stop.load())
+                {
+                    position->setValueNotifyingHost ((float) (step++ % 4) / 3.0f); // host automation
+                    if (step == 50)
+                        watch.holdNext.store (1); // one audio call held past 250 ms
+                    if (!processor->applyMorphBlend (audioSet, true))
+                        audioSkips.fetch_add (1);
+                }
+            });
+
+        int messageSkips = 0;
+        int unexpected = 0;
+        int betweenCells = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (900);
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (!processor->applyMorphBlend (processor->newestMorphCellSet(), false))
+                ++messageSkips;
+            processor->flushMorphedParameters();
+            const float value = parameter ("c2r1_drive").getValue();
+            bool known = false;
+            for (float candidate : produced)
+                known = known || std::abs (candidate - value) <= 1e-6f;
+            if (!known)
+                ++unexpected;
+            if (std::abs (value - produced[1]) <= 1e-6f || std::abs (value - produced[2]) <= 1e-6f)
+                ++betweenCells;
+        }
+        stop.store (true);
+        audio.join();
+
+        EXPECT_EQ (watch.overlaps.load(), 0);
+        EXPECT_EQ (unexpected, 0);
+        EXPECT_GT (messageSkips, 0) << "the held audio call kept the tick out";
+        EXPECT_GT (betweenCells, 0) << "the position moved while the flush ran";
+        processor->morphBlend.insideBlendHook = nullptr;
+    }
+
+} // namespace
+} // namespace shaper::test
