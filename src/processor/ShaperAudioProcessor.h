@@ -11,8 +11,8 @@
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
-#include "params/MorphCache.h"
 #include "params/LaneRoute.h"
+#include "params/MorphCache.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
@@ -36,8 +36,8 @@
 #include "processor/UiProperties.h"
 #include "state/CurveSnapshot.h"
 #include "state/PresetInfo.h"
-#include "state/Slot.h"
 #include "state/SettingsReader.h"
+#include "state/Slot.h"
 #include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
