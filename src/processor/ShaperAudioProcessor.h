@@ -1776,6 +1776,7 @@ private:
     LinkConflictTable linkConflicts;
     std::uint32_t linkDrainGeneration = 0;
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
+    std::atomic<std::uint8_t> propagationBusy{ 0 };
     std::uint8_t curveEditPropagating = 0;
     LinkParamListener linkParamListener{ *this };
 

@@ -146,6 +146,18 @@ void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
     if (id == 0 || !linkTables.propagatesAt (group, stage, slot))
         return;
 
+    // JUCE 7 holds a parameter's listener lock while it calls the listeners, so writing a
+    // partner from here takes a second parameter lock inside the first. Two threads doing that
+    // for two partners of one link would take the two locks in opposite order and deadlock.
+    // Only one propagation runs at a time; a change that finds one running reaches the partners
+    // at the next drain instead, with the value the parameter has then.
+    if (propagationBusy.exchange (1, std::memory_order_acquire) != 0)
+    {
+        enqueueLinkChange ({ index, (std::uint8_t) ChangeOrigin::randomiserRoll,
+                             linkTables.parameterAt (index)->getValue(), linkClockMs(), -1, 0.0f });
+        return;
+    }
+
     const float plain = plainValueOf (*linkTables.parameterAt (index));
     for (int partner = 0; partner < numStages; ++partner)
     {
@@ -170,6 +182,7 @@ void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
         busy.fetch_sub (1);
         markStageUserEdited (partner);
     }
+    propagationBusy.store (0, std::memory_order_release);
 }
 
 //==============================================================================

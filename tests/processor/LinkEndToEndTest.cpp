@@ -56,3 +56,34 @@ TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
 }
 
 } // namespace shaper::test
+
+namespace shaper::test
+{
+
+// Two threads automate the two partners of one link at once; each write propagates to the other
+// while JUCE holds the written parameter's listener lock. With only one propagation at a time
+// neither thread waits for a lock the other holds, so both finish (a deadlock fails the test by
+// its time-out).
+TEST_F (LinkEndToEnd, TwoThreadsWritingPartnersBothFinish)
+{
+    link (gainGroup, { c2r1, c1r1 });
+    auto& first = param ("c2r1_drive");
+    auto& second = param ("c1r1_drive");
+    constexpr int writes = 20000;
+    auto automate = [this] (juce::RangedAudioParameter& parameter, float offset)
+    {
+        for (int i = 0; i < writes; ++i)
+        {
+            parameter.setValueNotifyingHost (offset + (float) (i % 50) / 100.0f);
+            if (i % 500 == 0)
+                processor->discardLinkChanges();
+        }
+    };
+    std::thread a ([&] { automate (first, 0.0f); });
+    std::thread b ([&] { automate (second, 0.45f); });
+    a.join();
+    b.join();
+    SUCCEED();
+}
+
+} // namespace shaper::test

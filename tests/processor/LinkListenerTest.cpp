@@ -162,3 +162,41 @@ TEST_F (LinkListener, TablesKnowGroupsSlotsAndPartners)
 }
 
 } // namespace shaper::test
+
+namespace shaper::test
+{
+
+// A propagation that starts while another one runs (here: from inside a partner's notification,
+// as a second thread would) does not take a second parameter lock: it is queued and reaches its
+// partners at the next drain.
+TEST_F (LinkListener, PropagationDuringAnotherIsDeferredToTheDrain)
+{
+    link (gainGroup, { c2r1, c1r1 }, 1);
+    link (gainGroup, { c3r1, c4r1 }, 2);
+    struct Nested : juce::AudioProcessorParameter::Listener
+    {
+        juce::RangedAudioParameter* other = nullptr;
+        void parameterValueChanged (int, float) override
+        {
+            if (other == nullptr)
+                return;
+            auto* target = std::exchange (other, nullptr);
+            gestureWrite (*target, 0.81f);
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } nested;
+    nested.other = &param ("c3r1_drive");
+    param ("c1r1_drive").addListener (&nested);
+    const float before = param ("c4r1_drive").getValue();
+
+    gestureWrite (param ("c2r1_drive"), 0.33f);
+    param ("c1r1_drive").removeListener (&nested);
+    EXPECT_NEAR (param ("c1r1_drive").getValue(), 0.33f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (param ("c4r1_drive").getValue(), before);
+    EXPECT_EQ (processor->pendingLinkChanges(), 1);
+
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    EXPECT_NEAR (param ("c4r1_drive").getValue(), 0.81f, 1.0e-4f);
+}
+
+} // namespace shaper::test
