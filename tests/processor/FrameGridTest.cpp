@@ -1,5 +1,6 @@
 #include "processor/IdentityCurveTable.h"
 #include "support/AllocationGuard.h"
+#include "support/ConstantCurveTable.h"
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
@@ -8,17 +9,6 @@ namespace shaper::test
 {
 namespace
 {
-    CurveTable constantTable (float value)
-    {
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        for (int i = 0; i < CurveTable::totalPointCount; ++i)
-            table.point (i) = value;
-        table.setFlagWord (CurveTable::flagFineValid);
-        table.identity = false;
-        return table;
-    }
-
     class FrameGridTest : public ProcessorFixture
     {
     protected:

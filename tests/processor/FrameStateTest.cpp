@@ -1,3 +1,4 @@
+#include "support/ConstantCurveTable.h"
 #include "support/ProcessorFixture.h"
 
 #include <atomic>
@@ -19,16 +20,6 @@ namespace
         static std::unique_ptr<ShaperAudioProcessor> makeProcessor()
         {
             return std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        }
-
-        static CurveTable constantTable (float value)
-        {
-            CurveTable table;
-            CurveTable::makeBlank (table);
-            for (int i = 0; i < CurveTable::totalPointCount; ++i)
-                table.point (i) = value;
-            table.setFlagWord (CurveTable::flagFineValid);
-            return table;
         }
 
         static wt::SourcePtr makeSource (float seed)

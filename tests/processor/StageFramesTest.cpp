@@ -1,3 +1,4 @@
+#include "support/ConstantCurveTable.h"
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
@@ -6,18 +7,6 @@ namespace shaper::test
 {
 namespace
 {
-    // A table whose every point holds one constant, standing for a saved frame's bake.
-    CurveTable constantTable (float value)
-    {
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        for (int i = 0; i < CurveTable::totalPointCount; ++i)
-            table.point (i) = value;
-        table.setFlagWord (CurveTable::flagFineValid);
-        table.identity = false;
-        return table;
-    }
-
     bool holdsConstant (const CurveTable& table, float value)
     {
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
