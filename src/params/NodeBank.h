@@ -39,6 +39,18 @@ public:
     float& value (int node, int field) noexcept { return values[(size_t) (node * numFields + field)]; }
     float value (int node, int field) const noexcept { return values[(size_t) (node * numFields + field)]; }
 
+    /** [any thread] One field's value, read and written whole without a lock. */
+    float load (int node, int field) const noexcept
+    {
+        float v;
+        __atomic_load (&values[(size_t) (node * numFields + field)], &v, __ATOMIC_RELAXED);
+        return v;
+    }
+    void store (int node, int field, float v) noexcept
+    {
+        __atomic_store (&values[(size_t) (node * numFields + field)], &v, __ATOMIC_RELAXED);
+    }
+
     int getSide() const noexcept { return side; }
     const EqFieldTable* getTable() const noexcept { return table; }
 

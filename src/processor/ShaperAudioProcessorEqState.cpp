@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/TreeValues.h"
+#include "params/ChangeOrigin.h"
 
 #include <cmath>
 
@@ -88,16 +89,15 @@ void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float 
         !std::isfinite (value))
         return;
     const float snapped = eqFieldTable.snap (node, field, value);
-    auto& stored = eqBanks[(size_t) side].value (node, field);
-    if (snapped == stored)
+    auto& bank = eqBanks[(size_t) side];
+    const float held = bank.load (node, field);
+    if (snapped == held)
         return;
-    stored = snapped;
-    eqDirty.store (1);
-    ensureStageEqEngine (side);
-    // Mode 2 is a link write: the partners are being set already, so the change goes no further.
-    if (mode != 2)
-        propagateEqLink (side, node, field, snapped);
-    publishEqNodeClaims (side % numStages);
+    if (mode == ChangeOrigin::linkPropagation && recordMotionOnPropagation.load() != 0)
+        recordEqNodeMotion (side, node, field, held, snapped);
+    bank.store (node, field, snapped);
+    // A link write (mode 2) pushes the target's slot lane and goes no further.
+    eqNodeChanged (side, node, field, mode);
 }
 
 void ShaperAudioProcessor::readEqNodes (const juce::ValueTree& state, bool keepEdited)
