@@ -49,7 +49,7 @@ ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (cons
 {
     int side = 0, node = 0, field = 0;
     if (id.contains ("eqNode") && eqnode::parseEqNodeParamId (id, side, node, field))
-        return { nullptr, &eqBanks[(size_t) side].value (node, field) };
+        return { &eqBanks[(size_t) side].value (node, field), nullptr };
     if (auto* raw = parameters.getRawParameterValue (id))
         return { raw, nullptr };
     const auto renamed = renamedId (legacyRename, id);
@@ -152,7 +152,7 @@ void ShaperAudioProcessor::copyStageEqNodes (int from, int to)
         return;
     for (const int offset : { 0, (int) numStages })
     {
-        eqBanks[(size_t) (to + offset)].values = eqBanks[(size_t) (from + offset)].values;
+        eqBanks[(size_t) (to + offset)].copyValuesFrom (eqBanks[(size_t) (from + offset)]);
         ensureStageEqEngine (to + offset);
     }
     eqDirty.store (1);
