@@ -32,14 +32,14 @@ EqNodeParam::~EqNodeParam()
     removeListener (this);
 }
 
-float& EqNodeParam::storedValue() const noexcept
+std::atomic<float>& EqNodeParam::storedValue() const noexcept
 {
     return bank.value (node, field);
 }
 
 float EqNodeParam::getValue() const
 {
-    return entry().range.convertTo0to1 (storedValue());
+    return entry().range.convertTo0to1 (storedValue().load (std::memory_order_relaxed));
 }
 
 void EqNodeParam::setValue (float newValue)
@@ -54,13 +54,13 @@ void EqNodeParam::setValue (float newValue)
     else
         plain = e.range.snapToLegalValue (e.range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, newValue)));
 
-    float& stored = storedValue();
-    const float old = stored;
+    auto& stored = storedValue();
+    const float old = stored.load (std::memory_order_relaxed);
 
     if (old != plain && owner != nullptr)
         owner->eqNodeMotion (side, node, field, old, plain);
 
-    stored = plain;
+    stored.store (plain, std::memory_order_relaxed);
 }
 
 float EqNodeParam::getDefaultValue() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "params/EqFieldTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -41,7 +43,7 @@ private:
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
     const EqFieldTable::Entry& entry() const noexcept { return table.entry (node, field); }
-    float& storedValue() const noexcept;
+    std::atomic<float>& storedValue() const noexcept;
 
     NodeBank& bank;
     const EqFieldTable& table;

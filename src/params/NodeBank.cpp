@@ -57,7 +57,7 @@ void NodeBank::resetToDefaults()
 
     for (int node = 0; node < numNodes; ++node)
         for (int field = 0; field < numFields; ++field)
-            value (node, field) = table->entry (node, field).defaultValue;
+            store (node, field, table->entry (node, field).defaultValue);
 }
 
 EqNodeParam* NodeBank::parameter (int node, int field)
@@ -213,6 +213,37 @@ juce::ValueTree writeEqNodes (const std::array<float, numNodeValues>& values, co
     }
 
     return tree;
+}
+
+PlainValues plainValues (const AtomicValues& values) noexcept
+{
+    PlainValues plain;
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = values[i].load (std::memory_order_relaxed);
+    return plain;
+}
+
+bool nodeAtDefaults (const AtomicValues& values, const EqFieldTable& table, int node)
+{
+    return nodeAtDefaults (plainValues (values), table, node);
+}
+
+bool allAtDefaults (const AtomicValues& values, const EqFieldTable& table)
+{
+    return allAtDefaults (plainValues (values), table);
+}
+
+void readEqNodes (AtomicValues& values, const EqFieldTable& table, const juce::ValueTree& tree)
+{
+    PlainValues plain;
+    readEqNodes (plain, table, tree);
+    for (size_t i = 0; i < plain.size(); ++i)
+        values[i].store (plain[i], std::memory_order_relaxed);
+}
+
+juce::ValueTree writeEqNodes (const AtomicValues& values, const EqFieldTable& table, int side)
+{
+    return writeEqNodes (plainValues (values), table, side);
 }
 
 } // namespace shaper::eqnode

@@ -12,6 +12,14 @@ namespace shaper::eqnode
 
 class Owner;
 
+/** The 228 field values of one side as the bank holds them: each read and written whole by any
+    thread without a lock. */
+using AtomicValues = std::array<std::atomic<float>, numNodeValues>;
+using PlainValues = std::array<float, numNodeValues>;
+
+/** A plain copy of a side's values (relaxed loads). */
+PlainValues plainValues (const AtomicValues& values) noexcept;
+
 // The 12 x 19 plain field values of one EQ side (a stage's main or pre EQ) and their parameter
 // objects, which are created together on first lookup. Each stage record holds two banks. Values
 // are written on the message thread (and by the parameters, on whatever thread sets them) and
@@ -36,8 +44,25 @@ public:
     /** [any thread] Whether the parameter objects exist. */
     bool hasParameters() const noexcept { return created.load (std::memory_order_acquire); }
 
-    float& value (int node, int field) noexcept { return values[(size_t) (node * numFields + field)]; }
-    float value (int node, int field) const noexcept { return values[(size_t) (node * numFields + field)]; }
+    std::atomic<float>& value (int node, int field) noexcept { return values[(size_t) (node * numFields + field)]; }
+    float value (int node, int field) const noexcept { return load (node, field); }
+
+    /** [any thread] One field's value, read and written whole without a lock. */
+    float load (int node, int field) const noexcept
+    {
+        return values[(size_t) (node * numFields + field)].load (std::memory_order_relaxed);
+    }
+    void store (int node, int field, float v) noexcept
+    {
+        values[(size_t) (node * numFields + field)].store (v, std::memory_order_relaxed);
+    }
+
+    /** [message thread] Every value from another bank. */
+    void copyValuesFrom (const NodeBank& other) noexcept
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i].store (other.values[i].load (std::memory_order_relaxed), std::memory_order_relaxed);
+    }
 
     int getSide() const noexcept { return side; }
     const EqFieldTable* getTable() const noexcept { return table; }
@@ -45,7 +70,7 @@ public:
     /** [any thread] Open change gestures of a node's parameters. */
     int gestureDepthOf (int node) const noexcept { return gestureDepth[(size_t) node].load(); }
 
-    std::array<float, numNodeValues> values{};
+    AtomicValues values{};
     std::array<std::atomic<int>, numNodes> gestureDepth{};
 
 private:
@@ -58,6 +83,7 @@ private:
     std::atomic<bool> created{ false };
 
     static_assert (std::atomic<int>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
 };
 
 /** The index 0-18 of a field name (exact, case-sensitive), or -1. */
@@ -76,13 +102,18 @@ bool parseEqNodeParamId (const juce::String& id, int& side, int& node, int& fiel
 /** All 19 fields of the node are at their defaults. */
 bool nodeAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table, int node);
 
+bool nodeAtDefaults (const AtomicValues& values, const EqFieldTable& table, int node);
+
 /** All 12 nodes are at their defaults. */
 bool allAtDefaults (const std::array<float, numNodeValues>& values, const EqFieldTable& table);
+bool allAtDefaults (const AtomicValues& values, const EqFieldTable& table);
 
 /** Fills the values from an "EQNODES" tree; an invalid tree gives all defaults. */
 void readEqNodes (std::array<float, numNodeValues>& values, const EqFieldTable& table, const juce::ValueTree& tree);
+void readEqNodes (AtomicValues& values, const EqFieldTable& table, const juce::ValueTree& tree);
 
 /** The "EQNODES" tree of a side's values, or an invalid tree when every value is at its default. */
 juce::ValueTree writeEqNodes (const std::array<float, numNodeValues>& values, const EqFieldTable& table, int side);
+juce::ValueTree writeEqNodes (const AtomicValues& values, const EqFieldTable& table, int side);
 
 } // namespace shaper::eqnode

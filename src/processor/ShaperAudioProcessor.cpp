@@ -30,9 +30,9 @@ namespace
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
     , parameters (*this, nullptr, "PARAMS", createLayout())
-    , eqPool (pool::eqKind(), nullptr, eqfields::makeFieldSpecs())
-    , nodePool (pool::nodeKind(), &curvePoolOwner, pool::nodeLaneDescs())
-    , segmentPool (pool::segKind(), &curvePoolOwner, pool::segmentLaneDescs())
+    , eqPool (pool::eqKind(), &eqPoolOwner, eqfields::makeFieldSpecs())
+    , nodePool (pool::nodeKind(), &nodePoolOwner, pool::nodeLaneDescs())
+    , segmentPool (pool::segKind(), &segPoolOwner, pool::segmentLaneDescs())
 {
     stageArea.assignIdentities();
     mainDisplayArea = []

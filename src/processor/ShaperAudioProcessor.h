@@ -14,6 +14,7 @@
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
 #include "params/MorphCache.h"
+#include "params/EqNodeOwner.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
@@ -69,6 +70,7 @@ struct GridWalk;
 // processBlockBypassed on the host's audio thread.
 class alignas (64) ShaperAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener,
+                                          public eqnode::Owner,
                                           private juce::Timer
 {
 public:
@@ -898,6 +900,60 @@ public:
     bool chainSignatureUnchanged (const ChainSignature& signature) const;
     int countStaleFrames (const ChainSignature& signature) const;
 
+    //==============================================================================
+    // Slot-pool claims and EQ-node change handling. Claim keys: a curve key holds (stage x 2 +
+    // layer) in bits 27-31 and the node's uid below; an EQ key holds the stage in bits 28-31, a
+    // pre-EQ bit 27 and the node index below. Message thread unless marked otherwise.
+    model::CurveModel& curveForClaim (int stage, int layer);
+    /** Assigns (and locks) the slot to the node, or releases the node's claim for a negative slot. */
+    void assignCurveSlot (bool isNodePool, int stage, int nodeIndex, int layer, int slot);
+    int curveSlotOf (bool isNodePool, int stage, int nodeIndex, int layer);
+    /** "3   C2R1 A · node 2   (locked)", "1   free". */
+    juce::String curveSlotLabel (bool isNodePool, int slot);
+    /** "C2R1 A · node 3"; "?" in place of the position when no node has the key's uid. */
+    juce::String curveClaimLabel (bool isNodePool, int key);
+    bool isCurveClaimAlive (int key);
+    void pushCurveClaimValues (bool isNodePool, int slot, int key);
+    /** [tick] Renews the lane names of curve slots whose node moved in its curve's node list. */
+    void refreshCurveSlotNodeIndexes();
+
+    static int eqKey (int side, int node) noexcept;
+    static int eqKeySide (int key) noexcept;
+    /** "C2R1 · node 3", "C1R2 pre · node 12". */
+    static juce::String eqClaimLabel (int key);
+    bool eqSlotClaim (int slot, int& side, int& node) const noexcept;
+    int eqSlotOf (int side, int node) const noexcept;
+    void assignEqSlot (int side, int node, int slot);
+    juce::String eqSlotLabel (int slot);
+    void pushEqClaimValues (int slot);
+    void pushEqNodeLane (int side, int node, int field);
+    /** [any thread] A host value for an EQ node field: skipped while the node is dragged, else
+        stored, copied to the EQ-linked stages and queued as a link change. Allocation-free. */
+    void applyHostEqValue (int side, int node, int field, float value) noexcept;
+
+    // eqnode::Owner
+    void eqNodeFieldChanged (int side, int node, int field) override;
+    void eqNodeGesture (int side, int node, int field, bool starting) override;
+    void eqNodeMotion (int side, int node, int field, float oldValue, float newValue) override;
+
+    /** [any thread] An EQ node field changed with this change-origin code. The message thread
+        does the full work (user mark, slot lane, edit mark, linked stages); other threads only
+        leave the dirty byte, the stage's pending-claims bit and the engine request. */
+    void eqNodeChanged (int side, int node, int field, int origin);
+    /** Copies one field value to the stages sharing the side's EQ link, as link copies. */
+    void propagateEqNodeEdit (int side, int node, int field, float value);
+    /** Sets the node back to its defaults (Gain, Type, Enabled first) and frees its EQ slot. */
+    void resetEqNode (int side, int node);
+    /** Morph cells holding a state (minimal until the morph cells arrive). */
+    int countMorphCells() const noexcept;
+    /** Keeps an EQ node's motion while dragged (minimal until motion capture arrives). */
+    void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
+    int getEqMotionCount() const noexcept { return eqMotionCount; }
+    bool eqEditMark (int side, int node, int field) const noexcept;
+    bool eqEditMarksAreSet() const noexcept { return eqEditMarksSet.load() != 0; }
+    void clearEqEditMarks() noexcept;
+    bool isRecordingMotionOnPropagation() const noexcept { return recordMotionOnPropagation.load() != 0; }
+
     /** [message thread] The EQ node field setter: snaps, stores, marks the EQ dirty and asks for
         the side's engine; mode 2 (a link write) does not spread the change to linked stages. */
     void setEqNodeField (int side, int node, int field, float value, int mode);
@@ -1580,34 +1636,47 @@ private:
     eqnode::EqFieldTable eqFieldTable;
     std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
 
-    // The owner of the "node" and "seg" pools: a lane's value change asks for an engine model
-    // synchronisation, which applies it to the curve. Claim labels and pushes of claim values
-    // arrive with the claim operations.
+    // The owner of one slot pool (kind 0 "eq", 1 "node", 2 "seg"): labels its claimants, pushes
+    // their values into claimed slots, takes host changes of claimed lanes back and tells the host
+    // when lane names changed. laneChanged and hostLaneValue run on the host's parameter thread.
     class PoolOwner : public pool::Owner
     {
     public:
-        explicit PoolOwner (std::atomic<std::uint8_t>& flags)
-            : changeFlags (flags)
+        PoolOwner (ShaperAudioProcessor& owningProcessor, int poolKind) noexcept
+            : processor (owningProcessor)
+            , kind (poolKind)
         {
         }
-        void laneChanged (int, int, juce::AudioProcessorParameter*) override { changeFlags.fetch_or (0x3); }
-        void hostLaneValue (int, int, float) override {}
+        void laneChanged (int slot, int lane, juce::AudioProcessorParameter* parameter) override;
+        void hostLaneValue (int key, int lane, float plainValue) override;
         juce::String claimLabel (int key) override;
-        void pushClaimValues (int, int) override {}
-        void parameterInfoChanged() override {}
-        juce::String laneNameFor (int, int, const juce::String& defaultName) override { return defaultName; }
+        void pushClaimValues (int slot, int key) override;
+        void parameterInfoChanged() override;
+        juce::String laneNameFor (int key, int lane, const juce::String& defaultName) override;
 
     private:
-        std::atomic<std::uint8_t>& changeFlags;
+        ShaperAudioProcessor& processor;
+        int kind = 0;
     };
 
+    // Claims and EQ-node change state: the lane whose gesture each EQ node field opened, the node
+    // indexes the curve slots had at the last tick, the edit marks (made here once, since the
+    // morph blend reads them) and the record-motion byte of a propagation.
+    std::array<juce::AudioProcessorParameter*, (size_t) eqnode::numSides * eqnode::numNodeValues> eqGestureLanes{};
+    std::array<std::array<int, pool::maxSlots>, 2> curveSlotNodeIndexes{};
+    std::array<std::atomic<std::uint8_t>, (size_t) eqnode::numSides * eqnode::numNodeValues> eqEditMarks{};
+    std::atomic<std::uint8_t> eqEditMarksSet{ 0 };
+    std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
+    int eqMotionCount = 0;
     std::atomic<std::uint8_t> changeFlags{ 0 };
-    PoolOwner curvePoolOwner{ changeFlags };
+    std::atomic<std::uint8_t> eqDirty{ 1 };
+    PoolOwner eqPoolOwner{ *this, 0 };
+    PoolOwner nodePoolOwner{ *this, 1 };
+    PoolOwner segPoolOwner{ *this, 2 };
     pool::SlotPool eqPool;
     pool::SlotPool nodePool;
     pool::SlotPool segmentPool;
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
-    std::atomic<std::uint8_t> eqDirty{ 1 };
     EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;
     bool legacyIdleGate = false;

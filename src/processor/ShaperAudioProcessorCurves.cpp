@@ -49,12 +49,6 @@ namespace
     }
 } // namespace
 
-juce::String ShaperAudioProcessor::PoolOwner::claimLabel (int key)
-{
-    const auto owner = ((std::uint32_t) key) >> keyLayerShift;
-    return stageDisplayName ((int) (owner / 2)) + ((owner & 1u) != 0 ? " B" : " A");
-}
-
 int ShaperAudioProcessor::nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept
 {
     const auto owner = (std::uint32_t) (stage * 2 + layer) << keyLayerShift;

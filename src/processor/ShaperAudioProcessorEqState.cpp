@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/TreeValues.h"
+#include "params/ChangeOrigin.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (cons
 {
     int side = 0, node = 0, field = 0;
     if (id.contains ("eqNode") && eqnode::parseEqNodeParamId (id, side, node, field))
-        return { nullptr, &eqBanks[(size_t) side].value (node, field) };
+        return { &eqBanks[(size_t) side].value (node, field), nullptr };
     if (auto* raw = parameters.getRawParameterValue (id))
         return { raw, nullptr };
     const auto renamed = renamedId (legacyRename, id);
@@ -88,16 +89,15 @@ void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float 
         !std::isfinite (value))
         return;
     const float snapped = eqFieldTable.snap (node, field, value);
-    auto& stored = eqBanks[(size_t) side].value (node, field);
-    if (snapped == stored)
+    auto& bank = eqBanks[(size_t) side];
+    const float held = bank.load (node, field);
+    if (snapped == held)
         return;
-    stored = snapped;
-    eqDirty.store (1);
-    ensureStageEqEngine (side);
-    // Mode 2 is a link write: the partners are being set already, so the change goes no further.
-    if (mode != 2)
-        propagateEqLink (side, node, field, snapped);
-    publishEqNodeClaims (side % numStages);
+    if (mode == ChangeOrigin::linkPropagation && recordMotionOnPropagation.load() != 0)
+        recordEqNodeMotion (side, node, field, held, snapped);
+    bank.store (node, field, snapped);
+    // A link write (mode 2) pushes the target's slot lane and goes no further.
+    eqNodeChanged (side, node, field, mode);
 }
 
 void ShaperAudioProcessor::readEqNodes (const juce::ValueTree& state, bool keepEdited)
@@ -152,7 +152,7 @@ void ShaperAudioProcessor::copyStageEqNodes (int from, int to)
         return;
     for (const int offset : { 0, (int) numStages })
     {
-        eqBanks[(size_t) (to + offset)].values = eqBanks[(size_t) (from + offset)].values;
+        eqBanks[(size_t) (to + offset)].copyValuesFrom (eqBanks[(size_t) (from + offset)]);
         ensureStageEqEngine (to + offset);
     }
     eqDirty.store (1);

@@ -71,7 +71,7 @@ void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int 
     if (group == eqGroup)
     {
         for (int side : { 0, (int) numStages })
-            eqBanks[(size_t) (targetStage + side)].values = eqBanks[(size_t) (sourceStage + side)].values;
+            eqBanks[(size_t) (targetStage + side)].copyValuesFrom (eqBanks[(size_t) (sourceStage + side)]);
         ensureStageEqEngine (targetStage);
         ensureStageEqEngine (targetStage + numStages);
         eqDirty.store (1);

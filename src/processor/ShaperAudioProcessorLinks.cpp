@@ -26,19 +26,6 @@ namespace
         return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
     }
 
-    // EQ node values are plain floats that several threads may write (host automation through a
-    // link, the message thread's sync); relaxed atomic access keeps each read and write whole.
-    float loadField (const float& field) noexcept
-    {
-        float value;
-        __atomic_load (&field, &value, __ATOMIC_RELAXED);
-        return value;
-    }
-
-    void storeField (float& field, float value) noexcept
-    {
-        __atomic_store (&field, &value, __ATOMIC_RELAXED);
-    }
 } // namespace
 
 //==============================================================================
@@ -206,11 +193,11 @@ void ShaperAudioProcessor::propagateEqLink (int side, int node, int field, float
             !linkTables.propagatesAt (eqGroup, partner, slot))
             continue;
         const int targetSide = preEq ? partner + numStages : partner;
-        auto& stored = eqBanks[(size_t) targetSide].value (node, field);
-        const float held = loadField (stored);
+        auto& bank = eqBanks[(size_t) targetSide];
+        const float held = bank.load (node, field);
         if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
             continue;
-        storeField (stored, snapped);
+        bank.store (node, field, snapped);
         eqDirty.store (1);
         pendingClaimsMask.fetch_or (1u << partner);
         ensureStageEqEngine (targetSide);

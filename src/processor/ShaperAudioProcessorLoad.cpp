@@ -213,8 +213,11 @@ void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
         eqnode::readEqNodes (loaded, eqFieldTable, bySide[(size_t) side]);
         auto& values = eqBanks[(size_t) side].values;
         for (std::size_t i = 0; i < loaded.size(); ++i)
-            if (std::memcmp (&values[i], &loaded[i], sizeof (float)) != 0)
-                values[i] = loaded[i];
+        {
+            const float held = values[i].load (std::memory_order_relaxed);
+            if (std::memcmp (&held, &loaded[i], sizeof (float)) != 0)
+                values[i].store (loaded[i], std::memory_order_relaxed);
+        }
     }
     eqDirty.store (1);
 }

@@ -128,8 +128,7 @@ void ShaperAudioProcessor::configureParameters()
     for (int stage = 0; stage < numStages; ++stage)
         for (int side : { stage, stage + numStages })
         {
-            // The owner of EQ-node changes arrives with the EQ-node change handling.
-            eqBanks[(size_t) side].bind (&eqFieldTable, nullptr, side);
+            eqBanks[(size_t) side].bind (&eqFieldTable, this, side);
             eqBanks[(size_t) side].resetToDefaults();
         }
 

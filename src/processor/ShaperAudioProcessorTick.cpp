@@ -34,6 +34,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
     syncSlotPoolNodes();
+    refreshCurveSlotNodeIndexes();
     applyPendingOversamplerBuilds();
     oversamplingManager.serveRequest();
 

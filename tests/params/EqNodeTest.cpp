@@ -219,7 +219,7 @@ namespace
 
         std::array<float, numNodeValues> read{};
         readEqNodes (read, table, tree);
-        EXPECT_EQ (read, bank.values);
+        EXPECT_EQ (read, plainValues (bank.values));
 
         juce::ValueTree odd ("EQNODES");
         auto child = [&] (const juce::var& i, const char* field, const juce::var& value, const char* childType = "N")

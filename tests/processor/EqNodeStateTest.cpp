@@ -88,8 +88,8 @@ namespace
     {
         EXPECT_NE (dynamic_cast<eqnode::EqNodeParam*> (processor->findParameter ("c2r1_eqNode3Freq")), nullptr);
         const auto raw = processor->findRawParameterValue ("c2r1_pre_eqNode12Weight");
-        ASSERT_NE (raw.plainValue, nullptr);
-        EXPECT_EQ (raw.plainValue, &bank (c2r1 + numStages).value (11, 18));
+        ASSERT_NE (raw.atomicValue, nullptr);
+        EXPECT_EQ (raw.atomicValue, &bank (c2r1 + numStages).value (11, 18));
 
         struct Case
         {

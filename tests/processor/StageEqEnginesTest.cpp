@@ -40,6 +40,17 @@ namespace
             }
         }
 
+        /** The same bell written straight into the side's values, as a change arriving off the
+            message thread leaves it: no engine is made for it here. */
+        void storeBellOn (int side, int node = 0, float hz = 440.0f)
+        {
+            auto& bank = processor->eqNodeBank (side);
+            for (auto [field, value] :
+                 { std::pair{ eqfield::type, 0.0f }, std::pair{ eqfield::freq, hz }, std::pair{ eqfield::q, 1.0f },
+                   std::pair{ eqfield::gain, 12.0f }, std::pair{ eqfield::enabled, 1.0f } })
+                bank.store (node, field, value);
+        }
+
         /** The gain in dB of a 440 Hz sine of peak 0.1 over `blocks` blocks after `settle`. */
         float sineGainDb (int settle, int blocks)
         {
@@ -144,15 +155,16 @@ namespace
             prepare (rate, block);
             EXPECT_NEAR (sineGainDb (4, 4), 0.0f, 0.01f) << "no EQ yet";
 
-            switchBellOn (c.side);
             if (c.fromMessageThread)
             {
+                switchBellOn (c.side);
                 processor->ensureStageEqEngine (c.side);
                 EXPECT_TRUE (processor->hasStageEqEngine (c.side)) << "made at once";
             }
             else
             {
                 // The refresh an EQ change asks for; the block finds no engine and asks for one.
+                storeBellOn (c.side);
                 processor->getKernelState().eqRefreshPending.store (1);
                 EXPECT_NEAR (sineGainDb (0, 1), 0.0f, 0.01f);
                 EXPECT_FALSE (processor->hasStageEqEngine (c.side));

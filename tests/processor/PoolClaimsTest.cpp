@@ -1,0 +1,240 @@
+#include "CurveEditFixture.h"
+
+namespace shaper::test
+{
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int layerB = 1;
+    constexpr int gainField = 0;
+
+    int stageNamed (const char* label)
+    {
+        for (int stage = 0; stage < numStages; ++stage)
+            if (stageLabel (stage) == label)
+                return stage;
+        return -1;
+    }
+
+    juce::String utf8 (const char* text)
+    {
+        return juce::String (juce::CharPointer_UTF8 (text));
+    }
+
+    // Counts the host-display updates that carry the parameter-info flag.
+    struct InfoCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.parameterInfoChanged)
+                ++changes;
+        }
+        int changes = 0;
+    };
+
+    // Records the gestures one slot's lanes see, in order: +lane for a begin, -(lane + 1) for an end.
+    struct GestureLog : juce::AudioProcessorParameter::Listener
+    {
+        GestureLog (pool::SlotPool& slotPool, int slotIndex)
+        {
+            for (int lane = 0; lane < slotPool.laneCount(); ++lane)
+                if (auto* p = slotPool.laneParameter (slotIndex, lane))
+                {
+                    p->addListener (this);
+                    lanes.push_back (p);
+                }
+        }
+        ~GestureLog() override
+        {
+            for (auto* p : lanes)
+                p->removeListener (this);
+        }
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int index, bool starting) override
+        {
+            for (size_t lane = 0; lane < lanes.size(); ++lane)
+                if (lanes[lane]->getParameterIndex() == index)
+                    events.push_back (starting ? (int) lane : -((int) lane + 1));
+        }
+        int begins() const
+        {
+            return (int) std::count_if (events.begin(), events.end(), [] (int e) { return e >= 0; });
+        }
+        std::vector<juce::AudioProcessorParameter*> lanes;
+        std::vector<int> events;
+    };
+
+    using PoolClaims = CurveEditFixture;
+
+    TEST_F (PoolClaims, KeysCarryStageLayerAndSide)
+    {
+        const int key = ShaperAudioProcessor::nodeClaimKey (11, layerB, 5);
+        EXPECT_EQ ((std::uint32_t) key, 0xB8000005u);
+        EXPECT_EQ ((std::uint32_t) key >> 28, 11u);
+        EXPECT_EQ (((std::uint32_t) key >> 27) & 1u, 1u);
+
+        struct Case
+        {
+            int side, node;
+            std::uint32_t key;
+        };
+        for (const auto& c :
+             { Case{ 12, 11, 0x0800000Bu }, Case{ 0, 0, 0u }, Case{ 11, 3, 0xB0000003u }, Case{ 23, 11, 0xB800000Bu } })
+        {
+            const int eqKey = ShaperAudioProcessor::eqKey (c.side, c.node);
+            EXPECT_EQ ((std::uint32_t) eqKey, c.key) << c.side;
+            EXPECT_EQ (ShaperAudioProcessor::eqKeySide (eqKey), c.side);
+        }
+    }
+
+    TEST_F (PoolClaims, LabelsNameStageLayerAndPosition)
+    {
+        const int c1r2 = stageNamed ("C1R2");
+        const int c4r3 = stageNamed ("C4R3");
+        ASSERT_GE (c1r2, 0);
+        ASSERT_GE (c4r3, 0);
+        threeNodes (0, layerA, 0.2f, 0.3f);
+        processor->assignCurveSlot (true, 0, 1, layerA, 2);
+
+        struct Case
+        {
+            juce::String label, expected;
+        };
+        const Case cases[] = {
+            { ShaperAudioProcessor::eqClaimLabel (ShaperAudioProcessor::eqKey (0, 2)), utf8 ("C2R1 \xc2\xb7 node 3") },
+            { ShaperAudioProcessor::eqClaimLabel (ShaperAudioProcessor::eqKey (c1r2 + numStages, 11)),
+              utf8 ("C1R2 pre \xc2\xb7 node 12") },
+            { processor->curveSlotLabel (true, 2), utf8 ("3   C2R1 A \xc2\xb7 node 2   (locked)") },
+            { processor->curveSlotLabel (true, 0), "1   free" },
+            { processor->curveClaimLabel (false, ShaperAudioProcessor::nodeClaimKey (c4r3, layerB, 777)),
+              utf8 ("C4R3 B \xc2\xb7 seg ?") },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (c.label, c.expected);
+
+        processor->assignEqSlot (c1r2 + numStages, 11, 4);
+        EXPECT_EQ (processor->eqSlotLabel (4), utf8 ("5   C1R2 pre \xc2\xb7 node 12   (locked)"));
+        int side = -1, node = -1;
+        EXPECT_TRUE (processor->eqSlotClaim (4, side, node));
+        EXPECT_EQ (side, c1r2 + numStages);
+        EXPECT_EQ (node, 11);
+        EXPECT_FALSE (processor->eqSlotClaim (3, side, node)) << "a free slot";
+        EXPECT_FALSE (processor->eqSlotClaim (16, side, node));
+    }
+
+    TEST_F (PoolClaims, EditorLabelFollowsTheNodeWhileTheHostTitleStays)
+    {
+        threeNodes (0, layerA, -0.2f, 0.3f);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_EQ (curve (0, layerA).insertNode (0.5f, 0.1f), 2);
+            curve (0, layerA).ensureNodeUids();
+        }
+        processor->assignCurveSlot (true, 0, 2, layerA, 0);
+        EXPECT_EQ (processor->curveSlotOf (true, 0, 2, layerA), 0);
+        EXPECT_EQ (processor->curveSlotOf (true, 0, 9, layerA), -1);
+        processor->refreshCurveSlotNodeIndexes();
+        const auto title = processor->getNodePool().slotTitle (0);
+        EXPECT_TRUE (title.contains ("node 3")) << title;
+
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_EQ (curve (0, layerA).insertNode (0.1f, 0.0f), 2);
+            curve (0, layerA).ensureNodeUids();
+        }
+        processor->refreshCurveSlotNodeIndexes();
+        EXPECT_TRUE (processor->curveSlotLabel (true, 0).contains ("node 4"));
+        EXPECT_EQ (processor->getNodePool().slotTitle (0), title);
+
+        const int key = processor->getNodePool().keyOf (0);
+        EXPECT_TRUE (processor->isCurveClaimAlive (key));
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            curve (0, layerA).removeNode (3);
+        }
+        processor->refreshCurveSlotNodeIndexes();
+        EXPECT_TRUE (processor->curveSlotLabel (true, 0).endsWith ("node ?   (locked)"))
+            << processor->curveSlotLabel (true, 0);
+        EXPECT_EQ (processor->getNodePool().slotTitle (0), title);
+        EXPECT_FALSE (processor->isCurveClaimAlive (key));
+        processor->getNodePool().dropStaleNodeClaims (
+            [this] (int stage, int layer, std::uint32_t uid)
+            { return processor->isCurveClaimAlive (ShaperAudioProcessor::nodeClaimKey (stage, layer, uid)); });
+        EXPECT_EQ (processor->getNodePool().keyOf (0), pool::noClaim);
+    }
+
+    TEST_F (PoolClaims, AHostNodeLaneChangeOnlyMarksTheStageAndRaisesTheCurveBits)
+    {
+        threeNodes (0, layerA, 0.2f, 0.3f);
+        processor->assignCurveSlot (true, 0, 1, layerA, 0);
+        const auto before = curve (0, layerA).nodes[1];
+        processor->stageEditState (0).userEdited = false;
+        processor->clearChangeFlags();
+        setLane (processor->getNodePool(), 0, 1, 0.9f);
+        EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
+        EXPECT_TRUE (processor->stageEditState (0).userEdited);
+        EXPECT_EQ (curve (0, layerA).nodes[1].y, before.y) << "the lane readers move the node";
+    }
+
+    TEST_F (PoolClaims, AClaimRelabelsThePoolAndTellsTheHostOnce)
+    {
+        InfoCounter counter;
+        processor->addListener (&counter);
+        processor->assignEqSlot (3, 4, 6);
+        processor->removeListener (&counter);
+        EXPECT_EQ (counter.changes, 1);
+        EXPECT_TRUE (processor->getEqPool().slotTitle (6).endsWith (
+            ShaperAudioProcessor::eqClaimLabel (processor->getEqPool().keyOf (6))))
+            << processor->getEqPool().slotTitle (6);
+        EXPECT_EQ (processor->eqSlotOf (3, 4), 6);
+        processor->assignEqSlot (3, 4, -1);
+        EXPECT_EQ (processor->eqSlotOf (3, 4), -1);
+    }
+
+    TEST_F (PoolClaims, AClaimedNodeGetsOneLaneGestureANewSlotPulsesEveryLane)
+    {
+        auto& eqPool = processor->getEqPool();
+        processor->assignEqSlot (0, 1, 0);
+        auto* held = processor->eqNodeBank (0).parameter (1, gainField);
+        ASSERT_NE (held, nullptr);
+        {
+            GestureLog log (eqPool, 0);
+            held->beginChangeGesture();
+            EXPECT_EQ (log.events, std::vector<int> ({ gainField }));
+            held->endChangeGesture();
+            EXPECT_EQ (log.events, std::vector<int> ({ gainField, -(gainField + 1) }));
+        }
+
+        const int fresh = 1; // the first free slot
+        ASSERT_EQ (eqPool.keyOf (fresh), pool::noClaim);
+        GestureLog log (eqPool, fresh);
+        auto* other = processor->eqNodeBank (0).parameter (2, 1);
+        other->beginChangeGesture();
+        ASSERT_EQ (processor->eqSlotOf (0, 2), fresh);
+        EXPECT_EQ (log.begins(), eqPool.laneCount() + 1);
+        EXPECT_EQ (log.events.back(), 1) << "the drag's own lane stays open";
+        other->endChangeGesture();
+        EXPECT_EQ (log.events.back(), -2);
+    }
+
+    TEST_F (PoolClaims, AHostEqLaneChangeDuringTheDragIsDroppedAndAppliesAfterIt)
+    {
+        auto& eqPool = processor->getEqPool();
+        auto& bank = processor->eqNodeBank (0);
+        processor->assignEqSlot (0, 1, 0);
+        const float start = bank.load (1, gainField);
+        auto* dragged = bank.parameter (1, gainField);
+        dragged->beginChangeGesture();
+        setLane (eqPool, 0, gainField, 7.0f);
+        EXPECT_EQ (bank.load (1, gainField), start);
+        dragged->endChangeGesture();
+        EXPECT_EQ (bank.load (1, gainField), start) << "not applied later";
+        processor->clearEqDirtyForTesting();
+        setLane (eqPool, 0, gainField, -5.0f);
+        EXPECT_NEAR (bank.load (1, gainField), -5.0f, 0.05f);
+        EXPECT_TRUE (processor->isEqDirty());
+    }
+
+} // namespace
+} // namespace shaper::test
