@@ -1091,6 +1091,10 @@ public:
     std::array<FrameMorphKey, numStages> frameMorphKeys{};
     std::array<FrameGridCache, numStages> frameGridCaches;
     std::array<wt::StageSource, numStages> stageSources;
+    // Wavetable cell operations (ShaperAudioProcessorWavetables.cpp).
+    /** [message thread] Marks the stage's layer A dirty, publishes the curves, refreshes the grid
+        cells and, for a non-empty name, commits one undo step. */
+    void finishWavetableCellEdit (int stage, const juce::String& stepName);
     /** Detached curves waiting for the tick to destroy them on the message thread. */
     std::array<std::array<std::unique_ptr<model::CurveModel>, retiredSlotsPerStage>, numStages> retiredCurves;
     /** Told (curve, stage) just before a detached curve is destroyed; may be empty. */
