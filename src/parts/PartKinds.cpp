@@ -1,5 +1,6 @@
 #include "parts/PartKinds.h"
 
+#include "parts/PadApply.h"
 #include "parts/PadParts.h"
 #include "parts/PadPayload.h"
 
@@ -23,7 +24,7 @@ const PartKind kindsTable[kindCount] = {
       "replaces the target stage's TAME routing and writes those algorithms' values on the edited layer "
       "(displaced ones go to identity)",
       "the four warp pads' routing, curve, symmetry scalars, EQ, dynamics, gains, the other layer", captureTame,
-      nullptr, 0, nullptr },
+      applyTame, 0, nullptr },
     { stage, "stage", "Stage",
       "every parameter of the stage (both curve layers, warps, TAME, EQ, dynamics, gains) except the node/segment "
       "lanes (rewritten from the curves), plus the stage's four pads' and TAME pad's routing",
@@ -38,14 +39,14 @@ const PartKind kindsTable[kindCount] = {
       "the other pads and every instance on them (an algorithm another pad also holds is another instance and "
       "keeps its own value), algorithms on no pad of the part, curve, TAME (unless TAME is the target: its "
       "LOAD's \"..\" row), segments, other stages",
-      captureWarpPad, nullptr, 0, nullptr },
+      captureWarpPad, applyWarpPad, 0, nullptr },
     { warpBank, "warpBank", "Warp bank",
       "the four bottom pads' routing + the values of every instance on them, by routing id and rank name",
       "replaces the ticked pads' routing on the target stage with NEW instances (fresh uids) carrying those "
       "values on the target stage and layer; rebakes over SMOOTH when the order changed",
       "curve, TAME, segments, other stages, the bender and TAME lanes' routing; algorithms on none of the four "
       "pads keep their values",
-      captureWarpBank, nullptr, warpPad, extractBankPad },
+      captureWarpBank, applyWarpBank, warpPad, extractBankPad },
 };
 
 const PartKind* allKinds (int& count)
