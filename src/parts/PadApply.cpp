@@ -194,6 +194,19 @@ void collectDisplacedDefaults (ShaperAudioProcessor& processor, int stage, const
     }
 }
 
+int findOpValueSlot (const model::CurveModel& curve, std::uint32_t uid, const juce::String& algoId)
+{
+    if (uid != 0)
+        return curve.opSlotIndex (uid);
+    if (curve.chain == nullptr)
+        return -1;
+    const auto limit = juce::jmin (static_cast<size_t> (curve.opSlotCount), curve.chain->ops.size());
+    for (size_t i = 0; i < limit; ++i)
+        if (curve.chain->ops[i].hasAlgoId (algoId.toRawUTF8()))
+            return static_cast<int> (i);
+    return -1;
+}
+
 bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<ControlWrite>& writes)
 {
     const int curveLayer = layer == 1 ? 1 : 0;
@@ -203,21 +216,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
     {
         if (write.control < 0 || write.control > 7)
             continue;
-        int slotIndex = -1;
-        if (write.uid != 0)
-        {
-            slotIndex = curve.opSlotIndex (write.uid);
-        }
-        else if (curve.chain != nullptr)
-        {
-            const auto limit = juce::jmin (static_cast<size_t> (curve.opSlotCount), curve.chain->ops.size());
-            for (size_t i = 0; i < limit; ++i)
-                if (curve.chain->ops[i].hasAlgoId (write.algoId.toRawUTF8()))
-                {
-                    slotIndex = static_cast<int> (i);
-                    break;
-                }
-        }
+        const int slotIndex = findOpValueSlot (curve, write.uid, write.algoId);
         if (slotIndex < 0 || slotIndex >= curve.opSlotCount)
             continue;
 

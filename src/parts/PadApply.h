@@ -11,6 +11,11 @@ namespace shaper::algo
 struct AlgoDesc;
 } // namespace shaper::algo
 
+namespace shaper::model
+{
+class CurveModel;
+} // namespace shaper::model
+
 namespace shaper::parts
 {
 
@@ -59,6 +64,10 @@ void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, co
 /** Defaults for the algorithms the picks displaced that no routing of the stage holds now. */
 void collectDisplacedDefaults (ShaperAudioProcessor& processor, int stage, const juce::Array<slot::Slot>& before,
                                const juce::Array<PadPick>& picks, juce::Array<ControlWrite>& out);
+
+/** The op value slot of a write's target in the curve: by uid when nonzero, else the slot of the
+    first op (among the first min(slot count, chain length)) with the algorithm id; -1 none. */
+int findOpValueSlot (const model::CurveModel& curve, std::uint32_t uid, const juce::String& algoId);
 
 /** Writes the values on the layer, re-maps the stage's pad lanes and commits the layer when a
     value changed; returns true. */
