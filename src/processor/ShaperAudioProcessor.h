@@ -944,8 +944,6 @@ public:
     void propagateEqNodeEdit (int side, int node, int field, float value);
     /** Sets the node back to its defaults (Gain, Type, Enabled first) and frees its EQ slot. */
     void resetEqNode (int side, int node);
-    /** Morph cells holding a state (minimal until the morph cells arrive). */
-    int countMorphCells() const noexcept;
     /** Keeps an EQ node's motion while dragged (minimal until motion capture arrives). */
     void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
     int getEqMotionCount() const noexcept { return eqMotionCount; }

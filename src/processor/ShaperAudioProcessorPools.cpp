@@ -493,14 +493,6 @@ void ShaperAudioProcessor::resetEqNode (int side, int node)
     eqPool.release (eqKey (side, node));
 }
 
-int ShaperAudioProcessor::countMorphCells() const noexcept
-{
-    int count = 0;
-    for (const auto held : morphCells.hasState)
-        count += held != 0 ? 1 : 0;
-    return count;
-}
-
 void ShaperAudioProcessor::recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue)
 {
     juce::ignoreUnused (side, node, field, oldValue, newValue);
