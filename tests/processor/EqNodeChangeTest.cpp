@@ -62,8 +62,8 @@ namespace
         }
         void fillCells (int count)
         {
-            for (int cell = 0; cell < count; ++cell)
-                processor->morphCells.hasState[(size_t) cell] = 1;
+            for (int cell = 0; cell < (int) processor->morphCellBlobs.filled.size(); ++cell)
+                processor->morphCellBlobs.filled[(size_t) cell] = cell < count;
         }
         void renderOneBlock()
         {
