@@ -14,6 +14,7 @@
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
 #include "params/MorphCache.h"
+#include "params/EqNodeMorph.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
 #include "params/ParameterDefaults.h"
@@ -1362,6 +1363,31 @@ public:
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
 
+    // EQ nodes in morph cells: each prepared cell's flat EQ-node tables travel in the cell set
+    // (cellFloats: 5472 values, cellBytes: 24 has-nodes bytes); the blend writes the live banks.
+    /** [message thread, under the edit lock] Reads every filled cell's EQ nodes into its prepared
+        tables and clears the edit marks. */
+    void prepareMorphCellEqNodes();
+    /** [the morph blend's claim holder] Blends the EQ nodes of the count cells into the live banks;
+        on the audio thread without allocation (claims re-sent by the next message-thread flush). */
+    void blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count, bool force,
+                       bool onAudioThread) noexcept;
+    /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
+    void flushMorphedEqClaims();
+    /** [any thread] Clears the EQ-node edit marks. */
+    void clearEqEditMarks() noexcept { eqNodeMorph.clearMarks(); }
+    const eqnode::EqNodeMorph& getEqNodeMorph() const noexcept { return eqNodeMorph; }
+    /** The setEqNodeField mode of the morph blend's writes: no link copy, no edit mark. */
+    static constexpr int morphEqWriteMode = 6;
+    /** The setEqNodeField mode of a user's edit: marks the field while two or more cells are filled. */
+    static constexpr int userEqWriteMode = 0;
+
+private:
+    eqnode::EqNodeMorph eqNodeMorph;
+    /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
+    std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 

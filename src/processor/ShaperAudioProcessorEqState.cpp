@@ -94,8 +94,12 @@ void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float 
     stored = snapped;
     eqDirty.store (1);
     ensureStageEqEngine (side);
-    // Mode 2 is a link write: the partners are being set already, so the change goes no further.
-    if (mode != 2)
+    // A hand edit while several cells are filled is kept out of later morph blends.
+    if (mode == userEqWriteMode && countMorphCells() > 1)
+        eqNodeMorph.markEdited (side, node, field);
+    // Mode 2 is a link write: the partners are being set already, so the change goes no further;
+    // a morph write is each stage's own blend.
+    if (mode != 2 && mode != morphEqWriteMode)
         propagateEqLink (side, node, field, snapped);
     publishEqNodeClaims (side % numStages);
 }
