@@ -134,6 +134,7 @@ namespace
         makeCell (1, true);
         at (0, 3, enabled) = 0.0f;
         at (0, 3, freq) = 200.0f;
+        at (0, 3, gain) = -9.0f; // an off node's gain plays no part
         at (1, 3, enabled) = 1.0f;
         at (1, 3, gain) = 12.0f;
         at (1, 3, freq) = 4000.0f;
