@@ -153,5 +153,34 @@ namespace
         EXPECT_FLOAT_EQ (live (middleSide, 0, gain), processor->getEqFieldTable().snap (0, gain, 12.0f));
     }
 
+    // Without any test shortcut: cells stored, the tick prepares and publishes them, and the
+    // rendering thread's engine steps blend the EQ nodes at the host-automated position.
+    TEST_F (EqNodeMorphProcessorTest, TheTickPreparesStoredCellsForTheRenderedBlend)
+    {
+        processor->setEqNodeField (middleSide, 0, gain, -6.0f, 1);
+        fillCell (0, {});
+        processor->setEqNodeField (middleSide, 0, gain, 12.0f, 1);
+        fillCell (3, {});
+        prepare (48000.0, 480);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
+        std::thread render (
+            [&]
+            {
+                processor->audioThreadId.store (currentThreadIdentity());
+                juce::AudioBuffer<float> buffer (4, 480);
+                for (int block = 0; block < 8; ++block)
+                {
+                    buffer.clear();
+                    processor->processBlock (buffer, midi);
+                }
+                processor->audioThreadId.store (noThread);
+            });
+        render.join();
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        const float t0 = unit (0, gain, -6.0f), t1 = unit (0, gain, 12.0f);
+        EXPECT_NEAR (live (middleSide, 0, gain), plainAt (0, gain, t0 + (t1 - t0) / 3.0f), 1.0e-4f);
+    }
+
 } // namespace
 } // namespace shaper::test
