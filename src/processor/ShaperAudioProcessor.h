@@ -11,6 +11,7 @@
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
 #include "params/EqFieldTable.h"
+#include "params/EqNodeMorph.h"
 #include "params/EqNodeOwner.h"
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
@@ -948,8 +949,7 @@ public:
     void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
     int getEqMotionCount() const noexcept { return eqMotionCount; }
     bool eqEditMark (int side, int node, int field) const noexcept;
-    bool eqEditMarksAreSet() const noexcept { return eqEditMarksSet.load() != 0; }
-    void clearEqEditMarks() noexcept;
+    bool eqEditMarksAreSet() const noexcept { return eqNodeMorph.marksSet(); }
     bool isRecordingMotionOnPropagation() const noexcept { return recordMotionOnPropagation.load() != 0; }
 
     /** [message thread] The EQ node field setter: snaps, stores, marks the EQ dirty and asks for
@@ -1420,6 +1420,31 @@ public:
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
 
+    // EQ nodes in morph cells: each prepared cell's flat EQ-node tables travel in the cell set
+    // (cellFloats: 5472 values, cellBytes: 24 has-nodes bytes); the blend writes the live banks.
+    /** [message thread, under the edit lock] Reads every filled cell's EQ nodes into its prepared
+        tables and clears the edit marks. */
+    void prepareMorphCellEqNodes();
+    /** [the morph blend's claim holder] Blends the EQ nodes of the count cells into the live banks;
+        on the audio thread without allocation (claims re-sent by the next message-thread flush). */
+    void blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count, bool force,
+                       bool onAudioThread) noexcept;
+    /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
+    void flushMorphedEqClaims();
+    /** [any thread] Clears the EQ-node edit marks. */
+    void clearEqEditMarks() noexcept { eqNodeMorph.clearMarks(); }
+    const eqnode::EqNodeMorph& getEqNodeMorph() const noexcept { return eqNodeMorph; }
+    /** The setEqNodeField mode of the morph blend's writes: no link copy, no edit mark. */
+    static constexpr int morphEqWriteMode = 6;
+    /** The setEqNodeField mode of a user's edit: marks the field while two or more cells are filled. */
+    static constexpr int userEqWriteMode = 0;
+
+private:
+    eqnode::EqNodeMorph eqNodeMorph;
+    /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
+    std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
+
+public:
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -1662,12 +1687,10 @@ private:
     };
 
     // Claims and EQ-node change state: the lane whose gesture each EQ node field opened, the node
-    // indexes the curve slots had at the last tick, the edit marks (made here once, since the
-    // morph blend reads them) and the record-motion byte of a propagation.
+    // indexes the curve slots had at the last tick and the record-motion byte of a propagation (the
+    // edit marks live in eqNodeMorph, made once at construction, since the morph blend reads them).
     std::array<juce::AudioProcessorParameter*, (size_t) eqnode::numSides * eqnode::numNodeValues> eqGestureLanes{};
     std::array<std::array<int, pool::maxSlots>, 2> curveSlotNodeIndexes{};
-    std::array<std::atomic<std::uint8_t>, (size_t) eqnode::numSides * eqnode::numNodeValues> eqEditMarks{};
-    std::atomic<std::uint8_t> eqEditMarksSet{ 0 };
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     int eqMotionCount = 0;
     std::atomic<std::uint8_t> changeFlags{ 0 };

@@ -217,6 +217,7 @@ void ShaperAudioProcessor::prepareMorphCells()
             cells.presenceUnion |= cells.presence[(size_t) cell];
 
     prepareMissingStageRouting();
+    prepareMorphCellEqNodes();
 }
 
 void ShaperAudioProcessor::prepareMissingStageRouting()
@@ -343,6 +344,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
             blend.primed = false;
             blend.curveCount = -1;
             blend.eqNodeCount = -1;
+            eqNodeMorph.forgetLastBlend();
             blend.active = false;
         }
         return true;
@@ -357,6 +359,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
         blend.generation = set->cellsRevision;
         blend.primed = false;
         blend.eqNodeCount = -1;
+        eqNodeMorph.invalidate();
     }
     blend.active = true;
 
@@ -390,6 +393,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
     }
 
     blendMorphRows (*set, n, cells, weights);
+    blendEqNodes (*set, cells.data(), weights.data(), n, !blend.primed, onAudioThread);
     blend.primed = true;
 
     if (newStages != 0)
@@ -546,6 +550,8 @@ void ShaperAudioProcessor::flushMorphedParameters()
         for (int stage = 0; stage < numStages; ++stage)
             if ((shown & (1u << stage)) != 0)
                 stageArea.stage (stage).cellExists = true;
+
+    flushMorphedEqClaims();
 
     const auto& rows = morphRowTemplate;
     for (int i = 0; i < (int) rows.size(); ++i)

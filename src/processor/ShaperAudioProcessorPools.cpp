@@ -445,8 +445,7 @@ void ShaperAudioProcessor::eqNodeChanged (int side, int node, int field, int ori
         return;
     if (origin == ChangeOrigin::userEdit && countMorphCells() > 1)
     {
-        eqEditMarks[valueIndex (side, node, field)].store (1);
-        eqEditMarksSet.store (1);
+        eqNodeMorph.markEdited (side, node, field);
     }
 
     if (!linkState.anyActive())
@@ -501,14 +500,7 @@ void ShaperAudioProcessor::recordEqNodeMotion (int side, int node, int field, fl
 
 bool ShaperAudioProcessor::eqEditMark (int side, int node, int field) const noexcept
 {
-    return validSide (side) && validNodeField (node, field) && eqEditMarks[valueIndex (side, node, field)].load() != 0;
-}
-
-void ShaperAudioProcessor::clearEqEditMarks() noexcept
-{
-    for (auto& mark : eqEditMarks)
-        mark.store (0);
-    eqEditMarksSet.store (0);
+    return validSide (side) && validNodeField (node, field) && eqNodeMorph.isMarked (side, node, field);
 }
 
 } // namespace shaper

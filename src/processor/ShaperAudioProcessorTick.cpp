@@ -29,7 +29,12 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
+    // Changed cells get their blend rows, EQ-node tables and curve sets before the set goes out;
+    // what the audio side blended reaches the host parameters and the EQ slot lanes.
+    if (morph.cellsChanged || morphCellsChangedByLoad)
+        buildMorphCellTables();
     publishMorphCells();
+    flushMorphedParameters();
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
