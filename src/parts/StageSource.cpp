@@ -178,6 +178,7 @@ void StageSource::reset()
     sk = 45.0f;
     pick = SourcePick{};
     name = {};
+    notKept = false;
 }
 
 juce::String frameMapText (const FrameMap& map)
@@ -259,6 +260,7 @@ bool readSource (const juce::ValueTree& tree, const SourcePtr& pinned, StageSour
 StageSourceInfo sourceInfoOf (const StageSource& kept, const CellFingerprints& saved)
 {
     StageSourceInfo info;
+    info.notKept = kept.notKept;
     if (!kept.hasSource())
         return info;
     const auto& source = *kept.source;

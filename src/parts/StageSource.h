@@ -68,6 +68,8 @@ public:
     float sk = 45.0f;
     SourcePick pick;
     juce::String name;
+    /** The last import's source was refused by the session limit. */
+    bool notKept = false;
 };
 
 /** The summary of a stage's kept source that the frame-grid views receive. */
@@ -80,6 +82,7 @@ struct StageSourceInfo
     };
 
     bool present = false;
+    bool notKept = false;
     std::uint64_t fingerprint = 0;
     std::int32_t frames = 0;
     std::int32_t frameSize = 0;

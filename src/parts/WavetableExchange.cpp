@@ -206,10 +206,12 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
     else if (wholeGrid)
     {
         kept.reset();
+        kept.notKept = report.notKept;
     }
     else
     {
         kept.frameMap[(size_t) request.targetCell] = {};
+        kept.notKept = report.notKept;
     }
 
     for (int cell = 0; cell < frameMapCells; ++cell)

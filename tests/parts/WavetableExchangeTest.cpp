@@ -6,6 +6,7 @@
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace shaper::test
 {
@@ -200,6 +201,72 @@ namespace
         {
             EXPECT_EQ (layer().frameTable (cell)[0], -slopes[cell]) << cell;
         }
+    }
+
+    /** A float mono file of the given frames of 2048 samples, with exact metadata when asked. */
+    WavBytes floatFile (const std::vector<float>& samples, bool exact)
+    {
+        WavBytes data;
+        for (const float value : samples)
+            data.f32 (value);
+        WavBytes chunks;
+        chunks.chunk ("fmt ", WavBytes::format (3, 1, 32));
+        const int frames = (int) samples.size() / frameSize;
+        if (exact)
+            chunks.chunk ("ZMRA", WavBytes::meta (1, frames, frameSize, frames, 4,
+                                                  std::vector<float> ((size_t) frames, std::nanf (""))));
+        chunks.chunk ("data", data);
+        return WavBytes::riff (chunks);
+    }
+
+    TEST_F (WavetableExchangeTest, AnExactFileWithWildPointsLandsClampedFrames)
+    {
+        std::vector<float> samples ((size_t) (2 * frameSize), 0.5f);
+        samples[0] = std::nanf ("");
+        samples[1] = 1.0e30f;
+        samples[(size_t) frameSize + 7] = -std::numeric_limits<float>::infinity();
+        ImportReport report;
+        ASSERT_EQ (importWavetable (*processor, stage, request (write (floatFile (samples, true))), report), wavOk);
+        ASSERT_TRUE (report.exact);
+        for (const int cell : { 0, 1 })
+        {
+            const float* table = layer().frameTable (cell);
+            ASSERT_NE (table, nullptr);
+            for (int i = 0; i < CurveTable::coarsePointCount; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (table[i]) && std::abs (table[i]) <= 1.0f) << cell << " " << i;
+            }
+        }
+        EXPECT_EQ (layer().frameTable (0)[0], 0.0f);
+        EXPECT_EQ (layer().frameTable (0)[1], 1.0f);
+    }
+
+    TEST_F (WavetableExchangeTest, TheSessionLimitLandsTheFramesButKeepsNoSource)
+    {
+        // Seven stages hold 4 MiB each and one 2 MiB: 30 MiB kept already.
+        const std::vector<float> zeros ((size_t) (512 * frameSize), 0.0f);
+        int other = 0;
+        for (int s = 0; s < numStages && other < 8; ++s)
+        {
+            if (s == stage)
+                continue;
+            const int frames = other < 7 ? 512 : 256;
+            processor->stageSource (s).source = makeSource (zeros.data(), zeros.size(), frameSize, frames, false);
+            ASSERT_TRUE (processor->stageSource (s).hasSource());
+            ++other;
+        }
+        std::vector<float> samples ((size_t) (384 * frameSize));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * (float) std::sin (0.01 * (double) i);
+        ImportReport report;
+        ASSERT_EQ (importWavetable (*processor, stage, request (write (floatFile (samples, false))), report), wavOk);
+        EXPECT_EQ (report.landed, 16);
+        EXPECT_TRUE (report.notKept);
+        EXPECT_FALSE (report.kept);
+        EXPECT_TRUE (report.message.endsWith (" -- source not kept: session limit"));
+        const auto info = stageSourceInfo (*processor, stage);
+        EXPECT_FALSE (info.present);
+        EXPECT_TRUE (info.notKept);
     }
 
     TEST_F (WavetableExchangeTest, AHandSelectionIsKeptAsEven)
