@@ -44,21 +44,14 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
             flag.store (true);
 
     // A band count changed by the user or the host (not by the system's own writes on this thread)
-    // re-routes the column's input sends: at once on the message thread, else at the next tick.
+    // re-routes the column's input sends at the next tick: the listener itself stays free of locks
+    // and allocation on every thread, the host's automation thread and the audio thread included.
     int column = 0, which = 0;
     if (parseCrossoverParamId (parameterId.toRawUTF8(), column, which) && which == 0 &&
         !ChangeOrigin::isActiveOnThisThread())
     {
-        const int c = column - 1;
-        bandChangeFlags[(size_t) c].store (true);
-        auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-        if (manager != nullptr && manager->isThisTheMessageThread())
-        {
-            const EditLock lock (*this);
-            rerouteForSplitChange (c, stageArea.columns[(size_t) c].lastAppliedBandCount, columnBandCount (c));
-        }
-        else
-            rerouteRequests.fetch_or (1u << c);
+        bandChangeFlags[(size_t) (column - 1)].store (true);
+        rerouteRequests.fetch_or (1u << (column - 1));
     }
     markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.fetch_or (bothSyncRequests);

@@ -51,7 +51,11 @@ namespace
         }
 
         /** The band count as the user or host sets it (choice 0-2). */
-        void setBands (int column0, int choice) { setParam (bandsId (column0), (float) choice); }
+        void setBands (int column0, int choice)
+        {
+            setParam (bandsId (column0), (float) choice);
+            processor->serveRerouteRequests();
+        }
 
         /** The band count as the system sets it: no re-routing, then reconciled. */
         void setBandsQuietly (int column0, int choice)
@@ -238,7 +242,7 @@ namespace
     TEST_F (GridOpsTest, ABandChangeOffTheMessageThreadIsReroutedByTheNextTick)
     {
         setSend (0, 1, 1, 100.0f);
-        std::thread host ([&] { setBands (1, 1); });
+        std::thread host ([&] { setParam (bandsId (1), 1.0f); });
         host.join();
         EXPECT_EQ (send (0, 1, bus), 0.0f);
         EXPECT_NE (processor->rerouteRequests.load(), 0u);
