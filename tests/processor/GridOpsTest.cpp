@@ -415,5 +415,46 @@ namespace
         EXPECT_TRUE (processor->cellExists (c3r1));
     }
 
+    TEST_F (GridOpsTest, AddBandPlacesTheCrossoversAndRecordsOneChangeBandsStep)
+    {
+        struct Case
+        {
+            int bandsBefore;
+            float frequency, x1, x2;
+        };
+        for (const auto& c : { Case{ 1, 10.0f, 30.0f, -1.0f }, Case{ 1, 20000.0f, 18000.0f, -1.0f },
+                               Case{ 2, 5000.0f, 1000.0f, 5000.0f }, Case{ 2, 1020.0f, 1000.0f, 1050.0f },
+                               Case{ 2, 400.0f, 400.0f, 1000.0f }, Case{ 2, 980.0f, 950.0f, 1000.0f } })
+        {
+            SetUp();
+            if (c.bandsBefore == 2)
+            {
+                setParam ("col2_xover1", 1000.0f);
+                setBandsQuietly (1, 1);
+            }
+            const int steps = undoSteps();
+            processor->addBand (1, c.frequency);
+            EXPECT_EQ (processor->columnBandCount (1), c.bandsBefore + 1) << c.frequency;
+            EXPECT_NEAR (param ("col2_xover1"), c.x1, 0.5f) << c.frequency;
+            if (c.x2 > 0.0f)
+            {
+                EXPECT_NEAR (param ("col2_xover2"), c.x2, 0.5f) << c.frequency;
+            }
+            EXPECT_EQ (undoSteps(), steps + 1) << c.frequency;
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.frequency;
+        }
+    }
+
+    TEST_F (GridOpsTest, RemovingTheSecondBandDeletesOnlyTheRowThatWasNotTheOrigin)
+    {
+        processor->addBand (1, 1000.0f); // split from c2r2: origin row 1
+        EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
+        processor->removeBand (1, true);
+        EXPECT_EQ (processor->columnBandCount (1), 1);
+        EXPECT_TRUE (processor->cellExists (c2r2));
+        EXPECT_FALSE (processor->cellExists (c2r3));
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands");
+    }
+
 } // namespace
 } // namespace shaper
