@@ -263,17 +263,4 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
     curveEditPropagating = guard;
 }
 
-//==============================================================================
-// Cell creation, at its least
-
-bool ShaperAudioProcessor::createCell (int stage)
-{
-    if (!LinkState::validStage (stage) || stageArea.stage (stage).cellExists)
-        return false;
-    const EditLock lock (*this);
-    stageArea.stage (stage).cellExists = true;
-    uiProperties.cellMask |= 1u << stage;
-    return true;
-}
-
 } // namespace shaper

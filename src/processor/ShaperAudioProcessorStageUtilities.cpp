@@ -7,6 +7,7 @@
 
 #include "chain/SignalPrimitives.h"
 #include "params/ChangeOrigin.h"
+#include "params/ParamIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,17 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     if (parameterId.endsWith ("_chanInd"))
         for (auto& flag : curveEdits.curveSplitChanged)
             flag.store (true);
+
+    // A band count changed by the user or the host (not by the system's own writes on this thread)
+    // re-routes the column's input sends at the next tick: the listener itself stays free of locks
+    // and allocation on every thread, the host's automation thread and the audio thread included.
+    int column = 0, which = 0;
+    if (parseCrossoverParamId (parameterId.toRawUTF8(), column, which) && which == 0 &&
+        !ChangeOrigin::isActiveOnThisThread())
+    {
+        bandChangeFlags[(size_t) (column - 1)].store (true);
+        rerouteRequests.fetch_or (1u << (column - 1));
+    }
     markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.fetch_or (bothSyncRequests);
 }
@@ -102,6 +114,23 @@ void ShaperAudioProcessor::setNoGlideMask (int stage, std::uint8_t mask)
     for (const auto& bits : noGlideBits)
         any = any || bits.load() != 0;
     anyNoGlide.store (any);
+}
+
+bool ShaperAudioProcessor::setNoGlideWithUndo (const juce::String& parameterId, bool on)
+{
+    int stage = 0, bit = 0;
+    if (!parseNoGlideId (parameterId, stage, bit) ||
+        ((noGlideBits[(size_t) stage].load() >> bit) & 1u) == (on ? 1u : 0u))
+        return false;
+    if (!undoBaselineValid)
+    {
+        captureCurveSnapshot (undoBaseline);
+        undoBaselineValid = true;
+    }
+    setNoGlide (parameterId, on);
+    commitUndoTransaction ("No glide");
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    return true;
 }
 
 //==============================================================================

@@ -167,6 +167,8 @@ void ShaperAudioProcessor::readUiProperties (const juce::ValueTree& root)
 
     ui.cellMask =
         (std::uint32_t) (int) root.getProperty (cellExistsKey, (int) defaults.cellMask) & ((1u << numStages) - 1);
+    for (int stage = 0; stage < numStages; ++stage)
+        stageArea.stage (stage).cellExists = ((ui.cellMask >> stage) & 1u) != 0;
 
     const auto origins = root[splitOriginsKey].toString();
     for (int column = 0; column < numColumns; ++column)

@@ -17,7 +17,6 @@ bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::refreshGridCells() {}
-void ShaperAudioProcessor::syncColumnBands() {}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)

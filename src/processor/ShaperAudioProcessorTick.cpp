@@ -69,6 +69,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
             offlineClock.store (0.0);
         syncPadLanes();
         refreshGridCells();
+        serveRerouteRequests();
         syncColumnBands();
         serviceLinkQueue();
         servicePendingEq();

@@ -58,6 +58,32 @@ void Randomizer::setPadHeld (int stage, int pad, bool on) noexcept
         held.pads = on ? held.pads | (std::uint64_t{ 1 } << bit) : held.pads & ~(std::uint64_t{ 1 } << bit);
 }
 
+void Randomizer::swapStages (int a, int b) noexcept
+{
+    if (a < 0 || a >= stageCount || b < 0 || b >= stageCount || a == b)
+        return;
+    const bool curvesA[2] = { isCurveHeld (a, 0), isCurveHeld (a, 1) };
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        setCurveHeld (a, layer, isCurveHeld (b, layer));
+        setCurveHeld (b, layer, curvesA[layer]);
+    }
+    for (int pad : { 0, 1, 2, 3, tamePad })
+    {
+        const bool heldA = isPadHeld (a, pad);
+        setPadHeld (a, pad, isPadHeld (b, pad));
+        setPadHeld (b, pad, heldA);
+    }
+}
+
+void Randomizer::clearStage (int stage) noexcept
+{
+    for (int layer = 0; layer < 2; ++layer)
+        setCurveHeld (stage, layer, false);
+    for (int pad : { 0, 1, 2, 3, tamePad })
+        setPadHeld (stage, pad, false);
+}
+
 juce::ValueTree Randomizer::writeHolds() const
 {
     if (held.curves == 0 && held.pads == 0)

@@ -23,6 +23,11 @@ public:
     bool isPadHeld (int stage, int pad) const noexcept;
     void setPadHeld (int stage, int pad, bool on) noexcept;
 
+    /** Exchanges every hold of two stages (0-11); other values do nothing. */
+    void swapStages (int a, int b) noexcept;
+    /** Releases every hold of a stage (0-11). */
+    void clearStage (int stage) noexcept;
+
     /** The "RANDHOLD" tree, or an invalid tree when nothing is held. */
     juce::ValueTree writeHolds() const;
     /** Both masks from a state root's "RANDHOLD" child; 0 where it or a property is absent. */

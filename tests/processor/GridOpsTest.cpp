@@ -1,0 +1,460 @@
+#include "support/ProcessorFixture.h"
+
+#include "chain/algo/AlgoParam.h"
+#include "params/ChangeOrigin.h"
+#include "params/ParamIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace shaper
+{
+namespace
+{
+    constexpr int inputKind = 4;
+    constexpr int outputKind = 3;
+    constexpr int bus = 3;
+
+    // Cells, send levels, the re-routing of a column's inputs when it starts or stops splitting,
+    // and the stage swap, through the processor's own parameters.
+    class GridOpsTest : public test::ProcessorFixture
+    {
+    protected:
+        float send (int kind, int from, int to) { return processor->sendPercent (kind, from, to); }
+
+        void setSend (int kind, int from, int to, float value)
+        {
+            auto* parameter = processor->routingSendParam (kind, from, to);
+            ASSERT_NE (parameter, nullptr);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        }
+
+        void setParam (const juce::String& id, float plain)
+        {
+            auto* parameter = processor->parameters.getParameter (id);
+            ASSERT_NE (parameter, nullptr);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        }
+
+        float param (const juce::String& id)
+        {
+            auto* parameter = processor->parameters.getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+
+        static juce::String bandsId (int column0)
+        {
+            char id[16]{};
+            crossoverParamId (column0 + 1, 0, id);
+            return id;
+        }
+
+        /** The band count as the user or host sets it (choice 0-2). */
+        void setBands (int column0, int choice)
+        {
+            setParam (bandsId (column0), (float) choice);
+            processor->serveRerouteRequests();
+        }
+
+        /** The band count as the system sets it: no re-routing, then reconciled. */
+        void setBandsQuietly (int column0, int choice)
+        {
+            {
+                const ChangeOrigin origin (ChangeOrigin::userEdit);
+                setBands (column0, choice);
+            }
+            processor->syncColumnBands();
+        }
+
+        juce::MemoryBlock wholeState()
+        {
+            juce::MemoryBlock bytes;
+            processor->captureWholeState (bytes);
+            return bytes;
+        }
+
+        int undoSteps() { return processor->undoManager.getUndoDescriptions().size(); }
+    };
+
+    TEST_F (GridOpsTest, PresenceFollowsCreatedFlagsAndBandRows)
+    {
+        struct Case
+        {
+            int choice;
+            bool r1, r2, r3;
+        };
+        for (const auto& c :
+             { Case{ 0, false, true, false }, Case{ 1, false, true, true }, Case{ 2, true, true, true } })
+        {
+            setBandsQuietly (1, c.choice);
+            EXPECT_EQ (processor->cellExists (c2r1), c.r1) << c.choice;
+            EXPECT_EQ (processor->cellExists (c2r2), c.r2) << c.choice;
+            EXPECT_EQ (processor->cellExists (c2r3), c.r3) << c.choice;
+        }
+        for (int stage = 0; stage < numStages; ++stage)
+            if (stageColumnDigit (stage) != 2)
+            {
+                EXPECT_FALSE (processor->cellExists (stage)) << stage;
+            }
+        EXPECT_FALSE (processor->cellExists (-1));
+        EXPECT_FALSE (processor->cellExists (numStages));
+    }
+
+    TEST_F (GridOpsTest, CellsOfAnEmptyColumnShareTheInputAndOneStepIsRecorded)
+    {
+        const int before = undoSteps();
+        processor->createCells ({ c1r1, c1r2, c1r3 }, 0, -1);
+        EXPECT_NEAR (send (inputKind, -1, 0), 33.34f, 1.0e-3f);
+        EXPECT_NEAR (send (inputKind, -1, 1), 33.33f, 1.0e-3f);
+        EXPECT_NEAR (send (inputKind, -1, 2), 33.33f, 1.0e-3f);
+        EXPECT_EQ (undoSteps(), before + 1);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Create cell");
+        // Already created: nothing, no step.
+        EXPECT_FALSE (processor->createCell (c1r2));
+        EXPECT_EQ (undoSteps(), before + 1);
+    }
+
+    TEST_F (GridOpsTest, ANewCellInALiveColumnStartsSilentAndFeedsTheNextColumn)
+    {
+        processor->createCell (c3r2);
+        setSend (1, 0, 1, 0.0f);
+        setSend (0, 1, 0, 55.0f);
+        processor->createCell (c2r1);
+        EXPECT_EQ (send (0, 1, 0), 0.0f); // from column 1's pass-through (middle row)
+        EXPECT_EQ (send (1, 0, 1), 100.0f);
+    }
+
+    TEST_F (GridOpsTest, DeletingTheOnlyCellOfTheLastColumnHandsItsLevelToThePassThrough)
+    {
+        processor->createCell (c4r1);
+        setSend (outputKind, 0, -1, 70.0f);
+        setSend (outputKind, 1, -1, 20.0f);
+        const auto undoBefore = undoSteps();
+        processor->deleteCell (c4r1);
+        EXPECT_FALSE (processor->cellExists (c4r1));
+        EXPECT_FLOAT_EQ (send (outputKind, 1, -1), 70.0f);
+        EXPECT_EQ (undoSteps(), undoBefore);
+    }
+
+    TEST_F (GridOpsTest, IncomingLevelIntoABandRowKeepsTheOtherBandsLevels)
+    {
+        struct Case
+        {
+            float value, otherDirect, bus, direct;
+        };
+        for (const auto& c : { Case{ 20.0f, 40.0f, 20.0f, 0.0f }, Case{ 80.0f, 0.0f, 60.0f, 20.0f } })
+        {
+            setBandsQuietly (1, 1); // rows 1 and 2 are bands
+            for (int row = 0; row < 3; ++row)
+                setSend (0, 1, row, 0.0f);
+            setSend (0, 1, bus, 60.0f);
+            processor->setIncomingLevel (2, 1, 1, c.value);
+            EXPECT_FLOAT_EQ (send (0, 1, 2), c.otherDirect) << c.value;
+            EXPECT_FLOAT_EQ (send (0, 1, bus), c.bus) << c.value;
+            EXPECT_FLOAT_EQ (send (0, 1, 1), c.direct) << c.value;
+            EXPECT_FLOAT_EQ (processor->incomingLevel (2, 1, 1), c.value) << c.value;
+            EXPECT_FLOAT_EQ (processor->incomingLevel (2, 2, 1), 60.0f) << c.value;
+        }
+    }
+
+    TEST_F (GridOpsTest, OutgoingLevelsIntoTwoBandsSendTheSharedPartThroughTheBus)
+    {
+        setBandsQuietly (1, 1);
+        processor->setOutgoingLevels (1, 1, { 0.0f, 70.0f, 50.0f });
+        EXPECT_FLOAT_EQ (send (0, 1, bus), 50.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, 0), 0.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, 1), 20.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, 2), 0.0f);
+    }
+
+    TEST_F (GridOpsTest, SplittingAColumnMovesEachSourcesRowLevelOntoItsBus)
+    {
+        struct Case
+        {
+            int choice;
+            int firstRow;
+        };
+        for (const auto& c : { Case{ 2, 0 }, Case{ 1, 1 } })
+        {
+            SetUp();
+            processor->createCells ({ c2r1, c2r3 }, 0, -1);
+            for (int r = 0; r < 3; ++r)
+                for (int t = 0; t < 3; ++t)
+                    setSend (0, r, t, 10.0f * (float) (r + 1) + (float) t);
+            float expected[3]{};
+            for (int r = 0; r < 3; ++r)
+                expected[r] = send (0, r, r < c.firstRow ? c.firstRow : r);
+            const int revision = processor->routingRevision.load();
+            setBands (1, c.choice);
+            for (int r = 0; r < 3; ++r)
+            {
+                EXPECT_FLOAT_EQ (send (0, r, bus), expected[r]) << c.choice << " row " << r;
+                for (int t = c.firstRow; t < 3; ++t)
+                {
+                    EXPECT_EQ (send (0, r, t), 0.0f) << c.choice << " row " << r << " to " << t;
+                }
+            }
+            EXPECT_EQ (processor->routingRevision.load(), revision + 1);
+            EXPECT_NE (processor->sendChangeMask.load(), 0u);
+        }
+    }
+
+    TEST_F (GridOpsTest, MergingAColumnAddsTheBusBackCappedAtFullLevel)
+    {
+        setBandsQuietly (0, 2);
+        setSend (inputKind, -1, bus, 40.0f);
+        setSend (inputKind, -1, 0, 0.0f);
+        setSend (inputKind, -1, 1, 0.0f);
+        setSend (inputKind, -1, 2, 70.0f);
+        setBands (0, 0);
+        EXPECT_FLOAT_EQ (send (inputKind, -1, 0), 40.0f);
+        EXPECT_FLOAT_EQ (send (inputKind, -1, 1), 40.0f);
+        EXPECT_FLOAT_EQ (send (inputKind, -1, 2), 100.0f);
+        EXPECT_EQ (send (inputKind, -1, bus), 0.0f);
+    }
+
+    TEST_F (GridOpsTest, ASystemBandChangeReroutesNothingButAScopeOnAnotherThreadDoesNotCount)
+    {
+        setSend (0, 1, 1, 100.0f);
+        setBandsQuietly (1, 1);
+        EXPECT_EQ (send (0, 1, bus), 0.0f);
+        setBandsQuietly (1, 0);
+
+        std::atomic<bool> open{ false }, done{ false };
+        std::thread other (
+            [&]
+            {
+                const ChangeOrigin origin (ChangeOrigin::userEdit);
+                open = true;
+                while (!done)
+                    std::this_thread::yield();
+            });
+        while (!open)
+            std::this_thread::yield();
+        setBands (1, 1);
+        done = true;
+        other.join();
+        EXPECT_FLOAT_EQ (send (0, 1, bus), 100.0f);
+        EXPECT_EQ (send (0, 1, 1), 0.0f);
+    }
+
+    TEST_F (GridOpsTest, ABandChangeOffTheMessageThreadIsReroutedByTheNextTick)
+    {
+        setSend (0, 1, 1, 100.0f);
+        std::thread host ([&] { setParam (bandsId (1), 1.0f); });
+        host.join();
+        EXPECT_EQ (send (0, 1, bus), 0.0f);
+        EXPECT_NE (processor->rerouteRequests.load(), 0u);
+        processor->serveRerouteRequests();
+        processor->syncColumnBands();
+        EXPECT_FLOAT_EQ (send (0, 1, bus), 100.0f);
+        EXPECT_EQ (send (0, 1, 1), 0.0f);
+        EXPECT_EQ (send (0, 1, 2), 0.0f);
+        EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
+    }
+
+    TEST_F (GridOpsTest, CurveSplitChangesRaiseBothFlags)
+    {
+        ASSERT_FALSE (processor->isCurveSplitChanged (0));
+        ASSERT_FALSE (processor->isCurveSplitChanged (1));
+        processor->clearChangeFlags();
+        setParam ("c2r1_chanInd", 1.0f);
+        EXPECT_TRUE (processor->isCurveSplitChanged (0));
+        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
+    }
+
+    TEST_F (GridOpsTest, NoGlideWithUndoRecordsOnlyARealChange)
+    {
+        const int before = undoSteps();
+        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_mix", true));
+        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_drive", false));
+        EXPECT_EQ (undoSteps(), before);
+        EXPECT_TRUE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_TRUE (processor->isGlideDisabled ("c1r1_qcCollapse"));
+        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_EQ (undoSteps(), before + 1);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "No glide");
+    }
+
+    TEST (GridValueFunctions, SnapRoundsStepsHalfToEvenAndTogglesToTheNearerEnd)
+    {
+        algo::AlgoParam stepped;
+        stepped.kind = algo::ControlKind::stepped;
+        stepped.steps = 4;
+        algo::AlgoParam toggle;
+        toggle.kind = algo::ControlKind::toggle;
+        struct Case
+        {
+            const algo::AlgoParam* control;
+            float value, snapped;
+        };
+        for (const auto& c :
+             { Case{ &toggle, 0.5f, 1.0f }, Case{ &toggle, 0.49f, 0.0f }, Case{ &stepped, 0.25f, 0.25f },
+               Case{ &stepped, 0.125f, 0.0f }, Case{ &stepped, 0.375f, 0.5f } })
+        {
+            EXPECT_FLOAT_EQ (c.control->snap (c.value), c.snapped) << c.value;
+        }
+    }
+
+    //==============================================================================
+    // Stage swap
+
+    TEST_F (GridOpsTest, MovingALiveStageOntoAnEmptyCellTakesItsContentAndKeepsTheSignalFlowing)
+    {
+        setParam ("c2r2_drive", 6.0f);
+        const float outgoing = send (1, 1, 1);
+        processor->swapStages (c2r2, c1r2, "Move stage");
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Move stage");
+        EXPECT_FLOAT_EQ (param ("c1r2_drive"), 6.0f);
+        EXPECT_FLOAT_EQ (param ("c2r2_drive"), 0.0f);
+        EXPECT_TRUE (processor->cellExists (c1r2));
+        EXPECT_FALSE (processor->cellExists (c2r2));
+        EXPECT_GT (send (inputKind, -1, 1), 0.0f);
+        EXPECT_FLOAT_EQ (send (1, 1, 1), outgoing);
+    }
+
+    TEST_F (GridOpsTest, TwoLiveCellsOfOneColumnExchangeTheirSends)
+    {
+        processor->createCells ({ c1r2 }, 0, -1);
+        processor->createCells ({ c3r2 }, 0, -1);
+        processor->createCells ({ c2r1, c2r3 }, 0, -1);
+        setSend (0, 1, 0, 11.0f); // into c2r1
+        setSend (0, 1, 2, 33.0f); // into c2r3
+        setSend (1, 0, 1, 44.0f); // c2r1 out
+        setSend (1, 2, 1, 66.0f); // c2r3 out
+        setSend (1, 0, bus, 5.0f);
+        setSend (1, 2, bus, 7.0f);
+        processor->swapStages (c2r1, c2r3, "Swap stages");
+        EXPECT_FLOAT_EQ (send (0, 1, 0), 33.0f);
+        EXPECT_FLOAT_EQ (send (0, 1, 2), 11.0f);
+        EXPECT_FLOAT_EQ (send (1, 0, 1), 66.0f);
+        EXPECT_FLOAT_EQ (send (1, 2, 1), 44.0f);
+        EXPECT_FLOAT_EQ (send (1, 0, bus), 7.0f);
+        EXPECT_FLOAT_EQ (send (1, 2, bus), 5.0f);
+    }
+
+    TEST_F (GridOpsTest, AdjacentCellsNeverExchangeTheSendBetweenThem)
+    {
+        processor->createCell (c1r2);
+        setSend (0, 1, 1, 42.0f);
+        processor->swapStages (c1r2, c2r2, "Swap stages");
+        EXPECT_FLOAT_EQ (send (0, 1, 1), 42.0f);
+    }
+
+    TEST_F (GridOpsTest, LinksAndRandomiserHoldsMoveWithTheContentThroughUndoAndRedo)
+    {
+        processor->linkState.linkIds[gainGroup][c2r2] = 1;
+        processor->linkState.linkIds[gainGroup][c3r1] = 1;
+        processor->randomizer.setCurveHeld (c2r2, 1, true);
+        processor->randomizer.setPadHeld (c2r2, 6, true);
+        processor->swapStages (c2r2, c1r1, "Move stage");
+        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c1r1], 1);
+        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c2r2], 0);
+        EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
+        EXPECT_TRUE (processor->randomizer.isPadHeld (c1r1, 6));
+        EXPECT_FALSE (processor->randomizer.isCurveHeld (c2r2, 1));
+        processor->undo();
+        EXPECT_TRUE (processor->randomizer.isCurveHeld (c2r2, 1));
+        EXPECT_FALSE (processor->randomizer.isCurveHeld (c1r1, 1));
+        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c2r2], 1);
+        processor->redo();
+        EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
+        EXPECT_FALSE (processor->randomizer.isPadHeld (c2r2, 6));
+    }
+
+    TEST_F (GridOpsTest, SwapIsExactOnTheStateBytesAndUndoRestoresThem)
+    {
+        processor->createCells ({ c1r2, c3r2 }, 0, -1);
+        setParam ("c1r2_drive", 7.5f);
+        setParam ("c3r2_outGain", -3.0f);
+        setParam ("c3r2_mix", 40.0f);
+        processor->curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
+        processor->commitCurveEdit (c1r2, 0, -1.0f);
+        processor->eqNodeBank (c3r2).values[0] += 3.0f;
+        processor->setNoGlide ("c3r2_drive", true);
+        const auto start = wholeState();
+        const int steps = undoSteps();
+
+        processor->swapStages (c1r2, c3r2, "Swap stages");
+        const auto swapped = wholeState();
+        EXPECT_NE (swapped, start);
+        EXPECT_FLOAT_EQ (param ("c3r2_drive"), 7.5f);
+        EXPECT_FLOAT_EQ (param ("c1r2_mix"), 40.0f);
+        EXPECT_TRUE (processor->isGlideDisabled ("c1r2_drive"));
+        EXPECT_EQ (undoSteps(), steps + 1);
+
+        processor->undo();
+        EXPECT_EQ (wholeState(), start);
+        processor->redo();
+        EXPECT_EQ (wholeState(), swapped);
+
+        processor->swapStages (c1r2, c3r2, "Swap stages");
+        EXPECT_EQ (wholeState(), start);
+    }
+
+    TEST_F (GridOpsTest, SwappingAStageWithItselfOrTwoEqualEmptyStagesRecordsNothing)
+    {
+        const int steps = undoSteps();
+        processor->swapStages (c2r2, c2r2, "Swap stages");
+        processor->swapStages (c1r1, c4r3, "Swap stages");
+        processor->swapStages (c1r1, numStages, "Swap stages");
+        EXPECT_EQ (undoSteps(), steps);
+    }
+
+    TEST_F (GridOpsTest, CreateAndDeleteAreRestoredByUndo)
+    {
+        const auto start = wholeState();
+        processor->createCell (c3r1);
+        EXPECT_TRUE (processor->cellExists (c3r1));
+        processor->undo();
+        EXPECT_FALSE (processor->cellExists (c3r1));
+        EXPECT_EQ (wholeState(), start);
+        processor->redo();
+        EXPECT_TRUE (processor->cellExists (c3r1));
+    }
+
+    TEST_F (GridOpsTest, AddBandPlacesTheCrossoversAndRecordsOneChangeBandsStep)
+    {
+        struct Case
+        {
+            int bandsBefore;
+            float frequency, x1, x2;
+        };
+        for (const auto& c : { Case{ 1, 10.0f, 30.0f, -1.0f }, Case{ 1, 20000.0f, 18000.0f, -1.0f },
+                               Case{ 2, 5000.0f, 1000.0f, 5000.0f }, Case{ 2, 1020.0f, 1000.0f, 1050.0f },
+                               Case{ 2, 400.0f, 400.0f, 1000.0f }, Case{ 2, 980.0f, 950.0f, 1000.0f } })
+        {
+            SetUp();
+            if (c.bandsBefore == 2)
+            {
+                setParam ("col2_xover1", 1000.0f);
+                setBandsQuietly (1, 1);
+            }
+            const int steps = undoSteps();
+            processor->addBand (1, c.frequency);
+            EXPECT_EQ (processor->columnBandCount (1), c.bandsBefore + 1) << c.frequency;
+            EXPECT_NEAR (param ("col2_xover1"), c.x1, 0.5f) << c.frequency;
+            if (c.x2 > 0.0f)
+            {
+                EXPECT_NEAR (param ("col2_xover2"), c.x2, 0.5f) << c.frequency;
+            }
+            EXPECT_EQ (undoSteps(), steps + 1) << c.frequency;
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.frequency;
+        }
+    }
+
+    TEST_F (GridOpsTest, RemovingTheSecondBandDeletesOnlyTheRowThatWasNotTheOrigin)
+    {
+        processor->addBand (1, 1000.0f); // split from c2r2: origin row 1
+        EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
+        processor->removeBand (1, true);
+        EXPECT_EQ (processor->columnBandCount (1), 1);
+        EXPECT_TRUE (processor->cellExists (c2r2));
+        EXPECT_FALSE (processor->cellExists (c2r3));
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands");
+    }
+
+} // namespace
+} // namespace shaper
