@@ -8,10 +8,10 @@ namespace shaper
 void MotionClock::publish (double start, double wallNow) noexcept
 {
     const auto s = sequence.load (std::memory_order_relaxed);
+    // Release stores of the pair: a reader that sees either new value also sees the odd count.
     sequence.store (s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    blockStart.store (start, std::memory_order_relaxed);
-    wallAtBlockStart.store (wallNow, std::memory_order_relaxed);
+    blockStart.store (start, std::memory_order_release);
+    wallAtBlockStart.store (wallNow, std::memory_order_release);
     sequence.store (s + 2, std::memory_order_release);
 }
 
@@ -28,9 +28,9 @@ double MotionClock::now (double wallNow) const noexcept
             return -1.0;
         if ((before & 1) != 0)
             continue;
-        const double start = blockStart.load (std::memory_order_relaxed);
-        const double wall = wallAtBlockStart.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+        // Acquire loads keep the second look at the counter after them.
+        const double start = blockStart.load (std::memory_order_acquire);
+        const double wall = wallAtBlockStart.load (std::memory_order_acquire);
         if (sequence.load (std::memory_order_relaxed) == before)
             return start + std::clamp (wallNow - wall, 0.0, maxWallLead);
     }
