@@ -29,12 +29,13 @@ struct NodeBinding
     int partnerNode = -1;
 };
 
-/*  One recorded motion of a node coordinate or a segment lane: stage, layer, kind, the lane as
-    control, the node's uid, old and new normalised values and old and new plain values. */
-struct MotionEvent
+/*  One motion point handed to the recorder by a node lane, a segment lane or a pad control: stage,
+    layer, kind (live slot 0-111, segment 129, node 254), the lane or control index, the uid, old and
+    new values and, for nodes, old and new coordinates (-1..1); else the raw old value and target. */
+struct MotionPoint
 {
-    static constexpr int nodeKind = 0;
-    static constexpr int segmentKind = 1;
+    static constexpr int nodeKind = 254;
+    static constexpr int segmentKind = 129;
 
     int stage = -1;
     int layer = 0;
@@ -156,7 +157,7 @@ struct CurveEditState
     std::uint32_t lastSeenBlockCount = 0;
     double lastBlockSeenMs = -1.0e9;
     LevelMeters levels;
-    MotionEvent lastMotion;
+    MotionPoint lastMotion;
     int motionCount = 0;
 };
 

@@ -33,6 +33,7 @@
 #include "processor/LinkConflictTable.h"
 #include "processor/LinkTables.h"
 #include "processor/MorphCellSnapshot.h"
+#include "processor/MotionCapture.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
@@ -744,11 +745,11 @@ public:
     static int nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept;
     /** Copies a curve edit to the stage's CURVE-linked partners. */
     void propagateCurveEdit (int stage);
-    /** Keeps a node or segment motion of a drag. */
-    void recordMotion (const MotionEvent& event);
-    const MotionEvent& getLastMotion() const noexcept { return curveEdits.lastMotion; }
+    /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
+    void recordMotion (const MotionPoint& point);
+    const MotionPoint& getLastMotion() const noexcept { return curveEdits.lastMotion; }
     int getMotionCount() const noexcept { return curveEdits.motionCount; }
-    /** Audio blocks rendered within the last quarter second. */
+    /** Not offline, and a block was stamped within the last quarter second of wall time. */
     bool audioIsRunning();
     /** A segment's ten lane values (Ctrl X and Ctrl Y: NaN without a pad axis). */
     static std::array<float, pool::segmentLaneCount> segmentLaneValues (const model::CurveNode& node) noexcept;
@@ -1302,11 +1303,28 @@ public:
         framework's high-resolution counter. */
     std::function<double()> laneFlowClock;
 
-    // Motion capture of instance controls: minimal until motion capture arrives.
+    // Motion capture: hand moves stamped on the motion clock, sent per stage through an event ring
+    // and replayed on both sides a few milliseconds behind (bodies in ShaperAudioProcessorMotion.cpp).
+    using MotionEvent = ::shaper::MotionEvent;
+    using MotionSlot = ::shaper::MotionSlot;
+    double motionClockNow() const noexcept;
+    bool padHeldWhileRunning (int stage, int side) noexcept;
+    void recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue,
+                       float newValue, float rawOld, float rawTarget);
+    void recordNodeMotion (int stage, int layer, std::uint32_t uid, int axis, float oldValue, float newValue);
+    void recordSegmentMotion (int stage, int layer, std::uint32_t uid, int lane, float oldValue, float newValue);
+    void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
+    void cancelMotion (int stage, int layer, int kind, int control);
+    bool advanceMotions();
+    bool anyMotionActive() const noexcept { return motion.anyActive(); }
     float motionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept;
+    float instanceControlValue (int stage, int layer, std::uint32_t uid, int control);
+    int findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept;
     bool audioMotionActive (int stage, int layer, int liveSlot, int control) const noexcept;
     void dropAudioMotion (int stage, int layer, int liveSlot, int control) noexcept;
-    void cancelMotion (int stage, int layer, int kind, int control);
+    /** [audio thread] Once per block before the stages render: takes the rings, replays the slots. */
+    void consumeMotionEvents (int numSamples, bool offline) noexcept;
+    MotionCapture& getMotionCapture() noexcept { return motion; }
 
     // Segment lane bindings of the "seg" pool slots.
     struct LaneBinding
@@ -1361,6 +1379,8 @@ public:
     double laneFlowLastMs = -1.0e9;
     std::int32_t laneFlowStalls = 0;
     HandOnLanes handOnLanes;
+    // Motion capture; message-side readers evaluate their slots, hence mutable.
+    mutable MotionCapture motion;
     const algo::AlgoDesc* grainDescriptor = nullptr;
     juce::Random padRandom;
     std::array<LaneBinding, 8> laneBindings;
@@ -1707,7 +1727,6 @@ private:
     bool onWholeCell (int stage) const noexcept;
     bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
-    void consumeMotionEvents (int numSamples, bool offline) noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void morphStep (bool force);
     void leaveMorphIfEmpty();

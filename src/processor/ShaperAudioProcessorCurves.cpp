@@ -398,7 +398,7 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
                 const auto* raw = nodePool.rawValue (slot, lane);
                 const float host = raw != nullptr ? raw->load() : value;
                 if (host != value)
-                    recordMotion ({ stage, layer, MotionEvent::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
+                    recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
                                     lane == 0 ? node.x : node.y });
             }
             pushLane (nodePool, slot, lane, value, incremental);
@@ -449,10 +449,10 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
                         float& accumulator = curveEdits.unwrap[(size_t) slot];
                         const float old = std::isnan (accumulator) ? g : accumulator;
                         accumulator = old + t;
-                        recordMotion ({ stage, layer, MotionEvent::segmentKind, lane, uid, old, accumulator, g, d });
+                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, old, accumulator, g, d });
                     }
                     else
-                        recordMotion ({ stage, layer, MotionEvent::segmentKind, lane, uid, g, d, g, d });
+                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
                 }
             }
             pushLane (segmentPool, slot, lane, value, incremental);
@@ -488,17 +488,6 @@ bool ShaperAudioProcessor::hostHoldsSlot (const pool::SlotPool& slotPool, int sl
     return slotStampIsRecent (slotPool, slot);
 }
 
-void ShaperAudioProcessor::recordMotion (const MotionEvent& event)
-{
-    // Motion capture keeps events once it records; until then the last one is kept for readers.
-    curveEdits.lastMotion = event;
-    ++curveEdits.motionCount;
-}
-
-bool ShaperAudioProcessor::audioIsRunning()
-{
-    return audioRanRecently();
-}
 
 //==============================================================================
 // Over-slope and layer links

@@ -748,19 +748,5 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
     return any;
 }
 
-//==============================================================================
-// Minimal members of motion capture and stage links: no motion is ever in flight and no stage is
-// linked until those arrive.
-
-float ShaperAudioProcessor::motionValue (int, int, int, int, float fallback) const noexcept
-{
-    return fallback;
-}
-bool ShaperAudioProcessor::audioMotionActive (int, int, int, int) const noexcept
-{
-    return false;
-}
-void ShaperAudioProcessor::dropAudioMotion (int, int, int, int) noexcept {}
-void ShaperAudioProcessor::cancelMotion (int, int, int, int) {}
 
 } // namespace shaper

@@ -8,12 +8,6 @@ namespace shaper
 {
 
 // Tick (message thread)
-bool ShaperAudioProcessor::advanceMotions (float timeStepSeconds)
-{
-    juce::ignoreUnused (timeStepSeconds);
-    return false;
-}
-
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
 void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::refreshGridCells() {}
@@ -28,10 +22,6 @@ void ShaperAudioProcessor::gridStep() noexcept {}
 void ShaperAudioProcessor::prepareMorphCellsOffline() {}
 
 // Renderer (audio thread)
-void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) noexcept
-{
-    juce::ignoreUnused (numSamples, offline);
-}
 void ShaperAudioProcessor::updateLiveCurves() noexcept {}
 
 } // namespace shaper

@@ -216,7 +216,7 @@ namespace
 
         ASSERT_GT (processor->getMotionCount(), before);
         const auto& motion = processor->getLastMotion();
-        EXPECT_EQ (motion.kind, MotionEvent::segmentKind);
+        EXPECT_EQ (motion.kind, MotionPoint::segmentKind);
         EXPECT_EQ (motion.control, 3);
         EXPECT_FLOAT_EQ (motion.newValue - motion.oldValue, 1.0f);
     }

@@ -1,0 +1,115 @@
+#include "PadRoutingFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <cmath>
+
+namespace shaper::test
+{
+namespace
+{
+    using slot::makeSingleSide;
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    class MotionReplayTest : public PadRoutingFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PadRoutingFixture::SetUp();
+            processor->setRateAndBufferSizeDetails (rate, blockSize);
+            prepare (rate, blockSize);
+        }
+
+        void renderBlocks (int count)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+            }
+        }
+
+        juce::AudioBuffer<float> buffer{ 4, blockSize };
+    };
+
+    TEST_F (MotionReplayTest, BeforeTheFirstBlockNothingIsRecorded)
+    {
+        EXPECT_EQ (processor->motionClockNow(), -1.0);
+        EXPECT_FALSE (processor->audioIsRunning());
+        processor->recordSegmentMotion (c2r2, 0, 5, 1, 0.0f, 1.0f);
+        EXPECT_EQ (processor->getMotionCapture().ring (c2r2).unread(), 0u);
+        renderBlocks (1);
+        EXPECT_TRUE (processor->audioIsRunning());
+        EXPECT_GE (processor->motionClockNow(), 0.0); // the first block starts at motion time 0
+    }
+
+    TEST_F (MotionReplayTest, AHeldPadControlMoveIsReplayedOnTheAudioSide)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto uid = padOpUid (c2r2, "warp.gamma");
+        ASSERT_NE (uid, 0u);
+        const auto& control = controlOf ("warp.gamma", 0);
+        const int n = processor->padStages[(size_t) c2r2].live[0].find (uid);
+        ASSERT_GE (n, 0);
+        renderBlocks (2);
+
+        struct Case
+        {
+            const char* name;
+            bool held;
+            bool replayed;
+        };
+        const Case cases[] = { { "hand on the pad", true, true }, { "no hand on the pad", false, false } };
+        for (const auto& c : cases)
+        {
+            if (c.held)
+                processor->beginPadGesture (c2r2, 0);
+            ASSERT_TRUE (
+                processor->setInstanceControl (c2r2, 0, uid, 0, control.min + 0.7f * (control.max - control.min)));
+            EXPECT_EQ (processor->anyMotionActive(), c.replayed) << c.name; // without a hand: a cancel
+            renderBlocks (1);
+            EXPECT_EQ (processor->audioMotionActive (c2r2, 0, n, 0), c.replayed) << c.name;
+            if (c.held)
+            {
+                processor->cancelMotion (c2r2, 0, n, 0);
+                renderBlocks (1);
+                EXPECT_FALSE (processor->audioMotionActive (c2r2, 0, n, 0)) << c.name;
+                processor->endPadGesture (c2r2, 0);
+            }
+        }
+    }
+
+    TEST_F (MotionReplayTest, ConsumingInTheRendererAllocatesNothing)
+    {
+        renderBlocks (2);
+        for (int s = 0; s < numStages; ++s)
+            for (int c = 0; c < 8; ++c)
+                processor->recordMotion (s, 0, 1, c, 9, 0.0f, 1.0f, std::nanf (""), std::nanf (""));
+        const ScopedAllocationGuard guard;
+        processor->consumeMotionEvents (blockSize, false);
+        processor->consumeMotionEvents (blockSize, false);
+        EXPECT_EQ (guard.count(), 0u);
+        EXPECT_EQ (processor->getMotionCapture().audioActiveCount (0), 8);
+    }
+
+    TEST_F (MotionReplayTest, AnOfflineBlockDropsEveryAudioMotion)
+    {
+        renderBlocks (1);
+        processor->recordEqNodeMotion (12 + c2r2, 3, 1, 1000.0f, 2000.0f);
+        renderBlocks (1);
+        const int slot = processor->findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0);
+        ASSERT_GE (slot, 0);
+        EXPECT_NEAR (processor->getMotionCapture().audioSlot (c2r2, slot).rawTarget, 2000.0f, 1.0e-3f);
+        EXPECT_NEAR (processor->getMotionCapture().audioSlot (c2r2, slot).track.queue[0].value, std::log2 (2000.0f),
+                     1.0e-5f);
+        processor->setNonRealtime (true);
+        renderBlocks (1);
+        EXPECT_LT (processor->findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0), 0);
+        EXPECT_FALSE (processor->audioIsRunning());
+    }
+
+} // namespace
+} // namespace shaper::test
