@@ -946,8 +946,7 @@ public:
     void propagateEqNodeEdit (int side, int node, int field, float value);
     /** Sets the node back to its defaults (Gain, Type, Enabled first) and frees its EQ slot. */
     void resetEqNode (int side, int node);
-    /** Keeps an EQ node's motion while dragged (minimal until motion capture arrives). */
-    void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
+    /** EQ node motions recorded (for tests). */
     int getEqMotionCount() const noexcept { return eqMotionCount; }
     bool eqEditMark (int side, int node, int field) const noexcept;
     bool eqEditMarksAreSet() const noexcept { return eqNodeMorph.marksSet(); }
@@ -1309,8 +1308,8 @@ public:
     using MotionSlot = ::shaper::MotionSlot;
     double motionClockNow() const noexcept;
     bool padHeldWhileRunning (int stage, int side) noexcept;
-    void recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue,
-                       float newValue, float rawOld, float rawTarget);
+    void recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue, float newValue,
+                       float rawOld, float rawTarget);
     void recordNodeMotion (int stage, int layer, std::uint32_t uid, int axis, float oldValue, float newValue);
     void recordSegmentMotion (int stage, int layer, std::uint32_t uid, int lane, float oldValue, float newValue);
     void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);

@@ -488,7 +488,6 @@ bool ShaperAudioProcessor::hostHoldsSlot (const pool::SlotPool& slotPool, int sl
     return slotStampIsRecent (slotPool, slot);
 }
 
-
 //==============================================================================
 // Over-slope and layer links
 

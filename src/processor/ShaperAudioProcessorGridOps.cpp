@@ -827,7 +827,11 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
 
         for (int offset : { 0, (int) numStages })
         {
-            std::swap (eqBanks[(size_t) (a + offset)].values, eqBanks[(size_t) (b + offset)].values);
+            // Node values are atomics: exchanged field by field (the audio thread reads each whole).
+            auto& first = eqBanks[(size_t) (a + offset)].values;
+            auto& second = eqBanks[(size_t) (b + offset)].values;
+            for (size_t i = 0; i < first.size(); ++i)
+                second[i].store (first[i].exchange (second[i].load()));
             ensureStageEqEngine (a + offset);
             ensureStageEqEngine (b + offset);
         }
@@ -899,10 +903,10 @@ int ShaperAudioProcessor::resetEqNodes (int stage)
     for (int side : { stage, stage + (int) numStages })
     {
         auto& bank = eqBanks[(size_t) side];
-        const auto before = bank.values;
+        const auto before = eqnode::plainValues (bank.values);
         bank.resetToDefaults();
         for (size_t i = 0; i < before.size(); ++i)
-            changed += before[i] != bank.values[i] ? 1 : 0;
+            changed += before[i] != bank.values[i].load() ? 1 : 0;
     }
     eqDirty.store (1);
     publishEqNodeClaims (stage);

@@ -78,6 +78,7 @@ void ShaperAudioProcessor::recordEqNodeMotion (int side, int node, int field, fl
 {
     if (side < 0 || side >= 2 * numStages || node < 0 || node >= eqNodeCount || field < 0 || field > 255)
         return;
+    ++eqMotionCount;
     const int stage = side % numStages;
     const int layer = side >= numStages ? 1 : 0;
     // Frequency and Q move on a log scale so that a drag replays evenly across octaves.

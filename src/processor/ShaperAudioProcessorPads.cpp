@@ -748,5 +748,4 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
     return any;
 }
 
-
 } // namespace shaper

@@ -450,9 +450,9 @@ void ShaperAudioProcessor::eqNodeChanged (int side, int node, int field, int ori
 
     if (!linkState.anyActive())
         return;
-    const bool motion = origin == ChangeOrigin::userEdit && field >= gainField && field <= qField &&
-                        eqBanks[(size_t) side].gestureDepthOf (node) > 0 && audioIsRunning();
-    const RecordMotionScope recordScope (recordMotionOnPropagation, motion);
+    const bool recordsMotion = origin == ChangeOrigin::userEdit && field >= gainField && field <= qField &&
+                               eqBanks[(size_t) side].gestureDepthOf (node) > 0 && audioIsRunning();
+    const RecordMotionScope recordScope (recordMotionOnPropagation, recordsMotion);
     propagateEqNodeEdit (side, node, field, eqBanks[(size_t) side].load (node, field));
 }
 
@@ -490,12 +490,6 @@ void ShaperAudioProcessor::resetEqNode (int side, int node)
         if (field != typeField && field != enabledField)
             resetField (field);
     eqPool.release (eqKey (side, node));
-}
-
-void ShaperAudioProcessor::recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue)
-{
-    juce::ignoreUnused (side, node, field, oldValue, newValue);
-    ++eqMotionCount;
 }
 
 bool ShaperAudioProcessor::eqEditMark (int side, int node, int field) const noexcept

@@ -356,6 +356,8 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         ASSERT_NE (parameter->getDefaultValue(), change.normalisedValue) << change.name << " must move";
         parameter->setValueNotifyingHost (change.normalisedValue);
     }
+    // A band count the host changed re-routes the column's sends at the next tick: let it run.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
 
     const auto savedA = saveState (*instance);
     ASSERT_NE (savedA, defaultBlob);
@@ -415,6 +417,7 @@ TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
 {
     instance->getParameters()[0]->setValueNotifyingHost (0.75f);
     instance->getParameters()[14]->setValueNotifyingHost (1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the re-route of the new band count
     const auto saved = saveState (*instance);
     const auto pluginState = pluginStateIn (saved);
     ASSERT_GT (pluginState.getSize(), 64u);

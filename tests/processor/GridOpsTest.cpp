@@ -372,7 +372,7 @@ namespace
         setParam ("c3r2_mix", 40.0f);
         processor->curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
         processor->commitCurveEdit (c1r2, 0, -1.0f);
-        processor->eqNodeBank (c3r2).values[0] += 3.0f;
+        processor->eqNodeBank (c3r2).values[0].store (processor->eqNodeBank (c3r2).values[0].load() + 3.0f);
         processor->setNoGlide ("c3r2_drive", true);
         const auto start = wholeState();
         const int steps = undoSteps();
