@@ -32,8 +32,10 @@ struct LiveControlTable
     /** [message thread] Opens and closes a rebuild. */
     void beginRebuild() noexcept
     {
+        // The fields are stored with release and read with acquire (no fences, which the thread
+        // sanitizer cannot follow): a reader that sees a field written after this increment also
+        // sees the increment when it checks the sequence again.
         sequence.fetch_add (1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
     }
     void endRebuild() noexcept { sequence.fetch_add (1, std::memory_order_release); }
 
@@ -44,23 +46,22 @@ struct LiveControlTable
     /** [any thread] No rebuild opened since readBegin returned the value: what was read is whole. */
     bool isUnchangedSince (std::uint32_t sequenceValue) const noexcept
     {
-        std::atomic_thread_fence (std::memory_order_acquire);
         return sequence.load (std::memory_order_relaxed) == sequenceValue;
     }
 
-    std::uint32_t uid (int n) const noexcept { return uids[(size_t) n].load (std::memory_order_relaxed); }
+    std::uint32_t uid (int n) const noexcept { return uids[(size_t) n].load (std::memory_order_acquire); }
     const algo::AlgoDesc* descriptor (int n) const noexcept
     {
-        return descriptors[(size_t) n].load (std::memory_order_relaxed);
+        return descriptors[(size_t) n].load (std::memory_order_acquire);
     }
-    bool isFirst (int n) const noexcept { return firstOfAlgorithm[(size_t) n].load (std::memory_order_relaxed) != 0; }
+    bool isFirst (int n) const noexcept { return firstOfAlgorithm[(size_t) n].load (std::memory_order_acquire) != 0; }
     float value (int n, int control) const noexcept
     {
-        return values[(size_t) n][(size_t) control].load (std::memory_order_relaxed);
+        return values[(size_t) n][(size_t) control].load (std::memory_order_acquire);
     }
     void setValue (int n, int control, float v) noexcept
     {
-        values[(size_t) n][(size_t) control].store (v, std::memory_order_relaxed);
+        values[(size_t) n][(size_t) control].store (v, std::memory_order_release);
     }
 
     /** [any thread] The slot holding the uid, -1 for none or uid 0. */

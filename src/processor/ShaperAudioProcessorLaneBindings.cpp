@@ -329,10 +329,11 @@ ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBind
     const auto begin = binding.seq.load (std::memory_order_acquire);
     if ((begin & 0xffu) != 0)
         return snapshot;
-    snapshot.custom = binding.custom.load (std::memory_order_relaxed);
+    // Acquire loads keep the second sequence read after the fields (no fence: the thread
+    // sanitizer cannot follow one).
+    snapshot.custom = binding.custom.load (std::memory_order_acquire);
     for (int axis = 0; axis < 4; ++axis)
-        snapshot.words[(size_t) axis] = binding.words[(size_t) axis].load (std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_acquire);
+        snapshot.words[(size_t) axis] = binding.words[(size_t) axis].load (std::memory_order_acquire);
     if (binding.seq.load (std::memory_order_relaxed) != begin)
         return snapshot;
 

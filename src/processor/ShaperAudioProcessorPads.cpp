@@ -579,9 +579,9 @@ void ShaperAudioProcessor::remapStageLanes (int stage, bool keepValues)
             }
 
             // 5.
-            table.descriptors[(size_t) n].store (desc, std::memory_order_relaxed);
-            table.firstOfAlgorithm[(size_t) n].store (first ? 1 : 0, std::memory_order_relaxed);
-            table.uids[(size_t) n].store (g, std::memory_order_relaxed);
+            table.descriptors[(size_t) n].store (desc, std::memory_order_release);
+            table.firstOfAlgorithm[(size_t) n].store (first ? 1 : 0, std::memory_order_release);
+            table.uids[(size_t) n].store (g, std::memory_order_release);
         }
         table.endRebuild();
     }
