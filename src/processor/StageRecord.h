@@ -11,6 +11,7 @@
 #include "processor/StageSmoothing.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace shaper
@@ -29,7 +30,7 @@ struct StageRecord
     bool secondLayerSeeding = true;
     std::array<bool, 2> curveDirty{ false, false };
     std::array<bool, 2> asymmetric{ false, false };
-    bool cellExists = false;
+    std::atomic<bool> cellExists{ false }; // read by the audio thread while the message thread creates cells
     StageSmoothing smoothing;
 
     /** Curve layers A and B: the model the message thread edits. */
