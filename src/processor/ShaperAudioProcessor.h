@@ -916,6 +916,9 @@ public:
     juce::String curveClaimLabel (bool isNodePool, int key);
     bool isCurveClaimAlive (int key);
     void pushCurveClaimValues (bool isNodePool, int slot, int key);
+    /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
+        squeeze), positions mapped onto 0..1. */
+    static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
     /** [tick] Renews the lane names of curve slots whose node moved in its curve's node list. */
     void refreshCurveSlotNodeIndexes();
 

@@ -382,14 +382,7 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
             continue;
 
         const auto& node = curve.nodes[(size_t) index];
-        const std::array<float, pool::nodeLaneCount> values{ (node.x + 1.0f) * 0.5f,
-                                                             (node.y + 1.0f) * 0.5f,
-                                                             node.smooth,
-                                                             node.hardness,
-                                                             node.tilt,
-                                                             (float) node.bypass,
-                                                             node.skew,
-                                                             node.squeeze };
+        const auto values = nodeLaneValues (node);
         for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
         {
             const float value = values[(size_t) lane];
@@ -581,6 +574,19 @@ void ShaperAudioProcessor::removeLinkedPartnerNode (int stage, int layer, int no
     const int partner = other.nodeWithLink (curve.nodes[(size_t) nodeIndex].link);
     if (partner > 0 && partner < (int) other.nodes.size() - 1)
         other.removeNode (partner);
+}
+
+std::array<float, pool::nodeLaneCount> ShaperAudioProcessor::nodeLaneValues (const model::CurveNode& node) noexcept
+{
+    // The node pool's lanes in their order; positions map from -1..1 onto the lane's 0..1.
+    return { (node.x + 1.0f) * 0.5f,
+             (node.y + 1.0f) * 0.5f,
+             node.smooth,
+             node.hardness,
+             node.tilt,
+             (float) node.bypass,
+             node.skew,
+             node.squeeze };
 }
 
 } // namespace shaper

@@ -6,6 +6,7 @@
 
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
+#include "processor/StateTreeKeys.h"
 
 #include <cmath>
 
@@ -14,9 +15,8 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier eqNodesType{ "EQNODES" };
-    const juce::Identifier eqStageKey{ "stage" };
-    const juce::Identifier eqPreKey{ "pre" };
+    using namespace statekeys;
+
     constexpr int keyStageShift = 28;
     constexpr int keyPreBit = 1 << 27;
     constexpr int keyNodeMask = keyPreBit - 1;

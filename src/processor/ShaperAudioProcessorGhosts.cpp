@@ -7,6 +7,7 @@
 
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
+#include "processor/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@ namespace shaper
 
 namespace
 {
+    using namespace statekeys;
+
     constexpr int layerA = 0;
     constexpr int gridSide = frameGridSide;
     const juce::Identifier ghostType{ "GHOST" };
@@ -23,7 +26,6 @@ namespace
     const juce::Identifier ghostColumnKey{ "au" };
     const juce::Identifier ghostRowKey{ "av" };
     const juce::Identifier ghostTrumpKey{ "trump" };
-    const juce::Identifier curveType{ "CURVE" };
 
     bool validStage (int stage) noexcept
     {

@@ -7,6 +7,7 @@
 
 #include "chain/OpUid.h"
 #include "chain/TreeValues.h"
+#include "processor/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,29 +19,12 @@ namespace shaper
 
 namespace
 {
+    using namespace statekeys;
+
     constexpr int stateVersion = 4;
     constexpr std::uint8_t engineRefreshRequest = 1u << 1;
     constexpr std::uint8_t bothChangeRequests = 0x3;
-    const juce::Identifier stateRootType{ "ZEMRA" };
-    const juce::Identifier stateVersionKey{ "version" };
-    const juce::Identifier curveType{ "CURVE" };
-    const juce::Identifier curveStageKey{ "stage" };
-    const juce::Identifier curveSecondKey{ "second" };
-    const juce::Identifier eqNodesType{ "EQNODES" };
-    const juce::Identifier eqStageKey{ "stage" };
-    const juce::Identifier eqPreKey{ "pre" };
-    const juce::Identifier slotsType{ "SLOTS" };
-    const juce::Identifier noGlideType{ "NOGLIDE" };
-    const juce::Identifier linksType{ "LINKS" };
-    const juce::Identifier overhandType{ "OVERHAND" };
     const juce::Identifier uiPreferencesType{ "UIPREFS" };
-    const juce::Identifier morphType{ "MORPH" };
-    const juce::Identifier morphSlotType{ "SLOT" };
-    const juce::Identifier morphIndexKey{ "index" };
-    const juce::Identifier morphDataKey{ "data" };
-    const juce::Identifier parameterIdKey{ "id" };
-    const juce::Identifier parameterValueKey{ "value" };
-    const juce::Identifier parameterChildType{ "PARAM" };
 
     /** An integer property that is really an integer (absent or anything else gives fallback). */
     int readIndex (const juce::ValueTree& tree, const juce::Identifier& key, int fallback)

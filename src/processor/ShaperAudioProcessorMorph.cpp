@@ -5,6 +5,7 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
+#include "processor/StateTreeKeys.h"
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"
 #include "state/Settings.h"
@@ -18,14 +19,7 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier stateRootType{ "ZEMRA" };
-    const juce::Identifier morphType{ "MORPH" };
-    const juce::Identifier curveType{ "CURVE" };
-    const juce::Identifier curveStageKey{ "stage" };
-    const juce::Identifier curveSecondKey{ "second" };
-    const juce::Identifier parameterTreeType{ "PARAMS" };
-    const juce::Identifier parameterIdKey{ "id" };
-    const juce::Identifier parameterValueKey{ "value" };
+    using namespace statekeys;
 
     constexpr float gridMax = 3.0f;
     constexpr int gridColumns = 4;

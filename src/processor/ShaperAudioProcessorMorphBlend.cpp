@@ -9,6 +9,7 @@
 #include "params/ParamRule.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/StateTreeKeys.h"
 #include "state/MorphPresence.h"
 #include "state/MorphWeights.h"
 #include "state/SlotFunctions.h"
@@ -21,9 +22,7 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier cellExistsKey{ "cellExists" };
-    const juce::Identifier parameterIdKey{ "id" };
-    const juce::Identifier parameterValueKey{ "value" };
+    using namespace statekeys;
 
     constexpr int steppedClass = 2;
     constexpr int interpolatedClass = 1;

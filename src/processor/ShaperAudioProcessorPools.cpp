@@ -224,15 +224,7 @@ void ShaperAudioProcessor::pushCurveClaimValues (bool isNodePool, int slot, int 
 
     if (isNodePool)
     {
-        const auto& node = curve.nodes[(size_t) index];
-        const std::array<float, pool::nodeLaneCount> values{ (node.x + 1.0f) * 0.5f,
-                                                             (node.y + 1.0f) * 0.5f,
-                                                             node.smooth,
-                                                             node.hardness,
-                                                             node.tilt,
-                                                             (float) node.bypass,
-                                                             node.skew,
-                                                             node.squeeze };
+        const auto values = nodeLaneValues (curve.nodes[(size_t) index]);
         for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
         {
             nodePool.pushValue (slot, lane, values[(size_t) lane]);

@@ -2,6 +2,7 @@
 
 #include "params/LinksTree.h"
 #include "params/NodeBank.h"
+#include "processor/StateTreeKeys.h"
 #include "state/PackedParameters.h"
 #include "state/PresetFiles.h"
 #include "state/ValueTreeCheck.h"
@@ -16,25 +17,13 @@ namespace shaper
 
 namespace
 {
+    using namespace statekeys;
+
     constexpr int stateVersion = 4;
-    const juce::Identifier stateRootType{ "ZEMRA" };
-    const juce::Identifier stateVersionKey{ "version" };
     const juce::Identifier packedTreeType{ "PARAMSX" };
     const juce::Identifier packedTypeKey{ "t" };
     const juce::Identifier packedDataKey{ "d" };
-    const juce::Identifier parameterChildType{ "PARAM" };
-    const juce::Identifier parameterTreeType{ "PARAMS" };
-    const juce::Identifier parameterIdKey{ "id" };
-    const juce::Identifier parameterValueKey{ "value" };
-    const juce::Identifier curveStageKey{ "stage" };
-    const juce::Identifier curveSecondKey{ "second" };
-    const juce::Identifier morphType{ "MORPH" };
-    const juce::Identifier morphSlotType{ "SLOT" };
-    const juce::Identifier morphIndexKey{ "index" };
-    const juce::Identifier morphDataKey{ "data" };
-    const juce::Identifier noGlideType{ "NOGLIDE" };
     const juce::Identifier noGlideIdsKey{ "ids" };
-    const juce::Identifier overhandType{ "OVERHAND" };
     const juce::Identifier overhandStagesKey{ "stages" };
     const juce::Identifier stageListType{ "PARAMS" };
     const juce::Identifier stageListChildType{ "P" };
@@ -68,7 +57,6 @@ namespace
     const juce::Identifier scopeOpacityKey{ "scopeOpacity" };
     const juce::Identifier scopeCrossfadeKey{ "scopeCrossfade" };
     const juce::Identifier stageColoursKey{ "stageColours" };
-    const juce::Identifier cellExistsKey{ "cellExists" };
     const juce::Identifier splitOriginsKey{ "splitOrigins" };
     const juce::Identifier vecDecayKey{ "vecDecay" };
     const juce::Identifier vecBrightKey{ "vecBright" };

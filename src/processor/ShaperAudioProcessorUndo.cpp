@@ -2,6 +2,7 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/LinksTree.h"
+#include "processor/StateTreeKeys.h"
 #include "state/StateUndoAction.h"
 
 #include <cmath>
@@ -11,11 +12,9 @@ namespace shaper
 
 namespace
 {
+    using namespace statekeys;
+
     const juce::Identifier snapshotType{ "SHAPERCURVES" };
-    const juce::Identifier slotsType{ "SLOTS" };
-    const juce::Identifier noGlideType{ "NOGLIDE" };
-    const juce::Identifier overhandType{ "OVERHAND" };
-    const juce::Identifier linksType{ "LINKS" };
     constexpr std::uint32_t coalesceWindowMs = 450;
 } // namespace
 

@@ -38,16 +38,6 @@ namespace
         {
             return slot::writeSlot (effectiveStageSlots (*processor, stage)[static_cast<size_t> (id)]);
         }
-
-        int steps()
-        {
-            int count = 0;
-            while (processor->undoManager.canUndo() && processor->undo())
-                ++count;
-            for (int i = 0; i < count; ++i)
-                processor->redo();
-            return count;
-        }
     };
 
     TEST_F (PadApplyTest, APadFromTameLandsOnPadTwoAsIdTwoInOneStepThatUndoes)

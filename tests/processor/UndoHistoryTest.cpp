@@ -19,16 +19,6 @@ namespace
 
         void moveNode (float y) { processor->curveForEdit (2, 0).nodes[0].y = y; }
 
-        int steps()
-        {
-            int count = 0;
-            while (processor->undoManager.canUndo() && processor->undo())
-                ++count;
-            for (int i = 0; i < count; ++i)
-                processor->redo();
-            return count;
-        }
-
         std::uint32_t clock = 1000;
     };
 

@@ -39,16 +39,6 @@ namespace
             bank.values[0] = bank.values[0] + std::round (amount * 10.0f);
         }
 
-        int steps()
-        {
-            int count = 0;
-            while (processor->undoManager.canUndo() && processor->undo())
-                ++count;
-            for (int i = 0; i < count; ++i)
-                processor->redo();
-            return count;
-        }
-
         std::uint32_t clock = 1000;
     };
 

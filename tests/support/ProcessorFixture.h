@@ -34,6 +34,17 @@ protected:
         return buffer;
     }
 
+    /** The undo steps the history holds, counted by undoing them all and redoing them again. */
+    int steps()
+    {
+        int count = 0;
+        while (processor->undoManager.canUndo() && processor->undo())
+            ++count;
+        for (int i = 0; i < count; ++i)
+            processor->redo();
+        return count;
+    }
+
     std::unique_ptr<ShaperAudioProcessor> processor;
     juce::MidiBuffer midi;
 };
