@@ -71,8 +71,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         refreshGridCells();
         serveRerouteRequests();
         syncColumnBands();
-        serviceLinkQueue();
-        servicePendingEq();
+        serviceLinkQueue(); // serves the pending EQ work first
     }
     else
         servicePendingEq();
