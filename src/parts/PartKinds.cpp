@@ -1,8 +1,10 @@
 #include "parts/PartKinds.h"
 
+#include "parts/CurveParts.h"
 #include "parts/PadApply.h"
 #include "parts/PadParts.h"
 #include "parts/PadPayload.h"
+#include "parts/SegmentParts.h"
 
 namespace shaper::parts
 {
@@ -11,13 +13,14 @@ const PartKind kindsTable[kindCount] = {
     { curve, "curve", "Curve",
       "nodes, segment recipes, base table, the frame grid's 16 saved shapes, the fold-shape ring; ONE layer",
       "replaces those fields on the edited layer of the target stage; rebake through the stage edit body",
-      "warps, TAME, symmetry scalars, algorithm slots, EQ, dynamics, gains, the other layer", nullptr, nullptr, 0,
-      nullptr },
+      "warps, TAME, symmetry scalars, algorithm slots, EQ, dynamics, gains, the other layer", captureCurvePart,
+      applyCurvePart, 0, nullptr },
     { segment, "segment", "Segment",
       "one segment's recipe (bend, fold, window, reverse, legacy type) with the fold shape by name, plus its 7 "
       "host lanes",
       "the selected segments of the edited layer (none selected = all); node fields + lanes",
-      "node positions, node gravity, other segments, the fold-shape ring itself", nullptr, nullptr, 0, nullptr },
+      "node positions, node gravity, other segments, the fold-shape ring itself", captureSegmentPart, applySegmentPart,
+      0, nullptr },
     { tame, "tame", "Tame",
       "the TAME pad as a pad part: its routing (SLEW / LP face, SQUEEZE / PULL face) and the values of every "
       "algorithm on it, SLEW and LP included; ONE layer",
