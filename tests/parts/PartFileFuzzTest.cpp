@@ -1,10 +1,13 @@
 #include "PartTestFolder.h"
+#include "ShapedCurve.h"
 #include "support/ProcessorFixture.h"
 
 #include "parts/PartApply.h"
 #include "parts/PartFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace shaper::parts
 {
@@ -47,6 +50,27 @@ namespace
             }
             return parts;
         }
+
+        /** Curve and segment parts captured from shaped layers (nodes, bends, folds, a fold ring,
+            a base table and a saved frame), beside the neutral ones fixtures() captures. */
+        void addShapedCurveFixtures (juce::Array<juce::ValueTree>& parts)
+        {
+            test::shapeCurve (*processor, 2, 0);
+            test::shapeCurve (*processor, 2, 1, 0.125f);
+            Address address;
+            address.stage = 2;
+            for (const int layer : { 0, 1 })
+            {
+                address.layer = layer;
+                parts.add (capturePartFromProcessor (*processor, curve, address, "fuzz", {}));
+            }
+            address.layer = 0;
+            for (const int segment : { 1, 2 })
+            {
+                address.segment = segment;
+                parts.add (capturePartFromProcessor (*processor, parts::segment, address, "fuzz", {}));
+            }
+        }
     };
 
     TEST_F (PartFileFuzzTest, MutatedFilesNeverCrashAndRefusalsChangeNothing)
@@ -56,7 +80,9 @@ namespace
         juce::Random random (20261227);
         int readAsPart = 0;
 
-        for (const auto& fixture : fixtures())
+        auto all = fixtures();
+        addShapedCurveFixtures (all);
+        for (const auto& fixture : all)
         {
             const auto clean = treeToBlock (fixture);
             for (int round = 0; round < 60; ++round)
@@ -92,6 +118,8 @@ namespace
                 address.stage = random.nextInt (14) - 1;
                 address.layer = random.nextInt (2);
                 address.pad = random.nextInt (8) - 1;
+                if (random.nextBool())
+                    address.segments = { random.nextInt (6) - 1, random.nextInt (6) - 1 };
                 juce::String error;
                 if (!applyPart (*processor, tree, address, &error))
                 {
@@ -100,6 +128,82 @@ namespace
             }
         }
         EXPECT_GT (readAsPart, 0); // some mutations leave a part that reaches applying
+    }
+
+    // Below the file layer: parsed curve and segment parts whose values and children are mutated
+    // (numbers made NaN, infinite, huge or text, children removed or repeated) go through
+    // applying, so that every mutation reaches the curve reader and the node replacement.
+    TEST_F (PartFileFuzzTest, MutatedCurveAndSegmentTreesApplyOrChangeNothing)
+    {
+        juce::Array<juce::ValueTree> all;
+        addShapedCurveFixtures (all);
+        juce::Random random (20261228);
+        const juce::var oddValues[] = { std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        1.0e300,
+                                        -1.0e9,
+                                        juce::var (juce::int64 (1) << 40),
+                                        juce::var ("12 x"),
+                                        juce::var(),
+                                        -1,
+                                        255 };
+
+        const auto mutate = [&] (juce::ValueTree part)
+        {
+            // Every tree below PAYLOAD, walked without recursion.
+            juce::Array<juce::ValueTree> trees;
+            trees.add (part.getChildWithName ("PAYLOAD"));
+            for (int i = 0; i < trees.size(); ++i)
+                for (const auto& child : trees.getReference (i))
+                    trees.add (child);
+            const int edits = 1 + random.nextInt (4);
+            for (int e = 0; e < edits; ++e)
+            {
+                auto tree = trees[random.nextInt (trees.size())];
+                switch (random.nextInt (3))
+                {
+                case 0:
+                    if (tree.getNumProperties() > 0)
+                        tree.setProperty (tree.getPropertyName (random.nextInt (tree.getNumProperties())),
+                                          oddValues[random.nextInt (static_cast<int> (std::size (oddValues)))],
+                                          nullptr);
+                    break;
+                case 1:
+                    if (tree.getNumChildren() > 0)
+                        tree.removeChild (random.nextInt (tree.getNumChildren()), nullptr);
+                    break;
+                default:
+                    if (tree.getNumChildren() > 0)
+                        tree.appendChild (tree.getChild (random.nextInt (tree.getNumChildren())).createCopy(), nullptr);
+                    break;
+                }
+            }
+        };
+
+        int applied = 0;
+        for (int round = 0; round < 240; ++round)
+        {
+            auto part = all[round % all.size()].createCopy();
+            mutate (part);
+            Address address;
+            address.stage = random.nextInt (12);
+            address.layer = random.nextInt (2);
+            if (random.nextBool())
+                address.segments = { random.nextInt (6) - 1 };
+
+            juce::MemoryBlock before;
+            processor->captureWholeState (before);
+            if (applyPart (*processor, part, address))
+            {
+                ++applied;
+                continue;
+            }
+            juce::MemoryBlock after;
+            processor->captureWholeState (after);
+            EXPECT_EQ (after, before) << round;
+        }
+        EXPECT_GT (applied, 0);
     }
 
 } // namespace
