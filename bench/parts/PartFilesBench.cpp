@@ -2,8 +2,12 @@
 #include "parts/PartFiles.h"
 #include "processor/ShaperAudioProcessor.h"
 
+#include "support/ConstantCurveTable.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -54,5 +58,78 @@ BENCHMARK (applyPadKinds)
     ->Arg (parts::warpPad)
     ->Arg (parts::warpBank)
     ->Unit (benchmark::kMillisecond);
+
+// The largest curve state a processor holds: every layer of the twelve stages at 32 nodes with
+// bent and folded segments, a fold ring of eight shapes, a stored base table and 16 saved frames.
+void fillLargestCurves (ShaperAudioProcessor& processor)
+{
+    const std::uint8_t ring[] = { 3, 1, 2, 4, 0, 2, 1, 3 };
+    const auto table = test::constantTable (0.25f);
+    for (int stage = 0; stage < 12; ++stage)
+    {
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            auto& curve = processor.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+            curve.setFoldBank (ring, 8);
+            for (int n = 1; curve.nodes.size() < 32; ++n)
+                curve.insertNode (-0.99f + 0.0625f * static_cast<float> (n), 0.5f * std::sin (static_cast<float> (n)));
+            for (int s = 0; s + 1 < static_cast<int> (curve.nodes.size()); ++s)
+            {
+                curve.setSegmentBendRest (s, 0.25f, -0.125f);
+                curve.setSegmentFoldShapeRest (s, 0.5f * static_cast<float> (s % 8), 2.0f);
+            }
+            curve.setBaseTable (table);
+            while (curve.frameCount() < 16 && curve.appendFrame (curve, table))
+            {
+            }
+            processor.commitCurveEdit (stage, layer, -1.0f);
+        }
+    }
+    processor.undoManager.clearUndoHistory();
+}
+
+// Capturing a curve or segment part on the largest curve state: the state tree for parts plus
+// the payload.
+void captureCurveKinds (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    fillLargestCurves (*processor);
+    parts::Address address;
+    address.stage = 5;
+    address.layer = 1;
+    address.segment = 17;
+    const int kind = static_cast<int> (state.range (0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (parts::capturePartFromProcessor (*processor, kind, address, "b", {}));
+}
+
+// Applying a curve part (32 nodes, 16 frames, base table) or a segment part (into all 31
+// segments) on the largest curve state, as one whole-state step with its two state captures.
+// The part alternates between two sources so that every apply changes the target.
+void applyCurveKinds (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    fillLargestCurves (*processor);
+    const int kind = static_cast<int> (state.range (0));
+    parts::Address address;
+    address.segment = 3;
+    address.stage = 5;
+    const auto first = parts::capturePartFromProcessor (*processor, kind, address, "b", {});
+    address.stage = 6;
+    address.layer = 1;
+    address.segment = 4;
+    const auto second = parts::capturePartFromProcessor (*processor, kind, address, "b", {});
+    address.stage = 7;
+    address.layer = 0;
+    bool flip = false;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (parts::applyPart (*processor, flip ? second : first, address));
+        flip = !flip;
+    }
+}
+
+BENCHMARK (captureCurveKinds)->Arg (parts::curve)->Arg (parts::segment)->Unit (benchmark::kMillisecond);
+BENCHMARK (applyCurveKinds)->Arg (parts::curve)->Arg (parts::segment)->Unit (benchmark::kMillisecond);
 
 } // namespace
