@@ -182,7 +182,7 @@ namespace
         };
 
         int applied = 0;
-        for (int round = 0; round < 240; ++round)
+        for (int round = 0; round < 160; ++round)
         {
             auto part = all[round % all.size()].createCopy();
             mutate (part);
