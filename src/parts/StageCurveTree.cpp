@@ -6,10 +6,12 @@
 namespace shaper::parts
 {
 
-void stripStageKeys (juce::ValueTree& curve)
+juce::ValueTree stripStageKeys (const juce::ValueTree& curve)
 {
-    curve.removeProperty (statekeys::curveStageKey, nullptr);
-    curve.removeProperty (statekeys::curveSecondKey, nullptr);
+    auto copy = curve.createCopy();
+    copy.removeProperty (statekeys::curveStageKey, nullptr);
+    copy.removeProperty (statekeys::curveSecondKey, nullptr);
+    return copy;
 }
 
 juce::ValueTree stageCurveTree (const juce::ValueTree& state, int stage, int layer)
@@ -18,8 +20,7 @@ juce::ValueTree stageCurveTree (const juce::ValueTree& state, int stage, int lay
     if (!found.isValid())
         return juce::ValueTree (statekeys::curveType, { { "neutral", true }, { "layer", layer } });
 
-    auto curve = found.createCopy();
-    stripStageKeys (curve);
+    auto curve = stripStageKeys (found);
     curve.setProperty ("layer", layer, nullptr);
     return curve;
 }

@@ -8,8 +8,8 @@ namespace shaper::parts
 // A stage layer's curve taken out of a state tree so that it can stand on its own in a part:
 // the stage keys go, the layer is named. Message thread only.
 
-/** Removes the "stage" and "second" properties a state tree's curve carries. */
-void stripStageKeys (juce::ValueTree& curve);
+/** A copy of the curve without the "stage" and "second" properties a state tree's curve carries. */
+juce::ValueTree stripStageKeys (const juce::ValueTree& curve);
 
 /** A deep copy of the state's curve of the stage and layer without its stage keys and with
     "layer" set; a "CURVE" with "neutral" true and "layer" when the state holds none (a layer at

@@ -221,5 +221,30 @@ namespace
         EXPECT_EQ (wholeState(), before);
     }
 
+    TEST_F (MaskedLoadTest, TheAfterLoadStepRunsOnceAsTheUsersChangeAndNeverForRefusedBytes)
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (preset.loadFileAsData (bytes));
+        int calls = 0;
+        bool userOrigin = false;
+        float driveSeen = 0.0f;
+        const auto after = [&]
+        {
+            ++calls;
+            userOrigin = ChangeOrigin::isActiveOnThisThread() && ChangeOrigin::current() == ChangeOrigin::userEdit;
+            driveSeen = plain (*processor, "c3r3_drive");
+        };
+        ASSERT_TRUE (Access::loadPreset (*processor, bytes, "Load preset X", after));
+        EXPECT_EQ (calls, 1);
+        EXPECT_TRUE (userOrigin);
+        EXPECT_FLOAT_EQ (driveSeen, 6.0f); // the preset is applied before the step runs
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset X");
+
+        const juce::MemoryBlock noise ("not a state", 11);
+        EXPECT_FALSE (Access::loadPreset (*processor, noise, "Load preset Y", after));
+        EXPECT_EQ (calls, 1);
+        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset X");
+    }
+
 } // namespace
 } // namespace shaper::parts
