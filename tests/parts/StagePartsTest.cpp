@@ -2,10 +2,12 @@
 
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
+#include "parts/PadApply.h"
 #include "parts/PartApply.h"
 #include "parts/PartFiles.h"
 #include "parts/StageParts.h"
 #include "processor/StateTreeKeys.h"
+#include "state/SlotTree.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,41 @@ namespace
         payload.appendChild (juce::ValueTree ("CURVE", { { "neutral", true }, { "layer", 0 } }), nullptr);
         ASSERT_TRUE (applyPart (*processor, buildPartTree (parts::stage, "p", {}, 0, payload), at (c4r3)));
         EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 3u);
+    }
+
+    TEST_F (StagePartsTest, CurvesComeWholeAndThePadRoutingsMoveWithThePart)
+    {
+        bendStage (c1r1);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            auto tame = effectiveStageSlots (*processor, c1r1)[6];
+            tame.id = 1;
+            processor->setStageRoutingTree (c1r1, slot::writeSlotList ({ tame }), 1u << 1);
+        }
+        const auto state = stateForParts (*processor);
+        const auto part = capture (c1r1);
+        const auto payload = payloadOf (part);
+
+        // Layer A is the state's curve without its stage keys; layer B, at its reset, is neutral.
+        auto expected = ShaperAudioProcessor::findStageCurveTree (state, c1r1, 0).createCopy();
+        ASSERT_TRUE (expected.isValid());
+        expected.removeProperty ("stage", nullptr);
+        expected.removeProperty ("second", nullptr);
+        expected.setProperty ("layer", 0, nullptr);
+        EXPECT_TRUE (payload.getChild (1).isEquivalentTo (expected));
+        EXPECT_TRUE (static_cast<bool> (payload.getChild (2).getProperty ("neutral")));
+        const auto slots = payload.getChildWithName ("SLOTS");
+        EXPECT_EQ (slots.getNumChildren(), 5);
+
+        ASSERT_TRUE (applyPart (*processor, part, at (c4r3)));
+        for (const int id : { 0, 1, 2, 3, 6 })
+        {
+            auto routing = slot::writeSlot (effectiveStageSlots (*processor, c4r3)[static_cast<size_t> (id)]);
+            EXPECT_TRUE (routing.isEquivalentTo (
+                slot::writeSlot (effectiveStageSlots (*processor, c1r1)[static_cast<size_t> (id)])))
+                << id;
+        }
+        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 4u);
     }
 
 } // namespace
