@@ -1,6 +1,10 @@
+#include "params/ParamIds.h"
+#include "parts/MaskedLoad.h"
 #include "parts/PartApply.h"
 #include "parts/PartFiles.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "support/FreshTempFolder.h"
+#include "support/LargestState.h"
 
 #include "support/ConstantCurveTable.h"
 
@@ -48,6 +52,66 @@ void applyPadKinds (benchmark::State& state)
         benchmark::DoNotOptimize (parts::applyPart (*processor, part, address));
 }
 
+// A stage part of the largest state: capture from the processor (the state tree for parts plus
+// the payload), and apply as one whole-state step, alternating two targets so that every apply
+// changes the state and records.
+void captureStageLargest (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    const auto blob = test::largestStateBlob (*processor);
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    parts::Address address;
+    address.stage = 5;
+    for (auto _ : state)
+        benchmark::DoNotOptimize (parts::capturePartFromProcessor (*processor, parts::stage, address, "s", {}));
+}
+
+void applyStageLargest (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    const auto blob = test::largestStateBlob (*processor);
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    parts::Address from;
+    from.stage = 5;
+    const auto first = parts::capturePartFromProcessor (*processor, parts::stage, from, "a", {});
+    from.stage = 0;
+    const auto second = parts::capturePartFromProcessor (*processor, parts::stage, from, "b", {});
+    parts::Address to;
+    to.stage = 11;
+    bool flip = false;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (parts::applyPart (*processor, flip ? second : first, to));
+        flip = !flip;
+    }
+}
+
+// A preset load that keeps pad 1 (masks 14 and 15) against the plain load (15 and 15), two
+// presets loaded in turn so that every load changes the state.
+void loadPresetMaskedBench (benchmark::State& state)
+{
+    const auto folder = test::makeFreshTempFolder ("quorvanel-parts-bench");
+    juce::File presets[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        auto source = makeProcessor();
+        for (int stage = 0; stage < 12; ++stage)
+            source->parameters.getParameter (stagePrefixString (stage) + "drive")
+                ->setValueNotifyingHost (0.3f + 0.3f * static_cast<float> (i));
+        presets[i] = folder.getChildFile ("P" + juce::String (i) + ".quorvanelpreset");
+        source->savePresetFile (presets[i], std::nullopt);
+    }
+    auto processor = makeProcessor();
+    const auto layout = static_cast<unsigned> (state.range (0));
+    int next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (parts::loadPresetMasked (*processor, presets[next], layout, 15));
+        next ^= 1;
+    }
+    folder.deleteRecursively (false);
+}
+
 BENCHMARK (capturePadKinds)
     ->Arg (parts::tame)
     ->Arg (parts::warpPad)
@@ -58,6 +122,9 @@ BENCHMARK (applyPadKinds)
     ->Arg (parts::warpPad)
     ->Arg (parts::warpBank)
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (captureStageLargest)->Unit (benchmark::kMillisecond);
+BENCHMARK (applyStageLargest)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadPresetMaskedBench)->Arg (15)->Arg (14)->Unit (benchmark::kMillisecond);
 
 // The largest curve state a processor holds: every layer of the twelve stages at 32 nodes with
 // bent and folded segments, a fold ring of eight shapes, a stored base table and 16 saved frames.

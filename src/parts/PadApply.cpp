@@ -7,6 +7,7 @@
 #include "state/SlotTree.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace shaper::parts
 {
@@ -27,8 +28,8 @@ namespace
 
     juce::String opId (const chain::Op& op)
     {
-        return juce::String (op.algoId, static_cast<size_t> (chain::Op::idLength))
-            .upToFirstOccurrenceOf (juce::String::charToString (0), false, false);
+        // The id fills its 28 bytes without a terminator when it is that long.
+        return juce::String::fromUTF8 (op.algoId, static_cast<int> (::strnlen (op.algoId, chain::Op::idLength)));
     }
 
 } // namespace

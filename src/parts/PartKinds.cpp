@@ -5,6 +5,7 @@
 #include "parts/PadParts.h"
 #include "parts/PadPayload.h"
 #include "parts/SegmentParts.h"
+#include "parts/StageParts.h"
 
 namespace shaper::parts
 {
@@ -33,7 +34,7 @@ const PartKind kindsTable[kindCount] = {
       "lanes (rewritten from the curves), plus the stage's four pads' and TAME pad's routing",
       "writes the target stage's parameters, both curve models and its pad routing; restore tail + one rebake",
       "other stages, sends and routing, the plugin-wide slots (bender, macro), workspace, morph bank, lock state",
-      nullptr, nullptr, 0, nullptr },
+      captureStagePart, applyStagePart, 0, nullptr },
     { warpPad, "warpPad", "Warp pad",
       "one pad's routing (a bottom pad or TAME; both faces: algorithm instances, axis assignments, range "
       "overrides, seeds, face kind) + the values of every INSTANCE on it, by routing id and rank name",

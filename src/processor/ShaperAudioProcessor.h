@@ -711,6 +711,12 @@ public:
     /** ORs the sends that differ from those recorded into routingChangeMask. */
     void markChangedRoutingSends (const RoutingSendSnapshot& recorded);
 
+    // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
+    // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
+    // preset). Not saved with the state.
+    unsigned lastLayoutPads = 15;
+    unsigned lastValuePads = 15;
+
     //==============================================================================
     // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside
     // the offline engine step also on the rendering thread, where the edit lock holds nothing).

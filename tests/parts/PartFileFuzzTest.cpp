@@ -2,6 +2,7 @@
 #include "ShapedCurve.h"
 #include "support/ProcessorFixture.h"
 
+#include "params/ParamIds.h"
 #include "parts/PartApply.h"
 #include "parts/PartFiles.h"
 
@@ -13,6 +14,34 @@ namespace shaper::parts
 {
 namespace
 {
+    /** A copy of the bytes with one to six random edits: a byte replaced, a bit flipped, the tail
+        cut or three bytes inserted. */
+    juce::MemoryBlock mutated (const juce::MemoryBlock& clean, juce::Random& random)
+    {
+        juce::MemoryBlock bytes (clean);
+        const int edits = 1 + random.nextInt (6);
+        for (int e = 0; e < edits && bytes.getSize() > 0; ++e)
+        {
+            const auto at = static_cast<size_t> (random.nextInt (static_cast<int> (bytes.getSize())));
+            switch (random.nextInt (4))
+            {
+            case 0:
+                bytes[at] = static_cast<char> (random.nextInt (256));
+                break;
+            case 1:
+                bytes[at] = static_cast<char> (bytes[at] ^ (1 << random.nextInt (8)));
+                break;
+            case 2:
+                bytes.setSize (at);
+                break;
+            default:
+                bytes.insert ("\xff\x7f\x00", 3, at);
+                break;
+            }
+        }
+        return bytes;
+    }
+
     // Mutated part files of every kind go through the reader and, when one still reads as a part,
     // through applying on a live processor. Nothing may crash; a refused apply changes nothing.
     class PartFileFuzzTest : public test::ProcessorFixture
@@ -87,27 +116,7 @@ namespace
             const auto clean = treeToBlock (fixture);
             for (int round = 0; round < 60; ++round)
             {
-                juce::MemoryBlock bytes (clean);
-                const int edits = 1 + random.nextInt (6);
-                for (int e = 0; e < edits && bytes.getSize() > 0; ++e)
-                {
-                    const auto at = static_cast<size_t> (random.nextInt (static_cast<int> (bytes.getSize())));
-                    switch (random.nextInt (4))
-                    {
-                    case 0:
-                        bytes[at] = static_cast<char> (random.nextInt (256));
-                        break;
-                    case 1:
-                        bytes[at] = static_cast<char> (bytes[at] ^ (1 << random.nextInt (8)));
-                        break;
-                    case 2:
-                        bytes.setSize (at);
-                        break;
-                    default:
-                        bytes.insert ("\xff\x7f\x00", 3, at);
-                        break;
-                    }
-                }
+                const auto bytes = mutated (clean, random);
                 ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
                 const auto tree = readPartFile (file);
                 if (!tree.isValid())
@@ -204,6 +213,67 @@ namespace
             EXPECT_EQ (after, before) << round;
         }
         EXPECT_GT (applied, 0);
+    }
+
+    TEST_F (PartFileFuzzTest, MutatedStagePartsNeverCrashAndARefusedOneChangesNothing)
+    {
+        // Stages that carry more than their defaults: a drive, an EQ node, a fourth curve node.
+        for (const int stage : { 5, 8, 11 })
+        {
+            auto* drive = processor->parameters.getParameter (stagePrefixString (stage) + "drive");
+            drive->setValueNotifyingHost (0.2f + 0.05f * static_cast<float> (stage));
+            processor->setEqNodeField (stage, 1, 0, 3.0f, 1);
+            processor->setEqNodeField (stage + 12, 2, 0, -2.0f, 1);
+            processor->stageArea.stage (stage).layers[1].insertNode (0.25f, 0.6f);
+            processor->commitCurveEdit (stage, 1, -1.0f);
+        }
+
+        test::PartTestFolder folder;
+        const auto file = folder.root().getChildFile ("stage.quorvanelpart");
+        juce::Random random (20261228);
+        int applied = 0, refused = 0;
+        for (const int source : { 5, 8, 11 })
+        {
+            Address from;
+            from.stage = source;
+            const auto captured = capturePartFromProcessor (*processor, stage, from, "fuzz", {});
+            for (int round = 0; round < 60; ++round)
+            {
+                // Every fourth round one curve gets a node count the reader refuses (1 or 33).
+                auto part = captured.createCopy();
+                if (round % 4 == 0)
+                    for (auto curve : part.getChildWithName ("PAYLOAD").getChild (0))
+                    {
+                        if (!curve.hasType ("CURVE") || random.nextBool())
+                            continue;
+                        curve.removeProperty ("neutral", nullptr);
+                        curve.removeAllChildren (nullptr);
+                        const int nodes = random.nextBool() ? 1 : 33;
+                        for (int n = 0; n < nodes; ++n)
+                            curve.appendChild (juce::ValueTree ("NODE", { { "x", n / 16.5 - 1.0 }, { "y", 0.0 } }),
+                                               nullptr);
+                        break;
+                    }
+                const auto clean = treeToBlock (part);
+                const auto bytes = round % 2 == 0 ? clean : mutated (clean, random);
+                ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+                const auto tree = readPartFile (file);
+                if (!tree.isValid())
+                    continue;
+                const auto before = wholeState();
+                Address address;
+                address.stage = random.nextInt (12);
+                if (applyPart (*processor, tree, address))
+                {
+                    ++applied;
+                    continue;
+                }
+                ++refused;
+                EXPECT_EQ (wholeState(), before);
+            }
+        }
+        EXPECT_GT (applied, 0);
+        EXPECT_GT (refused, 0); // the refused curves reach the trial, and nothing changes
     }
 
 } // namespace
