@@ -392,6 +392,7 @@ void ShaperAudioProcessor::selectLargestWeightCell()
 
 void ShaperAudioProcessor::applySelectedCell()
 {
+    const EditLock lock (*this);
     const int cell = morph.nearestCell;
     if (cell < 0 || cell >= morphCellCount || cellModels[(size_t) cell] == nullptr || cell == morph.lanePushedCell)
         return;

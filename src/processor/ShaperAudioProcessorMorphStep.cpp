@@ -192,6 +192,8 @@ void ShaperAudioProcessor::leaveMorphIfEmpty()
 
 void ShaperAudioProcessor::selectActiveCells (const int* cells, int count)
 {
+    // The pad's gesture end calls this too; the offline engine step may be in its model work.
+    const EditLock lock (*this);
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
     std::array<bool, morphCellCount> active{};
     for (int k = 0; k < std::min (count, maxActiveCells); ++k)
