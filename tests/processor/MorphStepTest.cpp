@@ -309,5 +309,35 @@ namespace
             1.0e-6f);
     }
 
+    // Offline the engine step runs the morph step on the rendering thread: the stages blend there.
+    TEST_F (MorphStepTest, OfflineTheRenderingThreadBlendsTheCellTables)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        prepare (48000.0, 480);
+        processor->setNonRealtime (true);
+        setPlain ("morphPos", 1.0f);
+        setPlain ("morphY", 3.0f);
+        std::thread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (4, 480);
+                for (int block = 0; block < 24; ++block)
+                {
+                    buffer = makeSignal (4, 480, block * 480);
+                    processor->processBlock (buffer, midi);
+                }
+            });
+        audio.join();
+        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
+                   1.0e-6f);
+        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        ASSERT_NE (played, nullptr);
+        const auto& t0 = cellTable (0, c2r2);
+        const auto& t3 = cellTable (3, c2r2);
+        EXPECT_NEAR (played->coarse[1536], 2.0f / 3.0f * t0.coarse[1536] + 1.0f / 3.0f * t3.coarse[1536], 1.0e-5f);
+    }
+
 } // namespace
 } // namespace shaper::test
