@@ -44,7 +44,11 @@ std::unique_ptr<ShaperAudioProcessor> makeSixteenCells()
         makeFullState (*processor, cell);
         processor->storeMorphCell (cell);
     }
-    processor->buildMorphCellTables();
+    {
+        const shaper::ShaperAudioProcessor::EditLock lock (*processor);
+        processor->prepareChangedMorphCells();
+        processor->bakeAllMorphCells();
+    }
     return processor;
 }
 
@@ -101,5 +105,49 @@ void storeFullCell (benchmark::State& state)
         benchmark::DoNotOptimize (processor->storeMorphCell (5));
 }
 BENCHMARK (storeFullCell)->Unit (benchmark::kMillisecond);
+
+// The morph step's table blend: 24 tables of four different cells, every call with new weights.
+void blendCellTablesFourCells (benchmark::State& state)
+{
+    auto processor = makeSixteenCells();
+    const int cells[4] = { 5, 6, 9, 10 };
+    float shift = 0.0f;
+    for (auto _ : state)
+    {
+        shift = shift > 0.2f ? 0.0f : shift + 0.001f;
+        const float weights[4] = { 0.25f + shift, 0.25f, 0.25f, 0.25f - shift };
+        benchmark::DoNotOptimize (processor->blendCellTables (cells, weights, 4));
+    }
+    state.SetLabel ("24 tables, 4 cells");
+}
+BENCHMARK (blendCellTablesFourCells)->Unit (benchmark::kMicrosecond);
+
+// The EQ-node blend over four cells whose nodes differ: range 0 a forced, full blend on every
+// call, 1 a repeat with the same cells and weights (the early exit).
+void blendEqNodesFourCells (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    for (int cell = 0; cell < shaper::morphCellCount; ++cell)
+    {
+        for (int side = 0; side < shaper::eqnode::numSides; ++side)
+            for (int node = 0; node < 4; ++node)
+                processor->setEqNodeField (side, node, 0, (float) ((cell + node) % 9) - 4.0f, 1);
+        processor->storeMorphCell (cell);
+    }
+    {
+        const shaper::ShaperAudioProcessor::EditLock lock (*processor);
+        processor->prepareChangedMorphCells();
+    }
+    processor->publishMorphCells();
+    const auto* set = processor->newestMorphCellSet();
+    const int cells[4] = { 5, 6, 9, 10 };
+    const float weights[4] = { 0.4f, 0.3f, 0.2f, 0.1f };
+    const bool full = state.range (0) == 0;
+    processor->blendEqNodes (*set, cells, weights, 4, true, true);
+    for (auto _ : state)
+        processor->blendEqNodes (*set, cells, weights, 4, full, true);
+    state.SetLabel (full ? "full" : "early exit");
+}
+BENCHMARK (blendEqNodesFourCells)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 } // namespace

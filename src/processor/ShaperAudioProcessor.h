@@ -1447,8 +1447,10 @@ public:
     /** [message thread, under the edit lock] Rebuilds the blend rows, presence masks, band counts
         and the routing of stages that cells lack from the stored cells. */
     void prepareMorphCells();
-    /** [message thread] Builds the curve set of every filled cell that has none and publishes. */
-    void buildMorphCellTables();
+    /** [message thread, under the edit lock] prepareMorphCells when the cells are marked changed
+        (a load's change first drops everything built from them). */
+    void prepareChangedMorphCells();
+    bool morphCellsMarkedChanged() const noexcept { return morph.cellsChanged || morphCellsChangedByLoad; }
     /** [any thread] The morph weights over the processor's own filled cells. */
     int cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept;
     /** [audio thread at each engine step, or message thread from the morph tick] Blends the set
@@ -1466,14 +1468,12 @@ public:
     {
         bool cellsChanged = false;
         std::uint64_t cellGeneration = 0;
-        int loadedCell = -1;
-        int selectedCell = -1;
-        int appliedCell = -1;
+        /** The cell whose whole state an exact hit applied last, the cell with the largest
+            weight, and the cell whose node lanes and op values were pushed last (-1: none). */
+        int exactCell = -1;
+        int nearestCell = -1;
+        int lanePushedCell = -1;
         bool gestureActive = false;
-        bool engaged = false;
-        bool curvesApplied = false;
-        bool curvesNeedRefresh = false;
-        bool paused = false;
         int storedBlendCount = -1;
         std::uint32_t selectionAppliedCount = 0;
     };
@@ -1550,6 +1550,57 @@ public:
     static constexpr int morphEqWriteMode = 6;
     /** The setEqNodeField mode of a user's edit: marks the field while two or more cells are filled. */
     static constexpr int userEqWriteMode = 0;
+
+    // The morph step (ShaperAudioProcessorMorphStep.cpp): every filled cell has a baked table set
+    // (24 tables, stage 2s + layer), the cells in use a curve set; while blending, each stage curve
+    // is a neutral line whose base table is the weighted sum of the cells' tables. Message thread
+    // under the edit lock, or the rendering thread inside the offline handshake.
+    using CellCurveSet = std::array<std::unique_ptr<model::CurveModel>, stageCurveTableCount>;
+    /** The tick runs it with force (an exact hit applies the cell's whole state), the offline
+        engine step without. */
+    void morphStep (bool force);
+    /** Ends morph blending once fewer than two cells are filled, restoring the saved symmetry. */
+    void leaveMorphIfEmpty();
+    /** [message thread] Builds a cell's table set; bakeAllMorphCells for every filled cell without. */
+    void bakeMorphCell (int cell);
+    void bakeAllMorphCells();
+    /** Bakes the cell's curve set into its table set (on the rendering thread only in place). */
+    void rebakeCellFromModels (int cell);
+    /** [message thread] The cell's 24 curves, loaded and preallocated; null when it does not parse. */
+    std::unique_ptr<CellCurveSet> buildCellModels (int cell);
+    /** The first four cells get curve sets; the others give theirs up (parked while offline). */
+    void selectActiveCells (const int* cells, int count);
+    /** Blends the cells' tables into morphTables and applies them; false when the inputs match the
+        last blend. */
+    bool blendCellTables (const int* cells, const float* weights, int count);
+    /** Turns the stage curves into neutral lines over morphTables (entering blending first). */
+    void applyMorphTables();
+    /** Builds what offline rendering needs before it starts: tables and spare curve sets. */
+    void prepareMorphCellsOffline();
+    /** A cell's table pair for a stage (layer A, then B), baking the cell first; null for none. */
+    const CurveTable* cellTablesFor (int cell, int stage);
+    /** [audio thread] Hands the audio-side curve-table blend of a stage to its players: each
+        changed layer's table becomes the audio curve's base table and a pending rebake. */
+    void republishStageBlend (int stage, float glideA, float glideB) noexcept;
+    /** [any thread] The stage curves are the morph's neutral lines. */
+    bool morphBlendingActive() const noexcept { return morphBlending.load(); }
+
+    struct MorphTableCache
+    {
+        int count = -1;
+        std::array<int, 4> cells{};
+        std::array<float, 4> weights{};
+        bool blended = false;
+    };
+    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> cellModels;
+    std::atomic<bool> morphBlending{ false };
+    bool morphReapply = false;
+    bool movingMorph = false;
+    MorphTableCache blendCache;
+    /** Per stage the message side's blended tables (2s + layer) and the symmetry saved on entering
+        blending: symW and qcColl of layer A, then of layer B. */
+    StageCurveTables morphTables;
+    std::array<std::array<float, 4>, numStages> savedSymmetry{};
 
 private:
     eqnode::EqNodeMorph eqNodeMorph;
@@ -1736,15 +1787,11 @@ private:
     bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
-    void morphStep (bool force);
-    void leaveMorphIfEmpty();
     void gridStep() noexcept;
-    void prepareMorphCellsOffline();
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
     void bakeMixed (int stage, float w, CurveTable& target) noexcept;
     float stageChanInd (int stage) const noexcept;
-    bool morphBlendingActive() const noexcept;
     void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
     void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
                               float glideB, bool recordTableA, bool recordTableB) noexcept;
@@ -1953,7 +2000,7 @@ private:
     float gridGlide = -1.0f;
     std::uint8_t gridGlidePending = 0;
     std::atomic<bool> offlinePrepared{ false };
-    std::array<std::unique_ptr<std::array<std::unique_ptr<model::CurveModel>, 24>>, 16> spareCellModels;
+    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> spareCellModels;
     std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 
     // Analysis feed (the stage probe's part)

@@ -91,8 +91,9 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     gridGlide = noGlide;
     gridGlidePending = 0;
 
-    if (msgBlendBusy.load() == 0)
-        applyMorphBlend (morphCells.current, true);
+    if (msgBlendBusy.load() == 0 && applyMorphBlend (morphCells.current, true) && nonRealtime.load())
+        for (int stage = 0; stage < numStages; ++stage)
+            republishStageBlend (stage, -1.0f, -1.0f);
     if ((changeFlags.fetch_and ((std::uint8_t) ~audioSyncRequest) & audioSyncRequest) != 0)
         engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
     gridStep();

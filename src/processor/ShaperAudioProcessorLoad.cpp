@@ -314,6 +314,15 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     refreshCurveOutOfSync();
 
     readStateMorphCells (root.getChildWithName (morphType));
+    // The loaded curves are the stages' own again. A restore holds the morph, so the loaded sound
+    // stands until the pad is touched; recalling a cell from the pad keeps it running.
+    morphBlending.store (false);
+    morph.storedBlendCount = -1;
+    if (!morphRecall)
+    {
+        clearEqEditMarks();
+        morphCells.morphHeld = countMorphCells() >= 2 ? 1 : 0;
+    }
 
     markAllStagesDirty();
     publishCurves (-1.0f);

@@ -58,7 +58,7 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
 
     const EditLock lock (*this);
     auto tree = buildStateTree (false, false, false);
-    if (morph.engaged)
+    if (morphBlending.load())
         rewriteEngagedCellCurves (tree);
     addPackedParameters (tree);
     juce::MemoryBlock bytes;
@@ -72,9 +72,10 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
     morphCellBlobs.bytes[(size_t) cell] = std::move (bytes);
     morphCellBlobs.filled[(size_t) cell] = true;
     morph.cellsChanged = true;
-    if (morph.loadedCell == cell)
-        morph.loadedCell = -1;
+    if (morph.exactCell == cell)
+        morph.exactCell = -1;
     spareCellModels[(size_t) cell].reset();
+    cellModels[(size_t) cell].reset();
     retireCellTables (cell);
     ++morph.cellGeneration;
     morph.storedBlendCount = -1;
@@ -163,7 +164,7 @@ bool ShaperAudioProcessor::setMorphCellFromBytes (int cell, const void* bytes, s
     morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
     morphCellBlobs.filled[(size_t) cell] = true;
     morph.cellsChanged = true;
-    morph.loadedCell = -1;
+    morph.exactCell = -1;
     invalidateMorphCells();
     return true;
 }
@@ -184,7 +185,7 @@ void ShaperAudioProcessor::clearMorphCell (int cell)
     morphCellBlobs.bytes[(size_t) cell].reset();
     morphCellBlobs.filled[(size_t) cell] = false;
     morph.cellsChanged = true;
-    morph.loadedCell = -1;
+    morph.exactCell = -1;
     invalidateMorphCells();
 }
 
@@ -204,7 +205,7 @@ bool ShaperAudioProcessor::swapMorphCells (int a, int b)
     std::swap (morphCellBlobs.bytes[(size_t) a], morphCellBlobs.bytes[(size_t) b]);
     std::swap (morphCellBlobs.filled[(size_t) a], morphCellBlobs.filled[(size_t) b]);
     morph.cellsChanged = true;
-    morph.loadedCell = -1;
+    morph.exactCell = -1;
     invalidateMorphCells();
 
     // A position resting on one of the two follows its cell.
@@ -215,7 +216,9 @@ bool ShaperAudioProcessor::swapMorphCells (int a, int b)
         if (resting == a || resting == b)
         {
             const int other = resting == a ? b : a;
+            movingMorph = true;
             setMorphPosition ((float) (other % gridColumns), (float) (other / gridColumns));
+            movingMorph = false;
         }
     }
     return true;
@@ -233,14 +236,16 @@ void ShaperAudioProcessor::invalidateMorphCells()
     {
         retireCellTables (cell);
         spareCellModels[(size_t) cell].reset();
+        cellModels[(size_t) cell].reset();
     }
     offlinePrepared.store (false);
-    morph.appliedCell = -1;
+    morph.lanePushedCell = -1;
     morph.storedBlendCount = -1;
-    if (morph.curvesApplied)
+    // The stage curves carry a blend of cells that are gone: the next morph step republishes.
+    if (blendCache.blended)
     {
-        morph.curvesApplied = false;
-        morph.curvesNeedRefresh = true;
+        blendCache.blended = false;
+        morphReapply = true;
     }
 }
 
@@ -375,18 +380,21 @@ void ShaperAudioProcessor::selectLargestWeightCell()
     std::array<float, 4> weights{};
     const auto position = morphPosition();
     const int n = cellWeights (position.x, position.y, cells, weights);
+    // The cells at the position get their curve sets, which applying the selection needs.
+    if (n > 0)
+        selectActiveCells (cells.data(), n);
     int best = -1;
     for (int k = 0; k < n; ++k)
         if (best < 0 || weights[(size_t) k] > weights[(size_t) best])
             best = k;
-    morph.selectedCell = best < 0 ? -1 : cells[(size_t) best];
+    morph.nearestCell = best < 0 ? -1 : cells[(size_t) best];
 }
 
 void ShaperAudioProcessor::applySelectedCell()
 {
-    const int cell = morph.selectedCell;
-    if (cell < 0 || cell >= morphCellCount || morphCells.cellTables[(size_t) cell] == nullptr ||
-        cell == morph.appliedCell)
+    const EditLock lock (*this);
+    const int cell = morph.nearestCell;
+    if (cell < 0 || cell >= morphCellCount || cellModels[(size_t) cell] == nullptr || cell == morph.lanePushedCell)
         return;
 
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
@@ -395,17 +403,19 @@ void ShaperAudioProcessor::applySelectedCell()
         pushNodeCounts (stage, 1);
         captureChainOpValues (stage, -1);
     }
-    morph.appliedCell = cell;
+    morph.lanePushedCell = cell;
     ++morph.selectionAppliedCount;
 }
 
 void ShaperAudioProcessor::resumeMorph()
 {
-    // A preset load that kept the cells pauses the morph; the user's next gesture resumes it.
-    if (!morph.paused && morphCells.morphHeld == 0)
+    // A state restore holds the morph; the user's next touch of the pad resumes it, and hand
+    // edits of EQ nodes stop being protected from the blend.
+    if (eqEditMarksAreSet())
+        clearEqEditMarks();
+    if (morphCells.morphHeld == 0)
         return;
     const EditLock lock (*this);
-    morph.paused = false;
     morphCells.morphHeld = 0;
 }
 

@@ -132,6 +132,7 @@ void ShaperAudioProcessor::configureMorph()
     for (auto& counts : morphCells.bandCounts)
         counts.fill (1);
     makeStageCurveTables (morphCurveTables);
+    makeStageCurveTables (morphTables);
 }
 
 void ShaperAudioProcessor::releaseMorph()
@@ -273,33 +274,14 @@ void ShaperAudioProcessor::prepareMissingStageRouting()
     }
 }
 
-void ShaperAudioProcessor::buildMorphCellTables()
+void ShaperAudioProcessor::prepareChangedMorphCells()
 {
+    if (!morphCellsMarkedChanged())
+        return;
     const EditLock lock (*this);
-    if (morph.cellsChanged || morphCellsChangedByLoad)
-    {
-        if (morphCellsChangedByLoad)
-            invalidateMorphCells();
-        prepareMorphCells();
-    }
-
-    model::CurveModel curve;
-    for (int cell = 0; cell < morphCellCount; ++cell)
-    {
-        if (morphCells.hasState[(size_t) cell] == 0 || morphCells.cellTables[(size_t) cell] != nullptr)
-            continue;
-        juce::ValueTree state, params;
-        readMorphCell (cell, state, params);
-        StageCurveTables tables;
-        makeStageCurveTables (tables);
-        for (int stage = 0; stage < numStages; ++stage)
-            for (int layer = 0; layer < 2; ++layer)
-            {
-                loadCellCurve (state, params, stage, stage, layer, curve);
-                curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
-            }
-        morphCells.cellTables[(size_t) cell] = std::move (tables);
-    }
+    if (morphCellsChangedByLoad)
+        invalidateMorphCells();
+    prepareMorphCells();
 }
 
 const MorphCellSnapshot* ShaperAudioProcessor::newestMorphCellSet() const noexcept

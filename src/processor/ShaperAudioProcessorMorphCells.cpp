@@ -45,6 +45,14 @@ void ShaperAudioProcessor::publishMorphCells()
                                    { return entry.retiredAt < seen || (idle && entry.retiredAt < published); }),
                    retired.end());
 
+    // While audio runs the morph step leaves the blend to the audio side, which can blend only
+    // cells that are prepared and baked: that happens here, before the set goes out.
+    if (currentThreadIdentity() != audioThreadId.load() && countMorphCells() >= 2 && audioBlocksFlowing())
+    {
+        prepareChangedMorphCells();
+        bakeAllMorphCells();
+    }
+
     std::uint64_t hash = hashStart;
     hash = hashStep (hash, cells.cellsRevision);
     hash = hashStep (hash, cells.morphHeld != 0 ? 1u : 0u);

@@ -220,10 +220,4 @@ void ShaperAudioProcessor::resetAudioStages()
     updateAnyStageAsymmetric();
 }
 
-bool ShaperAudioProcessor::morphBlendingActive() const noexcept
-{
-    // Morph blending belongs to the morph cells; until they blend, no stage is ever morphing.
-    return false;
-}
-
 } // namespace shaper

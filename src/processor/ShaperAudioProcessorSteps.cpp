@@ -13,13 +13,7 @@ void ShaperAudioProcessor::syncGridCells() {}
 void ShaperAudioProcessor::refreshGridCells() {}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
-void ShaperAudioProcessor::morphStep (bool force)
-{
-    juce::ignoreUnused (force);
-}
-void ShaperAudioProcessor::leaveMorphIfEmpty() {}
 void ShaperAudioProcessor::gridStep() noexcept {}
-void ShaperAudioProcessor::prepareMorphCellsOffline() {}
 
 // Renderer (audio thread)
 void ShaperAudioProcessor::updateLiveCurves() noexcept {}

@@ -29,10 +29,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
-    // Changed cells get their blend rows, EQ-node tables and curve sets before the set goes out;
-    // what the audio side blended reaches the host parameters and the EQ slot lanes.
-    if (morph.cellsChanged || morphCellsChangedByLoad)
-        buildMorphCellTables();
+    // Changed cells get their blend rows, EQ-node tables and table sets before the set goes out
+    // (while audio runs); what the audio side blended reaches the host parameters and EQ lanes.
     publishMorphCells();
     flushMorphedParameters();
 
@@ -57,6 +55,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     if (!offline)
     {
         syncGridCells();
+        morphStep (true);
+        leaveMorphIfEmpty();
         if ((changeFlags.fetch_and ((std::uint8_t) ~modelSyncRequest) & modelSyncRequest) != 0)
         {
             // The synchronisation steps by the audio rendered since it last ran, when known.

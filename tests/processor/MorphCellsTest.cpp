@@ -235,7 +235,7 @@ namespace
         auto expected = std::make_unique<CurveTable>();
         heard.bake (*expected, nullptr);
 
-        processor->morph.engaged = true;
+        processor->morphBlending.store (true);
         fillCell (6, {});
         juce::ValueTree state, params;
         ASSERT_TRUE (processor->readMorphCell (6, state, params));
@@ -254,7 +254,7 @@ namespace
             largest = std::max (largest, std::abs (stored->fine[point] - expected->fine[point]));
         EXPECT_LT (largest, 1e-4f) << "the cell sounds as the live layer did";
 
-        processor->morph.engaged = false;
+        processor->morphBlending.store (false);
         fillCell (7, {});
         ASSERT_TRUE (processor->readMorphCell (7, state, params));
         EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 40.0f) << "not engaged: as it is";
@@ -268,8 +268,8 @@ namespace
         processor->selectMorphCell (13);
         EXPECT_EQ (processor->morphPosition(), juce::Point<float> (1.0f, 3.0f));
         EXPECT_FLOAT_EQ (plain ("morphY"), 0.0f) << "rows count upwards in the parameter";
-        EXPECT_EQ (processor->morph.selectedCell, 13);
-        EXPECT_EQ (processor->morph.appliedCell, 13);
+        EXPECT_EQ (processor->morph.nearestCell, 13);
+        EXPECT_EQ (processor->morph.lanePushedCell, 13);
 
         processor->selectFrameCellAsGesture (c2r1, 6);
         EXPECT_FLOAT_EQ (plain ("c2r1_framePos"), 2.0f);

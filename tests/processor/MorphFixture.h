@@ -38,8 +38,13 @@ protected:
         ASSERT_TRUE (processor->storeMorphCell (cell));
     }
 
-    /** Rebuilds the rows and curve sets and publishes the set, as the morph tick does. */
-    void buildCells() { processor->buildMorphCellTables(); }
+    /** Rebuilds the rows and table sets and publishes the set, as the morph step does. */
+    void buildCells()
+    {
+        const ShaperAudioProcessor::EditLock lock (*processor);
+        processor->prepareChangedMorphCells();
+        processor->bakeAllMorphCells();
+    }
 
     /** One message-thread blend at the position, then the flush. */
     void blendAt (float x, float y)

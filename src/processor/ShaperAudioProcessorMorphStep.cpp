@@ -1,0 +1,486 @@
+// The morph step of ShaperAudioProcessor: curves cannot be blended node by node, so every filled
+// morph cell is baked into a set of 24 tables, and while morphing each stage curve becomes a
+// neutral line whose base table is the weighted sum of the nearest cells' tables. The step also
+// keeps the curve sets of the cells in use, enters and leaves blending (saving and restoring the
+// symmetry amounts the tables already carry) and applies an exactly hit cell's whole state once.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float gridMax = 3.0f;
+    constexpr int gridColumns = 4;
+    constexpr int maxActiveCells = 4;
+    constexpr int layers = 2;
+
+    bool isCell (int cell) noexcept
+    {
+        return cell >= 0 && cell < morphCellCount;
+    }
+
+    bool sameTable (const CurveTable& a, const CurveTable& b) noexcept
+    {
+        return std::equal (a.coarse, a.coarse + CurveTable::coarsePointCount, b.coarse) &&
+               std::equal (a.fine, a.fine + CurveTable::finePointCount, b.fine);
+    }
+
+    /** The table's values as the curve's base table, without allocating once its storage is
+        reserved; false (nothing changed) when it is not. */
+    bool assignBaseTableInPlace (model::CurveModel& curve, const CurveTable& table) noexcept
+    {
+        if (curve.baseTable.capacity() < (std::size_t) model::CurveModel::baseTableSize)
+            return false;
+        curve.baseTable.resize ((std::size_t) model::CurveModel::baseTableSize);
+        std::copy (table.coarse, table.coarse + CurveTable::coarsePointCount, curve.baseTable.begin());
+        std::copy (table.fine, table.fine + CurveTable::finePointCount,
+                   curve.baseTable.begin() + CurveTable::coarsePointCount);
+        ++curve.baseRevision;
+        curve.dirty = true;
+        return true;
+    }
+} // namespace
+
+//==============================================================================
+// The step
+
+void ShaperAudioProcessor::morphStep (bool force)
+{
+    const EditLock lock (*this);
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+
+    // 1. The cells changed under a running blend: every stage is heard again.
+    if (morphReapply)
+    {
+        morphReapply = false;
+        markAllStagesDirty();
+        publishCurves (-1.0f);
+    }
+
+    // 2-3.
+    if (countMorphCells() < 2)
+    {
+        morph.exactCell = morph.nearestCell = morph.lanePushedCell = -1;
+        resumeMorph();
+        return;
+    }
+    if (morphCells.morphHeld != 0)
+        return;
+
+    // 4-5. Nothing is parsed or baked on the rendering thread; the message thread catches up.
+    if (onAudioThread)
+    {
+        if (morphCellsMarkedChanged())
+            return;
+        for (int cell = 0; cell < morphCellCount; ++cell)
+            if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+                return;
+    }
+    else
+    {
+        prepareChangedMorphCells();
+        bakeAllMorphCells();
+    }
+
+    // 6-8.
+    const float column = cachedParameters.morphPos != nullptr ? cachedParameters.morphPos->load() : 0.0f;
+    const float x = std::isfinite (column) ? std::clamp (column, 0.0f, gridMax) : 0.0f;
+    const float rowUp = cachedParameters.morphY != nullptr ? cachedParameters.morphY->load() : gridMax;
+    const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
+    std::array<int, 4> cells{};
+    std::array<float, 4> weights{};
+    const int n = cellWeights (x, y, cells, weights);
+    if (n == 0)
+        return;
+    int best = 0;
+    for (int k = 1; k < n; ++k)
+        if (weights[(size_t) k] > weights[(size_t) best])
+            best = k;
+    morph.nearestCell = cells[(size_t) best];
+    selectActiveCells (cells.data(), n);
+
+    // 9. With no audio running the tick blends the parameters itself; the flag keeps the
+    // renderer's own call out should a block start meanwhile.
+    if (!onAudioThread && !audioBlocksFlowing())
+    {
+        publishMorphCells();
+        msgBlendBusy.exchange (1);
+        if (!audioBlocksFlowing())
+            applyMorphBlend (newestMorphCellSet(), false);
+        msgBlendBusy.exchange (0);
+    }
+
+    // 10-11.
+    if (!onAudioThread)
+        flushMorphedParameters();
+    if (blendCellTables (cells.data(), weights.data(), n))
+    {
+        markAllStagesDirty();
+        publishCurves (-1.0f);
+    }
+
+    // 12.
+    if (!movingMorph && !morph.gestureActive)
+        applySelectedCell();
+
+    // 13. Resting exactly on a filled cell: its whole state, once.
+    if (!force)
+        return;
+    const bool whole = x == std::floor (x) && y == std::floor (y);
+    const int exact = whole ? (int) x + gridColumns * (int) y : -1;
+    if (!isCell (exact) || !morphCellBlobs.filled[(size_t) exact])
+    {
+        morph.exactCell = -1;
+        return;
+    }
+    if (exact == morph.exactCell)
+        return;
+
+    const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
+    if (!onAudioThread && !bytes.isEmpty())
+    {
+        const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
+        applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
+    }
+    morph.exactCell = exact;
+    selectActiveCells (cells.data(), n);
+    if (!onAudioThread)
+        bakeAllMorphCells();
+    if (blendCellTables (cells.data(), weights.data(), n))
+    {
+        markAllStagesDirty();
+        publishCurves (-1.0f);
+    }
+}
+
+void ShaperAudioProcessor::leaveMorphIfEmpty()
+{
+    if (!morphBlending.load() || blendCache.blended || countMorphCells() >= 2)
+        return;
+
+    const EditLock lock (*this);
+    const ChangeOrigin origin (ChangeOrigin::morphUpdate);
+    morphBlending.store (false);
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& saved = savedSymmetry[(size_t) stage];
+        auto& record = stageArea.stage (stage);
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            record.layers[(size_t) layer].symW = saved[(size_t) (2 * layer)];
+            record.layers[(size_t) layer].qcColl = saved[(size_t) (2 * layer + 1)];
+        }
+        // The model side glides from these; restored, nothing glides.
+        curveEdits.stages[(size_t) stage].symW = saved[0];
+        curveEdits.stages[(size_t) stage].qcColl = saved[1];
+        frameMorphKeys[(size_t) stage].x = -1.0f; // the next frame blend runs whole
+    }
+    ghostRevision.fetch_add (1);
+    markAllStagesDirty();
+    publishCurves (-1.0f);
+}
+
+//==============================================================================
+// Table sets and curve sets
+
+void ShaperAudioProcessor::selectActiveCells (const int* cells, int count)
+{
+    // The pad's gesture end calls this too; the offline engine step may be in its model work.
+    const EditLock lock (*this);
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    std::array<bool, morphCellCount> active{};
+    for (int k = 0; k < std::min (count, maxActiveCells); ++k)
+        if (isCell (cells[k]))
+            active[(size_t) cells[k]] = true;
+
+    for (int cell = 0; cell < morphCellCount; ++cell)
+    {
+        auto& models = cellModels[(size_t) cell];
+        auto& spare = spareCellModels[(size_t) cell];
+        if (active[(size_t) cell])
+        {
+            if (models != nullptr)
+                continue;
+            if (spare != nullptr)
+                models = std::move (spare);
+            else if (!onAudioThread)
+                models = buildCellModels (cell);
+            if (models == nullptr)
+                continue; // on the rendering thread without a spare set: no curves for now
+            rebakeCellFromModels (cell);
+            blendCache.count = -1;
+            continue;
+        }
+        if (models == nullptr)
+            continue;
+        // Parked rather than freed while offline; the rendering thread frees nothing, so there an
+        // older spare leaves the set installed.
+        if (!offlinePrepared.load() && !onAudioThread)
+            models.reset();
+        else if (spare == nullptr || !onAudioThread)
+            spare = std::move (models);
+    }
+}
+
+std::unique_ptr<ShaperAudioProcessor::CellCurveSet> ShaperAudioProcessor::buildCellModels (int cell)
+{
+    juce::ValueTree state, params;
+    if (!readMorphCell (cell, state, params))
+        return nullptr;
+    auto set = std::make_unique<CellCurveSet>();
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            auto curve = std::make_unique<model::CurveModel>();
+            loadCellCurve (state, params, stage, stage, layer, *curve);
+            curve->reserveStorage();
+            curve->preallocate();
+            (*set)[(size_t) (2 * stage + layer)] = std::move (curve);
+        }
+    return set;
+}
+
+void ShaperAudioProcessor::bakeMorphCell (int cell)
+{
+    if (!isCell (cell) || currentThreadIdentity() == audioThreadId.load())
+        return;
+    const EditLock lock (*this);
+    if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
+    {
+        rebakeCellFromModels (cell);
+        return;
+    }
+
+    juce::ValueTree state, params;
+    if (!readMorphCell (cell, state, params))
+    {
+        retireCellTables (cell);
+        blendCache.blended = false;
+        return;
+    }
+    StageCurveTables tables;
+    makeStageCurveTables (tables);
+    model::CurveModel curve;
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            loadCellCurve (state, params, stage, stage, layer, curve);
+            curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
+        }
+    retireCellTables (cell);
+    morphCells.cellTables[(size_t) cell] = std::move (tables);
+    blendCache.blended = false;
+}
+
+void ShaperAudioProcessor::bakeAllMorphCells()
+{
+    for (int cell = 0; cell < morphCellCount; ++cell)
+        if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+            bakeMorphCell (cell);
+}
+
+void ShaperAudioProcessor::rebakeCellFromModels (int cell)
+{
+    if (!isCell (cell) || cellModels[(size_t) cell] == nullptr)
+        return;
+    auto& set = *cellModels[(size_t) cell];
+    if (currentThreadIdentity() == audioThreadId.load())
+    {
+        // The rendering thread bakes in place (it is the only reader of the set while offline)
+        // and skips a curve whose bake could allocate.
+        auto* tables = morphCells.cellTables[(size_t) cell].get();
+        if (tables == nullptr)
+            return;
+        for (int table = 0; table < stageCurveTableCount; ++table)
+            if (set[(size_t) table] != nullptr && !set[(size_t) table]->needsPreallocation())
+                set[(size_t) table]->bake (tables[table], audioBakeScratch.get());
+        blendCache.blended = false;
+        return;
+    }
+
+    // Elsewhere into a fresh set: the audio side may still read the published one.
+    const EditLock lock (*this);
+    StageCurveTables tables;
+    makeStageCurveTables (tables);
+    for (int table = 0; table < stageCurveTableCount; ++table)
+        if (set[(size_t) table] != nullptr)
+            set[(size_t) table]->bake (tables[table], nullptr);
+    const auto* old = morphCells.cellTables[(size_t) cell].get();
+    bool same = old != nullptr;
+    for (int table = 0; table < stageCurveTableCount && same; ++table)
+        same = sameTable (old[table], tables[table]);
+    if (same)
+        return; // nothing to hand over: the published set already holds these tables
+    retireCellTables (cell);
+    morphCells.cellTables[(size_t) cell] = std::move (tables);
+    blendCache.blended = false;
+}
+
+void ShaperAudioProcessor::prepareMorphCellsOffline()
+{
+    const EditLock lock (*this);
+    offlinePrepared.store (true);
+    if (countMorphCells() < 2 || currentThreadIdentity() == audioThreadId.load())
+        return;
+    prepareChangedMorphCells();
+    bakeAllMorphCells();
+    for (int cell = 0; cell < morphCellCount; ++cell)
+        if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
+            spareCellModels[(size_t) cell] == nullptr)
+            spareCellModels[(size_t) cell] = buildCellModels (cell);
+}
+
+const CurveTable* ShaperAudioProcessor::cellTablesFor (int cell, int stage)
+{
+    if (!isCell (cell) || stage < 0 || stage >= numStages)
+        return nullptr;
+    if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+        bakeMorphCell (cell);
+    const auto* tables = morphCells.cellTables[(size_t) cell].get();
+    return tables != nullptr ? tables + 2 * stage : nullptr;
+}
+
+//==============================================================================
+// Table blend
+
+bool ShaperAudioProcessor::blendCellTables (const int* cells, const float* weights, int count)
+{
+    count = std::clamp (count, 0, maxActiveCells);
+    auto& cache = blendCache;
+    bool same = cache.blended && count == cache.count;
+    for (int k = 0; k < count && same; ++k)
+        same = cells[k] == cache.cells[(size_t) k] && weights[k] == cache.weights[(size_t) k];
+    if (same || count == 0)
+        return false;
+
+    cache.count = count;
+    for (int k = 0; k < count; ++k)
+    {
+        cache.cells[(size_t) k] = cells[k];
+        cache.weights[(size_t) k] = weights[k];
+    }
+
+    std::array<const CurveTable*, maxActiveCells> sets{};
+    for (int k = 0; k < count; ++k)
+        sets[(size_t) k] = isCell (cells[k]) ? morphCells.cellTables[(size_t) cells[k]].get() : nullptr;
+
+    for (int table = 0; table < stageCurveTableCount; ++table)
+    {
+        auto& result = morphTables[table];
+        bool identical = sets[0] != nullptr;
+        for (int k = 1; k < count && identical; ++k)
+            identical = sets[(size_t) k] != nullptr && sameTable (sets[0][table], sets[(size_t) k][table]);
+
+        if (count == 1 || identical)
+        {
+            if (sets[0] != nullptr)
+                result = sets[0][table];
+            else
+                CurveTable::makeIdentity (result);
+            continue;
+        }
+        if (count == 2 && sets[0] != nullptr && sets[1] != nullptr)
+        {
+            shaper::blendTables (result, sets[0][table], sets[1][table], weights[1]);
+            continue;
+        }
+
+        // A cell without a table set adds nothing to the sum.
+        bool valid = true;
+        for (int point = 0; point < CurveTable::coarsePointCount; ++point)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < count; ++k)
+                if (sets[(size_t) k] != nullptr)
+                    sum += weights[k] * sets[(size_t) k][table].coarse[point];
+            result.coarse[point] = sum;
+        }
+        for (int point = 0; point < CurveTable::finePointCount; ++point)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < count; ++k)
+                if (sets[(size_t) k] != nullptr)
+                    sum += weights[k] * sets[(size_t) k][table].fine[point];
+            result.fine[point] = sum;
+        }
+        for (int k = 0; k < count; ++k)
+            valid = valid && sets[(size_t) k] != nullptr && sets[(size_t) k][table].fineValid != 0;
+        result.setFlagWord (valid ? CurveTable::flagFineValid : CurveTable::flagNothingValid);
+        result.identity = false;
+    }
+
+    applyMorphTables();
+    cache.blended = true;
+    return true;
+}
+
+void ShaperAudioProcessor::applyMorphTables()
+{
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    if (!morphBlending.load())
+    {
+        // The cells' tables already carry their own symmetry and quadrant clip, so the curves
+        // put theirs aside while they play the blend.
+        const ChangeOrigin origin (ChangeOrigin::morphUpdate);
+        for (int stage = 0; stage < numStages; ++stage)
+        {
+            auto& saved = savedSymmetry[(size_t) stage];
+            for (int layer = 0; layer < layers; ++layer)
+            {
+                auto& curve = stageArea.stage (stage).layers[(size_t) layer];
+                saved[(size_t) (2 * layer)] = curve.symW;
+                saved[(size_t) (2 * layer + 1)] = curve.qcColl;
+                ++curve.loadRevision;
+                curve.resetToDefault();
+                curve.resetOpControls();
+                curve.dirty = true;
+                curve.syncMirrors();
+                curve.symW = 0.0f;
+                curve.qcColl = 0.0f;
+            }
+        }
+        morphBlending.store (true);
+        ghostRevision.fetch_add (1);
+    }
+
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            auto& curve = stageArea.stage (stage).layers[(size_t) layer];
+            const auto& table = morphTables[2 * stage + layer];
+            if (onAudioThread)
+                assignBaseTableInPlace (curve, table);
+            else
+                curve.setBaseTable (table);
+        }
+}
+
+//==============================================================================
+// The audio side's curve-table blend
+
+void ShaperAudioProcessor::republishStageBlend (int stage, float glideA, float glideB) noexcept
+{
+    if (stage < 0 || stage >= numStages)
+        return;
+    auto& audio = stageArea.stage (stage).audio;
+    for (int layer = 0; layer < layers; ++layer)
+    {
+        auto& changed = morphCurveChanged[(size_t) (2 * stage + layer)];
+        if (changed.load() == 0)
+            continue;
+        if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], morphCurveTables[2 * stage + layer]))
+            continue; // kept for a later step: no storage to take it without allocating
+        changed.store (0);
+        audio.rebakeRequested[(size_t) layer] = 1;
+    }
+    scheduleStageRebake (stage, glideA, glideB);
+}
+
+} // namespace shaper

@@ -1,0 +1,343 @@
+#include "processor/MorphFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <cmath>
+#include <thread>
+
+namespace shaper::test
+{
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int gainField = 0;
+
+    // The morph step over cells that hold different curves: their baked tables, the stage curves
+    // that play the blend, and the step's own bookkeeping.
+    class MorphStepTest : public MorphFixture
+    {
+    protected:
+        model::CurveModel& live (int stage, int layer = layerA)
+        {
+            return processor->stageArea.stage (stage).layers[(size_t) layer];
+        }
+
+        /** Moves the live curve's middle node to y (the default curve has three nodes). */
+        void bendMiddle (int stage, float y)
+        {
+            auto node = live (stage).nodes[1];
+            node.y = y;
+            ASSERT_TRUE (live (stage).replaceNodeClamped (1, node));
+        }
+
+        /** Stores the cell with the stage's middle node at y, then puts the live curve back. */
+        void fillBentCell (int cell, int stage, float y, Values values = {})
+        {
+            bendMiddle (stage, y);
+            fillCell (cell, values);
+            bendMiddle (stage, 0.0f);
+        }
+
+        const CurveTable& cellTable (int cell, int stage, int layer = layerA)
+        {
+            return processor->morphCells.cellTables[(size_t) cell][2 * stage + layer];
+        }
+
+        /** The largest difference between the curve's base table and w0 a + w1 b. */
+        static float baseError (const model::CurveModel& curve, const CurveTable& a, float w0, const CurveTable& b,
+                                float w1)
+        {
+            if (curve.baseTable.size() != (size_t) CurveTable::totalPointCount)
+                return 1.0e9f;
+            float largest = 0.0f;
+            for (int point = 0; point < CurveTable::coarsePointCount; ++point)
+                largest = std::max (largest, std::abs (curve.baseTable[(size_t) point] -
+                                                       (w0 * a.coarse[point] + w1 * b.coarse[point])));
+            for (int point = 0; point < CurveTable::finePointCount; ++point)
+                largest =
+                    std::max (largest, std::abs (curve.baseTable[(size_t) (CurveTable::coarsePointCount + point)] -
+                                                 (w0 * a.fine[point] + w1 * b.fine[point])));
+            return largest;
+        }
+
+        static bool baseIs (const model::CurveModel& curve, const CurveTable& table)
+        {
+            if (curve.baseTable.size() != (size_t) CurveTable::totalPointCount)
+                return false;
+            return std::equal (table.coarse, table.coarse + CurveTable::coarsePointCount, curve.baseTable.begin()) &&
+                   std::equal (table.fine, table.fine + CurveTable::finePointCount,
+                               curve.baseTable.begin() + CurveTable::coarsePointCount);
+        }
+
+        /** One tick's morph work on the message thread with no audio running. */
+        void step (bool force = true)
+        {
+            processor->morphStep (force);
+            processor->leaveMorphIfEmpty();
+        }
+    };
+
+    TEST_F (MorphStepTest, HalfAndHalfWeightsGiveHalfAndHalfBaseTablesAndIdenticalTablesStayAsTheyAre)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (1, c2r2, -0.3f);
+        processor->setMorphPosition (0.5f, 0.0f); // half way between cells 0 and 1
+        step();
+
+        ASSERT_TRUE (processor->morphBlendingActive());
+        EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 0.5f, cellTable (1, c2r2), 0.5f), 1.0e-6f);
+        EXPECT_GT (std::abs (cellTable (0, c2r2).coarse[1536] - cellTable (1, c2r2).coarse[1536]), 0.1f)
+            << "the cells differ there";
+        // Every other stage holds the same table in both cells: copied, not summed.
+        for (int stage : { c2r1, c4r3 })
+        {
+            EXPECT_TRUE (baseIs (live (stage), cellTable (0, stage))) << stage;
+            EXPECT_EQ (processor->morphTables[2 * stage].identity, cellTable (0, stage).identity) << stage;
+        }
+        EXPECT_TRUE (live (c2r2).isIdentityLine()) << "the curve is the neutral line over its base table";
+        EXPECT_EQ (live (c2r2).symW, 0.0f);
+    }
+
+    TEST_F (MorphStepTest, ASecondStepWithoutMovingPublishesNothing)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        processor->setMorphPosition (1.0f, 0.0f);
+        step();
+        const int curves = processor->getCurvesRevision();
+        const int snapshots = processor->morphCells.morphSequence;
+        const int baseRevision = live (c2r2).baseRevision;
+
+        step();
+        EXPECT_EQ (processor->getCurvesRevision(), curves);
+        EXPECT_EQ (processor->morphCells.morphSequence, snapshots);
+        EXPECT_EQ (live (c2r2).baseRevision, baseRevision);
+
+        processor->setMorphPosition (1.5f, 0.0f);
+        step();
+        EXPECT_GT (processor->getCurvesRevision(), curves) << "moving blends again";
+    }
+
+    TEST_F (MorphStepTest, EmptyingTheSecondToLastCellEndsBlendingAndRestoresSymmetry)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        live (c2r1).symW = 0.4f;
+        live (c2r1).qcColl = 0.3f;
+        live (c2r1, 1).symW = 0.7f;
+        processor->setMorphPosition (1.0f, 0.0f);
+        step();
+        ASSERT_TRUE (processor->morphBlendingActive());
+        EXPECT_EQ (live (c2r1).symW, 0.0f);
+        EXPECT_EQ (live (c2r1).qcColl, 0.0f);
+        const int ghosts = processor->ghostRevision.load();
+
+        processor->clearMorphCell (3);
+        step();
+        EXPECT_FALSE (processor->morphBlendingActive());
+        EXPECT_FLOAT_EQ (live (c2r1).symW, 0.4f);
+        EXPECT_FLOAT_EQ (live (c2r1).qcColl, 0.3f);
+        EXPECT_FLOAT_EQ (live (c2r1, 1).symW, 0.7f);
+        EXPECT_GT (processor->ghostRevision.load(), ghosts) << "the editor redraws the grid";
+    }
+
+    TEST_F (MorphStepTest, AfterAStateRestoreNothingHappensUntilThePadIsTouched)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        processor->setMorphPosition (1.0f, 0.0f);
+        step();
+        juce::MemoryBlock saved;
+        processor->getStateInformation (saved);
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FALSE (processor->morphBlendingActive()) << "the restored curves are the stages' own";
+
+        processor->setMorphPosition (2.0f, 0.0f);
+        const int curves = processor->getCurvesRevision();
+        const auto drive = parameter ("c2r2_drive").getValue();
+        step();
+        step();
+        EXPECT_EQ (processor->getCurvesRevision(), curves);
+        EXPECT_FALSE (processor->morphBlendingActive());
+        EXPECT_EQ (parameter ("c2r2_drive").getValue(), drive);
+
+        processor->setMorphActive (true); // the user touches the pad
+        step();
+        processor->setMorphActive (false);
+        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 1.0f / 3.0f, cellTable (3, c2r2), 2.0f / 3.0f),
+                   1.0e-6f);
+    }
+
+    TEST_F (MorphStepTest, AFilledCellHitWithForceAppliesItsWholeStateOnceAndNotAgainWhileStaying)
+    {
+        fillBentCell (0, c2r2, 0.4f, { { "c2r2_drive", -12.0f } });
+        fillBentCell (3, c2r2, -0.3f, { { "c2r2_drive", 12.0f } });
+        processor->setMorphPosition (1.0f, 0.0f);
+        step();
+        ASSERT_TRUE (processor->morphBlendingActive());
+
+        processor->setMorphPosition (0.0f, 0.0f);
+        step (false);
+        EXPECT_EQ (processor->morph.exactCell, -1) << "the offline step applies no whole state";
+
+        step (true);
+        EXPECT_EQ (processor->morph.exactCell, 0);
+        EXPECT_FALSE (processor->morphBlendingActive()) << "the cell's own curves, not a blend";
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f);
+        EXPECT_NEAR (plain ("c2r2_drive"), -12.0f, 0.01f);
+
+        // A hand edit while staying is not overwritten by a second application.
+        bendMiddle (c2r2, 0.1f);
+        step (true);
+        step (true);
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
+
+        // Leaving and coming back applies it again.
+        processor->setMorphPosition (3.0f, 0.0f);
+        step (true);
+        EXPECT_EQ (processor->morph.exactCell, 3);
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, -0.3f);
+    }
+
+    // Cells 0 and 3 hold different c2r2 curves and EQ gains; at "morphPos" 1, "morphY" 3 (weights
+    // 2/3 and 1/3) the rendering processor's player A plays the blend of the two tables and the
+    // audio side blends the EQ gain; moving onto cell 0 applies its whole state once.
+    TEST_F (MorphStepTest, WhileRenderingPlayerAPlaysTheWeightedCellTablesAndTheEqGainFollows)
+    {
+        const auto& eq = processor->getEqFieldTable();
+        processor->setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
+        fillBentCell (0, c2r2, 0.4f);
+        processor->setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
+        fillBentCell (3, c2r2, -0.3f);
+        prepare (48000.0, 480);
+        setPlain ("morphPos", 1.0f);
+        setPlain ("morphY", 3.0f);
+
+        std::size_t allocations = 0;
+        auto render = [&] (int blocks)
+        {
+            std::thread audio (
+                [&]
+                {
+                    processor->audioThreadId.store (currentThreadIdentity());
+                    juce::AudioBuffer<float> buffer (4, 480);
+                    for (int block = 0; block < blocks; ++block)
+                    {
+                        buffer = makeSignal (4, 480, block * 480);
+                        const ScopedAllocationGuard guard;
+                        processor->processBlock (buffer, midi);
+                        allocations += guard.count();
+                    }
+                    processor->audioThreadId.store (noThread);
+                });
+            audio.join();
+        };
+        for (int round = 0; round < 6; ++round)
+        {
+            render (4);
+            processor->tick (ShaperAudioProcessor::tickSeconds);
+        }
+        render (8);
+
+        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        ASSERT_NE (played, nullptr);
+        const auto& t0 = cellTable (0, c2r2);
+        const auto& t3 = cellTable (3, c2r2);
+        float largest = 0.0f;
+        for (int point = 0; point < CurveTable::coarsePointCount; ++point)
+            largest = std::max (largest, std::abs (played->coarse[point] -
+                                                   (2.0f / 3.0f * t0.coarse[point] + 1.0f / 3.0f * t3.coarse[point])));
+        for (int point = 0; point < CurveTable::finePointCount; ++point)
+            largest = std::max (largest, std::abs (played->fine[point] -
+                                                   (2.0f / 3.0f * t0.fine[point] + 1.0f / 3.0f * t3.fine[point])));
+        EXPECT_LT (largest, 1.0e-5f);
+        EXPECT_GT (std::abs (t0.coarse[1536] - t3.coarse[1536]), 0.1f) << "the two curves differ";
+
+        const auto& range = eq.entry (0, gainField).range;
+        const float a = range.convertTo0to1 (eq.snap (0, gainField, -6.0f));
+        const float b = range.convertTo0to1 (eq.snap (0, gainField, 12.0f));
+        const float blended = eq.snap (0, gainField, range.convertFrom0to1 (a + (b - a) / 3.0f));
+        EXPECT_NEAR (processor->eqNodeBank (c2r2).load (0, gainField), blended, 1.0e-4f);
+        EXPECT_EQ (allocations, 0u);
+
+        // Onto cell 0: its whole state once; a hand edit afterwards stands.
+        setPlain ("morphPos", 0.0f);
+        render (4);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_EQ (processor->morph.exactCell, 0);
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f);
+        bendMiddle (c2r2, 0.2f);
+        render (4);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.2f);
+    }
+
+    // The renderer's blend while offline: parameters, EQ nodes and curve tables into the players'
+    // pending rebakes, all without allocating.
+    TEST_F (MorphStepTest, TheOfflineAudioSideBlendHandsItsTablesOnWithoutAllocating)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        prepare (48000.0, 480);
+        processor->setNonRealtime (true);
+        buildCells();
+        processor->publishMorphCells();
+        const auto* set = processor->newestMorphCellSet();
+        ASSERT_NE (set, nullptr);
+
+        std::size_t allocations = 1;
+        std::thread audio (
+            [&]
+            {
+                processor->audioThreadId.store (currentThreadIdentity());
+                parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
+                const ScopedAllocationGuard guard;
+                processor->applyMorphBlend (set, true);
+                for (int stage = 0; stage < numStages; ++stage)
+                    processor->republishStageBlend (stage, -1.0f, -1.0f);
+                allocations = guard.count();
+                processor->audioThreadId.store (noThread);
+            });
+        audio.join();
+        EXPECT_EQ (allocations, 0u);
+        const auto& audioSide = processor->stageArea.stage (c2r2).audio;
+        EXPECT_EQ (audioSide.rebakePending[0], 1) << "the blended table waits for its rebake";
+        EXPECT_EQ (processor->morphCurveChanged[(size_t) (2 * c2r2)].load(), 0);
+        EXPECT_LT (
+            baseError (audioSide.audioModels[0], cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
+            1.0e-6f);
+    }
+
+    // Offline the engine step runs the morph step on the rendering thread: the stages blend there.
+    TEST_F (MorphStepTest, OfflineTheRenderingThreadBlendsTheCellTables)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        prepare (48000.0, 480);
+        processor->setNonRealtime (true);
+        setPlain ("morphPos", 1.0f);
+        setPlain ("morphY", 3.0f);
+        std::thread audio (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (4, 480);
+                for (int block = 0; block < 24; ++block)
+                {
+                    buffer = makeSignal (4, 480, block * 480);
+                    processor->processBlock (buffer, midi);
+                }
+            });
+        audio.join();
+        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
+                   1.0e-6f);
+        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        ASSERT_NE (played, nullptr);
+        const auto& t0 = cellTable (0, c2r2);
+        const auto& t3 = cellTable (3, c2r2);
+        EXPECT_NEAR (played->coarse[1536], 2.0f / 3.0f * t0.coarse[1536] + 1.0f / 3.0f * t3.coarse[1536], 1.0e-5f);
+    }
+
+} // namespace
+} // namespace shaper::test
