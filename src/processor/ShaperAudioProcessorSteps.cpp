@@ -21,7 +21,4 @@ void ShaperAudioProcessor::leaveMorphIfEmpty() {}
 void ShaperAudioProcessor::gridStep() noexcept {}
 void ShaperAudioProcessor::prepareMorphCellsOffline() {}
 
-// Renderer (audio thread)
-void ShaperAudioProcessor::updateLiveCurves() noexcept {}
-
 } // namespace shaper
