@@ -590,7 +590,16 @@ void CurvePlayer::startRequest() noexcept
 {
     const LiveEvaluator* evaluator = requested;
     requested = nullptr;
-    installLiveEvaluator (evaluator, false);
+
+    // One evaluator serves a layer's every request: while its last snapshot still fades out, the
+    // new request resumes from that fade's blend; once the fade is over it begins afresh.
+    if (evaluator == fadingLive && !(liveSnapshot != nullptr && frames == nullptr && fadePos < fadeLength))
+    {
+        fadingLive = nullptr;
+        liveSnapshot = nullptr;
+        updateGrid();
+    }
+    installLiveEvaluator (evaluator, true);
 }
 
 void CurvePlayer::setSampleRate (double rate) noexcept

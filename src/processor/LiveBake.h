@@ -35,6 +35,8 @@ struct LiveControl
     std::int32_t paramIndex = -1;
     /** The per-sample ramp of the request: a c^3 + b c^2 + d c + e over c = min (k x step, 1). */
     float a = 0.0f, b = 0.0f, d = 0.0f, e = 0.0f;
+    /** The value the live evaluation reached at its last sample. */
+    float sampled = 0.0f;
 };
 
 /*  The live-bake state of one stage layer: a pending request to the layer's curve player, the

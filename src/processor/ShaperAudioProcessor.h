@@ -1393,6 +1393,7 @@ private:
     void advancePartialBake (LiveBake& bake, model::CurveModel& copy) noexcept;
     void armLiveRequest (LiveBake& bake, model::CurveModel& copy, int engineSamples) noexcept;
     void writeLiveValues (LiveBake& bake) noexcept;
+    void retargetLiveRequest (LiveBake& bake, int engineSamples) noexcept;
     static float liveBakeValue (void* userData, float x);
     static void liveBakeAdvance (void* userData, float x);
     static void liveBakeInto (void* userData, float* points);

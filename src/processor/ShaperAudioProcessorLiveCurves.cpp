@@ -86,12 +86,13 @@ void ShaperAudioProcessor::liveBakeAdvance (void* userData, float)
     const float c = std::min (bake.rampRate * (float) bake.rampStep, 1.0f);
     for (int i = 0; i < bake.controlCount; ++i)
     {
-        const auto& control = bake.controls[(size_t) i];
+        auto& control = bake.controls[(size_t) i];
         if (control.evalOp < 0)
             continue;
         const float v =
             std::clamp (((control.a * c + control.b) * c + control.d) * c + control.e, control.min, control.max);
         bake.ops.ops[control.evalOp].p[control.paramIndex] = v;
+        control.sampled = v;
     }
 }
 
@@ -311,12 +312,14 @@ void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::Curv
             control.span = param.max > param.min ? param.max - param.min : 1.0f;
             control.current = copy.opSlots[(size_t) opSlot].values[c];
             control.history.fill (control.current);
+            control.sampled = control.current;
             // A control already listed keeps its smoothing.
             for (int i = 0; i < beforeCount; ++i)
                 if (sameControl (before[(size_t) i], opSlot, c) && before[(size_t) i].uid == uid)
                 {
                     control.current = before[(size_t) i].current;
                     control.history = before[(size_t) i].history;
+                    control.sampled = before[(size_t) i].sampled;
                 }
             if (lanes)
                 for (int pad = 0; pad < padlane::numPads && control.laneBinding < 0; ++pad)
@@ -393,6 +396,24 @@ void ShaperAudioProcessor::writeLiveValues (LiveBake& bake) noexcept
     }
 }
 
+void ShaperAudioProcessor::retargetLiveRequest (LiveBake& bake, int engineSamples) noexcept
+{
+    // Every block the running evaluation ramps on from where its last sample stood to the value
+    // the smoothing reached, so that a long drag keeps moving the heard curve.
+    bake.rampStep = 0;
+    bake.rampRate = 1.0f / (float) std::max (1, engineSamples);
+    for (int i = 0; i < bake.controlCount; ++i)
+    {
+        auto& control = bake.controls[(size_t) i];
+        const float delta = control.current - control.sampled;
+        control.a = -2.0f * delta;
+        control.b = 3.0f * delta;
+        control.d = 0.0f;
+        control.e = control.sampled;
+    }
+    writeLiveValues (bake);
+}
+
 void ShaperAudioProcessor::armLiveRequest (LiveBake& bake, model::CurveModel& copy, int engineSamples) noexcept
 {
     auto& player = stageArea.stage (bake.stage).players[(size_t) bake.layer];
@@ -408,20 +429,13 @@ void ShaperAudioProcessor::armLiveRequest (LiveBake& bake, model::CurveModel& co
     bake.lastBaked = nullptr;
 
     // Each control ramps smoothly from where the copy stands to its value over the block.
-    bake.rampStep = 0;
-    bake.rampRate = 1.0f / (float) std::max (1, engineSamples);
     for (int i = 0; i < bake.controlCount; ++i)
     {
         auto& control = bake.controls[(size_t) i];
-        const float from = copy.opSlots[(size_t) control.opSlot].values[control.control];
-        const float delta = control.current - from;
-        control.a = -2.0f * delta;
-        control.b = 3.0f * delta;
-        control.d = 0.0f;
-        control.e = from;
+        control.sampled = copy.opSlots[(size_t) control.opSlot].values[control.control];
     }
     model::buildEvalOps (copy, bake.ops, nullptr);
-    writeLiveValues (bake);
+    retargetLiveRequest (bake, engineSamples);
 
     bake.edgeActive = false;
     if (bake.ops.softEdgePresent && !copy.tableIsIdentity())
@@ -542,6 +556,10 @@ void ShaperAudioProcessor::liveLayerStep (int stage, int layer, bool engineSync,
         else
             advancePartialBake (bake, copy);
     }
+
+    // The ops were lowered afresh above: the running evaluation takes this block's values.
+    if (bake.pending != 0 && settled)
+        retargetLiveRequest (bake, engineSamples);
 
     // 8.
     if (bake.pending != 0 && !settled)

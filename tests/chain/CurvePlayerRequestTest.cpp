@@ -112,6 +112,29 @@ namespace
         EXPECT_TRUE (player->isLive());
     }
 
+    TEST (CurvePlayerRequest, TheSameEvaluatorBeginsAgainWhileItsLastSnapshotFadesOut)
+    {
+        auto player = playerAt48k();
+        Scaled request (-1.0f);
+        for (const int fadeSamples : { 10, 600 }) // mid-fade, and after the fade ended
+        {
+            player->requestLiveBake (&request.evaluator, 1.0f / 90.0f);
+            run (*player, 300);
+            ASSERT_TRUE (player->isLive());
+            player->bakeLiveCurve (1.0f / 90.0f);
+            run (*player, fadeSamples);
+
+            player->requestLiveBake (&request.evaluator, 1.0f / 90.0f);
+            run (*player, 1);
+            EXPECT_TRUE (player->isLive()) << fadeSamples;
+            EXPECT_FALSE (player->hasUnstartedRequest()) << fadeSamples;
+            run (*player, 300);
+            EXPECT_FLOAT_EQ (player->step (0.5f), -0.5f) << fadeSamples;
+            player->bakeLiveCurve (1.0f / 90.0f);
+            run (*player, 600);
+        }
+    }
+
     TEST (CurvePlayerRequest, ALayerNotInUseDropsItsRequestAndNothingAllocates)
     {
         auto player = playerAt48k();

@@ -331,6 +331,44 @@ namespace
         EXPECT_EQ (player.getCancelledRequestCount(), 1);
     }
 
+    TEST_F (LiveCurvesTest, ARunningLiveEvaluationFollowsTheDrag)
+    {
+        setPlain ("idleSuspend", 0.0f); // the stages render, so the players step
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        const auto& param = controlOf ("warp.gamma", 0);
+        const auto& player = processor->stageArea.stage (c2r2).players[0];
+        const auto& bake = processor->liveBake (c2r2, 0);
+        renderBlocks (4);
+        processor->beginPadGesture (c2r2, 0);
+
+        // Within one request the heard curve keeps moving with the control.
+        int longest = 0, run = 0, request = -1;
+        float previous = std::nanf ("");
+        for (int b = 0; b < 120; ++b)
+        {
+            const float u = 0.1f + 0.8f * (float) b / 120.0f;
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
+            for (int i = 0; i < blockSize; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (b * blockSize + i)));
+            processor->processBlock (buffer, midi);
+            if (!player.isLive() || bake.requests != request)
+            {
+                request = bake.requests;
+                run = 0;
+                previous = std::nanf ("");
+                continue;
+            }
+            const float heard = player.evaluate (0.5f);
+            if (heard != previous)
+                longest = std::max (longest, ++run);
+            previous = heard;
+        }
+        processor->endPadGesture (c2r2, 0);
+        EXPECT_GE (longest, 3);
+    }
+
     TEST_F (LiveCurvesTest, ADragUnderAHandAllocatesNothing)
     {
         const auto uid = routeGamma();
