@@ -85,7 +85,9 @@ namespace
             const double now = processor->motionClockNow();
             if (now >= 0.0)
             {
-                clockWentBack = clockWentBack || now < lastClock - 0.011; // a late block may step back once
+                // The clock leads a block's start by at most 0.1 s of wall time, so a late block may
+                // step it back by up to that lead; a torn read would land anywhere.
+                clockWentBack = clockWentBack || now < lastClock - 0.1;
                 lastClock = std::max (lastClock, now);
             }
         }
