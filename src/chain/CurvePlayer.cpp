@@ -323,6 +323,7 @@ void CurvePlayer::takeOverReset() noexcept
 {
     takeOver();
 
+    cancelUnstartedRequest();
     live = nullptr;
     fadingLive = nullptr;
 
@@ -549,6 +550,56 @@ void CurvePlayer::bakeLiveCurve (float seconds) noexcept
     updateGrid();
     direct = false;
     warpFade = false;
+}
+
+//==================================================================================================
+// Live-bake requests
+
+CurvePlayer::RequestOutcome CurvePlayer::requestLiveBake (const LiveEvaluator* evaluator, float finishSeconds) noexcept
+{
+    if (evaluator == nullptr)
+        return RequestOutcome::held;
+
+    if (requested != nullptr)
+    {
+        // Not begun yet: the newer request takes its place, so requests never queue up.
+        requested = evaluator;
+        ++replacedRequests;
+        return RequestOutcome::replaced;
+    }
+
+    requested = evaluator;
+    if (live == nullptr)
+        return RequestOutcome::held;
+
+    // A live evaluation is running: it is baked and faded out before the new one begins.
+    bakeLiveCurve (finishSeconds);
+    return RequestOutcome::finishedFirst;
+}
+
+bool CurvePlayer::cancelUnstartedRequest() noexcept
+{
+    if (requested == nullptr)
+        return false;
+    requested = nullptr;
+    ++cancelledRequests;
+    return true;
+}
+
+void CurvePlayer::startRequest() noexcept
+{
+    const LiveEvaluator* evaluator = requested;
+    requested = nullptr;
+
+    // One evaluator serves a layer's every request: while its last snapshot still fades out, the
+    // new request resumes from that fade's blend; once the fade is over it begins afresh.
+    if (evaluator == fadingLive && !(liveSnapshot != nullptr && frames == nullptr && fadePos < fadeLength))
+    {
+        fadingLive = nullptr;
+        liveSnapshot = nullptr;
+        updateGrid();
+    }
+    installLiveEvaluator (evaluator, true);
 }
 
 void CurvePlayer::setSampleRate (double rate) noexcept
@@ -926,6 +977,9 @@ float CurvePlayer::stepLive (float x) noexcept
 
 float CurvePlayer::step (float x) noexcept
 {
+    if (requested != nullptr)
+        startRequest();
+
     if (direct)
     {
         fadeRatio = 1.0f;
@@ -1031,7 +1085,7 @@ float CurvePlayer::evaluateWithOverSlope (bool legacySign, float x, bool advance
 bool CurvePlayer::isStaticIdentity() const noexcept
 {
     return !crossfadeRunning() && frames == nullptr && currentKind == kindIdentity && live == nullptr &&
-           fadingLive == nullptr;
+           fadingLive == nullptr && requested == nullptr;
 }
 
 } // namespace shaper

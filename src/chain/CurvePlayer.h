@@ -89,6 +89,30 @@ public:
     /** [audio thread] Ends the live evaluation: snapshots it and crossfades to the current source. */
     void bakeLiveCurve (float seconds) noexcept;
 
+    //==============================================================================================
+    // Live-bake requests [audio thread]. A request is a live evaluator handed over ahead of time:
+    // the player holds it unstarted until its next evaluated sample installs it (a 5 ms crossfade
+    // in). Until then it can be replaced or cancelled without leaving a trace.
+
+    enum class RequestOutcome
+    {
+        held,         // nothing was held: the request waits for the next evaluated sample
+        replaced,     // an unstarted request was replaced, not queued behind
+        finishedFirst // the running live evaluation was baked and faded out first
+    };
+
+    /** Hands a request over. An unstarted one is replaced; a running live evaluation is ended with
+        bakeLiveCurve (finishSeconds) first. Null changes nothing (held). */
+    RequestOutcome requestLiveBake (const LiveEvaluator* evaluator, float finishSeconds) noexcept;
+
+    /** Drops an unstarted request: nothing is installed and no table changes. True when one was held. */
+    bool cancelUnstartedRequest() noexcept;
+
+    bool hasUnstartedRequest() const noexcept { return requested != nullptr; }
+    const LiveEvaluator* getUnstartedRequest() const noexcept { return requested; }
+    int getReplacedRequestCount() const noexcept { return replacedRequests; }
+    int getCancelledRequestCount() const noexcept { return cancelledRequests; }
+
     /** [audio thread] The oversampled rate changed: fade lengths follow it and every fade ends. */
     void setSampleRate (double rate) noexcept;
 
@@ -184,6 +208,7 @@ private:
     float crossfadeValue (float x, float r) const noexcept;
     float staticValue (float x) const noexcept;
     float stepLive (float x) noexcept;
+    void startRequest() noexcept;
     float liveFadeValue (float x, float r) const noexcept;
     void writeSnapshotGuards (CurveTable& table) noexcept;
 
@@ -245,6 +270,11 @@ private:
     double sampleRate = 44100.0;
     float defaultFadeSeconds = 0.01f;
     std::int32_t defaultFadeSamples = 441;
+
+    // The unstarted live-bake request, installed by the next evaluated sample.
+    const LiveEvaluator* requested = nullptr;
+    std::int32_t replacedRequests = 0;
+    std::int32_t cancelledRequests = 0;
 
     // Where a live evaluator's bakeInto writes its 4102 points before they enter a bake table.
     float livePoints[CurveTable::totalPointCount]{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace shaper
 {
@@ -45,9 +46,9 @@ int MotionCapture::findSlot (const Slots& slots, int layer, int kind, int contro
     return -1;
 }
 
-bool MotionCapture::evaluate (MotionSlot& slot, double e) noexcept
+bool MotionCapture::evaluate (MotionSlot& slot, double e, double dueTime) noexcept
 {
-    slot.value = slot.track.valueAt (e, e);
+    slot.value = slot.track.valueAt (e, dueTime);
     return finished (slot, e);
 }
 
@@ -153,7 +154,8 @@ bool MotionCapture::advance() noexcept
         {
             if (s.active == 0)
                 continue;
-            if (t < 0.0 || evaluate (s, std::max (s.track.lastTime, e0)))
+            const double e = std::max (s.track.lastTime, e0);
+            if (t < 0.0 || evaluate (s, e, e))
             {
                 s.active = 0;
                 continue;
@@ -174,10 +176,31 @@ float MotionCapture::messageValue (int stage, int layer, int kind, int control, 
         return fallback;
     auto& s = slots[(size_t) i];
     const double t = clockNow();
-    if (s.uid != uid || t < 0.0 || evaluate (s, std::max (s.track.lastTime, t - (double) messageSmoothingDelay())))
+    const double e = std::max (s.track.lastTime, t - (double) messageSmoothingDelay());
+    if (s.uid != uid || t < 0.0 || evaluate (s, e, e))
     {
         s.active = 0;
         return fallback;
+    }
+    return s.value;
+}
+
+float MotionCapture::messageUidValue (int stage, int layer, int kind, int control, std::uint32_t uid) noexcept
+{
+    constexpr float none = std::numeric_limits<float>::quiet_NaN();
+    if (!isStageLayer (stage, layer))
+        return none;
+    auto& slots = messageSlots[(size_t) stage];
+    const int i = findSlot (slots, layer, kind, control, uid, true);
+    if (i < 0)
+        return none;
+    auto& s = slots[(size_t) i];
+    const double t = clockNow();
+    const double e = std::max (s.track.lastTime, t - (double) messageSmoothingDelay());
+    if (t < 0.0 || evaluate (s, e, e))
+    {
+        s.active = 0;
+        return none;
     }
     return s.value;
 }
@@ -288,6 +311,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
 
     // 5.
     const double e0 = time - audioDelay;
+    const double due = time - audioLookBack;
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& slots = audioSlots[(size_t) stage];
@@ -299,7 +323,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
                 continue;
             const bool onChain = !isEqKind (s.kind);
             if ((onChain && s.chainRevision != revisions[(size_t) stage][(size_t) (s.layer & 1)]) ||
-                evaluate (s, std::max (s.track.lastTime, e0)))
+                evaluate (s, std::max (s.track.lastTime, e0), due))
             {
                 s.active = 0;
                 closed = true;
@@ -374,6 +398,51 @@ void MotionCapture::dropAudio (int stage, int layer, int kind, int control) noex
             s.active = 0;
             --audioCounts[(size_t) stage];
         }
+}
+
+} // namespace shaper
+
+namespace shaper
+{
+
+int MotionCapture::findAudioSlotOf (int stage, int layer, int kind, int control, std::uint32_t uid,
+                                    bool matchUid) const noexcept
+{
+    if (!isStageLayer (stage, layer) || audioCounts[(size_t) stage] == 0)
+        return -1;
+    return findSlot (audioSlots[(size_t) stage], layer, kind, control, uid, matchUid);
+}
+
+void MotionCapture::dropAudioSlot (int stage, int index) noexcept
+{
+    if (stage < 0 || stage >= numStages || index < 0 || index >= slotsPerSide)
+        return;
+    auto& s = audioSlots[(size_t) stage][(size_t) index];
+    if (s.active == 0)
+        return;
+    s.active = 0;
+    --audioCounts[(size_t) stage];
+}
+
+bool MotionCapture::firstQueued (int stage, int layer, int kind, int control, std::uint32_t uid, bool matchUid,
+                                 MotionEvent& out) const noexcept
+{
+    if (!isStageLayer (stage, layer))
+        return false;
+    bool found = false;
+    rings[(size_t) stage].peek (
+        [&] (const MotionEvent& event)
+        {
+            if (event.cancel == 0 && event.layer == layer && event.kind == kind && event.control == control &&
+                (!matchUid || event.uid == uid))
+            {
+                out = event;
+                found = true;
+                return true;
+            }
+            return false;
+        });
+    return found;
 }
 
 } // namespace shaper

@@ -46,6 +46,8 @@ public:
     static constexpr double finishedAfter = 0.05;
     static constexpr double initialInterval = 1.0 / 60.0;
     static constexpr double delayMargin = 0.003;
+    /** The audio side lets a queued point shape a segment's end slope only once it is this old. */
+    static constexpr double audioLookBack = 0.004;
 
     static bool isEqKind (int kind) noexcept { return kind >= lowestEqKind && kind <= highestEqKind; }
     static bool isUidKind (int kind) noexcept { return kind == nodeKind || kind == segmentKind; }
@@ -92,6 +94,9 @@ public:
         return messageSlots[(size_t) stage][(size_t) index];
     }
     double averageEventInterval() const noexcept { return averageInterval; }
+    /** The message side's in-flight value of one motion matched with its uid (node and segment
+        kinds), evaluated at the delayed clock; NaN when none is in flight (finished slots close). */
+    float messageUidValue (int stage, int layer, int kind, int control, std::uint32_t uid) noexcept;
 
     //==============================================================================
     // Audio thread
@@ -103,6 +108,13 @@ public:
     int findAudioSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept;
     bool audioActive (int stage, int layer, int kind, int control) const noexcept;
     void dropAudio (int stage, int layer, int kind, int control) noexcept;
+    /** The audio-side slot of a motion, matching the uid too when matchUid; -1 for none. */
+    int findAudioSlotOf (int stage, int layer, int kind, int control, std::uint32_t uid, bool matchUid) const noexcept;
+    MotionSlot& audioSlotAt (int stage, int index) noexcept { return audioSlots[(size_t) stage][(size_t) index]; }
+    void dropAudioSlot (int stage, int index) noexcept;
+    /** The first queued point (not a cancel) of a motion; false when none is queued. */
+    bool firstQueued (int stage, int layer, int kind, int control, std::uint32_t uid, bool matchUid,
+                      MotionEvent& out) const noexcept;
     const MotionSlot& audioSlot (int stage, int index) const noexcept
     {
         return audioSlots[(size_t) stage][(size_t) index];
@@ -119,8 +131,9 @@ private:
     double wallNow() const noexcept;
     static int findSlot (const Slots& slots, int layer, int kind, int control, std::uint32_t uid,
                          bool matchUid) noexcept;
-    /** Evaluates a slot at time e; true when it has finished. */
-    static bool evaluate (MotionSlot& slot, double e) noexcept;
+    /** Evaluates a slot at time e, queued points due up to dueTime shaping the slope; true when
+        it has finished. */
+    static bool evaluate (MotionSlot& slot, double e, double dueTime) noexcept;
     void dropAllAudio() noexcept;
 
     MotionClock clock;

@@ -33,6 +33,7 @@
 #include "processor/LinkConflictTable.h"
 #include "processor/LinkTables.h"
 #include "processor/MorphCellSnapshot.h"
+#include "processor/LiveBake.h"
 #include "processor/MotionCapture.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
@@ -1333,6 +1334,82 @@ public:
     /** [audio thread] Once per block before the stages render: takes the rings, replays the slots. */
     void consumeMotionEvents (int numSamples, bool offline) noexcept;
     MotionCapture& getMotionCapture() noexcept { return motion; }
+    /** [audio thread; elsewhere the fallback] A node's replayed position on one axis (0 x, 1 y, in
+        -1..1). cancel ends its motion; outTarget (may be null) receives the raw target once the
+        motion sits on its last point. */
+    float nodeMotionValue (int stage, int layer, std::uint32_t uid, int axis, float fallback, bool cancel,
+                           float* outTarget) noexcept;
+    /** [audio thread] The node's lanes already hold its motion's targets and no newer point is
+        queued: its slots are dropped. */
+    bool nodeMotionSettled (int stage, int layer, std::uint32_t uid) noexcept;
+    /** [audio thread; elsewhere the fallback] A segment lane's replayed value. */
+    float segmentMotionValue (int stage, int layer, int control, std::uint32_t uid, float fallback,
+                              bool cancel) noexcept;
+    struct NodePairMotion
+    {
+        float x = 0.0f, y = 0.0f;
+        bool inFlight = false;
+    };
+    /** [message thread] A node's replayed x and y (NaN where none is in flight). */
+    NodePairMotion nodePairMotion (int stage, int layer, std::uint32_t uid) noexcept;
+    /** [audio thread] The in-flight value of field `field` of EQ node `node` on side 0-23, or value. */
+    float motionValueOf (int side, int node, int field, float value) noexcept;
+    /** The stage and layer of one of the stages' layer curves (a ghost stands for layer A);
+        false (0) when the curve is none of them. */
+    bool curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept;
+
+    // Live curve update: per block the audio thread gathers each stage layer's live controls,
+    // smooths them, lets the layer's player evaluate them per sample and bakes a table once they
+    // settle, within a per-block budget (bodies in ShaperAudioProcessorLiveCurves.cpp). Audio
+    // thread only, except the counters, which any thread may read.
+    using LiveBake = ::shaper::LiveBake;
+    using LiveControl = ::shaper::LiveControl;
+    /** [any thread] Whether controls on warp lane 0-27 move live (false: they reach the audio as
+        re-baked tables; also false for no lane). */
+    static bool warpLaneComposedLive (int lane) noexcept;
+    /** Once per block, after the motion events and the audio clock, before the stages render. */
+    void updateLiveCurves (int numSamples) noexcept;
+    /** Runs one pending bake now; false when refused (the budget, or a bake that would allocate). */
+    bool runLiveBake (LiveBake& bake, float crossfadeSeconds, bool forced) noexcept;
+    /** The audio side took over a published curve: a pending bake of a changed chain runs forced. */
+    void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept;
+    /** The value a live control heads for in this block. */
+    float liveControlTarget (int stage, int layer, const LiveControl& control) noexcept;
+    LiveBake& liveBake (int stage, int layer) noexcept { return (*liveBakes)[(size_t) (stage * 2 + layer)]; }
+    /** [audio thread] Pending bakes allowed at once: 12 without oversampling, fewer above. */
+    int liveBakeBudget() const noexcept;
+    bool liveLayerEligible (int stage, int layer) const noexcept;
+    bool liveLayerQuiet (int stage, int layer) const noexcept;
+    struct LiveBakeCounters
+    {
+        std::atomic<std::int32_t> allowedPerBlock{ 2 };
+        std::atomic<std::int32_t> runThisBlock{ 0 };
+        std::atomic<std::int32_t> refused{ 0 };
+        std::atomic<std::int32_t> refusedAllocating{ 0 };
+        std::atomic<std::int32_t> peakPerBlock{ 0 };
+        std::atomic<std::int32_t> staleChain{ 0 };
+        std::atomic<std::int32_t> pending{ 0 };
+        std::atomic<std::int32_t> totalRun{ 0 };
+    };
+    LiveBakeCounters liveBakeCounters;
+
+private:
+    void liveLayerStep (int stage, int layer, bool engineSync, float k, int budget, int engineSamples) noexcept;
+    void gatherLiveControls (LiveBake& bake, const model::CurveModel& copy) noexcept;
+    void advancePartialBake (LiveBake& bake, model::CurveModel& copy) noexcept;
+    void armLiveRequest (LiveBake& bake, model::CurveModel& copy, int engineSamples) noexcept;
+    void writeLiveValues (LiveBake& bake) noexcept;
+    void retargetLiveRequest (LiveBake& bake, int engineSamples) noexcept;
+    static float liveBakeValue (void* userData, float x);
+    static void liveBakeAdvance (void* userData, float x);
+    static void liveBakeInto (void* userData, float* points);
+    static void liveBakeAfter (void* userData, CurveTable& table);
+    std::unique_ptr<std::array<LiveBake, 2 * numStages>> liveBakes =
+        std::make_unique<std::array<LiveBake, 2 * numStages>>();
+    std::uint64_t liveRequestCounter = 0;
+    std::int64_t liveBlockCounter = 0;
+
+public:
 
     // Segment lane bindings of the "seg" pool slots.
     struct LaneBinding
@@ -1796,7 +1873,6 @@ private:
     void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
                               float glideB, bool recordTableA, bool recordTableB) noexcept;
     void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
-    void updateLiveCurves() noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
     void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;

@@ -21,6 +21,19 @@ namespace
     {
         return std::log2 (std::max (value, 1.0e-6f));
     }
+
+    constexpr float settleTolerance = 1.0e-6f;
+    constexpr int nodeLaneX = 0;
+    constexpr int nodeLaneY = 1;
+
+    /** A node lane's plain value from its parameter (NaN without one). */
+    float nodeLaneValue (const pool::SlotPool& nodes, int slot, int lane) noexcept
+    {
+        if (const auto* parameter = nodes.laneParameter (slot, lane))
+            return parameter->convertFrom0to1 (parameter->getValue());
+        const auto* raw = nodes.rawValue (slot, lane);
+        return raw != nullptr ? raw->load (std::memory_order_relaxed) : std::nanf ("");
+    }
 } // namespace
 
 //==============================================================================
@@ -156,6 +169,148 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
         kernelState.eqRefreshPending.store (1);
     if (result.pendingSync)
         changeFlags.fetch_or (audioPendingSyncBit);
+}
+
+//==============================================================================
+// Readers of the node lanes, segment lanes and EQ engines
+
+bool ShaperAudioProcessor::nodeMotionSettled (int stage, int layer, std::uint32_t uid) noexcept
+{
+    if (!isStageLayer (stage, layer) || uid == 0)
+        return false;
+    const int slotX = motion.findAudioSlotOf (stage, layer, MotionCapture::nodeKind, 0, uid, true);
+    const int slotY = motion.findAudioSlotOf (stage, layer, MotionCapture::nodeKind, 1, uid, true);
+    if (slotX < 0 && slotY < 0)
+        return false;
+    MotionEvent queued;
+    if (motion.firstQueued (stage, layer, MotionCapture::nodeKind, 0, uid, true, queued) ||
+        motion.firstQueued (stage, layer, MotionCapture::nodeKind, 1, uid, true, queued))
+        return false;
+
+    const int key = nodeClaimKey (stage, layer, uid);
+    int poolSlot = -1;
+    for (int i = 0; i < nodePool.slotCount() && poolSlot < 0; ++i)
+        if (nodePool.keyOf (i) == key)
+            poolSlot = i;
+    if (poolSlot < 0)
+        return false;
+
+    // The lanes carry 0..1, the motion the curve's -1..1.
+    const auto holds = [&] (int slot, int lane)
+    {
+        if (slot < 0)
+            return true;
+        const float lanePosition = nodeLaneValue (nodePool, poolSlot, lane);
+        const float target = (motion.audioSlot (stage, slot).rawTarget + 1.0f) * 0.5f;
+        return std::abs (lanePosition - target) <= settleTolerance;
+    };
+    if (!holds (slotX, nodeLaneX) || !holds (slotY, nodeLaneY))
+        return false;
+    motion.dropAudioSlot (stage, slotX);
+    motion.dropAudioSlot (stage, slotY);
+    return true;
+}
+
+float ShaperAudioProcessor::nodeMotionValue (int stage, int layer, std::uint32_t uid, int axis, float fallback,
+                                             bool cancel, float* outTarget) noexcept
+{
+    if (currentThreadIdentity() != audioThreadId.load() || !isStageLayer (stage, layer) || (axis != 0 && axis != 1))
+        return fallback;
+    if (nodeMotionSettled (stage, layer, uid))
+        return fallback;
+    const int i = motion.findAudioSlotOf (stage, layer, MotionCapture::nodeKind, axis, uid, true);
+    if (i >= 0)
+    {
+        if (cancel)
+        {
+            motion.dropAudioSlot (stage, i);
+            return fallback;
+        }
+        const auto& slot = motion.audioSlot (stage, i);
+        if (outTarget != nullptr && slot.track.queued == 0 && slot.value == slot.track.endValue)
+            *outTarget = slot.rawTarget;
+        return slot.value;
+    }
+    MotionEvent queued;
+    if (motion.firstQueued (stage, layer, MotionCapture::nodeKind, axis, uid, true, queued))
+        return queued.oldValue;
+    return fallback;
+}
+
+float ShaperAudioProcessor::segmentMotionValue (int stage, int layer, int control, std::uint32_t uid, float fallback,
+                                                bool cancel) noexcept
+{
+    if (currentThreadIdentity() != audioThreadId.load() || !isStageLayer (stage, layer) || control < 0)
+        return fallback;
+    MotionEvent queued;
+    const bool anyQueued = motion.firstQueued (stage, layer, MotionCapture::segmentKind, control, uid, true, queued);
+    const int i = motion.findAudioSlotOf (stage, layer, MotionCapture::segmentKind, control, uid, true);
+    if (i >= 0)
+    {
+        const auto& slot = motion.audioSlot (stage, i);
+        // A lane that moved elsewhere while nothing more is on its way wins over the replay.
+        if (cancel || (!anyQueued && slot.rawTarget != fallback))
+        {
+            motion.dropAudioSlot (stage, i);
+            return fallback;
+        }
+        return slot.value;
+    }
+    return anyQueued ? queued.rawOld : fallback;
+}
+
+ShaperAudioProcessor::NodePairMotion ShaperAudioProcessor::nodePairMotion (int stage, int layer,
+                                                                           std::uint32_t uid) noexcept
+{
+    NodePairMotion pair;
+    pair.x = motion.messageUidValue (stage, layer, MotionCapture::nodeKind, 0, uid);
+    pair.y = motion.messageUidValue (stage, layer, MotionCapture::nodeKind, 1, uid);
+    pair.inFlight = std::isfinite (pair.x) || std::isfinite (pair.y);
+    return pair;
+}
+
+float ShaperAudioProcessor::motionValueOf (int side, int node, int field, float value) noexcept
+{
+    if (side < 0 || side >= 2 * numStages || node < 0 || node >= eqNodeCount || field < 0 || field > 255)
+        return value;
+    const int stage = side % numStages;
+    const int layer = side >= numStages ? 1 : 0;
+    const int kind = MotionCapture::eqKind (node);
+    const bool logScale = field == eqFrequencyField || field == eqQField;
+    MotionEvent queued;
+    const bool anyQueued = motion.firstQueued (stage, layer, kind, field, 0, false, queued);
+    const int i = motion.findAudioSlotOf (stage, layer, kind, field, 0, false);
+    if (i >= 0)
+    {
+        const auto& slot = motion.audioSlot (stage, i);
+        const bool finished = slot.track.queued == 0 && slot.value == slot.track.endValue;
+        if (!(finished && !anyQueued && slot.rawTarget != value))
+            return logScale ? std::exp2 (slot.value) : slot.value;
+        motion.dropAudioSlot (stage, i);
+    }
+    return anyQueued ? queued.rawOld : value;
+}
+
+bool ShaperAudioProcessor::curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& record = stageArea.stage (s);
+        for (int l = 0; l < 2; ++l)
+            if (&record.layers[(size_t) l] == &curve)
+            {
+                stage = s;
+                layer = l;
+                return true;
+            }
+        if (curveEdits.stages[(size_t) s].ghost == &curve)
+        {
+            stage = s;
+            layer = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace shaper

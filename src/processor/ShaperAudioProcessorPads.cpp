@@ -649,6 +649,12 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
                     const float step = was + (target - was) * d;
                     next[(size_t) i] = step == was ? target : step;
                 }
+                else
+                {
+                    // Within the tolerance the glide lands on its target; stopping short would
+                    // leave the curve forever a hair away from the value the user set.
+                    next[(size_t) i] = target;
+                }
             }
             else if (mode == 3)
             {

@@ -85,7 +85,7 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
     lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
     consumeMotionEvents (numSamples, offline);
     advanceAudioClock (numSamples, offline);
-    updateLiveCurves();
+    updateLiveCurves (numSamples);
     if (!offline)
     {
         double clock = offlineClock.load (std::memory_order_relaxed);

@@ -15,7 +15,4 @@ void ShaperAudioProcessor::refreshGridCells() {}
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::gridStep() noexcept {}
 
-// Renderer (audio thread)
-void ShaperAudioProcessor::updateLiveCurves() noexcept {}
-
 } // namespace shaper

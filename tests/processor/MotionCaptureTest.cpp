@@ -329,5 +329,22 @@ namespace
         EXPECT_GT (sum, 0.0f);
     }
 
+    TEST_F (MotionCaptureTest, TheAudioSideLetsAQueuedPointShapeTheSlopeFourMillisecondsBack)
+    {
+        block();
+        // Two points 3 ms apart reach the audio side in one block, 10 ms after the first: the
+        // second lies more than 4 ms back, so it shapes the end slope of the first segment.
+        ASSERT_TRUE (point (0.0, 0.0f, 1.0f));
+        ASSERT_TRUE (point (0.003, 1.0f, 2.0f));
+        block();
+        const int i = motion->findAudioSlot (stage, 0, liveSlot, control, uid);
+        ASSERT_GE (i, 0);
+        const auto& track = motion->audioSlot (stage, i).track;
+        ASSERT_EQ (track.endValue, 1.0f);
+        const double secant = (track.endValue - track.startValue) / (track.endTime - track.startTime);
+        EXPECT_GT (track.endSlope, secant * 1.01) << "the rising next point steepens the end";
+        EXPECT_EQ (track.queued, 1);
+    }
+
 } // namespace
 } // namespace shaper::test

@@ -1,0 +1,190 @@
+#include "PadRoutingFixture.h"
+
+#include "support/AllocationGuard.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace shaper::test
+{
+namespace
+{
+    using slot::makeSingleSide;
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    bool sameBits (const CurveTable& a, const CurveTable& b)
+    {
+        return std::memcmp (a.coarse, b.coarse, sizeof (a.coarse)) == 0 &&
+               std::memcmp (a.fine, b.fine, sizeof (a.fine)) == 0;
+    }
+
+    // A rendering thread at 48 kHz in 512-sample blocks, paced like a device; the test thread is
+    // the message thread, which drags a control and runs the processor tick.
+    class LiveDrag : public PadRoutingFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PadRoutingFixture::SetUp();
+            setPlain ("idleSuspend", 0.0f);
+            processor->setRateAndBufferSizeDetails (rate, blockSize);
+            prepare (rate, blockSize);
+        }
+
+        void startRendering (bool paced)
+        {
+            rendering.store (true);
+            renderer = std::thread (
+                [this, paced]
+                {
+                    juce::AudioBuffer<float> buffer (2, blockSize);
+                    juce::MidiBuffer renderMidi;
+                    auto next = std::chrono::steady_clock::now();
+                    const auto period = std::chrono::microseconds ((int) (1.0e6 * blockSize / rate));
+                    double phase = 0.0;
+                    while (rendering.load())
+                    {
+                        // A quiet sine, so that the stages render and the players step.
+                        for (int i = 0; i < blockSize; ++i, phase += 440.0 / rate)
+                            for (int ch = 0; ch < 2; ++ch)
+                                buffer.setSample (
+                                    ch, i, 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * phase));
+                        {
+                            ScopedAllocationGuard guard;
+                            processor->processBlock (buffer, renderMidi);
+                            allocations.fetch_add (guard.count());
+                        }
+                        blocks.fetch_add (1);
+                        if (paced)
+                        {
+                            next += period;
+                            std::this_thread::sleep_until (next);
+                        }
+                    }
+                });
+        }
+
+        void stopRendering()
+        {
+            rendering.store (false);
+            if (renderer.joinable())
+                renderer.join();
+        }
+
+        void TearDown() override
+        {
+            stopRendering();
+            PadRoutingFixture::TearDown();
+        }
+
+        /** Ticks as the timer would while waiting. */
+        void tickFor (double seconds)
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds ((int) (seconds * 1.0e6));
+            while (std::chrono::steady_clock::now() < end)
+            {
+                processor->tick (ShaperAudioProcessor::tickSeconds);
+                std::this_thread::sleep_for (std::chrono::milliseconds (11));
+            }
+        }
+
+        std::thread renderer;
+        std::atomic<bool> rendering{ false };
+        std::atomic<std::size_t> allocations{ 0 };
+        std::atomic<int> blocks{ 0 };
+    };
+
+    TEST_F (LiveDrag, AWarpDragIsReplayedBehindBakedWithinBudgetAndSettlesOnTheModelsOwnBake)
+    {
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto uid = padOpUid (c2r2, "warp.gamma");
+        ASSERT_NE (uid, 0u);
+        const auto& param = controlOf ("warp.gamma", 0);
+        ASSERT_EQ (ShaperAudioProcessor::controlBlendCode (*algo::find ("warp.gamma"), 0) & 0xff, 0)
+            << "blend mode 0: composed live";
+
+        startRendering (true);
+        tickFor (0.1);
+        const auto runsBefore = processor->liveBakeCounters.totalRun.load();
+
+        // Moves 5 ms apart under a hand on the pad: a first short drag teaches the clock the rate of
+        // the points, the second is the one measured.
+        float last = 0.0f;
+        auto nextMove = std::chrono::steady_clock::now();
+        auto nextTick = nextMove;
+        for (int move = 0; move < 190; ++move)
+        {
+            if (move == 0 || move == 40)
+                processor->beginPadGesture (c2r2, 0);
+            const float u = 0.5f + 0.45f * std::sin (0.05f * (float) move);
+            last = param.min + u * (param.max - param.min);
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, last));
+            if (std::chrono::steady_clock::now() >= nextTick)
+            {
+                processor->tick (ShaperAudioProcessor::tickSeconds);
+                nextTick += std::chrono::milliseconds (11);
+            }
+            nextMove += std::chrono::milliseconds (5);
+            std::this_thread::sleep_until (nextMove);
+            if (move == 39)
+            {
+                processor->endPadGesture (c2r2, 0);
+                tickFor (0.2);
+                nextMove = nextTick = std::chrono::steady_clock::now();
+            }
+        }
+        const double delay = processor->getMotionCapture().audioSmoothingDelay();
+        processor->endPadGesture (c2r2, 0);
+        tickFor (1.0);
+        stopRendering();
+
+        // Replayed about 8 ms behind (points every 5 ms), within the budget, without allocating.
+        EXPECT_NEAR (delay, 0.008, 0.0025);
+        EXPECT_GT (processor->liveBakeCounters.totalRun.load(), runsBefore) << "the drag baked live";
+        EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0);
+        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_EQ (allocations.load(), 0u);
+        EXPECT_GT (blocks.load(), 80);
+
+        // The settled table is the message side's own bake of the model with the final value.
+        const float final = param.legalise (param.snap (std::clamp (last, param.min, param.max)));
+        auto& model = layer (c2r2, 0);
+        const int slot = model.opSlotIndex (uid);
+        ASSERT_GE (slot, 0);
+        EXPECT_EQ (model.opSlots[(size_t) slot].values[0], final) << "the model holds the final value";
+        model::CurveModel withFinal (model);
+        withFinal.setOpSlotControl (slot, 0, final);
+        CurveTable expected;
+        CurveTable::makeBlank (expected);
+        withFinal.bake (expected, nullptr);
+
+        const auto& player = processor->stageArea.stage (c2r2).players[0];
+        ASSERT_FALSE (player.isLive());
+        ASSERT_GE (player.getFadePosition(), player.getFadeLength()) << "settled: no crossfade runs";
+        ASSERT_NE (player.getCurrentTable(), nullptr);
+        EXPECT_TRUE (sameBits (*player.getCurrentTable(), expected));
+
+        // The routed pad lane carries the value.
+        bool found = false;
+        auto& pads = processor->padStages[(size_t) c2r2];
+        for (int pad = 0; pad < padlane::numPads; ++pad)
+            for (int lane = 0; lane < padlane::numLanes; ++lane)
+            {
+                const auto& record = pads.lanes[(size_t) StagePadLanes::laneIndex (pad, 0, lane)];
+                const auto r = padlane::LaneRoute::fromWord (record.route.load());
+                if (r.uid != uid || r.control != 0 || record.parameter == nullptr)
+                    continue;
+                found = true;
+                EXPECT_TRUE (r.laneDenotes (
+                    static_cast<const juce::AudioProcessorParameter*> (record.parameter)->getValue(), final))
+                    << "pad " << pad << " lane " << lane;
+            }
+        EXPECT_TRUE (found);
+    }
+} // namespace
+} // namespace shaper::test

@@ -1,0 +1,397 @@
+#include "PadRoutingFixture.h"
+
+#include "chain/algo/WarpLanes.h"
+#include "support/AllocationGuard.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace shaper::test
+{
+namespace
+{
+    using slot::makeSingleSide;
+
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr float runSeconds = 1.0f / 90.0f;
+
+    TEST (LiveCurves, OnlySixWarpLanesTakeTheBakePath)
+    {
+        const char* bakePath[] = { "wSyncFold", "wQuant", "wSlew", "wXCrush", "wLp", "wTSlew" };
+        for (int lane = 0; lane < warpLaneCount; ++lane)
+        {
+            const bool onBakePath =
+                std::any_of (std::begin (bakePath), std::end (bakePath),
+                             [lane] (const char* key) { return std::strcmp (key, warpLaneKeys[(size_t) lane]) == 0; });
+            EXPECT_EQ (ShaperAudioProcessor::warpLaneComposedLive (lane), !onBakePath) << warpLaneKeys[(size_t) lane];
+        }
+        EXPECT_FALSE (ShaperAudioProcessor::warpLaneComposedLive (-1)) << "a control without a warp lane";
+        EXPECT_FALSE (ShaperAudioProcessor::warpLaneComposedLive (warpLaneCount));
+    }
+
+    class LiveCurvesTest : public PadRoutingFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PadRoutingFixture::SetUp();
+            processor->setRateAndBufferSizeDetails (rate, blockSize);
+            prepare (rate, blockSize);
+        }
+
+        void renderBlocks (int count)
+        {
+            for (int b = 0; b < count; ++b)
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+            }
+        }
+
+        /** Routes warp.gamma onto c2r2's first pad; its uid. */
+        std::uint32_t routeGamma()
+        {
+            if (!route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }))
+                return 0;
+            return padOpUid (c2r2, "warp.gamma");
+        }
+
+        /** The live control of c2r2 layer A carrying control 0 of the instance, or null. */
+        const LiveControl* liveControlOf (std::uint32_t uid, int control = 0)
+        {
+            const auto& bake = processor->liveBake (c2r2, 0);
+            for (int i = 0; i < bake.controlCount; ++i)
+                if (bake.controls[(size_t) i].uid == uid && bake.controls[(size_t) i].control == control)
+                    return &bake.controls[(size_t) i];
+            return nullptr;
+        }
+
+        juce::AudioBuffer<float> buffer{ 4, blockSize };
+    };
+
+    TEST_F (LiveCurvesTest, TheBudgetFollowsTheOversamplingFactor)
+    {
+        struct Case
+        {
+            float osFactor;
+            int budget;
+        };
+        for (const auto& c : { Case{ 0.0f, 12 }, Case{ 2.0f, 8 }, Case{ 1.0f, 12 }, Case{ 0.0f, 12 } })
+        {
+            setPlain ("osFactor", c.osFactor);
+            renderBlocks (2);
+            EXPECT_EQ (processor->liveBakeBudget(), c.budget) << "osFactor " << c.osFactor;
+        }
+    }
+
+    TEST_F (LiveCurvesTest, AtMostTwoBakesRunInABlockUnlessForced)
+    {
+        ASSERT_NE (routeGamma(), 0u);
+        renderBlocks (1);
+        auto& counters = processor->liveBakeCounters;
+        counters.runThisBlock.store (0);
+        const int refusedBefore = counters.refused.load();
+
+        const int stages[] = { c2r2, c2r1, 1, 2 };
+        bool results[4] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& bake = processor->liveBake (stages[i], 0);
+            bake.pending = 1;
+            results[i] = processor->runLiveBake (bake, runSeconds, i == 3);
+        }
+        EXPECT_TRUE (results[0]);
+        EXPECT_TRUE (results[1]);
+        EXPECT_FALSE (results[2]) << "the third in one block is refused";
+        EXPECT_TRUE (results[3]) << "a forced run is never refused";
+        EXPECT_EQ (counters.refused.load() - refusedBefore, 1);
+        EXPECT_EQ (processor->liveBake (stages[2], 0).pending, 1) << "a refused bake stays pending";
+        EXPECT_EQ (processor->liveBake (stages[2], 0).deferrals, 1);
+        EXPECT_GE (counters.peakPerBlock.load(), 3);
+
+        // The next block clears the count.
+        renderBlocks (1);
+        EXPECT_LE (counters.runThisBlock.load(), 2);
+    }
+
+    TEST_F (LiveCurvesTest, ABakeThatWouldAllocateIsRefusedAndCounted)
+    {
+        ASSERT_NE (routeGamma(), 0u);
+        renderBlocks (1);
+        auto& copy = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        model::CurveModel::TableVector().swap (copy.spareBaseTable); // as if never preallocated
+        ASSERT_TRUE (copy.needsPreallocation());
+
+        auto& bake = processor->liveBake (c2r2, 0);
+        bake.pending = 1;
+        processor->liveBakeCounters.runThisBlock.store (0);
+        const auto* before = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        EXPECT_FALSE (processor->runLiveBake (bake, runSeconds, true));
+        EXPECT_EQ (processor->liveBakeCounters.refusedAllocating.load(), 1);
+        EXPECT_EQ (processor->stageArea.stage (c2r2).players[0].getCurrentTable(), before);
+        copy.preallocate();
+        EXPECT_TRUE (processor->runLiveBake (bake, runSeconds, true));
+    }
+
+    TEST_F (LiveCurvesTest, WithTheGlideAtZeroLiveControlsJumpInOneBlock)
+    {
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        const auto& param = controlOf ("warp.gamma", 0);
+        struct Case
+        {
+            float smoothMs;
+            bool jumps;
+        };
+        float value = param.min + 0.3f * (param.max - param.min);
+        for (const auto& c : { Case{ 0.0f, true }, Case{ 50.0f, false } })
+        {
+            setPlain ("smoothMs", c.smoothMs);
+            renderBlocks (2);
+            value = value < param.min + 0.5f * (param.max - param.min) ? param.min + 0.8f * (param.max - param.min)
+                                                                       : param.min + 0.2f * (param.max - param.min);
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, value));
+            const auto* before = liveControlOf (uid);
+            const float start = before != nullptr ? before->current : std::nanf ("");
+            renderBlocks (1);
+            const auto* control = liveControlOf (uid);
+            ASSERT_NE (control, nullptr) << c.smoothMs;
+            if (c.jumps)
+            {
+                EXPECT_EQ (control->current, param.legalise (value)) << c.smoothMs;
+            }
+            else
+            {
+                EXPECT_NE (control->current, param.legalise (value)) << c.smoothMs;
+                if (std::isfinite (start))
+                {
+                    EXPECT_GT (std::abs (control->current - start), 0.0f) << c.smoothMs;
+                }
+            }
+            renderBlocks (40);
+        }
+    }
+
+    TEST_F (LiveCurvesTest, APadLaneEchoOfTheWriteBackMovesNoLiveValue)
+    {
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        renderBlocks (2);
+        ASSERT_TRUE (processor->arePadLanesActive());
+        auto& pads = processor->padStages[(size_t) c2r2];
+        const int n = pads.live[0].find (uid);
+        ASSERT_GE (n, 0);
+        int laneIndex = -1;
+        for (int pad = 0; pad < padlane::numPads && laneIndex < 0; ++pad)
+            for (int lane = 0; lane < padlane::numLanes; ++lane)
+            {
+                const int index = StagePadLanes::laneIndex (pad, 0, lane);
+                const auto r = padlane::LaneRoute::fromWord (pads.lanes[(size_t) index].route.load());
+                if (r.uid == uid && r.control == 0)
+                {
+                    laneIndex = index;
+                    break;
+                }
+            }
+        ASSERT_GE (laneIndex, 0);
+        auto& record = pads.lanes[(size_t) laneIndex];
+        ASSERT_NE (record.raw, nullptr);
+        const auto& param = controlOf ("warp.gamma", 0);
+
+        LiveControl control;
+        control.liveSlot = n;
+        control.control = 0;
+        control.uid = uid;
+        control.laneBinding = laneIndex;
+
+        struct Case
+        {
+            const char* name;
+            bool echo;
+            bool hostMoved;
+            bool moves;
+        };
+        const Case cases[] = { { "the system's own write-back", true, false, false },
+                               { "a lane value the system never pushed", false, false, true },
+                               { "the host moved the lane", true, true, true } };
+        for (const auto& c : cases)
+        {
+            const float held = param.min + 0.25f * (param.max - param.min);
+            pads.live[0].setValue (n, 0, held);
+            const float d = 0.75f;
+            record.raw->store (d);
+            record.seenAudio.store (std::nanf (""));
+            record.pushed.store (c.echo ? d : 0.5f);
+            record.hostMoved.store (c.hostMoved ? 1 : 0);
+            float target = 0.0f;
+            processor->audioThreadId.store (currentThreadIdentity());
+            target = processor->liveControlTarget (c2r2, 0, control);
+            processor->audioThreadId.store (noThread);
+            if (c.moves)
+            {
+                EXPECT_EQ (target, param.legalise (param.fromNormalised (d))) << c.name;
+                EXPECT_EQ (pads.live[0].value (n, 0), target) << c.name;
+            }
+            else
+            {
+                EXPECT_EQ (target, held) << c.name;
+                EXPECT_EQ (pads.live[0].value (n, 0), held) << c.name;
+            }
+        }
+        record.hostMoved.store (0);
+    }
+
+    TEST_F (LiveCurvesTest, LayerBBelowAFullSplitNeverBakesLiveAndDropsItsControls)
+    {
+        ASSERT_NE (routeGamma(), 0u);
+        ASSERT_TRUE (processor->cellExists (c2r2));
+        struct Case
+        {
+            float chanInd;
+            bool eligible;
+        };
+        for (const auto& c : { Case{ 0.0f, false }, Case{ 0.5f, false }, Case{ 0.999f, false }, Case{ 1.0f, true } })
+        {
+            setPlain ("c2r2_chanInd", c.chanInd);
+            renderBlocks (1);
+            EXPECT_EQ (processor->liveLayerEligible (c2r2, 1), c.eligible) << c.chanInd;
+            EXPECT_TRUE (processor->liveLayerEligible (c2r2, 0)) << c.chanInd;
+        }
+
+        setPlain ("c2r2_chanInd", 0.5f);
+        renderBlocks (1);
+        auto& bake = processor->liveBake (c2r2, 1);
+        bake.pending = 1;
+        bake.controlCount = 3;
+        processor->liveBakeCounters.pending.fetch_add (1);
+        processor->padStages[(size_t) c2r2].engineSync.store (1);
+        renderBlocks (1);
+        EXPECT_EQ (bake.pending, 0);
+        EXPECT_EQ (bake.lastReason, LiveBake::ineligible);
+        EXPECT_EQ (bake.controlCount, 0);
+        renderBlocks (4);
+        EXPECT_EQ (bake.controlCount, 0);
+        EXPECT_EQ (bake.pending, 0);
+    }
+
+    TEST_F (LiveCurvesTest, APartialTableFillsAtMost520EntriesABlock)
+    {
+        renderBlocks (2);
+        auto& bake = processor->liveBake (c2r2, 0);
+        bake.seen = 1;
+        bake.controlCount = 0;
+        bake.pending = 0;
+        bake.structureHash = 0;
+        bake.bakedHash = 0;
+        bake.partialNext = 0;
+
+        int previous = 0;
+        int blocks = 0;
+        for (; blocks < 20 && bake.partialNext >= 0; ++blocks)
+        {
+            renderBlocks (1);
+            if (bake.partialNext >= 0)
+            {
+                EXPECT_LE (bake.partialNext - previous, LiveBake::partialStep) << "block " << blocks;
+                previous = bake.partialNext;
+            }
+        }
+        EXPECT_EQ (bake.partialNext, -1) << "completed";
+        EXPECT_GE (blocks, 8) << "4102 entries take at least 8 blocks of 520";
+        EXPECT_NE (bake.structureHash, 0u);
+        EXPECT_EQ (bake.bakedHash, bake.structureHash);
+
+        // Its entries are the copy's range bake.
+        auto& copy = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        copy.bakeRange (table, 0, CurveTable::totalPointCount, nullptr);
+        for (int i = 0; i < CurveTable::coarsePointCount; i += 97)
+        {
+            EXPECT_EQ (bake.partial[(size_t) i], table.coarse[i]) << i;
+        }
+    }
+
+    TEST_F (LiveCurvesTest, AStageThatRendersNothingNeverBeginsARequest)
+    {
+        renderBlocks (1);
+        int idle = -1;
+        for (int s = 0; s < numStages && idle < 0; ++s)
+            if (!processor->cellExists (s))
+                idle = s;
+        ASSERT_GE (idle, 0);
+        CurvePlayer::LiveEvaluator evaluator;
+        evaluator.value = [] (void*, float x) { return -x; };
+        auto& player = processor->stageArea.stage (idle).players[0];
+        player.requestLiveBake (&evaluator, runSeconds);
+        renderBlocks (1);
+        EXPECT_FALSE (player.hasUnstartedRequest());
+        EXPECT_FALSE (player.isLive());
+        EXPECT_EQ (player.getCancelledRequestCount(), 1);
+    }
+
+    TEST_F (LiveCurvesTest, ARunningLiveEvaluationFollowsTheDrag)
+    {
+        setPlain ("idleSuspend", 0.0f); // the stages render, so the players step
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        const auto& param = controlOf ("warp.gamma", 0);
+        const auto& player = processor->stageArea.stage (c2r2).players[0];
+        const auto& bake = processor->liveBake (c2r2, 0);
+        renderBlocks (4);
+        processor->beginPadGesture (c2r2, 0);
+
+        // Within one request the heard curve keeps moving with the control.
+        int longest = 0, run = 0, request = -1;
+        float previous = std::nanf ("");
+        for (int b = 0; b < 120; ++b)
+        {
+            const float u = 0.1f + 0.8f * (float) b / 120.0f;
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
+            for (int i = 0; i < blockSize; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (b * blockSize + i)));
+            processor->processBlock (buffer, midi);
+            if (!player.isLive() || bake.requests != request)
+            {
+                request = bake.requests;
+                run = 0;
+                previous = std::nanf ("");
+                continue;
+            }
+            const float heard = player.evaluate (0.5f);
+            if (heard != previous)
+                longest = std::max (longest, ++run);
+            previous = heard;
+        }
+        processor->endPadGesture (c2r2, 0);
+        EXPECT_GE (longest, 3);
+    }
+
+    TEST_F (LiveCurvesTest, ADragUnderAHandAllocatesNothing)
+    {
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        const auto& param = controlOf ("warp.gamma", 0);
+        renderBlocks (4);
+        processor->beginPadGesture (c2r2, 0);
+        std::size_t allocations = 0;
+        for (int b = 0; b < 40; ++b)
+        {
+            const float u = 0.5f + 0.4f * std::sin (0.3f * (float) b);
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
+            buffer.clear();
+            ScopedAllocationGuard guard;
+            processor->processBlock (buffer, midi);
+            allocations += guard.count();
+        }
+        processor->endPadGesture (c2r2, 0);
+        renderBlocks (20);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0) << "the drag went through the live path";
+        EXPECT_GT (processor->liveBakeCounters.totalRun.load(), 0);
+        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+    }
+} // namespace
+} // namespace shaper::test
