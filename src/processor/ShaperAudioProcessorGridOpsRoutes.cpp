@@ -188,7 +188,11 @@ void ShaperAudioProcessor::autoCreateEditedCells()
     std::vector<int> candidates;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        if (cellExists (stage))
+        // A stage without the edited mark is never created here, and taking its frames as seen
+        // changes nothing later (new frames raise the revision past any seen value): skip it, so
+        // the idle tick does not test every hidden stage for neutrality.
+        auto& edited = curveEdits.stages[(size_t) stage].userEdited;
+        if (!edited || cellExists (stage))
             continue;
         const auto& layers = stageArea.stage (stage).layers;
         const auto& seen = seenFrameRevisions[(size_t) stage];
@@ -196,13 +200,12 @@ void ShaperAudioProcessor::autoCreateEditedCells()
         for (int layer = 0; layer < 2 && !candidate; ++layer)
             candidate =
                 layers[(size_t) layer].hasFrames() && layers[(size_t) layer].framesRevision != seen[(size_t) layer];
-        auto& edited = curveEdits.stages[(size_t) stage].userEdited;
         if (!candidate)
         {
             edited = false;
             markStageSeen (stage);
         }
-        else if (edited)
+        else
             candidates.push_back (stage);
     }
     if (!candidates.empty())
