@@ -102,6 +102,29 @@ namespace
         EXPECT_FALSE (processor->cellExists (numStages));
     }
 
+    TEST_F (GridOpsTest, ColumnPresenceAndBandColumnsByOneBasedColumn)
+    {
+        setBandsQuietly (2, 1); // column 3 in two bands: rows 1 and 2 (0-based) are band rows
+        struct Case
+        {
+            int column;
+            bool live;
+            int bandColumnOfRow0, bandColumnOfRow2;
+        };
+        for (const auto& c : { Case{ 0, false, 0, 0 }, Case{ 1, false, 0, 0 }, Case{ 2, true, 0, 0 },
+                               Case{ 3, true, 0, 3 }, Case{ 4, false, 0, 0 }, Case{ 5, false, 0, 0 } })
+        {
+            EXPECT_EQ (processor->columnIsLive (c.column), c.live) << c.column;
+            EXPECT_EQ (processor->bandColumnOf (c.column, 0), c.bandColumnOfRow0) << c.column;
+            EXPECT_EQ (processor->bandColumnOf (c.column, 2), c.bandColumnOfRow2) << c.column;
+        }
+        EXPECT_EQ (processor->bandColumnOf (3, 3), 0);
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (c2r2));
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (-1));
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (numStages));
+        EXPECT_FALSE (processor->isCreatedOrOutOfRange (c1r1));
+    }
+
     TEST_F (GridOpsTest, CellsOfAnEmptyColumnShareTheInputAndOneStepIsRecorded)
     {
         const int before = undoSteps();
