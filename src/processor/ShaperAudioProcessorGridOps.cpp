@@ -898,10 +898,18 @@ int ShaperAudioProcessor::resetEqNodes (int stage)
     for (int side : { stage, stage + (int) numStages })
     {
         auto& bank = eqBanks[(size_t) side];
-        const auto before = eqnode::plainValues (bank.values);
+        // A field counts when its value and its default differ after both are snapped, so a value
+        // a hair off its default is no change.
+        for (int node = 0; node < eqnode::numNodes; ++node)
+            for (int field = 0; field < eqnode::numFields; ++field)
+            {
+                const float stored = bank.load (node, field);
+                const float fallback = eqFieldTable.entry (node, field).defaultValue;
+                if (stored != fallback &&
+                    eqFieldTable.snap (node, field, stored) != eqFieldTable.snap (node, field, fallback))
+                    ++changed;
+            }
         bank.resetToDefaults();
-        for (size_t i = 0; i < before.size(); ++i)
-            changed += before[i] != bank.values[i].load() ? 1 : 0;
     }
     eqDirty.store (1);
     publishEqNodeClaims (stage);

@@ -302,6 +302,30 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "No glide");
     }
 
+    TEST_F (GridOpsTest, ResetEqNodesCountsOnlyFieldsThatDifferAfterSnapping)
+    {
+        const auto& table = processor->getEqFieldTable();
+        const float gainDefault = table.entry (4, 0).defaultValue;
+        const float hairOff = gainDefault + 1.0e-5f;
+        ASSERT_EQ (table.snap (4, 0, hairOff), table.snap (4, 0, gainDefault));
+        processor->eqNodeBank (c1r1).store (2, 0, 6.0f);
+        processor->eqNodeBank (c1r1 + numStages).store (3, 0, -4.0f);
+        processor->eqNodeBank (c1r1).store (4, 0, hairOff);
+        processor->eqNodeBank (c2r1).store (2, 0, 6.0f); // another stage stays
+
+        EXPECT_EQ (processor->resetEqNodes (c1r1), 2);
+        for (int side : { (int) c1r1, c1r1 + (int) numStages })
+            for (int node = 0; node < eqnode::numNodes; ++node)
+                for (int field = 0; field < eqnode::numFields; ++field)
+                {
+                    EXPECT_EQ (processor->eqNodeBank (side).load (node, field), table.entry (node, field).defaultValue)
+                        << side << " " << node << " " << field;
+                }
+        EXPECT_EQ (processor->eqNodeBank (c2r1).load (2, 0), 6.0f);
+        EXPECT_EQ (processor->resetEqNodes (c1r1), 0);
+        EXPECT_EQ (processor->resetEqNodes (numStages), 0);
+    }
+
     TEST (GridValueFunctions, SnapRoundsStepsHalfToEvenAndTogglesToTheNearerEnd)
     {
         algo::AlgoParam stepped;
