@@ -723,6 +723,19 @@ namespace
         EXPECT_TRUE (processor->cellExists (c1r1));
     }
 
+    TEST_F (GridOpsTest, OfflineTheTickItselfCreatesTheEditedCell)
+    {
+        processor->setNonRealtime (true);
+        prepare (48000.0, 256);
+        auto buffer = makeSignal (4, 256);
+        processor->processBlock (buffer, midi);
+        setParam ("c1r1_drive", 4.0f);
+        ASSERT_TRUE (processor->hasPendingAutoCreate());
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->hasPendingAutoCreate());
+    }
+
     TEST_F (GridOpsTest, NoAutomaticCellsWhileTwoMorphCellsAreFilled)
     {
         ASSERT_TRUE (processor->storeMorphCell (0));
