@@ -1046,6 +1046,31 @@ public:
     void restoreSwapLevels (const SwapRouting& routing, int i, bool incoming, bool outgoing);
     int nearestLiveColumn (int column, int step) const;
 
+    /** Presence by 1-based column (false outside 1-4); true for a stage outside 0-11, else its
+        created flag; the 1-based column when the row is one of its band rows, else 0. */
+    bool columnIsLive (int column) const noexcept;
+    bool isCreatedOrOutOfRange (int stage) const noexcept;
+    int bandColumnOf (int column, int row) const noexcept;
+    /** The stage map's gains: block c (nine floats, from row x 3 + to row) from column c + 1 to
+        column c + 2, block 3 column 4's rows to the output in each row's first entry. */
+    void routingMatrix (std::array<float, 36>& out) const;
+    /** A live cell that no path from the input to the output passes through. */
+    bool isCellOffRoute (int stage) const;
+    /** Makes cells for hidden stages the user edited, recording no step of their own. */
+    void autoCreateEditedCells();
+    /** The tick's test: fewer than two filled morph cells and an edited stage without a live cell. */
+    bool hasPendingAutoCreate() const;
+    /** Takes both layers' frame revisions as seen. */
+    void markStageSeen (int stage);
+    /** Exchanges two stages' links in every group, drops queued link changes, rebuilds the tables. */
+    void swapStageLinks (int a, int b);
+    /** One send by address as a system write, its bit added to mask when the value changed. */
+    void writeSend (const SendAddress& address, float plain, std::uint64_t& mask);
+    /** One send by address to a plain value, inside a change-origin scope of its own. */
+    void setSendValue (const SendAddress& address, float plain);
+    /** Per stage the frame revisions of layers A and B last taken into account. */
+    std::array<std::array<std::int32_t, 2>, numStages> seenFrameRevisions{};
+
     /** [any thread] Raised by a user or host band-count change of a column; taken by syncColumnBands. */
     std::array<std::atomic<bool>, numColumns> bandChangeFlags{};
     /** [any thread] Bit per column: a band-count change off the message thread awaits its re-route. */

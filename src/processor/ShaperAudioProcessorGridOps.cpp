@@ -5,6 +5,7 @@
 // touched from other threads.
 
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/ValueFunctions.h"
 
 #include "engine/GridQueries.h"
 #include "params/ChangeOrigin.h"
@@ -50,10 +51,7 @@ namespace
 
     float plainOf (const juce::RangedAudioParameter* parameter) noexcept
     {
-        if (parameter == nullptr)
-            return 0.0f;
-        const auto& range = parameter->getNormalisableRange();
-        return range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter->getValue()));
+        return plainValueOf (parameter);
     }
 
     // A system write: only a value that differs, inside a programmatic change.
@@ -447,6 +445,9 @@ void ShaperAudioProcessor::deleteCell (int stage)
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         routeThroughEmptyColumn (column, levels);
     }
+    // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
+    curveEdits.stages[(size_t) stage].userEdited = false;
+    markStageSeen (stage);
     randomizer.clearStage (stage);
     setNoGlideMask (stage, 0);
     changeFlags.fetch_or (bothSyncRequests);
@@ -562,6 +563,7 @@ void ShaperAudioProcessor::syncColumnBands()
         }
         block.lastAppliedBandCount = n;
     }
+    autoCreateEditedCells();
 }
 
 //==============================================================================
@@ -761,16 +763,7 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
     WholeStateStep step (*this);
 
     // Links follow the content.
-    for (int group = 0; group < numLinkGroups; ++group)
-    {
-        std::swap (linkState.linkIds[(size_t) group][(size_t) a], linkState.linkIds[(size_t) group][(size_t) b]);
-        std::swap (linkState.partFlags[(size_t) group][(size_t) a], linkState.partFlags[(size_t) group][(size_t) b]);
-        linkState.exclusions[(size_t) group][(size_t) a].swapWith (linkState.exclusions[(size_t) group][(size_t) b]);
-        std::swap (linkOutOfSyncFlags[(size_t) (group * numStages + a)],
-                   linkOutOfSyncFlags[(size_t) (group * numStages + b)]);
-    }
-    discardLinkChanges();
-    refreshLinkTables();
+    swapStageLinks (a, b);
 
     const auto guard = curveEditPropagating;
     curveEditPropagating = 1;
@@ -861,6 +854,7 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         step.afterCallback = [this, a, b] { randomizer.swapStages (a, b); };
 
         std::swap (curveEdits.stages[(size_t) a].userEdited, curveEdits.stages[(size_t) b].userEdited);
+        std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);
 
         swapExistenceFixUps (routing);
     }
@@ -899,14 +893,23 @@ int ShaperAudioProcessor::resetEqNodes (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return 0;
+    const ChangeOrigin scope (ChangeOrigin::userEdit);
     int changed = 0;
     for (int side : { stage, stage + (int) numStages })
     {
         auto& bank = eqBanks[(size_t) side];
-        const auto before = eqnode::plainValues (bank.values);
+        // A field counts when its value and its default differ after both are snapped, so a value
+        // a hair off its default is no change.
+        for (int node = 0; node < eqnode::numNodes; ++node)
+            for (int field = 0; field < eqnode::numFields; ++field)
+            {
+                const float stored = bank.load (node, field);
+                const float fallback = eqFieldTable.entry (node, field).defaultValue;
+                if (stored != fallback &&
+                    eqFieldTable.snap (node, field, stored) != eqFieldTable.snap (node, field, fallback))
+                    ++changed;
+            }
         bank.resetToDefaults();
-        for (size_t i = 0; i < before.size(); ++i)
-            changed += before[i] != bank.values[i].load() ? 1 : 0;
     }
     eqDirty.store (1);
     publishEqNodeClaims (stage);
@@ -945,12 +948,13 @@ void ShaperAudioProcessor::moveBandListen (int column, int to, int from)
     for (const bool mute : { false, true })
     {
         char toId[16]{}, fromId[16]{};
-        bandMuteSoloParamId (column, mute, to, toId);
+        // The identifiers number columns from 1.
+        bandMuteSoloParamId (column + 1, mute, to, toId);
         auto* target = shaper::findParameter (parameters, toId);
         juce::RangedAudioParameter* source = nullptr;
         if (from >= 0)
         {
-            bandMuteSoloParamId (column, mute, from, fromId);
+            bandMuteSoloParamId (column + 1, mute, from, fromId);
             source = shaper::findParameter (parameters, fromId);
         }
         systemWrite (target, source != nullptr ? plainOf (source) : 0.0f);

@@ -74,7 +74,15 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         serviceLinkQueue(); // serves the pending EQ work first
     }
     else
+    {
+        // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
+        if (hasPendingAutoCreate())
+        {
+            const EditLock editLock (*this);
+            autoCreateEditedCells();
+        }
         servicePendingEq();
+    }
 
     // 11. Latency reaches the host only from here and from prepare.
     reportLatencyIfChanged();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Loads the built QUORVANEL.vst3 bundle the way a host does, through JUCE's VST3 hosting, and
@@ -478,5 +479,103 @@ TEST_F (Vst3HostTest, OpensAndClosesItsEditorThreeTimes)
     juce::MidiBuffer midi;
     instance->processBlock (buffer, midi);
     EXPECT_TRUE (std::isfinite (buffer.getSample (0, 0)));
+}
+} // namespace
+
+namespace
+{
+// The cells the plug-in's state names as created: bit s for stage s.
+int createdCellsOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock blob;
+    plugin.getStateInformation (blob);
+    const auto state = pluginStateIn (blob);
+    const auto tree = juce::ValueTree::readFromData (state.getData(), state.getSize());
+    return (int) tree.getProperty ("cellExists", -1);
+}
+
+// A column split by host automation delivered inside process() on the rendering thread: the next
+// tick of the plug-in moves the row send onto the column's bus, the band rows become cells and a
+// sine on either side of the crossover still reaches the output; merging moves the bus back.
+TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowing)
+{
+    auto* quality = parameterNamed (*instance, "Quality");
+    auto* factor = parameterNamed (*instance, "Oversampling");
+    auto* bands = parameterNamed (*instance, "Column 2 Bands");
+    auto* toRow2 = parameterNamed (*instance, "Send c1r2 -> c2r2");
+    auto* toRow3 = parameterNamed (*instance, "Send c1r2 -> c2r3");
+    auto* toBus = parameterNamed (*instance, "Send c1r2 -> c2 Bus");
+    auto* crossover = parameterNamed (*instance, "Column 2 Split 1");
+    ASSERT_TRUE (quality != nullptr && factor != nullptr && bands != nullptr && toRow2 != nullptr &&
+                 toRow3 != nullptr && toBus != nullptr && crossover != nullptr);
+    quality->setValueNotifyingHost (1.0f); // "Custom": no preset overrides the factor
+    factor->setValueNotifyingHost (0.0f);
+    toRow2->setValueNotifyingHost (1.0f);
+    ASSERT_EQ (toBus->getValue(), 0.0f);
+
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 512;
+    instance->enableAllBuses();
+    instance->prepareToPlay (rate, blockSize);
+    const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+
+    // Renders blocks of a sine on a thread of its own (the host's rendering thread), first setting
+    // the band count there as automation; the output level of the last blocks relative to the input's.
+    const auto render = [&] (float bandValue, double frequency, int blocks)
+    {
+        double level = 0.0, input = 0.0;
+        std::thread rendering (
+            [&]
+            {
+                if (bandValue >= 0.0f)
+                    bands->setValue (bandValue);
+                for (int block = 0; block < blocks; ++block)
+                {
+                    buffer.clear();
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const float x = 0.25f * (float) std::sin (phase);
+                        phase += juce::MathConstants<double>::twoPi * frequency / rate;
+                        buffer.setSample (0, i, x);
+                        buffer.setSample (1, i, x);
+                    }
+                    if (block >= blocks - 4)
+                        input += (double) buffer.getRMSLevel (0, 0, blockSize);
+                    instance->processBlock (buffer, midi);
+                    if (block >= blocks - 4)
+                        level += (double) buffer.getRMSLevel (0, 0, blockSize);
+                }
+            });
+        rendering.join();
+        return input > 0.0 ? level / input : 0.0;
+    };
+    const auto letTheTickRun = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (200); };
+
+    render (0.0f, 440.0, 4);
+    letTheTickRun();
+    render (0.5f, 440.0, 2); // "2" bands
+    letTheTickRun();
+    EXPECT_EQ (bands->getValue(), 0.5f);
+    EXPECT_FLOAT_EQ (toBus->getValue(), 1.0f);
+    EXPECT_EQ (toRow2->getValue(), 0.0f);
+    EXPECT_EQ (toRow3->getValue(), 0.0f);
+    const int created = createdCellsOf (*instance);
+    EXPECT_EQ (created & ((1 << 8) | (1 << 9)), (1 << 8) | (1 << 9)) << "c2r2 and c2r3 are cells";
+
+    const double split = crossover->getText (crossover->getValue(), 32).getDoubleValue();
+    ASSERT_GT (split, 60.0);
+    for (const double frequency : { split / 3.0, split * 8.0 })
+        EXPECT_GT (render (-1.0f, frequency, 24), 0.7) << frequency << " Hz, split at " << split;
+
+    render (0.0f, 440.0, 2);
+    letTheTickRun();
+    EXPECT_EQ (toBus->getValue(), 0.0f);
+    EXPECT_FLOAT_EQ (toRow2->getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (toRow3->getValue(), 1.0f);
+    EXPECT_GT (render (-1.0f, 440.0, 24), 0.7);
+    instance->releaseResources();
 }
 } // namespace

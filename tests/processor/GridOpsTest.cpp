@@ -3,6 +3,7 @@
 #include "chain/algo/AlgoParam.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParamIds.h"
+#include "processor/ValueFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,29 @@ namespace
             }
         EXPECT_FALSE (processor->cellExists (-1));
         EXPECT_FALSE (processor->cellExists (numStages));
+    }
+
+    TEST_F (GridOpsTest, ColumnPresenceAndBandColumnsByOneBasedColumn)
+    {
+        setBandsQuietly (2, 1); // column 3 in two bands: rows 1 and 2 (0-based) are band rows
+        struct Case
+        {
+            int column;
+            bool live;
+            int bandColumnOfRow0, bandColumnOfRow2;
+        };
+        for (const auto& c : { Case{ 0, false, 0, 0 }, Case{ 1, false, 0, 0 }, Case{ 2, true, 0, 0 },
+                               Case{ 3, true, 0, 3 }, Case{ 4, false, 0, 0 }, Case{ 5, false, 0, 0 } })
+        {
+            EXPECT_EQ (processor->columnIsLive (c.column), c.live) << c.column;
+            EXPECT_EQ (processor->bandColumnOf (c.column, 0), c.bandColumnOfRow0) << c.column;
+            EXPECT_EQ (processor->bandColumnOf (c.column, 2), c.bandColumnOfRow2) << c.column;
+        }
+        EXPECT_EQ (processor->bandColumnOf (3, 3), 0);
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (c2r2));
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (-1));
+        EXPECT_TRUE (processor->isCreatedOrOutOfRange (numStages));
+        EXPECT_FALSE (processor->isCreatedOrOutOfRange (c1r1));
     }
 
     TEST_F (GridOpsTest, CellsOfAnEmptyColumnShareTheInputAndOneStepIsRecorded)
@@ -278,6 +302,30 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "No glide");
     }
 
+    TEST_F (GridOpsTest, ResetEqNodesCountsOnlyFieldsThatDifferAfterSnapping)
+    {
+        const auto& table = processor->getEqFieldTable();
+        const float gainDefault = table.entry (4, 0).defaultValue;
+        const float hairOff = gainDefault + 1.0e-5f;
+        ASSERT_EQ (table.snap (4, 0, hairOff), table.snap (4, 0, gainDefault));
+        processor->eqNodeBank (c1r1).store (2, 0, 6.0f);
+        processor->eqNodeBank (c1r1 + numStages).store (3, 0, -4.0f);
+        processor->eqNodeBank (c1r1).store (4, 0, hairOff);
+        processor->eqNodeBank (c2r1).store (2, 0, 6.0f); // another stage stays
+
+        EXPECT_EQ (processor->resetEqNodes (c1r1), 2);
+        for (int side : { (int) c1r1, c1r1 + (int) numStages })
+            for (int node = 0; node < eqnode::numNodes; ++node)
+                for (int field = 0; field < eqnode::numFields; ++field)
+                {
+                    EXPECT_EQ (processor->eqNodeBank (side).load (node, field), table.entry (node, field).defaultValue)
+                        << side << " " << node << " " << field;
+                }
+        EXPECT_EQ (processor->eqNodeBank (c2r1).load (2, 0), 6.0f);
+        EXPECT_EQ (processor->resetEqNodes (c1r1), 0);
+        EXPECT_EQ (processor->resetEqNodes (numStages), 0);
+    }
+
     TEST (GridValueFunctions, SnapRoundsStepsHalfToEvenAndTogglesToTheNearerEnd)
     {
         algo::AlgoParam stepped;
@@ -454,6 +502,285 @@ namespace
         EXPECT_TRUE (processor->cellExists (c2r2));
         EXPECT_FALSE (processor->cellExists (c2r3));
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands");
+    }
+
+    TEST_F (GridOpsTest, RemovingABandOfThreeKeepsTheRightSplitAndSettings)
+    {
+        struct Case
+        {
+            bool dropTop;
+            float crossover, middleDrive;
+        };
+        // Rows hold drives 3 (top band), 6 (middle) and 9 (bottom): dropping the middle band moves
+        // the top band's settings down to the middle row and splits at the old upper crossover.
+        for (const auto& c : { Case{ false, 2000.0f, 3.0f }, Case{ true, 200.0f, 6.0f } })
+        {
+            SetUp();
+            setParam ("col2_xover1", 200.0f);
+            setParam ("col2_xover2", 2000.0f);
+            setBandsQuietly (1, 2);
+            setParam ("c2r1_drive", 3.0f);
+            setParam ("c2r2_drive", 6.0f);
+            setParam ("c2r3_drive", 9.0f);
+            const int steps = undoSteps();
+            processor->removeBand (1, c.dropTop);
+            EXPECT_EQ (processor->columnBandCount (1), 2) << c.dropTop;
+            EXPECT_NEAR (param ("col2_xover1"), c.crossover, 0.5f) << c.dropTop;
+            EXPECT_FLOAT_EQ (param ("c2r2_drive"), c.middleDrive) << c.dropTop;
+            EXPECT_FLOAT_EQ (param ("c2r3_drive"), 9.0f) << c.dropTop;
+            EXPECT_FLOAT_EQ (param ("c2r1_drive"), 0.0f) << c.dropTop;
+            EXPECT_FALSE (processor->cellExists (c2r1)) << c.dropTop;
+            EXPECT_TRUE (processor->cellExists (c2r2) && processor->cellExists (c2r3)) << c.dropTop;
+            EXPECT_EQ (undoSteps(), steps + 1) << c.dropTop;
+            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.dropTop;
+        }
+    }
+
+    TEST_F (GridOpsTest, RemovingTheSecondBandDeletesOnlyTheNonOriginRowAndClearsEveryRowsListen)
+    {
+        struct Case
+        {
+            int origin, kept, deleted;
+        };
+        for (const auto& c : { Case{ 1, c2r2, c2r3 }, Case{ 2, c2r3, c2r2 } })
+        {
+            SetUp();
+            setBandsQuietly (1, 1);
+            processor->stageArea.columns[1].splitOriginRow = c.origin;
+            for (int row = 0; row < 3; ++row)
+            {
+                setParam ("col2_solo" + juce::String (row), 1.0f);
+                setParam ("col2_mute" + juce::String (row), 1.0f);
+            }
+            setParam ("col1_solo1", 1.0f); // another column's listen state stays
+            processor->removeBand (1, false);
+            EXPECT_TRUE (processor->cellExists (c.kept)) << c.origin;
+            EXPECT_FALSE (processor->cellExists (c.deleted)) << c.origin;
+            EXPECT_FALSE (processor->cellExists (c2r1)) << c.origin;
+            for (int row = 0; row < 3; ++row)
+            {
+                EXPECT_EQ (param ("col2_solo" + juce::String (row)), 0.0f) << c.origin << " row " << row;
+                EXPECT_EQ (param ("col2_mute" + juce::String (row)), 0.0f) << c.origin << " row " << row;
+            }
+            EXPECT_EQ (param ("col1_solo1"), 1.0f) << c.origin;
+        }
+    }
+
+    TEST_F (GridOpsTest, AutomationBackToOneBandKeepsABandRowWithSettingsUnfedAndRemovesAnUntouchedOne)
+    {
+        struct Case
+        {
+            float drive;
+            bool kept;
+        };
+        for (const auto& c : { Case{ 6.0f, true }, Case{ 0.0f, false } })
+        {
+            SetUp();
+            setSend (0, 1, 1, 100.0f);
+            setBands (1, 1); // c2r2 (the origin) and c2r3 carry the bands
+            ASSERT_TRUE (processor->cellExists (c2r3));
+            setParam ("c2r3_drive", c.drive);
+            setBands (1, 0);
+            processor->syncColumnBands();
+            EXPECT_EQ (processor->cellExists (c2r3), c.kept) << c.drive;
+            EXPECT_TRUE (processor->cellExists (c2r2)) << c.drive;
+            EXPECT_FLOAT_EQ (send (0, 1, 1), 100.0f) << c.drive; // the bus level is back on the origin
+            if (c.kept)
+                for (int source = 0; source < 3; ++source)
+                {
+                    EXPECT_EQ (send (0, source, 2), 0.0f) << "source row " << source;
+                }
+        }
+    }
+
+    TEST_F (GridOpsTest, SlotPoolClaimKeysMoveWithTheSwappedStages)
+    {
+        processor->createCell (c3r2);
+        processor->assignEqSlot (c1r1, 2, 0);
+        processor->assignEqSlot (c1r1 + numStages, 3, 1);
+        processor->assignEqSlot (c3r2, 4, 2);
+        processor->assignCurveSlot (true, c1r1, 0, 0, 0);
+        processor->assignCurveSlot (false, c3r2, 0, 1, 0);
+        processor->swapStages (c1r1, c3r2, "Swap stages");
+
+        auto& eq = processor->getEqPool();
+        EXPECT_EQ (eq.keyOf (0), ShaperAudioProcessor::eqKey (c3r2, 2));
+        EXPECT_EQ (eq.keyOf (1), ShaperAudioProcessor::eqKey (c3r2 + numStages, 3));
+        EXPECT_EQ (eq.keyOf (2), ShaperAudioProcessor::eqKey (c1r1, 4));
+        // The curves moved with their node uids, so the claims name the nodes at their new stages.
+        EXPECT_EQ (processor->curveSlotOf (true, c3r2, 0, 0), 0);
+        EXPECT_EQ (processor->curveSlotOf (true, c1r1, 0, 0), -1);
+        EXPECT_EQ (processor->curveSlotOf (false, c1r1, 0, 1), 0);
+        EXPECT_EQ (processor->curveSlotOf (false, c3r2, 0, 1), -1);
+    }
+
+    TEST_F (GridOpsTest, SwapExchangesTheSeenFrameRevisions)
+    {
+        processor->seenFrameRevisions[c1r1] = { 5, 6 };
+        processor->seenFrameRevisions[c3r2] = { 7, 8 };
+        processor->swapStages (c1r1, c3r2, "Move stage");
+        EXPECT_EQ (processor->seenFrameRevisions[c3r2], (std::array<std::int32_t, 2>{ 5, 6 }));
+        EXPECT_EQ (processor->seenFrameRevisions[c1r1], (std::array<std::int32_t, 2>{ 7, 8 }));
+    }
+
+    //==============================================================================
+    // Routing matrix, off-route cells and automatic creation
+
+    TEST_F (GridOpsTest, RoutingMatrixShowsSendsPassThroughsAndTheOutput)
+    {
+        std::array<float, 36> gains{};
+        processor->routingMatrix (gains);
+        // Input -> (empty column 1, middle row) -> c2r2 at s1r2_to_r2, then wires along row 2.
+        std::array<float, 36> expected{};
+        expected[1 * 3 + 1] = send (0, 1, 1) * 0.01f;
+        expected[9 + 1 * 3 + 1] = 1.0f;
+        expected[18 + 1 * 3 + 1] = 1.0f;
+        expected[27 + 1 * 3] = send (outputKind, 1, -1) * 0.01f;
+        EXPECT_EQ (gains, expected);
+
+        struct Case
+        {
+            int bandsChoice;
+            float direct2, direct3, busLevel;
+            float to2, to3;
+        };
+        // Into a split column the map shows effective levels: direct plus bus.
+        for (const auto& c : { Case{ 0, 40.0f, 0.0f, 0.0f, 0.4f, 0.0f }, Case{ 1, 0.0f, 10.0f, 60.0f, 0.6f, 0.7f } })
+        {
+            setBandsQuietly (1, c.bandsChoice);
+            setSend (0, 1, 1, c.direct2);
+            setSend (0, 1, 2, c.direct3);
+            setSend (0, 1, bus, c.busLevel);
+            processor->routingMatrix (gains);
+            EXPECT_NEAR (gains[1 * 3 + 1], c.to2, 1.0e-6f) << c.bandsChoice;
+            EXPECT_NEAR (gains[1 * 3 + 2], c.to3, 1.0e-6f) << c.bandsChoice;
+            EXPECT_EQ (gains[1 * 3 + 0], 0.0f) << c.bandsChoice;
+        }
+    }
+
+    TEST_F (GridOpsTest, ACellIsOffRouteWhenNoPathFromTheInputToTheOutputPassesIt)
+    {
+        processor->createCell (c3r2);
+        processor->createCell (c2r1); // starts silent, sends 100 to c3r2
+        struct Case
+        {
+            float feed, out;
+            bool off;
+        };
+        for (const auto& c : { Case{ 0.0f, 100.0f, true }, Case{ 50.0f, 100.0f, false }, Case{ 50.0f, 0.0f, true } })
+        {
+            setSend (0, 1, 0, c.feed);
+            setSend (1, 0, 1, c.out);
+            EXPECT_EQ (processor->isCellOffRoute (c2r1), c.off) << c.feed << " " << c.out;
+        }
+        EXPECT_FALSE (processor->isCellOffRoute (c2r2));
+        EXPECT_FALSE (processor->isCellOffRoute (c4r3)); // not live
+        EXPECT_FALSE (processor->isCellOffRoute (numStages));
+    }
+
+    TEST_F (GridOpsTest, AnEditedHiddenStageGetsItsCellWithoutAStepOfItsOwn)
+    {
+        processor->commitUndoTransaction ("curve"); // a curve step the creation refreshes
+        const int steps = undoSteps();
+        setParam ("c1r1_chanAng", 0.4f); // edited, but neutral: no cell, the mark is dropped
+        EXPECT_TRUE (processor->hasPendingAutoCreate());
+        processor->syncColumnBands();
+        EXPECT_FALSE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->hasPendingAutoCreate());
+
+        setParam ("c1r1_drive", 4.0f);
+        EXPECT_TRUE (processor->hasPendingAutoCreate());
+        processor->syncColumnBands();
+        EXPECT_TRUE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->hasPendingAutoCreate());
+        EXPECT_EQ (undoSteps(), steps);
+        EXPECT_GT (send (inputKind, -1, 0), 0.0f); // wired into the grid
+    }
+
+    TEST_F (GridOpsTest, ADeletedCellDoesNotComeBackUntilItsFramesChangeAgain)
+    {
+        setParam ("c1r1_drive", 4.0f);
+        processor->syncColumnBands();
+        ASSERT_TRUE (processor->cellExists (c1r1));
+        processor->deleteCell (c1r1);
+        EXPECT_FALSE (processor->hasPendingAutoCreate()); // the edited mark is gone
+        processor->syncColumnBands();
+        EXPECT_FALSE (processor->cellExists (c1r1));
+
+        // Neutral again, with a frame it has been seen with: no candidate even when edited.
+        setParam ("c1r1_drive", 0.0f);
+        ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
+        processor->markStageSeen (c1r1);
+        processor->markStageUserEdited (c1r1);
+        processor->syncColumnBands();
+        EXPECT_FALSE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->hasPendingAutoCreate()); // the edited mark is gone
+
+        // A new frame is an edit the cell must show.
+        ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
+        processor->markStageUserEdited (c1r1);
+        processor->syncColumnBands();
+        EXPECT_TRUE (processor->cellExists (c1r1));
+    }
+
+    TEST_F (GridOpsTest, OfflineTheTickItselfCreatesTheEditedCell)
+    {
+        processor->setNonRealtime (true);
+        prepare (48000.0, 256);
+        auto buffer = makeSignal (4, 256);
+        processor->processBlock (buffer, midi);
+        setParam ("c1r1_drive", 4.0f);
+        ASSERT_TRUE (processor->hasPendingAutoCreate());
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->hasPendingAutoCreate());
+    }
+
+    TEST_F (GridOpsTest, NoAutomaticCellsWhileTwoMorphCellsAreFilled)
+    {
+        ASSERT_TRUE (processor->storeMorphCell (0));
+        ASSERT_TRUE (processor->storeMorphCell (1));
+        setParam ("c1r1_drive", 4.0f);
+        EXPECT_FALSE (processor->hasPendingAutoCreate());
+        processor->syncColumnBands();
+        EXPECT_FALSE (processor->cellExists (c1r1));
+    }
+
+    TEST_F (GridOpsTest, SendsByAddressMarkOnlyWhatChanged)
+    {
+        std::uint64_t mask = 0;
+        processor->writeSend ({ 0, 1, 1 }, send (0, 1, 1), mask);
+        EXPECT_EQ (mask, 0u);
+        processor->writeSend ({ 0, 1, 3 }, 25.0f, mask);
+        processor->writeSend ({ inputKind, -1, 2 }, 30.0f, mask);
+        processor->writeSend ({ 7, 0, 0 }, 30.0f, mask);
+        EXPECT_EQ (mask, (std::uint64_t{ 1 } << 34) | (std::uint64_t{ 1 } << 32)); // bus of c1r2, "in_r3"
+        EXPECT_FLOAT_EQ (send (0, 1, bus), 25.0f);
+        processor->setSendValue ({ outputKind, 2, -1 }, 45.0f);
+        EXPECT_FLOAT_EQ (send (outputKind, 2, -1), 45.0f);
+        EXPECT_FALSE (ChangeOrigin::isActiveOnThisThread());
+    }
+
+    TEST (GridValueFunctions, UnipolarSmootherStepAndEdgeWindow)
+    {
+        EXPECT_FLOAT_EQ (toUnipolar (-1.0f), 0.0f);
+        EXPECT_FLOAT_EQ (toUnipolar (0.5f), 0.75f);
+        EXPECT_FLOAT_EQ (toBipolar (0.75f), 0.5f);
+        struct Case
+        {
+            float x, lo, hi, width, expected;
+        };
+        for (const auto& c : { Case{ 0.0f, 0.0f, 1.0f, 0.2f, 0.0f }, Case{ 1.0f, 0.0f, 1.0f, 0.2f, 0.0f },
+                               Case{ 0.5f, 0.0f, 1.0f, 0.0f, 1.0f }, Case{ 0.1f, 0.0f, 1.0f, 0.2f, 0.5f },
+                               Case{ 0.9f, 0.0f, 1.0f, 0.2f, 0.5f }, Case{ 0.5f, 0.0f, 1.0f, 0.2f, 1.0f },
+                               Case{ 0.05f, 0.0f, 1.0f, 0.1f, 0.5f } })
+        {
+            EXPECT_NEAR (edgeWindow (c.x, c.lo, c.hi, c.width), c.expected, 1.0e-6f) << c.x << " " << c.width;
+        }
+        EXPECT_FLOAT_EQ (smootherStep (-1.0f), 0.0f);
+        EXPECT_FLOAT_EQ (smootherStep (2.0f), 1.0f);
+        EXPECT_NEAR (smootherStep (0.25f), 0.103515625f, 1.0e-7f);
+        EXPECT_EQ (plainValueOf (nullptr), 0.0f);
     }
 
 } // namespace
