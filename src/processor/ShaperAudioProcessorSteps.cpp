@@ -9,8 +9,6 @@ namespace shaper
 
 // Tick (message thread)
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
-void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::refreshGridCells() {}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
 void ShaperAudioProcessor::morphStep (bool force)
@@ -18,7 +16,6 @@ void ShaperAudioProcessor::morphStep (bool force)
     juce::ignoreUnused (force);
 }
 void ShaperAudioProcessor::leaveMorphIfEmpty() {}
-void ShaperAudioProcessor::gridStep() noexcept {}
 void ShaperAudioProcessor::prepareMorphCellsOffline() {}
 
 // Renderer (audio thread)
