@@ -462,6 +462,8 @@ public:
     void syncGridCells();
     /** One stage's part of syncGridCells; true when layer A was reset. */
     bool syncStageGrid (int stage);
+    /** [any thread] Blending between the morph cells is active (set by the morph step). */
+    std::atomic<bool> morphBlending{ false };
 
     //==============================================================================
     // Audio clock, engine steps and timed frames. Every 1/90 s of rendered audio one engine step

@@ -222,8 +222,7 @@ void ShaperAudioProcessor::resetAudioStages()
 
 bool ShaperAudioProcessor::morphBlendingActive() const noexcept
 {
-    // Morph blending belongs to the morph cells; until they blend, no stage is ever morphing.
-    return false;
+    return morphBlending.load();
 }
 
 } // namespace shaper
