@@ -85,6 +85,35 @@ namespace
             BlendCase{ "alongTheLastColumn", 3.0f, 2.25f, { { 3, 0.25f }, { 7, 0.75f } } }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+    TEST_F (GridPlaybackTest, AGhostBetweenCellsIsMixedInByItsWeightOnBothSides)
+    {
+        save (0, 0.2f);
+        save (1, 0.6f);
+        position (0.5f, 3.0f);
+        processor->refreshGridCells();
+        processor->captureGhost (stage, 0);
+        ASSERT_TRUE (processor->hasGhost (stage));
+        ASSERT_EQ (processor->ghostCellIndex (stage), -1) << "between cells the ghost trumps none";
+
+        position (0.75f, 3.0f);
+        processor->refreshGridCells();
+        EXPECT_FALSE (record().gridMode) << "a stage with a ghost never plays its frames as a grid";
+        takeBank();
+        asAudio ([this] { ASSERT_TRUE (processor->gridBlend (stage)); });
+
+        const float w = processor->gridCellWeight (stage);
+        ASSERT_FLOAT_EQ (w, 0.75f);
+        const auto* ghost = processor->ghostTable (stage);
+        ASSERT_NE (ghost, nullptr);
+        for (const int i : { 0, 1800, 2048, 3500 })
+        {
+            const float frames = 0.25f * 0.2f + 0.75f * 0.6f;
+            const float expected = (1.0f - w) * frames + w * ghost->point (i);
+            EXPECT_NEAR (basePoint (layer(), i), expected, 1.0e-6f) << "message side @ " << i;
+            EXPECT_NEAR (basePoint (audio().audioModels[0], i), expected, 1.0e-6f) << "audio side @ " << i;
+        }
+    }
+
     TEST_F (GridPlaybackTest, OneSavedFrameNeverEntersGridModeAndBlendsWithItsFillIns)
     {
         store (5, 0.4f);
