@@ -75,7 +75,7 @@ void ShaperAudioProcessor::ensureFrameBanks()
     // ticks, so even the test for missing storage runs under the edit lock; in realtime rendering
     // only this thread writes the model and the test needs no lock.
     std::optional<EditLock> lock;
-    if (nonRealtime.load())
+    if (nonRealtime.load() || lastBlockNonRealtime.load (std::memory_order_relaxed))
         lock.emplace (*this);
     bool needed = false;
     needsFrameStorage (needed);
