@@ -196,19 +196,13 @@ void ShaperAudioProcessor::syncGridPositions()
     {
         float x = 0.0f, row = 0.0f;
         auto& key = gridCache (stage);
-        const auto& layer = stageArea.stage (stage).layers[layerA];
         if (!gridPosition (stage, x, row))
         {
             key = {};
             continue;
         }
-        key = { x, row, layer.framesRevision, ghostRevisionOf (stage), 0.0f, 0.0f };
-        const auto& ghost = stageArea.stage (stage).frames.ghost;
-        if (ghost.curve != nullptr)
-        {
-            key.ghostX = ghost.gridX;
-            key.ghostY = ghost.gridY;
-        }
+        // The ghost fields are cleared: a restored ghost is blended in at the next refresh.
+        key = { x, row, stageArea.stage (stage).layers[layerA].framesRevision, 0, 0.0f, 0.0f };
     }
 }
 

@@ -315,6 +315,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     readStateMorphCells (root.getChildWithName (morphType));
 
+    // The restored base tables stand until a grid position moves.
+    syncGridPositions();
     markAllStagesDirty();
     publishCurves (-1.0f);
 

@@ -310,6 +310,25 @@ namespace
         EXPECT_TRUE (processor->refreshGridCell (stage));
     }
 
+    TEST_F (GridPlaybackTest, AfterAStateRestoreNothingBlendsUntilThePositionMoves)
+    {
+        store (0, 0.2f); // one frame: no grid mode, whose hand-over would report changes
+        position (0.5f, 3.0f);
+        processor->refreshGridCells();
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+
+        position (0.25f, 3.0f);
+        processor->refreshGridCells();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        const auto restored = layer().baseTable;
+        EXPECT_FALSE (processor->refreshGridCell (stage));
+        EXPECT_TRUE (layer().baseTable == restored);
+
+        position (0.75f, 3.0f);
+        EXPECT_TRUE (processor->refreshGridCell (stage));
+    }
+
     struct ExactCase
     {
         const char* name;
