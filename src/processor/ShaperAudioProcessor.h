@@ -433,10 +433,11 @@ public:
     /** [audio thread] Writes the blend of the bank's frames at the position into audio model A's
         base table; false when there is nothing to blend or no storage to write into. */
     bool gridBlend (int stage) noexcept;
-    /** [audio thread] The current bank has a saved frame and its nearest saved frame (-1: none). */
+    /** [audio thread] The current bank has a saved frame; its nearest saved frame holding a curve
+        (-1: none). */
     bool bankHasSavedFrames (int stage) const noexcept;
     int bankNearestSavedFrame (int stage) const noexcept;
-    /** [any thread] Layer A is one definite curve rather than a blend. */
+    /** [audio thread] Layer A is one definite curve rather than a blend (from the current bank). */
     bool playsExactCurve (int stage) const noexcept;
 
     /** Column round (x) clamped to 0..3; a negative round (y) gives the column alone, otherwise

@@ -212,10 +212,14 @@ bool ShaperAudioProcessor::playsExactCurve (int stage) const noexcept
         return true;
     if (morphBlendingActive())
         return (curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
+    // The audio side's view: the bank it plays, and the ghost as that bank carries it.
+    const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
     float x = 0.0f, row = 0.0f;
-    if (!hasSavedFrames (stage) || !gridPosition (stage, x, row))
+    if (!bankHasSavedFrames (stage) || !gridPosition (stage, x, row))
         return true;
-    return !(gridCellWeight (stage) >= 1.0f || !onWholeCell (stage));
+    const float ghostWeight =
+        bank->hasGhost != 0 ? GridCorners::ghostWeight (x, row, bank->ghostX, bank->ghostY) : 0.0f;
+    return !(ghostWeight >= 1.0f || !onWholeCell (stage));
 }
 
 //==================================================================================================
@@ -226,7 +230,7 @@ bool ShaperAudioProcessor::bankHasSavedFrames (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return false;
     const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
-    return bank != nullptr && bank->savedMask != 0;
+    return bank != nullptr && bank->anySaved != 0;
 }
 
 int ShaperAudioProcessor::bankNearestSavedFrame (int stage) const noexcept

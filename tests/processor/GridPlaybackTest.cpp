@@ -355,7 +355,9 @@ namespace
             ASSERT_TRUE (processor->hasGhost (stage));
         }
         position (c.framePos, c.framePosY);
+        takeBank();
         EXPECT_EQ (processor->playsExactCurve (stage), c.exact);
+        EXPECT_EQ (processor->shouldApplyLanes (stage, true), c.exact) << "the engine side's lane test";
     }
 
     INSTANTIATE_TEST_SUITE_P (GridPlaybackTest, ExactCurveCases,
