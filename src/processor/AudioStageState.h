@@ -1,10 +1,13 @@
 #pragma once
 
+#include "chain/FrameSet.h"
 #include "curve/CurveModel.h"
+#include "processor/StageGridState.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace shaper
 {
@@ -31,6 +34,18 @@ struct AudioStageState
     std::array<float, 2> rebakeGlide{ -1.0f, -1.0f };
     float rebakeChanInd = 0.0f;
     std::array<std::uint8_t, 2> audioAsymmetric{};
+
+    // Frame-grid playback. The set is created on the message thread (owned by the storage member,
+    // announced through the atomic) and then only written here; the hand-over mirror tells the
+    // message side how far the set has been baked (the applied mask, or -1 when complete).
+    std::unique_ptr<FrameSet> gridFrameSetStorage;
+    std::atomic<FrameSet*> gridFrameSet{ nullptr };
+    std::atomic<std::int32_t> gridHandedOver{ 0 };
+    std::uint16_t gridApplied = 0;
+    std::uint8_t gridComplete = 0;
+    std::int32_t gridSteps = 0;
+    std::int32_t gridBankRevision = 0;
+    GridPosition gridPosition;
 
     bool hasPendingRebake() const noexcept { return rebakePending[0] != 0 || rebakePending[1] != 0; }
 };

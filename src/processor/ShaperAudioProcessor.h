@@ -409,6 +409,63 @@ public:
     const FrameSet* frameGridTables (int stage) const noexcept;
 
     //==============================================================================
+    // Frame-grid playback, grid blending and the grid position. A stage with several saved frames
+    // (no ghost, no Curve Split, no morph blending) is in grid mode: its player A blends a set of
+    // sixteen frame tables by position. Otherwise its saved frames are blended around the position
+    // into layer A's base table, on the message side from the model and on the audio side from
+    // the published bank. Message-thread members run under the edit lock (offline also on the
+    // rendering thread inside the handshake); the grid* steps run on the audio thread only and
+    // allocate nothing.
+
+    /** Where a stage's frames were last blended for (x below 0: blend again). */
+    auto& gridCache (int stage) noexcept { return frameMorphKeys[(size_t) stage]; }
+    /** [message thread] The per-tick grid-mode decision and grid blend of every stage. */
+    void refreshGridCells();
+    /** [message thread] One stage's part of refreshGridCells; true when anything changed. */
+    bool refreshGridCell (int stage);
+    /** [message thread] After a restore or an undo step: the current positions become the cached
+        ones, so that no blend runs until a position moves. */
+    void syncGridPositions();
+    /** [audio thread] The per-step grid upkeep. */
+    void gridStep() noexcept;
+    /** [audio thread] Bakes bank frames into the stage's frame set and hands it to player A; false
+        when storage or a staging set was missing (nothing changed, the next step retries). */
+    bool gridRebake (int stage, bool restart, float glide) noexcept;
+    /** [audio thread] Writes the blend of the bank's frames at the position into audio model A's
+        base table; false when there is nothing to blend or no storage to write into. */
+    bool gridBlend (int stage) noexcept;
+    /** [audio thread] The current bank has a saved frame; its nearest saved frame holding a curve
+        (-1: none). */
+    bool bankHasSavedFrames (int stage) const noexcept;
+    int bankNearestSavedFrame (int stage) const noexcept;
+    /** [audio thread] Layer A is one definite curve rather than a blend (from the current bank). */
+    bool playsExactCurve (int stage) const noexcept;
+
+    /** Column round (x) clamped to 0..3; a negative round (y) gives the column alone, otherwise
+        min (round (y), 3) x 4 + column. */
+    static int gridCellIndex (float x, float y) noexcept;
+    /** The cell at the stage's grid position; -1 for a bad stage or absent grid parameters. */
+    int stageCellIndex (int stage) const noexcept;
+    /** The saved frame nearest the position (downward first); -1 when none. */
+    int nearestSavedFrame (int stage) const noexcept;
+    bool hasSavedFrames (int stage) const noexcept;
+    /** [any thread] The ghost's baked table, baked again when its revision moved (on the audio
+        thread only when that cannot allocate; then the stale table); null without a ghost. */
+    const CurveTable* ghostTable (int stage) noexcept;
+    /** The ghost's revision as frame banks and the grid cache compare it (0 without a ghost). */
+    std::int32_t ghostRevisionOf (int stage) const noexcept;
+    bool bumpGhostRevision (int stage) noexcept;
+    int ghostCellIndex (int stage) const noexcept;
+    bool ghostPosition (int stage, float& x, float& y) const noexcept;
+    bool hasGhost (int stage) const noexcept;
+    float ghostWeight (int stage) const noexcept { return gridCellWeight (stage); }
+    model::CurveModel* layerCurve (int stage, int layer) noexcept;
+    /** [message thread; offline also the rendering thread] The per-tick grid and ghost upkeep. */
+    void syncGridCells();
+    /** One stage's part of syncGridCells; true when layer A was reset. */
+    bool syncStageGrid (int stage);
+
+    //==============================================================================
     // Audio clock, engine steps and timed frames. Every 1/90 s of rendered audio one engine step
     // rebakes changed stage curves into timed frames, which reach the players when the clock
     // reaches their due time.
@@ -1871,9 +1928,7 @@ private:
     void syncSlotPoolNodes();
     void takePendingFrames (bool offline);
     void applyFramePositionRequests();
-    void syncGridCells();
     void syncEngineModel (float timeStepSeconds);
-    void refreshGridCells();
     // Curve commits, lanes and the engine model synchronisation.
     void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
     void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);
@@ -1889,7 +1944,6 @@ private:
     bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
-    void gridStep() noexcept;
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
     void bakeMixed (int stage, float w, CurveTable& target) noexcept;

@@ -4,6 +4,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace shaper
 {
@@ -58,7 +59,9 @@ void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
 
         const bool short_ = layerNeedsStorage (record.layers[0]) || layerNeedsStorage (record.layers[1]) ||
                             (ghost != nullptr && !ghost->frames.empty() && ghost->needsPreallocation()) ||
-                            (saved >= 2 && (frames.gridFrameTables == nullptr || !record.players[0].ensureTables())) ||
+                            (saved >= 2 && (frames.gridFrameTables == nullptr ||
+                                            record.audio.gridFrameSet.load (std::memory_order_acquire) == nullptr ||
+                                            !record.players[0].ensureTables())) ||
                             (saved >= 1 && (frames.frameBakeBuffer.empty() || frames.frameMorphScratch == nullptr ||
                                             frameGridCaches[(size_t) stage].tables == nullptr));
         if (short_)
@@ -68,12 +71,19 @@ void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
 
 void ShaperAudioProcessor::ensureFrameBanks()
 {
+    // Offline, the rendering thread's model work captures ghosts and changes frame lists between
+    // ticks, so even the test for missing storage runs under the edit lock; in realtime rendering
+    // only this thread writes the model and the test needs no lock.
+    std::optional<EditLock> lock;
+    if (nonRealtime.load() || lastBlockNonRealtime.load (std::memory_order_relaxed))
+        lock.emplace (*this);
     bool needed = false;
     needsFrameStorage (needed);
     if (!needed)
         return;
 
-    const EditLock lock (*this);
+    if (!lock.has_value())
+        lock.emplace (*this);
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
@@ -92,6 +102,14 @@ void ShaperAudioProcessor::ensureFrameBanks()
         {
             frames.gridFrameTables = std::make_unique<FrameSet>();
             resetFrameTables (*frames.gridFrameTables);
+        }
+        auto& audio = record.audio;
+        if (saved >= 2 && audio.gridFrameSetStorage == nullptr)
+        {
+            // Announced only once filled; the audio side writes it from then on.
+            audio.gridFrameSetStorage = std::make_unique<FrameSet>();
+            resetFrameTables (*audio.gridFrameSetStorage);
+            audio.gridFrameSet.store (audio.gridFrameSetStorage.get(), std::memory_order_release);
         }
         if (saved >= 1)
         {

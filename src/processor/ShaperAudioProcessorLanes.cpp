@@ -129,10 +129,9 @@ bool ShaperAudioProcessor::shouldApplyLanes (int stage, bool engineSide) const n
     if (stage < 0 || stage >= numStages)
         return false;
     if (engineSide)
-        return (curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) != 0;
-    // Morph cells and ghosts arrive later: no blend is ever active and the grid never sits on a
-    // ghost, so a stage with saved frames takes lanes only on a whole cell.
-    if (!stageArea.stage (stage).layers[layerA].hasFrames())
+        return playsExactCurve (stage);
+    // A stage with saved frames takes lanes on its ghost or on a whole cell.
+    if (!stageArea.stage (stage).layers[layerA].hasFrames() || gridCellWeight (stage) >= 1.0f)
         return true;
     return onWholeCell (stage);
 }

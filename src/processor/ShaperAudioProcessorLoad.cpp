@@ -324,6 +324,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         morphCells.morphHeld = countMorphCells() >= 2 ? 1 : 0;
     }
 
+    // The restored base tables stand until a grid position moves.
+    syncGridPositions();
     markAllStagesDirty();
     publishCurves (-1.0f);
 

@@ -180,7 +180,7 @@ void ShaperAudioProcessor::leaveMorphIfEmpty()
         // The model side glides from these; restored, nothing glides.
         curveEdits.stages[(size_t) stage].symW = saved[0];
         curveEdits.stages[(size_t) stage].qcColl = saved[1];
-        frameMorphKeys[(size_t) stage].x = -1.0f; // the next frame blend runs whole
+        gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
     ghostRevision.fetch_add (1);
     markAllStagesDirty();

@@ -350,10 +350,13 @@ void ShaperAudioProcessor::updateFramePositions (int numSamples) noexcept
             addresses.framePosY == nullptr
                 ? 0.0f
                 : highestFramePosition - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, highestFramePosition);
-        // Only a player that plays a frame grid glides; none does before the players are taken over.
-        const bool gridActive = false;
-        stageArea.stage (stage).smoothing.frameGlide.update (x, y, numSamples, window, glideLength, gridActive,
-                                                             legacySmoothing);
+        // Only a player that plays a frame grid glides to the new position.
+        auto& record = stageArea.stage (stage);
+        const bool gridActive = record.audio.gridActive != 0;
+        const auto move =
+            record.smoothing.frameGlide.update (x, y, numSamples, window, glideLength, gridActive, legacySmoothing);
+        if (move.changed)
+            record.players[0].setFramePosition (x, y, move.jump ? 0 : move.glideSamples);
     }
 }
 

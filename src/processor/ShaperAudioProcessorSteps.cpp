@@ -9,10 +9,7 @@ namespace shaper
 
 // Tick (message thread)
 void ShaperAudioProcessor::syncSlotPoolNodes() {}
-void ShaperAudioProcessor::syncGridCells() {}
-void ShaperAudioProcessor::refreshGridCells() {}
 
 // Engine step (audio thread; the model work only offline, inside the handshake)
-void ShaperAudioProcessor::gridStep() noexcept {}
 
 } // namespace shaper

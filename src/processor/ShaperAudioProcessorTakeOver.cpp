@@ -80,7 +80,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
                                                taken.symW, taken.qcColl);
     const bool dB = reset || mergeIntoScratch (stage, layerB, taken.models[layerB], scratch[layerB], keepSym,
                                                taken.symW, taken.qcColl);
-    const bool changedA = !models[layerA].equals (scratch[layerA]);
+    bool changedA = !models[layerA].equals (scratch[layerA]);
     const bool changedB = !models[layerB].equals (scratch[layerB]);
     const bool sameA = scratch[layerA].equals (taken.models[layerA]);
     const bool sameB = scratch[layerB].equals (taken.models[layerB]);
@@ -111,6 +111,19 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
         audio.runRecordCount[layer].store ((int) models[layer].runCaches.size());
     }
 
+    // A bank the record was made with is blended at once; a grid-mode stage whose curve changed
+    // bakes its frames again.
+    const FrameBank* bank = record.frames.currentBank;
+    if (bank != nullptr && bank->sequence != audio.lastBankRevision && taken.bankRevision == bank->sequence &&
+        !morphBlendingActive())
+    {
+        audio.lastBankRevision = bank->sequence;
+        if (gridBlend (stage))
+            changedA = true;
+    }
+    if (audio.gridActive != 0 && changedA)
+        gridRebake (stage, true, taken.hasTableA != 0 ? taken.glideA : -1.0f);
+
     if (reset)
         audio.audioGeneration = taken.loadGeneration;
     const bool symUnchanged =
@@ -129,7 +142,6 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     const bool tableA = audio.gridActive == 0 && (changedA || taken.hasTableA != 0 || force);
     const bool tableB = changedA || changedB || taken.hasTableB != 0 || force;
 
-    const FrameBank* bank = record.frames.currentBank;
     const bool bankSaved = bank != nullptr && bank->anySaved != 0;
     const bool recordTableA = taken.hasTableA != 0 && sameA && !bankSaved;
     const bool recordTableB = taken.hasTableB != 0 && sameA && sameB && !bankSaved && taken.chanInd == w;

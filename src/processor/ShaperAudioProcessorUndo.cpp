@@ -127,6 +127,8 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     for (int stage = 0; stage < numStages; ++stage)
         captureChainOpValues (stage, -1);
     pushSymWarpAndCollapse();
+    // The restored base tables stand until a grid position moves.
+    syncGridPositions();
     markAllStagesDirty();
     publishCurves (-1.0f);
     return true;

@@ -46,6 +46,8 @@ struct StageRecord
     std::int32_t loadGeneration = 0;
     /** The stage plays its frame bank by grid position (message side's view). */
     bool gridMode = false;
+    GridHandover gridHandover;
+    GridBookkeeping gridBookkeeping;
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.

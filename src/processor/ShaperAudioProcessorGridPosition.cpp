@@ -1,0 +1,226 @@
+// The frame-grid position of ShaperAudioProcessor: the cell arithmetic every part of the grid
+// uses, the nearest saved frame, the ghost's baked table and revision, and the per-tick
+// synchronisation that keeps the ghost, the pushed node counts and the captured control values in
+// step with the grid position.
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "params/ChangeOrigin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int layerA = 0;
+    constexpr int gridSide = frameGridSide;
+    constexpr int lastCell = gridSide - 1;
+    constexpr int forcedPush = 0;
+
+    bool validStage (int stage) noexcept
+    {
+        return stage >= 0 && stage < numStages;
+    }
+
+    bool savedWithCurve (const model::CurveModel& curve, int n) noexcept
+    {
+        return curve.hasFrame (n) && curve.frames[(size_t) n].curve != nullptr;
+    }
+} // namespace
+
+//==================================================================================================
+// Cells
+
+int ShaperAudioProcessor::gridCellIndex (float x, float y) noexcept
+{
+    const float roundedX = std::isfinite (x) ? std::round (x) : 0.0f;
+    const float roundedY = std::isfinite (y) ? std::round (y) : 0.0f;
+    const int column = (int) std::clamp (roundedX, 0.0f, (float) lastCell);
+    if (roundedY < 0.0f)
+        return column;
+    return (int) std::min (roundedY, (float) lastCell) * gridSide + column;
+}
+
+int ShaperAudioProcessor::stageCellIndex (int stage) const noexcept
+{
+    if (!validStage (stage))
+        return -1;
+    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
+        return -1;
+    const float row = (float) lastCell - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, (float) lastCell);
+    return gridCellIndex (read (addresses.framePos, 0.0f), row);
+}
+
+int ShaperAudioProcessor::nearestSavedFrame (int stage) const noexcept
+{
+    if (!validStage (stage))
+        return -1;
+    const auto& curve = stageArea.stage (stage).layers[layerA];
+    const int cell = stageCellIndex (stage);
+    if (cell < 0 || !curve.hasFrames())
+        return -1;
+    const int last = (int) curve.frames.size() - 1;
+    const int start = std::min (cell, last);
+    for (int n = start; n >= 0; --n)
+        if (savedWithCurve (curve, n))
+            return n;
+    for (int n = start + 1; n <= last; ++n)
+        if (savedWithCurve (curve, n))
+            return n;
+    return -1;
+}
+
+bool ShaperAudioProcessor::hasSavedFrames (int stage) const noexcept
+{
+    return validStage (stage) && stageArea.stage (stage).layers[layerA].hasFrames();
+}
+
+//==================================================================================================
+// Ghost
+
+std::int32_t ShaperAudioProcessor::ghostRevisionOf (int stage) const noexcept
+{
+    if (!validStage (stage))
+        return 0;
+    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    if (ghost.curve == nullptr)
+        return 0;
+    return ghost.editRevision + ghost.stamp + curveEdits.stages[(size_t) stage].ghostRevision;
+}
+
+const CurveTable* ShaperAudioProcessor::ghostTable (int stage) noexcept
+{
+    if (!validStage (stage))
+        return nullptr;
+    auto& ghost = stageArea.stage (stage).frames.ghost;
+    if (ghost.curve == nullptr)
+        return nullptr;
+    const std::int32_t revision = ghostRevisionOf (stage);
+    if (ghost.bakedStamp == revision)
+        return &ghost.table;
+
+    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    if (onAudioThread && ghost.curve->needsPreallocation())
+    {
+        // Its bake could allocate: the stale table serves until the message thread bakes it.
+        ghostMisses.fetch_add (1);
+        return &ghost.table;
+    }
+    CurveTable::makeBlank (ghost.table);
+    ghost.curve->bake (ghost.table, onAudioThread ? audioBakeScratch.get() : nullptr);
+    ghost.bakedStamp = revision;
+    return &ghost.table;
+}
+
+bool ShaperAudioProcessor::bumpGhostRevision (int stage) noexcept
+{
+    if (morphBlendingActive() || !hasGhost (stage))
+        return false;
+    ++curveEdits.stages[(size_t) stage].ghostRevision;
+    return true;
+}
+
+int ShaperAudioProcessor::ghostCellIndex (int stage) const noexcept
+{
+    return hasGhost (stage) ? stageArea.stage (stage).frames.ghost.cell : -1;
+}
+
+bool ShaperAudioProcessor::ghostPosition (int stage, float& x, float& y) const noexcept
+{
+    if (!hasGhost (stage))
+        return false;
+    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    x = ghost.gridX;
+    y = ghost.gridY;
+    return true;
+}
+
+bool ShaperAudioProcessor::hasGhost (int stage) const noexcept
+{
+    return validStage (stage) && stageArea.stage (stage).frames.ghost.curve != nullptr;
+}
+
+model::CurveModel* ShaperAudioProcessor::layerCurve (int stage, int layer) noexcept
+{
+    if (!validStage (stage) || (layer != 0 && layer != 1))
+        return nullptr;
+    return &stageArea.stage (stage).layers[(size_t) layer];
+}
+
+//==================================================================================================
+// Synchronisation
+
+void ShaperAudioProcessor::syncGridCells()
+{
+    bool changed = false;
+    {
+        const EditLock lock (*this);
+        for (int stage = 0; stage < numStages; ++stage)
+            changed = syncStageGrid (stage) || changed;
+    }
+    if (changed)
+        publishCurves (-1.0f);
+}
+
+bool ShaperAudioProcessor::syncStageGrid (int stage)
+{
+    auto& record = stageArea.stage (stage);
+    auto& book = record.gridBookkeeping;
+    auto& layer = record.layers[layerA];
+
+    // 1-2. What the grid shows now; the editor redraws when it moved.
+    const int nearest = nearestSavedFrame (stage);
+    const bool has = nearest >= 0;
+    const bool fresh = has && !book.hadSavedFrame;
+    const bool onGhost = gridCellWeight (stage) >= 1.0f;
+    const bool ghostSideChanged = onGhost != book.lastOnGhost;
+    if (has != book.hadSavedFrame || nearest != book.lastNearest || ghostSideChanged)
+    {
+        book.hadSavedFrame = has;
+        book.lastNearest = nearest;
+        book.lastOnGhost = onGhost;
+        ghostRevision.fetch_add (1);
+    }
+
+    // 3. A ghost lives only while layer A has saved frames; a capture waits for its cell.
+    if (!layer.hasFrames())
+        dropGhost (stage);
+    else
+        capturePendingGhost (stage);
+
+    if (!has)
+    {
+        book.lastApplied = -1;
+        return false;
+    }
+
+    // 5. Writes made here are the grid's own, not the user's.
+    const ChangeOrigin origin (ChangeOrigin::frameCapture);
+    bool reset = false;
+    if (ghostSideChanged && !fresh)
+    {
+        pushNodeCounts (stage, forcedPush);
+        captureChainOpValues (stage, -1);
+    }
+    if (fresh)
+    {
+        // From the first saved frame on, the frames supply the curve through the base table.
+        layer.resetShape();
+        record.curveDirty[layerA] = true;
+        book.lastApplied = -1;
+        reset = true;
+    }
+    if (nearest != book.lastApplied && onWholeCell (stage))
+    {
+        book.lastApplied = nearest;
+        pushNodeCounts (stage, forcedPush);
+        captureChainOpValues (stage, -1);
+    }
+    return reset;
+}
+
+} // namespace shaper
