@@ -32,8 +32,8 @@
 #include "processor/LinkChangeQueue.h"
 #include "processor/LinkConflictTable.h"
 #include "processor/LinkTables.h"
-#include "processor/MorphCellSnapshot.h"
 #include "processor/LiveBake.h"
+#include "processor/MorphCellSnapshot.h"
 #include "processor/MotionCapture.h"
 #include "processor/OversamplerSet.h"
 #include "processor/ReleaseRing.h"
@@ -1492,7 +1492,6 @@ private:
     std::int64_t liveBlockCounter = 0;
 
 public:
-
     // Segment lane bindings of the "seg" pool slots.
     struct LaneBinding
     {
