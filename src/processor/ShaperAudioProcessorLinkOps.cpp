@@ -9,6 +9,7 @@
 #include "params/EqFields.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/ValueFunctions.h"
 #include "state/SlotSections.h"
 
 #include <cmath>
@@ -30,11 +31,6 @@ namespace
         return false;
     }
 
-    float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
-    {
-        const auto& range = parameter.getNormalisableRange();
-        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
-    }
 } // namespace
 
 void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part, bool undoable)
@@ -213,7 +209,7 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
                 auto* source = shaper::findParameter (parameters, stagePrefixString (sourceStage) + name);
                 if (source == nullptr)
                     continue;
-                const float plain = plainValueOf (*source);
+                const float plain = snappedPlainValueOf (*source);
                 for (int partner : partners)
                     if (partner != sourceStage && linkState.isParamLinked (group, partner, name))
                         setParameterProgrammaticallyIfChanged (

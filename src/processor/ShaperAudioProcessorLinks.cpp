@@ -9,6 +9,7 @@
 #include "params/EqFields.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/ValueFunctions.h"
 
 #include <cmath>
 
@@ -19,13 +20,6 @@ namespace
 {
     constexpr float linkWriteTolerance = 1.0e-6f;
     constexpr int eqSideFields = eqnode::numNodeValues; // 228: one side's node fields
-
-    float plainValueOf (const juce::RangedAudioParameter& parameter) noexcept
-    {
-        const auto& range = parameter.getNormalisableRange();
-        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
-    }
-
 } // namespace
 
 //==============================================================================
@@ -145,7 +139,7 @@ void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
         return;
     }
 
-    const float plain = plainValueOf (*linkTables.parameterAt (index));
+    const float plain = snappedPlainValueOf (*linkTables.parameterAt (index));
     for (int partner = 0; partner < numStages; ++partner)
     {
         if (partner == stage || linkTables.effectiveLinkId (group, partner) != id ||
@@ -296,7 +290,7 @@ void ShaperAudioProcessor::propagateParamValue (int group, int stage, const juce
     const auto partners = linkState.linkedStages (group, stage);
     if (partners.size() < 2)
         return;
-    const float plain = plainValueOf (parameter);
+    const float plain = snappedPlainValueOf (parameter);
     const ChangeOrigin origin (ChangeOrigin::linkPropagation);
     for (int partner : partners)
         if (partner != stage && linkState.isParamLinked (group, partner, name))

@@ -7,7 +7,7 @@
 namespace shaper
 {
 
-// Small value functions that the grid operations share with the editor and the curve code.
+// Small value functions that the grid and link operations share with the editor and the curve code.
 
 /** -1..1 onto 0..1, and back. */
 inline float toUnipolar (float v) noexcept
@@ -25,6 +25,14 @@ inline float plainValueOf (const juce::RangedAudioParameter* parameter) noexcept
     if (parameter == nullptr)
         return 0.0f;
     return parameter->getNormalisableRange().convertFrom0to1 (std::clamp (parameter->getValue(), 0.0f, 1.0f));
+}
+
+/** The parameter's plain value snapped to its range's legal values (its interval), as a partner
+    stage takes it when values are copied or linked. */
+inline float snappedPlainValueOf (const juce::RangedAudioParameter& parameter) noexcept
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (std::clamp (parameter.getValue(), 0.0f, 1.0f)));
 }
 
 /** t^3 (t (6t - 15) + 10) with t clamped to 0..1. */

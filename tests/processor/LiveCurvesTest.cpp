@@ -12,8 +12,6 @@ namespace
 {
     using slot::makeSingleSide;
 
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
     constexpr float runSeconds = 1.0f / 90.0f;
 
     TEST (LiveCurves, OnlySixWarpLanesTakeTheBakePath)
@@ -30,25 +28,9 @@ namespace
         EXPECT_FALSE (ShaperAudioProcessor::warpLaneComposedLive (warpLaneCount));
     }
 
-    class LiveCurvesTest : public PadRoutingFixture
+    class LiveCurvesTest : public RenderingPadFixture
     {
     protected:
-        void SetUp() override
-        {
-            PadRoutingFixture::SetUp();
-            processor->setRateAndBufferSizeDetails (rate, blockSize);
-            prepare (rate, blockSize);
-        }
-
-        void renderBlocks (int count)
-        {
-            for (int b = 0; b < count; ++b)
-            {
-                buffer.clear();
-                processor->processBlock (buffer, midi);
-            }
-        }
-
         /** Routes warp.gamma onto c2r2's first pad; its uid. */
         std::uint32_t routeGamma()
         {
@@ -66,8 +48,6 @@ namespace
                     return &bake.controls[(size_t) i];
             return nullptr;
         }
-
-        juce::AudioBuffer<float> buffer{ 4, blockSize };
     };
 
     TEST_F (LiveCurvesTest, TheBudgetFollowsTheOversamplingFactor)
@@ -349,9 +329,9 @@ namespace
         {
             const float u = 0.1f + 0.8f * (float) b / 120.0f;
             ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < renderBlockSize; ++i)
                 for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (b * blockSize + i)));
+                    buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (b * renderBlockSize + i)));
             processor->processBlock (buffer, midi);
             if (!player.isLive() || bake.requests != request)
             {

@@ -10,29 +10,8 @@ namespace
 {
     using slot::makeSingleSide;
 
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-
-    class MotionReplayTest : public PadRoutingFixture
+    class MotionReplayTest : public RenderingPadFixture
     {
-    protected:
-        void SetUp() override
-        {
-            PadRoutingFixture::SetUp();
-            processor->setRateAndBufferSizeDetails (rate, blockSize);
-            prepare (rate, blockSize);
-        }
-
-        void renderBlocks (int count)
-        {
-            for (int b = 0; b < count; ++b)
-            {
-                buffer.clear();
-                processor->processBlock (buffer, midi);
-            }
-        }
-
-        juce::AudioBuffer<float> buffer{ 4, blockSize };
     };
 
     TEST_F (MotionReplayTest, BeforeTheFirstBlockNothingIsRecorded)
@@ -89,8 +68,8 @@ namespace
             for (int c = 0; c < 8; ++c)
                 processor->recordMotion (s, 0, 1, c, 9, 0.0f, 1.0f, std::nanf (""), std::nanf (""));
         const ScopedAllocationGuard guard;
-        processor->consumeMotionEvents (blockSize, false);
-        processor->consumeMotionEvents (blockSize, false);
+        processor->consumeMotionEvents (renderBlockSize, false);
+        processor->consumeMotionEvents (renderBlockSize, false);
         EXPECT_EQ (guard.count(), 0u);
         EXPECT_EQ (processor->getMotionCapture().audioActiveCount (0), 8);
     }

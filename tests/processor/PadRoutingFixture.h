@@ -73,4 +73,31 @@ protected:
     }
 };
 
+/** The pad routing fixture prepared at 48 kHz in 512-sample blocks, with a renderer of whole
+    blocks, for tests whose motions and live values need the audio side to run. */
+class RenderingPadFixture : public PadRoutingFixture
+{
+protected:
+    static constexpr double renderRate = 48000.0;
+    static constexpr int renderBlockSize = 512;
+
+    void SetUp() override
+    {
+        PadRoutingFixture::SetUp();
+        processor->setRateAndBufferSizeDetails (renderRate, renderBlockSize);
+        prepare (renderRate, renderBlockSize);
+    }
+
+    void renderBlocks (int count)
+    {
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            processor->processBlock (buffer, midi);
+        }
+    }
+
+    juce::AudioBuffer<float> buffer{ 4, renderBlockSize };
+};
+
 } // namespace shaper::test
