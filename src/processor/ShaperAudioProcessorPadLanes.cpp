@@ -444,7 +444,18 @@ void ShaperAudioProcessor::syncPadLanes()
                     {
                         const int n = pads.live[(size_t) side].find (route.uid);
                         if (n >= 0)
-                            u = pads.live[(size_t) side].value (n, route.control);
+                        {
+                            const float audible = pads.live[(size_t) side].value (n, route.control);
+                            // The audio side replays the hand's last moves a few ms behind. A
+                            // gesture that ends before the replay lands would leave the lane on an
+                            // in-between value for good, so the forced write waits for it.
+                            if (forced && std::isfinite (u) && audible != u)
+                            {
+                                retry = true;
+                                continue;
+                            }
+                            u = audible;
+                        }
                     }
                     if (!std::isfinite (u))
                         continue;
@@ -477,6 +488,10 @@ void ShaperAudioProcessor::syncPadLanes()
 
         // 8.
         pushBoundLanesOfStage (stage);
+        // A forced write that has to wait stays forced: while audio flows an unforced one would
+        // wait for the audio to stop, leaving the lanes behind the model until then.
+        if (retry && forced)
+            state.writeBackForced.store (true);
         if (retry)
             state.writeBackPending.store (true);
     }
