@@ -76,9 +76,16 @@ namespace
                 }
             });
 
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (1200);
-        for (int round = 0; std::chrono::steady_clock::now() < until; ++round)
+        // At least 1.2 s of ticks, and on until the held blend is over (a slow build, such as one
+        // under the thread sanitizer, may take longer to reach the held block).
+        const auto start = std::chrono::steady_clock::now();
+        const auto atLeast = start + std::chrono::milliseconds (1200);
+        const auto atMost = start + std::chrono::seconds (30);
+        for (int round = 0;; ++round)
         {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= atMost || (now >= atLeast && watch.held.load() != 0))
+                break;
             processor->tick (ShaperAudioProcessor::tickSeconds);
             processor->setMorphPosition ((float) (round % 5) * 0.7f, (float) (round % 3));
             if (round % 25 == 0)
