@@ -130,13 +130,6 @@ namespace
             ASSERT_TRUE (source->savePresetFile (preset, std::nullopt));
         }
 
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         test::PartTestFolder folder;
         juce::File preset;
         int control = -1;

@@ -17,13 +17,6 @@ namespace
     class PadApplyTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         static Address at (int stage, int pad, unsigned layout = 15, unsigned values = 15)
         {
             Address address;

@@ -13,13 +13,6 @@ namespace
     class PartApplyTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         static juce::ValueTree part (int kind, bool withPayload = true)
         {
             return buildPartTree (kind, "p", {}, 0, withPayload ? juce::ValueTree ("ANY") : juce::ValueTree());

@@ -47,13 +47,6 @@ namespace
     class PartFileFuzzTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         /** One part of each kind: a captured payload when this build captures the kind, else a
             small payload tree of the kind's form. */
         juce::Array<juce::ValueTree> fixtures()

@@ -29,13 +29,6 @@ namespace
             processor->undoManager.clearUndoHistory();
         }
 
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         static Address at (int stage, int layer = 0, int pad = 0, int segment = 0)
         {
             Address address;

@@ -76,13 +76,6 @@ namespace
     class SegmentPartsTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         model::CurveModel& layer (int stage, int l)
         {
             return processor->stageArea.stage (stage).layers[static_cast<size_t> (l)];

@@ -26,13 +26,6 @@ namespace
     class StagePartsTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         static Address at (int stage)
         {
             Address address;

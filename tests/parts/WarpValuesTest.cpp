@@ -12,12 +12,6 @@ namespace
     class WarpValuesTest : public test::ProcessorFixture
     {
     protected:
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
     };
 
     TEST_F (WarpValuesTest, EntriesSkipSegmentRecipes)

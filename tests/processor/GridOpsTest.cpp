@@ -68,13 +68,6 @@ namespace
             processor->syncColumnBands();
         }
 
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         int undoSteps() { return processor->undoManager.getUndoDescriptions().size(); }
     };
 

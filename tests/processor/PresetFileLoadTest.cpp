@@ -47,13 +47,6 @@ namespace
             return file;
         }
 
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         juce::File folder;
         CollectingLogger logger;
     };

@@ -22,13 +22,6 @@ namespace
             processor->undoClock = [this] { return clock; };
         }
 
-        juce::MemoryBlock wholeState()
-        {
-            juce::MemoryBlock bytes;
-            processor->captureWholeState (bytes);
-            return bytes;
-        }
-
         /** A parameter, a curve layer and an EQ node away from where they are. */
         void changeEverything (float amount)
         {

@@ -34,6 +34,14 @@ protected:
         return buffer;
     }
 
+    /** The processor's whole state as bytes, for never-lost checks that compare before and after. */
+    juce::MemoryBlock wholeState()
+    {
+        juce::MemoryBlock bytes;
+        processor->captureWholeState (bytes);
+        return bytes;
+    }
+
     /** The undo steps the history holds, counted by undoing them all and redoing them again. */
     int steps()
     {
