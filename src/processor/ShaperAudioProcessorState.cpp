@@ -200,7 +200,6 @@ void ShaperAudioProcessor::clampScopeLook() noexcept
 juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources,
                                                       bool sourcesByReference)
 {
-    // Links join the tree with their owner.
     const bool poolsAndSources = withMorphAndPrefs && withPoolsAndSources;
     juce::ValueTree root (stateRootType);
     root.setProperty (stateVersionKey, stateVersion, nullptr);
@@ -254,9 +253,10 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
                 root.appendChild (source, nullptr);
         }
 
-    if (slotRoutingTree.isValid())
-        root.appendChild (slotRoutingTree.createCopy(), nullptr);
-    for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
+    // The links first, then the routing, then the per-node lists; readers take any order, but
+    // writers keep this one so saved files compare equal across versions.
+    const auto routing = slotRoutingTree.isValid() ? slotRoutingTree.createCopy() : juce::ValueTree();
+    for (const auto& list : { writeLinksTree (linkState), routing, writeNoGlide(), writeOverhand() })
         if (list.isValid())
             root.appendChild (list, nullptr);
 

@@ -129,6 +129,18 @@ namespace
         EXPECT_FALSE (childTypes (processor->buildStateTree (false, true, false)).contains ("RANDHOLD"));
     }
 
+    TEST_F (StateTreeTest, LinksComeBeforeTheRoutingAndTheNodeLists)
+    {
+        processor->linkState.linkIds[0][2] = 1;
+        processor->linkState.linkIds[0][3] = 1;
+        processor->slotRoutingTree = juce::ValueTree ("SLOTS");
+        processor->setNoGlideMask (c2r1, 0x01);
+        auto types = childTypes (blobTree());
+        types.removeString ("PARAMSX");
+        types.removeString ("RANDHOLD");
+        EXPECT_EQ (types.joinIntoString (" "), "LINKS SLOTS NOGLIDE");
+    }
+
     TEST_F (StateTreeTest, NoGlideListsRoundTrip)
     {
         EXPECT_FALSE (processor->writeNoGlide().isValid()) << "no bit, no list";
