@@ -671,8 +671,9 @@ public:
     /** Sets on a loaded root the running values of the interface properties that do not travel
         with presets (those the running state writes). */
     void keepInstanceUiProperties (juce::ValueTree& root) const;
-    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value. */
-    void keepInstanceParameters (juce::ValueTree& state) const;
+    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
+        with keepOverridden also every parameter the user changed by hand while morphing. */
+    void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
     /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
@@ -1684,9 +1685,13 @@ public:
     /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
     void selectLargestWeightCell();
     void clearMorphOverrideMarks() noexcept;
-    /** [message thread] The curves of a cell stored while the morph is engaged: each layer a fresh
-        curve over its live bake, the stages' symmetry and collapse amounts 0. */
+    /** [message thread] The curves of a cell stored while the morph is engaged: resting untouched
+        on one cell, that cell's prepared curves; otherwise each layer a fresh curve over its live
+        bake, the stages' symmetry and collapse amounts 0. */
     void rewriteEngagedCellCurves (juce::ValueTree& tree);
+    /** True when the blend rests on exactly one cell (given back in `cell`) and every live layer
+        still bakes to exactly the table the blend gave it. */
+    bool restsOnOneUnchangedCell (int& cell);
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
 

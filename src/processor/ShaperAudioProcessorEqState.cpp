@@ -102,9 +102,6 @@ void ShaperAudioProcessor::setEqNodeField (int side, int node, int field, float 
 
 void ShaperAudioProcessor::readEqNodes (const juce::ValueTree& state, bool keepEdited)
 {
-    // No field carries an edit mark yet (the marks arrive with the morph cells), so keepEdited
-    // has nothing to keep.
-    juce::ignoreUnused (keepEdited);
     std::array<juce::ValueTree, eqnode::numSides> bySide;
     for (const auto& child : state)
     {
@@ -116,9 +113,21 @@ void ShaperAudioProcessor::readEqNodes (const juce::ValueTree& state, bool keepE
         const bool pre = chain::readInt64 (child[eqPreKey], 0) != 0;
         bySide[(size_t) (stage + (pre ? numStages : 0))] = child;
     }
+    // A cell recalled from the pad leaves the fields the user edited by hand while morphing.
+    const bool keepsMarked = keepEdited && eqNodeMorph.marksSet();
+    eqnode::PlainValues loaded;
     for (int side = 0; side < eqnode::numSides; ++side)
     {
-        eqnode::readEqNodes (eqBanks[(size_t) side].values, eqFieldTable, bySide[(size_t) side]);
+        auto& values = eqBanks[(size_t) side].values;
+        if (!keepsMarked)
+            eqnode::readEqNodes (values, eqFieldTable, bySide[(size_t) side]);
+        else
+        {
+            eqnode::readEqNodes (loaded, eqFieldTable, bySide[(size_t) side]);
+            for (int i = 0; i < eqnode::numNodeValues; ++i)
+                if (!eqNodeMorph.isMarked (side, i / eqnode::numFields, i % eqnode::numFields))
+                    values[(size_t) i].store (loaded[(size_t) i], std::memory_order_relaxed);
+        }
         ensureStageEqEngine (side);
     }
     for (int stage = 0; stage < numStages; ++stage)

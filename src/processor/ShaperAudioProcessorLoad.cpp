@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace shaper
 {
@@ -120,13 +121,26 @@ void ShaperAudioProcessor::keepInstanceUiProperties (juce::ValueTree& root) cons
     }
 }
 
-void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state) const
+void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const
 {
     // Every instance parameter keeps its current value, snapped to a legal one; a stored child of
     // it takes that value and a missing one is added, so it does not fall back to its default.
+    // Recalling a cell from the pad also keeps what the user changed by hand while morphing.
     std::map<juce::String, std::pair<float, bool>> keep;
+    std::vector<const juce::RangedAudioParameter*> kept;
+    const auto add = [&keep, &kept] (const juce::RangedAudioParameter& parameter)
+    {
+        const float value =
+            parameter.getNormalisableRange().snapToLegalValue (parameter.convertFrom0to1 (parameter.getValue()));
+        if (keep.emplace (parameter.paramID, std::make_pair (value, false)).second)
+            kept.push_back (&parameter);
+    };
     for (auto* parameter : parameterDefaults.nonStageParameters())
-        keep.emplace (parameter->paramID, std::make_pair (parameter->convertFrom0to1 (parameter->getValue()), false));
+        add (*parameter);
+    if (keepOverridden && morphOverridesPresent.load())
+        for (std::size_t index = 0; index < morphParameters.size(); ++index)
+            if (morphParameters[index] != nullptr && morphOverrideMarks[index].load() != 0)
+                add (*morphParameters[index]);
 
     for (auto child : state)
     {
@@ -136,7 +150,7 @@ void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state) const
         child.setProperty (parameterValueKey, found->second.first, nullptr);
         found->second.second = true;
     }
-    for (auto* parameter : parameterDefaults.nonStageParameters())
+    for (const auto* parameter : kept)
     {
         auto& entry = keep[parameter->paramID];
         if (entry.second)
@@ -279,7 +293,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     {
         auto state = readableParameters (params);
         if (keepsInstance)
-            keepInstanceParameters (state);
+            keepInstanceParameters (state, morphRecall);
         parameters.replaceState (state);
     }
     changeFlags.fetch_or (engineRefreshRequest);
@@ -315,13 +329,25 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     readStateMorphCells (root.getChildWithName (morphType));
     // The loaded curves are the stages' own again. A restore holds the morph, so the loaded sound
-    // stands until the pad is touched; recalling a cell from the pad keeps it running.
+    // stands until the pad is touched; recalling a cell from the pad keeps it running. After a
+    // load the next blend starts afresh and a cell under the position is applied again; a recall
+    // keeps the blend it came from, so the recalled cell's own curves stay on the stages while
+    // the position rests there.
     morphBlending.store (false);
-    morph.storedBlendCount = -1;
+    if (!morphRecall)
+    {
+        blendCache.count = -1;
+        blendCache.blended = false;
+    }
+    morph.exactCell = -1;
+    morph.lanePushedCell = -1;
     if (!morphRecall)
     {
         clearEqEditMarks();
+        clearMorphOverrideMarks();
         morphCells.morphHeld = countMorphCells() >= 2 ? 1 : 0;
+        if (mode == 1 && morphCells.morphHeld != 0)
+            morph.nearestCell = -1;
     }
 
     // The restored base tables stand until a grid position moves.

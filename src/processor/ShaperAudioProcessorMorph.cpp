@@ -82,40 +82,73 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
     return true;
 }
 
+bool ShaperAudioProcessor::restsOnOneUnchangedCell (int& cell)
+{
+    // Resting on one cell, with no layer edited since the blend put that cell's tables there.
+    cell = blendCache.count == 1 ? blendCache.cells[0] : -1;
+    if (!isCellIndex (cell))
+        return false;
+    auto table = std::make_unique<CurveTable>();
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            model::CurveModel live;
+            live.copyFrom (*stageCurve (stage, layer));
+            live.bake (*table, nullptr);
+            const auto& current = morphTables[2 * stage + layer];
+            if (!std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, current.coarse) ||
+                !std::equal (table->fine, table->fine + CurveTable::finePointCount, current.fine))
+                return false;
+        }
+    return true;
+}
+
 void ShaperAudioProcessor::rewriteEngagedCellCurves (juce::ValueTree& tree)
 {
-    // While cells drive the stages the live layers carry blended tables and the symmetry amounts
-    // already baked into them: each layer is stored as a fresh curve over its bake, with the
+    // While cells drive the stages the live layers are neutral lines over the blend. Resting
+    // untouched on one cell, that cell's own curves are what is heard, and they are stored as
+    // they are. Otherwise each layer is stored as a fresh curve over its bake, with the symmetry
     // amounts at 0 so they are not applied twice when the cell is heard again.
+    int restingCell = -1;
+    const bool ownCurves = restsOnOneUnchangedCell (restingCell);
+    const auto* restingCurves = ownCurves ? cellModels[(size_t) restingCell].get() : nullptr;
+
     auto table = std::make_unique<CurveTable>();
     const auto& identity = CurveTable::identityTable();
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < 2; ++layer)
         {
-            model::CurveModel fresh;
-            fresh.resetToDefault();
-            fresh.dropNodeBoundOps();
-            fresh.resetOpControls();
-            fresh.syncMirrors();
-            fresh.symW = 0.0f;
-            fresh.qcColl = 0.0f;
+            model::CurveModel source;
+            const model::CurveModel* prepared =
+                restingCurves != nullptr ? (*restingCurves)[(size_t) (2 * stage + layer)].get() : nullptr;
+            if (ownCurves)
+                source.copyFrom (prepared != nullptr ? *prepared : *stageCurve (stage, layer));
+            else
+            {
+                source.resetToDefault();
+                source.dropNodeBoundOps();
+                source.resetOpControls();
+                source.syncMirrors();
+                source.symW = 0.0f;
+                source.qcColl = 0.0f;
 
-            model::CurveModel live;
-            live.copyFrom (*stageCurve (stage, layer));
-            live.bake (*table, nullptr);
-            const bool isIdentity =
-                std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, identity.coarse) &&
-                std::equal (table->fine, table->fine + CurveTable::finePointCount, identity.fine);
-            if (!isIdentity)
-                fresh.setBaseTable (*table);
+                model::CurveModel live;
+                live.copyFrom (*stageCurve (stage, layer));
+                live.bake (*table, nullptr);
+                const bool isIdentity =
+                    std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, identity.coarse) &&
+                    std::equal (table->fine, table->fine + CurveTable::finePointCount, identity.fine);
+                if (!isIdentity)
+                    source.setBaseTable (*table);
+            }
 
             const auto existing = findStageCurveTree (tree, stage, layer);
-            if (isCurveAtReset (fresh))
+            if (isCurveAtReset (source))
             {
                 tree.removeChild (existing, nullptr);
                 continue;
             }
-            const auto written = writeStageCurveTree (fresh, stage, layer);
+            const auto written = writeStageCurveTree (source, stage, layer);
             const int index = tree.indexOf (existing);
             if (index >= 0)
             {
@@ -126,6 +159,8 @@ void ShaperAudioProcessor::rewriteEngagedCellCurves (juce::ValueTree& tree)
                 tree.appendChild (written, nullptr);
         }
 
+    if (ownCurves)
+        return;
     auto params = tree.getChildWithName (parameters.state.getType());
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* name : { "symWarp", "qcCollapse" })
@@ -472,12 +507,9 @@ bool ShaperAudioProcessor::loadGridBankFile (const juce::File& file)
     if (!bytes.has_value() || bytes->isEmpty())
         return false;
 
-    const auto name = file.getFileNameWithoutExtension();
-    const EditLock lock (*this);
-    if (!applyStateTree (bytes->getData(), bytes->getSize(), 2, false, nullptr))
-        return false;
-    commitUndoTransaction ("Load grid " + name);
-    return true;
+    // One whole-state step, so that undoing it brings back the cells the bank replaced.
+    return applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
+                                   "Load grid " + file.getFileNameWithoutExtension(), 2, {});
 }
 
 } // namespace shaper

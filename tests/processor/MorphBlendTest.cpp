@@ -2,6 +2,7 @@
 
 #include "support/AllocationGuard.h"
 
+#include <stdlib.h>
 #include <thread>
 
 namespace shaper::test
@@ -157,6 +158,63 @@ namespace
         const float mixed = processor->morphCurveTables[0].coarse[100];
         EXPECT_GT (mixed, 0.0f);
         EXPECT_LT (mixed, 0.5f);
+    }
+
+    // With legacy smoothing a host write of a band count switches at once; the same change made
+    // by the blend still crossfades, over 10 ms (five 96-sample blocks at 48 kHz).
+    TEST_F (MorphBlendTest, ABandCountTheBlendMovesCrossfadesWhereAHostWriteSwitches)
+    {
+        constexpr int secondColumn = 1; // "col2_bands"
+        constexpr int blockSize = 96;
+        for (const bool byBlend : { true, false })
+        {
+            SCOPED_TRACE (byBlend ? "blend" : "host write");
+            ::setenv ("ZEMRA_DIAG_LEGACY_SMOOTHING", "1", 1);
+            SetUp();
+            ::unsetenv ("ZEMRA_DIAG_LEGACY_SMOOTHING");
+            ASSERT_TRUE (processor->usesLegacySmoothing());
+            if (byBlend)
+            {
+                fillCell (0, { { "col2_bands", 0.0f } });
+                fillCell (1, { { "col2_bands", 1.0f } });
+                setPlain ("col2_bands", 0.0f);
+                buildCells();
+                blendAt (0.0f, 0.0f);
+            }
+            prepare (48000.0, blockSize);
+            juce::AudioBuffer<float> buffer (4, blockSize);
+            const auto render = [&]
+            {
+                buffer.clear();
+                processor->processBlock (buffer, midi);
+            };
+            // The first block re-prepares the splitters for the oversampling choice.
+            render();
+            render();
+            const auto& split = processor->stageArea.columns[secondColumn].split;
+            ASSERT_EQ (split.currentCount, 1);
+
+            if (byBlend)
+                blendAt (1.0f, 0.0f);
+            else
+                parameter ("col2_bands").setValueNotifyingHost (normalised ("col2_bands", 1.0f));
+            ASSERT_FLOAT_EQ (plain ("col2_bands"), 1.0f);
+
+            render();
+            EXPECT_EQ (split.fading, byBlend);
+            EXPECT_EQ (split.currentCount, 2);
+            if (!byBlend)
+                continue;
+            EXPECT_EQ (split.fromCount, 1);
+            EXPECT_EQ (split.toCount, 2);
+            for (int block = 2; block <= 5; ++block)
+            {
+                EXPECT_TRUE (split.fading) << block;
+                EXPECT_NEAR (split.fadePosition, (float) ((block - 1) * blockSize) / 480.0f, 1.0e-5f) << block;
+                render();
+            }
+            EXPECT_FALSE (split.fading) << "ended after 480 samples";
+        }
     }
 
 } // namespace

@@ -215,6 +215,17 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load grid Two Cells");
         ASSERT_TRUE (processor->undo());
         EXPECT_FLOAT_EQ (plain ("c2r1_drive"), -2.0f) << "the step takes the values back";
+        EXPECT_TRUE (cellFilled()[11]) << "and the cells the bank replaced";
+        EXPECT_FALSE (cellFilled()[2]);
+        EXPECT_FALSE (cellFilled()[6]);
+        EXPECT_EQ (processor->countMorphCells(), 1);
+
+        ASSERT_TRUE (processor->redo());
+        EXPECT_FALSE (cellFilled()[11]);
+        EXPECT_TRUE (cellFilled()[2]);
+        EXPECT_TRUE (cellFilled()[6]);
+        EXPECT_FLOAT_EQ (plain ("c2r1_drive"), 8.0f);
+        EXPECT_EQ (processor->slotRoutingTree["mark"].toString(), "running");
 
         EXPECT_FALSE (processor->loadGridBankFile (folder.getChildFile ("missing.quorvanelgrid")));
         folder.deleteRecursively();

@@ -1,6 +1,7 @@
 #include "processor/MorphFixture.h"
 
 #include "support/AllocationGuard.h"
+#include "support/FreshTempFolder.h"
 
 #include <cmath>
 #include <thread>
@@ -337,6 +338,132 @@ namespace
         const auto& t0 = cellTable (0, c2r2);
         const auto& t3 = cellTable (3, c2r2);
         EXPECT_NEAR (played->coarse[1536], 2.0f / 3.0f * t0.coarse[1536] + 1.0f / 3.0f * t3.coarse[1536], 1.0e-5f);
+    }
+
+    // Stored while the blend rests untouched on one cell, a cell keeps that cell's own curves and
+    // symmetry amounts; stored at a blend of two, each layer is a neutral line over its bake.
+    TEST_F (MorphStepTest, ACellStoredRestingOnOneCellKeepsThatCellsCurves)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        setPlain ("c2r2_symWarp", 25.0f); // left to the curves: the blend does not move it
+        struct Case
+        {
+            float x;
+            bool ownCurves;
+        };
+        for (const auto& c : { Case{ 0.0f, true }, Case{ 1.0f, false } })
+        {
+            SCOPED_TRACE (c.x);
+            processor->setMorphPosition (c.x, 0.0f);
+            step (false); // the blend alone, no whole-state hit
+            ASSERT_TRUE (processor->morphBlendingActive());
+            ASSERT_TRUE (processor->storeMorphCell (5));
+
+            juce::ValueTree state, params;
+            ASSERT_TRUE (processor->readMorphCell (5, state, params));
+            model::CurveModel stored;
+            processor->loadCellCurve (state, params, c2r2, c2r2, layerA, stored);
+            if (c.ownCurves)
+            {
+                ASSERT_EQ (stored.nodes.size(), 3u);
+                EXPECT_FLOAT_EQ (stored.nodes[1].y, 0.4f) << "cell 0's node list";
+                EXPECT_TRUE (stored.baseTable.empty());
+                EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r2_symWarp"), 25.0f) << "left alone";
+            }
+            else
+            {
+                EXPECT_TRUE (stored.isIdentityLine());
+                EXPECT_EQ (stored.baseTable.size(), (size_t) CurveTable::totalPointCount);
+                EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r2_symWarp"), 0.0f);
+            }
+            processor->clearMorphCell (5);
+        }
+    }
+
+    // A host restore or a preset load while the position rests on filled cell 0 or between cells
+    // 0 and 3: touching the pad without moving applies cell 0 once, or blends the tables again.
+    TEST_F (MorphStepTest, AfterALoadTouchingThePadWithoutMovingAppliesTheCellOrTheBlendAgain)
+    {
+        const auto folder = makeFreshTempFolder ("morph-load");
+        struct Case
+        {
+            bool preset;
+            float x;
+        };
+        for (const auto& c : { Case{ false, 0.0f }, Case{ false, 1.0f }, Case{ true, 0.0f }, Case{ true, 1.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.preset ? "preset" : "host") + " at " + juce::String (c.x));
+            SetUp();
+            fillBentCell (0, c2r2, 0.4f);
+            fillBentCell (3, c2r2, -0.3f);
+            processor->setMorphPosition (c.x, 0.0f);
+            step();
+            bendMiddle (c2r2, 0.1f); // the loaded state sounds like neither cell nor blend
+
+            const auto file = folder.getChildFile ("Loaded.quorvanelpreset");
+            juce::MemoryBlock saved;
+            processor->getStateInformation (saved);
+            ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+            if (c.preset)
+                ASSERT_TRUE (processor->loadPresetFile (file));
+            else
+                processor->setStateInformation (saved.getData(), (int) saved.getSize());
+            ASSERT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
+
+            processor->setMorphActive (true);
+            step();
+            processor->setMorphActive (false);
+            if (c.x == 0.0f)
+            {
+                EXPECT_EQ (processor->morph.exactCell, 0);
+                EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "cell 0's state again";
+                bendMiddle (c2r2, 0.2f);
+                step();
+                EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.2f) << "once";
+            }
+            else
+            {
+                EXPECT_TRUE (processor->morphBlendingActive());
+                EXPECT_TRUE (live (c2r2).isIdentityLine());
+                EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
+                           1.0e-6f);
+            }
+        }
+        folder.deleteRecursively();
+    }
+
+    // Hand changes made while morphing survive the recall of a cell the position lands on; the
+    // rest of the cell's state comes in; a preset load ends the protection.
+    TEST_F (MorphStepTest, HandChangesWhileMorphingSurviveAnExactCellHitUntilAPresetLoad)
+    {
+        processor->setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
+        fillBentCell (0, c2r2, 0.4f, { { "c2r1_drive", -12.0f }, { "c2r2_drive", -6.0f } });
+        processor->setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
+        fillBentCell (3, c2r2, -0.3f, { { "c2r1_drive", 12.0f }, { "c2r2_drive", 6.0f } });
+        processor->setMorphPosition (1.0f, 0.0f);
+        step();
+
+        parameter ("c2r1_drive").setValueNotifyingHost (normalised ("c2r1_drive", 3.0f)); // by hand
+        processor->setEqNodeField (c2r2, 0, gainField, 3.0f, ShaperAudioProcessor::userEqWriteMode);
+        ASSERT_TRUE (processor->morphOverridesPresent.load());
+        ASSERT_TRUE (processor->getEqNodeMorph().isMarked (c2r2, 0, gainField));
+
+        processor->setMorphPosition (0.0f, 0.0f);
+        step();
+        ASSERT_EQ (processor->morph.exactCell, 0);
+        EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "the cell was applied";
+        EXPECT_NEAR (plain ("c2r1_drive"), 3.0f, 0.01f);
+        EXPECT_FLOAT_EQ (processor->eqNodeBank (c2r2).load (0, gainField), 3.0f);
+        EXPECT_NEAR (plain ("c2r2_drive"), -6.0f, 0.01f) << "an unmarked parameter takes the cell's value";
+
+        const auto folder = makeFreshTempFolder ("morph-marks");
+        const auto file = folder.getChildFile ("Any.quorvanelpreset");
+        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+        ASSERT_TRUE (processor->loadPresetFile (file));
+        EXPECT_FALSE (processor->morphOverridesPresent.load());
+        EXPECT_FALSE (processor->getEqNodeMorph().marksSet());
+        folder.deleteRecursively();
     }
 
 } // namespace
