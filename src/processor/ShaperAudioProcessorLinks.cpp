@@ -128,7 +128,14 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
 void ShaperAudioProcessor::serviceDeferredParameterWrites()
 {
     // A change made off the message thread never marked its stage, so its partners stay unmarked.
-    deferredPropagations.take ([this] (int index) { propagateLinkedParam (index, false); });
+    // A link the drain has just dissolved passes nothing on, though the tables show it until their
+    // next refresh.
+    deferredPropagations.take (
+        [this] (int index)
+        {
+            if (linkState.linkIdOf (linkTables.groupOf (index), linkTables.stageOf (index)) != 0)
+                propagateLinkedParam (index, false);
+        });
     handOnLanes.serviceDeferredReverts();
 }
 
