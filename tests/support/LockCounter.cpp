@@ -15,8 +15,8 @@ extern "C"
 {
     int libcMutexLock (pthread_mutex_t* mutex) noexcept;
     int libcMutexTrylock (pthread_mutex_t* mutex) noexcept;
-    __asm__ (".symver libcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-    __asm__ (".symver libcMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+    __asm__(".symver libcMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+    __asm__(".symver libcMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
     __attribute__ ((weak)) int __interceptor_pthread_mutex_lock (pthread_mutex_t* mutex) noexcept;
     __attribute__ ((weak)) int __interceptor_pthread_mutex_trylock (pthread_mutex_t* mutex) noexcept;
 }
