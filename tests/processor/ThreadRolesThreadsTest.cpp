@@ -58,6 +58,11 @@ namespace
         taken.clear();
         set.take ([&] (int index) { taken.push_back (index); });
         EXPECT_TRUE (taken.empty());
+
+        // What was taken is gone: the next mark is taken alone.
+        set.mark (5);
+        set.take ([&] (int index) { taken.push_back (index); });
+        EXPECT_EQ (taken, (std::vector<int>{ 5 }));
     }
 } // namespace
 } // namespace shaper::test
