@@ -18,11 +18,13 @@ HandOnLanes::~HandOnLanes()
     detach();
 }
 
-void HandOnLanes::attach (const juce::Array<juce::AudioProcessorParameter*>& parameterList)
+void HandOnLanes::attach (const juce::Array<juce::AudioProcessorParameter*>& parameterList, const ThreadRoles* roles)
 {
     detach();
+    threadRoles = roles;
     parameters.assign (parameterList.begin(), parameterList.end());
     records = std::make_unique<Record[]> (parameters.size());
+    deferredReverts.resize ((int) parameters.size());
     for (auto* parameter : parameters)
         if (parameter != nullptr)
             parameter->addListener (this);
@@ -35,6 +37,7 @@ void HandOnLanes::detach()
             parameter->removeListener (this);
     parameters.clear();
     records.reset();
+    deferredReverts.clear();
 }
 
 int HandOnLanes::gestureCount (int parameterIndex) const noexcept
@@ -76,7 +79,32 @@ void HandOnLanes::parameterValueChanged (int parameterIndex, float newValue)
     }
     if (!holdsAgainst (parameterIndex, newValue))
         return;
+    if (threadRoles != nullptr && !threadRoles->onMessageThread())
+    {
+        deferredReverts.mark (parameterIndex);
+        return;
+    }
+    revert (parameterIndex);
+}
 
+void HandOnLanes::serviceDeferredReverts()
+{
+    if (records == nullptr)
+        return;
+    deferredReverts.take (
+        [this] (int parameterIndex)
+        {
+            if (!valid (parameterIndex))
+                return;
+            auto* parameter = parameters[(size_t) parameterIndex];
+            if (parameter != nullptr && holdsAgainst (parameterIndex, parameter->getValue()))
+                revert (parameterIndex);
+        });
+}
+
+void HandOnLanes::revert (int parameterIndex)
+{
+    auto& record = records[(size_t) parameterIndex];
     // The system may write a new held value meanwhile: follow it for a few rounds.
     auto* parameter = parameters[(size_t) parameterIndex];
     float value = record.heldValue.load (std::memory_order_relaxed);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "processor/PendingIndexSet.h"
+#include "processor/ThreadRoles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -14,15 +17,18 @@ namespace shaper
 // open on a parameter, the value the system itself wrote into it is held, and a host write that
 // differs from it is reverted. One per processor, listening to every parameter of the flat list.
 // Gestures and values arrive on any thread, so counts, held values and flags are atomics; the
-// listener allocates nothing and takes no lock of its own.
+// listener allocates nothing and takes no lock of its own. Off the message thread (a host's render
+// thread applying automation) the revert itself, a parameter write with its notifications, is
+// only marked and the processor tick makes it.
 class HandOnLanes : public juce::AudioProcessorParameter::Listener
 {
 public:
     HandOnLanes() = default;
     ~HandOnLanes() override;
 
-    /** [message thread] Sizes the records to the parameter list and listens to every parameter. */
-    void attach (const juce::Array<juce::AudioProcessorParameter*>& parameterList);
+    /** [message thread] Sizes the records to the parameter list and listens to every parameter;
+        the roles tell the message thread (null: every thread reverts at once). */
+    void attach (const juce::Array<juce::AudioProcessorParameter*>& parameterList, const ThreadRoles* roles = nullptr);
     /** [message thread] Stops listening to every parameter. */
     void detach();
 
@@ -37,6 +43,10 @@ public:
 
     int gestureCount (int parameterIndex) const noexcept;
 
+    /** [message thread] Makes the reverts that were found off the message thread, for parameters
+        the hold still applies to. */
+    void serviceDeferredReverts();
+
 private:
     struct Record
     {
@@ -50,8 +60,12 @@ private:
         return records != nullptr && parameterIndex >= 0 && parameterIndex < (int) parameters.size();
     }
 
+    void revert (int parameterIndex);
+
     std::vector<juce::AudioProcessorParameter*> parameters;
     std::unique_ptr<Record[]> records;
+    const ThreadRoles* threadRoles = nullptr;
+    PendingIndexSet deferredReverts;
 };
 
 } // namespace shaper

@@ -34,17 +34,21 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     , nodePool (pool::nodeKind(), &nodePoolOwner, pool::nodeLaneDescs())
     , segmentPool (pool::segKind(), &segPoolOwner, pool::segmentLaneDescs())
 {
+    // The wrapper, the stand-alone holder and the tests make the processor on the message thread;
+    // from here on no code of the processor asks the framework which thread it runs on.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        threadRoles.recordMessageThread();
     stageArea.assignIdentities();
-    mainDisplayArea = []
+    mainDisplayArea = [this]
     {
-        if (!juce::MessageManager::existsAndIsCurrentThread())
+        if (!threadRoles.onMessageThread())
             return juce::Rectangle<int>();
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
     configureParameters();
     bindLaneParameters();
-    handOnLanes.attach (getParameters());
+    handOnLanes.attach (getParameters(), &threadRoles);
     grainDescriptor = algo::find ("noise.grain");
     configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });

@@ -36,6 +36,8 @@
 #include "processor/MorphCellSnapshot.h"
 #include "processor/MotionCapture.h"
 #include "processor/OversamplerSet.h"
+#include "processor/PendingIndexSet.h"
+#include "processor/RelaxedValue.h"
 #include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StageFrameState.h"
@@ -43,6 +45,7 @@
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
+#include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "state/CurveSnapshot.h"
@@ -129,6 +132,12 @@ public:
 
     /** [message thread] One processor tick: republishes model data and reports a changed latency. */
     void tick (float timeStepSeconds);
+
+    /** [message thread] The parameter writes that listeners running on another thread (a host's
+        render thread applying automation) left to the message thread: link propagation and the
+        hand-on reverts. The tick runs them once it has let the edit lock go, since they notify the
+        host. */
+    void serviceDeferredParameterWrites();
 
     /** [message thread] The editor drives the tick while it is open; the processor timer otherwise. */
     void setEditorDrivesTick (bool editorDrives);
@@ -293,7 +302,7 @@ public:
     float getFadeTimeSeconds() const noexcept { return fadeTimeSeconds; }
     int getInterpolationMode() const noexcept { return interpolationMode; }
 
-    /** [audio thread] The renderer's state of the last block, for tests and meters. */
+    /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
     bool didPassThrough() const noexcept { return passedThrough; }
     float getDcFadePosition() const noexcept { return dcFadePosition; }
@@ -305,7 +314,14 @@ public:
     float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
     int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
     std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
-    const std::array<bool, numColumns * numRows>& getCellGrid() const noexcept { return cellGrid; }
+    std::array<bool, numColumns * numRows> getCellGrid() const noexcept
+    {
+        std::array<bool, numColumns * numRows> grid{};
+        const auto bits = cellGridBits.load (std::memory_order_relaxed);
+        for (size_t i = 0; i < grid.size(); ++i)
+            grid[i] = ((bits >> i) & 1u) != 0;
+        return grid;
+    }
     int getTransportRestartCount() const noexcept { return transportRestarts; }
     float getHostTempo() const noexcept { return hostTempo; }
 
@@ -924,8 +940,9 @@ public:
     void servicePendingEq();
     /** [any thread] The propagates bit of (group, stage, slot). */
     bool propagatesAt (int group, int stage, int slot) const noexcept;
-    /** [any thread] Passes a parameter's value to its partners at once. */
-    void propagateLinkedParam (int parameterIndex) noexcept;
+    /** [message thread; offline also the render thread] Passes a parameter's value to its partners
+        at once, marking them as edited by the user when asked. */
+    void propagateLinkedParam (int parameterIndex, bool markPartners = true) noexcept;
     /** [any thread] Passes an EQ node field's new plain value (side 0-23) to the partners' EQs. */
     void propagateEqLink (int side, int node, int field, float value) noexcept;
     /** [any thread] Queues an event; never blocks, may drop it. */
@@ -1776,6 +1793,8 @@ public:
 
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
     std::atomic<ThreadIdentity> audioThreadId{ noThread };
+    /** Which thread is the message thread, asked without the framework's locking check. */
+    ThreadRoles threadRoles{ audioThreadId };
 
     StageArea stageArea;
 
@@ -2032,7 +2051,7 @@ private:
     // Prepared audio configuration
     FiniteParameterReader parameterReader;
     std::atomic<double> baseSampleRate{ 44100.0 };
-    double internalRate = 48000.0;
+    RelaxedValue<double> internalRate{ 48000.0 };
     int maximumBlockSize = 0;
     std::atomic<int> reportedLatency{ 0 };
     std::atomic<int> additionalLatencyForTesting{ 0 };
@@ -2063,9 +2082,9 @@ private:
 
     // DC blocker (the blocker itself runs in the stage engine)
     std::array<DcBlockerChannel, 2> dcBlocker{};
-    float dcFadePosition = 0.0f;
-    float dcFadeStep = 0.0f;
-    bool dcWanted = false;
+    RelaxedValue<float> dcFadePosition{ 0.0f };
+    RelaxedValue<float> dcFadeStep{ 0.0f };
+    RelaxedValue<bool> dcWanted{ false };
     bool dcFading = false;
 
     // Gains, sends and band splits
@@ -2075,7 +2094,7 @@ private:
     bool bandSplittersPrimed = false;
     std::atomic<int> bandLayoutRevision{ 0 };
     std::atomic<std::uint32_t> bandFadeMask{ 0 };
-    float crossoverSmoothing = 0.0f;
+    RelaxedValue<float> crossoverSmoothing{ 0.0f };
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
     bool generalKernel = false;
@@ -2093,8 +2112,8 @@ private:
     juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
     bool previousPureWet = false;
     bool pureWet = false;
-    bool globalMixSkipped = false;
-    bool passedThrough = false;
+    RelaxedValue<bool> globalMixSkipped{ false };
+    RelaxedValue<bool> passedThrough{ false };
 
     // Delta listen
     static constexpr int deltaRingLength = 16384;
@@ -2127,7 +2146,7 @@ private:
     std::int64_t expectedPosition = -1;
     std::int64_t lastPosition = -1;
     bool recording = false;
-    int transportRestarts = 0;
+    RelaxedValue<int> transportRestarts{ 0 };
 
     // Per-block renderer state
     bool renderedSincePrepare = false;
@@ -2136,6 +2155,8 @@ private:
     std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid{};
+    /** The cell grid as the last block left it, bit (column x 3 + row), for other threads. */
+    std::atomic<std::uint16_t> cellGridBits{ 0 };
     std::atomic<std::int64_t> nonFiniteEvents{ 0 };
     std::atomic<int> renderedBlockCount{ 0 };
 
@@ -2149,13 +2170,13 @@ private:
     // Audio clock and engine steps
     std::atomic<bool> nonRealtime{ false };
     std::atomic<double> clockRate{ 0.0 };
-    double clockAccumulator = 0.0;
-    double clockTotal = 0.0;
-    double stepLength = 0.0;
-    float stepSeconds = -1.0f;
-    double stepTime = 0.0;
+    RelaxedValue<double> clockAccumulator{ 0.0 };
+    RelaxedValue<double> clockTotal{ 0.0 };
+    RelaxedValue<double> stepLength{ 0.0 };
+    RelaxedValue<float> stepSeconds{ -1.0f };
+    RelaxedValue<double> stepTime{ 0.0 };
     double lastStepBlockStart = 0.0;
-    std::uint64_t stepCount = 0;
+    RelaxedValue<std::uint64_t> stepCount{ 0 };
     float gridGlide = -1.0f;
     std::uint8_t gridGlidePending = 0;
     std::atomic<bool> offlinePrepared{ false };
@@ -2187,6 +2208,8 @@ private:
     std::uint32_t linkDrainGeneration = 0;
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
     std::atomic<std::uint8_t> propagationBusy{ 0 };
+    /** Linked parameters whose propagation waits for the message thread (parameter indices). */
+    PendingIndexSet deferredPropagations;
     std::uint8_t curveEditPropagating = 0;
     LinkParamListener linkParamListener{ *this };
 

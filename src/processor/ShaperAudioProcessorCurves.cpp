@@ -159,8 +159,8 @@ void ShaperAudioProcessor::markStageUserEdited (int stage)
     if (ChangeOrigin::isActiveOnThisThread() && ChangeOrigin::current() != ChangeOrigin::userEdit &&
         ChangeOrigin::current() != ChangeOrigin::randomiserRoll)
         return;
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && manager->isThisTheMessageThread())
+    // Host automation applied on the render thread marks nothing, as on the audio thread.
+    if (onMessageThread())
         curveEdits.stages[(size_t) stage].userEdited = true;
 }
 

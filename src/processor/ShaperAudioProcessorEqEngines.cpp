@@ -55,9 +55,7 @@ void ShaperAudioProcessor::ensureStageEqEngine (int side)
 {
     if (!isSide (side) || hasStageEqEngine (side) || !kernelState.eq[(size_t) side].anyNodeEnabled())
         return;
-    const bool mayMake =
-        juce::MessageManager::existsAndIsCurrentThread() && currentThreadIdentity() != audioThreadId.load();
-    if (mayMake)
+    if (onMessageThread())
         ensureEqEngine (side, false);
     else
         kernelState.eqEngineRequestMask.fetch_or (1u << side);
@@ -108,12 +106,13 @@ void ShaperAudioProcessor::setStagePreEqActive (int stage, bool active) noexcept
 
 void ShaperAudioProcessor::servicePendingEq()
 {
-    // 1. Rings a stage asked for from the audio thread.
-    if (currentThreadIdentity() != audioThreadId.load())
+    // 1. Rings a stage asked for off the message thread (automation on a render thread).
+    const bool messageThread = onMessageThread();
+    if (messageThread)
         ensureLookaheadRings (false);
 
     // 2. Engines the audio thread asked for; only the message thread makes them.
-    if (kernelState.eqEngineRequestMask.load() != 0 && juce::MessageManager::existsAndIsCurrentThread())
+    if (kernelState.eqEngineRequestMask.load() != 0 && messageThread)
     {
         const auto requested = kernelState.eqEngineRequestMask.exchange (0);
         for (int side = 0; side < eqSides; ++side)
@@ -122,7 +121,7 @@ void ShaperAudioProcessor::servicePendingEq()
     }
 
     // 3. Claims of stages whose EQ nodes changed off the message thread.
-    if (!juce::MessageManager::existsAndIsCurrentThread())
+    if (!messageThread)
         return;
     if (const auto claims = pendingClaimsMask.load(); claims != 0)
     {

@@ -51,10 +51,7 @@ namespace
 
 bool ShaperAudioProcessor::onMessageThread() const noexcept
 {
-    // A thread recorded as rendering counts as the audio thread even where it is the message
-    // thread (offline renders driven from it, tests).
-    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager != nullptr && manager->isThisTheMessageThread() && currentThreadIdentity() != audioThreadId.load();
+    return threadRoles.onMessageThread();
 }
 
 float ShaperAudioProcessor::gridCellWeight (int stage) const noexcept

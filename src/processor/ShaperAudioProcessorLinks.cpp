@@ -28,6 +28,7 @@ namespace
 void ShaperAudioProcessor::buildLinkTables()
 {
     linkTables.build (getParameters(), morphCache);
+    deferredPropagations.resize (linkTables.size());
     for (int index = 0; index < linkTables.size(); ++index)
         if (linkTables.isListened (index))
             linkTables.parameterAt (index)->addListener (&linkParamListener);
@@ -106,7 +107,15 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
         else if (kind == 0 || kind == 1)
         {
             if (group != eqGroup && !(stageSwapInProgress.load() && originHere))
-                propagateLinkedParam (index);
+            {
+                // Writing the partners notifies their listeners and the host under the framework's
+                // locks: a host's render thread, applying automation just before a block, leaves
+                // that to the next tick. Offline renders may wait and pass the value on at once.
+                if (onMessageThread() || nonRealtime.load (std::memory_order_relaxed))
+                    propagateLinkedParam (index);
+                else
+                    deferredPropagations.mark (index);
+            }
             if (kind == 1)
                 enqueueLinkChange (event);
         }
@@ -116,7 +125,21 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
         linkTables.markTouched (morphIndex);
 }
 
-void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
+void ShaperAudioProcessor::serviceDeferredParameterWrites()
+{
+    // A change made off the message thread never marked its stage, so its partners stay unmarked.
+    // A link the drain has just dissolved passes nothing on, though the tables show it until their
+    // next refresh.
+    deferredPropagations.take (
+        [this] (int index)
+        {
+            if (linkState.linkIdOf (linkTables.groupOf (index), linkTables.stageOf (index)) != 0)
+                propagateLinkedParam (index, false);
+        });
+    handOnLanes.serviceDeferredReverts();
+}
+
+void ShaperAudioProcessor::propagateLinkedParam (int index, bool markPartners) noexcept
 {
     const int group = linkTables.groupOf (index);
     const int stage = linkTables.stageOf (index);
@@ -161,7 +184,8 @@ void ShaperAudioProcessor::propagateLinkedParam (int index) noexcept
         busy.fetch_add (1);
         parameter->setValueNotifyingHost (normalised);
         busy.fetch_sub (1);
-        markStageUserEdited (partner);
+        if (markPartners)
+            markStageUserEdited (partner);
     }
     propagationBusy.store (0, std::memory_order_release);
 }

@@ -115,8 +115,9 @@ void ShaperAudioProcessor::clearLookaheadRings (int factor, bool stageRings) noe
 void ShaperAudioProcessor::CtcRingListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
     juce::ignoreUnused (parameterID, newValue);
-    // On the audio thread (automation) nothing is made; the next tick makes the rings.
-    if (currentThreadIdentity() == processor.audioThreadId.load())
+    // Off the message thread (a host applies automation on its render thread, in a block or just
+    // before one) nothing is made: the rings take a lock and memory, and the next tick makes them.
+    if (!processor.onMessageThread())
         return;
     processor.ensureLookaheadRings (false);
 }

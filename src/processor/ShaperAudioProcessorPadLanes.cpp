@@ -499,7 +499,7 @@ void ShaperAudioProcessor::syncPadLanes()
     // 9.
     if (laneNamesChanged.exchange (0) != 0)
     {
-        if (juce::MessageManager::existsAndIsCurrentThread())
+        if (onMessageThread())
             updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
         else
             laneNamesChanged.store (1);

@@ -440,10 +440,8 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
     const auto mask = mirrorControlToLanes (stage, layer, uid, control, v);
     auto& table = padStages[(size_t) stage].live[(size_t) layer];
     auto& state = curveEdits.stages[(size_t) stage];
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    const bool onMessageThread = manager != nullptr && manager->isThisTheMessageThread();
     const bool originScope = ChangeOrigin::isActiveOnThisThread();
-    const bool mayReroll = onMessageThread && !(originScope && ChangeOrigin::current() != 0);
+    const bool mayReroll = onMessageThread() && !(originScope && ChangeOrigin::current() != 0);
     const auto reroll = [&] { return (float) padRandom.nextInt ((int) desc->controls[2].max + 1); };
     const bool isGrain = desc == grainDescriptor && desc->controlCount > 2;
     const std::uint16_t code = controlBlendCode (*desc, control);

@@ -66,11 +66,6 @@ namespace
         return (size_t) (side * eqnode::numNodeValues + node * eqnode::numFields + field);
     }
 
-    bool callerIsMessageThread() noexcept
-    {
-        return juce::MessageManager::existsAndIsCurrentThread();
-    }
-
     // Holds the record-motion byte for one propagation and puts the old value back on any exit.
     struct RecordMotionScope
     {
@@ -382,7 +377,7 @@ void ShaperAudioProcessor::eqNodeFieldChanged (int side, int node, int field)
 
 void ShaperAudioProcessor::eqNodeGesture (int side, int node, int field, bool starting)
 {
-    if (!validSide (side) || !validNodeField (node, field) || !callerIsMessageThread())
+    if (!validSide (side) || !validNodeField (node, field) || !onMessageThread())
         return;
     auto& lane = eqGestureLanes[valueIndex (side, node, field)];
     // A gesture still open on this field is closed first, so the host never keeps a dangling one.
@@ -408,7 +403,7 @@ void ShaperAudioProcessor::eqNodeMotion (int side, int node, int field, float ol
 {
     if (!validSide (side) || field < gainField || field > qField || node < 0 || node >= eqnode::numNodes)
         return;
-    if (eqBanks[(size_t) side].gestureDepthOf (node) < 1 || !callerIsMessageThread() || !audioIsRunning())
+    if (eqBanks[(size_t) side].gestureDepthOf (node) < 1 || !onMessageThread() || !audioIsRunning())
         return;
     recordEqNodeMotion (side, node, field, oldValue, newValue);
 }
@@ -419,7 +414,7 @@ void ShaperAudioProcessor::eqNodeChanged (int side, int node, int field, int ori
         return;
     const int stage = side % numStages;
 
-    if (!callerIsMessageThread())
+    if (!onMessageThread())
     {
         eqDirty.store (1);
         pendingClaimsMask.fetch_or (1u << stage);

@@ -160,6 +160,11 @@ void ShaperAudioProcessor::updateCellGridAndBands() noexcept
                 cellGrid[(size_t) (column * numRows + row)] = true;
     }
 
+    std::uint16_t bits = 0;
+    for (size_t i = 0; i < cellGrid.size(); ++i)
+        bits = (std::uint16_t) (bits | (cellGrid[i] ? 1u << i : 0u));
+    cellGridBits.store (bits, std::memory_order_relaxed);
+
     bandSplittersPrimed = true;
     if (bandFadeMask.load (std::memory_order_relaxed) != fadeMask)
         bandFadeMask.store (fadeMask, std::memory_order_relaxed);

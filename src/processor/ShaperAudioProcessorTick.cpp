@@ -86,10 +86,18 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 11. Latency reaches the host only from here and from prepare.
     reportLatencyIfChanged();
+
+    // 12. Writes that notify the host run with the edit lock let go.
+    lock.reset();
+    serviceDeferredParameterWrites();
 }
 
 void ShaperAudioProcessor::timerCallback()
 {
+    // Timers run on the message thread, which a host may move (JUCE's Linux plug-in message thread
+    // hands over to the host's run loop): follow it here.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        threadRoles.recordMessageThread();
     tick (tickSeconds);
 }
 
@@ -108,8 +116,11 @@ void ShaperAudioProcessor::setEditorDrivesTick (bool editorDrives)
 
 void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
 {
-    if (editorDrivesTick)
-        tick ((float) (elapsedMilliseconds / 1000.0));
+    if (!editorDrivesTick)
+        return;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        threadRoles.recordMessageThread();
+    tick ((float) (elapsedMilliseconds / 1000.0));
 }
 
 } // namespace shaper

@@ -9,8 +9,9 @@ namespace shaper::test
 
 using LinkEndToEnd = LinkFixture;
 
-// The host's rendering thread automates a linked parameter: the partner follows in that call,
-// once, without allocating; two automations that fight dissolve the link at the next tick.
+// The host's rendering thread automates a linked parameter: the partner follows at the next tick,
+// once, and the rendering thread allocates nothing; two automations that fight dissolve the link at
+// the next tick, and neither is passed on.
 TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
 {
     processor->linkStages (gainGroup, c2r1, c1r1, true);
@@ -32,11 +33,14 @@ TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
         render.join();
     };
 
+    const float partnerAtFirst = partner.getValue();
     onRenderThread ([&] { hostWrite (source, 0.62f); });
-    EXPECT_NEAR (partner.getValue(), 0.62f, 1.0e-4f);
-    EXPECT_EQ (partnerCount.changes, 1);
+    EXPECT_FLOAT_EQ (partner.getValue(), partnerAtFirst);
+    EXPECT_EQ (partnerCount.changes, 0);
 
     processor->tick (ShaperAudioProcessor::tickSeconds);
+    EXPECT_NEAR (partner.getValue(), 0.62f, 1.0e-4f);
+    EXPECT_EQ (partnerCount.changes, 1);
     clockMs += 5000;
     onRenderThread (
         [&]
@@ -48,6 +52,8 @@ TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
     processor->tick (ShaperAudioProcessor::tickSeconds);
     EXPECT_EQ (processor->linkState.linkIdOf (gainGroup, c2r1), 0);
     EXPECT_EQ (processor->linkState.linkIdOf (gainGroup, c1r1), 0);
+    EXPECT_FLOAT_EQ (source.getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (partner.getValue(), 0.5f);
 
     processor->tick (ShaperAudioProcessor::tickSeconds);
     const float partnerBefore = partner.getValue();

@@ -26,9 +26,11 @@ namespace
 // Plain zero-initialised thread_locals in initial-exec TLS: reading them never allocates or locks.
 __attribute__ ((tls_model ("initial-exec"))) thread_local int counterDepth = 0;
 __attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t countedLocks = 0;
+__attribute__ ((tls_model ("initial-exec"))) thread_local std::size_t allLocks = 0;
 
 void noteLock() noexcept
 {
+    ++allLocks;
     if (counterDepth > 0)
         ++countedLocks;
 }
@@ -74,6 +76,11 @@ ScopedLockCounter::~ScopedLockCounter()
 std::size_t ScopedLockCounter::count() const noexcept
 {
     return countedLocks - startCount;
+}
+
+std::size_t locksTakenOnThisThread() noexcept
+{
+    return allLocks;
 }
 
 } // namespace shaper::test

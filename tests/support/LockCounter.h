@@ -26,4 +26,9 @@ private:
     std::size_t startCount;
 };
 
+/** The locks and lock attempts made on the calling thread so far, counted or not. The difference
+    over a call is what that call locked, for tests that must tell their own locks from the
+    framework's instead of demanding none. */
+std::size_t locksTakenOnThisThread() noexcept;
+
 } // namespace shaper::test

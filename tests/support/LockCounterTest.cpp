@@ -70,6 +70,10 @@ namespace
             }
             EXPECT_EQ (counted, c.locks) << c.name;
             EXPECT_EQ (failures.size(), c.locks > 0 ? 1 : 0) << c.name;
+            // Unarmed, the running total sees the same locks and fails nothing.
+            const std::size_t unarmedBefore = locksTakenOnThisThread();
+            c.work();
+            EXPECT_EQ (locksTakenOnThisThread() - unarmedBefore, c.locks) << c.name;
         }
     }
 
