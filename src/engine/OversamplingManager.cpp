@@ -289,6 +289,13 @@ void OversamplingManager::applyClampLimit (float* const* channels, int numChanne
     }
 }
 
+void OversamplingManager::boundAtFullScale (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int channel = 0; channel < numChannels; ++channel)
+        for (int i = 0; i < numSamples; ++i)
+            channels[channel][i] = hardClip (channels[channel][i]);
+}
+
 void OversamplingManager::clipHostRate (float* const* channels, int numChannels, int numSamples, int clampMode) noexcept
 {
     if (clampMode == adaa)

@@ -88,6 +88,9 @@ public:
         release limiter or the look-ahead limiter (16 or 32 samples late). */
     void applyClampLimit (float* const* channels, int numChannels, int numSamples, int clampLimit) noexcept;
 
+    /** [audio thread] Bounds every sample at +-1 full scale; samples within it stay bit for bit. */
+    static void boundAtFullScale (float* const* channels, int numChannels, int numSamples) noexcept;
+
     /** [audio thread] Limiter gains to 1, look-ahead rings to rest. */
     void resetLimiter() noexcept;
 

@@ -94,7 +94,11 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
-    double getTailLengthSeconds() const override { return 0.0; }
+    /** [any thread] The longest the output can go on after the input stops, in seconds, from the
+        current parameter values: latency and lookahead, the longest release of a stage's dynamics,
+        enabled stage EQ bands and the DC blocker until each has fallen by 90 dB, the oversamplers'
+        filter ring and the output-side fades. Reads atomics only. */
+    double getTailLengthSeconds() const override;
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -122,8 +126,9 @@ public:
     bool alignDryToLatency (juce::AudioBuffer<float>& buffer, int numSamples);
 
     /** [any thread] Latency in samples of the chain with these settings: oversampler, output
-        manager and stage-grid lookahead, summed and taken up to the next whole sample. factorIndex
-        is -1 for no oversampling or 0..5 for 2x..64x; bandCounts may be null. */
+        manager and stage-grid lookahead, summed and taken up to the next whole sample, plus the
+        clip stages' whole-sample delay under the current clip settings. factorIndex is -1 for no
+        oversampling or 0..5 for 2x..64x; bandCounts may be null. */
     int computeLatency (int factorIndex, bool highQuality, bool ceilingOn, int clampMode, int clampLimit,
                         const int* bandCounts) const noexcept;
 
@@ -197,6 +202,12 @@ public:
     /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
         stage seen for the first time also takes its gains from its parameters. */
     void prepareStageSmoothers (double sampleRate) noexcept;
+
+    /** [any thread] The whole host samples by which the anti-aliased clip stages delay the signal
+        at this oversampling factor index (-1 for none): each active stage lags half a sample at
+        the rate it runs at, and the sum is rounded to the nearest host sample, a half rounding
+        down, so only two stages at the host rate count (one sample). */
+    int clipStageDelaySamples (int factorIndex) const noexcept;
 
     /** [any thread] Grid lookahead latency in samples for these band counts (may be null). The
         lookahead rings arrive later; until then no column delays its signal. */

@@ -215,9 +215,29 @@ int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, boo
     const float managerLatency = oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex);
     const float gridLookahead = (float) gridLookaheadSamples (bandCounts);
 
-    // Only the sum is taken up to the next whole sample; the parts keep their fractions.
+    // Only the sum is taken up to the next whole sample; the parts keep their fractions. The clip
+    // stages' delay is already whole.
     const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
-    return latency + std::max (0, additionalLatencyForTesting.load());
+    return latency + clipStageDelaySamples (factorIndex) + std::max (0, additionalLatencyForTesting.load());
+}
+
+int ShaperAudioProcessor::clipStageDelaySamples (int factorIndex) const noexcept
+{
+    const auto& p = cachedParameters;
+    if (!parameterReader.readSwitch (p.clipAdaa, false))
+        return 0;
+
+    // The anti-aliased clip is the mean over the segment from the previous sample, half a sample
+    // late at the stage's rate; a stage delays only while it runs (the output stage also while its
+    // detail switch holds it on).
+    const bool inputRuns = parameterReader.readSwitch (p.inputClip.on, true);
+    const bool outputRuns =
+        parameterReader.readSwitch (p.outputClip.on, true) || parameterReader.readSwitch (p.outputClip.detailOn, false);
+    const int halfSamples = (inputRuns ? 1 : 0) + (outputRuns ? 1 : 0);
+
+    // halfSamples / (2 x factor) host samples, to the nearest whole one with a half rounding down.
+    const int factor = OversamplerSet::factorOf (factorIndex);
+    return (halfSamples + factor - 1) / (2 * factor);
 }
 
 void ShaperAudioProcessor::reportLatencyIfChanged()

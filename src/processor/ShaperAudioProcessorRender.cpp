@@ -113,12 +113,13 @@ void ShaperAudioProcessor::renderChunk (juce::AudioBuffer<float>& buffer, int nu
         simpleGrid, bandFadeMask.load (std::memory_order_relaxed) != 0, tapFeed.probeStage,
         tapFeed.probeStage >= 0 ? stageRowDigit (tapFeed.probeStage) - 1 : -1, frameState.splitColumn);
 
-    // Latency of this block: output manager, active oversampler and grid lookahead; the host hears
-    // of a change from the next tick.
+    // Latency of this block: output manager, active oversampler, grid lookahead and the clip
+    // stages' whole-sample delay; the host hears of a change from the next tick.
     internalRate = baseSampleRate.load() * factor;
     const float chainLatency = oversamplers.latencyOf (oversamplers.currentIndex, oversamplers.currentHighQuality);
     processingLatency = oversamplingManager.latencySamples (ceilingOn(), clampMode(), clampLimit()) + chainLatency +
-                        (float) gridLookaheadSamples (stageArea.columnBandCounts.data());
+                        (float) gridLookaheadSamples (stageArea.columnBandCounts.data()) +
+                        (float) clipStageDelaySamples (oversamplers.currentIndex);
     reportedLatency.store (computeLatency (oversamplers.currentIndex, oversamplers.currentHighQuality, ceilingOn(),
                                            clampMode(), clampLimit(), stageArea.columnBandCounts.data()));
 
@@ -177,6 +178,12 @@ void ShaperAudioProcessor::processWet (juce::AudioBuffer<float>& buffer, int num
         renderOversampled (block);
 
     oversamplingManager.process (buffer, numChannels, numSamples, ceilingOn(), clampMode(), clampLimit());
+    // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it, so
+    // the band-limited return can overshoot full scale: the ceiling still never lets that through.
+    if (parameterReader.readChoice (cachedParameters.ceilLevel, choice::ceilingOff, choice::ceilingHard) ==
+        choice::ceilingSoft)
+        OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
+                                               std::min (numChannels, buffer.getNumChannels()), numSamples);
 
     if (!globalMixSkipped)
         globalMixer.mixWetSamples (block);

@@ -10,29 +10,6 @@ namespace
 {
     constexpr int preChannels = 2;
 
-    enum Field : int
-    {
-        gain,
-        freq,
-        q,
-        type,
-        slope,
-        structure,
-        aux1,
-        aux2,
-        aux3,
-        drive,
-        enabled,
-        aux4,
-        blendType,
-        blend,
-        aux5,
-        ringPhi,
-        link,
-        follow,
-        weight
-    };
-
     float wrapDegrees (float angle) noexcept
     {
         if (!std::isfinite (angle))

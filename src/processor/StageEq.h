@@ -23,6 +23,30 @@ public:
     static constexpr int bands = eqnode::numNodes;
     static constexpr int fields = eqnode::numFields;
 
+    // The fields of a node, in the bank's order.
+    enum Field : int
+    {
+        gain,
+        freq,
+        q,
+        type,
+        slope,
+        structure,
+        aux1,
+        aux2,
+        aux3,
+        drive,
+        enabled,
+        aux4,
+        blendType,
+        blend,
+        aux5,
+        ringPhi,
+        link,
+        follow,
+        weight
+    };
+
     // The value a gain, frequency or Q field takes for this sub-block; null means the raw value.
     using MotionValue = float (*) (const void* owner, int stage, int side, int node, int field, float value) noexcept;
 

@@ -1,3 +1,4 @@
+#include "HostRendering.h"
 #include "state/SettingsReader.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -16,6 +19,8 @@
 // checks what a host relies on: identity, buses, parameters, latency, audio and state.
 namespace
 {
+using hostrendering::parameterNamed;
+
 // The wrapper adds the host bypass parameter to the processor's 1852 own parameters.
 constexpr int processorParameterCount = 1852;
 constexpr int expectedHostParameterCount = processorParameterCount + 1;
@@ -145,14 +150,6 @@ TEST_F (Vst3HostTest, ANewInstanceReadsTheTestsSettingsFile)
     constexpr int qualityIndex = 74;
     EXPECT_EQ (second->getParameters()[qualityIndex]->getCurrentValueAsText(), "Economy");
     EXPECT_EQ (instance->getParameters()[qualityIndex]->getCurrentValueAsText(), "Great");
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
-{
-    for (auto* parameter : plugin.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-    return nullptr;
 }
 
 TEST_F (Vst3HostTest, ProcessesAudioAndReportsLatency)
@@ -577,5 +574,248 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
     EXPECT_FLOAT_EQ (toRow3->getValue(), 1.0f);
     EXPECT_GT (render (-1.0f, 440.0, 24), 0.7);
     instance->releaseResources();
+}
+} // namespace
+
+// The sound a host hears: the clip stages' delay against the reported latency, the safety ceiling
+// under "Soft", and the tail the plug-in reports. Every case renders at 48 kHz in blocks of 512,
+// stereo, with its settings made by host name and 40 blocks to settle.
+namespace
+{
+using namespace hostrendering;
+
+constexpr double soundRate = 48000.0;
+constexpr int soundBlock = 512;
+constexpr int settleBlocks = 40;
+
+struct Setting
+{
+    const char* name;
+    const char* text;
+};
+
+class Vst3SoundTest : public Vst3HostTest
+{
+protected:
+    // A fresh instance whose first tick has applied its preset, then these settings in order with
+    // a tick after them (a preset or ceiling rule the tick applies sees them), prepared to play.
+    std::unique_ptr<juce::AudioPluginInstance> instanceWith (std::initializer_list<Setting> settings)
+    {
+        juce::String error;
+        auto plugin = formats.createPluginInstance (description, soundRate, soundBlock, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        if (plugin == nullptr)
+            return plugin;
+        letTheTickRun();
+        for (const auto& setting : settings)
+        {
+            EXPECT_TRUE (setByText (*plugin, setting.name, setting.text))
+                << setting.name << " -> " << setting.text << " shows " << textOf (*plugin, setting.name);
+            letTheTickRun (50);
+        }
+        letTheTickRun();
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (soundRate, soundBlock);
+        return plugin;
+    }
+
+    // Renders the signal for the settling blocks, lets the tick report the latency and renders
+    // `blocks` more, whose output is returned (sample 0 is signal index settleBlocks x block).
+    static std::vector<std::vector<float>> settledOutput (juce::AudioPluginInstance& plugin, const Signal& signal,
+                                                          int blocks)
+    {
+        render (plugin, signal, settleBlocks, soundBlock);
+        letTheTickRun();
+        return render (plugin, signal, blocks, soundBlock, settleBlocks * soundBlock);
+    }
+
+    static Signal from (const Signal& signal, int firstIndex)
+    {
+        return [=] (int channel, int index) { return signal (channel, firstIndex + index); };
+    }
+};
+
+// With the clip stages anti-aliased at the host rate ("Cheap", or "Custom" at 1x with ADAA) both
+// stages lag half a sample each: the host is told the one sample the output lags by.
+TEST_F (Vst3SoundTest, TheReportedLatencyIsTheLagOfTheOutput)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<Setting> settings;
+        int latency; // -1: whatever the oversampler adds, but what the output shows
+    };
+    const Case cases[]{
+        { "Cheap", { { "Quality", "Cheap" } }, 1 },
+        { "Custom 1x ADAA", { { "Quality", "Custom" }, { "Oversampling", "Off" }, { "ADAA", "On" } }, 1 },
+        { "Custom 1x without ADAA", { { "Quality", "Custom" }, { "Oversampling", "Off" }, { "ADAA", "Off" } }, 0 },
+        { "Great (8x)", { { "Quality", "Great" } }, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = instanceWith (c.settings);
+        ASSERT_NE (plugin, nullptr);
+        // Tones under 2 kHz: the oversamplers' filters delay every one of them by their latency,
+        // where their group delay would make a white noise's correlation peak a sample later.
+        const Signal signal = [] (int channel, int index)
+        {
+            float sum = 0.0f;
+            for (const double frequency : { 137.0, 311.0, 523.0, 787.0, 1009.0, 1291.0, 1597.0, 1871.0 })
+                sum += 0.03f *
+                       (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) index / soundRate +
+                                         frequency * (double) (channel + 1));
+            return sum;
+        };
+        const auto output = settledOutput (*plugin, signal, 8);
+        const int reported = plugin->getLatencySamples();
+        const int lag = lagByCrossCorrelation (from (signal, settleBlocks * soundBlock), 0, output[0], 64, 64);
+        std::printf ("[ figure ] %s: reported latency %d, measured lag %d\n", c.name, reported, lag);
+        if (c.latency >= 0)
+        {
+            EXPECT_EQ (reported, c.latency);
+        }
+        EXPECT_EQ (lag, reported);
+    }
+}
+
+// Delta listen on an identity chain subtracts the dry signal at the latency the chain has: at the
+// host rate nothing is left; from 2x up the clip stages' rest (half an internal sample per stage,
+// under a host sample) is not counted and shows as a small residue.
+TEST_F (Vst3SoundTest, DeltaListenOfAnIdentityChainIsSilentAtTheHostRate)
+{
+    struct Case
+    {
+        const char* factor;
+        bool silent;
+    };
+    const Case cases[]{ { "Off", true },  { "2x", false },  { "4x", false }, { "8x", false },
+                        { "16x", false }, { "32x", false }, { "64x", false } };
+    // "Silent": below -60 dBFS for a -12 dBFS 440 Hz sine; what is left at 1x is the anti-aliased
+    // clip's own averaging (a gentle high-frequency roll-off), not a delay.
+    constexpr double silentRms = 1.0e-3;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.factor);
+        auto plugin = instanceWith (
+            { { "Quality", "Custom" }, { "Oversampling", c.factor }, { "ADAA", "On" }, { "Delta Listen", "On" } });
+        ASSERT_NE (plugin, nullptr);
+        render (*plugin, silence(), 4, soundBlock); // the larger oversamplers are built by the tick
+        letTheTickRun();
+        const auto output = settledOutput (*plugin, sine (440.0, soundRate, 0.25f), 16);
+        const double rms = rmsOf (output[0], 0, output[0].size());
+        std::printf ("[ figure ] delta at %s with ADAA: rms %.6f, latency %d\n", c.factor, rms,
+                     plugin->getLatencySamples());
+        if (c.silent)
+        {
+            EXPECT_LT (rms, silentRms);
+        }
+    }
+}
+
+// "Soft" keeps the oversampled clip's rounded edges and no limit stage after it, and still bounds
+// the output at full scale; "Hard" is unchanged (its figures are printed to compare across builds).
+TEST_F (Vst3SoundTest, TheSoftCeilingBoundsNoiseAtTwelveDecibelsOverFullScale)
+{
+    struct Case
+    {
+        const char* name;
+        const char* factor;
+        const char* highQuality;
+    };
+    const Case cases[]{ { "1x", "Off", "Off" }, { "8x", "8x", "Off" }, { "8x HQ", "8x", "On" } };
+    const float overFullScale = std::pow (10.0f, 12.0f / 20.0f);
+
+    for (const auto& c : cases)
+        for (const char* ceiling : { "Soft", "Hard" })
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + ceiling);
+            auto plugin = instanceWith ({ { "Quality", "Custom" },
+                                          { "Oversampling", c.factor },
+                                          { "OS HQ", c.highQuality },
+                                          { "ADAA", "On" },
+                                          { "CEIL (safety)", ceiling } });
+            ASSERT_NE (plugin, nullptr);
+            // The ceiling rule of "Custom": "Soft" leaves the limit stage out, "Hard" looks ahead.
+            EXPECT_EQ (textOf (*plugin, "CLAMP MODE"), "OS4+AA");
+            EXPECT_EQ (textOf (*plugin, "CLAMP LIM"), juce::String (ceiling) == "Soft" ? "Bypass" : "Lim+LA16");
+
+            const auto output = settledOutput (*plugin, noise (overFullScale, 12), 24);
+            const float peak =
+                std::max (peakOf (output[0], 0, output[0].size()), peakOf (output[1], 0, output[1].size()));
+            std::uint64_t hash = 14695981039346656037ull;
+            for (const auto& channel : output)
+                for (const float sample : channel)
+                {
+                    std::uint32_t bits = 0;
+                    std::memcpy (&bits, &sample, sizeof (bits));
+                    hash = (hash ^ bits) * 1099511628211ull;
+                }
+            std::printf ("[ figure ] %s %s: peak %.6f, output hash %016llx\n", ceiling, c.name, peak,
+                         (unsigned long long) hash);
+            if (juce::String (ceiling) == "Soft")
+            {
+                EXPECT_LE (peak, 1.0f);
+            }
+        }
+}
+
+// The tail the host is told covers what the output does once the input stops: after noise, the
+// output has fallen below -90 dBFS by the end of the reported tail.
+TEST_F (Vst3SoundTest, TheOutputDecaysWithinTheReportedTail)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<Setting> settings;
+    };
+    const Case cases[]{
+        { "default patch", {} },
+        { "default patch, no idle suspend", { { "Idle Suspend", "Off" } } },
+        { "8x HQ Deeper, no idle suspend",
+          { { "Quality", "Custom" }, { "OS HQ", "On" }, { "HQ FILTER", "Deeper" }, { "Idle Suspend", "Off" } } },
+        { "Cheap, no idle suspend", { { "Quality", "Cheap" }, { "Idle Suspend", "Off" } } },
+        { "Hard ceiling with look-ahead, no idle suspend", { { "CEIL (safety)", "Hard" }, { "Idle Suspend", "Off" } } },
+        { "DC blocker behind an asymmetric stage, no idle suspend",
+          { { "C2R2 Attack", "10" }, { "C2R2 A-Sym", "50" }, { "Idle Suspend", "Off" } } },
+        { "C2R2 release 1000 ms", { { "C2R2 Release", "1000" }, { "Idle Suspend", "Off" } } },
+    };
+    constexpr float belowNinetyDecibels = 3.1623e-5f;
+
+    double defaultTail = 0.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = instanceWith (c.settings);
+        ASSERT_NE (plugin, nullptr);
+        render (*plugin, silence(), 4, soundBlock);
+        letTheTickRun();
+        const double tail = plugin->getTailLengthSeconds();
+        ASSERT_GT (tail, 0.0);
+        if (defaultTail == 0.0)
+            defaultTail = tail;
+
+        settledOutput (*plugin, noise (0.5f, 3), 8);
+        const int tailBlocks = (int) std::ceil (tail * soundRate / soundBlock);
+        const auto output = render (*plugin, silence(), tailBlocks, soundBlock);
+        const size_t end = output[0].size();
+        const float last =
+            std::max (peakOf (output[0], end - soundBlock, end), peakOf (output[1], end - soundBlock, end));
+        const float first = std::max (peakOf (output[0], 0, soundBlock), peakOf (output[1], 0, soundBlock));
+        size_t settled = end;
+        while (settled > 0 &&
+               std::max (std::abs (output[0][settled - 1]), std::abs (output[1][settled - 1])) < belowNinetyDecibels)
+            --settled;
+        std::printf ("[ figure ] %s: tail %.4f s; after the input stops the output peaks at %.3g and stays below "
+                     "-90 dBFS from %.4f s on\n",
+                     c.name, tail, first, (double) settled / soundRate);
+        EXPECT_LT (last, belowNinetyDecibels);
+        if (juce::String (c.name).startsWith ("C2R2"))
+        {
+            EXPECT_GT (tail, std::max (defaultTail, 10.0)) << "a 1 s release, counted until it has fallen by 90 dB";
+        }
+    }
 }
 } // namespace

@@ -27,7 +27,7 @@ namespace
         EXPECT_EQ (processor->getNumPrograms(), 1);
         EXPECT_EQ (processor->getCurrentProgram(), 0);
         EXPECT_TRUE (processor->getProgramName (0).isEmpty());
-        EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+        EXPECT_GT (processor->getTailLengthSeconds(), 0.0); // the DC blocker and the fades at least
         EXPECT_FALSE (processor->acceptsMidi());
         EXPECT_FALSE (processor->producesMidi());
         EXPECT_EQ (processor->getBus (true, 0)->getName(), "Input");

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// What the host tests need to drive a loaded plug-in as a host does: parameters found and set by
+// their host names and texts, the message loop given time for the plug-in's tick, audio rendered
+// block by block, and the measures taken on what came out.
+namespace hostrendering
+{
+
+inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+/** Sets the parameter of that host name to the value its text names; whether it now shows that
+    text (or a longer one that begins with it). */
+inline bool setByText (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& text)
+{
+    auto* parameter = parameterNamed (plugin, name);
+    if (parameter == nullptr)
+        return false;
+    parameter->setValueNotifyingHost (parameter->getValueForText (text));
+    // A number may come back with its decimals ("1000" shows "1000.00").
+    return parameter->getCurrentValueAsText().startsWith (text);
+}
+
+/** The text the parameter of that host name shows, empty when there is none. */
+inline juce::String textOf (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    auto* parameter = parameterNamed (plugin, name);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+/** Lets the plug-in's timer run its tick (presets, oversampler builds, latency reports). */
+inline void letTheTickRun (int milliseconds = 200)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** One sample of a test signal: channel, sample index from the start of the render. */
+using Signal = std::function<float (int channel, int index)>;
+
+inline Signal silence()
+{
+    return [] (int, int) { return 0.0f; };
+}
+
+inline Signal sine (double frequency, double rate, float amplitude)
+{
+    return [=] (int, int index)
+    { return amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) index / rate); };
+}
+
+/** Uniform noise within +-amplitude: a hash of (seed, channel, index), so any sample can be asked
+    for again in any order and every run gives the same stream. */
+inline Signal noise (float amplitude, std::uint64_t seed)
+{
+    return [=] (int channel, int index)
+    {
+        std::uint64_t z =
+            seed * 0x9E3779B97F4A7C15ull + (std::uint64_t) index * 2u + (std::uint64_t) std::min (channel, 1);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        const double unit = (double) (z >> 11) * (1.0 / 9007199254740992.0);
+        return amplitude * (float) (2.0 * unit - 1.0);
+    };
+}
+
+/** Renders blocks of the signal through the plug-in on the calling thread and returns the output of
+    both main channels, one vector per channel; the input is what the signal gave. The sample index
+    of the signal counts on from `firstIndex`. */
+inline std::vector<std::vector<float>> render (juce::AudioPluginInstance& plugin, const Signal& signal, int blocks,
+                                               int blockSize, int firstIndex = 0)
+{
+    const int channels = std::max ({ plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels(), 2 });
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<std::vector<float>> output (2);
+    for (int block = 0; block < blocks; ++block)
+    {
+        buffer.clear();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, signal (channel, firstIndex + block * blockSize + i));
+        plugin.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            output[(size_t) channel].insert (output[(size_t) channel].end(), buffer.getReadPointer (channel),
+                                             buffer.getReadPointer (channel) + blockSize);
+    }
+    return output;
+}
+
+inline double rmsOf (const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) samples[i] * (double) samples[i];
+    return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+}
+
+inline float peakOf (const std::vector<float>& samples, size_t from, size_t to)
+{
+    float peak = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        peak = std::max (peak, std::abs (samples[i]));
+    return peak;
+}
+
+/** The lag (0..maxLag) at which the output best matches the input by cross-correlation, over the
+    output samples from `from` on. */
+inline int lagByCrossCorrelation (const Signal& input, int channel, const std::vector<float>& output, size_t from,
+                                  int maxLag)
+{
+    int bestLag = -1;
+    double bestScore = -1.0e300;
+    for (int lag = 0; lag <= maxLag; ++lag)
+    {
+        double score = 0.0;
+        for (size_t i = std::max (from, (size_t) lag); i < output.size(); ++i)
+            score += (double) output[i] * (double) input (channel, (int) i - lag);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+} // namespace hostrendering
