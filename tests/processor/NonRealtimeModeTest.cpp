@@ -179,7 +179,10 @@ namespace
     class NoticeRecorder : public juce::AudioProcessorListener
     {
     public:
-        explicit NoticeRecorder (ShaperAudioProcessor& p) : processor (p) {}
+        explicit NoticeRecorder (ShaperAudioProcessor& p)
+            : processor (p)
+        {
+        }
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {

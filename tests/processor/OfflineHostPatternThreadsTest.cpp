@@ -61,12 +61,25 @@ namespace
                 }
             });
 
+        // Between ticks the message thread asks for ghost captures, which the rendering thread's
+        // model work makes: the stage's frame signature keeps changing, so both sides publish banks.
+        int captures = 0;
         while (blocksDone.load() < blocks)
         {
+            {
+                const ShaperAudioProcessor::EditLock lock (*processor);
+                if (processor->hasGhost (stage))
+                {
+                    ++captures;
+                    processor->dropGhost (stage);
+                }
+                processor->stageEditState (stage).ghostCaptureRequest = true;
+            }
             processor->tick (ShaperAudioProcessor::tickSeconds);
             ticks.fetch_add (1);
         }
         renderer.join();
+        EXPECT_GT (captures, 0);
 
         EXPECT_TRUE (processor->isNonRealtime());
         EXPECT_GE (ticks.load(), blocks / 4 - 1);
