@@ -17,6 +17,7 @@ ShaperAudioProcessor::EditLock::EditLock (ShaperAudioProcessor& processor)
     if (processor.editNesting++ != 0)
         return;
 
+    processor.editOwner.store (currentThreadIdentity());
     processor.editing.exchange (1);
 
     while (processor.inRender.load() != 0)
@@ -32,7 +33,10 @@ ShaperAudioProcessor::EditLock::~EditLock()
         locked->postEditRefresh();
 
     if (--locked->editNesting == 0)
+    {
+        locked->editOwner.store (noThread);
         locked->editing.exchange (0);
+    }
 
     locked->editMutex.unlock();
 }
@@ -58,6 +62,15 @@ void ShaperAudioProcessor::enterRender() noexcept
 void ShaperAudioProcessor::leaveRender() noexcept
 {
     inRender.exchange (0);
+}
+
+void ShaperAudioProcessor::checkPublicationGuarded() noexcept
+{
+    const auto self = currentThreadIdentity();
+    if (editOwner.load() == self || (inRender.load() != 0 && audioThreadId.load() == self))
+        return;
+    unguardedPublications.fetch_add (1);
+    jassertfalse; // a second producer could be filling the same exchange's back slot right now
 }
 
 void ShaperAudioProcessor::postEditRefresh()

@@ -509,8 +509,30 @@ public:
         once and restarts the clock at 0. */
     void resetAudioClock() noexcept;
 
-    /** [any thread] The host's non-realtime flag; on builds the morph cells' offline curve sets. */
+    /** [any thread] The host's non-realtime flag. The VST3 wrapper calls this on the rendering
+        thread before every block: an unchanged mode only stores the flag. A changed mode asks for
+        the mode's model work (the morph cells' offline curve sets on, freeing them off), done here
+        on the message thread and by the next tick when the call came from any other thread. */
     void setNonRealtime (bool isNonRealtime) noexcept override;
+
+    /** [message thread] Does the model work a mode change asked for, under the edit lock: on
+        builds the morph cells' offline curve sets and publishes the cells, off frees the parked
+        sets. Returns false when the work failed; the request then stays for the next tick. */
+    bool serviceModeChange() noexcept;
+
+    /** [any thread] A mode change whose model work has not been done yet. */
+    bool isModeChangePending() const noexcept { return modeChangePending.load(); }
+
+    /** [any thread] How often the mode change's model work failed (and was left for a retry). */
+    int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
+
+    /** [message thread] Whether the offline preparation ran, and whether a cell has a parked
+        offline curve set; for tests. */
+    bool isOfflinePrepared() const noexcept { return offlinePrepared.load(); }
+    bool hasSpareCellSet (int cell) const noexcept
+    {
+        return cell >= 0 && cell < morphCellCount && spareCellModels[(size_t) cell] != nullptr;
+    }
 
     /** [audio thread] Bakes the stage's pending layers into timed frames due at the step time. */
     void rebakeStage (int stage) noexcept;
@@ -562,6 +584,20 @@ public:
     /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
     void enterRender() noexcept;
     void leaveRender() noexcept;
+
+    /** [any thread] Whether the calling thread holds the edit lock (the mutex, not the rendering
+        thread's empty guard). */
+    bool holdsEditLock() const noexcept { return editOwner.load() == currentThreadIdentity(); }
+
+    /** [message thread] Tells the host the parameter names changed; while the calling thread holds
+        the edit lock the notice waits for the tick, which gives it after releasing the lock. */
+    void reportParameterInfoChanged();
+
+    /** [any thread] Model publications (frame banks, morph cell snapshots) made by a thread that
+        held neither the edit lock nor the rendering side of the handshake. Each exchange has one
+        producer at a time only because every producer is inside one of the two; an unguarded
+        publication could run beside another producer. */
+    int getUnguardedPublicationCount() const noexcept { return unguardedPublications.load(); }
 
     //==============================================================================
     // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
@@ -2058,6 +2094,11 @@ private:
     std::atomic<std::uint8_t> inRender{ 0 };
     std::recursive_mutex editMutex;
     int editNesting = 0;
+    std::atomic<ThreadIdentity> editOwner{ noThread }; // the outermost holder's identity
+    std::atomic<int> unguardedPublications{ 0 };
+    std::atomic<bool> parameterInfoPending{ false };
+    /** Counts (and asserts on) a model publication made outside the edit lock and the handshake. */
+    void checkPublicationGuarded() noexcept;
 
     // Prepared audio configuration
     FiniteParameterReader parameterReader;
@@ -2191,6 +2232,8 @@ private:
     float gridGlide = -1.0f;
     std::uint8_t gridGlidePending = 0;
     std::atomic<bool> offlinePrepared{ false };
+    std::atomic<bool> modeChangePending{ false };
+    std::atomic<int> modeChangeFailures{ 0 };
     std::array<std::unique_ptr<CellCurveSet>, morphCellCount> spareCellModels;
     std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 

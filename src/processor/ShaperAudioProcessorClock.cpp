@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace shaper
 {
@@ -110,11 +111,31 @@ void ShaperAudioProcessor::resetAudioClock() noexcept
 
 void ShaperAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
-    nonRealtime.exchange (isNonRealtime);
+    // The VST3 wrapper repeats the flag on the rendering thread before every block: unless the
+    // mode changed, that is all this does.
+    if (nonRealtime.exchange (isNonRealtime) == isNonRealtime)
+        return;
     juce::AudioProcessor::setNonRealtime (isNonRealtime);
+
+    // The mode's model work allocates and frees curve sets, so it runs only on the message thread:
+    // at once when the host switches from there (the wrapper's processing setup), else at the
+    // next tick. Until then the engine step blends from the cells' table sets, which the realtime
+    // tick keeps baked, and leaves a cell without a curve set as it is.
+    modeChangePending.store (true);
+    if (onMessageThread())
+        serviceModeChange();
+}
+
+bool ShaperAudioProcessor::serviceModeChange() noexcept
+{
+    if (!modeChangePending.exchange (false))
+        return true;
+
     try
     {
-        if (isNonRealtime)
+        const EditLock lock (*this);
+        // A switch made meanwhile raised the request again; this does the work of the mode now.
+        if (nonRealtime.load())
         {
             prepareMorphCellsOffline();
             publishMorphCells();
@@ -125,10 +146,15 @@ void ShaperAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
             for (auto& set : spareCellModels)
                 set.reset();
         }
+        return true;
     }
-    catch (...)
+    catch (const std::exception&)
     {
-        // The host's mode switch must not fail; the curve sets are rebuilt by the next switch.
+        // Out of memory building the curve sets: counted, and the next tick tries again.
+        modeChangeFailures.fetch_add (1);
+        modeChangePending.store (true);
+        jassertfalse;
+        return false;
     }
 }
 

@@ -144,6 +144,7 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
+    checkPublicationGuarded();
 
     auto& record = stageArea.stage (stage);
     auto& frames = record.frames;

@@ -32,6 +32,7 @@ void ShaperAudioProcessor::retireCellTables (int cell)
 
 void ShaperAudioProcessor::publishMorphCells()
 {
+    checkPublicationGuarded();
     auto& cells = morphCells;
 
     // A retired set may be freed once the audio side holds a newer snapshot, or, while no block

@@ -500,7 +500,7 @@ void ShaperAudioProcessor::syncPadLanes()
     if (laneNamesChanged.exchange (0) != 0)
     {
         if (onMessageThread())
-            updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+            reportParameterInfoChanged();
         else
             laneNamesChanged.store (1);
     }

@@ -120,7 +120,7 @@ void ShaperAudioProcessor::PoolOwner::pushClaimValues (int slot, int key)
 
 void ShaperAudioProcessor::PoolOwner::parameterInfoChanged()
 {
-    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
+    processor.reportParameterInfoChanged();
 }
 
 juce::String ShaperAudioProcessor::PoolOwner::laneNameFor (int key, int lane, const juce::String& defaultName)

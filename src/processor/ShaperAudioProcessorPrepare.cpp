@@ -68,9 +68,12 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 {
     const auto& p = cachedParameters;
 
-    // 1. Frame banks and morph cells.
-    ensureFrameBanks();
-    publishMorphCells();
+    // 1. Frame banks and morph cells, published under the edit lock like every publication.
+    {
+        const EditLock lock (*this);
+        ensureFrameBanks();
+        publishMorphCells();
+    }
 
     // 2. Rates and block size. A rate that is not positive prepares everything for 48 kHz.
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;

@@ -16,12 +16,13 @@ namespace
 
 void ShaperAudioProcessor::tick (float timeStepSeconds)
 {
-    // 1. In realtime mode the tick holds the edit lock throughout, so the audio thread never sees
-    // a half-published set; offline, only the steps that edit the model take it.
+    // 1. The tick holds the edit lock throughout, so the audio thread never sees a half-published
+    // set. Offline this also keeps the tick's publications apart from the engine step's model work,
+    // which runs the same publishers on the rendering thread: each exchange keeps one producer at a
+    // time. A mode switch's model work, when the host switched on another thread, is done first.
     const bool offline = lastBlockNonRealtime.load (std::memory_order_relaxed);
-    std::optional<EditLock> lock;
-    if (!offline)
-        lock.emplace (*this);
+    std::optional<EditLock> lock (std::in_place, *this);
+    serviceModeChange();
 
     // 2-3. Motions, link tables and publications.
     if (advanceMotions (timeStepSeconds))
@@ -77,19 +78,29 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     {
         // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
         if (hasPendingAutoCreate())
-        {
-            const EditLock editLock (*this);
             autoCreateEditedCells();
-        }
         servicePendingEq();
     }
 
-    // 11. Latency reaches the host only from here and from prepare.
+    // 11. Latency reaches the host only from here and from prepare, never while the edit lock is
+    // held: the host may call back into the processor from its latency notice.
+    lock.reset();
     reportLatencyIfChanged();
+    if (parameterInfoPending.exchange (false))
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.
-    lock.reset();
     serviceDeferredParameterWrites();
+}
+
+void ShaperAudioProcessor::reportParameterInfoChanged()
+{
+    if (holdsEditLock())
+    {
+        parameterInfoPending.store (true);
+        return;
+    }
+    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 
 void ShaperAudioProcessor::timerCallback()

@@ -18,49 +18,6 @@ namespace
     class MorphStepTest : public MorphFixture
     {
     protected:
-        model::CurveModel& live (int stage, int layer = layerA)
-        {
-            return processor->stageArea.stage (stage).layers[(size_t) layer];
-        }
-
-        /** Moves the live curve's middle node to y (the default curve has three nodes). */
-        void bendMiddle (int stage, float y)
-        {
-            auto node = live (stage).nodes[1];
-            node.y = y;
-            ASSERT_TRUE (live (stage).replaceNodeClamped (1, node));
-        }
-
-        /** Stores the cell with the stage's middle node at y, then puts the live curve back. */
-        void fillBentCell (int cell, int stage, float y, Values values = {})
-        {
-            bendMiddle (stage, y);
-            fillCell (cell, values);
-            bendMiddle (stage, 0.0f);
-        }
-
-        const CurveTable& cellTable (int cell, int stage, int layer = layerA)
-        {
-            return processor->morphCells.cellTables[(size_t) cell][2 * stage + layer];
-        }
-
-        /** The largest difference between the curve's base table and w0 a + w1 b. */
-        static float baseError (const model::CurveModel& curve, const CurveTable& a, float w0, const CurveTable& b,
-                                float w1)
-        {
-            if (curve.baseTable.size() != (size_t) CurveTable::totalPointCount)
-                return 1.0e9f;
-            float largest = 0.0f;
-            for (int point = 0; point < CurveTable::coarsePointCount; ++point)
-                largest = std::max (largest, std::abs (curve.baseTable[(size_t) point] -
-                                                       (w0 * a.coarse[point] + w1 * b.coarse[point])));
-            for (int point = 0; point < CurveTable::finePointCount; ++point)
-                largest =
-                    std::max (largest, std::abs (curve.baseTable[(size_t) (CurveTable::coarsePointCount + point)] -
-                                                 (w0 * a.fine[point] + w1 * b.fine[point])));
-            return largest;
-        }
-
         static bool baseIs (const model::CurveModel& curve, const CurveTable& table)
         {
             if (curve.baseTable.size() != (size_t) CurveTable::totalPointCount)
