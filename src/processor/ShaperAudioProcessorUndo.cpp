@@ -16,6 +16,7 @@ namespace
 
     const juce::Identifier snapshotType{ "SHAPERCURVES" };
     constexpr std::uint32_t coalesceWindowMs = 450;
+    constexpr std::uint8_t bothChangeRequests = 0x3;
 } // namespace
 
 void ShaperAudioProcessor::captureCurveSnapshot (CurveSnapshot& snapshot)
@@ -75,7 +76,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     stream.flush();
     snapshot.treeBytes.setSize (stream.getDataSize());
 
-    snapshot.stageMask = 0;
+    snapshot.stageMask = uiProperties.cellMask & ((1u << numStages) - 1u);
     snapshot.pools = writeSlotPools();
 
     snapshot.parameters.clear();
@@ -103,6 +104,13 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
         parameter->beginChangeGesture();
         parameter->setValueNotifyingHost (value);
         parameter->endChangeGesture();
+    }
+
+    // A created or deleted cell is an edit of its own, undone with the step that recorded it.
+    if (snapshot.stageMask != (uiProperties.cellMask & ((1u << numStages) - 1u)))
+    {
+        applyCellMask (snapshot.stageMask);
+        changeFlags.fetch_or (bothChangeRequests);
     }
 
     applyCurveSnapshotCurves (tree);
