@@ -1,7 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
-#include "params/LinksTree.h"
 #include "processor/StateTreeKeys.h"
 #include "state/StateUndoAction.h"
 
@@ -66,7 +65,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     }
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
-    for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
+    for (const auto& list : { writeNoGlide(), writeOverhand() })
         if (list.isValid())
             tree.appendChild (list, nullptr);
 
@@ -120,9 +119,6 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     applyAllPadRoutings();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
-    // Link steps ride on curve snapshots until whole-state steps carry them.
-    linkState = readLinksTree (tree.getChildWithName (linksType));
-    refreshCurveOutOfSync();
     readEqNodes (tree, false);
     juce::ValueTree pools (snapshotType);
     if (snapshot.pools.isValid())
