@@ -103,9 +103,8 @@ struct StageEditState
     std::array<std::int32_t, 2> controlValuesRevision{};
 };
 
-/*  The processor's level histogram of the selected stage and its display, and the measured levels
-    the level tools read. The audio thread writes every field; the editor and the tools read them,
-    so each is a relaxed atomic. */
+/*  The processor's level histogram of the selected stage and its display. The audio thread writes
+    every field; the editor reads them, so each is a relaxed atomic. */
 struct LevelMeters
 {
     static constexpr int bins = 256;
@@ -116,8 +115,6 @@ struct LevelMeters
     std::array<std::atomic<float>, numStages> displayPeak{};
     std::atomic<bool> active{ false };
     std::atomic<int> builtFor{ -1 };
-    std::array<std::atomic<float>, numStages> stageLevel{};
-    std::atomic<float> inputPeak{ 0.0f };
 };
 
 /*  Everything curve commits, node drags, lane pushes and the engine model synchronisation keep per

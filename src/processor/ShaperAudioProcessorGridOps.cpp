@@ -313,8 +313,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
 
     CurveSnapshot before;
     captureCurveSnapshot (before);
-    const bool inSync =
-        undoBaselineValid && before.treeBytes == undoBaseline.treeBytes && before.parameters == undoBaseline.parameters;
+    const bool inSync = undoBaselineValid && before == undoBaseline;
     RoutingSendSnapshot sends;
     sends.capture (parameters);
 

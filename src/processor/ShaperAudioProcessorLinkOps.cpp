@@ -1,7 +1,7 @@
 // The stage copy and link operations of ShaperAudioProcessor: copy a stage or one link group's part
 // of it, link and unlink stages, link a whole group, take curve parts out of a CURVE link and
-// re-sync one, each as one named undo step under the edit lock; and the routine that pushes one
-// stage's values of a group to its partners. Message thread.
+// re-sync one, each as one named whole-state undo step under the edit lock; and the routine that
+// pushes one stage's values of a group to its partners. Message thread.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -13,6 +13,7 @@
 #include "state/SlotSections.h"
 
 #include <cmath>
+#include <optional>
 
 namespace shaper
 {
@@ -31,6 +32,17 @@ namespace
         return false;
     }
 
+    /** Records the step when the operation changed the state, and then, as every creator of a
+        recorded step does, makes the new state the curve baseline and tells the editor. */
+    void pushStep (ShaperAudioProcessor& processor, ShaperAudioProcessor::WholeStateStep& step,
+                   const juce::String& name)
+    {
+        if (!step.push (name))
+            return;
+        processor.recaptureBaseline();
+        processor.notifyStateRestored();
+    }
+
 } // namespace
 
 void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part, bool undoable)
@@ -39,6 +51,11 @@ void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (sourceStage == targetStage || !LinkState::validStage (sourceStage) || !LinkState::validStage (targetStage))
         return;
+
+    // Band changes copy inside their own step and pass undoable false: their step records the copy.
+    std::optional<WholeStateStep> step;
+    if (undoable)
+        step.emplace (*this);
 
     if (stageArea.stage (sourceStage).cellExists && !stageArea.stage (targetStage).cellExists)
         createCell (targetStage);
@@ -56,10 +73,9 @@ void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part
         propagatePadRouting (targetStage);
     }
 
-    // Until whole-state steps exist the curve undo step carries the copy; band changes that copy
-    // inside their own step pass undoable false.
-    if (undoable)
-        commitUndoTransaction (part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
+    // The cell the copy made, the sends it wired and the copied values are one step together.
+    if (step.has_value())
+        pushStep (*this, *step, part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
 }
 
 void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int group)
@@ -114,6 +130,7 @@ void ShaperAudioProcessor::linkStages (int group, int sourceStage, int targetSta
         !LinkState::validStage (targetStage))
         return;
 
+    WholeStateStep step (*this);
     discardLinkChanges();
     auto& ids = linkState.linkIds[(size_t) group];
     if (link)
@@ -137,7 +154,7 @@ void ShaperAudioProcessor::linkStages (int group, int sourceStage, int targetSta
         if (id != 0 && std::count (ids.begin(), ids.end(), (std::uint8_t) id) == 1)
             ids[(size_t) sourceStage] = 0;
     }
-    commitUndoTransaction (juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
+    pushStep (*this, step, juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
 }
 
 void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool link)
@@ -145,6 +162,7 @@ void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool 
     const EditLock lock (*this);
     if (!LinkState::validStage (stage))
         return;
+    WholeStateStep step (*this);
     auto& flags = linkState.partFlags[(size_t) curveGroup][(size_t) stage];
     const auto before = flags;
     if (link)
@@ -155,7 +173,7 @@ void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool 
     }
     else
         flags = (std::uint8_t) ((flags | bits) & allCurveParts);
-    commitUndoTransaction (link ? "Link curve part" : "Unlink curve part");
+    pushStep (*this, step, link ? "Link curve part" : "Unlink curve part");
 }
 
 void ShaperAudioProcessor::linkAll (int group, int sourceStage)
@@ -163,17 +181,19 @@ void ShaperAudioProcessor::linkAll (int group, int sourceStage)
     const EditLock lock (*this);
     if (!LinkState::validGroup (group) || !LinkState::validStage (sourceStage))
         return;
+    WholeStateStep step (*this);
     discardLinkChanges();
     linkState.linkIds[(size_t) group].fill (1);
     syncLinkGroupFromStage (group, sourceStage);
-    commitUndoTransaction (juce::String ("Link all ") + linkGroupName (group));
+    pushStep (*this, step, juce::String ("Link all ") + linkGroupName (group));
 }
 
 void ShaperAudioProcessor::relinkToStage (int stage)
 {
     const EditLock lock (*this);
+    WholeStateStep step (*this);
     syncLinkGroupFromStage (curveGroup, stage);
-    commitUndoTransaction ("Re-sync CURVE");
+    pushStep (*this, step, "Re-sync CURVE");
 }
 
 void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)

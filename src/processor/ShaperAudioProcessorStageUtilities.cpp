@@ -343,20 +343,26 @@ void ShaperAudioProcessor::compensateStageDrive (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const float level = curveEdits.levels.stageLevel[(size_t) stage].load (std::memory_order_relaxed);
+    // The loudest input the stage saw since the hold was last taken; taking it starts a new
+    // measurement, so a second click measures what the new drive does to the next audio.
+    auto& hold = frameState.meters.stages[(size_t) stage].stagePeakHold;
+    const float level = hold.load (std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
     setGainInGesture (parameters.getParameter (stagePrefixString (stage) + "drive"), -l);
+    hold.store (0.0f, std::memory_order_relaxed);
 }
 
 void ShaperAudioProcessor::normalizeInput()
 {
-    const float level = curveEdits.levels.inputPeak.load (std::memory_order_relaxed);
+    // The renderer only raises the input's hold; its reader lowers it again.
+    const float level = peakHold.load (std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
     setGainInGesture (parameters.getParameter ("inGain"), std::clamp (-l, decibelFloor, inputGainCeiling));
+    peakHold.store (0.0f, std::memory_order_relaxed);
 }
 
 } // namespace shaper

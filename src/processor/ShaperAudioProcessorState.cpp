@@ -443,6 +443,17 @@ void ShaperAudioProcessor::writeStateBlob (juce::MemoryBlock& out, bool withMorp
 
 void ShaperAudioProcessor::captureWholeState (juce::MemoryBlock& out)
 {
+    // The bytes name the stages' sources by fingerprint only; the step that records them keeps
+    // the sources themselves alive, or an undo could no longer find them.
+    for (const auto& kept : stageSources)
+    {
+        if (kept.source == nullptr)
+            continue;
+        const bool listed = std::any_of (pendingKeepAlive.begin(), pendingKeepAlive.end(),
+                                         [&kept] (const auto& held) { return held.get() == kept.source.get(); });
+        if (!listed)
+            pendingKeepAlive.push_back (kept.source);
+    }
     writeStateBlob (out, true, true, true);
 }
 

@@ -1,7 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
-#include "params/LinksTree.h"
 #include "processor/StateTreeKeys.h"
 #include "state/StateUndoAction.h"
 
@@ -16,6 +15,7 @@ namespace
 
     const juce::Identifier snapshotType{ "SHAPERCURVES" };
     constexpr std::uint32_t coalesceWindowMs = 450;
+    constexpr std::uint8_t bothChangeRequests = 0x3;
 } // namespace
 
 void ShaperAudioProcessor::captureCurveSnapshot (CurveSnapshot& snapshot)
@@ -65,7 +65,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     }
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
-    for (const auto& list : { writeNoGlide(), writeOverhand(), writeLinksTree (linkState) })
+    for (const auto& list : { writeNoGlide(), writeOverhand() })
         if (list.isValid())
             tree.appendChild (list, nullptr);
 
@@ -75,7 +75,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     stream.flush();
     snapshot.treeBytes.setSize (stream.getDataSize());
 
-    snapshot.stageMask = 0;
+    snapshot.stageMask = uiProperties.cellMask & ((1u << numStages) - 1u);
     snapshot.pools = writeSlotPools();
 
     snapshot.parameters.clear();
@@ -105,6 +105,13 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
         parameter->endChangeGesture();
     }
 
+    // A created or deleted cell is an edit of its own, undone with the step that recorded it.
+    if (snapshot.stageMask != (uiProperties.cellMask & ((1u << numStages) - 1u)))
+    {
+        applyCellMask (snapshot.stageMask);
+        changeFlags.fetch_or (bothChangeRequests);
+    }
+
     applyCurveSnapshotCurves (tree);
 
     const auto slots = tree.getChildWithName (slotsType);
@@ -112,9 +119,6 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     applyAllPadRoutings();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
-    // Link steps ride on curve snapshots until whole-state steps carry them.
-    linkState = readLinksTree (tree.getChildWithName (linksType));
-    refreshCurveOutOfSync();
     readEqNodes (tree, false);
     juce::ValueTree pools (snapshotType);
     if (snapshot.pools.isValid())

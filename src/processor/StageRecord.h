@@ -77,7 +77,6 @@ public:
 
     std::array<ColumnBlock, numColumns> columns;
     std::array<int, numColumns> columnBandCounts{ 1, 1, 1, 1 };
-    std::uint32_t stageMask = 0;
 };
 
 /** 20 log10 (gain), never below the floor; the floor for gains of 0 or less. */

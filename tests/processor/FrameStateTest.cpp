@@ -1,5 +1,6 @@
 #include "support/ConstantCurveTable.h"
 #include "support/ProcessorFixture.h"
+#include "support/SmallSource.h"
 
 #include <atomic>
 #include <cmath>
@@ -22,14 +23,6 @@ namespace
             return std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         }
 
-        static wt::SourcePtr makeSource (float seed)
-        {
-            std::vector<float> samples (64);
-            for (std::size_t i = 0; i < samples.size(); ++i)
-                samples[i] = std::sin (seed * (float) (i + 1));
-            return wt::makeSource (samples.data(), samples.size(), 8, 8, false);
-        }
-
         /** Two saved frames, a ghost on cell 5 and a kept source with moved settings. */
         static void moveFramesGhostAndSource (ShaperAudioProcessor& p)
         {
@@ -42,7 +35,7 @@ namespace
             ASSERT_NE (p.ghostOf (stage).curve, nullptr);
 
             auto& kept = p.stageSource (stage);
-            kept.source = makeSource (0.37f);
+            kept.source = makeSmallSource (0.37f);
             kept.am = 0.5f;
             kept.sk = 30.0f;
             kept.pick = { 1, 2, 6, 2, 9 };
@@ -166,7 +159,7 @@ namespace
     {
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
-        source->stageSource (4).source = makeSource (0.9f);
+        source->stageSource (4).source = makeSmallSource (0.9f);
         auto tree = source->buildStateTree (true, true, false);
         for (auto child : tree)
             if (child.hasType ("WTSRC") && (int) child["st"] == stage)
@@ -189,7 +182,7 @@ namespace
     {
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
-        source->stageSource (0).source = makeSource (1.7f);
+        source->stageSource (0).source = makeSmallSource (1.7f);
         source->eqNodeBank (3).values[1] = 1234.0f;
         source->getNodePool().claim (0x10000005);
         const auto base = source->buildStateTree (true, true, false);

@@ -63,11 +63,65 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
     ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
     hostWrite (param ("c2r2_drive"), 0.77f);
+    processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
     settle();
+    const auto before = wholeState();
+
     processor->copyStage (c2r2, c3r1, -1, true);
     EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (processor->stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
+    // The cell, its sends and the copy are one step, and one undo takes all of them back.
+    EXPECT_EQ (steps(), 1);
     EXPECT_EQ (lastStep(), "Copy stage");
+    const auto after = wholeState();
+
+    ASSERT_TRUE (processor->undo());
+    EXPECT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_EQ (wholeState(), before);
+    ASSERT_TRUE (processor->redo());
+    EXPECT_EQ (wholeState(), after);
+}
+
+TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
+{
+    struct Case
+    {
+        const char* step;
+        void (*run) (ShaperAudioProcessor&);
+    };
+    const Case cases[] = {
+        { "Copy stage", [] (ShaperAudioProcessor& p) { p.copyStage (c2r2, c3r1, -1, true); } },
+        { "Copy GAIN", [] (ShaperAudioProcessor& p) { p.copyStage (c2r2, c2r1, gainGroup, true); } },
+        { "Link CURVE", [] (ShaperAudioProcessor& p) { p.linkStages (curveGroup, c2r2, c4r3, true); } },
+        { "Unlink CURVE", [] (ShaperAudioProcessor& p) { p.linkStages (curveGroup, c1r1, c1r2, false); } },
+        { "Link all GAIN", [] (ShaperAudioProcessor& p) { p.linkAll (gainGroup, c2r2); } },
+        { "Unlink curve part", [] (ShaperAudioProcessor& p) { p.setCurvePartLink (c1r1, nodesPart, false); } },
+        { "Re-sync CURVE", [] (ShaperAudioProcessor& p) { p.relinkToStage (c2r2); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.step);
+        SetUp();
+        hostWrite (param ("c2r2_drive"), 0.77f);
+        processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
+        // A CURVE link whose partner's curve drifted, for the unlink and the re-sync.
+        link (curveGroup, { c1r1, c1r2, c2r2 });
+        processor->curveForEdit (c1r2, 0).nodes[0].y = -0.4f;
+        settle();
+        const auto before = wholeState();
+
+        c.run (*processor);
+        EXPECT_EQ (steps(), 1);
+        EXPECT_EQ (lastStep(), c.step);
+        const auto after = wholeState();
+        ASSERT_NE (after, before);
+
+        ASSERT_TRUE (processor->undo());
+        EXPECT_EQ (wholeState(), before);
+        ASSERT_TRUE (processor->redo());
+        EXPECT_EQ (wholeState(), after);
+    }
 }
 
 TEST_F (LinkOperations, LinkAndUnlinkTable)

@@ -1,3 +1,4 @@
+#include "processor/AudioServicesFixture.h"
 #include "processor/CurveEditFixture.h"
 
 #include "params/ChangeOrigin.h"
@@ -99,21 +100,77 @@ namespace
         EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (nullptr), 1);
     }
 
-    TEST_F (StageUtilitiesTest, DriveCompensationAndInputNormalisationTakeTheMeasuredLevels)
+    // The level tools take what the renderer measured: the centre stage's held input peak (kept
+    // only while the meters are wanted) and the grid input's held peak (kept on every block).
+    class LevelToolsTest : public AudioServicesFixture
     {
-        auto& levels = processor->getLevelMeters();
-        levels.stageLevel[c2r1].store (0.5f);
-        processor->compensateStageDrive (c2r1);
-        EXPECT_NEAR (plain ("c2r1_drive"), 6.0206f, 0.01f);
+    protected:
+        static constexpr double rate = 48000.0;
+        static constexpr int block = 480;
 
-        const float driveBefore = plain ("c2r2_drive");
-        levels.stageLevel[c2r2].store (1.0e-7f); // too quiet to measure
+        void renderSine (float peak, bool metered)
+        {
+            prepare (rate, block);
+            processor->getKernelState().metersWanted.store (metered ? 1 : 0);
+            for (int index = 0; index < 20; ++index)
+            {
+                auto buffer = makeSine (block, rate, 440.0, peak, index * block);
+                process (buffer);
+            }
+        }
+
+        float centreHold() const { return processor->getFrameState().meters.stages[c2r2].stagePeakHold.load(); }
+    };
+
+    const float minusTwelveDb = std::pow (10.0f, -12.0f / 20.0f);
+
+    struct LevelCase
+    {
+        const char* name;
+        float peak; // of the sine, linear; 0: silence
+        bool metered;
+        float drive;  // the expected "c2r2_drive" after compensation
+        float inGain; // the expected "inGain" after normalisation
+    };
+
+    class LevelToolsCaseTest : public LevelToolsTest, public ::testing::WithParamInterface<LevelCase>
+    {
+    };
+
+    TEST_P (LevelToolsCaseTest, DriveAndInputGainBecomeMinusTheHeldLevel)
+    {
+        const auto& c = GetParam();
+        renderSine (c.peak, c.metered);
         processor->compensateStageDrive (c2r2);
-        EXPECT_EQ (plain ("c2r2_drive"), driveBefore);
-
-        levels.inputPeak.store (0.25f);
         processor->normalizeInput();
-        EXPECT_NEAR (plain ("inGain"), 12.0412f, 0.01f);
+        // The parameters keep hundredths of a decibel.
+        EXPECT_NEAR (get ("c2r2_drive"), c.drive, 0.01f);
+        EXPECT_NEAR (get ("inGain"), c.inGain, 0.01f);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        Cases, LevelToolsCaseTest,
+        ::testing::Values (LevelCase{ "MinusTwelveMetered", minusTwelveDb, true, 12.0f, 12.0f },
+                           LevelCase{ "HalfScaleMetered", 0.5f, true, 6.0206f, 6.0206f },
+                           // Unmetered blocks leave the stage's hold alone; the input's is kept anyway.
+                           LevelCase{ "MinusTwelveUnmetered", minusTwelveDb, false, 0.0f, 12.0f },
+                           LevelCase{ "SilenceMetered", 0.0f, true, 0.0f, 0.0f }),
+        [] (const auto& row) { return std::string (row.param.name); });
+
+    TEST_F (LevelToolsTest, TakingAHoldEmptiesItSoASecondClickChangesNothing)
+    {
+        renderSine (minusTwelveDb, true);
+        ASSERT_NEAR (centreHold(), minusTwelveDb, 1.0e-3f);
+        processor->compensateStageDrive (c2r2);
+        processor->normalizeInput();
+        EXPECT_EQ (centreHold(), 0.0f);
+
+        set ("c2r2_drive", 3.0f);
+        set ("inGain", -2.0f);
+        processor->compensateStageDrive (c2r2);
+        processor->normalizeInput();
+        EXPECT_EQ (get ("c2r2_drive"), 3.0f);
+        EXPECT_EQ (get ("inGain"), -2.0f);
     }
 
     TEST_F (StageUtilitiesTest, AnEqNodeEnabledOnTheAudioThreadWaitsForTheTickForItsEngine)

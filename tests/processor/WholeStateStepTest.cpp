@@ -1,4 +1,5 @@
 #include "support/ProcessorFixture.h"
+#include "support/SmallSource.h"
 
 #include "chain/Chain.h"
 #include "state/StateUndoAction.h"
@@ -202,6 +203,35 @@ namespace
 
         processor->undo();
         EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+    }
+
+    TEST_F (WholeStateStepTest, UndoingInitializeBringsBackAKeptSourceThatNothingElseHolds)
+    {
+        std::uint64_t fingerprint = 0;
+        {
+            auto source = test::makeSmallSource (0.61f);
+            fingerprint = source->fingerprint();
+            processor->stageSource (c2r1).source = std::move (source);
+        }
+        processor->undoManager.clearUndoHistory();
+
+        // Open steps list a source once, however often they capture, and let go when they end.
+        {
+            ShaperAudioProcessor::WholeStateStep outer (*processor);
+            ShaperAudioProcessor::WholeStateStep inner (*processor);
+            EXPECT_EQ (processor->pendingKeepAlive.size(), 1u);
+        }
+        EXPECT_TRUE (processor->pendingKeepAlive.empty());
+
+        // The state bytes name the source by fingerprint only: the step is all that holds it.
+        ASSERT_TRUE (processor->resetToFactoryDefault());
+        ASSERT_FALSE (processor->stageSource (c2r1).hasSource());
+        EXPECT_TRUE (processor->pendingKeepAlive.empty());
+
+        ASSERT_TRUE (processor->undo());
+        const auto& kept = processor->stageSource (c2r1);
+        ASSERT_TRUE (kept.hasSource());
+        EXPECT_EQ (kept.source->fingerprint(), fingerprint);
     }
 
     TEST_F (WholeStateStepTest, RefusedBytesRecordNothingAndChangeNothing)
