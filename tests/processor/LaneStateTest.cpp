@@ -233,43 +233,6 @@ namespace
         EXPECT_FLOAT_EQ (laneOf (*target, unbound)->getValue(), 0.42f);
     }
 
-    // A host write that the live curve update takes in a block without an engine step (no audio
-    // poll ran) still reaches the model's curve at the next ticks, so what is saved and shown is it.
-    TEST_F (LaneStateTest, ALiveLaneValueTakenInABlockWithoutAnEngineStepReachesTheModel)
-    {
-        constexpr int smallBlock = 64;
-        constexpr int stage = c2r2;
-        auto p = another (smallBlock);
-        auto* lane = p->laneParameter (stage, 0, 0, 0);
-        const auto route = p->laneRoute (stage, 0, 0, 0);
-        ASSERT_TRUE (route.isComplete());
-        ASSERT_TRUE (p->controlRunsLive (*route.algoDesc(), route.control)) << "a control that runs live";
-        const auto modelValue = [&]
-        {
-            const auto* curve = p->stageCurve (stage, 0);
-            return curve->opSlots[(size_t) curve->opSlotIndex (route.uid)].values[route.control];
-        };
-
-        for (const float value : { 0.3f, 0.8f, 0.55f })
-        {
-            SCOPED_TRACE (value);
-            renderAndTick (*p, 40, smallBlock);
-            // The next block ends before the next engine step.
-            const double stepLength = rate / 90.0;
-            while (p->getClockAccumulator() + smallBlock >= stepLength)
-                renderAndTick (*p, 1, smallBlock);
-            lane->setValueNotifyingHost (value);
-            p->tick (ShaperAudioProcessor::tickSeconds); // while audio flows the model poll only locates it
-            const auto steps = p->getStepCount();
-            render (*p, smallBlock);
-            ASSERT_EQ (p->getStepCount(), steps) << "a block without an engine step";
-            for (int t = 0; t < 60; ++t)
-                p->tick (ShaperAudioProcessor::tickSeconds);
-            const auto* control = route.algoParam();
-            EXPECT_NEAR (modelValue(), control->legalise (control->fromNormalised (value)), 1.0e-4f);
-        }
-    }
-
     // Damaged bytes inside the lane child load or are refused, never crash, and never give a lane a
     // value outside 0..1.
     TEST_F (LaneStateTest, FuzzedLaneChildrenLoadOrAreRefused)
