@@ -35,6 +35,8 @@ namespace
 
 juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
 {
+    // Written even when empty: a state that has the child says every unbound lane not listed is at
+    // its default, where one without it (from before the child) leaves the lanes as they are.
     if (!arePadLanesActive())
         return {};
     juce::ValueTree tree (laneValuesType);
@@ -52,7 +54,7 @@ juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
             entry.setProperty (parameterValueKey, (double) value, nullptr);
             tree.appendChild (entry, nullptr);
         }
-    return tree.getNumChildren() > 0 ? tree : juce::ValueTree();
+    return tree;
 }
 
 std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const juce::ValueTree& root) const
@@ -151,11 +153,14 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
                                                        Visit&& visit) const
 {
     // What a bound control's saved value is, where the layer's curve may not hold it yet: a host
-    // write that no poll has taken, or (for a control that runs live) the live table's value that
-    // the curve is still gliding towards or has not taken.
+    // write that no poll has taken, or, for a control that runs live and that the host moved in the
+    // last two seconds of blocks, the live table's value that the curve is still gliding towards or
+    // has not taken. Otherwise the curve is the control's value.
     if (!arePadLanesActive())
         return;
     const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
+    const auto recent = recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
         {
@@ -168,13 +173,15 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
             const int slot = curve.opSlotIndex (route.uid);
             if (slot < 0)
                 continue;
+            const bool hostMovedLately = record.hostMoved.load (std::memory_order_relaxed) != 0 &&
+                                         now - record.hostStamp.load (std::memory_order_relaxed) < recent;
             const bool live = controlRunsLive (*desc, route.control) && slot < LiveControlTable::slotCount &&
                               table.uid (slot) == route.uid;
             const float c = record.raw->load (std::memory_order_relaxed);
             float value = curve.opSlots[(size_t) slot].values[route.control];
             if (c != record.seenModel.load (std::memory_order_relaxed))
                 value = live ? control->legalise (control->fromNormalised (c)) : control->fromNormalised (c);
-            else if (live)
+            else if (live && hostMovedLately)
                 value = table.value (slot, route.control);
             if (value != curve.opSlots[(size_t) slot].values[route.control])
                 visit (slot, route.control, value);

@@ -143,8 +143,9 @@ namespace
     // bound one shows its loaded control), and none moves a control after the load.
     TEST_F (LaneStateTest, AStateWithoutLaneValuesLeavesEveryLaneAndControlAsLoaded)
     {
-        const auto saved = stateOf (*processor);
-        ASSERT_FALSE (treeOf (saved).getChildWithName ("LANEVALS").isValid());
+        auto older = treeOf (stateOf (*processor));
+        older.removeChild (older.getChildWithName ("LANEVALS"), nullptr);
+        const auto saved = bytesOf (older);
 
         auto target = another();
         const juce::String held[] = { idOf (unbound), idOf (bound) };
