@@ -621,8 +621,8 @@ public:
     bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
     template <typename Visit>
     void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
-    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default;
-        invalid when there is none. */
+    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
+        (no children when there is none); invalid while the lanes are not bound. */
     juce::ValueTree writeLaneValues() const;
     /** The lane values a state root's "LANEVALS" child holds (every other lane at its default),
         indexed stage x 80 + lane; nothing when there is no such child or it is malformed. */
