@@ -75,8 +75,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     buildControls();
     attachParameters();
-    // What a restored state changes in the view comes with the header wiring.
-    processor.stateRestoredCallback = [] {};
+    processor.stateRestoredCallback = [this] { handleStateRestored(); };
     for (juce::Component* banded :
          { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
            (juce::Component*) &outClipLevelKnob, (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
@@ -163,6 +162,14 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 }
 
 //==============================================================================
+void ShaperAudioProcessorEditor::handleStateRestored()
+{
+    // What a restored state changes in the header and the panels comes with their wiring; the
+    // curve, pads and scopes read the model at their next frame.
+    ++stateRestoredNotices;
+    content.repaint();
+}
+
 void ShaperAudioProcessorEditor::restoreViewState()
 {
     const auto& view = processor.editorViewState;

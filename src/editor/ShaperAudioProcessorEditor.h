@@ -216,6 +216,8 @@ public:
     juce::Component& getInCeilingHandle() noexcept { return inCeilingHandle; }
     juce::Component& getOutCeilingHandle() noexcept { return outCeilingHandle; }
     int getFitRechecksScheduled() const noexcept { return fitRechecksScheduled; }
+    /** How many state-restored notices this editor has handled. */
+    int getStateRestoredNotices() const noexcept { return stateRestoredNotices; }
     bool isUserSetArmed() const noexcept { return userSetArmed; }
     /** The number of attachments held (every holder that is set). */
     int attachmentCount() const noexcept;
@@ -245,6 +247,8 @@ private:
     void registerTuneComponents();
     void restoreViewState();
     void storeViewState();
+    /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
+    void handleStateRestored();
     void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
@@ -470,6 +474,7 @@ private:
     bool placingFollowers = false;
     std::unique_ptr<BoundsRelayListener> curveEditorWatcher;
     int fitRechecksScheduled = 0;
+    int stateRestoredNotices = 0;
     int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;

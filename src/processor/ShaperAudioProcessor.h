@@ -63,6 +63,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace shaper
 {
@@ -677,6 +678,18 @@ public:
     bool isLayerLive (int stage, int layer) const noexcept;
     /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
     void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
+    /** Writes into a copy of the layer's curve the values its pad-bound controls head for: a host
+        lane write that no poll has applied yet, or a live control's value in the live table. */
+    void settleLaneControls (int stage, int layer, model::CurveModel& copy) const;
+    bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
+    template <typename Visit>
+    void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
+    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
+        (no children when there is none); invalid while the lanes are not bound. */
+    juce::ValueTree writeLaneValues() const;
+    /** The lane values a state root's "LANEVALS" child holds (every other lane at its default),
+        indexed stage x 80 + lane; nothing when there is no such child or it is malformed. */
+    std::optional<std::vector<float>> readLaneValues (const juce::ValueTree& root) const;
 
     // Per-stage lists that travel with the state.
     juce::ValueTree writeNoGlide() const;
@@ -737,6 +750,12 @@ public:
     /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
         with keepOverridden also every parameter the user changed by hand while morphing. */
     void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
+    /** Appends to a loaded "PARAMS" tree a "PARAM" for every pad lane: its saved value, or without
+        saved values the one it holds now. */
+    void appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved);
+    /** After a load: every bound lane takes its loaded control's value, and the polls take no
+        lane value as a move. */
+    void showLoadedControlsInLanes();
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
     /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
@@ -822,10 +841,9 @@ public:
     static const juce::MemoryBlock& factoryDefaultState();
     /** Loads the factory default state as the step "Initialize". */
     bool resetToFactoryDefault();
-    /** Tells the open editor, on the message thread, that the state was replaced. */
+    /** [any thread] Tells the open editor, on the message thread, that the state was replaced:
+        stateRestoredCallback runs once per call, when the editor still exists then. */
     void notifyStateRestored();
-    /** The open editor's handler of the state-restored notice; the editor sets and clears it. */
-    std::function<void()> editorNotificationCallback;
     /** Wavetable sources the bytes of open whole-state steps name, kept until a step takes them. */
     std::vector<std::shared_ptr<const void>> pendingKeepAlive;
     /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
@@ -1883,7 +1901,8 @@ public:
     }
     bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
 
-    /** [message thread] Run after a state restore; the open editor sets it and clears it. */
+    /** [message thread] The open editor's handler of the state-restored notice, run on the message
+        thread after every restore; the editor sets it and clears it. */
     std::function<void()> stateRestoredCallback;
 
 private:

@@ -294,6 +294,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         auto state = readableParameters (params);
         if (keepsInstance)
             keepInstanceParameters (state, morphRecall);
+        else
+            appendLaneParameters (state, readLaneValues (root));
         parameters.replaceState (state);
     }
     changeFlags.fetch_or (engineRefreshRequest);
@@ -321,6 +323,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     const auto slots = root.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
     applyAllPadRoutings();
+    if (mode == 0)
+        showLoadedControlsInLanes();
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.

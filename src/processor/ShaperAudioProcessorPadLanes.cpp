@@ -296,8 +296,10 @@ void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::L
     // 2.
     auto& record = stageArea.stage (stage);
     auto& table = padStages[(size_t) stage].live[(size_t) side];
+    // A host write made while no audio flows has no audio poll to take it into the live table, and
+    // the write-back would hand the host the old value: the model's poll writes it there itself.
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
-    const bool direct = mode == audioMode || mode == 0 || (mode == 1 && onAudioThread);
+    const bool direct = mode == audioMode || mode == 0 || (mode == 1 && (onAudioThread || !audioBlocksFlowing()));
     const int n = mode == audioMode ? table.find (route.uid) : record.layers[(size_t) side].opSlotIndex (route.uid);
     if (n < 0 || n >= LiveControlTable::slotCount)
         return;

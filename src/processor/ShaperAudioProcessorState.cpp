@@ -213,10 +213,13 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
             const auto& curve = *stageCurve (stage, layer);
             const model::CurveModel* source = &curve;
             model::CurveModel settled;
-            if (isLayerLive (stage, layer))
+            const bool live = isLayerLive (stage, layer);
+            if (live || hasLaneControlsToSettle (stage, layer))
             {
                 settled.copyFrom (curve);
-                settleLaneValues (stage, layer, settled);
+                if (live)
+                    settleLaneValues (stage, layer, settled);
+                settleLaneControls (stage, layer, settled);
                 if (!sameCurve (settled, curve))
                     source = &settled;
             }
@@ -259,6 +262,14 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     for (const auto& list : { writeLinksTree (linkState), routing, writeNoGlide(), writeOverhand() })
         if (list.isValid())
             root.appendChild (list, nullptr);
+    // The unbound pad lanes are instance settings like the pools: only the instance's own states
+    // carry them.
+    if (poolsAndSources)
+    {
+        const auto lanes = writeLaneValues();
+        if (lanes.isValid())
+            root.appendChild (lanes, nullptr);
+    }
 
     if (withMorphAndPrefs)
     {

@@ -188,8 +188,8 @@ void ShaperAudioProcessor::notifyStateRestored()
     juce::MessageManager::callAsync (
         [this, openEditor]
         {
-            if (openEditor != nullptr && editorNotificationCallback)
-                editorNotificationCallback();
+            if (openEditor != nullptr && stateRestoredCallback)
+                stateRestoredCallback();
         });
 }
 

@@ -14,6 +14,8 @@ inline const juce::Identifier curveType{ "CURVE" };
 inline const juce::Identifier eqNodesType{ "EQNODES" };
 inline const juce::Identifier eqPreKey{ "pre" };
 inline const juce::Identifier eqStageKey{ "stage" };
+inline const juce::Identifier laneValuesType{ "LANEVALS" };
+inline const juce::Identifier laneValueType{ "LANE" };
 inline const juce::Identifier linksType{ "LINKS" };
 inline const juce::Identifier morphDataKey{ "data" };
 inline const juce::Identifier morphIndexKey{ "index" };

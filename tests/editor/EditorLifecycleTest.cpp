@@ -157,3 +157,29 @@ namespace
     }
 } // namespace
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    // The editor a host opens handles the processor's state-restored notice: one per restore, on the
+    // message thread, after the restore has returned.
+    TEST_F (EditorLifecycle, TheOpenEditorHandlesOneNoticePerRestore)
+    {
+        editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+        juce::MemoryBlock bytes;
+        processor->getStateInformation (bytes);
+        processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        EXPECT_EQ (editor->getStateRestoredNotices(), 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (editor->getStateRestoredNotices(), 1);
+
+        ASSERT_TRUE (processor->resetToFactoryDefault());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (editor->getStateRestoredNotices(), 2);
+        editor.reset();
+        letFitRechecksRun();
+    }
+} // namespace
+} // namespace shaper::test

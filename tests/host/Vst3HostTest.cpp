@@ -1,3 +1,4 @@
+#include "HostRenderer.h"
 #include "HostRendering.h"
 #include "state/SettingsReader.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <thread>
@@ -381,34 +383,6 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
     for (size_t i = 0; i < valuesA.size(); ++i)
         EXPECT_NEAR (valuesB[i], valuesA[i], snapTolerance) << parameters[(int) i]->getName (256);
     EXPECT_EQ (saveState (*second), savedA);
-}
-
-// A pad lane is an instance setting that follows its pad: the state carries the controls it drives
-// (in the curves), never the lane itself, so a restored instance's lane shows its control.
-TEST_F (Vst3HostTest, PadLanesStayWithTheirInstance)
-{
-    const auto& parameters = instance->getParameters();
-    juce::AudioProcessorParameter* lane = nullptr;
-    for (auto* parameter : parameters)
-        if (parameter->getName (256).startsWith ("C2R1 Pad 1 A X"))
-            lane = parameter;
-    ASSERT_NE (lane, nullptr);
-    const float laneDefault = lane->getDefaultValue();
-    ASSERT_NE (laneDefault, 0.75f);
-    lane->setValueNotifyingHost (0.75f);
-    const auto saved = saveState (*instance);
-
-    juce::String error;
-    auto second = formats.createPluginInstance (description, 44100.0, 512, error);
-    ASSERT_NE (second, nullptr) << error;
-    second->setStateInformation (saved.getData(), (int) saved.getSize());
-    auto fresh = formats.createPluginInstance (description, 44100.0, 512, error);
-    ASSERT_NE (fresh, nullptr) << error;
-    // The restored lane shows what its control holds, as a fresh instance's does, never the value
-    // the first instance's lane was set to.
-    const float restored = second->getParameters()[lane->getParameterIndex()]->getValue();
-    EXPECT_NE (restored, 0.75f);
-    EXPECT_EQ (restored, fresh->getParameters()[lane->getParameterIndex()]->getValue());
 }
 
 TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
@@ -816,6 +790,207 @@ TEST_F (Vst3SoundTest, TheOutputDecaysWithinTheReportedTail)
         {
             EXPECT_GT (tail, std::max (defaultTail, 10.0)) << "a 1 s release, counted until it has fallen by 90 dB";
         }
+    }
+}
+} // namespace
+
+namespace
+{
+// Pad lanes across save and restore, through the bundle: a bound lane reads back as the control it
+// drives, which the state's curves carry; an unbound lane reads back as the value the host gave it.
+using shaper::hosttest::HostRenderer;
+using PadLaneStateHost = Vst3HostTest;
+
+const juce::String stretchLaneName ("C2R2 Pad 1 A X STRETCH X");
+
+bool isPadLaneName (const juce::String& name)
+{
+    const auto words = juce::StringArray::fromTokens (name, " ", "");
+    return words.size() >= 4 && words[0].length() == 4 && words[0][0] == 'C' && words[0][2] == 'R' &&
+           (words[1] == "Pad" || words[1] == "Tame");
+}
+
+std::vector<float> laneValuesOf (juce::AudioPluginInstance& plugin)
+{
+    std::vector<float> values;
+    for (const auto* parameter : plugin.getParameters())
+        if (isPadLaneName (parameter->getName (256)))
+            values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::ValueTree pluginTreeOf (const juce::MemoryBlock& hostBlob)
+{
+    const auto state = pluginStateIn (hostBlob);
+    return juce::ValueTree::readFromData (state.getData(), state.getSize());
+}
+
+int curveChildrenOf (const juce::MemoryBlock& hostBlob)
+{
+    const auto tree = pluginTreeOf (hostBlob);
+    int curves = 0;
+    for (const auto& child : tree)
+        curves += child.hasType ("CURVE") ? 1 : 0;
+    return curves;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> newInstance (juce::AudioPluginFormatManager& formats,
+                                                        const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto plugin = formats.createPluginInstance (description, HostRenderer::rate, 512, error);
+    EXPECT_NE (plugin, nullptr) << error;
+    return plugin;
+}
+
+void expectLanesNear (const std::vector<float>& actual, const std::vector<float>& expected, const char* what)
+{
+    ASSERT_EQ (actual.size(), expected.size()) << what;
+    int differing = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+        if (std::abs (actual[i] - expected[i]) > 1.0e-6f)
+            ++differing;
+    EXPECT_EQ (differing, 0) << what;
+}
+
+TEST_F (PadLaneStateHost, ALaneValueSurvivesARestoreWithAudioFlowingOrStoppedIntoAnyInstance)
+{
+    auto* lane = parameterNamed (*instance, stretchLaneName);
+    ASSERT_NE (lane, nullptr);
+    std::vector<float> lanesSaved;
+    juce::MemoryBlock saved;
+    double levelAtZero = 0.0, levelSaved = 0.0;
+    {
+        HostRenderer source (*instance);
+        levelAtZero = source.renderAndTick (40);
+        lane->setValueNotifyingHost (0.1f);
+        levelSaved = source.renderAndTick (40);
+        HostRenderer::stopAndTick();
+        lanesSaved = laneValuesOf (*instance);
+        saved = saveState (*instance);
+    }
+    ASSERT_NEAR (lane->getValue(), 0.1f, 1.0e-6f);
+    ASSERT_GT (std::abs (levelSaved - levelAtZero), 0.05) << "the lane's control must move the sound";
+    EXPECT_EQ (curveChildrenOf (saved), 1) << "only the stage layer the lane moved";
+    std::cout << "[ figures ] rms at lane 0: " << levelAtZero << ", at lane 0.1: " << levelSaved << std::endl;
+
+    struct Case
+    {
+        const char* name;
+        bool flowing;
+        float heldLane; // the target's own value of the lane before the restore; < 0: a fresh instance
+    };
+    const Case cases[]{
+        { "audio flowing, fresh instance", true, -1.0f },
+        { "audio flowing, instance holding 0.7", true, 0.7f },
+        { "audio stopped, fresh instance", false, -1.0f },
+        { "audio stopped, instance holding 0.7", false, 0.7f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto target = newInstance (formats, description);
+        ASSERT_NE (target, nullptr);
+        HostRenderer renderer (*target);
+        renderer.renderAndTick (8);
+        if (c.heldLane >= 0.0f)
+        {
+            parameterNamed (*target, stretchLaneName)->setValueNotifyingHost (c.heldLane);
+            renderer.renderAndTick (40);
+        }
+        const auto restore = [&] { target->setStateInformation (saved.getData(), (int) saved.getSize()); };
+        if (c.flowing)
+            renderer.whileFlowing (restore, 300);
+        else
+        {
+            HostRenderer::stopAndTick();
+            restore();
+        }
+
+        const double level = renderer.renderAndTick (40);
+        HostRenderer::stopAndTick();
+        std::cout << "[ figures ] " << c.name << ": rms " << level << ", CURVE children on re-save "
+                  << curveChildrenOf (saveState (*target)) << std::endl;
+        expectLanesNear (laneValuesOf (*target), lanesSaved, "every lane reads back as saved");
+        EXPECT_NEAR (parameterNamed (*target, stretchLaneName)->getValue(), 0.1f, 1.0e-6f);
+        EXPECT_NEAR (level, levelSaved, 1.0e-4 * levelSaved);
+        EXPECT_EQ (curveChildrenOf (saveState (*target)), 1);
+        EXPECT_EQ (saveState (*target), saved) << "a re-save gives the loaded bytes";
+    }
+}
+
+// A host write that only one block meets before the audio stops still reaches the control the saved
+// curve carries. At 128 samples most blocks run no engine step of their own, so each value below is
+// likely to meet such a block.
+TEST_F (PadLaneStateHost, AHostLaneWriteMetByOneBlockReachesTheSavedCurve)
+{
+    auto* lane = parameterNamed (*instance, stretchLaneName);
+    ASSERT_NE (lane, nullptr);
+    HostRenderer renderer (*instance, 128);
+    renderer.renderAndTick (40);
+    HostRenderer::stopAndTick();
+
+    for (const float value : { 0.1f, 0.3f, 0.5f, 0.7f, 0.9f, 0.2f, 0.4f, 0.6f })
+    {
+        SCOPED_TRACE (value);
+        lane->setValueNotifyingHost (value);
+        HostRenderer::pump (50); // the plug-in's ticks see the write first
+        renderer.renderBlocks (1);
+        HostRenderer::stopAndTick();
+        const auto saved = saveState (*instance);
+        EXPECT_NEAR (lane->getValue(), value, 1.0e-6f) << "the write-back kept the host's value";
+
+        auto check = newInstance (formats, description);
+        ASSERT_NE (check, nullptr);
+        check->setStateInformation (saved.getData(), (int) saved.getSize());
+        // The control keeps its legal steps, a few ten-thousandths of the lane's range.
+        EXPECT_NEAR (parameterNamed (*check, stretchLaneName)->getValue(), value, 1.0e-3f)
+            << "the saved curve carries the value";
+    }
+}
+
+// What a host checks of every parameter: whatever it read before saving reads back after a restore,
+// bound lanes and unbound ones alike, whether or not the plug-in ticked between the writes and the
+// save. A stepped control reads back as its step, so the check allows half the widest step.
+TEST_F (PadLaneStateHost, EveryLaneTheHostSetReadsBackAfterARestore)
+{
+    std::vector<juce::AudioProcessorParameter*> lanes;
+    for (auto* parameter : instance->getParameters())
+        if (isPadLaneName (parameter->getName (256)))
+            lanes.push_back (parameter);
+    ASSERT_EQ (lanes.size(), 960u);
+    const auto isBound = [] (juce::AudioProcessorParameter* p)
+    { return juce::StringArray::fromTokens (p->getName (256), " ", "").size() > 5; };
+    ASSERT_TRUE (std::any_of (lanes.begin(), lanes.end(), isBound));
+    ASSERT_FALSE (std::all_of (lanes.begin(), lanes.end(), isBound));
+
+    for (const int tickMs : { 0, 200 })
+    {
+        SCOPED_TRACE (tickMs);
+        juce::Random random (4 + tickMs);
+        for (auto* parameter : lanes)
+            parameter->setValue (random.nextFloat());
+        if (tickMs > 0)
+            HostRenderer::pump (tickMs);
+        std::vector<float> expected;
+        for (auto* parameter : lanes)
+            expected.push_back (parameter->getValue());
+        const auto saved = saveState (*instance);
+        for (auto* parameter : lanes)
+            parameter->setValue (random.nextFloat());
+        instance->setStateInformation (saved.getData(), (int) saved.getSize());
+        if (tickMs > 0)
+            HostRenderer::pump (tickMs);
+
+        int wrong = 0;
+        for (size_t i = 0; i < lanes.size(); ++i)
+            if (std::abs (lanes[i]->getValue() - expected[i]) > 0.02f)
+            {
+                if (++wrong <= 4)
+                    ADD_FAILURE() << lanes[i]->getName (256) << ": expected " << expected[i] << ", read "
+                                  << lanes[i]->getValue();
+            }
+        EXPECT_EQ (wrong, 0);
     }
 }
 } // namespace

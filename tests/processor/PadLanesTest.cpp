@@ -174,10 +174,11 @@ namespace
         ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
         const auto uid = padOpUid (c2r2, "warp.gamma");
         const auto& control = controlOf ("warp.gamma", 0);
+        // While audio flows, the model poll on the message thread only locates a live control; the
+        // audio poll moves it.
+        flowing();
         const float before = processor->instanceValue (c2r2, 0, uid, 0);
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (0.6f);
-
-        // The model poll on the message thread only locates a live control; the audio poll moves it.
         modelPoll();
         EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), before);
         EXPECT_EQ (processor->laneRecord (c2r2, 0, 0, 0)->changed.load(), 1);
@@ -189,6 +190,13 @@ namespace
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
         processor->pollLaneValues (c2r2, true, moved, 2);
         EXPECT_TRUE (std::isfinite (processor->instanceValue (c2r2, 0, uid, 0)));
+
+        // With the audio stopped no audio poll comes: the model poll moves the control itself, so the
+        // write-back does not hand the host the old value.
+        stopped();
+        lane (c2r2, 0, 0, 0)->setValueNotifyingHost (0.25f);
+        modelPoll();
+        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), control.legalise (control.fromNormalised (0.25f)));
     }
 
     TEST_F (PadLanesTest, WriteBackWaitsForTheAudioToStopOrAGestureToEnd)

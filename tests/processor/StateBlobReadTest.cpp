@@ -175,7 +175,7 @@ namespace
         const auto tree = processor->readStateBlob (blob.getData(), blob.getSize());
         ASSERT_TRUE (tree.isValid());
         EXPECT_TRUE (tree.getChild (0).hasType ("PARAMS"));
-        EXPECT_EQ (tree.getNumChildren(), 1 + 24 + 12 * 2 + 1);
+        EXPECT_EQ (tree.getNumChildren(), 1 + 24 + 12 * 2 + 1 + 1) << "with the lane values";
         EXPECT_TRUE (tree.getChildWithName ("ZEMRAPART").isValid());
     }
 

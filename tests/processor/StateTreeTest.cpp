@@ -41,7 +41,8 @@ namespace
         const auto tree = blobTree();
         EXPECT_TRUE (tree.hasType ("ZEMRA"));
         EXPECT_EQ ((int) tree["version"], 4);
-        EXPECT_EQ (childTypes (tree), juce::StringArray ("PARAMSX"));
+        EXPECT_EQ (childTypes (tree), juce::StringArray ("PARAMSX", "LANEVALS")) << "the lane values, empty";
+        EXPECT_EQ (tree.getChildWithName ("LANEVALS").getNumChildren(), 0);
         EXPECT_TRUE (processor->buildStateTree (true, true, false).getChild (0).hasType ("PARAMS"));
     }
 

@@ -1,3 +1,4 @@
+#include "support/FreshTempFolder.h"
 #include "support/ProcessorFixture.h"
 #include "support/SmallSource.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace shaper
 {
@@ -326,26 +328,28 @@ namespace
     class StateRestoredNoticeTest : public ::testing::Test
     {
     protected:
+        // Installs and clears the processor's handler as the real editor does.
         struct Editor : juce::AudioProcessorEditor
         {
-            explicit Editor (juce::AudioProcessor& owner)
+            Editor (ShaperAudioProcessor& owner, int& notices)
                 : juce::AudioProcessorEditor (owner)
+                , processor (owner)
             {
+                processor.stateRestoredCallback = [&notices] { ++notices; };
             }
+            ~Editor() override { processor.stateRestoredCallback = nullptr; }
             void paint (juce::Graphics&) override {}
+            ShaperAudioProcessor& processor;
         };
 
         struct ProcessorWithEditor : ShaperAudioProcessor
         {
-            juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+            juce::AudioProcessorEditor* createEditor() override { return new Editor (*this, notices); }
             bool hasEditor() const override { return true; }
+            int notices = 0;
         };
 
-        void SetUp() override
-        {
-            processor = std::make_unique<ProcessorWithEditor>();
-            processor->editorNotificationCallback = [this] { ++notices; };
-        }
+        void SetUp() override { processor = std::make_unique<ProcessorWithEditor>(); }
 
         void TearDown() override
         {
@@ -366,7 +370,6 @@ namespace
 
         std::unique_ptr<ProcessorWithEditor> processor;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-        int notices = 0;
     };
 
     TEST_F (StateRestoredNoticeTest, TheOpenEditorIsToldAfterTheRestore)
@@ -374,9 +377,9 @@ namespace
         openEditor();
         ASSERT_NE (processor->getActiveEditor(), nullptr);
         restore();
-        EXPECT_EQ (notices, 0); // asynchronous: not from inside the restore
+        EXPECT_EQ (processor->notices, 0); // asynchronous: not from inside the restore
         deliverMessages();
-        EXPECT_EQ (notices, 1);
+        EXPECT_EQ (processor->notices, 1);
 
         // Every kind of replacement sends it: whole-state steps, their undo and curve-step undo.
         processor->runWholeStateStep ("step",
@@ -390,7 +393,42 @@ namespace
         processor->commitUndoTransaction ("curve");
         processor->undo();
         deliverMessages();
-        EXPECT_EQ (notices, 4);
+        EXPECT_EQ (processor->notices, 4);
+    }
+
+    TEST_F (StateRestoredNoticeTest, APresetLoadSendsOneNotice)
+    {
+        const auto folder = test::makeFreshTempFolder ("quorvanel-notice");
+        const auto file = folder.getChildFile ("Notice.quorvanelpreset");
+        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+        openEditor();
+        ASSERT_TRUE (processor->loadPresetFile (file));
+        deliverMessages();
+        EXPECT_EQ (processor->notices, 1);
+        folder.deleteRecursively();
+    }
+
+    // A host may restore from a thread of its own: the notice still reaches the handler once, on
+    // the message thread.
+    using StateRestoredNoticeThreads = StateRestoredNoticeTest;
+
+    TEST_F (StateRestoredNoticeThreads, AHostRestoreOnAnotherThreadIsDeliveredOnTheMessageThread)
+    {
+        openEditor();
+        std::thread::id handledOn;
+        processor->stateRestoredCallback = [&]
+        {
+            ++processor->notices;
+            handledOn = std::this_thread::get_id();
+        };
+        juce::MemoryBlock bytes;
+        processor->getStateInformation (bytes);
+        std::thread host ([&] { processor->setStateInformation (bytes.getData(), (int) bytes.getSize()); });
+        host.join();
+        EXPECT_EQ (processor->notices, 0);
+        deliverMessages();
+        EXPECT_EQ (processor->notices, 1);
+        EXPECT_EQ (handledOn, std::this_thread::get_id());
     }
 
     TEST_F (StateRestoredNoticeTest, ANoticePostedWhileTheEditorClosesCallsNothing)
@@ -399,11 +437,11 @@ namespace
         restore();
         editor.reset();
         deliverMessages();
-        EXPECT_EQ (notices, 0);
+        EXPECT_EQ (processor->notices, 0);
 
         restore(); // no editor open at all
         deliverMessages();
-        EXPECT_EQ (notices, 0);
+        EXPECT_EQ (processor->notices, 0);
     }
 
     TEST_F (StateRestoredNoticeTest, RefusedBytesSendNoNotice)
@@ -414,7 +452,7 @@ namespace
         processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {});
         processor->restoreWholeState (noise);
         deliverMessages();
-        EXPECT_EQ (notices, 0);
+        EXPECT_EQ (processor->notices, 0);
     }
 
 } // namespace
