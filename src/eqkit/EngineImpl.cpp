@@ -286,6 +286,9 @@ void Engine::Impl::rebuildActiveBands() noexcept
                        listing.processAllSlots = isDriveBand (b) || band.fadeOutHold || band.switchOverFades != 0 ||
                                                  band.transitionRunning || band.updating || fadingOut;
                        listing.structure = band.structureCode;
+                       // A band weighted out of its first channel filters through the second set
+                       // alone: its first set is an identity, so both sets decide what is skipped.
+                       listing.secondSet = band.secondSetPresent ? secondCurrent.data() : nullptr;
                        return listing;
                    });
 }
