@@ -403,16 +403,18 @@ bool Engine::Impl::secondTargetChanged (std::int32_t b, bool on, const BandSnaps
     const std::int32_t count = store.sectionCount[(std::size_t) b];
     if (count != snapshot.sectionCount)
         return true;
-    // Without a second coefficient set the second channel runs the first set on both sides.
+    // The second channel runs the second set when there is one, else the first; on both sides.
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     const auto& theirs = snapshot.secondSetPresent ? snapshot.secondSet : snapshot.sections;
+    const SectionCoefficients* ours =
+        (bands[(std::size_t) b].secondSetPresent ? secondTarget.data() : store.target.data()) + first;
     bool allIdentity = true;
     for (std::int32_t i = 0; i < count && allIdentity; ++i)
-        allIdentity = store.target[(std::size_t) (first + i)].isIdentity() && theirs[(std::size_t) i].isIdentity();
+        allIdentity = ours[i].isIdentity() && theirs[(std::size_t) i].isIdentity();
     if (allIdentity)
         return false;
     for (std::int32_t i = 0; i < count; ++i)
-        if (!sameCoefficients (store.target[(std::size_t) (first + i)], theirs[(std::size_t) i]))
+        if (!sameCoefficients (ours[i], theirs[(std::size_t) i]))
             return true;
     return false;
 }
