@@ -356,8 +356,12 @@ bool Engine::Impl::currentFilterTransparent (std::int32_t b) const noexcept
     const std::int32_t count = store.sectionCount[(std::size_t) b];
     // A Tdf2 section with its output weights at 1, 0, 0 still feeds its state back through a1 and
     // a2, so only the structure-aware identity test says that the section passes its input.
+    // A band weighted out of its first channel runs an identity first set and filters through its
+    // second set alone, so both sets must pass for the band to be transparent.
     for (std::int32_t i = 0; i < count; ++i)
-        if (!isIdentitySection (band.structureCode, store.current[(std::size_t) (first + i)]))
+        if (!isIdentitySection (band.structureCode, store.current[(std::size_t) (first + i)]) ||
+            (band.secondSetPresent &&
+             !isIdentitySection (band.structureCode, secondCurrent[(std::size_t) (first + i)])))
             return false;
     if ((band.runningStructureCode & 0xff) == 1 && count > 0)
         return store.sectionStateSilent (b);

@@ -405,7 +405,8 @@ namespace
 
     // A change of type or structure hands the whole running filter to a switch-over tail and fades
     // the new one in, so a steady sine sees no step between two samples beyond the signal's own
-    // (measured before and after the change) plus a small bound, whatever the section counts.
+    // (measured before and after the change) plus a small bound on either channel, whatever the
+    // section counts and wherever the band is placed.
     TEST (EqEngineFades, TypeAndStructureChangesCrossfadeWithoutAJump)
     {
         struct Case
@@ -416,6 +417,11 @@ namespace
         using test::band;
         BandParams diode = band (12, 1000.0f, 6.0f);
         diode.drive = 12.0f;
+        const auto secondOnly = [] (BandParams p)
+        {
+            p.linka = 0.0f;
+            return p;
+        };
         const Case cases[] = {
             { "low shelf slope 6, Svf to OnePole", band (1, 1000, 12, 0, 6), band (1, 1000, 12, 2, 6) },
             { "low shelf slope 6, OnePole to Svf", band (1, 1000, 12, 2, 6), band (1, 1000, 12, 0, 6) },
@@ -432,6 +438,12 @@ namespace
             { "tilt shelf to low shelf slope 6", band (8, 1000, 12), band (1, 1000, 12, 0, 6) },
             { "low shelf slope 6 to a drive filter", band (1, 1000, 12, 0, 6), diode },
             { "a drive filter to low shelf slope 6", diode, band (1, 1000, 12, 0, 6) },
+            { "second channel only: low shelf slope 6, Svf to OnePole", secondOnly (band (1, 1000, 12, 0, 6)),
+              secondOnly (band (1, 1000, 12, 2, 6)) },
+            { "second channel only: bell to low shelf slope 6", secondOnly (band (0, 300, 12)),
+              secondOnly (band (1, 1000, 12, 0, 6)) },
+            { "second channel only: low shelf slope 6 to bell", secondOnly (band (1, 1000, 12, 0, 6)),
+              secondOnly (band (0, 300, 12)) },
         };
         constexpr double pi = 3.14159265358979323846;
         const auto sine = [] (int n) { return 0.9f * (float) std::sin (2.0 * pi * 300.0 * n / 48000.0); };
@@ -442,7 +454,7 @@ namespace
             engine.setBandParams (0, c.from);
             engine.commitBands();
             int n = 0;
-            float previous = 0.0f;
+            float previous[2] = { 0.0f, 0.0f };
             const auto largestStep = [&] (int frames)
             {
                 float largest = 0.0f;
@@ -450,9 +462,12 @@ namespace
                 {
                     float frame[2] = { sine (n), sine (n) };
                     engine.processFrame (frame, 2);
-                    if (n > 0)
-                        largest = std::max (largest, std::abs (frame[0] - previous));
-                    previous = frame[0];
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        if (n > 0)
+                            largest = std::max (largest, std::abs (frame[channel] - previous[channel]));
+                        previous[channel] = frame[channel];
+                    }
                 }
                 return largest;
             };
