@@ -428,9 +428,15 @@ bool Engine::Impl::targetFilterFlat (std::int32_t b) const noexcept
     if (isDriveBand (b))
         return store.targetDrive[(std::size_t) b].r[1] == 0.0f;
     const std::int32_t first = store.firstSlot[(std::size_t) b];
-    for (std::int32_t i = 0; i < store.sectionCount[(std::size_t) b]; ++i)
+    const std::int32_t count = store.sectionCount[(std::size_t) b];
+    for (std::int32_t i = 0; i < count; ++i)
         if (!store.target[(std::size_t) (first + i)].isIdentity())
             return false;
+    // A band weighted out of its first channel filters through its second set alone.
+    if (bands[(std::size_t) b].secondSetPresent || needsSecondSet (b))
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!secondTarget[(std::size_t) (first + i)].isIdentity())
+                return false;
     return true;
 }
 

@@ -212,18 +212,22 @@ namespace
         struct Case
         {
             std::int32_t newType;
-            float newGain;
+            float newGain, newLinka;
             bool direct;
         };
-        for (const Case c :
-             { Case{ 3, 0.0f, true }, Case{ 4, 0.0f, true }, Case{ 1, 0.0f, false }, Case{ 2, 0.0f, false } })
+        // A band weighted out of its first channel filters through its second set alone: its new
+        // target is not flat although its first set is.
+        for (const Case c : { Case{ 3, 0.0f, 1.0f, true }, Case{ 4, 0.0f, 1.0f, true }, Case{ 1, 0.0f, 1.0f, false },
+                              Case{ 2, 0.0f, 1.0f, false }, Case{ 1, 6.0f, 0.0f, true } })
         {
-            SCOPED_TRACE (c.newType);
+            SCOPED_TRACE (testing::Message() << c.newType << " " << c.newGain << " dB, first link " << c.newLinka);
             Engine::Impl engine (configOf (1));
             engine.setBandParams (0, band (0, 1000.0f, 0.0f));
             engine.commitBands();
             noise (engine, 50);
-            engine.setBandParams (0, band (c.newType, 1000.0f, c.newGain));
+            BandParams p = band (c.newType, 1000.0f, c.newGain);
+            p.linka = c.newLinka;
+            engine.setBandParams (0, p);
             EXPECT_EQ (activeTails (engine, 0), 0);
             EXPECT_EQ (engine.bands[0].direct.active, c.direct);
         }
