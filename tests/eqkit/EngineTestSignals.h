@@ -4,17 +4,17 @@
 
 namespace eqkit::test
 {
-/** The linear gain of a steady sine through a two-channel engine: the sine is fed along `in` (the
-    weights it gets on the two channels) and the output read back along `out`, after the filters
-    have settled; a least-squares fit of sine and cosine gives the output's amplitude. Works for
-    the engine handle and its implementation alike. */
+/** The linear gain of a steady sine through a two-channel engine at 48 kHz: the sine is fed along
+    `in` (the weights it gets on the two channels) and the output read back along `out`, after
+    `settle` frames; a least-squares fit of sine and cosine over `measure` frames gives the output's
+    amplitude. Works for the engine handle and its implementation alike. */
 template <typename EngineType>
-double axisGain (EngineType& engine, double freq, const double (&in)[2], const double (&out)[2], double rate = 48000.0)
+double axisGain (EngineType& engine, double freq, const double (&in)[2], const double (&out)[2], int settle = 4800,
+                 int measure = 4800)
 {
     constexpr double pi = 3.14159265358979323846;
     constexpr double level = 0.25;
-    const double w = 2.0 * pi * freq / rate;
-    const int settle = 4800, measure = 4800;
+    const double w = 2.0 * pi * freq / 48000.0;
     double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
     for (int n = 0; n < settle + measure; ++n)
     {
