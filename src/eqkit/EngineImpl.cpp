@@ -286,6 +286,9 @@ void Engine::Impl::rebuildActiveBands() noexcept
                        listing.processAllSlots = isDriveBand (b) || band.fadeOutHold || band.switchOverFades != 0 ||
                                                  band.transitionRunning || band.updating || fadingOut;
                        listing.structure = band.structureCode;
+                       // A band weighted out of its first channel filters through the second set
+                       // alone: its first set is an identity, so both sets decide what is skipped.
+                       listing.secondSet = band.secondSetPresent ? secondCurrent.data() : nullptr;
                        return listing;
                    });
 }
@@ -353,8 +356,12 @@ bool Engine::Impl::currentFilterTransparent (std::int32_t b) const noexcept
     const std::int32_t count = store.sectionCount[(std::size_t) b];
     // A Tdf2 section with its output weights at 1, 0, 0 still feeds its state back through a1 and
     // a2, so only the structure-aware identity test says that the section passes its input.
+    // A band weighted out of its first channel runs an identity first set and filters through its
+    // second set alone, so both sets must pass for the band to be transparent.
     for (std::int32_t i = 0; i < count; ++i)
-        if (!isIdentitySection (band.structureCode, store.current[(std::size_t) (first + i)]))
+        if (!isIdentitySection (band.structureCode, store.current[(std::size_t) (first + i)]) ||
+            (band.secondSetPresent &&
+             !isIdentitySection (band.structureCode, secondCurrent[(std::size_t) (first + i)])))
             return false;
     if ((band.runningStructureCode & 0xff) == 1 && count > 0)
         return store.sectionStateSilent (b);
@@ -400,16 +407,18 @@ bool Engine::Impl::secondTargetChanged (std::int32_t b, bool on, const BandSnaps
     const std::int32_t count = store.sectionCount[(std::size_t) b];
     if (count != snapshot.sectionCount)
         return true;
-    // Without a second coefficient set the second channel runs the first set on both sides.
+    // The second channel runs the second set when there is one, else the first; on both sides.
     const std::int32_t first = store.firstSlot[(std::size_t) b];
     const auto& theirs = snapshot.secondSetPresent ? snapshot.secondSet : snapshot.sections;
+    const SectionCoefficients* ours =
+        (bands[(std::size_t) b].secondSetPresent ? secondTarget.data() : store.target.data()) + first;
     bool allIdentity = true;
     for (std::int32_t i = 0; i < count && allIdentity; ++i)
-        allIdentity = store.target[(std::size_t) (first + i)].isIdentity() && theirs[(std::size_t) i].isIdentity();
+        allIdentity = ours[i].isIdentity() && theirs[(std::size_t) i].isIdentity();
     if (allIdentity)
         return false;
     for (std::int32_t i = 0; i < count; ++i)
-        if (!sameCoefficients (store.target[(std::size_t) (first + i)], theirs[(std::size_t) i]))
+        if (!sameCoefficients (ours[i], theirs[(std::size_t) i]))
             return true;
     return false;
 }
@@ -419,9 +428,15 @@ bool Engine::Impl::targetFilterFlat (std::int32_t b) const noexcept
     if (isDriveBand (b))
         return store.targetDrive[(std::size_t) b].r[1] == 0.0f;
     const std::int32_t first = store.firstSlot[(std::size_t) b];
-    for (std::int32_t i = 0; i < store.sectionCount[(std::size_t) b]; ++i)
+    const std::int32_t count = store.sectionCount[(std::size_t) b];
+    for (std::int32_t i = 0; i < count; ++i)
         if (!store.target[(std::size_t) (first + i)].isIdentity())
             return false;
+    // A band weighted out of its first channel filters through its second set alone.
+    if (bands[(std::size_t) b].secondSetPresent || needsSecondSet (b))
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!secondTarget[(std::size_t) (first + i)].isIdentity())
+                return false;
     return true;
 }
 

@@ -159,7 +159,11 @@ struct Engine::Impl
     // Retarget and control rate.
     void retargetBand (std::int32_t band, std::int32_t oldRunningCode, bool settingsChangedOnResume,
                        bool justEnabled) noexcept;
-    void computeBandTargets (std::int32_t band) noexcept;
+    /** With keepRunningFilter a one-section design sets only the targets of the band's other slots
+        and leaves their current coefficients and states to the filter that is running, which may
+        still have to be handed to a switch-over tail; releaseSpareSlots finishes the design. */
+    void computeBandTargets (std::int32_t band, bool keepRunningFilter = false) noexcept;
+    void releaseSpareSlots (std::int32_t band) noexcept;
     void hardResetBand (std::int32_t band, bool full) noexcept;
     void hardResetAllBands() noexcept;
     void stepBand (std::int32_t band) noexcept;

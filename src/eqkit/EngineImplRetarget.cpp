@@ -124,8 +124,10 @@ void Engine::Impl::retargetBand (std::int32_t b, std::int32_t oldRunningCode, bo
         rememberedTransparent = currentFilterTransparent (b);
     }
 
+    // Under the in-update flag the running filter may become a switch-over tail below: the design
+    // must not overwrite any of its sections before that is decided.
     const std::uint8_t byteBefore = band.structureCode;
-    computeBandTargets (b);
+    computeBandTargets (b, updateFlag);
     const std::int32_t f = structureCodeOf (b);
     const bool jump = settingsChangedOnResume && !band.fadeOutHold;
 
@@ -138,6 +140,8 @@ void Engine::Impl::retargetBand (std::int32_t b, std::int32_t oldRunningCode, bo
             hardResetBand (b, false);
             return;
         }
+        if (updateFlag && (band.structureCode != 0 || isDriveBand (b)))
+            releaseSpareSlots (b);
         band.runningStructureCode = f;
         const bool keep = !band.smoothers.allIdle() || band.stepsLeft > 0 || currentDiffersFromTarget (b);
         if (keep)
@@ -180,7 +184,15 @@ void Engine::Impl::retargetBand (std::int32_t b, std::int32_t oldRunningCode, bo
     hardResetBand (b, false);
 }
 
-void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
+void Engine::Impl::releaseSpareSlots (std::int32_t b) noexcept
+{
+    store.releaseSpareSlots (b);
+    const std::int32_t first = store.firstSlot[(std::size_t) b];
+    for (std::int32_t i = 1; i < slotsPerBand; ++i)
+        secondCurrent[(std::size_t) (first + i)] = fullIdentity;
+}
+
+void Engine::Impl::computeBandTargets (std::int32_t b, bool keepRunningFilter) noexcept
 {
     auto& band = bands[(std::size_t) b];
     const BandParams& s = settings[(std::size_t) b].stored;
@@ -284,12 +296,11 @@ void Engine::Impl::computeBandTargets (std::int32_t b) noexcept
     const bool secondWanted = needsSecondSet (b) || band.secondSetPresent;
     const auto oneSection = [&]
     {
-        store.useOneSection (b);
+        store.targetOneSection (b);
         for (std::int32_t i = 1; i < slotsPerBand; ++i)
-        {
             secondTarget[(std::size_t) (first + i)] = fullIdentity;
-            secondCurrent[(std::size_t) (first + i)] = fullIdentity;
-        }
+        if (!keepRunningFilter)
+            releaseSpareSlots (b);
     };
 
     if (type == tiltShelfKind)

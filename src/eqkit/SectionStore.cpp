@@ -9,6 +9,8 @@ namespace eqkit
 
 namespace
 {
+    constexpr SectionCoefficients fullIdentity{ 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
     bool below (float value, float level) noexcept
     {
         return std::abs (value) < level;
@@ -125,13 +127,24 @@ void SectionStore::trimSections (std::int32_t band, std::int32_t structure, bool
 
 void SectionStore::useOneSection (std::int32_t band) noexcept
 {
-    constexpr SectionCoefficients fullIdentity{ 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+    targetOneSection (band);
+    releaseSpareSlots (band);
+}
+
+void SectionStore::targetOneSection (std::int32_t band) noexcept
+{
     sectionCount[(size_t) band] = 1;
+    const std::int32_t first = firstSlot[(size_t) band];
+    for (std::int32_t slot = first + 1; slot < first + slotsPerBand; ++slot)
+        target[(size_t) slot] = fullIdentity;
+}
+
+void SectionStore::releaseSpareSlots (std::int32_t band) noexcept
+{
     const std::int32_t first = firstSlot[(size_t) band];
     for (std::int32_t slot = first + 1; slot < first + slotsPerBand; ++slot)
     {
         current[(size_t) slot] = fullIdentity;
-        target[(size_t) slot] = fullIdentity;
         for (std::int32_t c = 0; c < channels; ++c)
             states[(size_t) (slot * channels + c)] = SectionState{};
     }

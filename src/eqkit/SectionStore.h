@@ -49,8 +49,18 @@ public:
 
     /** Makes a one-section design safe to run in any structure: section count 1, the band's other
         slots in both sets the full identity 0, 0, 0, 1, 0, 0 (no feedback even in Tdf2) with their
-        states cleared, so no slot left by a longer design runs in another layout. */
+        states cleared, so no slot left by a longer design runs in another layout. The same as
+        targetOneSection followed by releaseSpareSlots. */
     void useOneSection (std::int32_t band) noexcept;
+
+    /** The target half of useOneSection: section count 1 and the band's other target slots the full
+        identity. The current coefficients and states of those slots still hold the filter that was
+        running, so it can be handed on whole before releaseSpareSlots. */
+    void targetOneSection (std::int32_t band) noexcept;
+
+    /** The current half of useOneSection: the band's slots after its first get the full identity as
+        current coefficients and cleared states. */
+    void releaseSpareSlots (std::int32_t band) noexcept;
 
     /** Drops trailing sections that are identities (for the structure) in the current and the
         target set, and in the second set's current and target when given; at least one stays.

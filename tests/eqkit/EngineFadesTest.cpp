@@ -212,18 +212,22 @@ namespace
         struct Case
         {
             std::int32_t newType;
-            float newGain;
+            float newGain, newLinka;
             bool direct;
         };
-        for (const Case c :
-             { Case{ 3, 0.0f, true }, Case{ 4, 0.0f, true }, Case{ 1, 0.0f, false }, Case{ 2, 0.0f, false } })
+        // A band weighted out of its first channel filters through its second set alone: its new
+        // target is not flat although its first set is.
+        for (const Case c : { Case{ 3, 0.0f, 1.0f, true }, Case{ 4, 0.0f, 1.0f, true }, Case{ 1, 0.0f, 1.0f, false },
+                              Case{ 2, 0.0f, 1.0f, false }, Case{ 1, 6.0f, 0.0f, true } })
         {
-            SCOPED_TRACE (c.newType);
+            SCOPED_TRACE (testing::Message() << c.newType << " " << c.newGain << " dB, first link " << c.newLinka);
             Engine::Impl engine (configOf (1));
             engine.setBandParams (0, band (0, 1000.0f, 0.0f));
             engine.commitBands();
             noise (engine, 50);
-            engine.setBandParams (0, band (c.newType, 1000.0f, c.newGain));
+            BandParams p = band (c.newType, 1000.0f, c.newGain);
+            p.linka = c.newLinka;
+            engine.setBandParams (0, p);
             EXPECT_EQ (activeTails (engine, 0), 0);
             EXPECT_EQ (engine.bands[0].direct.active, c.direct);
         }
@@ -400,6 +404,84 @@ namespace
             EXPECT_FALSE (engine.bands[0].fadeOutHold);
             EXPECT_TRUE (engine.store.stateExactlyZero (0, type == 12));
             EXPECT_TRUE (engine.store.stateExactlyZero (0, false));
+        }
+    }
+
+    // A change of type or structure hands the whole running filter to a switch-over tail and fades
+    // the new one in, so a steady sine sees no step between two samples beyond the signal's own
+    // (measured before and after the change) plus a small bound on either channel, whatever the
+    // section counts and wherever the band is placed.
+    TEST (EqEngineFades, TypeAndStructureChangesCrossfadeWithoutAJump)
+    {
+        struct Case
+        {
+            const char* name;
+            BandParams from, to;
+        };
+        using test::band;
+        BandParams diode = band (12, 1000.0f, 6.0f);
+        diode.drive = 12.0f;
+        const auto secondOnly = [] (BandParams p)
+        {
+            p.linka = 0.0f;
+            return p;
+        };
+        const Case cases[] = {
+            { "low shelf slope 6, Svf to OnePole", band (1, 1000, 12, 0, 6), band (1, 1000, 12, 2, 6) },
+            { "low shelf slope 6, OnePole to Svf", band (1, 1000, 12, 2, 6), band (1, 1000, 12, 0, 6) },
+            { "low shelf slope 4, Svf to OnePole", band (1, 1000, 12, 0, 4), band (1, 1000, 12, 2, 4) },
+            { "low shelf slope 4, OnePole to Svf", band (1, 1000, 12, 2, 4), band (1, 1000, 12, 0, 4) },
+            { "low shelf slope 2, Svf to OnePole", band (1, 1000, 12, 0, 2), band (1, 1000, 12, 2, 2) },
+            { "low shelf slope 2, OnePole to Svf", band (1, 1000, 12, 2, 2), band (1, 1000, 12, 0, 2) },
+            { "high shelf slope 6, Svf to OnePole", band (2, 100, 12, 0, 6), band (2, 100, 12, 2, 6) },
+            { "high shelf slope 6, OnePole to Svf", band (2, 100, 12, 2, 6), band (2, 100, 12, 0, 6) },
+            { "low pass slope 24 Svf to slope 6 OnePole", band (3, 1000, 0, 0, 24), band (3, 1000, 0, 2, 6) },
+            { "bell, Svf to Tdf2", band (0, 300, 12, 0), band (0, 300, 12, 1) },
+            { "bell, Tdf2 to Svf", band (0, 300, 12, 1), band (0, 300, 12, 0) },
+            { "low shelf slope 6 to tilt shelf", band (1, 1000, 12, 0, 6), band (8, 1000, 12) },
+            { "tilt shelf to low shelf slope 6", band (8, 1000, 12), band (1, 1000, 12, 0, 6) },
+            { "low shelf slope 6 to a drive filter", band (1, 1000, 12, 0, 6), diode },
+            { "a drive filter to low shelf slope 6", diode, band (1, 1000, 12, 0, 6) },
+            { "second channel only: low shelf slope 6, Svf to OnePole", secondOnly (band (1, 1000, 12, 0, 6)),
+              secondOnly (band (1, 1000, 12, 2, 6)) },
+            { "second channel only: bell to low shelf slope 6", secondOnly (band (0, 300, 12)),
+              secondOnly (band (1, 1000, 12, 0, 6)) },
+            { "second channel only: low shelf slope 6 to bell", secondOnly (band (1, 1000, 12, 0, 6)),
+              secondOnly (band (0, 300, 12)) },
+        };
+        constexpr double pi = 3.14159265358979323846;
+        const auto sine = [] (int n) { return 0.9f * (float) std::sin (2.0 * pi * 300.0 * n / 48000.0); };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            Engine engine (configOf (1));
+            engine.setBandParams (0, c.from);
+            engine.commitBands();
+            int n = 0;
+            float previous[2] = { 0.0f, 0.0f };
+            const auto largestStep = [&] (int frames)
+            {
+                float largest = 0.0f;
+                for (int i = 0; i < frames; ++i, ++n)
+                {
+                    float frame[2] = { sine (n), sine (n) };
+                    engine.processFrame (frame, 2);
+                    for (int channel = 0; channel < 2; ++channel)
+                    {
+                        if (n > 0)
+                            largest = std::max (largest, std::abs (frame[channel] - previous[channel]));
+                        previous[channel] = frame[channel];
+                    }
+                }
+                return largest;
+            };
+            largestStep (9600);
+            const float before = largestStep (480);
+            engine.setBandParams (0, c.to);
+            const float across = largestStep (4800);
+            const float after = largestStep (480);
+            EXPECT_LE (across, std::max (before, after) + 0.02f)
+                << "steady steps " << before << " before, " << after << " after";
         }
     }
 

@@ -2,6 +2,7 @@
 #include "eqkit/EngineImpl.h"
 
 #include "EngineTestBands.h"
+#include "EngineTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ namespace
 {
     using test::band;
     using test::configOf;
-
-    constexpr double pi = 3.14159265358979323846;
 
     void feed (Engine::Impl& engine, float value, int frames)
     {
@@ -196,24 +195,11 @@ namespace
         }
     }
 
-    // The steady response of a sine through the engine, in dB, measured over whole periods.
+    // The steady response of a sine on the first channel, in dB.
     double measuredDb (Engine::Impl& engine, double freq)
     {
-        const int period = (int) std::lround (48000.0 / freq);
-        const int settle = 9600, periods = 40;
-        double in = 0.0, re = 0.0, im = 0.0;
-        for (int i = 0; i < settle + periods * period; ++i)
-        {
-            const double phase = 2.0 * pi * freq * i / 48000.0;
-            float frame[2] = { (float) (0.25 * std::sin (phase)), 0.0f };
-            engine.processFrame (frame, 2);
-            if (i < settle)
-                continue;
-            re += frame[0] * std::sin (phase);
-            im += frame[0] * std::cos (phase);
-            in += 0.25 * std::sin (phase) * std::sin (phase);
-        }
-        return 20.0 * std::log10 (std::sqrt (re * re + im * im) / in);
+        constexpr double first[2] = { 1.0, 0.0 };
+        return 20.0 * std::log10 (test::axisGain (engine, freq, first, first, 9600, 9600));
     }
 
     TEST (EqEngineLists, EachStructuresSteadySineMatchesItsDisplayedResponse)

@@ -2,6 +2,7 @@
 #include "eqkit/StereoPlacement.h"
 
 #include "EngineTestBands.h"
+#include "EngineTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,64 @@ namespace
         engine.processFrame (frame, 2);
         EXPECT_EQ (frame[0], 0.4f);
         EXPECT_EQ (frame[1], -0.1f);
+    }
+
+    // A band whose first channel is weighted out filters through its second coefficient set alone,
+    // its first set an identity. Two seconds of silence and then a change on another band rebuild
+    // the lists from silent state; every placement must still act on the channels it names, at the
+    // level its response shows, and leave the perpendicular channel alone.
+    TEST (EqPlacement, EachPlacementStillActsAfterSilenceAndAnotherBandsChange)
+    {
+        struct Case
+        {
+            float linka, linkb, angle, weight;
+        };
+        const Case cases[] = {
+            { 0, 1, 0, 1 },     { 0, 1, 90, 1 },     { 0, 1, 180, 0.5f },    { 0, 1, 270, 1 },
+            { 0, 0.5f, 0, 1 },  { 0, 1, 45, 1 },     { 0, 0.6f, 300, 0.5f }, { 1, 0, 0, 1 },
+            { 1, 0, 90, 0.5f }, { 0.5f, 0, 270, 1 }, { 1, 1, 0, 1 },         { 0.3f, 1, 0, 1 },
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE (testing::Message()
+                          << "links " << c.linka << "/" << c.linkb << " angle " << c.angle << " weight " << c.weight);
+            Engine engine (configOf (2));
+            BandParams p = placed (c.linka, c.linkb, c.angle);
+            p.gain = 12.0f;
+            p.q = 1.0f;
+            p.weight = c.weight;
+            engine.setBandParams (0, p);
+            engine.setBandParams (1, test::band (0, 3000.0f, 0.0f));
+            engine.commitBands();
+            for (int i = 0; i < 96000; ++i)
+            {
+                float frame[2] = { 0.0f, 0.0f };
+                engine.processFrame (frame, 2);
+            }
+            engine.setBandParams (1, test::band (0, 5000.0f, 0.0f));
+
+            const float freq[1] = { 1000.0f };
+            float response[2][1];
+            engine.bandResponse (0, freq, response[0], response[1], 1);
+            const auto [cosine, sine] = halfAngleCosSin (c.angle);
+            const double axes[2][2] = { { cosine, sine }, { -sine, cosine } };
+            const float links[2] = { c.linka, c.linkb };
+            for (int from = 0; from < 2; ++from)
+            {
+                if (links[from] * c.weight > 0.0f)
+                    EXPECT_GT (response[from][0], 1.0f) << "channel " << from << " is placed";
+                else
+                    EXPECT_EQ (response[from][0], 0.0f) << "channel " << from << " is not placed";
+                for (int to = 0; to < 2; ++to)
+                {
+                    const double gain = test::axisGain (engine, 1000.0, axes[from], axes[to]);
+                    if (from == to)
+                        EXPECT_NEAR (20.0 * std::log10 (gain), response[from][0], 0.05) << "channel " << from;
+                    else
+                        EXPECT_LT (gain, 1.0e-3) << "from channel " << from << " into " << to;
+                }
+            }
+        }
     }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "eqkit/Engine.h"
 
 #include "EngineTestBands.h"
+#include "EngineTestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -114,29 +115,8 @@ namespace
 
     double measuredGainDb (Engine& engine, double f, int channel)
     {
-        constexpr double fs = 48000.0;
-        const double w = 2.0 * 3.14159265358979323846 * f / fs;
-        const int settle = 12000, measure = 9600;
-        double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
-        for (int n = 0; n < settle + measure; ++n)
-        {
-            const double s = std::sin (w * n), c = std::cos (w * n);
-            float frame[2] = { (float) (0.25 * s), (float) (0.25 * s) };
-            engine.processFrame (frame, 2);
-            if (n < settle)
-                continue;
-            const double y = frame[channel] / 0.25;
-            ss += s * s;
-            sc += s * c;
-            cc += c * c;
-            ys += y * s;
-            yc += y * c;
-        }
-        // Least squares y = a s + b c.
-        const double det = ss * cc - sc * sc;
-        const double a = (ys * cc - yc * sc) / det;
-        const double b = (yc * ss - ys * sc) / det;
-        return 20.0 * std::log10 (std::sqrt (a * a + b * b));
+        constexpr double both[2] = { 1.0, 1.0 }, first[2] = { 1.0, 0.0 }, second[2] = { 0.0, 1.0 };
+        return 20.0 * std::log10 (test::axisGain (engine, f, both, channel == 0 ? first : second, 12000, 9600));
     }
 
     TEST (EqResponses, ASteadySineMatchesTheStereoResponse)

@@ -371,5 +371,46 @@ namespace
         EXPECT_EQ (engine.revision(), 3);
     }
 
+    // The revision tells display code that some channel's response changed: a change seen only
+    // on the second channel counts once, and a call or a commit that changes nothing never does.
+    TEST (EqEngine, RevisionMovesExactlyWhenSomeChannelsResponseChanges)
+    {
+        struct Step
+        {
+            const char* what;
+            float linka, linkb;
+            bool commit;
+            int delta;
+        };
+        const Step steps[] = {
+            { "a +6 dB bell", 1, 1, false, 1 },
+            { "the second channel at half weight", 1, 0.5f, false, 1 },
+            { "the same again", 1, 0.5f, false, 0 },
+            { "and once more", 1, 0.5f, false, 0 },
+            { "a commit", 1, 0.5f, true, 0 },
+            { "the second channel at a quarter", 1, 0.25f, false, 1 },
+            { "the same again", 1, 0.25f, false, 0 },
+            { "both channels alike again", 1, 1, false, 1 },
+            { "the same again", 1, 1, false, 0 },
+            { "the second channel only", 0, 1, false, 1 },
+            { "the same again", 0, 1, false, 0 },
+            { "a commit", 0, 1, true, 0 },
+            { "the second channel only at half weight", 0, 0.5f, false, 1 },
+            { "the same again", 0, 0.5f, false, 0 },
+        };
+        Engine engine (configOf (2, 2));
+        for (const Step& step : steps)
+        {
+            BandParams p = bell (1000.0f, 6.0f);
+            p.linka = step.linka;
+            p.linkb = step.linkb;
+            const std::int32_t before = engine.revision();
+            engine.setBandParams (0, p);
+            if (step.commit)
+                engine.commitBands();
+            EXPECT_EQ (engine.revision() - before, step.delta) << step.what;
+        }
+    }
+
 } // namespace
 } // namespace eqkit

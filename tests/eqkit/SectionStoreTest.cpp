@@ -153,5 +153,37 @@ namespace
         EXPECT_EQ (runTdf2 (store.currentBank(), list, 2, 1, 0.75f), 0.75f);
         EXPECT_EQ (runTdf2 (store.currentBank(), list, 2, 1, -0.5f), -0.5f);
     }
+
+    // The target half leaves the running filter whole, so it can still be handed on; the current
+    // half then finishes what useOneSection does in one go.
+    TEST (SectionStore, OneSectionInTwoHalvesKeepsTheRunningFilterUntilReleased)
+    {
+        SectionStore store (1, 2);
+        store.sectionCount[0] = 3;
+        const SectionCoefficients running{ 0.9f, 0.2f, 0.1f, 1.0f, 0.5f, 0.3f };
+        for (int slot = 0; slot < 10; ++slot)
+        {
+            store.current[(size_t) slot] = running;
+            store.target[(size_t) slot] = running;
+            store.states[(size_t) (slot * 2)] = { 0.25f, -0.5f };
+        }
+        store.targetOneSection (0);
+        EXPECT_EQ (store.sectionCount[0], 1);
+        for (int slot = 1; slot < 10; ++slot)
+        {
+            EXPECT_TRUE (store.target[(size_t) slot].isIdentity()) << slot;
+            EXPECT_EQ (store.current[(size_t) slot].c4, running.c4) << slot;
+            EXPECT_EQ (store.states[(size_t) (slot * 2)].s1, 0.25f) << slot;
+        }
+        store.releaseSpareSlots (0);
+        EXPECT_EQ (store.current[0].c4, running.c4);
+        EXPECT_EQ (store.states[0].s1, 0.25f);
+        for (int slot = 1; slot < 10; ++slot)
+        {
+            EXPECT_TRUE (store.current[(size_t) slot].isIdentity()) << slot;
+            EXPECT_EQ (store.current[(size_t) slot].c0, 0.0f) << slot;
+            EXPECT_EQ (store.states[(size_t) (slot * 2)].s1, 0.0f) << slot;
+        }
+    }
 } // namespace
 } // namespace eqkit
