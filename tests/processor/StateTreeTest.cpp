@@ -139,7 +139,7 @@ namespace
         auto types = childTypes (blobTree());
         types.removeString ("PARAMSX");
         types.removeString ("RANDHOLD");
-        EXPECT_EQ (types.joinIntoString (" "), "LINKS SLOTS NOGLIDE");
+        EXPECT_EQ (types.joinIntoString (" "), "LINKS SLOTS NOGLIDE LANEVALS");
     }
 
     TEST_F (StateTreeTest, NoGlideListsRoundTrip)
