@@ -342,7 +342,7 @@ bool ShaperAudioProcessor::isLayerLive (int stage, int layer) const noexcept
             if (claimsLayer (*slotPool, slot, stage, layer) && slotStampIsRecent (*slotPool, slot))
                 return true;
 
-    if (!arePadLanesActive() || stage < 0 || stage >= numStages)
+    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
         return false;
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
     const auto recent = recentHostBlocks();
@@ -368,7 +368,7 @@ void ShaperAudioProcessor::settleLaneValues (int stage, int layer, model::CurveM
 
     // A control that a pad lane is sweeping is written with the value the op-value table holds,
     // not with whatever the sweep left in the curve.
-    if (!arePadLanesActive() || stage < 0 || stage >= numStages)
+    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
         return;
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
     const auto recent = recentHostBlocks();
