@@ -3,7 +3,7 @@
 // that pad's four axes. Each binding is read under a sequence counter so that a half-written one is
 // never used.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/LaneBindingCopy.h"
 
 #include "chain/algo/AlgoRegistry.h"
 #include "state/SlotSections.h"
@@ -320,22 +320,29 @@ void ShaperAudioProcessor::endLaneBindingWrites (std::uint32_t mask)
             laneBindings[(size_t) slot].seq.fetch_add (closeStep, std::memory_order_release);
 }
 
-ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBinding (int slot) const
+bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
+                      ShaperAudioProcessor::LaneBindingSnapshot& snapshot) noexcept
 {
-    LaneBindingSnapshot snapshot;
-    if (slot < 0 || slot >= (int) laneBindings.size() || slot >= segmentPool.slotCount())
-        return snapshot;
-    const auto& binding = laneBindings[(size_t) slot];
+    snapshot.valid = false;
     const auto begin = binding.seq.load (std::memory_order_acquire);
     if ((begin & 0xffu) != 0)
-        return snapshot;
+        return false;
     // Acquire loads keep the second sequence read after the fields (no fence: the thread
     // sanitizer cannot follow one).
     snapshot.custom = binding.custom.load (std::memory_order_acquire);
     for (int axis = 0; axis < 4; ++axis)
         snapshot.words[(size_t) axis] = binding.words[(size_t) axis].load (std::memory_order_acquire);
-    if (binding.seq.load (std::memory_order_relaxed) != begin)
+    snapshot.valid = binding.seq.load (std::memory_order_relaxed) == begin;
+    return snapshot.valid;
+}
+
+ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBinding (int slot) const
+{
+    LaneBindingSnapshot snapshot;
+    if (slot < 0 || slot >= (int) laneBindings.size() || slot >= segmentPool.slotCount() ||
+        !copyLaneBinding (laneBindings[(size_t) slot], snapshot))
         return snapshot;
+    snapshot.valid = false;
 
     const auto parts = splitKey (segmentPool.keyOf (slot));
     for (int axis = 0; axis < 4; ++axis)

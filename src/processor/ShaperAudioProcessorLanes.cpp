@@ -3,7 +3,7 @@
 // side the pool's last-value table is brought up to date so the next push does not echo the host;
 // on the audio side (mode 2) it is left alone, since it is message-side data.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/LaneBindingCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,8 +244,6 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
 bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
                                               bool onlyHostHeld, bool gate, bool applyPadAxes)
 {
-    // Pad-axis bindings of segment slots arrive with the pad axes; no slot is in axis mode yet.
-    juce::ignoreUnused (gate, applyPadAxes);
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
@@ -260,15 +258,37 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         if (s < 0 || s >= (int) curve.nodes.size() - 1)
             continue;
 
-        const auto value = [&] (int lane) { return laneValue (segmentPool, slot, lane); };
-        const auto& node = curve.nodes[(size_t) s];
-
-        const float bx = bend (value (laneBendX));
-        const float by = bend (value (laneBendY));
-        if (std::isfinite (bx) && std::isfinite (by) && (differs (bx, node.bendS) || differs (by, node.bendEL)))
+        // A binding caught while it is being rewritten leaves the slot for the next pass. Only the
+        // message side sets the bound controls; the audio side just needs to know that the bend
+        // lanes of a custom segment are not its bends.
+        const bool hasBinding = slot < (int) laneBindings.size();
+        LaneBindingSnapshot binding;
+        if (hasBinding)
         {
-            curve.setSegmentBendFollow (s, bx, by);
-            changed = true;
+            if (applyPadAxes)
+                binding = snapshotLaneBinding (slot);
+            else
+                copyLaneBinding (laneBinding (slot), binding);
+            if (!binding.valid)
+                continue;
+        }
+
+        const auto value = [&] (int lane) { return laneValue (segmentPool, slot, lane); };
+        if (binding.custom)
+        {
+            if (applyPadAxes && gate)
+                changed = applyLanesToBinding (slot, curve, binding) || changed;
+        }
+        else
+        {
+            const auto& node = curve.nodes[(size_t) s];
+            const float bx = bend (value (laneBendX));
+            const float by = bend (value (laneBendY));
+            if (std::isfinite (bx) && std::isfinite (by) && (differs (bx, node.bendS) || differs (by, node.bendEL)))
+            {
+                curve.setSegmentBendFollow (s, bx, by);
+                changed = true;
+            }
         }
 
         const float fold = value (laneFold);
@@ -297,7 +317,8 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
 
         if (updateLastValues)
         {
-            const auto values = segmentLaneValues (curve.nodes[(size_t) s]);
+            const auto values = hasBinding ? readSlotLaneValues (slot, stage, layer, curve, s)
+                                           : segmentLaneValues (curve.nodes[(size_t) s]);
             for (int lane = 0; lane < lanes; ++lane)
                 if (std::isfinite (values[(size_t) lane]))
                     segmentPool.lastValue (slot, lane) = values[(size_t) lane];
@@ -369,7 +390,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
     if (should)
     {
         auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
-        if (applySegmentLanes (stage, layerA, curveA, update, false, true, true))
+        if (applySegmentLanes (stage, layerA, curveA, update, false, true, !engineSide))
         {
             any = true;
             changeMask |= 1u << (stage * 2);
@@ -390,7 +411,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
     if (layersSplit())
     {
         auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
-        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should))
+        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should && !engineSide))
         {
             any = true;
             changeMask |= 1u << (stage * 2 + 1);

@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include "chain/algo/AlgoDesc.h"
 #include "params/LinksTree.h"
 #include "params/NodeBank.h"
 #include "processor/StateTreeKeys.h"
@@ -33,6 +34,13 @@ namespace
     // The bit order of a stage's no-glide mask.
     const char* const noGlideNames[] = { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" };
     constexpr int claimLayerShift = 27; // a claim key: bits 28-31 the stage, 27 the layer
+
+    /** A pad lane that the host moved within the last `recent` audio blocks. */
+    bool padLaneMovedRecently (const PadLaneRecord& record, std::int32_t now, std::int32_t recent) noexcept
+    {
+        return record.hostMoved.load (std::memory_order_relaxed) != 0 &&
+               now - record.hostStamp.load (std::memory_order_relaxed) < recent;
+    }
 
     bool claimsLayer (const pool::SlotPool& slotPool, int slot, int stage, int layer) noexcept
     {
@@ -334,13 +342,29 @@ bool ShaperAudioProcessor::hasPoolClaim (int stage, int layer) const noexcept
 
 bool ShaperAudioProcessor::isLayerLive (int stage, int layer) const noexcept
 {
-    // Layer B only counts while some stage splits its layers. Pad lanes join with their binding.
+    // Layer B only counts while some stage splits its layers; layer A only while what plays is the
+    // edited curve, not a blend between saved frames (the rule the lanes themselves follow).
     if (layer == 1 && !layersSplit())
+        return false;
+    if (layer == 0 && !shouldApplyLanes (stage, false))
         return false;
     for (const auto* slotPool : { &nodePool, &segmentPool })
         for (int slot = 0; slot < slotPool->slotCount(); ++slot)
             if (claimsLayer (*slotPool, slot, stage, layer) && slotStampIsRecent (*slotPool, slot))
                 return true;
+
+    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
+        return false;
+    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
+    const auto recent = recentHostBlocks();
+    for (int pad = 0; pad < padlane::numPads; ++pad)
+        for (int lane = 0; lane < padlane::numLanes; ++lane)
+        {
+            const auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            if (padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed)).isComplete() &&
+                padLaneMovedRecently (record, now, recent))
+                return true;
+        }
     return false;
 }
 
@@ -352,6 +376,28 @@ void ShaperAudioProcessor::settleLaneValues (int stage, int layer, model::CurveM
     bool moved = false;
     self.applyNodeLanes (stage, layer, copy, false, false, moved);
     self.applySegmentLanes (stage, layer, copy, false, false, true, false);
+
+    // A control that a pad lane is sweeping is written with the value the op-value table holds,
+    // not with whatever the sweep left in the curve.
+    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
+        return;
+    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
+    const auto recent = recentHostBlocks();
+    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    for (int pad = 0; pad < padlane::numPads; ++pad)
+        for (int lane = 0; lane < padlane::numLanes; ++lane)
+        {
+            const auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
+            const auto* desc = route.algoDesc();
+            if (!route.isComplete() || desc == nullptr || !desc->isLaneControl (route.control) ||
+                !padLaneMovedRecently (record, now, recent))
+                continue;
+            const int n = table.find (route.uid);
+            const int k = n >= 0 ? liveSlotIndex (stage, layer, copy, n) : -1;
+            if (k >= 0)
+                copy.setOpSlotControl (k, route.control, table.value (n, route.control));
+        }
 }
 
 juce::ValueTree ShaperAudioProcessor::writeNoGlide() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/AudioClockFixture.h"
+#include "support/PoolLanes.h"
 
 namespace shaper::test
 {
@@ -57,14 +58,6 @@ protected:
         processor->commitCurveEdit (id, layer, -1.0f);
         processor->unbindNodeSlot (id, node, layer);
         return nodeSlotOf (id, layer, node);
-    }
-
-    /** A host write of a lane (outside any gesture or programmatic scope). */
-    void setLane (pool::SlotPool& pool, int slot, int lane, float plainValue)
-    {
-        auto* p = pool.laneParameter (slot, lane);
-        ASSERT_NE (p, nullptr);
-        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
     }
 
     /** A three-node curve with an interior node at (x, y). */

@@ -1,6 +1,8 @@
 #include "PadRoutingFixture.h"
+#include "support/PoolLanes.h"
 
 #include <cmath>
+#include <limits>
 
 namespace shaper::test
 {
@@ -43,6 +45,16 @@ namespace
             routing.main.instances.add (makeInstance (40, "tame.round", 2));
             routing.main.appendAssign (2, 40, 0);
             return routing;
+        }
+
+        /** The uid of the last op of the algorithm bound to a segment of c2r2's layer A; 0 when none. */
+        std::uint32_t segmentOpUid (const char* id)
+        {
+            std::uint32_t uid = 0;
+            for (const auto& op : layer (c2r2, 0).chain->ops)
+                if (op.isNodeBound() && op.hasAlgoId (id))
+                    uid = op.uid;
+            return uid;
         }
 
         std::uint32_t left = 0;
@@ -117,10 +129,7 @@ namespace
         EXPECT_EQ (processor->boundLaneName (key + 1, 7, "other"), "other");
 
         // The bound control's value is on its lane, as its place in the control's range.
-        std::uint32_t roundUid = 0;
-        for (const auto& op : layer (c2r2, 0).chain->ops)
-            if (op.isNodeBound() && op.hasAlgoId ("tame.round"))
-                roundUid = op.uid;
+        const auto roundUid = segmentOpUid ("tame.round");
         ASSERT_NE (roundUid, 0u);
         const auto& control = round->controls[0];
         const float value = processor->instanceValue (c2r2, 0, roundUid, 0);
@@ -171,6 +180,66 @@ namespace
             processor->getSegmentPool().claim (ShaperAudioProcessor::nodeClaimKey (c2r2, 0, curve.nodes.back().uid)),
             slotIndex);
         EXPECT_FALSE (processor->applyLanesToBinding (slotIndex, curve, snapshot));
+    }
+
+    TEST_F (LaneBindingsTest, TheBendXLaneOfACustomSegmentDrivesItsBoundControlNotItsBend)
+    {
+        // The custom routing puts tame.round's first control on axis 0, the Bend X lane.
+        auto routing = customRouting (false);
+        routing.main.appendAssign (0, 40, 0);
+        const auto& control = controlOf ("tame.round", 0);
+        struct Case
+        {
+            const char* name;
+            bool custom;
+            float lane; // Bend X, bipolar
+            float bendS;
+            float controlPosition;  // NaN: the control is left alone
+            bool writeOpen = false; // the binding is being rewritten: the slot waits for the next pass
+        };
+        const float unchanged = std::numeric_limits<float>::quiet_NaN();
+        const Case cases[] = { { "plain", false, 0.5f, 0.5f, unchanged },
+                               { "custom", true, 0.5f, 0.0f, 0.75f },
+                               { "custom low end", true, -1.0f, 0.0f, 0.0f },
+                               { "plain while its binding is written", false, 0.5f, 0.0f, unchanged, true } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            // An unchanged routing reports false; the binding tells which one the segment has.
+            processor->setSegmentRouting (c2r2, left, right,
+                                          c.custom ? routing : defaultPadRoute (slot::Slot::benderId));
+            ASSERT_EQ (binding().custom.load(), c.custom);
+            auto& curve = layer (c2r2, 0);
+            curve.setSegmentBend (0, 0.0f, 0.0f, true);
+            const std::uint32_t roundUid = c.custom ? segmentOpUid ("tame.round") : 0;
+            if (c.custom)
+            {
+                ASSERT_NE (roundUid, 0u);
+                ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, roundUid, 0, control.fromNormalised (0.3f)));
+            }
+            const float before = c.custom ? processor->instanceValue (c2r2, 0, roundUid, 0) : 0.0f;
+
+            auto& seq = const_cast<ShaperAudioProcessor::LaneBinding&> (binding()).seq;
+            if (c.writeOpen)
+                seq.fetch_add (1);
+            setLane (processor->getSegmentPool(), slotIndex, 0, c.lane);
+            EXPECT_NE (processor->applySegmentLanes (c2r2, 0, curve, true, false, true, true), c.writeOpen);
+            if (c.writeOpen)
+                seq.fetch_add (255);
+
+            EXPECT_FLOAT_EQ (curve.nodes[0].bendS, c.bendS);
+            EXPECT_EQ (curve.nodes[0].bendEL, 0.0f);
+            if (c.custom)
+            {
+                const float now = processor->instanceValue (c2r2, 0, roundUid, 0);
+                EXPECT_NE (now, before);
+                EXPECT_TRUE (control.matchesNormalised (c.controlPosition, now)) << now;
+            }
+            if (!c.writeOpen)
+            {
+                EXPECT_FALSE (processor->applySegmentLanes (c2r2, 0, curve, true, false, true, true)) << "settled";
+            }
+        }
     }
 
     TEST_F (LaneBindingsTest, AnUnchangedRefreshPushesNothingAndLeavesTheSequence)

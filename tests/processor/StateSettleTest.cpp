@@ -1,4 +1,9 @@
+#include "PadRoutingFixture.h"
 #include "processor/CurveEditFixture.h"
+
+#include "params/ParamIds.h"
+
+#include <cmath>
 
 namespace shaper::test
 {
@@ -9,6 +14,15 @@ namespace
     class StateSettleTest : public CurveEditFixture
     {
     };
+
+    /** The "CURVE" child that a state tree writes for the stage's layer A; invalid when none. */
+    juce::ValueTree writtenLayerA (ShaperAudioProcessor& processor, int stage)
+    {
+        for (const auto& child : processor.buildStateTree (false, false, false))
+            if (child.hasType ("CURVE") && (int) child["stage"] == stage && !(bool) child["second"])
+                return child;
+        return {};
+    }
 
     TEST_F (StateSettleTest, AHostMovedNodeSlotIsWrittenWithTheSlotsValue)
     {
@@ -27,13 +41,71 @@ namespace
         processor->settleLaneValues (c2r2, 0, settled);
         ASSERT_NE (settled.nodes[1].y, layer.nodes[1].y) << "the slot holds another value than the curve";
 
-        juce::ValueTree written;
-        for (const auto& child : processor->buildStateTree (false, false, false))
-            if (child.hasType ("CURVE") && (int) child["stage"] == c2r2 && !(bool) child["second"])
-                written = child;
+        const auto written = writtenLayerA (*processor, c2r2);
         ASSERT_TRUE (written.isValid());
         EXPECT_TRUE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (settled, c2r2, 0)));
         EXPECT_FALSE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (layer, c2r2, 0)));
+    }
+
+    // A save while the host sweeps a pad lane writes the control as the op-value table holds it.
+    class PadLaneSettleTest : public RenderingPadFixture
+    {
+    };
+
+    TEST_F (PadLaneSettleTest, AMovingPadLaneIsWrittenWithTheTablesValueUntilItRestsOrPlaysBetweenFrames)
+    {
+        struct Case
+        {
+            const char* name;
+            bool betweenFrames;
+            int blocksAfterTheMove;
+            bool live; // written with the table's value; otherwise the layer as it is
+        };
+        const int twoSeconds = (int) std::ceil (2.0 * renderRate / renderBlockSize);
+        const Case cases[] = { { "moving", false, 1, true },
+                               { "two seconds later", false, twoSeconds, false },
+                               { "between two saved frames", true, 1, false } };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            SetUp();
+            ASSERT_TRUE (route (c2r2, { padWith (0, slot::makeSingleSide ("warp.gamma", 5)) }));
+            const auto uid = padOpUid (c2r2, "warp.gamma");
+            auto& curve = layer (c2r2, 0);
+            const int k = curve.opSlotIndex (uid);
+            ASSERT_GE (k, 0);
+            curve.setSegmentBend (0, 0.3f, 0.0f, true); // away from its reset state: always written
+
+            // The host moves the lane; the audio side takes it into the table, the curve still
+            // holds the control's earlier value.
+            processor->laneParameter (c2r2, 0, 0, 0)->setValueNotifyingHost (0.8f);
+            renderBlocks (c.blocksAfterTheMove);
+            const float tableValue = processor->liveControlValue (c2r2, 0, uid, 0);
+            ASSERT_TRUE (std::isfinite (tableValue));
+            ASSERT_NE (tableValue, curve.opSlots[(size_t) k].values[0]);
+
+            // Then the grid moves between two saved frames: what plays is their blend.
+            if (c.betweenFrames)
+            {
+                CurveTable table;
+                CurveTable::makeIdentity (table);
+                const ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_TRUE (curve.storeFrame (0, table));
+                ASSERT_TRUE (curve.storeFrame (1, table));
+            }
+            setPlain (stagePrefixString (c2r2) + "framePos", c.betweenFrames ? 0.5f : 0.0f);
+            EXPECT_EQ (processor->isLayerLive (c2r2, 0), c.live);
+
+            model::CurveModel expected;
+            expected.copyFrom (curve);
+            if (c.live)
+            {
+                ASSERT_TRUE (expected.setOpSlotControl (k, 0, tableValue));
+            }
+            const auto written = writtenLayerA (*processor, c2r2);
+            ASSERT_TRUE (written.isValid());
+            EXPECT_TRUE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (expected, c2r2, 0)));
+        }
     }
 
 } // namespace

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "processor/ShaperAudioProcessor.h"
+
+namespace shaper
+{
+
+/** [any thread] Copies a segment lane binding's words and custom flag under its sequence counter,
+    without the lane and control values a full snapshot reads. False, and the copy left invalid,
+    while a write is open or when one finished during the copy. */
+bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
+                      ShaperAudioProcessor::LaneBindingSnapshot& snapshot) noexcept;
+
+} // namespace shaper
