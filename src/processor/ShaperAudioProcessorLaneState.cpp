@@ -156,7 +156,9 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
     // write that no poll has taken, or, for a control that runs live and that the host moved in the
     // last two seconds of blocks, the live table's value that the curve is still gliding towards or
     // has not taken. Otherwise the curve is the control's value.
-    if (!arePadLanesActive())
+    // While layer A plays a blend of saved frames the lanes do not drive its curve (the rule the
+    // lanes themselves follow), so nothing of theirs is settled into it either.
+    if (!arePadLanesActive() || (layer == 0 && !shouldApplyLanes (stage, false)))
         return;
     const auto& table = padStages[(size_t) stage].live[(size_t) layer];
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);

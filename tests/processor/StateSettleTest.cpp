@@ -83,6 +83,9 @@ namespace
             const float tableValue = processor->liveControlValue (c2r2, 0, uid, 0);
             ASSERT_TRUE (std::isfinite (tableValue));
             ASSERT_NE (tableValue, curve.opSlots[(size_t) k].values[0]);
+            // Once it rests, the tick's poll has long taken the host's value into the curve.
+            if (!c.live && !c.betweenFrames)
+                processor->tick (ShaperAudioProcessor::tickSeconds);
 
             // Then the grid moves between two saved frames: what plays is their blend.
             if (c.betweenFrames)
