@@ -2106,7 +2106,8 @@ private:
     EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
-    bool slideRead = false;
+    // Read by the audio side's rebakes; a state restore sets it from the interface properties.
+    RelaxedValue<bool> slideRead{ false };
 
     // Edit lock
     std::atomic<int> editing{ 0 };

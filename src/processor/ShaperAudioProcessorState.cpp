@@ -184,7 +184,7 @@ void ShaperAudioProcessor::readUiProperties (const juce::ValueTree& root)
     ui.oscTraceW = readFloat (root, oscTraceWKey, defaults.oscTraceW);
     ui.scopeCol1 = (std::uint32_t) (juce::int64) root.getProperty (scopeCol1Key, (juce::int64) 0);
     ui.scopeCol2 = (std::uint32_t) (juce::int64) root.getProperty (scopeCol2Key, (juce::int64) 0);
-    slideRead = root.getProperty (slideReadKey, false);
+    slideRead = (bool) root.getProperty (slideReadKey, false);
     clampScopeLook();
 }
 
