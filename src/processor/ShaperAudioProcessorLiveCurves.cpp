@@ -215,7 +215,9 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
     auto& table = pads.live[(size_t) layer];
     const float b = table.value (control.liveSlot, control.control);
 
-    if (control.laneBinding >= 0 && control.laneBinding < padlane::lanesPerStage && arePadLanesActive())
+    // As the lane poll: nothing is taken from the lanes while an edit may be half way through them.
+    if (control.laneBinding >= 0 && control.laneBinding < padlane::lanesPerStage && arePadLanesActive() &&
+        editing.load (std::memory_order_acquire) == 0)
     {
         auto& record = pads.lanes[(size_t) control.laneBinding];
         const float d = record.raw != nullptr ? record.raw->load (std::memory_order_relaxed) : b;

@@ -212,6 +212,15 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
     auto& pads = padStages[(size_t) stage];
     const bool audio = mode == audioMode;
 
+    // An edit in progress (a state restore among them) may be half way through the lanes, their
+    // routes and the controls they denote: the audio side takes nothing from them until it is done,
+    // so a load's own lane writes are never taken for host moves, and retries at the next block.
+    if (audio && editing.load (std::memory_order_acquire) != 0)
+    {
+        curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+        return false;
+    }
+
     // The audio side leaves a table alone while the message thread rebuilds it, and retries.
     std::array<std::uint32_t, 2> sequences{};
     if (audio)
