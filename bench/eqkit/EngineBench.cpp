@@ -20,8 +20,8 @@ constexpr int subBlock = 64; // settings are pushed once per sub-block of the st
 // Band kinds of the block benchmarks: the section structures and the three drive modes.
 enum Kind
 {
-    svfOne = 0,  // a bell, one Svf section
-    svfMany = 1, // a low pass at 96 dB per octave, the longest Svf cascade of a cut
+    svfOne = 0,                                  // a bell, one Svf section
+    svfMany = shaper::bench::lowPassCascadeKind, // the longest Svf cascade of a cut
     tdf2 = 2,
     onePole = 3,
     diode = 4,
@@ -72,11 +72,13 @@ std::array<float, 2 * blockSize> stereoBlock()
     return audio;
 }
 
+} // namespace
+
 // One 512-frame stereo block through an engine of 1, 4 or 12 bands of one kind, static or gliding
 // (every band's frequency moves each sub-block, so every band ramps all the time), with the
 // flush-to-zero modes preset by the caller or set by every frame.
 // Arguments: bands, kind, sample rate, gliding, modes preset.
-void engineBlock (benchmark::State& state)
+void shaper::bench::engineBlock (benchmark::State& state)
 {
     const int bandCount = (int) state.range (0);
     const int kind = (int) state.range (1);
@@ -115,6 +117,8 @@ void engineBlock (benchmark::State& state)
     realtime.report (state);
 }
 
+namespace
+{
 // The worst sub-block of settings: all twelve bands of an engine change in one sub-block, each
 // call a retarget and a list rebuild. Ratio to the 64 frames of audio the sub-block stands for.
 // Arguments: kind, sample rate.
@@ -200,6 +204,8 @@ void vowelBellGliding (benchmark::State& state)
     realtime.report (state);
 }
 } // namespace
+
+using shaper::bench::engineBlock;
 
 BENCHMARK (engineBlock)
     ->ArgNames ({ "bands", "kind", "fs", "glide", "ftz" })

@@ -1,0 +1,184 @@
+#include "RealtimeFactor.h"
+#include "eqkit/GlidingBand.h"
+#include "processor/BenchPatches.h"
+#include "reference/BareChains.h"
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// The audio path's speed goals, each case printed beside the bare chain it is measured against,
+// so that one run gives the ratios: run with --benchmark_filter=goal_. The bare chains use the
+// same signal, block size and rate as the plug-in cases.
+
+namespace
+{
+using namespace shaper;
+using namespace shaper::bench;
+
+constexpr int fullGridOversamplingStages = 2;   // 4x
+constexpr int defaultPatchOversamplingStages = 3; // "Great": 8x
+
+template <typename Chain>
+void timeChain (benchmark::State& state, Chain& chain)
+{
+    const auto source = sineBlock (0.5f);
+    juce::AudioBuffer<float> buffer (patchChannels, patchBlockSize);
+    const RealtimeFactor realtime (patchBlockSize, patchSampleRate);
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        chain.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    realtime.report (state);
+}
+
+//==============================================================================
+// The full grid: twelve stages with dynamics at 4x.
+void fullGridProject (benchmark::State& state)
+{
+    auto processor = makeFullGrid (false);
+    timeBlocks (state, *processor, sineBlock (0.5f), 8, false);
+}
+
+void fullGridBareReference (benchmark::State& state)
+{
+    reference::BareChain chain (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate);
+    timeChain (state, chain);
+}
+
+void fullGridNaiveReference (benchmark::State& state)
+{
+    reference::NaiveChain chain (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate);
+    timeChain (state, chain);
+}
+
+// The default patch at "Great": one live stage at 8x.
+void defaultPatchProject (benchmark::State& state)
+{
+    auto processor = makeDefaultPatch();
+    timeBlocks (state, *processor, sineBlock (0.5f), 8, true);
+}
+
+void defaultPatchBareReference (benchmark::State& state)
+{
+    reference::BareChain chain (1, defaultPatchOversamplingStages, patchBlockSize, patchSampleRate);
+    timeChain (state, chain);
+}
+
+// The empty grid at "Great" beside the 8x oversampler by itself.
+void emptyGridProject (benchmark::State& state)
+{
+    auto processor = makeEmptyGrid (4);
+    timeBlocks (state, *processor, sineBlock (0.5f), 4, true);
+}
+
+void emptyGridOversamplerAlone (benchmark::State& state)
+{
+    reference::OversamplerAlone chain (defaultPatchOversamplingStages, patchBlockSize);
+    timeChain (state, chain);
+}
+
+// The default patch on a silent track, once the idle gate has suspended processing.
+void silentIdleProject (benchmark::State& state)
+{
+    auto processor = makeDefaultPatch();
+    timeSuspendedBlocks (state, *processor);
+}
+
+//==============================================================================
+// A whole instance: 1852 parameters, their tree, every listener and every table.
+void instanceConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto processor = makeInstance();
+        benchmark::DoNotOptimize (processor.get());
+    }
+}
+
+struct MemoryUse
+{
+    double heapBytes = 0.0;     // handed out by malloc, mapped chunks included
+    double residentBytes = 0.0; // pages of the process in memory
+};
+
+MemoryUse memoryUse()
+{
+    MemoryUse use;
+    const auto info = mallinfo2();
+    use.heapBytes = (double) info.uordblks + (double) info.hblkhd;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        unsigned long size = 0, resident = 0;
+        if (std::fscanf (statm, "%lu %lu", &size, &resident) == 2)
+            use.residentBytes = (double) resident * (double) sysconf (_SC_PAGESIZE);
+        std::fclose (statm);
+    }
+    return use;
+}
+
+// Memory per instance: the growth of malloc's heap and of the resident set over a few live
+// instances, once constructed and once playing (prepared, ticked and past their first blocks), in
+// MB per instance. A first instance made and dropped beforehand takes the one-off costs (the
+// framework's singletons, shared tables) out of the figures.
+void instanceMemory (benchmark::State& state)
+{
+    constexpr int instances = 8;
+    constexpr double megabyte = 1024.0 * 1024.0;
+    const auto source = sineBlock (0.5f);
+    juce::AudioBuffer<float> buffer (patchChannels, patchBlockSize);
+    juce::MidiBuffer midi;
+    const auto play = [&] (ShaperAudioProcessor& processor)
+    {
+        processor.prepareToPlay (patchSampleRate, patchBlockSize);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+            processor.tick (ShaperAudioProcessor::tickSeconds);
+        }
+    };
+    play (*makeInstance());
+
+    for (auto _ : state)
+    {
+        const auto before = memoryUse();
+        std::vector<std::unique_ptr<ShaperAudioProcessor>> live;
+        for (int i = 0; i < instances; ++i)
+            live.push_back (makeInstance());
+        const auto constructed = memoryUse();
+        for (auto& processor : live)
+            play (*processor);
+        const auto playing = memoryUse();
+
+        state.counters["heap_MB_constructed"] = (constructed.heapBytes - before.heapBytes) / instances / megabyte;
+        state.counters["heap_MB_playing"] = (playing.heapBytes - before.heapBytes) / instances / megabyte;
+        state.counters["rss_MB_constructed"] =
+            (constructed.residentBytes - before.residentBytes) / instances / megabyte;
+        state.counters["rss_MB_playing"] = (playing.residentBytes - before.residentBytes) / instances / megabyte;
+    }
+}
+
+const bool registered = []
+{
+    benchmark::RegisterBenchmark ("goal_fullGrid4x/project", fullGridProject);
+    benchmark::RegisterBenchmark ("goal_fullGrid4x/bareReference", fullGridBareReference);
+    benchmark::RegisterBenchmark ("goal_fullGrid4x/naiveReference", fullGridNaiveReference);
+    benchmark::RegisterBenchmark ("goal_defaultPatchGreat/project", defaultPatchProject);
+    benchmark::RegisterBenchmark ("goal_defaultPatchGreat/bareReference", defaultPatchBareReference);
+    benchmark::RegisterBenchmark ("goal_emptyGridGreat/project", emptyGridProject);
+    benchmark::RegisterBenchmark ("goal_emptyGridGreat/oversampler8x", emptyGridOversamplerAlone);
+    // Twelve gliding eight-section low passes at 384 kHz, the rate of 8x at 48 kHz.
+    benchmark::RegisterBenchmark ("goal_eqLowPass384k/project", engineBlock)
+        ->Args ({ 12, lowPassCascadeKind, 384000, 1, 0 });
+    benchmark::RegisterBenchmark ("goal_silentIdle/project", silentIdleProject);
+    benchmark::RegisterBenchmark ("goal_instance/construction", instanceConstruction)->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("goal_instance/memory", instanceMemory)->Iterations (1)->Unit (benchmark::kMillisecond);
+    return true;
+}();
+} // namespace
