@@ -39,19 +39,20 @@ public:
                                                                   benchmark::Counter::kIsIterationInvariantRate);
     }
 
+    /** CPU seconds the calling thread has used so far. */
+    static double threadCpuSeconds() noexcept
+    {
+        timespec now{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+    }
+
 private:
     RealtimeFactor (double secondsPerIteration, int samples) noexcept
         : samplesPerIteration (samples)
         , audioSecondsPerIteration (secondsPerIteration)
         , startCpuSeconds (threadCpuSeconds())
     {
-    }
-
-    static double threadCpuSeconds() noexcept
-    {
-        timespec now{};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
     }
 
     int samplesPerIteration;

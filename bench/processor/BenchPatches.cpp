@@ -89,30 +89,42 @@ juce::AudioBuffer<float> sineBlock (float amplitude)
     return source;
 }
 
+BlockRenderer::BlockRenderer (ShaperAudioProcessor& p, const juce::AudioBuffer<float>& sourceBlock)
+    : processor (p)
+    , source (sourceBlock)
+    , buffer (sourceBlock.getNumChannels(), sourceBlock.getNumSamples())
+{
+}
+
+void BlockRenderer::warmUp (int blocks, bool tick)
+{
+    for (int block = 0; block < blocks; ++block)
+    {
+        render();
+        if (tick)
+            processor.tick (ShaperAudioProcessor::tickSeconds);
+    }
+}
+
+void BlockRenderer::render() noexcept
+{
+    buffer.makeCopyOf (source, true);
+    processor.processBlock (buffer, midi);
+    benchmark::DoNotOptimize (buffer.getReadPointer (0));
+}
+
 void timeBlocks (benchmark::State& state, ShaperAudioProcessor& processor, const juce::AudioBuffer<float>& source,
                  int warmUpBlocks, bool tickWhileWarming)
 {
-    juce::AudioBuffer<float> buffer (patchChannels, patchBlockSize);
-    juce::MidiBuffer midi;
-    for (int warmUp = 0; warmUp < warmUpBlocks; ++warmUp)
-    {
-        buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
-        if (tickWhileWarming)
-            processor.tick (ShaperAudioProcessor::tickSeconds);
-    }
-
+    BlockRenderer renderer (processor, source);
+    renderer.warmUp (warmUpBlocks, tickWhileWarming);
     const RealtimeFactor realtime (patchBlockSize, patchSampleRate);
     for (auto _ : state)
-    {
-        buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
+        renderer.render();
     realtime.report (state);
 }
 
-void timeSuspendedBlocks (benchmark::State& state, ShaperAudioProcessor& processor)
+bool suspendOnSilence (ShaperAudioProcessor& processor)
 {
     juce::AudioBuffer<float> buffer (patchChannels, patchBlockSize);
     juce::MidiBuffer midi;
@@ -123,19 +135,23 @@ void timeSuspendedBlocks (benchmark::State& state, ShaperAudioProcessor& process
         buffer.clear();
         processor.processBlock (buffer, midi);
     }
-    if (!processor.getIdleGate().isSuspended())
+    return processor.getIdleGate().isSuspended();
+}
+
+void timeSuspendedBlocks (benchmark::State& state, ShaperAudioProcessor& processor)
+{
+    if (!suspendOnSilence (processor))
     {
         state.SkipWithError ("the idle gate did not engage");
         return;
     }
 
+    juce::AudioBuffer<float> silence (patchChannels, patchBlockSize);
+    silence.clear();
+    BlockRenderer renderer (processor, silence);
     const RealtimeFactor realtime (patchBlockSize, patchSampleRate);
     for (auto _ : state)
-    {
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
+        renderer.render();
     realtime.report (state);
 }
 

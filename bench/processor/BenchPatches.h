@@ -40,14 +40,35 @@ std::unique_ptr<ShaperAudioProcessor> makeEmptyGrid (int quality);
 /** A stereo sine block (both side-chain channels silent). */
 juce::AudioBuffer<float> sineBlock (float amplitude);
 
-/** Renders `warmUpBlocks` of the source (ticking after each when `tickWhileWarming`, so that what
-    the tick builds is in place), then times one block of it per iteration and reports
-    "x_realtime". */
+/** Renders one block of a source through a processor per call, as a host does. */
+class BlockRenderer
+{
+public:
+    BlockRenderer (ShaperAudioProcessor& processor, const juce::AudioBuffer<float>& source);
+
+    /** Renders `blocks` blocks, ticking after each when `tick` is set, so that what the tick builds
+        is in place before the timing starts. */
+    void warmUp (int blocks, bool tick);
+
+    void render() noexcept;
+
+private:
+    ShaperAudioProcessor& processor;
+    juce::AudioBuffer<float> source, buffer;
+    juce::MidiBuffer midi;
+};
+
+/** Warms a renderer up (see BlockRenderer::warmUp), then times one block of the source per
+    iteration and reports "x_realtime". */
 void timeBlocks (benchmark::State& state, ShaperAudioProcessor& processor, const juce::AudioBuffer<float>& source,
                  int warmUpBlocks, bool tickWhileWarming);
 
-/** Feeds silence until the idle gate suspends processing, then times one silent block per
-    iteration and reports "x_realtime". */
+/** Feeds silence until the idle gate suspends processing (at most a minute of it); false if the
+    gate did not engage. */
+bool suspendOnSilence (ShaperAudioProcessor& processor);
+
+/** Suspends the processor on silence, then times one silent block per iteration and reports
+    "x_realtime". */
 void timeSuspendedBlocks (benchmark::State& state, ShaperAudioProcessor& processor);
 
 } // namespace shaper::bench
