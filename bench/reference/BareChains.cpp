@@ -1,6 +1,5 @@
 #include "reference/BareChains.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace shaper::bench::reference
@@ -34,30 +33,17 @@ BareStage::BareStage (float steepness, double oversampledRate)
 
 void BareStage::process (float* samples, int numSamples, int channel) noexcept
 {
-    constexpr float pointsPerUnit = 0.5f * (float) (points - 1);
-    const float* y = table.data();
+    // The envelope stays in a local for the loop: the samples could alias it.
     float env = envelope[(size_t) channel];
     for (int n = 0; n < numSamples; ++n)
-    {
-        const float x = samples[n];
-        const float driven = std::clamp (x * drive, -1.0f, 1.0f);
-        const float position = (driven + 1.0f) * pointsPerUnit;
-        const int i = std::min ((int) position, points - 2);
-        const float t = position - (float) i;
-        const float shaped = y[i] + t * (y[i + 1] - y[i]);
-
-        const float magnitude = std::abs (x);
-        const float coefficient = magnitude > env ? attack : release;
-        env = magnitude + coefficient * (env - magnitude);
-
-        samples[n] = x + (shaped * (0.5f + 0.5f * env) - x) * mix;
-    }
+        samples[n] = step (samples[n], env);
     envelope[(size_t) channel] = env;
 }
 
 //==============================================================================
-BareChain::BareChain (int stageCount, int oversamplingStages, int blockSize, double sampleRate)
+BareChain::BareChain (int stageCount, int oversamplingStages, int blockSize, double sampleRate, bool sampleOrder)
     : oversampler (makeIirOversampler (oversamplingStages, blockSize))
+    , perSample (sampleOrder)
 {
     const double oversampledRate = sampleRate * (double) (1 << oversamplingStages);
     for (int s = 0; s < stageCount; ++s)
@@ -69,9 +55,21 @@ void BareChain::process (juce::AudioBuffer<float>& stereo) noexcept
     juce::dsp::AudioBlock<float> block (stereo);
     auto up = oversampler->processSamplesUp (block.getSubsetChannelBlock (0, 2));
     const int numSamples = (int) up.getNumSamples();
-    for (auto& stage : stages)
-        for (int channel = 0; channel < 2; ++channel)
-            stage.process (up.getChannelPointer ((size_t) channel), numSamples, channel);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float* samples = up.getChannelPointer ((size_t) channel);
+        if (!perSample)
+            for (auto& stage : stages)
+                stage.process (samples, numSamples, channel);
+        else
+            for (int n = 0; n < numSamples; ++n)
+            {
+                float x = samples[n];
+                for (auto& stage : stages)
+                    x = stage.processSample (x, channel);
+                samples[n] = x;
+            }
+    }
     auto out = block.getSubsetChannelBlock (0, 2);
     oversampler->processSamplesDown (out);
 }

@@ -2,7 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -31,7 +33,26 @@ public:
 
     void process (float* samples, int numSamples, int channel) noexcept;
 
+    /** One sample of one channel (0 or 1). */
+    float processSample (float x, int channel) noexcept { return step (x, envelope[(size_t) channel]); }
+
 private:
+    float step (float x, float& env) const noexcept
+    {
+        constexpr float pointsPerUnit = 0.5f * (float) (points - 1);
+        const float driven = std::clamp (x * drive, -1.0f, 1.0f);
+        const float position = (driven + 1.0f) * pointsPerUnit;
+        const int i = std::min ((int) position, points - 2);
+        const float t = position - (float) i;
+        const float shaped = table[(size_t) i] + t * (table[(size_t) i + 1] - table[(size_t) i]);
+
+        const float magnitude = std::abs (x);
+        const float coefficient = magnitude > env ? attack : release;
+        env = magnitude + coefficient * (env - magnitude);
+
+        return x + (shaped * (0.5f + 0.5f * env) - x) * mix;
+    }
+
     std::array<float, points> table{};
     std::array<float, 2> envelope{};
     float drive = 1.4125f; // +3 dB
@@ -39,17 +60,20 @@ private:
     float mix = 0.8f;
 };
 
-/** `stageCount` bare stages inside an IIR oversampler of `oversamplingStages` stages. */
+/** `stageCount` bare stages inside an IIR oversampler of `oversamplingStages` stages. Each stage
+    runs over the whole block in turn, or, `perSample`, every sample runs through all stages before
+    the next (the same work in the order a per-sample engine takes it). */
 class BareChain
 {
 public:
-    BareChain (int stageCount, int oversamplingStages, int blockSize, double sampleRate);
+    BareChain (int stageCount, int oversamplingStages, int blockSize, double sampleRate, bool perSample = false);
 
     void process (juce::AudioBuffer<float>& stereo) noexcept;
 
 private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     std::vector<BareStage> stages;
+    bool perSample;
 };
 
 /** The naive chain: per stage the framework's Gain and a WaveShaper of std::tanh, inside the

@@ -109,6 +109,12 @@ void fullGridBareReference (benchmark::State& state)
     timeRenderer (state, renderer);
 }
 
+void fullGridBarePerSampleReference (benchmark::State& state)
+{
+    BareRenderer renderer (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate, true);
+    timeRenderer (state, renderer);
+}
+
 void fullGridNaiveReference (benchmark::State& state)
 {
     NaiveRenderer renderer (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate);
@@ -260,6 +266,7 @@ const bool registered = []
 {
     benchmark::RegisterBenchmark ("goal_fullGrid4x/project", fullGridProject);
     benchmark::RegisterBenchmark ("goal_fullGrid4x/bareReference", fullGridBareReference);
+    benchmark::RegisterBenchmark ("goal_fullGrid4x/barePerSampleReference", fullGridBarePerSampleReference);
     benchmark::RegisterBenchmark ("goal_fullGrid4x/naiveReference", fullGridNaiveReference);
     benchmark::RegisterBenchmark ("goal_fullGrid4x/sideBySide", fullGridSideBySide);
     benchmark::RegisterBenchmark ("goal_defaultPatchGreat/project", defaultPatchProject);
