@@ -127,9 +127,11 @@ void fullGridSideBySide (benchmark::State& state)
     BlockRenderer project (*processor, sineBlock (0.5f));
     project.warmUp (8, false);
     BareRenderer bare (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate);
+    BareRenderer barePerSample (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate, true);
     NaiveRenderer naive (numStages, fullGridOversamplingStages, patchBlockSize, patchSampleRate);
     timeSideBySide (state, { { "project", [&] { project.render(); } },
                              { "bare", [&] { bare.render(); } },
+                             { "barePerSample", [&] { barePerSample.render(); } },
                              { "naive", [&] { naive.render(); } } });
 }
 
