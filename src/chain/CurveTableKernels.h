@@ -29,12 +29,12 @@ constexpr float wholeNumberLimit = 8388608.0f; // 2^23
 constexpr int lanczosTapOffset = 2; // tap k reads point c - 2 + k
 constexpr float lanczosPhaseSteps = 128.0f;
 
-inline int normaliseMode (int mode) noexcept
+SHAPER_ALWAYS_INLINE int normaliseMode (int mode) noexcept
 {
     return (mode >= CurveTable::linear && mode <= CurveTable::monotone) ? mode : CurveTable::linear;
 }
 
-inline float clampUnit (float x) noexcept
+SHAPER_ALWAYS_INLINE float clampUnit (float x) noexcept
 {
     // Comparisons are false for NaN, so a NaN passes through; callers screen it out first.
     if (x < -1.0f)
@@ -44,18 +44,18 @@ inline float clampUnit (float x) noexcept
     return x;
 }
 
-inline float linearKernel (float y1, float y2, float t) noexcept
+SHAPER_ALWAYS_INLINE float linearKernel (float y1, float y2, float t) noexcept
 {
     return y1 + (y2 - y1) * t;
 }
 
-inline float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
+SHAPER_ALWAYS_INLINE float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
 {
     return y1 + t * ((y2 - y0) * 0.5f +
                      t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + t * (3.0f * y1 - y0 - 3.0f * y2 + y3) * 0.5f));
 }
 
-inline float monotoneCubic (float y0, float y1, float y2, float y3, float t) noexcept
+SHAPER_ALWAYS_INLINE float monotoneCubic (float y0, float y1, float y2, float y3, float t) noexcept
 {
     const float d = y2 - y1;
     const float dl = y1 - y0;
@@ -68,7 +68,7 @@ inline float monotoneCubic (float y0, float y1, float y2, float y3, float t) noe
            (t3 - t2) * m2;
 }
 
-inline int clampIndex (int i, int lastPoint) noexcept
+SHAPER_ALWAYS_INLINE int clampIndex (int i, int lastPoint) noexcept
 {
     return std::min (std::max (i, 0), lastPoint);
 }
@@ -109,7 +109,7 @@ struct CellPosition
 };
 
 // Coarse cell of x: cell max(c, 0) with the fraction u - k while c < 2048, else cell 2047 at 1.
-inline CellPosition coarseCell (float x) noexcept
+SHAPER_ALWAYS_INLINE CellPosition coarseCell (float x) noexcept
 {
     const float u = std::min (std::max (x * CurveTable::coarsePointsPerUnit, -wholeNumberLimit), wholeNumberLimit);
     const float whole = std::floor (u);
@@ -123,7 +123,7 @@ inline CellPosition coarseCell (float x) noexcept
 }
 
 // Fine cell of x for |x| < 2^-7.
-inline CellPosition fineCell (float x) noexcept
+SHAPER_ALWAYS_INLINE CellPosition fineCell (float x) noexcept
 {
     const float u = x * CurveTable::finePointsPerUnit;
     const float whole = std::floor (u);
@@ -132,7 +132,7 @@ inline CellPosition fineCell (float x) noexcept
 }
 
 // The two cells that touch zero are read linearly in every mode.
-inline bool touchesZero (int k) noexcept
+SHAPER_ALWAYS_INLINE bool touchesZero (int k) noexcept
 {
     return k == -1 || k == 0;
 }
