@@ -1063,25 +1063,6 @@ float CurvePlayer::evaluate (float x) const noexcept
     return staticValue (x);
 }
 
-float CurvePlayer::evaluateWithOverSlope (bool legacySign, float x, bool advance, float amount) noexcept
-{
-    const float result = advance ? step (x) : evaluate (x);
-
-    if (amount == 0.0f || (x >= -1.0f && x <= 1.0f))
-        return result;
-
-    const float end = x > 1.0f ? 1.0f : -1.0f;
-    const float endValue = evaluate (end);
-    const float over = x - end;
-
-    // Leave the end point with slope 1 away from zero towards the end value's side; the legacy
-    // rule always continues upwards.
-    const bool opposite = (end > 0.0f && endValue < 0.0f) || (end < 0.0f && endValue > 0.0f);
-    const float continuation = (!legacySign && opposite) ? endValue - over : endValue + over;
-
-    return result + (continuation - result) * amount;
-}
-
 bool CurvePlayer::isStaticIdentity() const noexcept
 {
     return !crossfadeRunning() && frames == nullptr && currentKind == kindIdentity && live == nullptr &&

@@ -2,6 +2,7 @@
 
 #include "chain/BreakpointList.h"
 #include "chain/CurveTable.h"
+#include "chain/CurveTableKernels.h"
 #include "chain/FrameSet.h"
 #include "engine/ThreadIdentity.h"
 
@@ -133,7 +134,43 @@ public:
     float evaluate (float x) const noexcept;
 
     /** [audio thread] step (advance) or evaluate, continued beyond -1..1 with slope 1 by amount. */
-    float evaluateWithOverSlope (bool legacySign, float x, bool advance, float amount) noexcept;
+    SHAPER_ALWAYS_INLINE float evaluateWithOverSlope (bool legacySign, float x, bool advance, float amount) noexcept
+    {
+        const float result = advance ? stepInline (x) : evaluateInline (x);
+
+        if (amount == 0.0f || (x >= -1.0f && x <= 1.0f))
+            return result;
+
+        const float end = x > 1.0f ? 1.0f : -1.0f;
+        const float endValue = evaluateInline (end);
+        const float over = x - end;
+
+        // Leave the end point with slope 1 away from zero towards the end value's side; the legacy
+        // rule always continues upwards.
+        const bool opposite = (end > 0.0f && endValue < 0.0f) || (end < 0.0f && endValue > 0.0f);
+        const float continuation = (!legacySign && opposite) ? endValue - over : endValue + over;
+
+        return result + (continuation - result) * amount;
+    }
+
+    /** [audio thread] step and evaluate with the common case, one plain table and nothing fading,
+        read inline; every other source takes the out-of-line path. Same samples either way. */
+    SHAPER_ALWAYS_INLINE float stepInline (float x) noexcept
+    {
+        if (direct && requested == nullptr)
+        {
+            fadeRatio = 1.0f;
+            return tableKernels::plainLookup (*current, x, interp);
+        }
+        return step (x);
+    }
+
+    SHAPER_ALWAYS_INLINE float evaluateInline (float x) const noexcept
+    {
+        if (direct)
+            return tableKernels::plainLookup (*current, x, interp);
+        return evaluate (x);
+    }
 
     /** [audio thread] No crossfade, no frame set, identity current table, no live evaluator. */
     bool isStaticIdentity() const noexcept;

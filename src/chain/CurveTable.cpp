@@ -1,5 +1,7 @@
 #include "chain/CurveTable.h"
 
+#include "chain/CurveTableKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,126 +13,14 @@
 namespace shaper
 {
 
+using namespace tableKernels;
+
 namespace
 {
-
-    // Beyond this magnitude every float is a whole number, so the cell fraction is 0 and clamping the
-    // scaled input here changes no result while keeping the float-to-int conversion defined.
-    constexpr float wholeNumberLimit = 8388608.0f; // 2^23
 
     constexpr double pi = 3.14159265358979323846;
     constexpr double sincNearZero = 1e-9;
     constexpr int lanczosLobes = 3;
-    constexpr int lanczosTapOffset = 2; // tap k reads point c - 2 + k
-    constexpr float lanczosPhaseSteps = 128.0f;
-
-    inline int normaliseMode (int mode) noexcept
-    {
-        return (mode >= CurveTable::linear && mode <= CurveTable::monotone) ? mode : CurveTable::linear;
-    }
-
-    inline float clampUnit (float x) noexcept
-    {
-        // Comparisons are false for NaN, so a NaN passes through; callers screen it out first.
-        if (x < -1.0f)
-            return -1.0f;
-        if (x > 1.0f)
-            return 1.0f;
-        return x;
-    }
-
-    inline float linearKernel (float y1, float y2, float t) noexcept
-    {
-        return y1 + (y2 - y1) * t;
-    }
-
-    inline float catmullRom (float y0, float y1, float y2, float y3, float t) noexcept
-    {
-        return y1 + t * ((y2 - y0) * 0.5f +
-                         t * ((y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3) + t * (3.0f * y1 - y0 - 3.0f * y2 + y3) * 0.5f));
-    }
-
-    inline float monotoneCubic (float y0, float y1, float y2, float y3, float t) noexcept
-    {
-        const float d = y2 - y1;
-        const float dl = y1 - y0;
-        const float dr = y3 - y2;
-        const float m1 = (d * dl <= 0.0f) ? 0.0f : 2.0f * dl * d / (d + dl);
-        const float m2 = (d * dr <= 0.0f) ? 0.0f : 2.0f * d * dr / (d + dr);
-        const float t2 = t * t;
-        const float t3 = t2 * t;
-        return (2.0f * t3 - 3.0f * t2 + 1.0f) * y1 + (t3 - 2.0f * t2 + t) * m1 + (3.0f * t2 - 2.0f * t3) * y2 +
-               (t3 - t2) * m2;
-    }
-
-    inline int clampIndex (int i, int lastPoint) noexcept
-    {
-        return std::min (std::max (i, 0), lastPoint);
-    }
-
-    float interpolateSection (const float* y, int lastPoint, int c, float t, int mode) noexcept
-    {
-        switch (normaliseMode (mode))
-        {
-        case CurveTable::cubic:
-            return catmullRom (y[clampIndex (c - 1, lastPoint)], y[c], y[clampIndex (c + 1, lastPoint)],
-                               y[clampIndex (c + 2, lastPoint)], t);
-
-        case CurveTable::monotone:
-            return monotoneCubic (y[clampIndex (c - 1, lastPoint)], y[c], y[clampIndex (c + 1, lastPoint)],
-                                  y[clampIndex (c + 2, lastPoint)], t);
-
-        case CurveTable::lanczos3:
-        {
-            const auto& weights = lanczos3Weights();
-            const int phase = std::min (int (t * lanczosPhaseSteps + 0.5f), lanczosPhaseCount - 1);
-            const auto& row = weights[size_t (phase)];
-            float sum = 0.0f;
-            for (int k = 0; k < lanczosTapCount; ++k)
-                sum += y[clampIndex (c - lanczosTapOffset + k, lastPoint)] * row[size_t (k)];
-            return sum;
-        }
-
-        default:
-            return linearKernel (y[c], y[clampIndex (c + 1, lastPoint)], t);
-        }
-    }
-
-    struct CellPosition
-    {
-        int cell;
-        float fraction;
-        int k; // floor of the scaled input
-    };
-
-    // Coarse cell of x: cell max(c, 0) with the fraction u - k while c < 2048, else cell 2047 at 1.
-    inline CellPosition coarseCell (float x) noexcept
-    {
-        const float u = std::min (std::max (x * CurveTable::coarsePointsPerUnit, -wholeNumberLimit), wholeNumberLimit);
-        const float whole = std::floor (u);
-        const int k = int (whole);
-        const int c = k + CurveTable::coarseCentrePoint;
-
-        if (c < CurveTable::coarseLastPoint)
-            return { std::max (c, 0), u - whole, k };
-
-        return { CurveTable::coarseLastPoint - 1, 1.0f, k };
-    }
-
-    // Fine cell of x for |x| < 2^-7.
-    inline CellPosition fineCell (float x) noexcept
-    {
-        const float u = x * CurveTable::finePointsPerUnit;
-        const float whole = std::floor (u);
-        const int k = int (whole);
-        return { k + CurveTable::fineCentrePoint, u - whole, k };
-    }
-
-    // The two cells that touch zero are read linearly in every mode.
-    inline bool touchesZero (int k) noexcept
-    {
-        return k == -1 || k == 0;
-    }
 
     inline bool maskBitSet (const std::uint32_t* mask, int words, int cell) noexcept
     {
@@ -270,23 +160,7 @@ float CurveTable::lookupCoarse (const CurveTable& table, float x, int mode) noex
 
 float CurveTable::lookup (const CurveTable& table, float x, int mode) noexcept
 {
-    // A NaN has no defined cell; it passes through, as the identity table would pass it.
-    if (std::isnan (x))
-        return x;
-
-    x = clampUnit (x);
-
-    if (std::abs (x) < fineRangeLimit && (table.fineValid & 1u) != 0)
-    {
-        const auto position = fineCell (x);
-        if (touchesZero (position.k))
-            return linearKernel (table.fine[position.cell], table.fine[position.cell + 1], position.fraction);
-
-        return interpolateFine (table.fine, position.cell, position.fraction, mode);
-    }
-
-    const auto position = coarseCell (x);
-    return interpolateCoarse (table, position.cell, position.fraction, mode);
+    return plainLookup (table, x, mode);
 }
 
 float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept

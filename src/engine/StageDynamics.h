@@ -1,14 +1,28 @@
 #pragma once
 
+#include "chain/CurvePlayer.h"
 #include "engine/StageId.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace shaper
 {
 
-class CurvePlayer;
+// The two channels' values of one frame, for the steps that take both channels at once.
+struct StereoPair
+{
+    float l = 0.0f, r = 0.0f;
+
+    float& operator[] (size_t channel) noexcept { return channel == 0 ? l : r; }
+    float operator[] (size_t channel) const noexcept { return channel == 0 ? l : r; }
+};
 
 // One stage's curve on one sample: a transfer curve with dynamics off, or with dynamics on a level
 // curve whose output-to-input ratio at the detector's peak envelope is applied as a gain. The
@@ -50,16 +64,183 @@ struct StageDynamics
     /** Meters start at 0 (level) and 1 (gain) for a block. */
     void resetMeters() noexcept;
 
-    /** The shaped sample (see the type's comment); `advance` lets one evaluation step the player. */
-    float shapeSample (CurvePlayer& player, bool layerActive, float detector, float sample, bool advance, int stage,
-                       int channel, float overSlope) noexcept;
+    /** The shaped sample (see the type's comment); `advance` lets one evaluation step the player.
+        Inline: the kernel calls it per sample and channel. */
+    inline float shapeSample (CurvePlayer& player, bool layerActive, float detector, float sample, bool advance,
+                              int stage, int channel, float overSlope) noexcept;
+
+    /** shapeSample on both channels of a frame for a layer-A curve without sidechain or asymmetry,
+        and no histogram: the left channel steps the player, the right one reads it after. */
+    inline StereoPair shapePair (CurvePlayer& player, StereoPair detector, StereoPair sample, int stage,
+                                 float overSlope) noexcept;
 
 private:
+    static constexpr float gateFloor = 3.1623e-5f;
+    static constexpr float gateSpan = 2.84607e-4f;
+
+    static double follow (double envelope, double value, const Settings& s) noexcept
+    {
+        if (!s.enabled)
+            return value;
+        if (s.attackOn && value > envelope)
+            return value + (envelope - value) * s.attackCoef;
+        return std::max (envelope * s.releaseMul, value);
+    }
+
+    /** follow on both channels' envelopes at once. */
+    static void followPair (std::array<double, 2>& envelope, double value0, double value1, const Settings& s) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128d value = _mm_set_pd (value1, value0);
+        __m128d next = value;
+        if (s.enabled)
+        {
+            const __m128d previous = _mm_loadu_pd (envelope.data());
+            // max (previous x releaseMul, value) with std::max's rule: value only when larger.
+            next = _mm_max_pd (value, _mm_mul_pd (previous, _mm_set1_pd (s.releaseMul)));
+            if (s.attackOn)
+            {
+                const __m128d attack =
+                    _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), _mm_set1_pd (s.attackCoef)));
+                const __m128d rising = _mm_cmpgt_pd (value, previous);
+                next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
+            }
+        }
+        _mm_storeu_pd (envelope.data(), next);
+#else
+        envelope[0] = follow (envelope[0], value0, s);
+        envelope[1] = follow (envelope[1], value1, s);
+#endif
+    }
+
+    /** a / b per channel. */
+    static StereoPair dividePair (StereoPair a, StereoPair b) noexcept
+    {
+#if defined(__SSE2__)
+        alignas (16) float q[4];
+        _mm_store_ps (q, _mm_div_ps (_mm_set_ps (0.0f, 0.0f, a.r, a.l), _mm_set_ps (1.0f, 1.0f, b.r, b.l)));
+        return { q[0], q[1] };
+#else
+        return { a.l / b.l, a.r / b.r };
+#endif
+    }
+
     void histogram (int stage, float value) noexcept
     {
         if (record != nullptr)
             record (recordOwner, stage, value);
     }
 };
+
+float StageDynamics::shapeSample (CurvePlayer& player, bool layerActive, float detector, float sample, bool advance,
+                                  int stage, int channel, float overSlope) noexcept
+{
+    if (!layerActive)
+    {
+        histogram (stage, sample);
+        return sample;
+    }
+
+    const auto& s = settings[(size_t) stage];
+    const size_t meter = (size_t) (2 * stage + channel);
+    const double pos = std::max (0.0f, detector);
+    const double neg = s.sidechain ? pos : (double) std::max (0.0f, -detector);
+
+    auto& posEnvelope = (*envelopes[(size_t) stage].positive)[(size_t) channel];
+    auto& negEnvelope = (*envelopes[(size_t) stage].negative)[(size_t) channel];
+    posEnvelope = follow (posEnvelope, pos, s);
+    negEnvelope = follow (negEnvelope, neg, s);
+    const float larger = (float) std::max (posEnvelope, negEnvelope);
+    levelMeters[meter] = std::max (levelMeters[meter], larger);
+
+    if (record != nullptr)
+    {
+        float value = sample;
+        if (s.enabled)
+        {
+            if (s.asymBlend > 0.0f)
+                value = sample >= 0.0f ? (float) posEnvelope : (float) negEnvelope;
+            else
+                value = sample < 0.0f ? -larger : larger;
+        }
+        histogram (stage, value);
+    }
+
+    if (!s.enabled)
+        return player.evaluateWithOverSlope (legacySign, sample, advance, overSlope);
+
+    const auto ratio = [&] (float v, bool step) noexcept
+    { return std::clamp (player.evaluateWithOverSlope (legacySign, v, step, overSlope) / v, -ratioLimit, ratioLimit); };
+    const float p = std::max (envelopeFloor, (float) posEnvelope);
+    const float n = std::max (envelopeFloor, (float) negEnvelope);
+    const float m = std::max (p, n);
+
+    float gain;
+    if (s.asymBlend <= 0.0f)
+        gain = ratio (m, advance);
+    else if (s.asymBlend >= 1.0f)
+    {
+        const float gp = ratio (p, advance);
+        const float gn = ratio (-n, false);
+        gain = sample >= 0.0f ? gp : gn;
+    }
+    else
+    {
+        const float g0 = ratio (m, advance);
+        const float gp = ratio (p, false);
+        const float gn = ratio (-n, false);
+        gain = g0 + ((sample >= 0.0f ? gp : gn) - g0) * s.asymBlend;
+    }
+
+    if (s.sidechain)
+    {
+        const float a = std::clamp ((larger - gateFloor) / gateSpan, 0.0f, 1.0f);
+        gain = 1.0f + (gain - 1.0f) * a * a * (3.0f - 2.0f * a);
+    }
+
+    gainMeters[meter] = std::min (gainMeters[meter], std::abs (gain));
+    return gain * sample;
+}
+StereoPair StageDynamics::shapePair (CurvePlayer& player, StereoPair detector, StereoPair sample, int stage,
+                                     float overSlope) noexcept
+{
+    const auto& s = settings[(size_t) stage];
+    auto& posEnvelope = *envelopes[(size_t) stage].positive;
+    auto& negEnvelope = *envelopes[(size_t) stage].negative;
+    followPair (posEnvelope, std::max (0.0f, detector.l), std::max (0.0f, detector.r), s);
+    followPair (negEnvelope, std::max (0.0f, -detector.l), std::max (0.0f, -detector.r), s);
+
+    StereoPair p, n, m;
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const float larger = (float) std::max (posEnvelope[channel], negEnvelope[channel]);
+        auto& level = levelMeters[2 * (size_t) stage + channel];
+        level = std::max (level, larger);
+        p[channel] = std::max (envelopeFloor, (float) posEnvelope[channel]);
+        n[channel] = std::max (envelopeFloor, (float) negEnvelope[channel]);
+        m[channel] = std::max (p[channel], n[channel]);
+    }
+
+    if (!s.enabled)
+    {
+        const float left = player.evaluateWithOverSlope (legacySign, sample.l, true, overSlope);
+        return { left, player.evaluateWithOverSlope (legacySign, sample.r, false, overSlope) };
+    }
+
+    StereoPair shaped;
+    shaped.l = player.evaluateWithOverSlope (legacySign, m.l, true, overSlope);
+    shaped.r = player.evaluateWithOverSlope (legacySign, m.r, false, overSlope);
+    const StereoPair ratio = dividePair (shaped, m);
+
+    StereoPair out;
+    for (size_t channel = 0; channel < 2; ++channel)
+    {
+        const float gain = std::clamp (ratio[channel], -ratioLimit, ratioLimit);
+        auto& meter = gainMeters[2 * (size_t) stage + channel];
+        meter = std::min (meter, std::abs (gain));
+        out[channel] = gain * sample[channel];
+    }
+    return out;
+}
 
 } // namespace shaper

@@ -235,6 +235,7 @@ void StageKernel::driveBlock() noexcept
         dynamics.envelopes[(size_t) s] = stages[(size_t) s].envelopes;
 
     snapshotStages();
+    findStereoPairs();
     moveGlides();
     findColumnLookaheads();
 
@@ -605,12 +606,81 @@ float StageKernel::stageStep (int s, float x, int channel, bool layerB, int look
     return signal + (w - signal) * mix[(size_t) s];
 }
 
+void StageKernel::findStereoPairs() noexcept
+{
+    // Everything that would send one channel down a different branch of stageStep than the other,
+    // or make the order of calls between the channels observable, keeps the stage on stageStep.
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& stage = stages[(size_t) s];
+        const auto& snap = dynamics.settings[(size_t) s];
+        stereoPair[(size_t) s] = stereo && stage.players[0] != nullptr && stage.curveActive && !stage.independent &&
+                                 !(stage.audioRateActive && audioRate != nullptr) && dynamics.record == nullptr &&
+                                 !snap.sidechain && snap.asymBlend <= 0.0f;
+    }
+}
+
+void StageKernel::stereoPairStep (int s, float& left, float& right, int lookaheadOfColumn) noexcept
+{
+    auto& stage = stages[(size_t) s];
+    const float gain = drive[(size_t) s];
+    const StereoPair x{ left, right };
+    StereoPair signal{ left * gain, right * gain };
+    if (block.metering)
+    {
+        meters.noteStage (s, x.l, gain);
+        meters.noteStage (s, x.r, gain);
+    }
+
+    const auto& snap = dynamics.settings[(size_t) s];
+    const int g = snap.lookahead;
+    const int m = std::max (g, lookaheadOfColumn);
+    StereoPair detector = signal;
+    auto& lines = stage.lookahead;
+    if (m > 0 && lines.line[0] != nullptr && lines.line[1] != nullptr)
+    {
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            float* line = lines.line[channel];
+            int& p = (*lines.write)[channel];
+            line[p] = signal[channel];
+            detector[channel] = line[(p - m + g) & lines.mask];
+            signal[channel] = line[(p - m) & lines.mask];
+            p = (p + 1) & lines.mask;
+        }
+    }
+    else if (m > 0)
+    {
+        // One line missing: only the channels that have one delay, as stageStep does.
+        left = stageStep (s, left, 0, false, lookaheadOfColumn);
+        right = stageStep (s, right, 1, false, lookaheadOfColumn);
+        return;
+    }
+
+    if (transparent[(size_t) s])
+    {
+        left = m > 0 ? signal.l : x.l;
+        right = m > 0 ? signal.r : x.r;
+        return;
+    }
+
+    const StereoPair w = dynamics.shapePair (*stage.players[0], detector, signal, s, overSlope[(size_t) s]);
+    const float amount = mix[(size_t) s];
+    left = signal.l + (w.l - signal.l) * amount;
+    right = signal.r + (w.r - signal.r) * amount;
+}
+
 void StageKernel::runStage (int s, float& left, float& right, bool isStereo, float* shaped) noexcept
 {
     const int column = columnLookahead[(size_t) columnOf (s)];
-    left = stageStep (s, left, 0, false, column);
-    if (isStereo)
-        right = stageStep (s, right, 1, stages[(size_t) s].independent, column);
+    if (isStereo && stereoPair[(size_t) s])
+        stereoPairStep (s, left, right, column);
+    else
+    {
+        left = stageStep (s, left, 0, false, column);
+        if (isStereo)
+            right = stageStep (s, right, 1, stages[(size_t) s].independent, column);
+    }
     if (shaped != nullptr)
     {
         shaped[0] = left;

@@ -223,6 +223,12 @@ private:
         }
     };
 
+    /** Both channels of a stage that reads one layer-A curve with plain dynamics (see
+        `findStereoPairs`): the same samples as two `stageStep` calls, with the channels' envelope
+        and ratio arithmetic done side by side. */
+    void stereoPairStep (int stage, float& left, float& right, int columnLookahead) noexcept;
+    void findStereoPairs() noexcept;
+
     void prepareWalks() noexcept;
     void prepareGrid() noexcept;
     void visitCell (int column, int row, float& left, float& right) noexcept;
@@ -250,6 +256,8 @@ private:
     double rate = 48000.0;
     int sidechainReadBase = 0;
     std::uint32_t preEqMaskNow = 0;
+    /** Stages whose two channels take `stereoPairStep` this block. */
+    std::array<bool, numStages> stereoPair{};
 };
 
 } // namespace shaper

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -125,6 +126,66 @@ namespace
             rig.render (left, right, 2, 1, plain);
             EXPECT_EQ (players[0].getFadePosition(), 100) << "layer A, independent " << independent;
             EXPECT_EQ (players[1].getFadePosition(), independent ? 100 : 0);
+        }
+    }
+
+    // Both channels of a stage sharing layer A are shaped side by side; an independent stage with
+    // the same curve in layer B takes the per-channel step. Sample for sample, and meter for meter,
+    // the two must agree exactly.
+    TEST (StageKernelLoop, ASharedLayerShapesBothChannelsAsTheIndependentStepDoes)
+    {
+        struct Case
+        {
+            const char* name;
+            float releaseMs, attackMs, driveGain, overSlope, mix;
+            int lookahead;
+            bool metering;
+        };
+        const Case cases[]{
+            { "dynamics off", 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0, false },
+            { "release", 30.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0, false },
+            { "attack and release", 30.0f, 0.5f, 1.0f, 0.0f, 1.0f, 0, true },
+            { "driven beyond the ends with over-slope", 20.0f, 0.2f, 3.0f, 0.5f, 0.7f, 0, false },
+            { "lookahead", 30.0f, 0.5f, 1.5f, 0.0f, 1.0f, 3, true },
+        };
+        for (const auto& c : cases)
+        {
+            std::array<std::vector<float>, 2> outputs[2];
+            std::array<float, 2 * numStages> levels[2], gains[2];
+            for (const bool independent : { false, true })
+            {
+                KernelRig rig;
+                auto& record = rig.records[c2r2];
+                const auto curve = [] (float x) { return std::tanh (2.0f * x) * 0.9f; };
+                test::playCurve (record.players[0], curve);
+                test::playCurve (record.players[1], curve);
+                auto& stage = rig.stages[c2r2];
+                stage.curveActive = stage.curveActiveSecond = true;
+                stage.independent = independent;
+                stage.neutral = false;
+                stage.releaseMs = c.releaseMs;
+                stage.attackMs = c.attackMs;
+                record.ramps.drive.snap (1.0f, c.driveGain);
+                record.ramps.overSlope.snap (c.overSlope, c.overSlope);
+                record.ramps.mix.snap (c.mix);
+                if (c.lookahead > 0)
+                    rig.giveLookahead (c2r2, c.lookahead);
+                rig.block.metering = c.metering;
+
+                auto left = ramp (512, 0.02f), right = ramp (512, -0.013f);
+                for (size_t i = 0; i < right.size(); i += 61)
+                    right[i] = 0.0f; // detector zeros: the envelope floor
+                auto kernel = rig.render (left, right, 2, 2, c.metering ? metered : plain);
+                outputs[independent] = { left, right };
+                levels[independent] = kernel.dynamics.levelMeters;
+                gains[independent] = kernel.dynamics.gainMeters;
+            }
+            for (size_t channel = 0; channel < 2; ++channel)
+                for (size_t i = 0; i < outputs[0][channel].size(); ++i)
+                    ASSERT_EQ (outputs[0][channel][i], outputs[1][channel][i])
+                        << c.name << ", channel " << channel << " at " << i;
+            EXPECT_EQ (levels[0], levels[1]) << c.name;
+            EXPECT_EQ (gains[0], gains[1]) << c.name;
         }
     }
 
