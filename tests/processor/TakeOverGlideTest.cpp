@@ -180,6 +180,11 @@ namespace
         std::function<void (KeptFieldTest&, const model::CurveModel& merged, const model::CurveModel& source)> check;
     };
 
+    void PrintTo (const KeptCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+
     class KeptFieldTest : public TakeOverGlideTest, public ::testing::WithParamInterface<KeptCase>
     {
     public:
@@ -348,7 +353,11 @@ namespace
             model::CurveModel source (layer (c2r2, 0));
             source.glidePos[1].y += 0.25f; // a glide is running
             processor->audioThreadId.store (currentThreadIdentity());
-            EXPECT_FALSE (mergeLayerA (*processor, c2r2, source));
+            {
+                const ScopedAllocationGuard guard;
+                EXPECT_FALSE (mergeLayerA (*processor, c2r2, source));
+                EXPECT_EQ (guard.count(), 0u);
+            }
             processor->audioThreadId.store (noThread);
             const auto& merged = processor->getSyncScratch()->curves[0];
             return merged.opSlots[(size_t) merged.opSlotIndex (uid)].values[control];
