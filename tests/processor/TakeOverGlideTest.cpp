@@ -2,9 +2,9 @@
 #include "processor/CurveEditFixture.h"
 
 #include "support/AllocationGuard.h"
+#include "support/CurveTableCompare.h"
 
 #include <cctype>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -13,21 +13,6 @@ namespace shaper::test
 namespace
 {
     constexpr int laneY = 1;
-
-    bool sameTable (const CurveTable& a, const CurveTable& b)
-    {
-        return std::memcmp (a.coarse, b.coarse, sizeof (a.coarse)) == 0 &&
-               std::memcmp (a.fine, b.fine, sizeof (a.fine)) == 0;
-    }
-
-    CurveTable bakeOf (const model::CurveModel& curve)
-    {
-        model::CurveModel copy (curve);
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        copy.bake (table, nullptr);
-        return table;
-    }
 
     /** Merges a source curve of c2r2's layer A into the audio side's scratch curve, as a take-over
         does; the merged curve is the scratch curve. */
