@@ -318,7 +318,8 @@ void CurveModel::adoptStateFrom (const CurveModel& other, const AdoptSelection& 
             if (b < 0 || b >= maxNodes)
                 continue;
 
-            copyNodeCachesAt (other, b, i);
+            if (selection.copyCaches)
+                copyNodeCachesAt (other, b, i);
 
             if (selection.copyValues)
             {

@@ -66,6 +66,7 @@ struct AdoptSelection
     bool copySymmetry = false;
     bool slotsOnly = false;
     bool copyValues = false;
+    bool copyCaches = true; // matching nodes take the glide, segment-glide and mirror caches
 };
 
 } // namespace shaper::model

@@ -11,4 +11,8 @@ namespace shaper
 bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
                       ShaperAudioProcessor::LaneBindingSnapshot& snapshot) noexcept;
 
+/** [any thread] The op control a binding word carries: false for an unusable word and for the
+    words that stand for a segment's own bend and fold fields rather than an op. */
+bool boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexcept;
+
 } // namespace shaper

@@ -2041,6 +2041,14 @@ private:
     void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
                               float glideB, bool recordTableA, bool recordTableB) noexcept;
     void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
+    // What a merge into a running glide keeps of the audio model (see mergeIntoScratch).
+    static bool glideRunning (const model::CurveModel& curve) noexcept;
+    int laneDrivenUids (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
+                        bool needSegment, std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept;
+    void markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
+                                std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept;
+    int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
+                         std::array<std::uint32_t, MotionCapture::slotsPerSide>& settled) noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
     void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;

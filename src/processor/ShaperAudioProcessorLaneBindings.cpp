@@ -336,6 +336,15 @@ bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
     return snapshot.valid;
 }
 
+bool boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexcept
+{
+    if (!ShaperAudioProcessor::isUsableBindingWord (word) || wordUid (word) <= 0)
+        return false;
+    uid = (std::uint32_t) wordUid (word);
+    control = wordControl (word);
+    return true;
+}
+
 ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBinding (int slot) const
 {
     LaneBindingSnapshot snapshot;

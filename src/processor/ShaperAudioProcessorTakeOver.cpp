@@ -3,7 +3,9 @@
 // curve records), merges each record into its own curves and hands the players new tables.
 // Audio thread only; nothing here allocates or frees: replaced references go to the release ring.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/LaneBindingCopy.h"
+
+#include <algorithm>
 
 namespace shaper
 {
@@ -217,10 +219,29 @@ bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::
     target.copyFromRealtime (source, replaced);
     releaseRing.push (replaced);
 
-    if (source.loadRevision != audioModel.loadRevision || source.segmentGlidesSettled())
+    if (source.loadRevision != audioModel.loadRevision || !glideRunning (source))
         return true;
 
-    // A glide is running: keep what the audio side animates.
+    // A glide is running: keep what the audio side animates. Nodes matched by uid take its glide
+    // caches while both sides rebuilt their mirrors alike; what the node and segment lanes drive,
+    // and the op controls that pad or pool lanes carry, take its values.
+    std::array<std::uint32_t, pool::maxSlots> nodeUids{};
+    std::array<std::uint32_t, pool::maxSlots> segmentUids{};
+    std::array<std::uint32_t, model::CurveModel::maxOpSlots> controlMasks{};
+    model::AdoptSelection selection;
+    selection.uidsA = nodeUids.data();
+    selection.countA = laneDrivenUids (nodePool, stage, layer, target, false, nodeUids);
+    selection.uidsB = segmentUids.data();
+    selection.countB = laneDrivenUids (segmentPool, stage, layer, target, true, segmentUids);
+    markLaneBoundControls (stage, layer, target, controlMasks);
+    selection.slotMasks = controlMasks.data();
+    selection.copyValues = true;
+    selection.copyCaches = source.restRevision == audioModel.restRevision;
+    target.adoptStateFrom (audioModel, selection);
+
+    std::array<std::uint32_t, MotionCapture::slotsPerSide> settled{};
+    const int settledCount = keepMotionNodes (stage, layer, audioModel, target, settled);
+
     if (keepSym)
     {
         target.symW = audioModel.symW;
@@ -229,7 +250,112 @@ bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::
     const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
     if (layer == layerA && bank != nullptr && bank->anySaved != 0)
         target.copyBaseTable (audioModel);
+
+    target.resortGlidePositions (true);
+    target.dirty = true;
+    // A node whose lanes already hold its motion's end glides no further: it sits where they put it.
+    target.snapGlide (settled.data(), settledCount, false);
     return false;
+}
+
+bool ShaperAudioProcessor::glideRunning (const model::CurveModel& curve) noexcept
+{
+    if (!curve.segmentGlidesSettled())
+        return true;
+    const int cached = std::min ((int) curve.nodes.size(), model::CurveModel::maxNodes);
+    for (int i = 0; i < cached; ++i)
+    {
+        const auto& node = curve.nodes[(size_t) i];
+        const auto& glided = curve.glidePos[(size_t) i];
+        if (glided.x != node.x || glided.y != node.y)
+            return true;
+    }
+    return false;
+}
+
+int ShaperAudioProcessor::laneDrivenUids (const pool::SlotPool& slotPool, int stage, int layer,
+                                          const model::CurveModel& curve, bool needSegment,
+                                          std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept
+{
+    std::array<int, pool::maxSlots> slots{};
+    const int count = collectClaims (slotPool, stage, layer, curve, false, needSegment, slots);
+    for (int k = 0; k < count; ++k)
+        uids[(size_t) k] = (std::uint32_t) slotPool.keyOf (slots[(size_t) k]) & model::CurveModel::maxNodeUid;
+    return count;
+}
+
+void ShaperAudioProcessor::markLaneBoundControls (
+    int stage, int layer, const model::CurveModel& curve,
+    std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept
+{
+    const auto mark = [&] (std::uint32_t uid, int control)
+    {
+        const int k = curve.opSlotIndex (uid);
+        if (k >= 0 && control >= 0 && control < 8)
+            masks[(size_t) k] |= 1u << control;
+    };
+
+    if (arePadLanesActive())
+        for (int pad = 0; pad < padlane::numPads; ++pad)
+            for (int lane = 0; lane < padlane::numLanes; ++lane)
+            {
+                const auto& record =
+                    padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+                if (record.parameter == nullptr)
+                    continue;
+                const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
+                if (route.isComplete())
+                    mark (route.uid, route.control);
+            }
+
+    // A binding caught while it is being rewritten marks nothing; the next take-over sees it whole.
+    std::array<int, pool::maxSlots> slots{};
+    const int count = collectClaims (segmentPool, stage, layer, curve, false, true, slots);
+    for (int k = 0; k < count; ++k)
+    {
+        const int slot = slots[(size_t) k];
+        LaneBindingSnapshot binding;
+        if (slot >= (int) laneBindings.size() || !copyLaneBinding (laneBinding (slot), binding) || !binding.custom)
+            continue;
+        for (const auto word : binding.words)
+        {
+            std::uint32_t uid = 0;
+            int control = 0;
+            if (boundOpControl (word, uid, control))
+                mark (uid, control);
+        }
+    }
+}
+
+int ShaperAudioProcessor::keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel,
+                                           model::CurveModel& target,
+                                           std::array<std::uint32_t, MotionCapture::slotsPerSide>& settled) noexcept
+{
+    // Collected first: the settle test drops the slots it finds settled.
+    std::array<std::uint32_t, MotionCapture::slotsPerSide> moving{};
+    int movingCount = 0;
+    for (int k = 0; k < MotionCapture::slotsPerSide; ++k)
+    {
+        const auto& slot = motion.audioSlot (stage, k);
+        if (slot.active == 0 || slot.layer != layer || slot.uid == 0)
+            continue;
+        if (slot.kind == MotionCapture::segmentKind)
+            target.copySegmentRecipeFrom (audioModel, slot.uid);
+        else if (slot.kind == MotionCapture::nodeKind &&
+                 std::find (moving.begin(), moving.begin() + movingCount, slot.uid) == moving.begin() + movingCount)
+            moving[(size_t) movingCount++] = slot.uid;
+    }
+
+    int settledCount = 0;
+    for (int k = 0; k < movingCount; ++k)
+    {
+        const auto uid = moving[(size_t) k];
+        if (nodeMotionSettled (stage, layer, uid))
+            settled[(size_t) settledCount++] = uid;
+        else
+            target.copyNodeFrom (audioModel, uid);
+    }
+    return settledCount;
 }
 
 void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied,

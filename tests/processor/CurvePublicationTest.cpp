@@ -1,27 +1,12 @@
 #include "processor/AudioClockFixture.h"
 
 #include "support/AllocationGuard.h"
-
-#include <cstring>
+#include "support/CurveTableCompare.h"
 
 namespace shaper::test
 {
 namespace
 {
-    bool sameTable (const CurveTable& a, const CurveTable& b)
-    {
-        return std::memcmp (a.coarse, b.coarse, sizeof (a.coarse)) == 0 &&
-               std::memcmp (a.fine, b.fine, sizeof (a.fine)) == 0;
-    }
-
-    CurveTable bakeOf (model::CurveModel& curve)
-    {
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        curve.bake (table, nullptr);
-        return table;
-    }
-
     class CurvePublicationTest : public AudioClockFixture
     {
     protected:
