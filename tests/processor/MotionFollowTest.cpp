@@ -37,6 +37,11 @@ namespace
         float tolerance; // how closely the rendered value matches the replay
     };
 
+    void PrintTo (const FollowCase& c, std::ostream* os)
+    {
+        *os << c.name;
+    }
+
     class MotionFollowTest : public MotionFixture, public ::testing::WithParamInterface<FollowCase>
     {
     protected:
@@ -127,16 +132,19 @@ namespace
         }
 
         /** One block on the audio side: the motion events, then the part that renders the target
-            (the audio-side synchronisation for lanes, the EQ update for EQ nodes). */
-        void renderBlock()
+            (the audio-side synchronisation for lanes, the EQ update for EQ nodes). Returns the
+            block's replay of the move, read in between (NaN once it has closed). */
+        float renderBlock()
         {
             const bool eq = GetParam().target == Target::eqGain;
+            float replay = none;
             asAudioThread (
                 [&]
                 {
                     const ScopedAllocationGuard guard;
                     const ScopedLockCounter counter;
                     processor->consumeMotionEvents (block, false);
+                    replay = replayed();
                     if (eq)
                         processor->updateEqs (block);
                     else
@@ -145,6 +153,7 @@ namespace
                     locks += counter.count();
                 });
             wall += block / rate;
+            return replay;
         }
 
         /** What the audio side renders now. */
@@ -200,9 +209,8 @@ namespace
         {
             if (b < points)
                 recordPoint (b);
-            renderBlock();
+            const float replay = renderBlock();
             const float now = rendered();
-            const float replay = replayed();
             if (std::isfinite (replay))
             {
                 EXPECT_NEAR (now, replay, c.tolerance) << "block " << b << ": on the recorded path";
@@ -220,15 +228,14 @@ namespace
         EXPECT_EQ (locks, 0u);
     }
 
-    INSTANTIATE_TEST_SUITE_P (Cases, MotionFollowTest,
-                              ::testing::Values (
-                                  FollowCase{ "NodeLaneAtItsEnd", Target::nodeLane, true, -0.4f, 0.6f, 1.0e-6f },
-                                  FollowCase{ "NodeLanePointByPoint", Target::nodeLane, false, -0.4f, 0.6f, 1.0e-6f },
-                                  FollowCase{ "EqGainAtItsEnd", Target::eqGain, true, 0.0f, 12.0f, 0.05f },
-                                  FollowCase{ "EqGainPointByPoint", Target::eqGain, false, 0.0f, 12.0f, 0.05f },
-                                  FollowCase{ "SegmentLanePointByPoint", Target::segmentLane, false, 0.0f, 0.8f,
-                                              0.02f }),
-                              [] (const auto& row) { return std::string (row.param.name); });
+    INSTANTIATE_TEST_SUITE_P (
+        Cases, MotionFollowTest,
+        ::testing::Values (FollowCase{ "NodeLaneAtItsEnd", Target::nodeLane, true, -0.4f, 0.6f, 1.0e-6f },
+                           FollowCase{ "NodeLanePointByPoint", Target::nodeLane, false, -0.4f, 0.6f, 1.0e-6f },
+                           FollowCase{ "EqGainAtItsEnd", Target::eqGain, true, 0.0f, 12.0f, 0.05f },
+                           FollowCase{ "EqGainPointByPoint", Target::eqGain, false, 0.0f, 12.0f, 0.05f },
+                           FollowCase{ "SegmentLanePointByPoint", Target::segmentLane, false, 0.0f, 0.8f, 0.02f }),
+        [] (const auto& row) { return std::string (row.param.name); });
 
     //==============================================================================================
 
