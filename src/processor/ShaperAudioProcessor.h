@@ -1519,6 +1519,16 @@ public:
     NodePairMotion nodePairMotion (int stage, int layer, std::uint32_t uid) noexcept;
     /** [audio thread] The in-flight value of field `field` of EQ node `node` on side 0-23, or value. */
     float motionValueOf (int side, int node, int field, float value) noexcept;
+    /** [audio thread] The stage has a motion replaying or queued on the audio side. */
+    bool motionInFlight (int stage) noexcept;
+    /** [audio thread] The value gain, frequency or Q (field 0-2) of node 0-11 of a stage's main
+        (side 0) or pre (side 1) EQ takes for this sub-block: its replayed motion, else value. The
+        EQ push calls it with the processor as owner. */
+    static float eqNodeMotionValue (void* owner, int stage, int side, int node, int field, float value) noexcept;
+    /** [message thread] The nodes of a stage layer that a node motion holds, with the position
+        each glides toward instead of its own (at most 8); the count. */
+    int heldNodePins (int stage, int layer, const model::CurveModel& curve,
+                      std::array<model::GlideTarget, MotionCapture::slotsPerSide>& pins) noexcept;
     /** The stage and layer of one of the stages' layer curves (a ghost stands for layer A);
         false (0) when the curve is none of them. */
     bool curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept;

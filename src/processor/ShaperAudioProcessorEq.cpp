@@ -64,6 +64,8 @@ void ShaperAudioProcessor::updateEqs (int baseSamples) noexcept
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
+        context.motion = &ShaperAudioProcessor::eqNodeMotionValue;
+        context.motionOwner = this;
         context.stage = s;
         context.baseAngle = read (cachedParameters.stages[(size_t) s].chanAng, 0.0f) * 90.0f;
 

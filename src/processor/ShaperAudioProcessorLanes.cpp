@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace shaper
 {
@@ -141,6 +142,7 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
 {
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (nodePool, stage, layer, curve, onlyHostHeld, false, slots);
+    const bool replay = !updateLastValues && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -151,15 +153,20 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         if (g < 0)
             continue;
 
-        // Position (motions in flight arrive with motion capture).
+        // Position. A hand move of the node reaches its lanes at once; while its recorded path
+        // replays, the node follows the path instead of jumping to where the lanes already are.
         const float h = laneValue (nodePool, slot, laneX);
         const float i = laneValue (nodePool, slot, laneY);
+        const float none = std::numeric_limits<float>::quiet_NaN();
+        const float mx = replay ? nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
+        const float my = replay ? nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
         {
             const auto& node = curve.nodes[(size_t) g];
-            if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f))
+            if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f) ||
+                (std::isfinite (mx) && mx != node.x) || (std::isfinite (my) && my != node.y))
             {
-                const float x = std::isfinite (h) ? 2.0f * h - 1.0f : node.x;
-                const float y = std::isfinite (i) ? 2.0f * i - 1.0f : node.y;
+                const float x = std::isfinite (mx) ? mx : std::isfinite (h) ? 2.0f * h - 1.0f : node.x;
+                const float y = std::isfinite (my) ? my : std::isfinite (i) ? 2.0f * i - 1.0f : node.y;
                 const float oldX = node.x, oldY = node.y;
                 const int movedTo = curve.moveNode (g, x, y);
                 if (movedTo >= 0)
@@ -248,6 +255,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
     const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
     const int lanes = std::min (segmentPool.laneCount(), pool::segmentLaneCount);
+    const bool replay = !updateLastValues && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -273,7 +281,11 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
                 continue;
         }
 
-        const auto value = [&] (int lane) { return laneValue (segmentPool, slot, lane); };
+        const auto value = [&] (int lane)
+        {
+            const float raw = laneValue (segmentPool, slot, lane);
+            return replay ? segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
+        };
         if (binding.custom)
         {
             if (applyPadAxes && gate)

@@ -9,6 +9,7 @@
 #include "chain/SignalPrimitives.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -251,8 +252,11 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         }
     }
 
-    // 11.
+    // 11. On the model side a node that a hand move holds glides toward where its replay is,
+    // not toward the end of the move, which its position already holds.
     bool nodeMoving = false;
+    const bool pinHeldNodes = mode != audioMode && !onAudioThread;
+    std::array<model::GlideTarget, MotionCapture::slotsPerSide> pins{};
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
@@ -261,7 +265,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             if (layer == layerB && !split)
                 continue;
             auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
-            if (curve.advanceGlide (f1, nullptr, 0, f2))
+            const int pinCount = pinHeldNodes ? heldNodePins (stage, layer, curve, pins) : 0;
+            if (curve.advanceGlide (f1, pins.data(), pinCount, f2))
             {
                 markChanged (record, stage, layer, mode, changeMask);
                 nodeMoving = true;

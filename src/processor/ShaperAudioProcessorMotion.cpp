@@ -1,5 +1,6 @@
 #include "processor/ShaperAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shaper
@@ -182,6 +183,17 @@ bool ShaperAudioProcessor::nodeMotionSettled (int stage, int layer, std::uint32_
     const int slotY = motion.findAudioSlotOf (stage, layer, MotionCapture::nodeKind, 1, uid, true);
     if (slotX < 0 && slotY < 0)
         return false;
+    // A hand move puts its lanes on each point's target at once; the node has settled only once
+    // its replay has arrived there too, or it would jump ahead of its recorded path.
+    const auto arrived = [&] (int slot)
+    {
+        if (slot < 0)
+            return true;
+        const auto& s = motion.audioSlot (stage, slot);
+        return s.track.queued == 0 && s.value == s.track.endValue;
+    };
+    if (!arrived (slotX) || !arrived (slotY))
+        return false;
     MotionEvent queued;
     if (motion.firstQueued (stage, layer, MotionCapture::nodeKind, 0, uid, true, queued) ||
         motion.firstQueued (stage, layer, MotionCapture::nodeKind, 1, uid, true, queued))
@@ -257,6 +269,47 @@ float ShaperAudioProcessor::segmentMotionValue (int stage, int layer, int contro
         return slot.value;
     }
     return anyQueued ? queued.rawOld : fallback;
+}
+
+bool ShaperAudioProcessor::motionInFlight (int stage) noexcept
+{
+    return stage >= 0 && stage < numStages && (motion.audioActiveCount (stage) > 0 || motion.ring (stage).unread() > 0);
+}
+
+float ShaperAudioProcessor::eqNodeMotionValue (void* owner, int stage, int side, int node, int field,
+                                               float value) noexcept
+{
+    auto& self = *static_cast<ShaperAudioProcessor*> (owner);
+    if (stage < 0 || stage >= numStages || (side != 0 && side != 1) || !self.motionInFlight (stage))
+        return value;
+    return self.motionValueOf (stage + side * numStages, node, field, value);
+}
+
+int ShaperAudioProcessor::heldNodePins (int stage, int layer, const model::CurveModel& curve,
+                                        std::array<model::GlideTarget, MotionCapture::slotsPerSide>& pins) noexcept
+{
+    int count = 0;
+    if (!isStageLayer (stage, layer))
+        return 0;
+    for (int i = 0; i < MotionCapture::slotsPerSide; ++i)
+    {
+        const auto& slot = motion.messageSlot (stage, i);
+        if (slot.active == 0 || slot.kind != MotionCapture::nodeKind || slot.layer != layer)
+            continue;
+        const bool seen = std::any_of (pins.begin(), pins.begin() + count,
+                                       [&] (const model::GlideTarget& pin) { return pin.uid == slot.uid; });
+        const int index = seen ? -1 : curve.nodeIndexOfUid (slot.uid);
+        if (index < 0)
+            continue;
+        const auto pair = nodePairMotion (stage, layer, slot.uid);
+        if (!pair.inFlight)
+            continue;
+        // The motions carry the curve's own -1..1 coordinates.
+        const auto& node = curve.nodes[(size_t) index];
+        pins[(size_t) count++] = { slot.uid, std::isfinite (pair.x) ? pair.x : node.x,
+                                   std::isfinite (pair.y) ? pair.y : node.y };
+    }
+    return count;
 }
 
 ShaperAudioProcessor::NodePairMotion ShaperAudioProcessor::nodePairMotion (int stage, int layer,

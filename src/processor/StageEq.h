@@ -48,12 +48,13 @@ public:
     };
 
     // The value a gain, frequency or Q field takes for this sub-block; null means the raw value.
-    using MotionValue = float (*) (const void* owner, int stage, int side, int node, int field, float value) noexcept;
+    // The owner's replay may close a finished motion while it reads, so it is not const.
+    using MotionValue = float (*) (void* owner, int stage, int side, int node, int field, float value) noexcept;
 
     struct PushContext
     {
         MotionValue motion = nullptr;
-        const void* motionOwner = nullptr;
+        void* motionOwner = nullptr;
         /** The stage's "chanAng" value times 90, in degrees. */
         float baseAngle = 0.0f;
         int stage = 0;

@@ -1,4 +1,4 @@
-#include "processor/CurveEditFixture.h"
+#include "processor/MotionFixture.h"
 
 #include <cmath>
 
@@ -11,35 +11,7 @@ namespace
 
     // The readers of replayed motions that the node lanes, segment lanes and EQ engines use, driven
     // block by block with a manual wall clock.
-    class MotionReadersTest : public CurveEditFixture
-    {
-    protected:
-        void SetUp() override
-        {
-            CurveEditFixture::SetUp();
-            processor->getMotionCapture().wallClock = [this] { return wall; };
-            consume (1); // the motion clock starts
-        }
-
-        void consume (int blocks)
-        {
-            for (int b = 0; b < blocks; ++b)
-            {
-                asAudioThread ([this] { processor->consumeMotionEvents (block, false); });
-                wall += block / rate;
-            }
-        }
-
-        template <typename Read>
-        float onAudioThread (Read&& read)
-        {
-            float v = 0.0f;
-            asAudioThread ([&] { v = read(); });
-            return v;
-        }
-
-        double wall = 0.0;
-    };
+    using MotionReadersTest = MotionFixture;
 
     TEST_F (MotionReadersTest, ANodeMotionReadsQueuedThenReplayedThenCancelled)
     {
@@ -76,20 +48,24 @@ namespace
         const int slot = claimNode (c2r2, 0, 1);
         ASSERT_GE (slot, 0);
 
+        // A hand move puts the lanes on the target at once: only the replay's arrival settles it.
         struct Case
         {
             const char* name;
             float lane;
+            int blocks;
             bool settled;
         };
-        const Case cases[] = { { "lane holds the target", 0.9f, true }, { "lane elsewhere", 0.3f, false } };
+        const Case cases[] = { { "lane holds the target, replay arrived", 0.9f, 4, true },
+                               { "lane holds the target, replay on its way", 0.9f, 1, false },
+                               { "lane elsewhere", 0.3f, 4, false } };
         for (const auto& c : cases)
         {
             setLane (processor->getNodePool(), slot, 1, c.lane);
             processor->recordNodeMotion (c2r2, 0, uid, 1, 0.55f, 0.9f);
             EXPECT_FALSE (onAudioThread ([&] { return processor->nodeMotionSettled (c2r2, 0, uid) ? 1.0f : 0.0f; }))
                 << c.name << ": a point is still queued";
-            consume (1);
+            consume (c.blocks);
             const bool settled =
                 onAudioThread ([&] { return processor->nodeMotionSettled (c2r2, 0, uid) ? 1.0f : 0.0f; }) != 0.0f;
             EXPECT_EQ (settled, c.settled) << c.name;
