@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eqkit
 {
 
@@ -58,6 +62,137 @@ namespace
         if (kind == bellKind)
             return matchedPoles (omega0, 1.0 / (2.0 * std::sqrt (g) * q));
         return matchedPoles (omega0, 1.0 / (2.0 * q));
+    }
+    // The per-point work of the fit runs over whole arrays so that it vectorises, two points per
+    // SSE2 register; the sums over the points stay in point order, so the fit is the same to the
+    // last bit whichever path computes the points.
+    using PointArray = std::array<double, FitGrid::capacity>;
+
+    // fitNumerator with the corner's sin^2 (omega0 / 2) already at hand.
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
+                                    double q, double linearGain, const BiquadPoles& poles) noexcept;
+
+    // The target of each point, the prototype's squared magnitude times the denominator's, and
+    // the largest of them. The kind is decided once, outside the point loop.
+    double fillTargets (const FitGrid& grid, int count, std::int32_t kind, double nu0, double q, double linearGain,
+                        double sumSq, double diffSq, double p2, PointArray& targets) noexcept
+    {
+        int i = 0;
+        double largest = 0.0;
+#if defined(__SSE2__)
+        if (kind == lowPassKind || kind == bandPassKind)
+        {
+            const __m128d one = _mm_set1_pd (1.0), vNu0 = _mm_set1_pd (nu0), vQ = _mm_set1_pd (q);
+            const __m128d vSum = _mm_set1_pd (sumSq), vDiff = _mm_set1_pd (diffSq), vP2 = _mm_set1_pd (4.0 * p2);
+            __m128d top = _mm_setzero_pd();
+            for (; i + 2 <= count; i += 2)
+            {
+                const __m128d denominatorSq =
+                    _mm_sub_pd (_mm_add_pd (_mm_mul_pd (vSum, _mm_loadu_pd (&grid.cosSq[(size_t) i])),
+                                            _mm_mul_pd (vDiff, _mm_loadu_pd (&grid.sinSq[(size_t) i]))),
+                                _mm_mul_pd (vP2, _mm_loadu_pd (&grid.sin2Sq[(size_t) i])));
+                const __m128d w = _mm_div_pd (_mm_loadu_pd (&grid.nu[(size_t) i]), vNu0);
+                const __m128d rest = _mm_sub_pd (one, _mm_mul_pd (w, w));
+                const __m128d wq = _mm_div_pd (w, vQ);
+                const __m128d wqSq = _mm_mul_pd (wq, wq);
+                const __m128d den = _mm_add_pd (_mm_mul_pd (rest, rest), wqSq);
+                const __m128d magnitudeSq = kind == lowPassKind ? _mm_div_pd (one, den) : _mm_div_pd (wqSq, den);
+                const __m128d t = _mm_mul_pd (magnitudeSq, denominatorSq);
+                _mm_storeu_pd (&targets[(size_t) i], t);
+                top = _mm_max_pd (t, top); // std::max (top, t): a NaN target is passed over
+            }
+            double lanes[2];
+            _mm_storeu_pd (lanes, top);
+            largest = std::max (lanes[0], lanes[1]);
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double denominatorSq = sumSq * grid.cosSq[at] + diffSq * grid.sinSq[at] - 4.0 * p2 * grid.sin2Sq[at];
+            targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
+            largest = std::max (largest, targets[at]);
+        }
+        return largest;
+    }
+
+    // The terms of the pinned fit per point: w^2 (target - dc - l sin^2) basis and w^2 basis^2
+    // with w = 1 / max (target, floor); 0 for a point that the fit leaves out.
+    void pinnedTerms (const FitGrid& grid, const PointArray& targets, int count, double floor, double dcTerm, double l,
+                      double mFactor, PointArray& numerators, PointArray& squares) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128d vFloor = _mm_set1_pd (floor), one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
+        const __m128d vDc = _mm_set1_pd (dcTerm), vL = _mm_set1_pd (l), vM = _mm_set1_pd (mFactor);
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto at = (size_t) i;
+            const __m128d t = _mm_loadu_pd (&targets[at]);
+            const __m128d m = _mm_max_pd (vFloor, t); // std::max (t, floor)
+            const __m128d usable = _mm_cmpgt_pd (m, zero);
+            const __m128d w = _mm_div_pd (one, m);
+            const __m128d ww = _mm_mul_pd (w, w);
+            const __m128d sinSq = _mm_loadu_pd (&grid.sinSq[at]);
+            const __m128d basis = _mm_sub_pd (_mm_loadu_pd (&grid.sin2Sq[at]), _mm_mul_pd (vM, sinSq));
+            const __m128d residual =
+                _mm_sub_pd (_mm_sub_pd (t, _mm_mul_pd (vDc, _mm_loadu_pd (&grid.cosSq[at]))), _mm_mul_pd (vL, sinSq));
+            _mm_storeu_pd (&numerators[at], _mm_and_pd (usable, _mm_mul_pd (_mm_mul_pd (ww, residual), basis)));
+            _mm_storeu_pd (&squares[at], _mm_and_pd (usable, _mm_mul_pd (_mm_mul_pd (ww, basis), basis)));
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double m = std::max (targets[at], floor);
+            if (!(m > 0.0))
+            {
+                numerators[at] = squares[at] = 0.0;
+                continue;
+            }
+            const double w = 1.0 / m;
+            const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
+            numerators[at] = w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+            squares[at] = w * w * basis * basis;
+        }
+    }
+
+    // The weighted basis values of the free fit per point: k = w sin^2, l = w sin^2 (2x) and
+    // j = w (target - dc); 0 for a point that the fit leaves out.
+    void freeTerms (const FitGrid& grid, const PointArray& targets, int count, double floor, double dcTerm,
+                    PointArray& ks, PointArray& ls, PointArray& js) noexcept
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128d vFloor = _mm_set1_pd (floor), one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
+        const __m128d vDc = _mm_set1_pd (dcTerm);
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto at = (size_t) i;
+            const __m128d t = _mm_loadu_pd (&targets[at]);
+            const __m128d m = _mm_max_pd (vFloor, t); // std::max (t, floor)
+            const __m128d usable = _mm_cmpgt_pd (m, zero);
+            const __m128d w = _mm_and_pd (usable, _mm_div_pd (one, m));
+            _mm_storeu_pd (&ks[at], _mm_mul_pd (w, _mm_loadu_pd (&grid.sinSq[at])));
+            _mm_storeu_pd (&ls[at], _mm_mul_pd (w, _mm_loadu_pd (&grid.sin2Sq[at])));
+            const __m128d j = _mm_mul_pd (w, _mm_sub_pd (t, _mm_mul_pd (vDc, _mm_loadu_pd (&grid.cosSq[at]))));
+            _mm_storeu_pd (&js[at], _mm_and_pd (usable, j));
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double m = std::max (targets[at], floor);
+            if (!(m > 0.0))
+            {
+                ks[at] = ls[at] = js[at] = 0.0;
+                continue;
+            }
+            const double w = 1.0 / m;
+            ks[at] = w * grid.sinSq[at];
+            ls[at] = w * grid.sin2Sq[at];
+            js[at] = w * (targets[at] - dcTerm * grid.cosSq[at]);
+        }
     }
 } // namespace
 
@@ -168,87 +303,83 @@ BiquadNumerator numeratorFromSums (double s0, double s1Sq, double p) noexcept
 BiquadNumerator fitNumerator (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double q,
                               double linearGain, const BiquadPoles& poles) noexcept
 {
-    constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
-    const int count = std::clamp (grid.count, 0, FitGrid::capacity);
-    const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
-    const double nu0 = omega0 / (2.0 * M_PI);
-
-    const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
-    const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
-    const double dcTerm = targetDc * sum * sum;
-
-    std::array<double, FitGrid::capacity> targets{};
-    double largest = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto at = (size_t) i;
-        const double denominatorSq =
-            sum * sum * grid.cosSq[at] + diff * diff * grid.sinSq[at] - 4.0 * poles.p2 * grid.sin2Sq[at];
-        targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
-        largest = std::max (largest, targets[at]);
-    }
-    const double floor = relativeFloor * largest;
-    const auto weightAt = [&] (int i) { return 1.0 / std::max (targets[(size_t) i], floor); };
-    const auto usable = [&] (int i) { return std::max (targets[(size_t) i], floor) > 0.0; };
-
-    double s1Sq = 0.0, p = 0.0;
-    if (!pinned)
-    {
-        double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            if (!usable (i))
-                continue;
-            const auto at = (size_t) i;
-            const double w = weightAt (i);
-            const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
-            const double j = w * (targets[at] - dcTerm * grid.cosSq[at]);
-            kk += k * k;
-            kl += k * l;
-            ll += l * l;
-            jk += j * k;
-            jl += j * l;
-        }
-        const double det = kk * ll - kl * kl;
-        if (det == 0.0 || !std::isfinite (det))
-            return failed;
-        s1Sq = (jk * ll - kl * jl) / det;
-        p = (kk * jl - kl * jk) / det;
-    }
-    else
-    {
-        const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
-        const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
-        if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
-            return failed;
-
-        double r = cornerTarget - (1.0 - phi0) * dcTerm;
-        if (kind == lowPassKind && omega0 < seriesOmegaLimit)
-        {
-            const double m = std::pow (omega0, 6.0);
-            r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
-        }
-        const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
-        double numerator = 0.0, squares = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            if (!usable (i))
-                continue;
-            const auto at = (size_t) i;
-            const double w = weightAt (i);
-            const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
-            numerator += w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
-            squares += w * w * basis * basis;
-        }
-        if (!(squares > 0.0) || !std::isfinite (squares))
-            return failed;
-        p = numerator / squares;
-        s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
-    }
-    if (!std::isfinite (s1Sq) || !std::isfinite (p))
-        return failed;
-    return numeratorFromSums (s0, s1Sq, p);
+    const double half = std::sin (omega0 / 2.0);
+    return fitNumeratorAt (grid, pinned, kind, omega0, half * half, q, linearGain, poles);
 }
+
+namespace
+{
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
+                                    double q, double linearGain, const BiquadPoles& poles) noexcept
+    {
+        constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
+        const int count = std::clamp (grid.count, 0, FitGrid::capacity);
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+        const double nu0 = omega0 / (2.0 * M_PI);
+
+        const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
+        const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
+        const double dcTerm = targetDc * sum * sum;
+
+        PointArray targets;
+        const double largest =
+            fillTargets (grid, count, kind, nu0, q, linearGain, sum * sum, diff * diff, poles.p2, targets);
+        const double floor = relativeFloor * largest;
+
+        double s1Sq = 0.0, p = 0.0;
+        if (!pinned)
+        {
+            PointArray ks, ls, js;
+            freeTerms (grid, targets, count, floor, dcTerm, ks, ls, js);
+            double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
+            for (int i = 0; i < count; ++i)
+            {
+                const auto at = (size_t) i;
+                const double k = ks[at], l = ls[at], j = js[at];
+                kk += k * k;
+                kl += k * l;
+                ll += l * l;
+                jk += j * k;
+                jl += j * l;
+            }
+            const double det = kk * ll - kl * kl;
+            if (det == 0.0 || !std::isfinite (det))
+                return failed;
+            s1Sq = (jk * ll - kl * jl) / det;
+            p = (kk * jl - kl * jk) / det;
+        }
+        else
+        {
+            const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
+            if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
+                return failed;
+
+            double r = cornerTarget - (1.0 - phi0) * dcTerm;
+            if (kind == lowPassKind && omega0 < seriesOmegaLimit)
+            {
+                const double m = std::pow (omega0, 6.0);
+                r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
+            }
+            const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
+            PointArray numerators, squareTerms;
+            pinnedTerms (grid, targets, count, floor, dcTerm, l, mFactor, numerators, squareTerms);
+            double numerator = 0.0, squares = 0.0;
+            for (int i = 0; i < count; ++i)
+            {
+                numerator += numerators[(size_t) i];
+                squares += squareTerms[(size_t) i];
+            }
+            if (!(squares > 0.0) || !std::isfinite (squares))
+                return failed;
+            p = numerator / squares;
+            s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
+        }
+        if (!std::isfinite (s1Sq) || !std::isfinite (p))
+            return failed;
+        return numeratorFromSums (s0, s1Sq, p);
+    }
+
+} // namespace
 
 bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionCoefficients& section) noexcept
 {
@@ -282,7 +413,8 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     const bool cut = hasGain && gainDb < 0.0;
     const double fs = designSampleRate (sampleRate);
     const double omega0 = 2.0 * M_PI * frequencyHz / fs;
-    const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
+    const double halfSine = std::sin (omega0 / 2.0);
+    const double phi0 = halfSine * halfSine;
     const double n = frequencyHz / (fs / 2.0);
     // A cut is designed as the boost of the same size and inverted, so it undoes the boost exactly.
     const double g = std::pow (10.0, (hasGain ? std::abs (gainDb) : gainDb) / 20.0);
@@ -294,7 +426,7 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     else if (mode == DesignMode::matched && kind == highPassKind)
         numerator = highPassNumerator (poles, phi0, q);
     else if (mode != DesignMode::matched && mode != DesignMode::direct && grid != nullptr)
-        numerator = fitNumerator (*grid, pinned, kind, omega0, q, g, poles);
+        numerator = fitNumeratorAt (*grid, pinned, kind, omega0, phi0, q, g, poles);
 
     // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
     if (isZero (numerator) || !finite (numerator))
