@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace eqkit
 {
 
@@ -63,135 +59,244 @@ namespace
             return matchedPoles (omega0, 1.0 / (2.0 * std::sqrt (g) * q));
         return matchedPoles (omega0, 1.0 / (2.0 * q));
     }
-    // The per-point work of the fit runs over whole arrays so that it vectorises, two points per
-    // SSE2 register; the sums over the points stay in point order, so the fit is the same to the
-    // last bit whichever path computes the points.
+    // The per-point work of the fit runs over whole arrays so that it vectorises: several points
+    // per vector register, two with SSE2, four where the processor runs AVX (chosen when the fit
+    // runs; the shipped build assumes no more than SSE2). Each lane does the very operations of
+    // the plain loop, and the sums over the points stay in point order, so the fit is the same to
+    // the last bit whichever path computes the points.
     using PointArray = std::array<double, FitGrid::capacity>;
 
     // fitNumerator with the corner's sin^2 (omega0 / 2) already at hand.
     BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
                                     double q, double linearGain, const BiquadPoles& poles) noexcept;
 
+    // The inputs and outputs of the point loops.
+    struct PointWork
+    {
+        const FitGrid& grid;
+        int count;
+        PointArray targets{};
+        PointArray first{}, second{}, third{}; // the per-point terms of the fit
+    };
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define EQKIT_VECTOR_POINTS 1
+    typedef double Lanes2 __attribute__ ((vector_size (16)));
+    typedef double Lanes4 __attribute__ ((vector_size (32)));
+    // The same vectors as seen at any double in the point arrays: unaligned, aliasing the doubles.
+    typedef double Lanes2At __attribute__ ((vector_size (16), aligned (8), may_alias));
+    typedef double Lanes4At __attribute__ ((vector_size (32), aligned (8), may_alias));
+
+    template <typename V>
+    struct Unaligned;
+    template <>
+    struct Unaligned<Lanes2>
+    {
+        using type = Lanes2At;
+    };
+    template <>
+    struct Unaligned<Lanes4>
+    {
+        using type = Lanes4At;
+    };
+
+    // The lanes from p on, by reference, so that no vector passes a function boundary by value:
+    // the loops below are inlined into the functions compiled for their vector width.
+    template <typename V>
+    __attribute__ ((always_inline)) inline const typename Unaligned<V>::type& lanes (const double* p) noexcept
+    {
+        return *reinterpret_cast<const typename Unaligned<V>::type*> (p);
+    }
+
+    template <typename V>
+    __attribute__ ((always_inline)) inline typename Unaligned<V>::type& lanesOut (double* p) noexcept
+    {
+        return *reinterpret_cast<typename Unaligned<V>::type*> (p);
+    }
+
+    // In the loops below, x - V{} puts x in every lane, -0 included, and "usable ? v : V{}" keeps
+    // the lanes of the points the fit uses and makes the others +0.
+
+    // The targets of the low-pass or band-pass prototype over the points from i on, the largest
+    // of them folded into largest; returns the first point not done.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int cutTargets (PointWork& work, int i, bool lowPass, double nu0, double q,
+                                                           double sumSq, double diffSq, double p2,
+                                                           double& largest) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V one = 1.0 - V{}, vNu0 = nu0 - V{}, vQ = q - V{};
+        const V vSum = sumSq - V{}, vDiff = diffSq - V{}, vP2 = (4.0 * p2) - V{};
+        V top = V{};
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V denominatorSq = vSum * lanes<V> (&grid.cosSq[at]) + vDiff * lanes<V> (&grid.sinSq[at]) -
+                                    vP2 * lanes<V> (&grid.sin2Sq[at]);
+            const V w = lanes<V> (&grid.nu[at]) / vNu0;
+            const V rest = one - w * w;
+            const V wq = w / vQ;
+            const V wqSq = wq * wq;
+            const V den = rest * rest + wqSq;
+            const V t = (lowPass ? one / den : wqSq / den) * denominatorSq;
+            lanesOut<V> (&work.targets[at]) = t;
+            top = top < t ? t : top; // std::max (top, t): a NaN target is passed over
+        }
+        for (int lane = 0; lane < width; ++lane)
+            largest = std::max (largest, (double) top[lane]);
+        return i;
+    }
+
+    // The pinned fit's terms from point i on: w^2 (target - dc - l sin^2) basis and w^2 basis^2
+    // with w = 1 / max (target, floor), 0 for a point the fit leaves out.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int pinnedTerms (PointWork& work, int i, double floor, double dcTerm,
+                                                            double l, double mFactor) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{};
+        const V vDc = dcTerm - V{}, vL = l - V{}, vM = mFactor - V{};
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V t = lanes<V> (&work.targets[at]);
+            const V m = t < vFloor ? vFloor : t; // std::max (t, floor)
+            const auto usable = m > zero;
+            const V w = one / m;
+            const V sinSq = lanes<V> (&grid.sinSq[at]);
+            const V basis = lanes<V> (&grid.sin2Sq[at]) - vM * sinSq;
+            const V residual = t - vDc * lanes<V> (&grid.cosSq[at]) - vL * sinSq;
+            lanesOut<V> (&work.first[at]) = usable ? w * w * residual * basis : V{};
+            lanesOut<V> (&work.second[at]) = usable ? w * w * basis * basis : V{};
+        }
+        return i;
+    }
+
+    // The free fit's weighted basis values from point i on: k = w sin^2, l = w sin^2 (2x) and
+    // j = w (target - dc), 0 for a point the fit leaves out.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int freeTerms (PointWork& work, int i, double floor, double dcTerm) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{}, vDc = dcTerm - V{};
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V t = lanes<V> (&work.targets[at]);
+            const V m = t < vFloor ? vFloor : t; // std::max (t, floor)
+            const auto usable = m > zero;
+            const V w = one / m;
+            lanesOut<V> (&work.first[at]) = usable ? w * lanes<V> (&grid.sinSq[at]) : V{};
+            lanesOut<V> (&work.second[at]) = usable ? w * lanes<V> (&grid.sin2Sq[at]) : V{};
+            lanesOut<V> (&work.third[at]) = usable ? w * (t - vDc * lanes<V> (&grid.cosSq[at])) : V{};
+        }
+        return i;
+    }
+
+    // The same loops four points at a time, compiled for AVX and run only where it is present.
+    __attribute__ ((target ("avx"))) int cutTargetsAvx (PointWork& work, bool lowPass, double nu0, double q,
+                                                        double sumSq, double diffSq, double p2,
+                                                        double& largest) noexcept
+    {
+        return cutTargets<Lanes4> (work, 0, lowPass, nu0, q, sumSq, diffSq, p2, largest);
+    }
+
+    __attribute__ ((target ("avx"))) int pinnedTermsAvx (PointWork& work, double floor, double dcTerm, double l,
+                                                         double mFactor) noexcept
+    {
+        return pinnedTerms<Lanes4> (work, 0, floor, dcTerm, l, mFactor);
+    }
+
+    __attribute__ ((target ("avx"))) int freeTermsAvx (PointWork& work, double floor, double dcTerm) noexcept
+    {
+        return freeTerms<Lanes4> (work, 0, floor, dcTerm);
+    }
+
+    bool avxPresent() noexcept
+    {
+        return __builtin_cpu_supports ("avx");
+    }
+#endif
+
     // The target of each point, the prototype's squared magnitude times the denominator's, and
     // the largest of them. The kind is decided once, outside the point loop.
-    double fillTargets (const FitGrid& grid, int count, std::int32_t kind, double nu0, double q, double linearGain,
-                        double sumSq, double diffSq, double p2, PointArray& targets) noexcept
+    double fillTargets (PointWork& work, std::int32_t kind, double nu0, double q, double linearGain, double sumSq,
+                        double diffSq, double p2) noexcept
     {
         int i = 0;
         double largest = 0.0;
-#if defined(__SSE2__)
+#if EQKIT_VECTOR_POINTS
         if (kind == lowPassKind || kind == bandPassKind)
         {
-            const __m128d one = _mm_set1_pd (1.0), vNu0 = _mm_set1_pd (nu0), vQ = _mm_set1_pd (q);
-            const __m128d vSum = _mm_set1_pd (sumSq), vDiff = _mm_set1_pd (diffSq), vP2 = _mm_set1_pd (4.0 * p2);
-            __m128d top = _mm_setzero_pd();
-            for (; i + 2 <= count; i += 2)
-            {
-                const __m128d denominatorSq =
-                    _mm_sub_pd (_mm_add_pd (_mm_mul_pd (vSum, _mm_loadu_pd (&grid.cosSq[(size_t) i])),
-                                            _mm_mul_pd (vDiff, _mm_loadu_pd (&grid.sinSq[(size_t) i]))),
-                                _mm_mul_pd (vP2, _mm_loadu_pd (&grid.sin2Sq[(size_t) i])));
-                const __m128d w = _mm_div_pd (_mm_loadu_pd (&grid.nu[(size_t) i]), vNu0);
-                const __m128d rest = _mm_sub_pd (one, _mm_mul_pd (w, w));
-                const __m128d wq = _mm_div_pd (w, vQ);
-                const __m128d wqSq = _mm_mul_pd (wq, wq);
-                const __m128d den = _mm_add_pd (_mm_mul_pd (rest, rest), wqSq);
-                const __m128d magnitudeSq = kind == lowPassKind ? _mm_div_pd (one, den) : _mm_div_pd (wqSq, den);
-                const __m128d t = _mm_mul_pd (magnitudeSq, denominatorSq);
-                _mm_storeu_pd (&targets[(size_t) i], t);
-                top = _mm_max_pd (t, top); // std::max (top, t): a NaN target is passed over
-            }
-            double lanes[2];
-            _mm_storeu_pd (lanes, top);
-            largest = std::max (lanes[0], lanes[1]);
+            const bool lowPass = kind == lowPassKind;
+            if (avxPresent())
+                i = cutTargetsAvx (work, lowPass, nu0, q, sumSq, diffSq, p2, largest);
+            i = cutTargets<Lanes2> (work, i, lowPass, nu0, q, sumSq, diffSq, p2, largest);
         }
 #endif
-        for (; i < count; ++i)
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
         {
             const auto at = (size_t) i;
             const double denominatorSq = sumSq * grid.cosSq[at] + diffSq * grid.sinSq[at] - 4.0 * p2 * grid.sin2Sq[at];
-            targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
-            largest = std::max (largest, targets[at]);
+            work.targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
+            largest = std::max (largest, work.targets[at]);
         }
         return largest;
     }
 
-    // The terms of the pinned fit per point: w^2 (target - dc - l sin^2) basis and w^2 basis^2
-    // with w = 1 / max (target, floor); 0 for a point that the fit leaves out.
-    void pinnedTerms (const FitGrid& grid, const PointArray& targets, int count, double floor, double dcTerm, double l,
-                      double mFactor, PointArray& numerators, PointArray& squares) noexcept
+    // The pinned terms into first and second.
+    void fillPinnedTerms (PointWork& work, double floor, double dcTerm, double l, double mFactor) noexcept
     {
         int i = 0;
-#if defined(__SSE2__)
-        const __m128d vFloor = _mm_set1_pd (floor), one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
-        const __m128d vDc = _mm_set1_pd (dcTerm), vL = _mm_set1_pd (l), vM = _mm_set1_pd (mFactor);
-        for (; i + 2 <= count; i += 2)
-        {
-            const auto at = (size_t) i;
-            const __m128d t = _mm_loadu_pd (&targets[at]);
-            const __m128d m = _mm_max_pd (vFloor, t); // std::max (t, floor)
-            const __m128d usable = _mm_cmpgt_pd (m, zero);
-            const __m128d w = _mm_div_pd (one, m);
-            const __m128d ww = _mm_mul_pd (w, w);
-            const __m128d sinSq = _mm_loadu_pd (&grid.sinSq[at]);
-            const __m128d basis = _mm_sub_pd (_mm_loadu_pd (&grid.sin2Sq[at]), _mm_mul_pd (vM, sinSq));
-            const __m128d residual =
-                _mm_sub_pd (_mm_sub_pd (t, _mm_mul_pd (vDc, _mm_loadu_pd (&grid.cosSq[at]))), _mm_mul_pd (vL, sinSq));
-            _mm_storeu_pd (&numerators[at], _mm_and_pd (usable, _mm_mul_pd (_mm_mul_pd (ww, residual), basis)));
-            _mm_storeu_pd (&squares[at], _mm_and_pd (usable, _mm_mul_pd (_mm_mul_pd (ww, basis), basis)));
-        }
+#if EQKIT_VECTOR_POINTS
+        if (avxPresent())
+            i = pinnedTermsAvx (work, floor, dcTerm, l, mFactor);
+        i = pinnedTerms<Lanes2> (work, i, floor, dcTerm, l, mFactor);
 #endif
-        for (; i < count; ++i)
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
         {
             const auto at = (size_t) i;
-            const double m = std::max (targets[at], floor);
+            const double m = std::max (work.targets[at], floor);
             if (!(m > 0.0))
             {
-                numerators[at] = squares[at] = 0.0;
+                work.first[at] = work.second[at] = 0.0;
                 continue;
             }
             const double w = 1.0 / m;
             const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
-            numerators[at] = w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
-            squares[at] = w * w * basis * basis;
+            work.first[at] = w * w * (work.targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+            work.second[at] = w * w * basis * basis;
         }
     }
 
-    // The weighted basis values of the free fit per point: k = w sin^2, l = w sin^2 (2x) and
-    // j = w (target - dc); 0 for a point that the fit leaves out.
-    void freeTerms (const FitGrid& grid, const PointArray& targets, int count, double floor, double dcTerm,
-                    PointArray& ks, PointArray& ls, PointArray& js) noexcept
+    // The free fit's k, l and j into first, second and third.
+    void fillFreeTerms (PointWork& work, double floor, double dcTerm) noexcept
     {
         int i = 0;
-#if defined(__SSE2__)
-        const __m128d vFloor = _mm_set1_pd (floor), one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
-        const __m128d vDc = _mm_set1_pd (dcTerm);
-        for (; i + 2 <= count; i += 2)
-        {
-            const auto at = (size_t) i;
-            const __m128d t = _mm_loadu_pd (&targets[at]);
-            const __m128d m = _mm_max_pd (vFloor, t); // std::max (t, floor)
-            const __m128d usable = _mm_cmpgt_pd (m, zero);
-            const __m128d w = _mm_and_pd (usable, _mm_div_pd (one, m));
-            _mm_storeu_pd (&ks[at], _mm_mul_pd (w, _mm_loadu_pd (&grid.sinSq[at])));
-            _mm_storeu_pd (&ls[at], _mm_mul_pd (w, _mm_loadu_pd (&grid.sin2Sq[at])));
-            const __m128d j = _mm_mul_pd (w, _mm_sub_pd (t, _mm_mul_pd (vDc, _mm_loadu_pd (&grid.cosSq[at]))));
-            _mm_storeu_pd (&js[at], _mm_and_pd (usable, j));
-        }
+#if EQKIT_VECTOR_POINTS
+        if (avxPresent())
+            i = freeTermsAvx (work, floor, dcTerm);
+        i = freeTerms<Lanes2> (work, i, floor, dcTerm);
 #endif
-        for (; i < count; ++i)
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
         {
             const auto at = (size_t) i;
-            const double m = std::max (targets[at], floor);
+            const double m = std::max (work.targets[at], floor);
             if (!(m > 0.0))
             {
-                ks[at] = ls[at] = js[at] = 0.0;
+                work.first[at] = work.second[at] = work.third[at] = 0.0;
                 continue;
             }
             const double w = 1.0 / m;
-            ks[at] = w * grid.sinSq[at];
-            ls[at] = w * grid.sin2Sq[at];
-            js[at] = w * (targets[at] - dcTerm * grid.cosSq[at]);
+            work.first[at] = w * grid.sinSq[at];
+            work.second[at] = w * grid.sin2Sq[at];
+            work.third[at] = w * (work.targets[at] - dcTerm * grid.cosSq[at]);
         }
     }
 } // namespace
@@ -321,21 +426,19 @@ namespace
         const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
         const double dcTerm = targetDc * sum * sum;
 
-        PointArray targets;
-        const double largest =
-            fillTargets (grid, count, kind, nu0, q, linearGain, sum * sum, diff * diff, poles.p2, targets);
+        PointWork work{ grid, count };
+        const double largest = fillTargets (work, kind, nu0, q, linearGain, sum * sum, diff * diff, poles.p2);
         const double floor = relativeFloor * largest;
 
         double s1Sq = 0.0, p = 0.0;
         if (!pinned)
         {
-            PointArray ks, ls, js;
-            freeTerms (grid, targets, count, floor, dcTerm, ks, ls, js);
+            fillFreeTerms (work, floor, dcTerm);
             double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
             for (int i = 0; i < count; ++i)
             {
                 const auto at = (size_t) i;
-                const double k = ks[at], l = ls[at], j = js[at];
+                const double k = work.first[at], l = work.second[at], j = work.third[at];
                 kk += k * k;
                 kl += k * l;
                 ll += l * l;
@@ -361,13 +464,12 @@ namespace
                 r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
             }
             const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
-            PointArray numerators, squareTerms;
-            pinnedTerms (grid, targets, count, floor, dcTerm, l, mFactor, numerators, squareTerms);
+            fillPinnedTerms (work, floor, dcTerm, l, mFactor);
             double numerator = 0.0, squares = 0.0;
             for (int i = 0; i < count; ++i)
             {
-                numerator += numerators[(size_t) i];
-                squares += squareTerms[(size_t) i];
+                numerator += work.first[(size_t) i];
+                squares += work.second[(size_t) i];
             }
             if (!(squares > 0.0) || !std::isfinite (squares))
                 return failed;
@@ -417,7 +519,9 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     const double phi0 = halfSine * halfSine;
     const double n = frequencyHz / (fs / 2.0);
     // A cut is designed as the boost of the same size and inverted, so it undoes the boost exactly.
-    const double g = std::pow (10.0, (hasGain ? std::abs (gainDb) : gainDb) / 20.0);
+    const double exponent = (hasGain ? std::abs (gainDb) : gainDb) / 20.0;
+    // 10^0 is exactly 1: the cuts and band passes, whose gain is 0, spare the call.
+    const double g = exponent == 0.0 ? 1.0 : std::pow (10.0, exponent);
 
     const BiquadPoles poles = designPoles (kind, omega0, n, q, g);
     BiquadNumerator numerator{ 0.0, 0.0, 0.0 };
