@@ -70,13 +70,20 @@ namespace
     BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
                                     double q, double linearGain, const BiquadPoles& poles) noexcept;
 
-    // The inputs and outputs of the point loops.
+    // The inputs and outputs of the point loops: the targets, then the fit's sums over the points,
+    // each taken in point order (the pinned fit uses the first two).
     struct PointWork
     {
+        PointWork (const FitGrid& g, int n) noexcept
+            : grid (g)
+            , count (n)
+        {
+        }
+
         const FitGrid& grid;
         int count;
-        PointArray targets{};
-        PointArray first{}, second{}, third{}; // the per-point terms of the fit
+        PointArray targets; // written for the grid's points before any is read
+        std::array<double, 5> sums{};
     };
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -148,8 +155,8 @@ namespace
         return i;
     }
 
-    // The pinned fit's terms from point i on: w^2 (target - dc - l sin^2) basis and w^2 basis^2
-    // with w = 1 / max (target, floor), 0 for a point the fit leaves out.
+    // The pinned fit's sums from point i on, of w^2 (target - dc - l sin^2) basis and of
+    // w^2 basis^2 with w = 1 / max (target, floor), 0 for a point the fit leaves out.
     template <typename V>
     __attribute__ ((always_inline)) inline int pinnedTerms (PointWork& work, int i, double floor, double dcTerm,
                                                             double l, double mFactor) noexcept
@@ -158,6 +165,7 @@ namespace
         const FitGrid& grid = work.grid;
         const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{};
         const V vDc = dcTerm - V{}, vL = l - V{}, vM = mFactor - V{};
+        double numerator = work.sums[0], squares = work.sums[1];
         for (; i + width <= work.count; i += width)
         {
             const auto at = (size_t) i;
@@ -168,20 +176,29 @@ namespace
             const V sinSq = lanes<V> (&grid.sinSq[at]);
             const V basis = lanes<V> (&grid.sin2Sq[at]) - vM * sinSq;
             const V residual = t - vDc * lanes<V> (&grid.cosSq[at]) - vL * sinSq;
-            lanesOut<V> (&work.first[at]) = usable ? w * w * residual * basis : V{};
-            lanesOut<V> (&work.second[at]) = usable ? w * w * basis * basis : V{};
+            const V numerators = usable ? w * w * residual * basis : V{};
+            const V squareTerms = usable ? w * w * basis * basis : V{};
+            for (int lane = 0; lane < width; ++lane)
+            {
+                numerator += numerators[lane];
+                squares += squareTerms[lane];
+            }
         }
+        work.sums[0] = numerator;
+        work.sums[1] = squares;
         return i;
     }
 
-    // The free fit's weighted basis values from point i on: k = w sin^2, l = w sin^2 (2x) and
-    // j = w (target - dc), 0 for a point the fit leaves out.
+    // The free fit's sums from point i on, of k k, k l, l l, j k and j l with the weighted basis
+    // values k = w sin^2, l = w sin^2 (2x) and j = w (target - dc), 0 for a point the fit leaves
+    // out.
     template <typename V>
     __attribute__ ((always_inline)) inline int freeTerms (PointWork& work, int i, double floor, double dcTerm) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (double));
         const FitGrid& grid = work.grid;
         const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{}, vDc = dcTerm - V{};
+        auto sums = work.sums;
         for (; i + width <= work.count; i += width)
         {
             const auto at = (size_t) i;
@@ -189,10 +206,20 @@ namespace
             const V m = t < vFloor ? vFloor : t; // std::max (t, floor)
             const auto usable = m > zero;
             const V w = one / m;
-            lanesOut<V> (&work.first[at]) = usable ? w * lanes<V> (&grid.sinSq[at]) : V{};
-            lanesOut<V> (&work.second[at]) = usable ? w * lanes<V> (&grid.sin2Sq[at]) : V{};
-            lanesOut<V> (&work.third[at]) = usable ? w * (t - vDc * lanes<V> (&grid.cosSq[at])) : V{};
+            const V k = usable ? w * lanes<V> (&grid.sinSq[at]) : V{};
+            const V l = usable ? w * lanes<V> (&grid.sin2Sq[at]) : V{};
+            const V j = usable ? w * (t - vDc * lanes<V> (&grid.cosSq[at])) : V{};
+            const V kk = k * k, kl = k * l, ll = l * l, jk = j * k, jl = j * l;
+            for (int lane = 0; lane < width; ++lane)
+            {
+                sums[0] += kk[lane];
+                sums[1] += kl[lane];
+                sums[2] += ll[lane];
+                sums[3] += jk[lane];
+                sums[4] += jl[lane];
+            }
         }
+        work.sums = sums;
         return i;
     }
 
@@ -248,7 +275,7 @@ namespace
         return largest;
     }
 
-    // The pinned terms into first and second.
+    // The pinned fit's two sums into sums[0] and sums[1].
     void fillPinnedTerms (PointWork& work, double floor, double dcTerm, double l, double mFactor) noexcept
     {
         int i = 0;
@@ -263,18 +290,15 @@ namespace
             const auto at = (size_t) i;
             const double m = std::max (work.targets[at], floor);
             if (!(m > 0.0))
-            {
-                work.first[at] = work.second[at] = 0.0;
                 continue;
-            }
             const double w = 1.0 / m;
             const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
-            work.first[at] = w * w * (work.targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
-            work.second[at] = w * w * basis * basis;
+            work.sums[0] += w * w * (work.targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+            work.sums[1] += w * w * basis * basis;
         }
     }
 
-    // The free fit's k, l and j into first, second and third.
+    // The free fit's five sums into sums[0] to sums[4].
     void fillFreeTerms (PointWork& work, double floor, double dcTerm) noexcept
     {
         int i = 0;
@@ -289,14 +313,15 @@ namespace
             const auto at = (size_t) i;
             const double m = std::max (work.targets[at], floor);
             if (!(m > 0.0))
-            {
-                work.first[at] = work.second[at] = work.third[at] = 0.0;
                 continue;
-            }
             const double w = 1.0 / m;
-            work.first[at] = w * grid.sinSq[at];
-            work.second[at] = w * grid.sin2Sq[at];
-            work.third[at] = w * (work.targets[at] - dcTerm * grid.cosSq[at]);
+            const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
+            const double j = w * (work.targets[at] - dcTerm * grid.cosSq[at]);
+            work.sums[0] += k * k;
+            work.sums[1] += k * l;
+            work.sums[2] += l * l;
+            work.sums[3] += j * k;
+            work.sums[4] += j * l;
         }
     }
 } // namespace
@@ -426,7 +451,7 @@ namespace
         const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
         const double dcTerm = targetDc * sum * sum;
 
-        PointWork work{ grid, count };
+        PointWork work (grid, count);
         const double largest = fillTargets (work, kind, nu0, q, linearGain, sum * sum, diff * diff, poles.p2);
         const double floor = relativeFloor * largest;
 
@@ -434,17 +459,7 @@ namespace
         if (!pinned)
         {
             fillFreeTerms (work, floor, dcTerm);
-            double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
-            for (int i = 0; i < count; ++i)
-            {
-                const auto at = (size_t) i;
-                const double k = work.first[at], l = work.second[at], j = work.third[at];
-                kk += k * k;
-                kl += k * l;
-                ll += l * l;
-                jk += j * k;
-                jl += j * l;
-            }
+            const double kk = work.sums[0], kl = work.sums[1], ll = work.sums[2], jk = work.sums[3], jl = work.sums[4];
             const double det = kk * ll - kl * kl;
             if (det == 0.0 || !std::isfinite (det))
                 return failed;
@@ -465,12 +480,7 @@ namespace
             }
             const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
             fillPinnedTerms (work, floor, dcTerm, l, mFactor);
-            double numerator = 0.0, squares = 0.0;
-            for (int i = 0; i < count; ++i)
-            {
-                numerator += work.first[(size_t) i];
-                squares += work.second[(size_t) i];
-            }
+            const double numerator = work.sums[0], squares = work.sums[1];
             if (!(squares > 0.0) || !std::isfinite (squares))
                 return failed;
             p = numerator / squares;
