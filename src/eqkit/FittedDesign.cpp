@@ -66,9 +66,27 @@ namespace
     // the last bit whichever path computes the points.
     using PointArray = std::array<double, FitGrid::capacity>;
 
-    // fitNumerator with the corner's sin^2 (omega0 / 2) already at hand.
-    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
-                                    double q, double linearGain, const BiquadPoles& poles) noexcept;
+    // fitNumerator with the corner's values at hand, held for this grid and omega0.
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, double q,
+                                    double linearGain, const BiquadPoles& poles) noexcept;
+
+    // Makes corner hold the values of grid (null for a design without one) and omega0.
+    void holdCorner (FitCorner& corner, const FitGrid* grid, double omega0) noexcept
+    {
+        if (corner.grid == grid && corner.omega0 == omega0)
+            return;
+        const double halfSine = std::sin (omega0 / 2.0);
+        corner.phi0 = halfSine * halfSine;
+        corner.omega0 = omega0;
+        corner.grid = grid;
+        corner.sixthHeld = false;
+        if (grid == nullptr)
+            return;
+        const double nu0 = omega0 / (2.0 * M_PI);
+        const int count = std::clamp (grid->count, 0, FitGrid::capacity);
+        for (int i = 0; i < count; ++i)
+            corner.ratio[(size_t) i] = grid->nu[(size_t) i] / nu0;
+    }
 
     // The inputs and outputs of the point loops: the targets, then the fit's sums over the points,
     // each taken in point order (the pinned fit uses the first two).
@@ -127,13 +145,13 @@ namespace
     // The targets of the low-pass or band-pass prototype over the points from i on, the largest
     // of them folded into largest; returns the first point not done.
     template <typename V>
-    __attribute__ ((always_inline)) inline int cutTargets (PointWork& work, int i, bool lowPass, double nu0, double q,
-                                                           double sumSq, double diffSq, double p2,
+    __attribute__ ((always_inline)) inline int cutTargets (PointWork& work, int i, bool lowPass, const double* ratio,
+                                                           double q, double sumSq, double diffSq, double p2,
                                                            double& largest) noexcept
     {
         constexpr int width = (int) (sizeof (V) / sizeof (double));
         const FitGrid& grid = work.grid;
-        const V one = 1.0 - V{}, vNu0 = nu0 - V{}, vQ = q - V{};
+        const V one = 1.0 - V{}, vQ = q - V{};
         const V vSum = sumSq - V{}, vDiff = diffSq - V{}, vP2 = (4.0 * p2) - V{};
         V top = V{};
         for (; i + width <= work.count; i += width)
@@ -141,7 +159,7 @@ namespace
             const auto at = (size_t) i;
             const V denominatorSq = vSum * lanes<V> (&grid.cosSq[at]) + vDiff * lanes<V> (&grid.sinSq[at]) -
                                     vP2 * lanes<V> (&grid.sin2Sq[at]);
-            const V w = lanes<V> (&grid.nu[at]) / vNu0;
+            const V w = lanes<V> (&ratio[at]);
             const V rest = one - w * w;
             const V wq = w / vQ;
             const V wqSq = wq * wq;
@@ -224,11 +242,11 @@ namespace
     }
 
     // The same loops four points at a time, compiled for AVX and run only where it is present.
-    __attribute__ ((target ("avx"))) int cutTargetsAvx (PointWork& work, bool lowPass, double nu0, double q,
+    __attribute__ ((target ("avx"))) int cutTargetsAvx (PointWork& work, bool lowPass, const double* ratio, double q,
                                                         double sumSq, double diffSq, double p2,
                                                         double& largest) noexcept
     {
-        return cutTargets<Lanes4> (work, 0, lowPass, nu0, q, sumSq, diffSq, p2, largest);
+        return cutTargets<Lanes4> (work, 0, lowPass, ratio, q, sumSq, diffSq, p2, largest);
     }
 
     __attribute__ ((target ("avx"))) int pinnedTermsAvx (PointWork& work, double floor, double dcTerm, double l,
@@ -250,8 +268,8 @@ namespace
 
     // The target of each point, the prototype's squared magnitude times the denominator's, and
     // the largest of them. The kind is decided once, outside the point loop.
-    double fillTargets (PointWork& work, std::int32_t kind, double nu0, double q, double linearGain, double sumSq,
-                        double diffSq, double p2) noexcept
+    double fillTargets (PointWork& work, std::int32_t kind, const double* ratio, double q, double linearGain,
+                        double sumSq, double diffSq, double p2) noexcept
     {
         int i = 0;
         double largest = 0.0;
@@ -260,8 +278,8 @@ namespace
         {
             const bool lowPass = kind == lowPassKind;
             if (avxPresent())
-                i = cutTargetsAvx (work, lowPass, nu0, q, sumSq, diffSq, p2, largest);
-            i = cutTargets<Lanes2> (work, i, lowPass, nu0, q, sumSq, diffSq, p2, largest);
+                i = cutTargetsAvx (work, lowPass, ratio, q, sumSq, diffSq, p2, largest);
+            i = cutTargets<Lanes2> (work, i, lowPass, ratio, q, sumSq, diffSq, p2, largest);
         }
 #endif
         const FitGrid& grid = work.grid;
@@ -269,7 +287,7 @@ namespace
         {
             const auto at = (size_t) i;
             const double denominatorSq = sumSq * grid.cosSq[at] + diffSq * grid.sinSq[at] - 4.0 * p2 * grid.sin2Sq[at];
-            work.targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
+            work.targets[at] = prototypeMagnitudeSq (kind, ratio[at], q, linearGain) * denominatorSq;
             largest = std::max (largest, work.targets[at]);
         }
         return largest;
@@ -433,26 +451,28 @@ BiquadNumerator numeratorFromSums (double s0, double s1Sq, double p) noexcept
 BiquadNumerator fitNumerator (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double q,
                               double linearGain, const BiquadPoles& poles) noexcept
 {
-    const double half = std::sin (omega0 / 2.0);
-    return fitNumeratorAt (grid, pinned, kind, omega0, half * half, q, linearGain, poles);
+    FitCorner corner;
+    holdCorner (corner, &grid, omega0);
+    return fitNumeratorAt (grid, pinned, kind, corner, q, linearGain, poles);
 }
 
 namespace
 {
-    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double phi0,
-                                    double q, double linearGain, const BiquadPoles& poles) noexcept
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, double q,
+                                    double linearGain, const BiquadPoles& poles) noexcept
     {
+        const double omega0 = corner.omega0, phi0 = corner.phi0;
         constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
         const int count = std::clamp (grid.count, 0, FitGrid::capacity);
         const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
-        const double nu0 = omega0 / (2.0 * M_PI);
 
         const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
         const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
         const double dcTerm = targetDc * sum * sum;
 
         PointWork work (grid, count);
-        const double largest = fillTargets (work, kind, nu0, q, linearGain, sum * sum, diff * diff, poles.p2);
+        const double largest =
+            fillTargets (work, kind, corner.ratio.data(), q, linearGain, sum * sum, diff * diff, poles.p2);
         const double floor = relativeFloor * largest;
 
         double s1Sq = 0.0, p = 0.0;
@@ -475,7 +495,12 @@ namespace
             double r = cornerTarget - (1.0 - phi0) * dcTerm;
             if (kind == lowPassKind && omega0 < seriesOmegaLimit)
             {
-                const double m = std::pow (omega0, 6.0);
+                if (!corner.sixthHeld)
+                {
+                    corner.omegaSixth = std::pow (omega0, 6.0);
+                    corner.sixthHeld = true;
+                }
+                const double m = corner.omegaSixth;
                 r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
             }
             const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
@@ -518,15 +543,18 @@ bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionC
 }
 
 SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pinned, std::int32_t kind,
-                                  double frequencyHz, double q, double gainDb, double sampleRate) noexcept
+                                  double frequencyHz, double q, double gainDb, double sampleRate,
+                                  FitCorner* sharedCorner) noexcept
 {
     const auto direct = [&] { return designDirect (kind, frequencyHz, q, gainDb, sampleRate); };
     const bool hasGain = kind == bellKind || kind == lowShelfKind || kind == highShelfKind;
     const bool cut = hasGain && gainDb < 0.0;
     const double fs = designSampleRate (sampleRate);
     const double omega0 = 2.0 * M_PI * frequencyHz / fs;
-    const double halfSine = std::sin (omega0 / 2.0);
-    const double phi0 = halfSine * halfSine;
+    FitCorner ownCorner;
+    FitCorner& corner = sharedCorner != nullptr ? *sharedCorner : ownCorner;
+    holdCorner (corner, grid, omega0);
+    const double phi0 = corner.phi0;
     const double n = frequencyHz / (fs / 2.0);
     // A cut is designed as the boost of the same size and inverted, so it undoes the boost exactly.
     const double exponent = (hasGain ? std::abs (gainDb) : gainDb) / 20.0;
@@ -540,7 +568,7 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     else if (mode == DesignMode::matched && kind == highPassKind)
         numerator = highPassNumerator (poles, phi0, q);
     else if (mode != DesignMode::matched && mode != DesignMode::direct && grid != nullptr)
-        numerator = fitNumeratorAt (*grid, pinned, kind, omega0, phi0, q, g, poles);
+        numerator = fitNumeratorAt (*grid, pinned, kind, corner, q, g, poles);
 
     // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
     if (isZero (numerator) || !finite (numerator))

@@ -1,4 +1,5 @@
 #include "eqkit/FittedDesign.h"
+#include "eqkit/SectionDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,39 @@ namespace
                         EXPECT_EQ (fitted.b1, reference.b1);
                         EXPECT_EQ (fitted.b2, reference.b2);
                     }
+    }
+    // The designs of a band's sections share one corner record. Through any sequence of corners,
+    // grids and modes (the same corner on another grid, a new corner on the same grid) every
+    // design must be the one made without the record, to the last bit.
+    TEST (FittedDesign, SharedCornerGivesTheDesignsMadeWithoutIt)
+    {
+        struct Case
+        {
+            DesignMode mode;
+            int kind;
+        };
+        constexpr Case cases[] = { { DesignMode::fit24, lowPassKind },   { DesignMode::fit24, bandPassKind },
+                                   { DesignMode::fit12, lowShelfKind },  { DesignMode::matched, bellKind },
+                                   { DesignMode::fit12, highShelfKind }, { DesignMode::matched, highPassKind } };
+        FitCorner corner;
+        int designs = 0;
+        for (const double rate : { 48000.0, 384000.0 })
+            for (const double f : { 40.0, 40.0 * 1.0001, 2500.0, 17000.0 })
+                for (const auto& c : cases)
+                    for (const double q : { 0.5, 0.7071, 0.7071067811865476, 1.3, 9.0 })
+                    {
+                        SCOPED_TRACE (testing::Message()
+                                      << "kind " << c.kind << ", " << rate << " Hz, f " << f << ", Q " << q);
+                        SectionSpec spec;
+                        spec.freq = f;
+                        spec.q = q;
+                        spec.gainDb =
+                            c.kind == lowShelfKind || c.kind == highShelfKind || c.kind == bellKind ? -7.5 : 0.0;
+                        EXPECT_TRUE (sameSection (designSection (spec, c.mode, c.kind, rate, &corner),
+                                                  designSection (spec, c.mode, c.kind, rate)));
+                        ++designs;
+                    }
+        EXPECT_EQ (designs, 240);
     }
 } // namespace
 } // namespace eqkit
