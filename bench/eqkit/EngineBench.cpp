@@ -215,6 +215,12 @@ BENCHMARK (engineBlock)
                      { 0, 1 },
                      { 0 } })
     ->ArgsProduct ({ { 12 }, { svfOne, svfMany }, { 48000, 384000 }, { 0, 1 }, { 1 } });
+// The goal case on its own: twelve 8-section low-pass bands (96 dB per octave) gliding at the rate
+// of 8x oversampling at 48 kHz, the flush-to-zero modes set per frame; x_realtime at least 1.
+BENCHMARK (engineBlock)
+    ->Name ("twelveGlidingLowPassBands384k")
+    ->ArgNames ({ "bands", "kind", "fs", "glide", "ftz" })
+    ->Args ({ 12, svfMany, 384000, 1, 0 });
 BENCHMARK (twelveSetBandParams)
     ->ArgNames ({ "kind", "fs" })
     ->ArgsProduct ({ { svfOne, svfMany, tdf2, diode }, { 48000, 384000 } });

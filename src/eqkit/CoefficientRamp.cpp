@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace eqkit
 {
 
@@ -35,22 +39,24 @@ bool beginCoefficientRamp (const SectionCoefficients* current, const SectionCoef
 void stepCoefficientRamp (SectionCoefficients* current, const SectionCoefficients* final,
                           const SectionCoefficients* increment, std::int32_t count, bool last) noexcept
 {
-    for (std::int32_t i = 0; i < count; ++i)
+    if (last)
     {
-        if (last)
-        {
-            current[i] = final[i];
-            continue;
-        }
-        SectionCoefficients& c = current[i];
-        const SectionCoefficients& d = increment[i];
-        c.c0 += d.c0;
-        c.c1 += d.c1;
-        c.c2 += d.c2;
-        c.c3 += d.c3;
-        c.c4 += d.c4;
-        c.c5 += d.c5;
+        std::copy (final, final + std::max (0, count), current);
+        return;
     }
+    // The sections' six values lie back to back, so the ramp is one run of additions over them,
+    // four at a time; each value takes exactly the one addition of the per-section step.
+    static_assert (sizeof (SectionCoefficients) == 6 * sizeof (float));
+    float* values = &current[0].c0;
+    const float* steps = &increment[0].c0;
+    const std::int32_t n = 6 * std::max (0, count);
+    std::int32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_ps (values + k, _mm_add_ps (_mm_loadu_ps (values + k), _mm_loadu_ps (steps + k)));
+#endif
+    for (; k < n; ++k)
+        values[k] += steps[k];
 }
 
 } // namespace eqkit

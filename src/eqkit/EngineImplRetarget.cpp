@@ -3,6 +3,7 @@
 #include "eqkit/CoefficientRamp.h"
 #include "eqkit/DirectDesigns.h"
 #include "eqkit/EngineImpl.h"
+#include "eqkit/FittedDesign.h"
 #include "eqkit/SectionPlan.h"
 #include "eqkit/TypeBlend.h"
 
@@ -647,12 +648,14 @@ double Engine::Impl::designSvfSections (std::int32_t b, bool fromSmoothers, std:
     {
         plan.build (type, freq, q, gain, slope, sampleRate, count);
     }
+    // The band's sections mostly share one corner: their fits share its values.
+    FitCorner corner;
     for (std::int32_t i = 0; i < count; ++i)
     {
         const std::int32_t kind = type == vowelBellKind ? vowelSectionKind (i) : type;
-        out[i] = i < plan.count
-                     ? designSection (plan.sections[(std::size_t) i], defaultDesignMode (kind), kind, sampleRate)
-                     : SectionCoefficients{ out[i].c0, out[i].c1, out[i].c2, 1.0f, 0.0f, 0.0f };
+        out[i] = i < plan.count ? designSection (plan.sections[(std::size_t) i], defaultDesignMode (kind), kind,
+                                                 sampleRate, &corner)
+                                : SectionCoefficients{ out[i].c0, out[i].c1, out[i].c2, 1.0f, 0.0f, 0.0f };
     }
     double measured = plan.measuredSlope;
     if (blending)

@@ -59,6 +59,289 @@ namespace
             return matchedPoles (omega0, 1.0 / (2.0 * std::sqrt (g) * q));
         return matchedPoles (omega0, 1.0 / (2.0 * q));
     }
+    // The per-point work of the fit runs over whole arrays so that it vectorises: several points
+    // per vector register, two with SSE2, four where the processor runs AVX (chosen when the fit
+    // runs; the shipped build assumes no more than SSE2). Each lane does the very operations of
+    // the plain loop, and the sums over the points stay in point order, so the fit is the same to
+    // the last bit whichever path computes the points.
+    using PointArray = std::array<double, FitGrid::capacity>;
+
+    // fitNumerator with the corner's values at hand, held for this grid and omega0.
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, double q,
+                                    double linearGain, const BiquadPoles& poles) noexcept;
+
+    // Makes corner hold the values of grid (null for a design without one) and omega0.
+    void holdCorner (FitCorner& corner, const FitGrid* grid, double omega0) noexcept
+    {
+        if (corner.grid == grid && corner.omega0 == omega0)
+            return;
+        const double halfSine = std::sin (omega0 / 2.0);
+        corner.phi0 = halfSine * halfSine;
+        corner.omega0 = omega0;
+        corner.grid = grid;
+        corner.sixthHeld = false;
+        if (grid == nullptr)
+            return;
+        const double nu0 = omega0 / (2.0 * M_PI);
+        const int count = std::clamp (grid->count, 0, FitGrid::capacity);
+        for (int i = 0; i < count; ++i)
+            corner.ratio[(size_t) i] = grid->nu[(size_t) i] / nu0;
+    }
+
+    // The inputs and outputs of the point loops: the targets, then the fit's sums over the points,
+    // each taken in point order (the pinned fit uses the first two).
+    struct PointWork
+    {
+        PointWork (const FitGrid& g, int n) noexcept
+            : grid (g)
+            , count (n)
+        {
+        }
+
+        const FitGrid& grid;
+        int count;
+        PointArray targets; // written for the grid's points before any is read
+        std::array<double, 5> sums{};
+    };
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define EQKIT_VECTOR_POINTS 1
+    typedef double Lanes2 __attribute__ ((vector_size (16)));
+    typedef double Lanes4 __attribute__ ((vector_size (32)));
+    // The same vectors as seen at any double in the point arrays: unaligned, aliasing the doubles.
+    typedef double Lanes2At __attribute__ ((vector_size (16), aligned (8), may_alias));
+    typedef double Lanes4At __attribute__ ((vector_size (32), aligned (8), may_alias));
+
+    template <typename V>
+    struct Unaligned;
+    template <>
+    struct Unaligned<Lanes2>
+    {
+        using type = Lanes2At;
+    };
+    template <>
+    struct Unaligned<Lanes4>
+    {
+        using type = Lanes4At;
+    };
+
+    // The lanes from p on, by reference, so that no vector passes a function boundary by value:
+    // the loops below are inlined into the functions compiled for their vector width.
+    template <typename V>
+    __attribute__ ((always_inline)) inline const typename Unaligned<V>::type& lanes (const double* p) noexcept
+    {
+        return *reinterpret_cast<const typename Unaligned<V>::type*> (p);
+    }
+
+    template <typename V>
+    __attribute__ ((always_inline)) inline typename Unaligned<V>::type& lanesOut (double* p) noexcept
+    {
+        return *reinterpret_cast<typename Unaligned<V>::type*> (p);
+    }
+
+    // In the loops below, x - V{} puts x in every lane, -0 included, and "usable ? v : V{}" keeps
+    // the lanes of the points the fit uses and makes the others +0.
+
+    // The targets of the low-pass or band-pass prototype over the points from i on, the largest
+    // of them folded into largest; returns the first point not done.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int cutTargets (PointWork& work, int i, bool lowPass, const double* ratio,
+                                                           double q, double sumSq, double diffSq, double p2,
+                                                           double& largest) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V one = 1.0 - V{}, vQ = q - V{};
+        const V vSum = sumSq - V{}, vDiff = diffSq - V{}, vP2 = (4.0 * p2) - V{};
+        V top = V{};
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V denominatorSq = vSum * lanes<V> (&grid.cosSq[at]) + vDiff * lanes<V> (&grid.sinSq[at]) -
+                                    vP2 * lanes<V> (&grid.sin2Sq[at]);
+            const V w = lanes<V> (&ratio[at]);
+            const V rest = one - w * w;
+            const V wq = w / vQ;
+            const V wqSq = wq * wq;
+            const V den = rest * rest + wqSq;
+            const V t = (lowPass ? one / den : wqSq / den) * denominatorSq;
+            lanesOut<V> (&work.targets[at]) = t;
+            top = top < t ? t : top; // std::max (top, t): a NaN target is passed over
+        }
+        for (int lane = 0; lane < width; ++lane)
+            largest = std::max (largest, (double) top[lane]);
+        return i;
+    }
+
+    // The pinned fit's sums from point i on, of w^2 (target - dc - l sin^2) basis and of
+    // w^2 basis^2 with w = 1 / max (target, floor), 0 for a point the fit leaves out.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int pinnedTerms (PointWork& work, int i, double floor, double dcTerm,
+                                                            double l, double mFactor) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{};
+        const V vDc = dcTerm - V{}, vL = l - V{}, vM = mFactor - V{};
+        double numerator = work.sums[0], squares = work.sums[1];
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V t = lanes<V> (&work.targets[at]);
+            const V m = t < vFloor ? vFloor : t; // std::max (t, floor)
+            const auto usable = m > zero;
+            const V w = one / m;
+            const V sinSq = lanes<V> (&grid.sinSq[at]);
+            const V basis = lanes<V> (&grid.sin2Sq[at]) - vM * sinSq;
+            const V residual = t - vDc * lanes<V> (&grid.cosSq[at]) - vL * sinSq;
+            const V numerators = usable ? w * w * residual * basis : V{};
+            const V squareTerms = usable ? w * w * basis * basis : V{};
+            for (int lane = 0; lane < width; ++lane)
+            {
+                numerator += numerators[lane];
+                squares += squareTerms[lane];
+            }
+        }
+        work.sums[0] = numerator;
+        work.sums[1] = squares;
+        return i;
+    }
+
+    // The free fit's sums from point i on, of k k, k l, l l, j k and j l with the weighted basis
+    // values k = w sin^2, l = w sin^2 (2x) and j = w (target - dc), 0 for a point the fit leaves
+    // out.
+    template <typename V>
+    __attribute__ ((always_inline)) inline int freeTerms (PointWork& work, int i, double floor, double dcTerm) noexcept
+    {
+        constexpr int width = (int) (sizeof (V) / sizeof (double));
+        const FitGrid& grid = work.grid;
+        const V vFloor = floor - V{}, one = 1.0 - V{}, zero = V{}, vDc = dcTerm - V{};
+        auto sums = work.sums;
+        for (; i + width <= work.count; i += width)
+        {
+            const auto at = (size_t) i;
+            const V t = lanes<V> (&work.targets[at]);
+            const V m = t < vFloor ? vFloor : t; // std::max (t, floor)
+            const auto usable = m > zero;
+            const V w = one / m;
+            const V k = usable ? w * lanes<V> (&grid.sinSq[at]) : V{};
+            const V l = usable ? w * lanes<V> (&grid.sin2Sq[at]) : V{};
+            const V j = usable ? w * (t - vDc * lanes<V> (&grid.cosSq[at])) : V{};
+            const V kk = k * k, kl = k * l, ll = l * l, jk = j * k, jl = j * l;
+            for (int lane = 0; lane < width; ++lane)
+            {
+                sums[0] += kk[lane];
+                sums[1] += kl[lane];
+                sums[2] += ll[lane];
+                sums[3] += jk[lane];
+                sums[4] += jl[lane];
+            }
+        }
+        work.sums = sums;
+        return i;
+    }
+
+    // The same loops four points at a time, compiled for AVX and run only where it is present.
+    __attribute__ ((target ("avx"))) int cutTargetsAvx (PointWork& work, bool lowPass, const double* ratio, double q,
+                                                        double sumSq, double diffSq, double p2,
+                                                        double& largest) noexcept
+    {
+        return cutTargets<Lanes4> (work, 0, lowPass, ratio, q, sumSq, diffSq, p2, largest);
+    }
+
+    __attribute__ ((target ("avx"))) int pinnedTermsAvx (PointWork& work, double floor, double dcTerm, double l,
+                                                         double mFactor) noexcept
+    {
+        return pinnedTerms<Lanes4> (work, 0, floor, dcTerm, l, mFactor);
+    }
+
+    __attribute__ ((target ("avx"))) int freeTermsAvx (PointWork& work, double floor, double dcTerm) noexcept
+    {
+        return freeTerms<Lanes4> (work, 0, floor, dcTerm);
+    }
+
+    bool avxPresent() noexcept
+    {
+        return __builtin_cpu_supports ("avx");
+    }
+#endif
+
+    // The target of each point, the prototype's squared magnitude times the denominator's, and
+    // the largest of them. The kind is decided once, outside the point loop.
+    double fillTargets (PointWork& work, std::int32_t kind, const double* ratio, double q, double linearGain,
+                        double sumSq, double diffSq, double p2) noexcept
+    {
+        int i = 0;
+        double largest = 0.0;
+#if EQKIT_VECTOR_POINTS
+        if (kind == lowPassKind || kind == bandPassKind)
+        {
+            const bool lowPass = kind == lowPassKind;
+            if (avxPresent())
+                i = cutTargetsAvx (work, lowPass, ratio, q, sumSq, diffSq, p2, largest);
+            i = cutTargets<Lanes2> (work, i, lowPass, ratio, q, sumSq, diffSq, p2, largest);
+        }
+#endif
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double denominatorSq = sumSq * grid.cosSq[at] + diffSq * grid.sinSq[at] - 4.0 * p2 * grid.sin2Sq[at];
+            work.targets[at] = prototypeMagnitudeSq (kind, ratio[at], q, linearGain) * denominatorSq;
+            largest = std::max (largest, work.targets[at]);
+        }
+        return largest;
+    }
+
+    // The pinned fit's two sums into sums[0] and sums[1].
+    void fillPinnedTerms (PointWork& work, double floor, double dcTerm, double l, double mFactor) noexcept
+    {
+        int i = 0;
+#if EQKIT_VECTOR_POINTS
+        if (avxPresent())
+            i = pinnedTermsAvx (work, floor, dcTerm, l, mFactor);
+        i = pinnedTerms<Lanes2> (work, i, floor, dcTerm, l, mFactor);
+#endif
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double m = std::max (work.targets[at], floor);
+            if (!(m > 0.0))
+                continue;
+            const double w = 1.0 / m;
+            const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
+            work.sums[0] += w * w * (work.targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+            work.sums[1] += w * w * basis * basis;
+        }
+    }
+
+    // The free fit's five sums into sums[0] to sums[4].
+    void fillFreeTerms (PointWork& work, double floor, double dcTerm) noexcept
+    {
+        int i = 0;
+#if EQKIT_VECTOR_POINTS
+        if (avxPresent())
+            i = freeTermsAvx (work, floor, dcTerm);
+        i = freeTerms<Lanes2> (work, i, floor, dcTerm);
+#endif
+        const FitGrid& grid = work.grid;
+        for (; i < work.count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double m = std::max (work.targets[at], floor);
+            if (!(m > 0.0))
+                continue;
+            const double w = 1.0 / m;
+            const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
+            const double j = w * (work.targets[at] - dcTerm * grid.cosSq[at]);
+            work.sums[0] += k * k;
+            work.sums[1] += k * l;
+            work.sums[2] += l * l;
+            work.sums[3] += j * k;
+            work.sums[4] += j * l;
+        }
+    }
 } // namespace
 
 FitGrid FitGrid::build (int n) noexcept
@@ -168,87 +451,72 @@ BiquadNumerator numeratorFromSums (double s0, double s1Sq, double p) noexcept
 BiquadNumerator fitNumerator (const FitGrid& grid, bool pinned, std::int32_t kind, double omega0, double q,
                               double linearGain, const BiquadPoles& poles) noexcept
 {
-    constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
-    const int count = std::clamp (grid.count, 0, FitGrid::capacity);
-    const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
-    const double nu0 = omega0 / (2.0 * M_PI);
-
-    const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
-    const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
-    const double dcTerm = targetDc * sum * sum;
-
-    std::array<double, FitGrid::capacity> targets{};
-    double largest = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const auto at = (size_t) i;
-        const double denominatorSq =
-            sum * sum * grid.cosSq[at] + diff * diff * grid.sinSq[at] - 4.0 * poles.p2 * grid.sin2Sq[at];
-        targets[at] = prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, linearGain) * denominatorSq;
-        largest = std::max (largest, targets[at]);
-    }
-    const double floor = relativeFloor * largest;
-    const auto weightAt = [&] (int i) { return 1.0 / std::max (targets[(size_t) i], floor); };
-    const auto usable = [&] (int i) { return std::max (targets[(size_t) i], floor) > 0.0; };
-
-    double s1Sq = 0.0, p = 0.0;
-    if (!pinned)
-    {
-        double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            if (!usable (i))
-                continue;
-            const auto at = (size_t) i;
-            const double w = weightAt (i);
-            const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
-            const double j = w * (targets[at] - dcTerm * grid.cosSq[at]);
-            kk += k * k;
-            kl += k * l;
-            ll += l * l;
-            jk += j * k;
-            jl += j * l;
-        }
-        const double det = kk * ll - kl * kl;
-        if (det == 0.0 || !std::isfinite (det))
-            return failed;
-        s1Sq = (jk * ll - kl * jl) / det;
-        p = (kk * jl - kl * jk) / det;
-    }
-    else
-    {
-        const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
-        const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
-        if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
-            return failed;
-
-        double r = cornerTarget - (1.0 - phi0) * dcTerm;
-        if (kind == lowPassKind && omega0 < seriesOmegaLimit)
-        {
-            const double m = std::pow (omega0, 6.0);
-            r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
-        }
-        const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
-        double numerator = 0.0, squares = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            if (!usable (i))
-                continue;
-            const auto at = (size_t) i;
-            const double w = weightAt (i);
-            const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
-            numerator += w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
-            squares += w * w * basis * basis;
-        }
-        if (!(squares > 0.0) || !std::isfinite (squares))
-            return failed;
-        p = numerator / squares;
-        s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
-    }
-    if (!std::isfinite (s1Sq) || !std::isfinite (p))
-        return failed;
-    return numeratorFromSums (s0, s1Sq, p);
+    FitCorner corner;
+    holdCorner (corner, &grid, omega0);
+    return fitNumeratorAt (grid, pinned, kind, corner, q, linearGain, poles);
 }
+
+namespace
+{
+    BiquadNumerator fitNumeratorAt (const FitGrid& grid, bool pinned, std::int32_t kind, FitCorner& corner, double q,
+                                    double linearGain, const BiquadPoles& poles) noexcept
+    {
+        const double omega0 = corner.omega0, phi0 = corner.phi0;
+        constexpr BiquadNumerator failed{ 0.0, 0.0, 0.0 };
+        const int count = std::clamp (grid.count, 0, FitGrid::capacity);
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+
+        const double targetDc = prototypeMagnitudeSq (kind, 0.0, q, linearGain);
+        const double s0 = std::sqrt (std::max (targetDc, 0.0)) * sum;
+        const double dcTerm = targetDc * sum * sum;
+
+        PointWork work (grid, count);
+        const double largest =
+            fillTargets (work, kind, corner.ratio.data(), q, linearGain, sum * sum, diff * diff, poles.p2);
+        const double floor = relativeFloor * largest;
+
+        double s1Sq = 0.0, p = 0.0;
+        if (!pinned)
+        {
+            fillFreeTerms (work, floor, dcTerm);
+            const double kk = work.sums[0], kl = work.sums[1], ll = work.sums[2], jk = work.sums[3], jl = work.sums[4];
+            const double det = kk * ll - kl * kl;
+            if (det == 0.0 || !std::isfinite (det))
+                return failed;
+            s1Sq = (jk * ll - kl * jl) / det;
+            p = (kk * jl - kl * jk) / det;
+        }
+        else
+        {
+            const double cornerTarget = prototypeMagnitudeSq (kind, 1.0, q, linearGain) * denominatorSqAt (poles, phi0);
+            if (!(cornerTarget > 0.0) || !std::isfinite (cornerTarget))
+                return failed;
+
+            double r = cornerTarget - (1.0 - phi0) * dcTerm;
+            if (kind == lowPassKind && omega0 < seriesOmegaLimit)
+            {
+                if (!corner.sixthHeld)
+                {
+                    corner.omegaSixth = std::pow (omega0, 6.0);
+                    corner.sixthHeld = true;
+                }
+                const double m = corner.omegaSixth;
+                r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
+            }
+            const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
+            fillPinnedTerms (work, floor, dcTerm, l, mFactor);
+            const double numerator = work.sums[0], squares = work.sums[1];
+            if (!(squares > 0.0) || !std::isfinite (squares))
+                return failed;
+            p = numerator / squares;
+            s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
+        }
+        if (!std::isfinite (s1Sq) || !std::isfinite (p))
+            return failed;
+        return numeratorFromSums (s0, s1Sq, p);
+    }
+
+} // namespace
 
 bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionCoefficients& section) noexcept
 {
@@ -275,17 +543,23 @@ bool svfFromBiquad (const BiquadNumerator& n, const BiquadPoles& poles, SectionC
 }
 
 SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pinned, std::int32_t kind,
-                                  double frequencyHz, double q, double gainDb, double sampleRate) noexcept
+                                  double frequencyHz, double q, double gainDb, double sampleRate,
+                                  FitCorner* sharedCorner) noexcept
 {
     const auto direct = [&] { return designDirect (kind, frequencyHz, q, gainDb, sampleRate); };
     const bool hasGain = kind == bellKind || kind == lowShelfKind || kind == highShelfKind;
     const bool cut = hasGain && gainDb < 0.0;
     const double fs = designSampleRate (sampleRate);
     const double omega0 = 2.0 * M_PI * frequencyHz / fs;
-    const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
+    FitCorner ownCorner;
+    FitCorner& corner = sharedCorner != nullptr ? *sharedCorner : ownCorner;
+    holdCorner (corner, grid, omega0);
+    const double phi0 = corner.phi0;
     const double n = frequencyHz / (fs / 2.0);
     // A cut is designed as the boost of the same size and inverted, so it undoes the boost exactly.
-    const double g = std::pow (10.0, (hasGain ? std::abs (gainDb) : gainDb) / 20.0);
+    const double exponent = (hasGain ? std::abs (gainDb) : gainDb) / 20.0;
+    // 10^0 is exactly 1: the cuts and band passes, whose gain is 0, spare the call.
+    const double g = exponent == 0.0 ? 1.0 : std::pow (10.0, exponent);
 
     const BiquadPoles poles = designPoles (kind, omega0, n, q, g);
     BiquadNumerator numerator{ 0.0, 0.0, 0.0 };
@@ -294,7 +568,7 @@ SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pin
     else if (mode == DesignMode::matched && kind == highPassKind)
         numerator = highPassNumerator (poles, phi0, q);
     else if (mode != DesignMode::matched && mode != DesignMode::direct && grid != nullptr)
-        numerator = fitNumerator (*grid, pinned, kind, omega0, q, g, poles);
+        numerator = fitNumeratorAt (*grid, pinned, kind, corner, q, g, poles);
 
     // A zero numerator would be a silent section and mute the band: it counts as a failed fit.
     if (isZero (numerator) || !finite (numerator))

@@ -45,9 +45,26 @@ struct BiquadNumerator
 // fail: whatever cannot give a valid, non-silent section falls back to designDirect.
 // [any thread, the audio thread included; allocate nothing]
 
-/** The fitted section of the mode; grid is the fit's frequency grid (unused by Matched). */
+/** What the fits of several sections at one corner have in common: sin^2 (omega0 / 2), omega0^6
+    and the grid's frequency ratios nu / nu0. A caller that designs a band's sections in a row (they
+    share one corner) hands the same record to each design; a design refills it whenever its grid
+    or its omega0 differs from the ones held, so every value is the one the design would compute
+    itself. Plain storage of the caller's; [the caller's thread]. */
+struct FitCorner
+{
+    const FitGrid* grid = nullptr;
+    double omega0 = -1.0; // no omega0 is negative: nothing held yet
+    double phi0 = 0.0;
+    double omegaSixth = 0.0;
+    bool sixthHeld = false;
+    std::array<double, FitGrid::capacity> ratio; // filled whenever grid or omega0 changes
+};
+
+/** The fitted section of the mode; grid is the fit's frequency grid (unused by Matched). corner,
+    when given, shares the corner's values with the caller's other designs. */
 SectionCoefficients designFitted (DesignMode mode, const FitGrid* grid, bool pinned, std::int32_t kind,
-                                  double frequencyHz, double q, double gainDb, double sampleRate) noexcept;
+                                  double frequencyHz, double q, double gainDb, double sampleRate,
+                                  FitCorner* corner = nullptr) noexcept;
 
 /** The poles of z = e^(sT) for an analog pair at omega0 with damping zeta. */
 BiquadPoles matchedPoles (double omega0, double zeta) noexcept;

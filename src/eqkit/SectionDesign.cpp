@@ -145,7 +145,7 @@ bool usesFittedDesign (DesignMode mode, std::int32_t kind, double q) noexcept
 }
 
 SectionCoefficients designCoeffs (DesignMode mode, std::int32_t kind, double frequencyHz, double q, double gainDb,
-                                  double sampleRate) noexcept
+                                  double sampleRate, FitCorner* corner) noexcept
 {
     const auto in = clampInputs (frequencyHz, q, gainDb, sampleRate);
     if (hasGain (kind) && in.gain == 0.0)
@@ -164,7 +164,7 @@ SectionCoefficients designCoeffs (DesignMode mode, std::int32_t kind, double fre
         grid = &fitGrid24;
     else if (kind == lowShelfKind || kind == highShelfKind)
         grid = &fitGrid12;
-    return designFitted (mode, grid, pinned, kind, in.freq, in.q, in.gain, in.fs);
+    return designFitted (mode, grid, pinned, kind, in.freq, in.q, in.gain, in.fs, corner);
 }
 
 DesignMode defaultDesignMode (std::int32_t kind) noexcept
@@ -185,14 +185,14 @@ DesignMode defaultDesignMode (std::int32_t kind) noexcept
     }
 }
 
-SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind,
-                                   double sampleRate) noexcept
+SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind, double sampleRate,
+                                   FitCorner* corner) noexcept
 {
     if (spec.outScale != 1.0)
     {
         SectionSpec unscaled = spec;
         unscaled.outScale = 1.0;
-        auto c = designSection (unscaled, mode, kind, sampleRate);
+        auto c = designSection (unscaled, mode, kind, sampleRate, corner);
         if (std::isfinite (spec.outScale))
         {
             const auto scale = spec.outScale;
@@ -203,7 +203,7 @@ SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std
         return c;
     }
 
-    auto c = designCoeffs (mode, kind, spec.freq, spec.q, spec.gainDb, sampleRate);
+    auto c = designCoeffs (mode, kind, spec.freq, spec.q, spec.gainDb, sampleRate, corner);
     if (spec.mix >= 1.0 && !(spec.halfOrderMorph > 0.0))
         return c;
     if (!(spec.mix > 0.0))

@@ -46,13 +46,17 @@ constexpr std::int32_t vowelBellKind = 15;
 // clamp their input (sample rate below 1 or NaN 48000; frequency 10 Hz .. 0.495 fs, NaN 10; NaN
 // gain 0 dB; Q 0.025 .. 40, NaN 0.025). [any thread, the audio thread included; allocate nothing]
 
-/** One planned section: its coefficients with mix, half-order morph and output scale applied. */
-SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind,
-                                   double sampleRate) noexcept;
+struct FitCorner;
+
+/** One planned section: its coefficients with mix, half-order morph and output scale applied.
+    corner (FittedDesign.h), when given, lets the fits of a band's sections share their corner's
+    values; the result is the same with or without it. */
+SectionCoefficients designSection (const SectionSpec& spec, DesignMode mode, std::int32_t kind, double sampleRate,
+                                   FitCorner* corner = nullptr) noexcept;
 
 /** The clamped design of the mode, fitted where the mode fits the kind, else direct. */
 SectionCoefficients designCoeffs (DesignMode mode, std::int32_t kind, double frequencyHz, double q, double gainDb,
-                                  double sampleRate) noexcept;
+                                  double sampleRate, FitCorner* corner = nullptr) noexcept;
 
 /** The prewarped trapezoidal state-variable design; kinds above 7 get the identity weights. */
 SectionCoefficients designDirect (std::int32_t kind, double frequencyHz, double q, double gainDb,

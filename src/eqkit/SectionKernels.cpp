@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eqkit
 {
 
@@ -144,9 +148,54 @@ float runOnePole (const SectionBank& bank, const std::uint16_t* slots, std::int3
     return cascade<OnePole> (bank, slots, count, channel, input);
 }
 
+namespace
+{
+#if defined(__SSE2__)
+    // Both channels of a stereo bank through one set, the two channels in the two low lanes of
+    // one register: each lane runs the very operations of stepSvf, so the result is the same to
+    // the last bit as the per-channel cascade. A slot's states lie side by side (s1, s2 of the
+    // first channel, then of the second), so one load and one store move both channels' states.
+    void pairSvfVector (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, float& first,
+                        float& second) noexcept
+    {
+        const __m128 two = _mm_set1_ps (2.0f);
+        __m128 x = _mm_setr_ps (first, second, 0.0f, 0.0f);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const std::int32_t slot = slots[i];
+            const SectionCoefficients& c = bank.coefficients[slot];
+            float* state = &bank.states[slot * 2].s1;
+            const __m128 packed = _mm_loadu_ps (state);                                  // s1 a, s2 a, s1 b, s2 b
+            const __m128 s1 = _mm_shuffle_ps (packed, packed, _MM_SHUFFLE (2, 0, 2, 0)); // s1 a, s1 b
+            const __m128 s2 = _mm_shuffle_ps (packed, packed, _MM_SHUFFLE (3, 1, 3, 1)); // s2 a, s2 b
+            const __m128 c0 = _mm_set1_ps (c.c0), c1 = _mm_set1_ps (c.c1), c2 = _mm_set1_ps (c.c2);
+            const __m128 d = _mm_sub_ps (x, s2);
+            const __m128 bp = _mm_add_ps (_mm_mul_ps (c0, s1), _mm_mul_ps (c1, d));
+            const __m128 lp = _mm_add_ps (_mm_add_ps (s2, _mm_mul_ps (c1, s1)), _mm_mul_ps (c2, d));
+            const __m128 n1 = _mm_sub_ps (_mm_mul_ps (two, bp), s1);
+            const __m128 n2 = _mm_sub_ps (_mm_mul_ps (two, lp), s2);
+            _mm_storeu_ps (state, _mm_unpacklo_ps (n1, n2));
+            x = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (c.c3), x), _mm_mul_ps (_mm_set1_ps (c.c4), bp)),
+                            _mm_mul_ps (_mm_set1_ps (c.c5), lp));
+        }
+        alignas (16) float out[4];
+        _mm_store_ps (out, x);
+        first = out[0];
+        second = out[1];
+    }
+#endif
+} // namespace
+
 void runPairSvf (const SectionBank& bank, const std::uint16_t* slots, std::int32_t count, std::uint32_t channelMask,
                  float& first, float& second) noexcept
 {
+#if defined(__SSE2__)
+    if (channelMask == 3u && bank.channelCount == 2)
+    {
+        pairSvfVector (bank, slots, count, first, second);
+        return;
+    }
+#endif
     twoChannels<Svf> (bank, bank, slots, count, channelMask, first, second);
 }
 

@@ -2,6 +2,7 @@
 #include "eqkit/SampleRate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace eqkit
@@ -341,15 +342,97 @@ SectionCount sectionCount (std::int32_t kind, double gainDb, double slope) noexc
     return result;
 }
 
+namespace
+{
+    double butterworthQFormula (int i, double n) noexcept
+    {
+        if (i == 1 && n == 2.0)
+            return butterworthQ2;
+        const double b = std::sin ((2.0 * std::max (i, 1) - 1.0) * M_PI / (2.0 * std::max (n, 0.5)));
+        if (std::abs (b) <= 1.0e-12)
+            return maxQ;
+        return std::clamp (1.0 / (2.0 * b), minQ, maxQ);
+    }
+
+    // The Q of every section of the whole-order cascades a plan can hold (orders 1 to 21),
+    // worked out by the formula itself before main: a gliding band replans every control
+    // interval, and the sine of each section's angle is the same every time.
+    constexpr int tabulatedOrders = 2 * SectionPlan::maxSections + 1;
+
+    struct ButterworthTable
+    {
+        std::array<std::array<double, SectionPlan::maxSections>, tabulatedOrders + 1> q{};
+        bool built = false; // false until the dynamic initialisation, for a plan made before it
+
+        static ButterworthTable build() noexcept
+        {
+            ButterworthTable table;
+            table.built = true;
+            for (int n = 1; n <= tabulatedOrders; ++n)
+                for (int i = 1; i <= SectionPlan::maxSections; ++i)
+                    table.q[(size_t) n][(size_t) (i - 1)] = butterworthQFormula (i, (double) n);
+            return table;
+        }
+    };
+
+    const ButterworthTable butterworthTable = ButterworthTable::build();
+
+    // The cuts, band pass and notch whose prototype response prototypeCutoffDb evaluates at the
+    // cascade's own corner.
+    constexpr std::int32_t firstPrototypeKind = lowPassKind, lastPrototypeKind = bandPassKind;
+
+    // A prototype section set at f and read at f sees the frequency ratio exactly 1, so its
+    // response depends on the kind, the order and the section alone; only the first section
+    // carries the user's Q. The others' dB values, computed by the same evaluation at one
+    // frequency before main, serve every frequency to the last bit.
+    struct PrototypeTable
+    {
+        std::array<std::array<std::array<double, SectionPlan::maxSections>, tabulatedOrders + 1>,
+                   lastPrototypeKind - firstPrototypeKind + 1>
+            db{};
+        bool built = false; // false until the dynamic initialisation, for a plan made before it
+
+        static SectionSpec section (int i, int n, int sections, double frequencyHz, double firstQ) noexcept
+        {
+            const double butterworth = butterworthQ (i + 1, n);
+            SectionSpec s{
+                frequencyHz, i == 0 ? scaledQ (butterworth, firstQ) : butterworth, 0.0, 1.0, 0.0, 1.0, false
+            };
+            if (n % 2 == 1 && i == sections - 1)
+                s.halfOrderMorph = 1.0;
+            return s;
+        }
+
+        static PrototypeTable build() noexcept
+        {
+            constexpr double anyFrequency = 1000.0;
+            PrototypeTable table;
+            table.built = true;
+            for (std::int32_t kind = firstPrototypeKind; kind <= lastPrototypeKind; ++kind)
+                for (int n = 1; n <= tabulatedOrders; ++n)
+                {
+                    const int sections = std::min ((n + 1) / 2, (int) SectionPlan::maxSections);
+                    for (int i = 1; i < sections; ++i)
+                        table.db[(size_t) (kind - firstPrototypeKind)][(size_t) n][(size_t) i] = toDb (
+                            sectionResponseMagnitude (section (i, n, sections, anyFrequency, 0.0), kind, anyFrequency));
+                }
+            return table;
+        }
+    };
+} // namespace
+
 double butterworthQ (int i, double n) noexcept
 {
-    if (i == 1 && n == 2.0)
-        return butterworthQ2;
-    const double b = std::sin ((2.0 * std::max (i, 1) - 1.0) * M_PI / (2.0 * std::max (n, 0.5)));
-    if (std::abs (b) <= 1.0e-12)
-        return maxQ;
-    return std::clamp (1.0 / (2.0 * b), minQ, maxQ);
+    if (butterworthTable.built && i >= 1 && i <= SectionPlan::maxSections && n >= 1.0 &&
+        n <= (double) tabulatedOrders && n == std::floor (n))
+        return butterworthTable.q[(size_t) n][(size_t) (i - 1)];
+    return butterworthQFormula (i, n);
 }
+
+namespace
+{
+    const PrototypeTable prototypeTable = PrototypeTable::build();
+} // namespace
 
 SectionPlan planSections (std::int32_t kind, double frequencyHz, double q, double gainDb, double slope,
                           double sampleRate) noexcept
@@ -453,16 +536,24 @@ double prototypeCutoffDb (std::int32_t kind, int n, double frequencyHz, double q
     if (sections > SectionPlan::maxSections)
         return halfPowerDb;
 
+    // The sum runs in section order as planResponseDb's does; the sections after the first come
+    // from the table when the ratio of frequency to corner is exactly 1.
+    if (prototypeTable.built && kind >= firstPrototypeKind && kind <= lastPrototypeKind && frequencyHz > 0.0 &&
+        std::isfinite (frequencyHz))
+    {
+        const auto& db = prototypeTable.db[(size_t) (kind - firstPrototypeKind)][(size_t) n];
+        double sum = 0.0;
+        sum += toDb (
+            sectionResponseMagnitude (PrototypeTable::section (0, n, sections, frequencyHz, q), kind, frequencyHz));
+        for (int i = 1; i < sections; ++i)
+            sum += db[(size_t) i];
+        return sum;
+    }
+
     SectionPlan plan;
     plan.count = sections;
     for (int i = 0; i < sections; ++i)
-    {
-        auto& s = plan.sections[(size_t) i];
-        const double butterworth = butterworthQ (i + 1, n);
-        s = { frequencyHz, i == 0 ? scaledQ (butterworth, q) : butterworth, 0.0, 1.0, 0.0, 1.0, false };
-    }
-    if (n % 2 == 1)
-        plan.sections[(size_t) (sections - 1)].halfOrderMorph = 1.0;
+        plan.sections[(size_t) i] = PrototypeTable::section (i, n, sections, frequencyHz, q);
     return planResponseDb (plan, kind, frequencyHz);
 }
 

@@ -44,5 +44,33 @@ namespace
         withNaN[0].c2 = std::numeric_limits<float>::quiet_NaN();
         EXPECT_TRUE (beginCoefficientRamp (withNaN.data(), withNaN.data(), final.data(), increment.data(), 1, 16));
     }
+    // Each step adds each slot's increment to each of its six values once, whatever the number of
+    // slots (the values run back to back, so every count leaves a different remainder).
+    TEST (CoefficientRamp, EveryStepAddsEachIncrementOnce)
+    {
+        for (const int count : { 1, 2, 3, 5, 10 })
+        {
+            SCOPED_TRACE (count);
+            std::array<SectionCoefficients, 10> current{}, final{}, increment{};
+            for (int i = 0; i < count; ++i)
+            {
+                const float base = 0.25f * (float) (i + 1);
+                current[(size_t) i] = { base, base + 0.5f, base + 1.0f, base + 1.5f, base + 2.0f, base + 2.5f };
+                increment[(size_t) i] = { 0.001f, -0.002f, 0.003f, -0.004f, 0.005f, -0.006f };
+            }
+            auto expected = current;
+            stepCoefficientRamp (current.data(), final.data(), increment.data(), count, false);
+            for (int i = 0; i < 10; ++i)
+            {
+                auto& e = expected[(size_t) i];
+                if (i < count)
+                {
+                    const auto& d = increment[(size_t) i];
+                    e = { e.c0 + d.c0, e.c1 + d.c1, e.c2 + d.c2, e.c3 + d.c3, e.c4 + d.c4, e.c5 + d.c5 };
+                }
+                EXPECT_TRUE (sameCoefficients (current[(size_t) i], e)) << "slot " << i;
+            }
+        }
+    }
 } // namespace
 } // namespace eqkit

@@ -1,8 +1,11 @@
 #include "eqkit/FittedDesign.h"
+#include "eqkit/SectionDesign.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace eqkit
 {
@@ -29,6 +32,77 @@ namespace
     {
         EXPECT_TRUE (usesFittedDesign (mode, kind, q));
         EXPECT_FALSE (sameSection (c, designDirect (kind, f, q, gain, fs)));
+    }
+
+    // The least-squares numerator worked out point by point, the plain way: weights 1 / max
+    // (target, floor) with the floor a millionth of the largest target, points whose floored
+    // target is not above 0 left out, sums taken in point order.
+    BiquadNumerator referenceFit (const FitGrid& grid, bool pinned, int kind, double omega0, double q, double g,
+                                  const BiquadPoles& poles)
+    {
+        const double sum = 1.0 + poles.p1 + poles.p2, diff = 1.0 - poles.p1 + poles.p2;
+        const double nu0 = omega0 / (2.0 * M_PI);
+        const double dcTarget = prototypeMagnitudeSq (kind, 0.0, q, g);
+        const double dcTerm = dcTarget * sum * sum;
+        std::vector<double> targets;
+        double largest = 0.0;
+        for (int i = 0; i < grid.count; ++i)
+        {
+            const auto at = (size_t) i;
+            const double denominatorSq =
+                sum * sum * grid.cosSq[at] + diff * diff * grid.sinSq[at] - 4.0 * poles.p2 * grid.sin2Sq[at];
+            targets.push_back (prototypeMagnitudeSq (kind, grid.nu[at] / nu0, q, g) * denominatorSq);
+            largest = std::max (largest, targets.back());
+        }
+        const double floor = 1.0e-6 * largest;
+        double s1Sq = 0.0, p = 0.0;
+        if (!pinned)
+        {
+            double kk = 0.0, kl = 0.0, ll = 0.0, jk = 0.0, jl = 0.0;
+            for (int i = 0; i < grid.count; ++i)
+            {
+                const auto at = (size_t) i;
+                if (!(std::max (targets[at], floor) > 0.0))
+                    continue;
+                const double w = 1.0 / std::max (targets[at], floor);
+                const double k = w * grid.sinSq[at], l = w * grid.sin2Sq[at];
+                const double j = w * (targets[at] - dcTerm * grid.cosSq[at]);
+                kk += k * k;
+                kl += k * l;
+                ll += l * l;
+                jk += j * k;
+                jl += j * l;
+            }
+            const double det = kk * ll - kl * kl;
+            s1Sq = (jk * ll - kl * jl) / det;
+            p = (kk * jl - kl * jk) / det;
+        }
+        else
+        {
+            const double phi0 = std::sin (omega0 / 2.0) * std::sin (omega0 / 2.0);
+            const double a0Sq = sum * sum * (1.0 - phi0) + diff * diff * phi0 - 16.0 * poles.p2 * phi0 * (1.0 - phi0);
+            double r = prototypeMagnitudeSq (kind, 1.0, q, g) * a0Sq - (1.0 - phi0) * dcTerm;
+            if (kind == lowPassKind && omega0 < 0.05)
+            {
+                const double m = std::pow (omega0, 6.0);
+                r = m / 12.0 - m * omega0 / (12.0 * q) + (19.0 / (360.0 * q * q) - 11.0 / 360.0) * m * omega0 * omega0;
+            }
+            const double l = r / phi0, mFactor = 4.0 * (1.0 - phi0);
+            double numerator = 0.0, squares = 0.0;
+            for (int i = 0; i < grid.count; ++i)
+            {
+                const auto at = (size_t) i;
+                if (!(std::max (targets[at], floor) > 0.0))
+                    continue;
+                const double w = 1.0 / std::max (targets[at], floor);
+                const double basis = grid.sin2Sq[at] - mFactor * grid.sinSq[at];
+                numerator += w * w * (targets[at] - dcTerm * grid.cosSq[at] - l * grid.sinSq[at]) * basis;
+                squares += w * w * basis * basis;
+            }
+            p = numerator / squares;
+            s1Sq = (r - p * 4.0 * phi0 * (1.0 - phi0)) / phi0;
+        }
+        return numeratorFromSums (std::sqrt (std::max (dcTarget, 0.0)) * sum, s1Sq, p);
     }
 
     TEST (FittedDesign, MatchedBellHitsItsGainAndItsCutIsTheInverse)
@@ -220,6 +294,72 @@ namespace
         EXPECT_NEAR (prototypeMagnitudeSq (lowPassKind, 1.0, 0.7071, 1.0), 0.7071 * 0.7071, 1.0e-12);
         EXPECT_NEAR (prototypeMagnitudeSq (bandPassKind, 1.0, 3.0, 1.0), 1.0, 1.0e-12);
         EXPECT_EQ (prototypeMagnitudeSq (lowPassKind, 0.0, 0.7071, 1.0), 1.0);
+    }
+    // The fit is computed over whole arrays of grid points, two at a time where the machine has
+    // vector registers: it must give the plain point-by-point result to the last bit, on even and
+    // odd grids, pinned and free, at both ends of the band and at both rates.
+    TEST (FittedDesign, FitEqualsThePointByPointLeastSquaresExactly)
+    {
+        struct Case
+        {
+            int kind;
+            bool pinned;
+            int points;
+        };
+        for (const auto& c :
+             { Case{ lowPassKind, true, 48 }, Case{ lowPassKind, true, 13 }, Case{ bandPassKind, false, 24 },
+               Case{ bandPassKind, false, 7 }, Case{ lowShelfKind, false, 12 }, Case{ highShelfKind, false, 11 } })
+            for (const double rate : { 48000.0, 384000.0 })
+                for (const double f : { 25.0, 1000.0, 15000.0, 0.45 * 48000.0 })
+                    for (const double q : { 0.3, 0.7071, 6.0 })
+                    {
+                        SCOPED_TRACE (testing::Message() << "kind " << c.kind << ", " << c.points << " points, " << rate
+                                                         << " Hz, f " << f << ", Q " << q);
+                        const FitGrid grid = FitGrid::build (c.points);
+                        const double omega0 = 2.0 * M_PI * f / rate;
+                        const double g = c.kind == lowShelfKind || c.kind == highShelfKind ? 3.981 : 1.0;
+                        const BiquadPoles poles = c.kind == lowShelfKind || c.kind == highShelfKind
+                                                      ? shelfPoles (f / (rate / 2.0), g, c.kind == highShelfKind)
+                                                      : matchedPoles (omega0, 1.0 / (2.0 * q));
+                        const auto fitted = fitNumerator (grid, c.pinned, c.kind, omega0, q, g, poles);
+                        const auto reference = referenceFit (grid, c.pinned, c.kind, omega0, q, g, poles);
+                        EXPECT_EQ (fitted.b0, reference.b0);
+                        EXPECT_EQ (fitted.b1, reference.b1);
+                        EXPECT_EQ (fitted.b2, reference.b2);
+                    }
+    }
+    // The designs of a band's sections share one corner record. Through any sequence of corners,
+    // grids and modes (the same corner on another grid, a new corner on the same grid) every
+    // design must be the one made without the record, to the last bit.
+    TEST (FittedDesign, SharedCornerGivesTheDesignsMadeWithoutIt)
+    {
+        struct Case
+        {
+            DesignMode mode;
+            int kind;
+        };
+        constexpr Case cases[] = { { DesignMode::fit24, lowPassKind },   { DesignMode::fit24, bandPassKind },
+                                   { DesignMode::fit12, lowShelfKind },  { DesignMode::matched, bellKind },
+                                   { DesignMode::fit12, highShelfKind }, { DesignMode::matched, highPassKind } };
+        FitCorner corner;
+        int designs = 0;
+        for (const double rate : { 48000.0, 384000.0 })
+            for (const double f : { 40.0, 40.0 * 1.0001, 2500.0, 17000.0 })
+                for (const auto& c : cases)
+                    for (const double q : { 0.5, 0.7071, 0.7071067811865476, 1.3, 9.0 })
+                    {
+                        SCOPED_TRACE (testing::Message()
+                                      << "kind " << c.kind << ", " << rate << " Hz, f " << f << ", Q " << q);
+                        SectionSpec spec;
+                        spec.freq = f;
+                        spec.q = q;
+                        spec.gainDb =
+                            c.kind == lowShelfKind || c.kind == highShelfKind || c.kind == bellKind ? -7.5 : 0.0;
+                        EXPECT_TRUE (sameSection (designSection (spec, c.mode, c.kind, rate, &corner),
+                                                  designSection (spec, c.mode, c.kind, rate)));
+                        ++designs;
+                    }
+        EXPECT_EQ (designs, 240);
     }
 } // namespace
 } // namespace eqkit

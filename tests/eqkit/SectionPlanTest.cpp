@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -223,6 +224,41 @@ namespace
                      1.0e-9);
         EXPECT_EQ (planResponseDb (plan, lowPassKind, 0.0), 0.0);
         EXPECT_EQ (planResponseDb (plan, lowPassKind, -1.0), 0.0);
+    }
+    // The Q of each section of a whole-order cascade and the prototype responses that the planner
+    // reads every time a band replans come partly from tables; they must equal the plain
+    // evaluation to the last bit: the formula for the Q, and planResponseDb of the prototype plan
+    // built section by section for the response, at any frequency and Q.
+    TEST (SectionPlan, TabulatedValuesEqualThePlainEvaluationExactly)
+    {
+        for (int n = 1; n <= 21; ++n)
+            for (int i = 1; i <= 10; ++i)
+            {
+                const double b = std::sin ((2.0 * i - 1.0) * M_PI / (2.0 * n));
+                const double expected = i == 1 && n == 2          ? q0
+                                        : std::abs (b) <= 1.0e-12 ? 40.0
+                                                                  : std::clamp (1.0 / (2.0 * b), 0.025, 40.0);
+                EXPECT_EQ (butterworthQ (i, (double) n), expected) << "section " << i << " of order " << n;
+            }
+
+        for (const int kind : { 3, 4, 5, 6 })
+            for (int n = 1; n <= 20; ++n)
+                for (const double f : { 10.0, 997.0, 18000.0, 190000.0 })
+                    for (const double q : { 0.1, q0, 3.3 })
+                    {
+                        SectionPlan plan;
+                        plan.count = (n + 1) / 2;
+                        for (int i = 0; i < plan.count; ++i)
+                        {
+                            const double butterworth = butterworthQ (i + 1, n);
+                            const double first = butterworth == q0 ? q : std::clamp (q * butterworth / q0, 0.025, 40.0);
+                            plan.sections[(size_t) i] = { f, i == 0 ? first : butterworth, 0.0, 1.0, 0.0, 1.0, false };
+                        }
+                        if (n % 2 == 1)
+                            plan.sections[(size_t) (plan.count - 1)].halfOrderMorph = 1.0;
+                        EXPECT_EQ (prototypeCutoffDb (kind, n, f, q), planResponseDb (plan, kind, f))
+                            << "kind " << kind << ", order " << n << ", " << f << " Hz, Q " << q;
+                    }
     }
 } // namespace
 } // namespace eqkit
