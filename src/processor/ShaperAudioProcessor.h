@@ -22,6 +22,7 @@
 #include "params/SlotPool.h"
 #include "parts/StageSource.h"
 #include "processor/BypassState.h"
+#include "processor/ChangeFlags.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
@@ -906,7 +907,7 @@ public:
     bool isCurveSplitChanged (int side) const noexcept { return curveEdits.curveSplitChanged[(size_t) side].load(); }
     std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
-    void clearChangeFlags() noexcept { changeFlags.store (0); }
+    void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
     // Engine model synchronisation: mode 0 full (construction), 1 model side, 2 audio side.
@@ -2094,7 +2095,7 @@ private:
     std::array<std::array<int, pool::maxSlots>, 2> curveSlotNodeIndexes{};
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     int eqMotionCount = 0;
-    std::atomic<std::uint8_t> changeFlags{ 0 };
+    ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolOwner eqPoolOwner{ *this, 0 };
     PoolOwner nodePoolOwner{ *this, 1 };

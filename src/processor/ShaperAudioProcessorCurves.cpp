@@ -20,7 +20,6 @@ namespace
 {
     constexpr int layerA = 0;
     constexpr int layerB = 1;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr float shortestTimedGlide = 0.03f;
     constexpr float segmentGlideSnapSeconds = 0.0015f;
     constexpr float overSlopeTolerance = 1.0e-4f;
@@ -120,7 +119,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     }
 
     publishCurves (glideSeconds);
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     propagateCurveEdit (stage);
 }
 

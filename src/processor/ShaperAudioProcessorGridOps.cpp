@@ -30,7 +30,6 @@ namespace
     constexpr int busTarget = 3;
     constexpr int middleRow = 1;
     constexpr int lastColumn = numColumns - 1;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr int modeUser = 0;
     constexpr int modeAutomatic = 1;
     constexpr int modeBandRow = 2;
@@ -414,7 +413,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
             undoBaseline = *lastAfterState;
         }
     }
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     if (step.has_value())
     {
         if (step->push ("Create cell"))
@@ -449,7 +448,7 @@ void ShaperAudioProcessor::deleteCell (int stage)
     markStageSeen (stage);
     randomizer.clearStage (stage);
     setNoGlideMask (stage, 0);
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 //==============================================================================

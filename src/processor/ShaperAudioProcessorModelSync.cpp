@@ -21,8 +21,6 @@ namespace
     constexpr int layerB = 1;
     constexpr int modelMode = 1;
     constexpr int audioMode = 2;
-    constexpr std::uint8_t modelSyncRequest = 1u << 0;
-    constexpr std::uint8_t audioSyncRequest = 1u << 1;
     constexpr float snapSeconds = 0.0015f;
     constexpr float slowGlideSeconds = 0.07f;
     constexpr float fullSymmetryPercent = 100.0f;
@@ -295,10 +293,10 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     }
 
     // 13.
-    if (stillGliding || nodeMoving)
-        changeFlags.fetch_or (mode == modelMode   ? modelSyncRequest
-                              : mode == audioMode ? audioSyncRequest
-                                                  : (std::uint8_t) (modelSyncRequest | audioSyncRequest));
+    if ((stillGliding || nodeMoving) && mode != audioMode)
+        changeFlags.set (ChangeFlag::modelSync);
+    if ((stillGliding || nodeMoving) && mode != modelMode)
+        changeFlags.set (ChangeFlag::audioSync);
     return changed;
 }
 
@@ -485,7 +483,7 @@ void ShaperAudioProcessor::handBackAudioResults() noexcept
         result.bits = result.pending;
         result.pending = 0;
         result.ready.store (true, std::memory_order_release);
-        changeFlags.fetch_or (modelSyncRequest);
+        changeFlags.set (ChangeFlag::modelSync);
     }
 }
 

@@ -19,7 +19,6 @@ namespace
     constexpr int layerA = 0;
     constexpr int layerB = 1;
     constexpr int audioMode = 2;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr double minimumFlowMs = 250.0;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -202,7 +201,7 @@ void ShaperAudioProcessor::PadLaneListener::parameterValueChanged (int parameter
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
     pads.engineSync.store (1);
-    processor->changeFlags.fetch_or (bothSyncRequests);
+    processor->changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
@@ -320,7 +319,7 @@ void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::L
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
             dropAudioMotion (stage, side, n, route.control);
-        changeFlags.fetch_or (bothSyncRequests);
+        changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         return;
     }
 
