@@ -7,6 +7,7 @@
 
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
+#include "processor/CurveLayers.h"
 #include "processor/StateTreeKeys.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ namespace
 {
     using namespace statekeys;
 
-    constexpr int layerA = 0;
     constexpr int gridSide = frameGridSide;
     const juce::Identifier ghostType{ "GHOST" };
     const juce::Identifier ghostStageKey{ "st" };

@@ -9,6 +9,7 @@
 #include "chain/algo/WarpLanes.h"
 #include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
+#include "processor/CurveLayers.h"
 #include "processor/OversamplerSet.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float runSeconds = 1.0f / 90.0f;
     constexpr double requestFadeSeconds = 0.005;
     constexpr float snapGlideSeconds = 0.0015f;

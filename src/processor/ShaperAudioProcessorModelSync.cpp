@@ -7,6 +7,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/SignalPrimitives.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int modelMode = 1;
     constexpr int audioMode = 2;
     constexpr float snapSeconds = 0.0015f;

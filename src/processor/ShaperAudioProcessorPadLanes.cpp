@@ -6,6 +6,7 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int audioMode = 2;
     constexpr double minimumFlowMs = 250.0;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();

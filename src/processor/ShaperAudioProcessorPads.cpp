@@ -7,6 +7,7 @@
 #include "chain/PadOps.h"
 #include "chain/algo/AlgoRegistry.h"
 #include "params/ChangeOrigin.h"
+#include "processor/CurveLayers.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
 
@@ -20,8 +21,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float minimumStageGlide = 0.03f;
     constexpr float liveStepThreshold = 0.0015f;
     constexpr float glideTolerance = 1.0e-6f;

@@ -8,6 +8,7 @@
 #include "chain/SignalPrimitives.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParamIds.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int audioMode = 2;
     constexpr int prefixLength = 5;
     constexpr std::uint8_t noGlideBitsMask = 0x3F;

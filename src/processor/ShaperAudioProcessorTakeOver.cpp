@@ -3,6 +3,7 @@
 // curve records), merges each record into its own curves and hands the players new tables.
 // Audio thread only; nothing here allocates or frees: replaced references go to the release ring.
 
+#include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
 namespace shaper
@@ -10,8 +11,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
 } // namespace
 
 void ShaperAudioProcessor::takeOverSnapshots() noexcept
