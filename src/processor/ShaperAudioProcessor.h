@@ -21,6 +21,7 @@
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "parts/StageSource.h"
+#include "processor/AudioRunTracker.h"
 #include "processor/BypassState.h"
 #include "processor/ChangeFlags.h"
 #include "processor/ClipDetailScratch.h"
@@ -1474,9 +1475,8 @@ public:
     bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
     HandOnLanes& getHandOnLanes() noexcept { return handOnLanes; }
     int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
-    /** For tests: the wall clock audioBlocksFlowing reads, in milliseconds; empty for the
-        framework's high-resolution counter. */
-    std::function<double()> laneFlowClock;
+    /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
+    AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
 
     // Motion capture: hand moves stamped on the motion clock, sent per stage through an event ring
     // and replayed on both sides a few milliseconds behind (bodies in ShaperAudioProcessorMotion.cpp).
@@ -1625,9 +1625,7 @@ public:
     std::atomic<std::uint8_t> endingGesture{ 0 };
     std::atomic<std::uint8_t> laneNamesChanged{ 0 };
     std::atomic<std::int32_t> laneWriteBacks{ 0 };
-    std::uint32_t laneFlowLastCount = 0;
-    double laneFlowLastMs = -1.0e9;
-    std::int32_t laneFlowStalls = 0;
+    AudioRunTracker audioRun;
     HandOnLanes handOnLanes;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;
@@ -2031,7 +2029,6 @@ private:
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
-    bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();

@@ -24,7 +24,6 @@ namespace
     constexpr float slowGlideSeconds = 0.07f;
     constexpr float fullSymmetryPercent = 100.0f;
     constexpr float glideTolerance = 1.0e-6f;
-    constexpr double audioRecentMs = 250.0;
     constexpr int splitRoomLimit = 62;
     constexpr int handBackRoomLimit = 60;
 
@@ -59,21 +58,6 @@ void ShaperAudioProcessor::engineModelSyncOnce()
     resetAudioStages();
 }
 
-bool ShaperAudioProcessor::audioRanRecently()
-{
-    // The renderer counts blocks; the model side notes when it last saw the count move.
-    const auto count = audioBlockCounter.load (std::memory_order_relaxed);
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    if (count != curveEdits.lastSeenBlockCount)
-    {
-        curveEdits.lastSeenBlockCount = count;
-        curveEdits.lastBlockSeenMs = now;
-    }
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const double twoBlocksMs = 2000.0 * std::max (1, getBlockSize()) / rate;
-    return now - curveEdits.lastBlockSeenMs < std::max (audioRecentMs, twoBlocksMs);
-}
-
 bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds)
 {
     // 1.
@@ -84,7 +68,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     // 2.
     const bool split = layersSplit();
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
-    const bool mayEdit = mode == 0 || (mode == modelMode && !onAudioThread && !audioRanRecently());
+    const bool mayEdit = mode == 0 || (mode == modelMode && !onAudioThread && !audioBlocksFlowing());
     bool changed = false;
     std::uint32_t changeMask = 0;
 

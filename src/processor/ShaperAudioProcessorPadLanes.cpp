@@ -18,7 +18,6 @@ namespace shaper
 namespace
 {
     constexpr int audioMode = 2;
-    constexpr double minimumFlowMs = 250.0;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
     bool isStage (int stage) noexcept
@@ -389,18 +388,7 @@ float ShaperAudioProcessor::routedControlValue (int stage, int side, const padla
 
 bool ShaperAudioProcessor::audioBlocksFlowing()
 {
-    const auto count = audioBlockCounter.load (std::memory_order_relaxed);
-    const double now = laneFlowClock ? laneFlowClock() : juce::Time::getMillisecondCounterHiRes();
-    if (count != laneFlowLastCount)
-    {
-        laneFlowLastCount = count;
-        laneFlowLastMs = now;
-    }
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const bool flowing = now - laneFlowLastMs < std::max (minimumFlowMs, 2000.0 * std::max (1, getBlockSize()) / rate);
-    if (!flowing && count != 0)
-        ++laneFlowStalls;
-    return flowing;
+    return audioRun.flowing (audioBlockCounter.load (std::memory_order_relaxed), getSampleRate(), getBlockSize());
 }
 
 void ShaperAudioProcessor::syncPadLanes()
