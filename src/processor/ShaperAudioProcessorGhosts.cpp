@@ -8,7 +8,7 @@
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
 #include "processor/CurveLayers.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,6 +15,7 @@
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "state/SlotSections.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -772,8 +773,8 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         std::array<juce::ValueTree, 4> curves;
         for (int layer = 0; layer < 2; ++layer)
         {
-            curves[(size_t) layer] = juce::ValueTree ("CURVE");
-            curves[(size_t) (2 + layer)] = juce::ValueTree ("CURVE");
+            curves[(size_t) layer] = juce::ValueTree (statekeys::curveType);
+            curves[(size_t) (2 + layer)] = juce::ValueTree (statekeys::curveType);
             stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
             stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
         }

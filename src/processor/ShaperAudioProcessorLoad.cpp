@@ -7,7 +7,7 @@
 
 #include "chain/OpUid.h"
 #include "chain/TreeValues.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>

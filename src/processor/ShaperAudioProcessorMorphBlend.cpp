@@ -9,10 +9,10 @@
 #include "params/ParamRule.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
-#include "processor/StateTreeKeys.h"
 #include "state/MorphPresence.h"
 #include "state/MorphWeights.h"
 #include "state/SlotFunctions.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>

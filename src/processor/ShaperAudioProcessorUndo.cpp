@@ -1,7 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 #include "state/StateUndoAction.h"
 
 #include <cmath>
