@@ -3,6 +3,7 @@
 #include "chain/AlgoRegistry.h"
 #include "chain/OpUid.h"
 #include "chain/TreeValues.h"
+#include "state/StateTreeKeys.h"
 
 #include <cstring>
 
@@ -11,21 +12,13 @@ namespace shaper::chain
 
 namespace
 {
-    const juce::Identifier chainType{ "CHAIN" };
-    const juce::Identifier segmentType{ "S" };
-    const juce::Identifier entryType{ "E" };
-    const juce::Identifier headerKey{ "h" };
-    const juce::Identifier uidKey{ "u" };
-    const juce::Identifier idKey{ "k" };
+    using namespace statekeys;
     const juce::Identifier leftKey{ "l" };
     const juce::Identifier rightKey{ "r" };
     const juce::Identifier leftIndexKey{ "li" };
     const juce::Identifier rightIndexKey{ "ri" };
     const juce::Identifier edgeKey{ "e" };
-    const juce::Identifier instanceKey{ "i" };
-    const juce::Identifier valuesKey{ "v" };
     const juce::Identifier rangesKey{ "o" };
-    const juce::Identifier padKey{ "p" };
     const juce::Identifier laneMaskKey{ "s" };
     const juce::Identifier laneRankKey{ "r" };
 
@@ -114,7 +107,7 @@ namespace
     std::vector<Op> readHeader (const juce::ValueTree& tree)
     {
         std::vector<Op> header;
-        const auto& stored = tree[headerKey];
+        const auto& stored = tree[chainHeaderKey];
         if (!stored.isString())
             return header; // absent, or not a text: no header ops
 
@@ -143,8 +136,8 @@ namespace
 
     bool readSegmentOp (const juce::ValueTree& child, Op& op)
     {
-        op.uid = storedOpUid (readInt64 (child[uidKey], 0));
-        if (!readId (readText (child[idKey]), op))
+        op.uid = storedOpUid (readInt64 (child[opUidKey], 0));
+        if (!readId (readText (child[chainAlgoKey]), op))
             return false;
 
         op.leftNodeUid = (std::uint32_t) ((std::uint64_t) readInt64 (child[leftKey], 0) & 0xffffffffu);
@@ -152,8 +145,9 @@ namespace
         op.leftNodeIndex = (std::int16_t) readClampedInt (child[leftIndexKey], -1, -1, maxNodeIndex);
         op.rightNodeIndex = (std::int16_t) readClampedInt (child[rightIndexKey], -1, -1, maxNodeIndex);
         op.edge = juce::jlimit (0.0f, maxEdge, readFiniteFloat (child[edgeKey], defaultEdge));
-        op.instanceId = (std::int32_t) readClampedInt (child[instanceKey], 0, std::numeric_limits<std::int32_t>::min(),
-                                                       std::numeric_limits<std::int32_t>::max());
+        op.instanceId =
+            (std::int32_t) readClampedInt (child[chainInstanceKey], 0, std::numeric_limits<std::int32_t>::min(),
+                                           std::numeric_limits<std::int32_t>::max());
         return isNodeBound (op);
     }
 } // namespace
@@ -163,7 +157,7 @@ void writeOpBlobs (juce::ValueTree& child, const Op& op)
     char values[valuesBytes] = {};
     for (int i = 0; i < Op::controlCount; ++i)
         writeFloat (values + 4 * i, op.values[i]);
-    child.setProperty (valuesKey, juce::var (juce::MemoryBlock (values, sizeof (values))), nullptr);
+    child.setProperty (chainValuesKey, juce::var (juce::MemoryBlock (values, sizeof (values))), nullptr);
 
     if (!anyRangeEnabled (op))
         return;
@@ -183,7 +177,8 @@ void writeOpBlobs (juce::ValueTree& child, const Op& op)
 
 void readOpBlobs (const juce::ValueTree& child, Op& op)
 {
-    if (const auto* block = child[valuesKey].getBinaryData(); block != nullptr && (int) block->getSize() == valuesBytes)
+    if (const auto* block = child[chainValuesKey].getBinaryData();
+        block != nullptr && (int) block->getSize() == valuesBytes)
     {
         float defaults[Op::controlCount] = {};
         algo::defaultControlValues (op.algoId, defaults);
@@ -227,15 +222,15 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
         if (isFree (op))
             header.add (uidToken (op));
     if (!header.isEmpty())
-        tree.setProperty (headerKey, header.joinIntoString (" "), nullptr);
+        tree.setProperty (chainHeaderKey, header.joinIntoString (" "), nullptr);
 
     for (const auto& op : ops)
     {
         if (isNodeBound (op))
         {
-            juce::ValueTree child (segmentType);
-            child.setProperty (uidKey, juce::var ((juce::int64) op.uid), nullptr);
-            child.setProperty (idKey, juce::String (op.algoId), nullptr);
+            juce::ValueTree child (chainSegmentType);
+            child.setProperty (opUidKey, juce::var ((juce::int64) op.uid), nullptr);
+            child.setProperty (chainAlgoKey, juce::String (op.algoId), nullptr);
             if (op.leftNodeUid != 0)
                 child.setProperty (leftKey, juce::var ((juce::int64) op.leftNodeUid), nullptr);
             if (op.rightNodeUid != 0)
@@ -246,7 +241,7 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
                 child.setProperty (rightIndexKey, (int) op.rightNodeIndex, nullptr);
             child.setProperty (edgeKey, (double) op.edge, nullptr);
             if (op.instanceId != 0)
-                child.setProperty (instanceKey, (int) op.instanceId, nullptr);
+                child.setProperty (chainInstanceKey, (int) op.instanceId, nullptr);
             writeOpBlobs (child, op);
             tree.appendChild (child, nullptr);
             continue;
@@ -262,13 +257,13 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
                 continue;
         }
 
-        juce::ValueTree child (entryType);
-        child.setProperty (uidKey, juce::var ((juce::int64) op.uid), nullptr);
-        child.setProperty (idKey, juce::String (op.algoId), nullptr);
-        child.setProperty (padKey, (int) (std::int8_t) op.padSlot, nullptr);
+        juce::ValueTree child (chainEntryType);
+        child.setProperty (opUidKey, juce::var ((juce::int64) op.uid), nullptr);
+        child.setProperty (chainAlgoKey, juce::String (op.algoId), nullptr);
+        child.setProperty (chainPadKey, (int) (std::int8_t) op.padSlot, nullptr);
         if (isPadOp)
         {
-            child.setProperty (instanceKey, (int) op.instanceId, nullptr);
+            child.setProperty (chainInstanceKey, (int) op.instanceId, nullptr);
             child.setProperty (laneMaskKey, (int) op.laneMask, nullptr);
             child.setProperty (laneRankKey, laneRankText (op), nullptr);
         }
@@ -292,7 +287,7 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
     {
         Op op;
 
-        if (child.hasType (segmentType))
+        if (child.hasType (chainSegmentType))
         {
             if (!readSegmentOp (child, op))
                 continue;
@@ -304,19 +299,19 @@ std::vector<Op> readTree (const juce::ValueTree& tree)
             continue;
         }
 
-        if (!child.hasType (entryType))
+        if (!child.hasType (chainEntryType))
             continue;
 
-        op.uid = storedOpUid (readInt64 (child[uidKey], 0));
-        if (!readId (readText (child[idKey]), op))
+        op.uid = storedOpUid (readInt64 (child[opUidKey], 0));
+        if (!readId (readText (child[chainAlgoKey]), op))
             continue;
 
-        const int pad = readClampedInt (child[padKey], -1, -1, lastPadSlot + 1);
+        const int pad = readClampedInt (child[chainPadKey], -1, -1, lastPadSlot + 1);
         if (pad >= 0)
         {
             op.padSlot = (std::uint8_t) std::min (pad, lastPadSlot);
             op.instanceId =
-                (std::int32_t) readClampedInt (child[instanceKey], 0, std::numeric_limits<std::int32_t>::min(),
+                (std::int32_t) readClampedInt (child[chainInstanceKey], 0, std::numeric_limits<std::int32_t>::min(),
                                                std::numeric_limits<std::int32_t>::max());
             op.laneMask = (std::uint8_t) ((std::uint64_t) readInt64 (child[laneMaskKey], 0) & 0xffu);
             readLaneRanks (readText (child[laneRankKey]), op);

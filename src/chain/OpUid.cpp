@@ -1,6 +1,7 @@
 #include "chain/OpUid.h"
 
 #include "chain/TreeValues.h"
+#include "state/StateTreeKeys.h"
 
 #include <atomic>
 #include <map>
@@ -14,11 +15,7 @@ namespace
     std::atomic<std::uint32_t> opUidCounter{ 1 };
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free);
 
-    const juce::Identifier curveType{ "CURVE" };
-    const juce::Identifier chainType{ "CHAIN" };
-    const juce::Identifier framesType{ "FRAMES" };
-    const juce::Identifier headerKey{ "h" };
-    const juce::Identifier uidKey{ "u" };
+    using namespace statekeys;
 
     class UidMap
     {
@@ -63,18 +60,18 @@ namespace
     void remintChain (juce::ValueTree chain, UidMap& uids)
     {
         // A header that is not a text reads as no header at all; it is left as it is.
-        if (chain[headerKey].isString())
-            chain.setProperty (headerKey, remintHeader (readText (chain[headerKey]), uids), nullptr);
+        if (chain[chainHeaderKey].isString())
+            chain.setProperty (chainHeaderKey, remintHeader (readText (chain[chainHeaderKey]), uids), nullptr);
 
         for (auto child : chain)
         {
-            if (!child.hasType ("E") && !child.hasType ("S"))
+            if (!child.hasType (chainEntryType) && !child.hasType (chainSegmentType))
                 continue;
 
-            std::int64_t uid = readInt64 (child[uidKey], 0);
+            std::int64_t uid = readInt64 (child[opUidKey], 0);
             if (uid > 0)
                 uid = uids.replace (uid);
-            child.setProperty (uidKey, juce::var ((juce::int64) uid), nullptr);
+            child.setProperty (opUidKey, juce::var ((juce::int64) uid), nullptr);
         }
     }
 } // namespace

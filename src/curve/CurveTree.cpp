@@ -4,6 +4,7 @@
 #include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
 #include "curve/NodeShaping.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,27 +18,20 @@ namespace shaper::model
 
 namespace
 {
-    const juce::Identifier curveType{ "CURVE" };
-    const juce::Identifier nodeType{ "NODE" };
-    const juce::Identifier framesType{ "FRAMES" };
+    using namespace statekeys;
     const juce::Identifier frameType{ "FRAME" };
-    const juce::Identifier chainType{ "CHAIN" };
-    const juce::Identifier slotsType{ "SLOTS" };
 
     const juce::Identifier symWKey{ "symW" };
     const juce::Identifier symSeedKey{ "symSeed" };
     const juce::Identifier qcCollKey{ "qcColl" };
-    const juce::Identifier foldBankKey{ "foldBank" };
-    const juce::Identifier baseKey{ "base" };
     const juce::Identifier dataKey{ "data" };
 
-    const juce::Identifier xKey{ "x" }, yKey{ "y" }, typeKey{ "type" }, tensionKey{ "tension" }, countKey{ "count" },
-        smoothKey{ "smooth" }, hardnessKey{ "hardness" }, tiltKey{ "tilt" }, skewKey{ "skew" }, squeezeKey{ "squeeze" },
-        bypassKey{ "bypass" }, linkKey{ "link" }, xlockKey{ "xlock" }, bendSKey{ "bendS" }, bendELKey{ "bendEL" },
-        foldShapeKey{ "foldShape" }, foldCountKey{ "foldCount" }, foldSpanKey{ "foldSpan" },
-        foldHeightKey{ "foldHeight" }, foldTaperKey{ "foldTaper" }, foldNodeTaperKey{ "foldNodeTaper" },
-        shapeW0Key{ "shapeW0" }, shapeW1Key{ "shapeW1" }, shapeRevKey{ "shapeRev" }, shapeStayKey{ "shapeStay" },
-        uidKey{ "uid" };
+    const juce::Identifier xKey{ "x" }, yKey{ "y" }, tensionKey{ "tension" }, smoothKey{ "smooth" },
+        hardnessKey{ "hardness" }, tiltKey{ "tilt" }, skewKey{ "skew" }, squeezeKey{ "squeeze" }, bypassKey{ "bypass" },
+        linkKey{ "link" }, xlockKey{ "xlock" }, bendSKey{ "bendS" }, bendELKey{ "bendEL" }, foldCountKey{ "foldCount" },
+        foldSpanKey{ "foldSpan" }, foldHeightKey{ "foldHeight" }, foldTaperKey{ "foldTaper" },
+        foldNodeTaperKey{ "foldNodeTaper" }, shapeW0Key{ "shapeW0" }, shapeW1Key{ "shapeW1" },
+        shapeStayKey{ "shapeStay" }, uidKey{ "uid" };
 
     constexpr int tableFloats = CurveModel::baseTableSize;
     constexpr size_t tableBytes = size_t (tableFloats) * sizeof (float); // 16408
@@ -128,9 +122,9 @@ namespace
     {
         tree.setProperty (xKey, double (n.x), nullptr);
         tree.setProperty (yKey, double (n.y), nullptr);
-        tree.setProperty (typeKey, int (n.type), nullptr);
+        tree.setProperty (nodeTypeKey, int (n.type), nullptr);
         tree.setProperty (tensionKey, double (n.tension), nullptr);
-        tree.setProperty (countKey, int (n.count), nullptr);
+        tree.setProperty (nodeCountKey, int (n.count), nullptr);
         tree.setProperty (smoothKey, double (n.smooth), nullptr);
         if (n.hardness != neutralKnob)
             tree.setProperty (hardnessKey, double (n.hardness), nullptr);
@@ -200,9 +194,9 @@ namespace
         CurveNode n;
         n.x = readFloat (t, xKey, 0.0f, -1.0f, 1.0f);
         n.y = readFloat (t, yKey, 0.0f, -1.0f, 1.0f);
-        n.type = std::uint8_t (chain::readClampedInt (t[typeKey], 0, 0, maxNodeType));
+        n.type = std::uint8_t (chain::readClampedInt (t[nodeTypeKey], 0, 0, maxNodeType));
         n.tension = readFloat (t, tensionKey, 0.0f, -1.0f, 1.0f);
-        n.count = chain::readClampedInt (t[countKey], 4, minSegmentCount, maxSegmentCount);
+        n.count = chain::readClampedInt (t[nodeCountKey], 4, minSegmentCount, maxSegmentCount);
         n.smooth = readFloat (t, smoothKey, 0.5f, 0.0f, 1.0f);
         n.hardness = readFloat (t, hardnessKey, 0.5f, 0.0f, 1.0f);
         n.tilt = readFloat (t, tiltKey, 0.5f, 0.0f, 1.0f);
@@ -250,7 +244,7 @@ void CurveModel::toTree (juce::ValueTree& destination, bool writeUids) const
     }
 
     if (!baseTable.empty())
-        destination.setProperty (baseKey, floatBlock (baseTable.data(), int (baseTable.size())), nullptr);
+        destination.setProperty (curveBaseKey, floatBlock (baseTable.data(), int (baseTable.size())), nullptr);
 
     if (slots.isValid())
         destination.appendChild (slots.createCopy(), nullptr);
@@ -370,7 +364,7 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
 
     baseTable.clear();
     ++baseRevision;
-    readTableBlock (source[baseKey], baseTable, false);
+    readTableBlock (source[curveBaseKey], baseTable, false);
 
     slots = source.getChildWithName (slotsType).createCopy();
 

@@ -2,6 +2,7 @@
 
 #include "chain/TreeValues.h"
 #include "params/NodeBank.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 
@@ -10,9 +11,7 @@ namespace shaper::eqnode
 
 namespace
 {
-    const juce::Identifier eqNodesType{ "EQNODES" };
-    const juce::Identifier stageKey{ "stage" };
-    const juce::Identifier preKey{ "pre" };
+    using namespace statekeys;
     constexpr int stagesPerSet = numSides / 2;
 
     bool isDiscrete (int field) noexcept
@@ -56,8 +55,8 @@ void EqNodeMorph::readCellTables (const juce::ValueTree& state, const EqFieldTab
         juce::ValueTree found;
         for (const auto& child : state)
         {
-            if (!child.hasType (eqNodesType) || chain::readInt64 (child[stageKey], -1) != stage ||
-                (chain::readInt64 (child[preKey], 0) != 0) != pre)
+            if (!child.hasType (eqNodesType) || chain::readInt64 (child[eqStageKey], -1) != stage ||
+                (chain::readInt64 (child[eqPreKey], 0) != 0) != pre)
                 continue;
             found = child;
             break;

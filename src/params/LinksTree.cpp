@@ -1,4 +1,5 @@
 #include "params/LinksTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +9,7 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier linksType{ "LINKS" };
+    using namespace statekeys;
     const juce::Identifier entryType{ "C" };
     const juce::Identifier groupKey{ "col" };
     const juce::Identifier stageKey{ "st" };

@@ -3,6 +3,7 @@
 #include "chain/TreeValues.h"
 #include "engine/StageId.h"
 #include "params/EqFields.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <limits>
@@ -14,10 +15,8 @@ namespace shaper::eqnode
 namespace
 {
     constexpr int maxNodeDigits = 3;
-    const juce::Identifier treeType ("EQNODES");
+    using namespace statekeys;
     const juce::Identifier nodeType ("N");
-    const juce::Identifier stageProperty ("stage");
-    const juce::Identifier preProperty ("pre");
     const juce::Identifier indexProperty ("i");
     constexpr float unreadable = std::numeric_limits<float>::quiet_NaN();
 
@@ -189,10 +188,10 @@ juce::ValueTree writeEqNodes (const std::array<float, numNodeValues>& values, co
     if (allAtDefaults (values, table))
         return {};
 
-    juce::ValueTree tree (treeType);
-    tree.setProperty (stageProperty, stageOfSide (side), nullptr);
+    juce::ValueTree tree (eqNodesType);
+    tree.setProperty (eqStageKey, stageOfSide (side), nullptr);
     if (isPreSide (side))
-        tree.setProperty (preProperty, 1, nullptr);
+        tree.setProperty (eqPreKey, 1, nullptr);
 
     for (int node = 0; node < numNodes; ++node)
     {

@@ -3,6 +3,7 @@
 #include "chain/TreeValues.h"
 #include "params/PadLaneParam.h"
 #include "params/ParamRule.h"
+#include "state/StateTreeKeys.h"
 
 #include <cstring>
 
@@ -11,8 +12,7 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier idProperty ("id");
-    const juce::Identifier valueProperty ("value");
+    using namespace statekeys;
 
     bool sameBits (float a, float b) noexcept
     {
@@ -54,7 +54,7 @@ int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
 
     for (auto child : tree.state)
     {
-        const auto id = chain::readText (child[idProperty]);
+        const auto id = chain::readText (child[parameterIdKey]);
         const int index = indexOf (id);
         if (index < 0)
             continue;
@@ -68,7 +68,7 @@ int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
             continue;
 
         raw->exchange (defaultValue);
-        child.setProperty (valueProperty, (double) defaultValue, nullptr);
+        child.setProperty (parameterValueKey, (double) defaultValue, nullptr);
         ++replaced;
     }
 

@@ -6,6 +6,7 @@
 #include "params/ParameterWrites.h"
 #include "params/PoolLaneParam.h"
 #include "params/ProgrammaticChange.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,7 +42,7 @@ namespace
     constexpr std::uint32_t lowKeyMask = (1u << stageShift) - 1u;
 
     const juce::Identifier treeType ("SLOTPOOL");
-    const juce::Identifier kindProperty ("kind");
+    using namespace statekeys;
     const juce::Identifier slotChildType ("S");
     const juce::Identifier indexProperty ("i");
     const juce::Identifier keyProperty ("t");
@@ -569,7 +570,7 @@ juce::ValueTree SlotPool::toTree() const
         return {};
 
     juce::ValueTree tree (treeType);
-    tree.setProperty (kindProperty, kind.id, nullptr);
+    tree.setProperty (poolKindKey, kind.id, nullptr);
 
     for (int slot = 0; slot < kind.slots; ++slot)
     {

@@ -4,6 +4,7 @@
 #include "chain/TreeValues.h"
 #include "curve/CurveModel.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
 
 #include <memory>
 
@@ -12,19 +13,11 @@ namespace shaper::parts
 
 namespace
 {
-    const juce::Identifier curveType{ "CURVE" };
+    using namespace statekeys;
     const juce::Identifier curvePartType{ "CURVE_PART" };
-    const juce::Identifier nodeType{ "NODE" };
-    const juce::Identifier framesType{ "FRAMES" };
-    const juce::Identifier layerKey{ "layer" };
-    const juce::Identifier neutralKey{ "neutral" };
-    const juce::Identifier baseKey{ "base" };
-    const juce::Identifier foldBankKey{ "foldBank" };
-    const juce::Identifier stageKey{ "stage" };
-    const juce::Identifier secondKey{ "second" };
 
     /** The properties a curve part carries besides its children, in the order it writes them. */
-    const juce::Identifier* const shapeKeys[] = { &baseKey, &foldBankKey };
+    const juce::Identifier* const shapeKeys[] = { &curveBaseKey, &foldBankKey };
 
     bool isShapeChild (const juce::ValueTree& child)
     {
@@ -86,7 +79,7 @@ namespace
     juce::ValueTree mergeShape (const model::CurveModel& target, const juce::ValueTree& part)
     {
         auto merged = targetWithoutShape (target);
-        const auto source = readsTrue (part, neutralKey) ? neutralSource (target) : part;
+        const auto source = readsTrue (part, partNeutralKey) ? neutralSource (target) : part;
         for (const auto* key : shapeKeys)
             if (source.hasProperty (*key))
                 merged.setProperty (*key, source[*key], nullptr);
@@ -105,8 +98,8 @@ namespace
 juce::ValueTree stripStageKeys (const juce::ValueTree& curve)
 {
     auto copy = curve.createCopy();
-    copy.removeProperty (stageKey, nullptr);
-    copy.removeProperty (secondKey, nullptr);
+    copy.removeProperty (curveStageKey, nullptr);
+    copy.removeProperty (curveSecondKey, nullptr);
     return copy;
 }
 
@@ -116,12 +109,12 @@ juce::ValueTree stageCurveTree (const juce::ValueTree& state, int stage, int lay
     if (!found.isValid())
     {
         juce::ValueTree neutral (curveType);
-        neutral.setProperty (neutralKey, true, nullptr);
-        neutral.setProperty (layerKey, layer, nullptr);
+        neutral.setProperty (partNeutralKey, true, nullptr);
+        neutral.setProperty (partLayerKey, layer, nullptr);
         return neutral;
     }
     auto tree = stripStageKeys (found);
-    tree.setProperty (layerKey, layer, nullptr);
+    tree.setProperty (partLayerKey, layer, nullptr);
     return tree;
 }
 
@@ -129,10 +122,10 @@ juce::ValueTree curvePartTree (const juce::ValueTree& state, int stage, int laye
 {
     const auto curve = stageCurveTree (state, stage, layer);
     juce::ValueTree part (curveType);
-    part.setProperty (layerKey, layer, nullptr);
-    if (readsTrue (curve, neutralKey))
+    part.setProperty (partLayerKey, layer, nullptr);
+    if (readsTrue (curve, partNeutralKey))
     {
-        part.setProperty (neutralKey, true, nullptr);
+        part.setProperty (partNeutralKey, true, nullptr);
         return part;
     }
     for (const auto* key : shapeKeys)

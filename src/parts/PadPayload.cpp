@@ -6,6 +6,7 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <cstring>
 #include <set>
@@ -15,7 +16,7 @@ namespace shaper::parts
 
 juce::Array<slot::Slot> stageSlotsFromState (const juce::ValueTree& state, int stage)
 {
-    return slot::readSlotList (slot::copyStageSlotsTree (state.getChildWithName ("SLOTS"), stage));
+    return slot::readSlotList (slot::copyStageSlotsTree (state.getChildWithName (statekeys::slotsType), stage));
 }
 
 slot::Slot slotOrDefault (const juce::Array<slot::Slot>& slots, int id)
@@ -36,16 +37,18 @@ void appendInstanceValues (const juce::ValueTree& chain, int n, int q, juce::Val
     juce::ValueTree op;
     for (const auto& child : chain)
     {
-        if (child.hasType ("E") && static_cast<int> (child.getProperty ("p", -9)) == n &&
-            static_cast<int> (child.getProperty ("i", 0)) == instance.uid &&
-            child.getProperty ("k").toString() == instance.algoId)
+        if (child.hasType (statekeys::chainEntryType) &&
+            static_cast<int> (child.getProperty (statekeys::chainPadKey, -9)) == n &&
+            static_cast<int> (child.getProperty (statekeys::chainInstanceKey, 0)) == instance.uid &&
+            child.getProperty (statekeys::chainAlgoKey).toString() == instance.algoId)
         {
             op = child;
             break;
         }
     }
 
-    const juce::MemoryBlock* block = op.isValid() ? op.getProperty ("v").getBinaryData() : nullptr;
+    const juce::MemoryBlock* block =
+        op.isValid() ? op.getProperty (statekeys::chainValuesKey).getBinaryData() : nullptr;
     const bool haveBlock = block != nullptr && block->getSize() == 32;
     for (int c = 0; c < desc->controlCount; ++c)
     {
@@ -76,7 +79,7 @@ juce::ValueTree buildValuesTree (const juce::ValueTree& state, int stage, int la
                                  const juce::Array<slot::Slot>& routings)
 {
     const auto curveTree = ShaperAudioProcessor::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
-    const auto chain = curveTree.getChildWithName ("CHAIN");
+    const auto chain = curveTree.getChildWithName (statekeys::chainType);
 
     juce::ValueTree values ("VALUES");
     for (int q = 0; q < routings.size(); ++q)

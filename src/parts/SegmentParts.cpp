@@ -5,6 +5,7 @@
 #include "curve/CurveNodeCompare.h"
 #include "curve/NodeShaping.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,8 @@ namespace
 {
     const juce::Identifier segmentType{ "SEGMENT" };
     const juce::Identifier segType{ "SEG" };
-    const juce::Identifier nodeType{ "NODE" };
-    const juce::Identifier typeKey{ "type" };
-    const juce::Identifier countKey{ "count" };
-    const juce::Identifier foldShapeKey{ "foldShape" };
-    const juce::Identifier shapeRevKey{ "shapeRev" };
+    using namespace statekeys;
     const juce::Identifier bankKey{ "bank" };
-    const juce::Identifier foldBankKey{ "foldBank" };
 
     constexpr double neutralNodeTaper = 0.5;
 
@@ -127,8 +123,8 @@ namespace
         ring. */
     model::CurveNode withRecipe (model::CurveNode node, const juce::ValueTree& seg, float foldShape, int ringSize)
     {
-        node.type = static_cast<std::uint8_t> (chain::readClampedInt (seg[typeKey], 0, 0, maxSegmentTypeValue));
-        node.count = chain::readClampedInt (seg[countKey], 0, minSegmentCountValue, maxSegmentCountValue);
+        node.type = static_cast<std::uint8_t> (chain::readClampedInt (seg[nodeTypeKey], 0, 0, maxSegmentTypeValue));
+        node.count = chain::readClampedInt (seg[nodeCountKey], 0, minSegmentCountValue, maxSegmentCountValue);
         node.tension = clampFinite (toSingle (doubleProperty (seg, tensionField.name, tensionField.applyDefault)),
                                     tensionField.lowest, tensionField.highest);
         for (const auto& field : laterRecipeFields)
@@ -216,9 +212,9 @@ juce::ValueTree captureSegmentPart (ShaperAudioProcessor&, const juce::ValueTree
     const auto node = sourceNode (curve, address.segment);
 
     juce::ValueTree seg (segType);
-    seg.setProperty (typeKey, readInteger (node, typeKey, 0), nullptr);
+    seg.setProperty (nodeTypeKey, readInteger (node, nodeTypeKey, 0), nullptr);
     seg.setProperty (tensionField.name, doubleProperty (node, tensionField.name, tensionField.captureDefault), nullptr);
-    seg.setProperty (countKey, readInteger (node, countKey, 4), nullptr);
+    seg.setProperty (nodeCountKey, readInteger (node, nodeCountKey, 4), nullptr);
     for (const auto& field : laterRecipeFields)
     {
         const double value = doubleProperty (node, field.name, field.captureDefault);

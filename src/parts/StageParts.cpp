@@ -4,9 +4,9 @@
 #include "params/ParameterWrites.h"
 #include "parts/CurveParts.h"
 #include "processor/ShaperAudioProcessor.h"
-#include "processor/StateTreeKeys.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <memory>
@@ -20,11 +20,6 @@ namespace
 
     const juce::Identifier stagePartType{ "STAGE" };
     const juce::Identifier existsKey{ "exists" };
-    const juce::Identifier layerKey{ "layer" };
-    const juce::Identifier neutralKey{ "neutral" };
-    const juce::Identifier paramsListType{ "PARAMS" };
-    const juce::Identifier nameKey{ "f" };
-    const juce::Identifier valueKey{ "v" };
 
     /** A state without the cell mask has only the centre cell, c2r2. */
     constexpr int defaultCellMask = 256;
@@ -39,7 +34,7 @@ namespace
     {
         if (!child.hasType (curveType))
             return -1;
-        const int layer = child.getProperty (layerKey, 0);
+        const int layer = child.getProperty (partLayerKey, 0);
         return layer == 0 || layer == 1 ? layer : -1;
     }
 
@@ -58,13 +53,13 @@ namespace
         const auto& prefix = stagePrefixString (stage);
         for (const auto& entry : list)
         {
-            if (!entry.hasProperty (nameKey))
+            if (!entry.hasProperty (stageListNameKey))
                 continue;
-            auto* parameter = findParameter (processor.parameters, prefix + entry[nameKey].toString());
+            auto* parameter = findParameter (processor.parameters, prefix + entry[stageListNameKey].toString());
             if (parameter == nullptr)
                 continue;
             // A NaN from a crafted part would pass the range snap unchanged and reach the host.
-            const double value = entry.getProperty (valueKey, 0.0);
+            const double value = entry.getProperty (stageListValueKey, 0.0);
             if (std::isnan (value))
                 continue;
             setParameterProgrammaticallyIfChanged (parameter, static_cast<float> (value));
@@ -91,10 +86,10 @@ juce::ValueTree paramsTreeOf (ShaperAudioProcessor& processor, const juce::Value
 bool loadStageCurve (model::CurveModel& curve, const juce::ValueTree& tree)
 {
     curve.reset (false);
-    if (static_cast<bool> (tree.getProperty (neutralKey, false)))
+    if (static_cast<bool> (tree.getProperty (partNeutralKey, false)))
         return true;
     auto copy = tree.createCopy();
-    copy.removeProperty (layerKey, nullptr);
+    copy.removeProperty (partLayerKey, nullptr);
     return curve.fromTree (copy);
 }
 
@@ -157,7 +152,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
 
     // Every child counts, whatever its type: the names are joined to this stage's prefix, so they
     // reach only this stage's parameters, and the node counts are rewritten by the commit below.
-    writeParameters (processor, payload.getChildWithName (paramsListType), stage);
+    writeParameters (processor, payload.getChildWithName (stageListType), stage);
 
     for (const auto& child : payload)
     {

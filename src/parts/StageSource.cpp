@@ -1,6 +1,7 @@
 #include "parts/StageSource.h"
 
 #include "chain/TreeValues.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +13,7 @@ namespace shaper::wt
 
 namespace
 {
-    const juce::Identifier sourceType{ "WTSRC" };
-    const juce::Identifier stageKey{ "st" };
+    using namespace statekeys;
     const juce::Identifier frameSizeKey{ "fs" };
     const juce::Identifier framesKey{ "nf" };
     const juce::Identifier pcmKey{ "pcm" };
@@ -64,7 +64,7 @@ namespace
     {
         const auto& source = *kept.source;
         juce::ValueTree tree (sourceType);
-        tree.setProperty (stageKey, stage, nullptr);
+        tree.setProperty (sourceStageKey, stage, nullptr);
         tree.setProperty (frameSizeKey, source.frameSize(), nullptr);
         tree.setProperty (framesKey, source.frames(), nullptr);
         tree.setProperty (pcmKey, source.pcm16(), nullptr);

@@ -3,6 +3,7 @@
 #include "chain/CurveTable.h"
 #include "curve/CurveModel.h"
 #include "parts/FrameConditioning.h"
+#include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace shaper::wt
 
 namespace
 {
-    constexpr int layerA = 0;
-
     bool validStage (int stage) noexcept
     {
         return stage >= 0 && stage < numStages;

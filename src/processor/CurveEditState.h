@@ -150,9 +150,6 @@ struct CurveEditState
     std::array<std::atomic<bool>, 2> curveSplitChanged{};
     /** Set while the constructor runs the mode-0 synchronisation: no glides. */
     bool constructionGuard = false;
-    /** When the model side last saw the rendered-block counter move, for "audio ran recently". */
-    std::uint32_t lastSeenBlockCount = 0;
-    double lastBlockSeenMs = -1.0e9;
     LevelMeters levels;
     MotionPoint lastMotion;
     int motionCount = 0;

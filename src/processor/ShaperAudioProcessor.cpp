@@ -6,6 +6,7 @@
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
-    , parameters (*this, nullptr, "PARAMS", createLayout())
+    , parameters (*this, nullptr, statekeys::parameterTreeType, createLayout())
     , eqPool (pool::eqKind(), &eqPoolOwner, eqfields::makeFieldSpecs())
     , nodePool (pool::nodeKind(), &nodePoolOwner, pool::nodeLaneDescs())
     , segmentPool (pool::segKind(), &segPoolOwner, pool::segmentLaneDescs())

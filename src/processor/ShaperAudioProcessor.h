@@ -21,7 +21,9 @@
 #include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "parts/StageSource.h"
+#include "processor/AudioRunTracker.h"
 #include "processor/BypassState.h"
+#include "processor/ChangeFlags.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
@@ -906,7 +908,7 @@ public:
     bool isCurveSplitChanged (int side) const noexcept { return curveEdits.curveSplitChanged[(size_t) side].load(); }
     std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
-    void clearChangeFlags() noexcept { changeFlags.store (0); }
+    void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
     // Engine model synchronisation: mode 0 full (construction), 1 model side, 2 audio side.
@@ -1473,9 +1475,8 @@ public:
     bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
     HandOnLanes& getHandOnLanes() noexcept { return handOnLanes; }
     int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
-    /** For tests: the wall clock audioBlocksFlowing reads, in milliseconds; empty for the
-        framework's high-resolution counter. */
-    std::function<double()> laneFlowClock;
+    /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
+    AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
 
     // Motion capture: hand moves stamped on the motion clock, sent per stage through an event ring
     // and replayed on both sides a few milliseconds behind (bodies in ShaperAudioProcessorMotion.cpp).
@@ -1634,9 +1635,7 @@ public:
     std::atomic<std::uint8_t> endingGesture{ 0 };
     std::atomic<std::uint8_t> laneNamesChanged{ 0 };
     std::atomic<std::int32_t> laneWriteBacks{ 0 };
-    std::uint32_t laneFlowLastCount = 0;
-    double laneFlowLastMs = -1.0e9;
-    std::int32_t laneFlowStalls = 0;
+    AudioRunTracker audioRun;
     HandOnLanes handOnLanes;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;
@@ -2040,7 +2039,6 @@ private:
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
-    bool audioRanRecently();
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
@@ -2112,7 +2110,7 @@ private:
     std::array<std::array<int, pool::maxSlots>, 2> curveSlotNodeIndexes{};
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     int eqMotionCount = 0;
-    std::atomic<std::uint8_t> changeFlags{ 0 };
+    ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolOwner eqPoolOwner{ *this, 0 };
     PoolOwner nodePoolOwner{ *this, 1 };

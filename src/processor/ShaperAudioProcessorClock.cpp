@@ -12,8 +12,6 @@ namespace shaper
 
 namespace
 {
-    constexpr std::uint8_t modelSyncRequest = 1u << 0;
-    constexpr std::uint8_t audioSyncRequest = 1u << 1;
     constexpr float shortestStepSeconds = 0.005f;
     constexpr float longestStepSeconds = 0.04f;
     constexpr int audioSyncMode = 2;
@@ -73,7 +71,7 @@ void ShaperAudioProcessor::runOfflineModelWork()
     syncGridCells();
     morphStep (false);
     leaveMorphIfEmpty();
-    if ((changeFlags.fetch_and ((std::uint8_t) ~modelSyncRequest) & modelSyncRequest) != 0)
+    if (changeFlags.take (ChangeFlag::modelSync))
     {
         syncStepSeconds = tickSeconds;
         syncEngineModel (syncStepSeconds);
@@ -95,7 +93,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     if (msgBlendBusy.load() == 0 && applyMorphBlend (morphCells.current, true) && nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
             republishStageBlend (stage, -1.0f, -1.0f);
-    if ((changeFlags.fetch_and ((std::uint8_t) ~audioSyncRequest) & audioSyncRequest) != 0)
+    if (changeFlags.take (ChangeFlag::audioSync))
         engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
     gridStep();
 }

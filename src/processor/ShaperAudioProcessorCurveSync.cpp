@@ -6,6 +6,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "processor/CurveLayers.h"
 #include "state/SlotSections.h"
 
 #include <cmath>
@@ -16,8 +17,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float outOfSyncTolerance = 1.0e-5f;
     constexpr int signatureSize = numStages * 2;
     constexpr std::uint8_t nodesSegmentsWarps = nodesPart | segmentsPart | warpsPart;

@@ -8,6 +8,7 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr float shortestTimedGlide = 0.03f;
     constexpr float segmentGlideSnapSeconds = 0.0015f;
     constexpr float overSlopeTolerance = 1.0e-4f;
@@ -120,7 +118,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     }
 
     publishCurves (glideSeconds);
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     propagateCurveEdit (stage);
 }
 

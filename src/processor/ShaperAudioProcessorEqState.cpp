@@ -6,7 +6,7 @@
 
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // and arranging frames, bouncing a curve into its base table, and the tables of the empty cells,
 // filled from the saved ones.
 
+#include "processor/CurveLayers.h"
 #include "processor/IdentityCurveTable.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -16,8 +17,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float highestCell = 3.0f;
     constexpr int gridSide = frameGridSide;
 

@@ -7,7 +7,8 @@
 
 #include "chain/TreeValues.h"
 #include "params/ChangeOrigin.h"
-#include "processor/StateTreeKeys.h"
+#include "processor/CurveLayers.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,6 @@ namespace
 {
     using namespace statekeys;
 
-    constexpr int layerA = 0;
     constexpr int gridSide = frameGridSide;
     const juce::Identifier ghostType{ "GHOST" };
     const juce::Identifier ghostStageKey{ "st" };

@@ -15,6 +15,7 @@
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "state/SlotSections.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,6 @@ namespace
     constexpr int busTarget = 3;
     constexpr int middleRow = 1;
     constexpr int lastColumn = numColumns - 1;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr int modeUser = 0;
     constexpr int modeAutomatic = 1;
     constexpr int modeBandRow = 2;
@@ -414,7 +414,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
             undoBaseline = *lastAfterState;
         }
     }
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     if (step.has_value())
     {
         if (step->push ("Create cell"))
@@ -449,7 +449,7 @@ void ShaperAudioProcessor::deleteCell (int stage)
     markStageSeen (stage);
     randomizer.clearStage (stage);
     setNoGlideMask (stage, 0);
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 //==============================================================================
@@ -773,8 +773,8 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         std::array<juce::ValueTree, 4> curves;
         for (int layer = 0; layer < 2; ++layer)
         {
-            curves[(size_t) layer] = juce::ValueTree ("CURVE");
-            curves[(size_t) (2 + layer)] = juce::ValueTree ("CURVE");
+            curves[(size_t) layer] = juce::ValueTree (statekeys::curveType);
+            curves[(size_t) (2 + layer)] = juce::ValueTree (statekeys::curveType);
             stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
             stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
         }

@@ -4,6 +4,7 @@
 // from the published bank; the audio side's per-step upkeep that bakes the frame set and hands it
 // to the player.
 
+#include "processor/CurveLayers.h"
 #include "processor/GridCorners.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -15,8 +16,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float positionTolerance = 1.0e-5f;
     constexpr std::uint16_t allFrames = 0xffff;
     /** Engine steps after a bank change during which only the frames around the position bake. */

@@ -6,6 +6,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
     constexpr int gridSide = frameGridSide;
     constexpr int lastCell = gridSide - 1;
     constexpr int forcedPush = 0;

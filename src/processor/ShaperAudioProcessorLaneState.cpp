@@ -6,7 +6,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ProgrammaticChange.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 

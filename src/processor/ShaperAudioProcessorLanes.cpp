@@ -3,6 +3,7 @@
 // side the pool's last-value table is brought up to date so the next push does not echo the host;
 // on the audio side (mode 2) it is left alone, since it is message-side data.
 
+#include "processor/CurveLayers.h"
 #include "processor/LaneBindingCopy.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int audioMode = 2;
     constexpr int keyLayerShift = 27;
     constexpr float laneTolerance = 1.0e-6f;

@@ -9,6 +9,7 @@
 #include "params/EqFields.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/CurveLayers.h"
 #include "processor/ValueFunctions.h"
 #include "state/SlotSections.h"
 
@@ -21,8 +22,6 @@ namespace shaper
 namespace
 {
     constexpr float copyTolerance = 1.0e-6f;
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
 
     bool isNoGlideName (const juce::String& name)
     {

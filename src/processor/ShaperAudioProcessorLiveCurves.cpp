@@ -9,6 +9,7 @@
 #include "chain/algo/WarpLanes.h"
 #include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
+#include "processor/CurveLayers.h"
 #include "processor/OversamplerSet.h"
 
 #include <algorithm>
@@ -19,15 +20,12 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr float runSeconds = 1.0f / 90.0f;
     constexpr double requestFadeSeconds = 0.005;
     constexpr float snapGlideSeconds = 0.0015f;
     constexpr float targetTolerance = 1.0e-6f;
     constexpr int maxBudget = 12;
     constexpr int budgetScale = 32;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
 
     // Controls on these lanes change whole tables (folds, steps, slews, crushes, filters); they
     // are re-baked rather than composed per sample.
@@ -238,7 +236,7 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
                 dropAudioMotion (stage, layer, control.liveSlot, control.control);
                 // As the poll's live write does: the model takes the value at its next sync even
                 // when this block ran no engine step, so a save made then carries it.
-                changeFlags.fetch_or (bothSyncRequests);
+                changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
                 return v;
             }
         }

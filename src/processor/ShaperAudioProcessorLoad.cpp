@@ -7,7 +7,7 @@
 
 #include "chain/OpUid.h"
 #include "chain/TreeValues.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 #include <cstring>
@@ -23,8 +23,6 @@ namespace
     using namespace statekeys;
 
     constexpr int stateVersion = 4;
-    constexpr std::uint8_t engineRefreshRequest = 1u << 1;
-    constexpr std::uint8_t bothChangeRequests = 0x3;
     const juce::Identifier uiPreferencesType{ "UIPREFS" };
 
     /** An integer property that is really an integer (absent or anything else gives fallback). */
@@ -298,7 +296,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
             appendLaneParameters (state, readLaneValues (root));
         parameters.replaceState (state);
     }
-    changeFlags.fetch_or (engineRefreshRequest);
+    changeFlags.set (ChangeFlag::audioSync);
 
     // Loaded chain ops get uids of their own, so that a preset loaded twice, or into the state it
     // came from, never shares an op identity with what is already there.
@@ -376,7 +374,7 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
         uiPreferencesTree = preferences.createCopy();
     randomizer.readHolds (loaded);
 
-    changeFlags.fetch_or (bothChangeRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     undoManager.clearUndoHistory();
     recaptureBaseline();
     notifyStateRestored();

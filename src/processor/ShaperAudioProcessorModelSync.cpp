@@ -7,6 +7,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/SignalPrimitives.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <array>
@@ -18,17 +19,12 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int modelMode = 1;
     constexpr int audioMode = 2;
-    constexpr std::uint8_t modelSyncRequest = 1u << 0;
-    constexpr std::uint8_t audioSyncRequest = 1u << 1;
     constexpr float snapSeconds = 0.0015f;
     constexpr float slowGlideSeconds = 0.07f;
     constexpr float fullSymmetryPercent = 100.0f;
     constexpr float glideTolerance = 1.0e-6f;
-    constexpr double audioRecentMs = 250.0;
     constexpr int splitRoomLimit = 62;
     constexpr int handBackRoomLimit = 60;
 
@@ -63,21 +59,6 @@ void ShaperAudioProcessor::engineModelSyncOnce()
     resetAudioStages();
 }
 
-bool ShaperAudioProcessor::audioRanRecently()
-{
-    // The renderer counts blocks; the model side notes when it last saw the count move.
-    const auto count = audioBlockCounter.load (std::memory_order_relaxed);
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    if (count != curveEdits.lastSeenBlockCount)
-    {
-        curveEdits.lastSeenBlockCount = count;
-        curveEdits.lastBlockSeenMs = now;
-    }
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const double twoBlocksMs = 2000.0 * std::max (1, getBlockSize()) / rate;
-    return now - curveEdits.lastBlockSeenMs < std::max (audioRecentMs, twoBlocksMs);
-}
-
 bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds)
 {
     // 1.
@@ -88,7 +69,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     // 2.
     const bool split = layersSplit();
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
-    const bool mayEdit = mode == 0 || (mode == modelMode && !onAudioThread && !audioRanRecently());
+    const bool mayEdit = mode == 0 || (mode == modelMode && !onAudioThread && !audioBlocksFlowing());
     bool changed = false;
     std::uint32_t changeMask = 0;
 
@@ -300,10 +281,10 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     }
 
     // 13.
-    if (stillGliding || nodeMoving)
-        changeFlags.fetch_or (mode == modelMode   ? modelSyncRequest
-                              : mode == audioMode ? audioSyncRequest
-                                                  : (std::uint8_t) (modelSyncRequest | audioSyncRequest));
+    if ((stillGliding || nodeMoving) && mode != audioMode)
+        changeFlags.set (ChangeFlag::modelSync);
+    if ((stillGliding || nodeMoving) && mode != modelMode)
+        changeFlags.set (ChangeFlag::audioSync);
     return changed;
 }
 
@@ -490,7 +471,7 @@ void ShaperAudioProcessor::handBackAudioResults() noexcept
         result.bits = result.pending;
         result.pending = 0;
         result.ready.store (true, std::memory_order_release);
-        changeFlags.fetch_or (modelSyncRequest);
+        changeFlags.set (ChangeFlag::modelSync);
     }
 }
 

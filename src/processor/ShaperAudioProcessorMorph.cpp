@@ -5,10 +5,10 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
-#include "processor/StateTreeKeys.h"
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"
 #include "state/Settings.h"
+#include "state/StateTreeKeys.h"
 #include "state/ValueTreeCheck.h"
 
 #include <algorithm>

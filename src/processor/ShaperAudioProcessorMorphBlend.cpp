@@ -9,10 +9,10 @@
 #include "params/ParamRule.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
-#include "processor/StateTreeKeys.h"
 #include "state/MorphPresence.h"
 #include "state/MorphWeights.h"
 #include "state/SlotFunctions.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,6 @@ namespace
     constexpr int busTarget = 3;
     constexpr int outputKind = 3;
     constexpr int inputKind = 4;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
 
     float plainOf (const juce::RangedAudioParameter& parameter, float normalised) noexcept
     {
@@ -434,7 +433,7 @@ void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, 
                         flag.store (true);
                 if (id.contains ("_chanAng"))
                     eqDirty.store (1);
-                changeFlags.fetch_or (bothSyncRequests);
+                changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
             }
             blend.handover.publish (i, t);
         }
@@ -477,7 +476,7 @@ void ShaperAudioProcessor::showMorphStages (std::uint32_t newStages, bool onAudi
         for (int stage = 0; stage < numStages; ++stage)
             if ((newStages & (1u << stage)) != 0)
                 stageArea.stage (stage).cellExists = true;
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 void ShaperAudioProcessor::blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,

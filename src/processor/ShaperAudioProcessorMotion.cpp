@@ -8,7 +8,6 @@ namespace shaper
 
 namespace
 {
-    constexpr std::uint8_t audioPendingSyncBit = 0x2;
     constexpr int eqFrequencyField = 1;
     constexpr int eqQField = 2;
     constexpr int eqNodeCount = 64;
@@ -169,7 +168,7 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
     if (result.eqRefresh != 0)
         kernelState.eqRefreshPending.store (1);
     if (result.pendingSync)
-        changeFlags.fetch_or (audioPendingSyncBit);
+        changeFlags.set (ChangeFlag::audioSync);
 }
 
 //==============================================================================

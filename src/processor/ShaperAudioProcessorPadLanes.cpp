@@ -6,6 +6,7 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +17,7 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int audioMode = 2;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
-    constexpr double minimumFlowMs = 250.0;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
     bool isStage (int stage) noexcept
@@ -202,7 +199,7 @@ void ShaperAudioProcessor::PadLaneListener::parameterValueChanged (int parameter
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
     pads.engineSync.store (1);
-    processor->changeFlags.fetch_or (bothSyncRequests);
+    processor->changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
@@ -320,7 +317,7 @@ void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::L
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
             dropAudioMotion (stage, side, n, route.control);
-        changeFlags.fetch_or (bothSyncRequests);
+        changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         return;
     }
 
@@ -391,18 +388,7 @@ float ShaperAudioProcessor::routedControlValue (int stage, int side, const padla
 
 bool ShaperAudioProcessor::audioBlocksFlowing()
 {
-    const auto count = audioBlockCounter.load (std::memory_order_relaxed);
-    const double now = laneFlowClock ? laneFlowClock() : juce::Time::getMillisecondCounterHiRes();
-    if (count != laneFlowLastCount)
-    {
-        laneFlowLastCount = count;
-        laneFlowLastMs = now;
-    }
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const bool flowing = now - laneFlowLastMs < std::max (minimumFlowMs, 2000.0 * std::max (1, getBlockSize()) / rate);
-    if (!flowing && count != 0)
-        ++laneFlowStalls;
-    return flowing;
+    return audioRun.flowing (audioBlockCounter.load (std::memory_order_relaxed), getSampleRate(), getBlockSize());
 }
 
 void ShaperAudioProcessor::syncPadLanes()

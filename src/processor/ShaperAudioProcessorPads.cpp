@@ -7,6 +7,7 @@
 #include "chain/PadOps.h"
 #include "chain/algo/AlgoRegistry.h"
 #include "params/ChangeOrigin.h"
+#include "processor/CurveLayers.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
 
@@ -20,9 +21,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr float minimumStageGlide = 0.03f;
     constexpr float liveStepThreshold = 0.0015f;
     constexpr float glideTolerance = 1.0e-6f;
@@ -460,7 +458,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
             table.setValue (n, 2, reroll());
         table.setValue (n, control, c);
         endLaneBindingWrites (mask);
-        changeFlags.fetch_or (bothSyncRequests);
+        changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         padStages[(size_t) stage].engineSync.store (1);
         if (!originScope)
         {

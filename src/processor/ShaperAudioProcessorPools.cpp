@@ -19,7 +19,6 @@ namespace
     constexpr int eqPoolKind = 0;
     constexpr int nodePoolKind = 1;
     constexpr int segPoolKind = 2;
-    constexpr std::uint8_t curveLaneRequests = 0x3;
     constexpr int keyStageShift = 28;
     constexpr int keyLayerShift = 27;
     constexpr int keyPreBit = 1 << 27;
@@ -91,7 +90,7 @@ void ShaperAudioProcessor::PoolOwner::laneChanged (int, int, juce::AudioProcesso
     if (kind == eqPoolKind)
         processor.eqDirty.store (1);
     else
-        processor.changeFlags.fetch_or (curveLaneRequests);
+        processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 void ShaperAudioProcessor::PoolOwner::hostLaneValue (int key, int lane, float plainValue)

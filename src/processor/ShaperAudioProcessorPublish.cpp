@@ -2,6 +2,7 @@
 // baked and copied into the back record of the stage's exchange and published; the audio side's
 // take-over applies them. Replaced chain references come back through the release ring.
 
+#include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // players in time order, with crossfades aligned to the step grid. Audio thread only; nothing here
 // allocates: frames are preallocated, bakes use the processor's bake scratch.
 
+#include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace shaper
 namespace
 {
     constexpr float asymmetryTolerance = 0.005f;
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
 
     void copyBreakpoints (BreakpointList& target, const model::Breakpoints& source) noexcept
     {

@@ -5,6 +5,7 @@
 
 #include "chain/TreeValues.h"
 #include "parts/WavetableSource.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 
@@ -13,10 +14,8 @@ namespace shaper
 
 namespace
 {
-    const juce::Identifier sourceType{ "WTSRC" };
-    const juce::Identifier sourceStageKey{ "st" };
+    using namespace statekeys;
     const juce::Identifier poolsType{ "SLOTPOOLS" };
-    const juce::Identifier poolKindKey{ "kind" };
 } // namespace
 
 void ShaperAudioProcessor::readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned)

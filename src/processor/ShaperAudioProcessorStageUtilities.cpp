@@ -8,6 +8,7 @@
 #include "chain/SignalPrimitives.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParamIds.h"
+#include "processor/CurveLayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +18,8 @@ namespace shaper
 
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int audioMode = 2;
     constexpr int prefixLength = 5;
-    constexpr std::uint8_t bothSyncRequests = 0x3;
     constexpr std::uint8_t noGlideBitsMask = 0x3F;
     constexpr float histogramFloor = 1.0e-4f;
     constexpr float displayDecaySeconds = 1.8f;
@@ -54,7 +52,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
         rerouteRequests.fetch_or (1u << (column - 1));
     }
     markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
-    changeFlags.fetch_or (bothSyncRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 //==============================================================================

@@ -3,9 +3,9 @@
 #include "chain/algo/AlgoDesc.h"
 #include "params/LinksTree.h"
 #include "params/NodeBank.h"
-#include "processor/StateTreeKeys.h"
 #include "state/PackedParameters.h"
 #include "state/PresetFiles.h"
+#include "state/StateTreeKeys.h"
 #include "state/ValueTreeCheck.h"
 #include "ui/EditorSize.h"
 
@@ -26,10 +26,7 @@ namespace
     const juce::Identifier packedDataKey{ "d" };
     const juce::Identifier noGlideIdsKey{ "ids" };
     const juce::Identifier overhandStagesKey{ "stages" };
-    const juce::Identifier stageListType{ "PARAMS" };
     const juce::Identifier stageListChildType{ "P" };
-    const juce::Identifier stageListNameKey{ "f" };
-    const juce::Identifier stageListValueKey{ "v" };
 
     // The bit order of a stage's no-glide mask.
     const char* const noGlideNames[] = { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" };

@@ -3,18 +3,14 @@
 // curve records), merges each record into its own curves and hands the players new tables.
 // Audio thread only; nothing here allocates or frees: replaced references go to the release ring.
 
+#include "processor/CurveLayers.h"
 #include "processor/LaneBindingCopy.h"
+#include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
 
 namespace shaper
 {
-
-namespace
-{
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
-} // namespace
 
 void ShaperAudioProcessor::takeOverSnapshots() noexcept
 {

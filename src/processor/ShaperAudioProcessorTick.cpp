@@ -11,7 +11,6 @@ namespace shaper
 
 namespace
 {
-    constexpr std::uint8_t modelSyncRequest = 1u << 0;
 } // namespace
 
 void ShaperAudioProcessor::tick (float timeStepSeconds)
@@ -26,7 +25,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 2-3. Motions, link tables and publications.
     if (advanceMotions (timeStepSeconds))
-        changeFlags.fetch_or (modelSyncRequest);
+        changeFlags.set (ChangeFlag::modelSync);
     refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
@@ -58,7 +57,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         syncGridCells();
         morphStep (true);
         leaveMorphIfEmpty();
-        if ((changeFlags.fetch_and ((std::uint8_t) ~modelSyncRequest) & modelSyncRequest) != 0)
+        if (changeFlags.take (ChangeFlag::modelSync))
         {
             // The synchronisation steps by the audio rendered since it last ran, when known.
             const double rendered = offlineClock.exchange (0.0);

@@ -1,7 +1,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
-#include "processor/StateTreeKeys.h"
+#include "state/StateTreeKeys.h"
 #include "state/StateUndoAction.h"
 
 #include <cmath>
@@ -15,7 +15,6 @@ namespace
 
     const juce::Identifier snapshotType{ "SHAPERCURVES" };
     constexpr std::uint32_t coalesceWindowMs = 450;
-    constexpr std::uint8_t bothChangeRequests = 0x3;
 } // namespace
 
 void ShaperAudioProcessor::captureCurveSnapshot (CurveSnapshot& snapshot)
@@ -109,7 +108,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     if (snapshot.stageMask != (uiProperties.cellMask & ((1u << numStages) - 1u)))
     {
         applyCellMask (snapshot.stageMask);
-        changeFlags.fetch_or (bothChangeRequests);
+        changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     }
 
     applyCurveSnapshotCurves (tree);

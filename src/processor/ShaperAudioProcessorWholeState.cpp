@@ -12,7 +12,6 @@ namespace shaper
 
 namespace
 {
-    constexpr std::uint8_t bothChangeRequests = 0x3;
 
     int unitsOf (std::size_t beforeBytes, std::size_t afterBytes) noexcept
     {
@@ -119,7 +118,7 @@ bool ShaperAudioProcessor::applyStateBlobUndoable (const void* bytes, std::size_
 
     if (afterApply)
         afterApply();
-    changeFlags.fetch_or (bothChangeRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     step.push (name);
     recaptureBaseline();
     notifyStateRestored();
@@ -131,7 +130,7 @@ void ShaperAudioProcessor::restoreWholeState (const juce::MemoryBlock& bytes)
     const EditLock lock (*this);
     if (!applyStateTree (bytes.getData(), bytes.getSize(), 0, false, nullptr))
         return;
-    changeFlags.fetch_or (bothChangeRequests);
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     recaptureBaseline();
     notifyStateRestored();
 }

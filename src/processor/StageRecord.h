@@ -17,10 +17,12 @@
 namespace shaper
 {
 
-// Everything the processor keeps per grid stage. One record per stage for the processor's whole
-// life; the records are written on the message thread (under the edit lock) and read by the audio
-// thread only through published hand-overs.
-struct StageRecord
+// The model half of a stage's record: its identity, the curve layers and frames the editor edits,
+// the edit bookkeeping and the grid synchronisation's notes. Owned by the stage area (one per stage
+// for the processor's whole life); written on the message thread under the edit lock. The audio
+// thread reads the identity and `cellExists` only; everything else reaches it through the
+// published hand-overs of the audio half.
+struct StageModelRecord
 {
     int stageId = -1;
     int audioId = -1;
@@ -31,23 +33,38 @@ struct StageRecord
     std::array<bool, 2> curveDirty{ false, false };
     std::array<bool, 2> asymmetric{ false, false };
     std::atomic<bool> cellExists{ false }; // read by the audio thread while the message thread creates cells
-    StageSmoothing smoothing;
 
     /** Curve layers A and B: the model the message thread edits. */
     std::array<model::CurveModel, 2> layers;
-    /** The audio side's two curve players (layer A, then the second curve as heard). */
-    std::array<CurvePlayer, 2> players;
+    /** The frame banks; only `currentBank` and the taking end of the exchange are the audio side's. */
     StageFrames frames;
-    AudioStageState audio;
-    /** The audio-rate algorithms' processors, settings and caches (audio side). */
-    StageAudioRate audioRate;
-    StageCurvePublication curvePublication;
     /** Bumped by a state restore; records of an older generation are dropped by the audio side. */
     std::int32_t loadGeneration = 0;
     /** The stage plays its frame bank by grid position (message side's view). */
     bool gridMode = false;
     GridHandover gridHandover;
     GridBookkeeping gridBookkeeping;
+};
+
+// The audio half of a stage's record: the curve players, the audio side's own curve state, the
+// audio-rate algorithms, the per-block smoothing and the curve hand-over from the model half.
+// Owned by the stage area beside its model half; used by the audio thread after prepare (prepare
+// and resets on the message thread run while no block does). The message thread only publishes
+// into `curvePublication` and raises the flags `AudioStageState` names as shared.
+struct StageAudioRecord
+{
+    StageSmoothing smoothing;
+    /** The audio side's two curve players (layer A, then the second curve as heard). */
+    std::array<CurvePlayer, 2> players;
+    AudioStageState audio;
+    /** The audio-rate algorithms' processors, settings and caches (audio side). */
+    StageAudioRate audioRate;
+    StageCurvePublication curvePublication;
+};
+
+// Everything the processor keeps per grid stage: both halves, so that a record reads as one.
+struct StageRecord : StageModelRecord, StageAudioRecord
+{
 };
 
 // One grid column: its three stage records (rows 1-3) and the column's band-split state.

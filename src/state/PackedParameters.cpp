@@ -1,4 +1,5 @@
 #include "state/PackedParameters.h"
+#include "state/StateTreeKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -203,8 +204,7 @@ juce::ValueTree decodePackedParameters (const ParameterRegistry& registry, const
         return {};
     }
 
-    static const juce::Identifier idKey{ "id" };
-    static const juce::Identifier valueKey{ "value" };
+    using namespace statekeys;
 
     juce::ValueTree tree (treeType);
     std::uint64_t taken = 0;
@@ -216,8 +216,8 @@ juce::ValueTree decodePackedParameters (const ParameterRegistry& registry, const
             value = floatOf (read32 (values + 4 * taken++));
         }
         juce::ValueTree child (childType);
-        child.setProperty (idKey, registry[i].id, nullptr);
-        child.setProperty (valueKey, (double) value, nullptr);
+        child.setProperty (parameterIdKey, registry[i].id, nullptr);
+        child.setProperty (parameterValueKey, (double) value, nullptr);
         tree.appendChild (child, nullptr);
     }
 

@@ -1,4 +1,5 @@
 #include "state/PresetMeta.h"
+#include "state/StateTreeKeys.h"
 
 #include <cstring>
 #include <ctime>
@@ -46,7 +47,7 @@ namespace
 
 bool isLibraryRoot (const juce::ValueTree& tree)
 {
-    return tree.hasType ("ZEMRA") || tree.hasType ("ZEMRAPART");
+    return tree.hasType (statekeys::stateRootType) || tree.hasType ("ZEMRAPART");
 }
 
 juce::ValueTree getMeta (const juce::ValueTree& tree)

@@ -3,6 +3,7 @@
 #include "chain/TreeValues.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::slot
 {
@@ -20,7 +21,7 @@ namespace
     /** A deep copy of the tree when it is a "SLOTS" node, else an empty "SLOTS". */
     juce::ValueTree copyOrEmpty (const juce::ValueTree& tree)
     {
-        return tree.hasType (treeIds::slots) ? tree.createCopy() : juce::ValueTree (treeIds::slots);
+        return tree.hasType (statekeys::slotsType) ? tree.createCopy() : juce::ValueTree (statekeys::slotsType);
     }
 
     /** A new section goes before the first section of a higher stage, else after all children. */
@@ -70,7 +71,7 @@ juce::ValueTree stageSection (const juce::ValueTree& tree, int stage)
 
 juce::ValueTree stageSlotsTree (const juce::ValueTree& tree, int stage)
 {
-    juce::ValueTree list (treeIds::slots);
+    juce::ValueTree list (statekeys::slotsType);
     for (const auto& child : findStageSection (tree, stage))
         if (isPadSlotTree (child))
             list.appendChild (child.createCopy(), nullptr);
@@ -146,8 +147,8 @@ juce::ValueTree replaceStageSection (const juce::ValueTree& tree, int stage, con
 
 juce::ValueTree copyStageSlotsTree (const juce::ValueTree& tree, int stage)
 {
-    juce::ValueTree list (treeIds::slots);
-    if (tree.hasType (treeIds::slots))
+    juce::ValueTree list (statekeys::slotsType);
+    if (tree.hasType (statekeys::slotsType))
         for (const auto& child : tree)
             if (child.hasType (treeIds::slot) && !isPadSlotTree (child))
                 list.appendChild (child.createCopy(), nullptr);
@@ -159,8 +160,8 @@ juce::ValueTree copyStageSlotsTree (const juce::ValueTree& tree, int stage)
 
 juce::ValueTree mergeSlotList (const juce::ValueTree& tree, int stage, const juce::ValueTree& list)
 {
-    juce::ValueTree base (treeIds::slots);
-    juce::ValueTree pads (treeIds::slots);
+    juce::ValueTree base (statekeys::slotsType);
+    juce::ValueTree pads (statekeys::slotsType);
     for (const auto& child : list)
     {
         if (!child.hasType (treeIds::slot))
@@ -171,7 +172,7 @@ juce::ValueTree mergeSlotList (const juce::ValueTree& tree, int stage, const juc
             base.appendChild (child.createCopy(), nullptr);
     }
 
-    if (tree.hasType (treeIds::slots))
+    if (tree.hasType (statekeys::slotsType))
         for (const auto& child : tree)
             if (child.hasType (treeIds::stage))
                 base.appendChild (child.createCopy(), nullptr);
@@ -189,7 +190,7 @@ juce::ValueTree findSegSlot (const juce::ValueTree& section, std::uint32_t leftN
 
 juce::ValueTree segmentSlotTree (const juce::ValueTree& tree, int stage, std::uint32_t leftNodeUid)
 {
-    if (!tree.hasType (treeIds::slots) || leftNodeUid == 0)
+    if (!tree.hasType (statekeys::slotsType) || leftNodeUid == 0)
         return {};
     return findSegSlot (findStageSection (tree, stage), leftNodeUid).getChildWithName (treeIds::slot);
 }

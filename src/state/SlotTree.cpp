@@ -5,13 +5,13 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotFunctions.h"
 #include "state/SlotTreeText.h"
+#include "state/StateTreeKeys.h"
 
 namespace shaper::slot
 {
 
 namespace treeIds
 {
-    const juce::Identifier slots{ "SLOTS" };
     const juce::Identifier slot{ "SLOT" };
     const juce::Identifier side{ "SIDE" };
     const juce::Identifier inst{ "INST" };
@@ -377,7 +377,7 @@ Slot readSlot (const juce::ValueTree& tree)
 
 juce::ValueTree writeSlotList (const juce::Array<Slot>& slots)
 {
-    juce::ValueTree tree (treeIds::slots);
+    juce::ValueTree tree (statekeys::slotsType);
     for (const auto& slot : slots)
         tree.appendChild (writeSlot (slot), nullptr);
     return tree;
@@ -386,7 +386,7 @@ juce::ValueTree writeSlotList (const juce::Array<Slot>& slots)
 juce::Array<Slot> readSlotList (const juce::ValueTree& tree)
 {
     juce::Array<Slot> slots;
-    if (!tree.hasType (treeIds::slots))
+    if (!tree.hasType (statekeys::slotsType))
         return slots;
     for (const auto& child : tree)
         if (child.hasType (treeIds::slot))

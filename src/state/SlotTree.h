@@ -16,7 +16,6 @@ namespace shaper::slot
 /** The node types, created once. */
 namespace treeIds
 {
-    extern const juce::Identifier slots;
     extern const juce::Identifier slot;
     extern const juce::Identifier side;
     extern const juce::Identifier inst;

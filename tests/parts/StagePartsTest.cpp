@@ -6,8 +6,8 @@
 #include "parts/PartApply.h"
 #include "parts/PartFiles.h"
 #include "parts/StageParts.h"
-#include "processor/StateTreeKeys.h"
 #include "state/SlotTree.h"
+#include "state/StateTreeKeys.h"
 
 #include <gtest/gtest.h>
 

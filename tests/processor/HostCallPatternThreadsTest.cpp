@@ -79,7 +79,7 @@ namespace
         void SetUp() override
         {
             PadRoutingFixture::SetUp();
-            processor->laneFlowClock = [this] { return clockMs.load(); };
+            processor->getAudioRunTracker().setClock ([this] { return clockMs.load(); });
             processor->linkClock = [this] { return (std::uint32_t) clockMs.load(); };
             // Latency then comes from the lookahead alone: 48 samples per millisecond.
             const std::pair<const char*, float> settings[]{ { "inClipOn", 0.0f },  { "outClipOn", 0.0f },

@@ -1,5 +1,6 @@
 #include "processor/MorphFixture.h"
 
+#include "processor/CurveLayers.h"
 #include "support/AllocationGuard.h"
 #include "support/FreshTempFolder.h"
 
@@ -10,7 +11,6 @@ namespace shaper::test
 {
 namespace
 {
-    constexpr int layerA = 0;
     constexpr int gainField = 0;
 
     // The morph step over cells that hold different curves: their baked tables, the stage curves

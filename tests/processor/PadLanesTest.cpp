@@ -37,7 +37,7 @@ namespace
             PadRoutingFixture::SetUp();
             processor->setRateAndBufferSizeDetails (rate, blockSize);
             prepare (rate, blockSize);
-            processor->laneFlowClock = [this] { return clockMs; };
+            processor->getAudioRunTracker().setClock ([this] { return clockMs; });
         }
 
         padlane::LaneParam* lane (int stage, int pad, int side, int index)

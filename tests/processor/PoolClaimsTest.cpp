@@ -1,11 +1,10 @@
 #include "CurveEditFixture.h"
+#include "processor/CurveLayers.h"
 
 namespace shaper::test
 {
 namespace
 {
-    constexpr int layerA = 0;
-    constexpr int layerB = 1;
     constexpr int gainField = 0;
 
     int stageNamed (const char* label)
