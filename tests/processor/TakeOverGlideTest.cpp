@@ -1,5 +1,5 @@
 #include "PadRoutingFixture.h"
-#include "processor/CurveEditFixture.h"
+#include "processor/MotionFixture.h"
 
 #include "support/AllocationGuard.h"
 #include "support/CurveTableCompare.h"
@@ -25,17 +25,16 @@ namespace
     // A take-over that arrives while a glide runs keeps what the audio side animates. The glides run
     // during a morph of the layer, where edits and lane moves leave the glided positions behind.
     // Layer A of c2r2 has four nodes: the ends, N at index 1 and M at index 2.
-    class TakeOverGlideTest : public CurveEditFixture
+    class TakeOverGlideTest : public MotionFixture
     {
     public:
+        using MotionFixture::consume;
         static constexpr int nodeN = 1;
         static constexpr int nodeM = 2;
 
         void SetUp() override
         {
-            CurveEditFixture::SetUp();
-            processor->getMotionCapture().wallClock = [this] { return wall; };
-            consume (1); // the motion clock starts
+            MotionFixture::SetUp();
             threeNodes (c2r2, 0, -0.4f, -0.2f);
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
@@ -59,15 +58,6 @@ namespace
         void takeOver()
         {
             asAudioThread ([this] { processor->takeOverSnapshots(); });
-        }
-
-        void consume (int blocks)
-        {
-            for (int b = 0; b < blocks; ++b)
-            {
-                asAudioThread ([this] { processor->consumeMotionEvents (block, false); });
-                wall += block / rate;
-            }
         }
 
         int claim (pool::SlotPool& slotPool, std::uint32_t uid)
@@ -94,7 +84,6 @@ namespace
             return c.glidePos[(size_t) c.nodeIndexOfUid (uid)];
         }
 
-        double wall = 0.0;
         std::uint32_t uidN = 0;
         std::uint32_t uidM = 0;
     };
@@ -253,7 +242,7 @@ namespace
               setLane (lanes, slot, 0, (k.nodeOf (k.messageCurve(), k.uidN).x + 1.0f) * 0.5f);
               setLane (lanes, slot, laneY, (y + 1.0f) * 0.5f);
               k.owner().recordNodeMotion (c2r2, 0, k.uidN, 1, (y + 1.0f) * 0.5f - 0.1f, (y + 1.0f) * 0.5f);
-              k.consume (1);
+              k.consume (4); // the replay arrives
               auto& a = k.audioModel();
               a.glidePos[(size_t) a.nodeIndexOfUid (k.uidN)].y = y - 0.3f;
           },
