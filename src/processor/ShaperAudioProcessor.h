@@ -48,6 +48,7 @@
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
+#include "processor/audio/AudioEngine.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
 #include "state/PresetInfo.h"
@@ -115,9 +116,6 @@ public:
 
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-
-    /** [audio thread] Renders a block in place through the stage grid. */
-    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     /** [audio thread] Renders and crossfades toward the dry signal: target 1 fades to dry, 0 back. */
     void renderWithBypassFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target);
@@ -210,9 +208,11 @@ public:
         down, so only two stages at the host rate count (one sample). */
     int clipStageDelaySamples (int factorIndex) const noexcept;
 
-    /** [any thread] Grid lookahead latency in samples for these band counts (may be null). The
-        lookahead rings arrive later; until then no column delays its signal. */
+    /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
+        for the cells a resolution routed. The lookahead rings arrive later; until then no column
+        delays its signal. */
     int gridLookaheadSamples (const int* bandCounts) const noexcept;
+    int gridLookaheadSamples (const std::array<bool, numColumns * numRows>& routed) const noexcept;
 
     /** [audio thread] Whether the grid carries signal only along simple paths this block, with
         the one split column and its band count (-1 and 1 when none). */
@@ -246,10 +246,9 @@ public:
     void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b, float c,
                            int mask) noexcept;
 
-    /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
-        base-rate samples: the fast path when nothing changed, else every side's sync and, on a
-        full refresh, a commit of every present engine. */
-    void updateEqs (int baseSamples) noexcept;
+    /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
+        benches that drive it without a block. */
+    void updateEqs (int baseSamples) noexcept { audioEngine.updateEqs (baseSamples); }
 
     /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
         lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
@@ -1906,6 +1905,9 @@ public:
     std::function<void()> stateRestoredCallback;
 
 private:
+    // The render path reaches the audio state that has not moved into it yet.
+    friend class AudioEngine;
+
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
@@ -1964,9 +1966,6 @@ private:
     void reportLatencyIfChanged();
     void postEditRefresh();
     void createAudioSide();
-    void renderChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock);
-    void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
-    void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateCellGridAndBands() noexcept;
@@ -1987,8 +1986,6 @@ private:
     bool canPassThrough() const noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
-    void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
-    void renderKernel (KernelVariant variant, float* const* channels, int numChannels, int numSamples) noexcept;
     // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs, send
     // smoothers and transitions, and the positions written back after the block.
     void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
@@ -2299,6 +2296,9 @@ private:
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
+
+    // The render path of every block (processBlock and the bypass fade).
+    AudioEngine audioEngine{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

@@ -5,6 +5,7 @@
 
 #include "chain/SignalPrimitives.h"
 #include "processor/QualityPreset.h"
+#include "processor/audio/BlockLatency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,14 +215,10 @@ void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
 int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
                                           int clampLimitIndex, const int* bandCounts) const noexcept
 {
-    const float chainLatency = factorIndex < 0 ? 0.0f : oversamplers.latencyOf (factorIndex, highQuality);
-    const float managerLatency = oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex);
-    const float gridLookahead = (float) gridLookaheadSamples (bandCounts);
-
-    // Only the sum is taken up to the next whole sample; the parts keep their fractions. The clip
-    // stages' delay is already whole.
-    const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
-    return latency + clipStageDelaySamples (factorIndex) + std::max (0, additionalLatencyForTesting.load());
+    const BlockLatency latency{ oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex),
+                                oversamplers.latencyOf (factorIndex, highQuality), gridLookaheadSamples (bandCounts),
+                                clipStageDelaySamples (factorIndex) };
+    return latency.reported (additionalLatencyForTesting.load());
 }
 
 int ShaperAudioProcessor::clipStageDelaySamples (int factorIndex) const noexcept
