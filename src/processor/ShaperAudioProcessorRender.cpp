@@ -1,6 +1,5 @@
-// The block steps of ShaperAudioProcessor that the audio engine runs on its state: band fades, the
-// pass-through test, input gain, the global mix's dry side, the output check, the sidechain and the
-// transport. Audio thread only; nothing here allocates, locks or waits.
+// The block steps of ShaperAudioProcessor that the audio engine runs on its state: band fades,
+// input gain, the output check and the sidechain. Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -15,7 +14,6 @@ namespace shaper
 namespace
 {
     constexpr int maxRenderedChannels = 2;
-    constexpr double jumpToleranceSeconds = 0.01;
 } // namespace
 
 void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
@@ -39,31 +37,6 @@ void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
     bandFadeMask.store (mask, std::memory_order_relaxed);
 }
 
-bool ShaperAudioProcessor::canPassThrough() const noexcept
-{
-    if (oversamplers.currentIndex >= 0 || bandFadeMask.load (std::memory_order_relaxed) != 0)
-        return false;
-    for (int column = 0; column < numColumns; ++column)
-        if (stageArea.columnBandCounts[(size_t) column] > 1)
-            return false;
-    if (!stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
-        return false;
-    if (inputGainRamp.isRamping() || inputGainRamp.target != 1.0f || outputGainRamp.isRamping() ||
-        outputGainRamp.target != 1.0f)
-        return false;
-
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const auto& smoothing = stageArea.stage (stage).smoothing;
-        if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            !smoothing.ramps.atRest() || !isStageNeutral (stage))
-            return false;
-    }
-
-    return !generalKernel && !dcWanted && !dcFading && !deltaOn && deltaMix <= 0.0f && pureWet && previousPureWet &&
-           !metering && !ceilingOn();
-}
-
 void ShaperAudioProcessor::applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     if (!inputGainRamp.isRamping())
@@ -80,28 +53,6 @@ void ShaperAudioProcessor::applyInputGain (juce::AudioBuffer<float>& buffer, int
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.getWritePointer (channel)[i] *= gain;
     }
-}
-
-void ShaperAudioProcessor::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels,
-                                                 int numSamples) noexcept
-{
-    const float wet = read (cachedParameters.mix, 100.0f) / 100.0f;
-    pureWet = wet == 1.0f && processingLatency == 0.0f;
-    globalMixSkipped = pureWet && previousPureWet;
-
-    if (!globalMixSkipped && !idleGate.isSuspended())
-    {
-        if (previousPureWet)
-            globalMixer.reset();
-        globalMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, wet));
-        globalMixer.setWetLatency (processingLatency);
-        const auto block = juce::dsp::AudioBlock<float> (buffer)
-                               .getSubsetChannelBlock (0, (size_t) numChannels)
-                               .getSubBlock (0, (size_t) numSamples);
-        globalMixer.pushDrySamples (block);
-    }
-
-    previousPureWet = pureWet;
 }
 
 bool ShaperAudioProcessor::zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels,
@@ -157,44 +108,6 @@ void ShaperAudioProcessor::feedSidechain (const juce::AudioBuffer<float>& buffer
     for (int i = 0; i < length; ++i)
         detectorBuffer[(size_t) i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
     kernelState.sidechainBlock = detectorBuffer.data();
-}
-
-void ShaperAudioProcessor::readTransport (int numSamples) noexcept
-{
-    std::int64_t position = -1;
-    float tempo = 120.0f;
-    bool playing = wasPlaying;
-    bool isRecording = false;
-
-    if (auto* head = getPlayHead())
-        if (const auto info = head->getPosition())
-        {
-            if (const auto samples = info->getTimeInSamples())
-                position = *samples;
-            if (const auto bpm = info->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 0.0)
-                tempo = (float) *bpm;
-            playing = info->getIsPlaying();
-            isRecording = info->getIsRecording();
-        }
-
-    if (playing)
-    {
-        const double tolerance = std::max ((double) numSamples, jumpToleranceSeconds * baseSampleRate.load());
-        const bool jumped = wasPlaying && position >= 0 && lastPosition >= 0 && expectedPosition >= 0 &&
-                            (position < lastPosition || (double) std::llabs (position - expectedPosition) > tolerance);
-        // A start or a jump restarts the audio-rate algorithms.
-        if (!wasPlaying || jumped)
-        {
-            realignAudioRateProcessors();
-            ++transportRestarts;
-        }
-    }
-
-    wasPlaying = playing;
-    lastPosition = position;
-    expectedPosition = position >= 0 ? position + numSamples : -1;
-    hostTempo = tempo;
-    recording = isRecording;
 }
 
 } // namespace shaper

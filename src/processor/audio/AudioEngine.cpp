@@ -24,13 +24,28 @@ AudioEngine::AudioEngine (ShaperAudioProcessor& owner) noexcept
 {
 }
 
+void AudioEngine::prepare (double sampleRate, int block)
+{
+    globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    globalMixer.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
+    previousPureWet = false;
+    prepareDelta (block);
+    renderedSincePrepare = false;
+}
+
+void AudioEngine::forgetTransportPosition() noexcept
+{
+    transport.expectedPosition = -1;
+    transport.lastPosition = -1;
+}
+
 void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     auto& p = processor;
     const juce::ScopedNoDenormals noDenormals;
 
-    const bool firstBlock = !p.renderedSincePrepare;
-    p.renderedSincePrepare = true;
+    const bool firstBlock = !renderedSincePrepare;
+    renderedSincePrepare = true;
     p.audioThreadId.store (currentThreadIdentity());
     // While it renders, this thread must never create a curve-evaluation workspace of its own.
     model::BakeScratch::setThreadRealtime (true);
@@ -74,18 +89,18 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
                                 bool firstBlock) noexcept
 {
     auto& p = processor;
-    p.passedThrough = false;
-    p.metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
+    passedThrough = false;
+    metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
 
     p.enterIdleGateForBlock (buffer, numChannels, numSamples);
-    p.readTransport (numSamples);
+    readTransport (numSamples);
     followRenderingMode (numSamples);
     readBlockSettings (numSamples);
     planBlock();
     decideLatency();
 
-    p.updateGlobalMixInput (buffer, numChannels, numSamples);
-    prepareDelta (buffer, numChannels, numSamples, firstBlock);
+    updateGlobalMixInput (buffer, numChannels, numSamples);
+    captureDelta (buffer, numChannels, numSamples, firstBlock);
 
     if (p.idleGate.isSuspended())
     {
@@ -93,8 +108,8 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
         return;
     }
 
-    p.passedThrough = p.canPassThrough();
-    if (p.passedThrough)
+    passedThrough = canPassThrough();
+    if (passedThrough)
     {
         p.advanceSendRamps (numSamples);
         p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent, 0);
@@ -144,7 +159,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     p.updateFramePositions (numSamples * plan.factor);
     p.takeOverPlayerTables();
     p.updateAudioRateSettings();
-    p.selectProbeStage();
+    selectProbeStage();
     p.updateDcSwitch();
     p.updateStageSmoothing();
 }
@@ -156,12 +171,11 @@ void AudioEngine::planBlock() noexcept
     const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
     const bool bandTransition = p.bandFadeMask.load (std::memory_order_relaxed) != 0;
     const int probeStage = p.tapFeed.probeStage;
-    plan.generalKernel = KernelSelection::needsGeneralKernel (
-        simpleGrid, bandTransition, probeStage, probeStage >= 0 ? stageRowDigit (probeStage) - 1 : -1,
-        frame.splitColumn);
-    p.generalKernel = plan.generalKernel;
-    plan.variant = KernelSelection::choose (bandTransition, plan.generalKernel, frame.splitColumn, p.metering,
-                                            probeStage, frame.preEqMask);
+    plan.generalKernel =
+        KernelSelection::needsGeneralKernel (simpleGrid, bandTransition, probeStage,
+                                             probeStage >= 0 ? stageRowDigit (probeStage) - 1 : -1, frame.splitColumn);
+    plan.variant = KernelSelection::choose (bandTransition, plan.generalKernel, frame.splitColumn, metering, probeStage,
+                                            frame.preEqMask);
 
     // One routing resolution serves the latency and the kernel's reached cells.
     p.resolveGrid (plan.routed, -1, p.stageArea.columnBandCounts.data(), nullptr);
@@ -176,19 +190,8 @@ void AudioEngine::decideLatency() noexcept
     const BlockLatency latency{ p.oversamplingManager.latencySamples (p.ceilingOn(), p.clampMode(), p.clampLimit()),
                                 p.oversamplers.latencyOf (plan.factorIndex, plan.highQuality),
                                 p.gridLookaheadSamples (plan.routed), p.clipStageDelaySamples (plan.factorIndex) };
-    p.processingLatency = latency.processing();
+    plan.processingLatency = latency.processing();
     p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
-}
-
-void AudioEngine::prepareDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                bool firstBlock) noexcept
-{
-    auto& p = processor;
-    p.deltaOn = p.parameterReader.readSwitch (p.cachedParameters.deltaOn, false);
-    if (firstBlock || p.legacySmoothing)
-        p.deltaMix = p.deltaOn ? 1.0f : 0.0f;
-    p.captureDeltaInput (buffer, numChannels, numSamples);
-    p.decideAnalysisFeed (numSamples);
 }
 
 void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -207,7 +210,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
 {
     auto& p = processor;
     p.applyInputGain (buffer, numChannels, numSamples);
-    if (p.feedRing2 || p.feedRing4)
+    if (feedRing2 || feedRing4)
     {
         const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
         p.tapFeed.copyEngineInput (input, numChannels, numSamples);
@@ -235,14 +238,14 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
         OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
                                                std::min (numChannels, buffer.getNumChannels()), numSamples);
 
-    if (!p.globalMixSkipped)
-        p.globalMixer.mixWetSamples (block);
+    if (!globalMixSkipped)
+        globalMixer.mixWetSamples (block);
 
-    p.subtractDeltaInput (buffer, numChannels, numSamples);
-    p.feedAnalysis (buffer, numChannels, numSamples);
+    subtractDeltaInput (buffer, numChannels, numSamples);
+    feedAnalysis (buffer, numChannels, numSamples);
 
     p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent,
-                   (int) std::ceil (p.processingLatency));
+                   (int) std::ceil (plan.processingLatency));
 
     if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
     {
@@ -263,13 +266,13 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
     const bool antiAliasing = p.parameterReader.readSwitch (p.cachedParameters.clipAdaa, false);
     auto& detail = p.clipDetail;
 
-    p.inputClip.setMetering (p.metering);
-    p.outputClip.setMetering (p.metering);
+    p.inputClip.setMetering (metering);
+    p.outputClip.setMetering (metering);
     const bool inDetailActive =
         p.inputClip.process (channels.data(), detail.inputDetail.getArrayOfWritePointers(), detail.inputWeights.data(),
                              numChannels, numSamples, p.inputClipState, antiAliasing);
 
-    if (p.metering)
+    if (metering)
     {
         float left = 0.0f, right = 0.0f;
         channelPeaks (channels.data(), numChannels, numSamples, left, right);
@@ -286,12 +289,12 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
     applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
 
-    if (p.metering)
+    if (metering)
         p.frameState.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
 
-    const bool outDetailActive = p.outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(),
-                                                       detail.outputWeights.data(), numChannels, numSamples,
-                                                       p.outputClipState, antiAliasing);
+    const bool outDetailActive =
+        p.outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(),
+                              detail.outputWeights.data(), numChannels, numSamples, p.outputClipState, antiAliasing);
 
     p.runDetailPreserve (channels.data(), numChannels, numSamples, inDetailActive, outDetailActive);
 }

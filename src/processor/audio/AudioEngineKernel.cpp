@@ -105,7 +105,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     block.factor = plan.factor;
     block.baseBlockLength = numSamples / plan.factor;
     block.baseRate = p.baseSampleRate.load();
-    block.metering = p.metering;
+    block.metering = metering;
     block.histogramOn = kernelState.histogramOn;
     if (p.sidechainPresent && kernelState.sidechainBlock != nullptr &&
         kernelState.sidechainRingAllocated.load (std::memory_order_acquire))
@@ -115,8 +115,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
                                 &kernelState.sidechainWrite };
     }
     block.glidesPrimed = &kernelState.glidesPrimed;
-    block.glideSeconds =
-        p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
+    block.glideSeconds = p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
     block.anyNoGlide = p.anyNoGlide;
     block.legacySign = kernelState.legacySign;
     block.reached = plan.routed;
@@ -176,7 +175,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         GridWalk walk;
         p.prepareGridWalk (walk, transition, plan.factor);
         kernel.grid = &walk;
-        if (p.metering && p.tapFeed.probeStage >= 0)
+        if (metering && p.tapFeed.probeStage >= 0)
         {
             probe.feed = &p.tapFeed;
             kernel.probe = &probe;
@@ -194,7 +193,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         break;
     }
 
-    if (p.metering)
+    if (metering)
         kernel.meters.writeBack (p.frameState.meters, numChannels > 1);
 }
 
@@ -230,7 +229,7 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
         for (int s = 0; s < numStages; ++s)
         {
             auto& main = k.eq[(size_t) s];
-            if (p.generalKernel)
+            if (plan.generalKernel)
             {
                 const auto* engine = main.engine();
                 main.active = engine != nullptr && !engine->isNeutral();
