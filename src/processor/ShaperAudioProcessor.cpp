@@ -177,7 +177,8 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     bypass.primed = true;
     bypass.alignedDryCount = 0;
-    renderBlock (buffer, midi);
+    juce::ignoreUnused (midi);
+    audioEngine.process (buffer);
 }
 
 void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -210,7 +211,8 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     const bool cleared = dryAlignment.align (bypass.dryBuffer, maxRenderedChannels, numSamples, reportedLatency.load());
     bypass.alignedDryCount = cleared ? numSamples : BypassState::saturatingAdd (bypass.alignedDryCount, numSamples);
 
-    renderBlock (buffer, midi);
+    juce::ignoreUnused (midi);
+    audioEngine.process (buffer);
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
 
     const int latency = reportedLatency.load();

@@ -50,6 +50,7 @@
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
+#include "processor/audio/AudioEngine.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
 #include "state/PresetInfo.h"
@@ -117,9 +118,6 @@ public:
 
     // juce::AudioProcessorValueTreeState::Listener
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-
-    /** [audio thread] Renders a block in place through the stage grid. */
-    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     /** [audio thread] Renders and crossfades toward the dry signal: target 1 fades to dry, 0 back. */
     void renderWithBypassFade (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, float target);
@@ -212,9 +210,11 @@ public:
         down, so only two stages at the host rate count (one sample). */
     int clipStageDelaySamples (int factorIndex) const noexcept;
 
-    /** [any thread] Grid lookahead latency in samples for these band counts (may be null). The
-        lookahead rings arrive later; until then no column delays its signal. */
+    /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
+        for the cells a resolution routed. The lookahead rings arrive later; until then no column
+        delays its signal. */
     int gridLookaheadSamples (const int* bandCounts) const noexcept;
+    int gridLookaheadSamples (const std::array<bool, numColumns * numRows>& routed) const noexcept;
 
     /** [audio thread] Whether the grid carries signal only along simple paths this block, with
         the one split column and its band count (-1 and 1 when none). */
@@ -242,16 +242,9 @@ public:
     /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
 
-    /** [audio thread] The ramping form of delta listen: the input delayed by b + c samples
-        (linear interpolation, rings of mask + 1) subtracted at the delta mix, which moves toward
-        the target by 20 ms per unit, held at 0 until the rings hold fresh input at the read. */
-    void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b, float c,
-                           int mask) noexcept;
-
-    /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
-        base-rate samples: the fast path when nothing changed, else every side's sync and, on a
-        full refresh, a commit of every present engine. */
-    void updateEqs (int baseSamples) noexcept;
+    /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
+        benches that drive it without a block. */
+    void updateEqs (int baseSamples) noexcept { audioEngine.updateEqs (baseSamples); }
 
     /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
         lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
@@ -317,8 +310,8 @@ public:
     int getInterpolationMode() const noexcept { return interpolationMode; }
 
     /** [any thread] The renderer's state of the last block, for tests and meters. */
-    bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
-    bool didPassThrough() const noexcept { return passedThrough; }
+    bool wasGlobalMixSkipped() const noexcept { return audioEngine.wasGlobalMixSkipped(); }
+    bool didPassThrough() const noexcept { return audioEngine.didPassThrough(); }
     float getDcFadePosition() const noexcept { return dcFadePosition; }
     bool isDcWanted() const noexcept { return dcWanted; }
     float getDcFadeStep() const noexcept { return dcFadeStep; }
@@ -336,8 +329,8 @@ public:
             grid[i] = ((bits >> i) & 1u) != 0;
         return grid;
     }
-    int getTransportRestartCount() const noexcept { return transportRestarts; }
-    float getHostTempo() const noexcept { return hostTempo; }
+    int getTransportRestartCount() const noexcept { return audioEngine.transportRestartCount(); }
+    float getHostTempo() const noexcept { return audioEngine.hostTempo(); }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
@@ -1915,6 +1908,9 @@ public:
     std::function<void()> stateRestoredCallback;
 
 private:
+    // The render path reaches the audio state that has not moved into it yet.
+    friend class AudioEngine;
+
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
@@ -1973,16 +1969,12 @@ private:
     void reportLatencyIfChanged();
     void postEditRefresh();
     void createAudioSide();
-    void renderChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock);
-    void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
-    void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
     void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void readTransport (int numSamples) noexcept;
     void chooseOversampling (int numSamples) noexcept;
     void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
@@ -1992,25 +1984,13 @@ private:
     void updateFramePositions (int numSamples) noexcept;
     void updateDcSwitch() noexcept;
     void updateStageSmoothing() noexcept;
-    void updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    bool canPassThrough() const noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
-    void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
-    void renderKernel (KernelVariant variant, float* const* channels, int numChannels, int numSamples) noexcept;
     // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs, send
     // smoothers and transitions, and the positions written back after the block.
     void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
     void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
     void advanceSendRamps (int numSamples) noexcept;
-    // Delta listen and the analysis feed at the host rate: the input captured before processing,
-    // subtracted after the global mix (delayed by the whole processing latency), then the taps.
-    void captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void decideAnalysisFeed (int numSamples) noexcept;
-    void feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    bool feedRing2 = false;
-    bool feedRing4 = false;
     void glideCrossovers (int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
                             bool outDetailActive) noexcept;
@@ -2062,7 +2042,6 @@ private:
     void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
     void resetAudioRateProcessors() noexcept;
     void resetSubTrackers() noexcept;
-    void selectProbeStage() noexcept;
 
     bool ceilingOn() const noexcept;
     int clampMode() const noexcept;
@@ -2144,7 +2123,6 @@ private:
     std::atomic<int> reportedLatency{ 0 };
     std::atomic<int> additionalLatencyForTesting{ 0 };
     float fadeTimeSeconds = -1.0f;
-    std::atomic<float> hostTempo{ 120.0f }; // written by the renderer, read by the model side
     int lookaheadCapacity = 0;
     int interpolationMode = -1;
 
@@ -2166,7 +2144,6 @@ private:
     int lastAppliedQuality = -2;
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
-    float processingLatency = 0.0f;
 
     // DC blocker (the blocker itself runs in the stage engine)
     std::array<DcBlockerChannel, 2> dcBlocker{};
@@ -2185,7 +2162,6 @@ private:
     RelaxedValue<float> crossoverSmoothing{ 0.0f };
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
-    bool generalKernel = false;
     StageFrameState frameState;
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
@@ -2195,23 +2171,6 @@ private:
     // The general walk's tail-hold counters by cell, kept in the columns between blocks.
     std::array<int, numColumns * numRows> gridHoldCounters{};
 
-    // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
-    static constexpr int maximumWetLatency = 16384;
-    juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
-    bool previousPureWet = false;
-    bool pureWet = false;
-    RelaxedValue<bool> globalMixSkipped{ false };
-    RelaxedValue<bool> passedThrough{ false };
-
-    // Delta listen
-    static constexpr int deltaRingLength = 16384;
-    juce::AudioBuffer<float> deltaDry;
-    std::array<std::vector<float>, 2> deltaRings;
-    int deltaWritePos = 0;
-    float deltaMix = 0.0f;
-    int deltaCount = 0;
-    bool deltaOn = false;
-
     // Idle gate and sidechain
     IdleGate idleGate;
     bool idleOptionOn = false;
@@ -2220,7 +2179,6 @@ private:
     std::vector<float> detectorBuffer;
     bool detectorActive = false;
     bool detectorWasActive = false;
-    bool metering = false;
 
     // Rendering mode and the audio rendered since the tick last synchronised the model
     std::atomic<bool> lastBlockNonRealtime{ false };
@@ -2229,15 +2187,7 @@ private:
     float syncStepSeconds = 0.0f;
     CurveEditState curveEdits;
 
-    // Transport
-    bool wasPlaying = false;
-    std::int64_t expectedPosition = -1;
-    std::int64_t lastPosition = -1;
-    bool recording = false;
-    RelaxedValue<int> transportRestarts{ 0 };
-
     // Per-block renderer state
-    bool renderedSincePrepare = false;
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
     std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold{ 0.0f };
@@ -2315,6 +2265,9 @@ private:
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
+
+    // The render path of every block (processBlock and the bypass fade).
+    AudioEngine audioEngine{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

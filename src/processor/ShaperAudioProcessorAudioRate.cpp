@@ -32,8 +32,7 @@ void ShaperAudioProcessor::resetAudioRateProcessors() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).audioRate.reset (stage);
-    expectedPosition = -1;
-    lastPosition = -1;
+    audioEngine.forgetTransportPosition();
 }
 
 void ShaperAudioProcessor::resetSubTrackers() noexcept

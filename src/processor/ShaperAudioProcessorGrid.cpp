@@ -100,6 +100,11 @@ int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noe
 {
     CellFlags routed{};
     resolveGrid (routed, -1, bandCounts, nullptr);
+    return gridLookaheadSamples (routed);
+}
+
+int ShaperAudioProcessor::gridLookaheadSamples (const CellFlags& routed) const noexcept
+{
     std::array<int, GridRoute::cells> lookahead{};
     for (int stage = 0; stage < numStages; ++stage)
         lookahead[(size_t) GridQueries::cellOfStage (stage)] = stageLookaheadSamples (stage);

@@ -61,7 +61,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
 {
     // Everything that feeds back on itself is cleared, so that a non-finite value left anywhere
     // cannot outlive the reset.
-    globalMixer.reset();
+    audioEngine.resetGlobalMix();
 
     oversamplingManager.reset();
     oversamplers.resetIfReady (oversamplers.currentIndex, false);

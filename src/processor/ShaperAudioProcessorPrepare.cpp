@@ -5,6 +5,7 @@
 
 #include "chain/SignalPrimitives.h"
 #include "processor/QualityPreset.h"
+#include "processor/audio/BlockLatency.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,7 @@ float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* mi
                                                     const std::atomic<float>* sync) const noexcept
 {
     const int syncChoice = parameterReader.readChoice (sync, 0, syncChoiceCount - 1);
-    return syncedSeconds (read (milliseconds, absentMs), syncChoice, hostTempo);
+    return syncedSeconds (read (milliseconds, absentMs), syncChoice, audioEngine.hostTempo());
 }
 
 bool ShaperAudioProcessor::ceilingOn() const noexcept
@@ -117,8 +118,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 6. Audio-rate reseed, transport markers and the stages' envelopes; the probe's arrays.
     resetAudioRateProcessors();
     tapFeed.prepare (rate, block);
-    expectedPosition = -1;
-    lastPosition = -1;
+    audioEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
     kernelState.glidesPrimed = false;
@@ -178,20 +178,8 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 17. No choice yet: the first block takes the oversampling-change path.
     oversamplers.currentIndex = OversamplerSet::noChoice;
 
-    // 18. Global mix.
-    globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
-    globalMixer.prepare ({ rate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
-    previousPureWet = false;
-
-    // 19-20. Delta listen.
-    for (auto& ring : deltaRings)
-        ring.assign ((size_t) deltaRingLength, 0.0f);
-    deltaWritePos = 0;
-    deltaMix = 0.0f;
-    deltaCount = 0;
-    renderedSincePrepare = false;
-    if (deltaDry.getNumChannels() != maxRenderedChannels || deltaDry.getNumSamples() != block)
-        deltaDry.setSize (maxRenderedChannels, block);
+    // 18-20. The engine's global mix and delta listen.
+    audioEngine.prepare (rate, block);
 
     // 21. Latency of the chosen setting.
     const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);
@@ -214,14 +202,10 @@ void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
 int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
                                           int clampLimitIndex, const int* bandCounts) const noexcept
 {
-    const float chainLatency = factorIndex < 0 ? 0.0f : oversamplers.latencyOf (factorIndex, highQuality);
-    const float managerLatency = oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex);
-    const float gridLookahead = (float) gridLookaheadSamples (bandCounts);
-
-    // Only the sum is taken up to the next whole sample; the parts keep their fractions. The clip
-    // stages' delay is already whole.
-    const int latency = (int) std::ceil (managerLatency + chainLatency + gridLookahead);
-    return latency + clipStageDelaySamples (factorIndex) + std::max (0, additionalLatencyForTesting.load());
+    const BlockLatency latency{ oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex),
+                                oversamplers.latencyOf (factorIndex, highQuality), gridLookaheadSamples (bandCounts),
+                                clipStageDelaySamples (factorIndex) };
+    return latency.reported (additionalLatencyForTesting.load());
 }
 
 int ShaperAudioProcessor::clipStageDelaySamples (int factorIndex) const noexcept

@@ -202,9 +202,7 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     oversamplers.resetIfReady (index, false);
     oversamplers.resetIfReady (index, true);
     clearLookaheadRings (factor, true);
-
-    reportedLatency.store (
-        computeLatency (index, highQuality, ceilingOn(), clampMode(), clampLimit(), stageArea.columnBandCounts.data()));
+    // The block that switched decides its latency with the rest of its plan.
 }
 
 } // namespace shaper

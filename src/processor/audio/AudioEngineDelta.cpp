@@ -1,8 +1,10 @@
-// Delta listen and the analysis feed of ShaperAudioProcessor, both at the host rate around the
-// wet path: the delta unit keeps the block's input and, after the global mix, subtracts it delayed
-// by the whole processing latency (oversampling, high-quality filter, grid lookahead and the output
-// manager), so that only what the processing changes is heard; the analysis feed then hands the
-// chosen taps to the editor's rings. Audio thread only; nothing here allocates, locks or waits.
+// The audio engine's delta listen and analysis feed, both at the host rate around the wet path: the delta unit keeps
+// the block's input and, after the global mix, subtracts it delayed by the whole processing latency (oversampling,
+// high-quality filter, grid lookahead and the output manager), so that only what the processing changes is heard; the
+// analysis feed then hands the chosen taps to the editor's rings. Audio thread only; nothing here allocates, locks or
+// waits.
+
+#include "processor/audio/AudioEngine.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -14,12 +16,33 @@ namespace shaper
 
 namespace
 {
+    constexpr int maxDeltaChannels = 2;
     constexpr int deltaCountLimit = 1 << 30;
     constexpr double deltaFadeSeconds = 0.02;
 } // namespace
 
-void ShaperAudioProcessor::captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                              int numSamples) noexcept
+void AudioEngine::prepareDelta (int block)
+{
+    for (auto& ring : deltaRings)
+        ring.assign ((size_t) deltaRingLength, 0.0f);
+    deltaWritePos = 0;
+    deltaMix = 0.0f;
+    deltaCount = 0;
+    if (deltaDry.getNumChannels() != maxDeltaChannels || deltaDry.getNumSamples() != block)
+        deltaDry.setSize (maxDeltaChannels, block);
+}
+
+void AudioEngine::captureDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                bool firstBlock) noexcept
+{
+    deltaOn = processor.parameterReader.readSwitch (processor.cachedParameters.deltaOn, false);
+    if (firstBlock || processor.legacySmoothing)
+        deltaMix = deltaOn ? 1.0f : 0.0f;
+    captureDeltaInput (buffer, numChannels, numSamples);
+    decideAnalysisFeed (numSamples);
+}
+
+void AudioEngine::captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     if (!deltaOn && !(deltaMix > 0.0f))
     {
@@ -33,8 +56,7 @@ void ShaperAudioProcessor::captureDeltaInput (const juce::AudioBuffer<float>& bu
         deltaDry.copyFrom (channel, 0, buffer, channel, 0, samples);
 }
 
-void ShaperAudioProcessor::subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels,
-                                               int numSamples) noexcept
+void AudioEngine::subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     if (!deltaOn && !(deltaMix > 0.0f))
         return;
@@ -44,8 +66,8 @@ void ShaperAudioProcessor::subtractDeltaInput (juce::AudioBuffer<float>& buffer,
     const int samples = std::min (numSamples, deltaDry.getNumSamples());
 
     constexpr int mask = deltaRingLength - 1;
-    const float delay =
-        std::clamp (std::isfinite (processingLatency) ? processingLatency : 0.0f, 0.0f, (float) (deltaRingLength - 2));
+    const float delay = std::clamp (std::isfinite (plan.processingLatency) ? plan.processingLatency : 0.0f, 0.0f,
+                                    (float) (deltaRingLength - 2));
     const int b = (int) delay;
     const float c = delay - (float) b;
 
@@ -70,10 +92,10 @@ void ShaperAudioProcessor::subtractDeltaInput (juce::AudioBuffer<float>& buffer,
     deltaWritePos = w;
 }
 
-void ShaperAudioProcessor::applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target,
-                                             int b, float c, int mask) noexcept
+void AudioEngine::applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b,
+                                    float c, int mask) noexcept
 {
-    const float step = (float) (1.0 / (deltaFadeSeconds * baseSampleRate.load()));
+    const float step = (float) (1.0 / (deltaFadeSeconds * processor.baseSampleRate.load()));
     float mix = deltaMix;
     int count = deltaCount;
     int w = deltaWritePos;
@@ -97,21 +119,21 @@ void ShaperAudioProcessor::applyDeltaListen (juce::AudioBuffer<float>& buffer, i
     deltaWritePos = w;
 }
 
-void ShaperAudioProcessor::decideAnalysisFeed (int numSamples) noexcept
+void AudioEngine::decideAnalysisFeed (int numSamples) noexcept
 {
     // A ring is fed while the editor wants it and the block fits its staging arrays.
-    const int capacity = tapFeed.stagingCapacity();
-    feedRing2 = tapFeed.feedWanted2.load (std::memory_order_relaxed) && numSamples <= capacity;
-    feedRing4 = tapFeed.feedWanted4.load (std::memory_order_relaxed) && numSamples <= capacity;
+    const int capacity = processor.tapFeed.stagingCapacity();
+    feedRing2 = processor.tapFeed.feedWanted2.load (std::memory_order_relaxed) && numSamples <= capacity;
+    feedRing4 = processor.tapFeed.feedWanted4.load (std::memory_order_relaxed) && numSamples <= capacity;
 }
 
-void ShaperAudioProcessor::feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels,
-                                         int numSamples) noexcept
+void AudioEngine::feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     if (!feedRing2 && !feedRing4)
         return;
     const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
-    analysis::feedBlock (tapFeed, channels, numChannels, numSamples, processingLatency, feedRing2, feedRing4);
+    analysis::feedBlock (processor.tapFeed, channels, numChannels, numSamples, plan.processingLatency, feedRing2,
+                         feedRing4);
 }
 
 } // namespace shaper

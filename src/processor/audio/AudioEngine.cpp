@@ -1,0 +1,317 @@
+// The audio engine's block: the order of work from the host's buffer to the output, each step
+// named. Audio thread only; nothing here allocates, locks or waits.
+
+#include "processor/audio/AudioEngine.h"
+
+#include "curve/BakeScratch.h"
+#include "processor/QualityPreset.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "processor/audio/BlockLatency.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int maxRenderedChannels = 2;
+} // namespace
+
+AudioEngine::AudioEngine (ShaperAudioProcessor& owner) noexcept
+    : processor (owner)
+{
+}
+
+void AudioEngine::prepare (double sampleRate, int block)
+{
+    globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
+    globalMixer.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
+    previousPureWet = false;
+    prepareDelta (block);
+    renderedSincePrepare = false;
+}
+
+void AudioEngine::forgetTransportPosition() noexcept
+{
+    transport.expectedPosition = -1;
+    transport.lastPosition = -1;
+}
+
+void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto& p = processor;
+    const juce::ScopedNoDenormals noDenormals;
+
+    const bool firstBlock = !renderedSincePrepare;
+    renderedSincePrepare = true;
+    p.audioThreadId.store (currentThreadIdentity());
+    // While it renders, this thread must never create a curve-evaluation workspace of its own.
+    model::BakeScratch::setThreadRealtime (true);
+
+    p.updateCellGridAndBands();
+
+    const int inputChannels = p.mainInputChannels();
+    const int channels = std::min (
+        { buffer.getNumChannels(), inputChannels > 0 ? inputChannels : buffer.getNumChannels(), maxRenderedChannels });
+    const int numSamples = buffer.getNumSamples();
+
+    if (channels > 0 && numSamples > 0)
+    {
+        if (p.zeroNonFiniteInput (buffer, channels, numSamples))
+        {
+            p.resetAudioState();
+            p.nonFiniteEvents.fetch_add (1);
+        }
+
+        p.measureSidechain (buffer, inputChannels, numSamples);
+        p.renderedBlockCount.fetch_add (1);
+        p.audioBlockCounter.fetch_add (1, std::memory_order_relaxed);
+
+        // A host may hand over more samples than it announced in prepareToPlay; every chunk the
+        // stage grid sees stays within the prepared block so no buffer is ever outgrown.
+        const int chunkLength = p.maximumBlockSize > 0 ? p.maximumBlockSize : numSamples;
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            const int length = std::min (chunkLength, numSamples - start);
+            p.feedSidechain (buffer, inputChannels, start, length);
+            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
+            processChunk (chunk, channels, length, firstBlock && start == 0);
+        }
+    }
+
+    model::BakeScratch::setThreadRealtime (false);
+    p.audioThreadId.store (noThread);
+}
+
+void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                bool firstBlock) noexcept
+{
+    auto& p = processor;
+    passedThrough = false;
+    metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
+
+    p.enterIdleGateForBlock (buffer, numChannels, numSamples);
+    readTransport (numSamples);
+    followRenderingMode (numSamples);
+    readBlockSettings (numSamples);
+    planBlock();
+    decideLatency();
+
+    updateGlobalMixInput (buffer, numChannels, numSamples);
+    captureDelta (buffer, numChannels, numSamples, firstBlock);
+
+    if (p.idleGate.isSuspended())
+    {
+        holdSuspended (buffer, numChannels, numSamples);
+        return;
+    }
+
+    passedThrough = canPassThrough();
+    if (passedThrough)
+    {
+        p.advanceSendRamps (numSamples);
+        p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent, 0);
+        return;
+    }
+
+    processWet (buffer, numChannels, numSamples);
+}
+
+void AudioEngine::followRenderingMode (int numSamples) noexcept
+{
+    // Mode change, model hand-over and the audio clock.
+    auto& p = processor;
+    const bool offline = p.isNonRealtime();
+    if (offline != p.previousBlockNonRealtime)
+    {
+        p.offlineClock.store (0.0);
+        p.resetAudioClock();
+        p.previousBlockNonRealtime = offline;
+    }
+    p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
+    p.consumeMotionEvents (numSamples, offline);
+    p.advanceAudioClock (numSamples, offline);
+    p.updateLiveCurves (numSamples);
+    if (!offline)
+    {
+        double clock = p.offlineClock.load (std::memory_order_relaxed);
+        while (!p.offlineClock.compare_exchange_weak (clock, clock + numSamples, std::memory_order_relaxed))
+        {
+        }
+    }
+}
+
+void AudioEngine::readBlockSettings (int numSamples) noexcept
+{
+    auto& p = processor;
+    p.updateFadeTime();
+    p.chooseOversampling (numSamples);
+    plan.factorIndex = p.oversamplers.currentIndex;
+    plan.highQuality = p.oversamplers.currentHighQuality;
+    plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
+
+    p.updateInterpolationAndGains();
+    p.updateCrossovers();
+    p.updateSendRamps();
+
+    p.updateFramePositions (numSamples * plan.factor);
+    p.takeOverPlayerTables();
+    p.updateAudioRateSettings();
+    selectProbeStage();
+    p.updateDcSwitch();
+    p.updateStageSmoothing();
+}
+
+void AudioEngine::planBlock() noexcept
+{
+    auto& p = processor;
+    auto& frame = p.frameState;
+    const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
+    const bool bandTransition = p.bandFadeMask.load (std::memory_order_relaxed) != 0;
+    const int probeStage = p.tapFeed.probeStage;
+    plan.generalKernel =
+        KernelSelection::needsGeneralKernel (simpleGrid, bandTransition, probeStage,
+                                             probeStage >= 0 ? stageRowDigit (probeStage) - 1 : -1, frame.splitColumn);
+    plan.variant = KernelSelection::choose (bandTransition, plan.generalKernel, frame.splitColumn, metering, probeStage,
+                                            frame.preEqMask);
+
+    // One routing resolution serves the latency and the kernel's reached cells.
+    p.resolveGrid (plan.routed, -1, p.stageArea.columnBandCounts.data(), nullptr);
+}
+
+void AudioEngine::decideLatency() noexcept
+{
+    // Latency of this block: output manager, active oversampler, grid lookahead and the clip
+    // stages' whole-sample delay; the host hears of a change from the next tick.
+    auto& p = processor;
+    p.internalRate = p.baseSampleRate.load() * plan.factor;
+    const BlockLatency latency{ p.oversamplingManager.latencySamples (p.ceilingOn(), p.clampMode(), p.clampLimit()),
+                                p.oversamplers.latencyOf (plan.factorIndex, plan.highQuality),
+                                p.gridLookaheadSamples (plan.routed), p.clipStageDelaySamples (plan.factorIndex) };
+    plan.processingLatency = latency.processing();
+    p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
+}
+
+void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    // The kernel is skipped; EQ edits still reach the engines.
+    auto& p = processor;
+    if (p.eqDirty.load (std::memory_order_relaxed) != 0)
+        updateEqs (numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+        buffer.clear (channel, 0, numSamples);
+    p.inputPeaks = { 0.0f, 0.0f };
+    p.advanceSendRamps (numSamples);
+}
+
+void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    auto& p = processor;
+    p.applyInputGain (buffer, numChannels, numSamples);
+    if (feedRing2 || feedRing4)
+    {
+        const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
+        p.tapFeed.copyEngineInput (input, numChannels, numSamples);
+    }
+
+    juce::dsp::AudioBlock<float> block = juce::dsp::AudioBlock<float> (buffer)
+                                             .getSubsetChannelBlock (0, (size_t) numChannels)
+                                             .getSubBlock (0, (size_t) numSamples);
+
+    if (auto* oversampler = p.oversamplers.get (plan.factorIndex, plan.highQuality))
+    {
+        // The oversampler's block carries all of its channels; a mono bus renders only its own.
+        auto upsampled = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) numChannels);
+        renderOversampled (upsampled);
+        oversampler->processSamplesDown (block);
+    }
+    else
+        renderOversampled (block);
+
+    p.oversamplingManager.process (buffer, numChannels, numSamples, p.ceilingOn(), p.clampMode(), p.clampLimit());
+    // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it, so
+    // the band-limited return can overshoot full scale: the ceiling still never lets that through.
+    if (p.parameterReader.readChoice (p.cachedParameters.ceilLevel, choice::ceilingOff, choice::ceilingHard) ==
+        choice::ceilingSoft)
+        OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
+                                               std::min (numChannels, buffer.getNumChannels()), numSamples);
+
+    if (!globalMixSkipped)
+        globalMixer.mixWetSamples (block);
+
+    subtractDeltaInput (buffer, numChannels, numSamples);
+    feedAnalysis (buffer, numChannels, numSamples);
+
+    p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent,
+                   (int) std::ceil (plan.processingLatency));
+
+    if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
+    {
+        p.resetAudioState();
+        p.nonFiniteEvents.fetch_add (1);
+    }
+}
+
+void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // The frame around the stage grid at the oversampled rate, in place on the block.
+    auto& p = processor;
+    const int numChannels = (int) std::min<size_t> (block.getNumChannels(), maxRenderedChannels);
+    const int numSamples = (int) block.getNumSamples();
+    std::array<float*, maxRenderedChannels> channels{};
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
+    const bool antiAliasing = p.parameterReader.readSwitch (p.cachedParameters.clipAdaa, false);
+    auto& detail = p.clipDetail;
+
+    p.inputClip.setMetering (metering);
+    p.outputClip.setMetering (metering);
+    const bool inDetailActive =
+        p.inputClip.process (channels.data(), detail.inputDetail.getArrayOfWritePointers(), detail.inputWeights.data(),
+                             numChannels, numSamples, p.inputClipState, antiAliasing);
+
+    if (metering)
+    {
+        float left = 0.0f, right = 0.0f;
+        channelPeaks (channels.data(), numChannels, numSamples, left, right);
+        p.frameState.preGridPeakLeft.store (left, std::memory_order_relaxed);
+        p.frameState.preGridPeakRight.store (right, std::memory_order_relaxed);
+    }
+
+    renderStageGrid (channels.data(), numChannels, numSamples);
+
+    if (p.dcWanted && !p.dcFading)
+        dcBlock (channels.data(), numChannels, numSamples, p.dcBlocker.data());
+    else if (p.dcFading)
+        p.dcBlockWithFade (channels.data(), numChannels, numSamples, p.dcWanted ? 1.0f : 0.0f, p.dcFadeStep);
+
+    applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
+
+    if (metering)
+        p.frameState.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
+
+    const bool outDetailActive =
+        p.outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(),
+                              detail.outputWeights.data(), numChannels, numSamples, p.outputClipState, antiAliasing);
+
+    p.runDetailPreserve (channels.data(), numChannels, numSamples, inDetailActive, outDetailActive);
+}
+
+void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    auto& p = processor;
+    p.frameState.variant = plan.variant;
+
+    p.glideCrossovers (numSamples);
+    // The transition kernel moves the band-count fades on itself, sample by sample.
+    if (plan.variant != KernelVariant::bandTransition)
+        p.advanceBandFades (numSamples);
+    if (plan.variant != KernelVariant::general && plan.variant != KernelVariant::bandTransition)
+        p.advanceSendRamps (numSamples);
+
+    renderKernel (channels, numChannels, numSamples);
+}
+
+} // namespace shaper

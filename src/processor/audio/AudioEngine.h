@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/KernelSelection.h"
+#include "engine/StageId.h"
+#include "engine/StageKernel.h"
+#include "processor/RelaxedValue.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace shaper
+{
+
+class ShaperAudioProcessor;
+
+// The audio engine: owned by ShaperAudioProcessor (one per instance, made with it) and run by
+// the host's audio thread only, from processBlock and the bypass fade, once prepare has sized
+// everything. `process` is the whole render path of a block, as a list of named steps in signal
+// order; what a block depends on (the oversampling factor, the routed cells, the latency, the
+// kernel variant) is decided once, in `planBlock`, and every later step reads that plan. The
+// stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
+// processor. The engine keeps the state only the render path uses (transport, global mix, delta
+// listen with the analysis feed's choices, the block's flags); while the rest of the processor's
+// audio state moves in here, the steps reach what has not moved through the owner reference.
+// Nothing the audio thread runs here allocates, locks or waits; `prepare` runs in prepareToPlay.
+class AudioEngine final : private StageKernel::Host
+{
+public:
+    using CellFlags = std::array<bool, numColumns * numRows>;
+
+    explicit AudioEngine (ShaperAudioProcessor& owner) noexcept;
+
+    /** [audio thread] Renders a block in place: input checks and the sidechain, then the block
+        in chunks of at most the prepared size. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** [message thread, prepare] The global mix for the rate and block, the delta rings and the
+        dry block (allocates); the next block is the first since prepare. */
+    void prepare (double sampleRate, int block);
+
+    /** [audio thread, prepare] Forgets the play head's last position: the next playing block
+        counts as a start. */
+    void forgetTransportPosition() noexcept;
+
+    /** [audio thread] Clears the global mix's dry delay (part of the full audio reset). */
+    void resetGlobalMix() noexcept { globalMixer.reset(); }
+
+    /** [audio thread] Whether the current block writes the meters. */
+    bool isMetering() const noexcept { return metering; }
+
+    /** [any thread] The tempo the last block read (120 until a host gives one), read by the model
+        side's synced times; transport starts and jumps counted; whether the last block skipped the
+        global mix and whether it passed through untouched. */
+    float hostTempo() const noexcept { return transport.tempo.load(); }
+    int transportRestartCount() const noexcept { return transport.restarts; }
+    bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
+    bool didPassThrough() const noexcept { return passedThrough; }
+
+    /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
+        base-rate samples: the fast path when nothing changed, else every side's sync and, on a
+        full refresh, a commit of every present engine. */
+    void updateEqs (int baseSamples) noexcept;
+
+private:
+    // What one chunk depends on, decided once after the per-block settings are read.
+    struct BlockPlan
+    {
+        int factorIndex = -1;
+        bool highQuality = false;
+        int factor = 1;
+        /** The cells the parameters route this block (with the current band counts). */
+        CellFlags routed{};
+        bool generalKernel = false;
+        KernelVariant variant = KernelVariant::plain;
+        /** Oversampler, output manager, grid lookahead and clip delay with their fractions: the
+            delay of the dry and delta paths and of the analysis taps. */
+        float processingLatency = 0.0f;
+    };
+
+    // The play head as the last block read it.
+    struct Transport
+    {
+        bool wasPlaying = false;
+        std::int64_t expectedPosition = -1;
+        std::int64_t lastPosition = -1;
+        bool recording = false;
+        RelaxedValue<int> restarts{ 0 };
+        std::atomic<float> tempo{ 120.0f };
+    };
+
+    // The steps of a chunk, in signal order.
+    void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock) noexcept;
+    void followRenderingMode (int numSamples) noexcept;
+    void readBlockSettings (int numSamples) noexcept;
+    void planBlock() noexcept;
+    void decideLatency() noexcept;
+    void readTransport (int numSamples) noexcept;
+    void selectProbeStage() noexcept;
+    void updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void captureDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock) noexcept;
+    bool canPassThrough() const noexcept;
+    void holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
+    void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
+    void renderKernel (float* const* channels, int numChannels, int numSamples) noexcept;
+    void fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept;
+    void fillBlockFigures (StageKernel::Block& block, float* const* channels, int numChannels, int numSamples) noexcept;
+
+    // Delta listen and the analysis feed at the host rate: the input captured before processing,
+    // subtracted after the global mix (delayed by the whole processing latency), then the taps.
+    void prepareDelta (int block);
+    void captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    /** The ramping form of delta listen: the input delayed by b + c samples (linear
+        interpolation, rings of mask + 1) subtracted at the delta mix, which moves toward the
+        target by 20 ms per unit, held at 0 until the rings hold fresh input at the read. */
+    void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b, float c,
+                           int mask) noexcept;
+    void decideAnalysisFeed (int numSamples) noexcept;
+    void feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+
+    // StageKernel::Host
+    void updateEqs (int baseSamples, std::array<bool, numStages>& mainEqActive) noexcept override;
+    std::uint32_t preEqMask() const noexcept override;
+
+    ShaperAudioProcessor& processor;
+    BlockPlan plan;
+    Transport transport;
+    bool renderedSincePrepare = false;
+    bool metering = false;
+
+    // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
+    static constexpr int maximumWetLatency = 16384;
+    juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
+    bool previousPureWet = false;
+    bool pureWet = false;
+    RelaxedValue<bool> globalMixSkipped{ false };
+    RelaxedValue<bool> passedThrough{ false };
+
+    // Delta listen and the analysis rings fed this block
+    static constexpr int deltaRingLength = 16384;
+    juce::AudioBuffer<float> deltaDry;
+    std::array<std::vector<float>, 2> deltaRings;
+    int deltaWritePos = 0;
+    float deltaMix = 0.0f;
+    int deltaCount = 0;
+    bool deltaOn = false;
+    bool feedRing2 = false;
+    bool feedRing4 = false;
+};
+
+} // namespace shaper

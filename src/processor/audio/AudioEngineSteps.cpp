@@ -1,0 +1,136 @@
+// The audio engine's block decisions around the wet path: the transport read from the play head,
+// the global mix's dry side, the test that lets a block pass through untouched and the stage probe's
+// choice for the analysis feed. Audio thread only; nothing here allocates, locks or waits.
+
+#include "processor/audio/AudioEngine.h"
+
+#include "engine/GridRoute.h"
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr double jumpToleranceSeconds = 0.01;
+} // namespace
+
+void AudioEngine::readTransport (int numSamples) noexcept
+{
+    auto& p = processor;
+    std::int64_t position = -1;
+    float tempo = 120.0f;
+    bool playing = transport.wasPlaying;
+    bool isRecording = false;
+
+    if (auto* head = p.getPlayHead())
+        if (const auto info = head->getPosition())
+        {
+            if (const auto samples = info->getTimeInSamples())
+                position = *samples;
+            if (const auto bpm = info->getBpm(); bpm && std::isfinite (*bpm) && *bpm > 0.0)
+                tempo = (float) *bpm;
+            playing = info->getIsPlaying();
+            isRecording = info->getIsRecording();
+        }
+
+    if (playing)
+    {
+        const double tolerance = std::max ((double) numSamples, jumpToleranceSeconds * p.baseSampleRate.load());
+        const bool jumped = transport.wasPlaying && position >= 0 && transport.lastPosition >= 0 &&
+                            transport.expectedPosition >= 0 &&
+                            (position < transport.lastPosition ||
+                             (double) std::llabs (position - transport.expectedPosition) > tolerance);
+        // A start or a jump restarts the audio-rate algorithms.
+        if (!transport.wasPlaying || jumped)
+        {
+            p.realignAudioRateProcessors();
+            transport.restarts = transport.restarts + 1;
+        }
+    }
+
+    transport.wasPlaying = playing;
+    transport.lastPosition = position;
+    transport.expectedPosition = position >= 0 ? position + numSamples : -1;
+    transport.tempo.store (tempo);
+    transport.recording = isRecording;
+}
+
+bool AudioEngine::canPassThrough() const noexcept
+{
+    const auto& p = processor;
+    if (p.oversamplers.currentIndex >= 0 || p.bandFadeMask.load (std::memory_order_relaxed) != 0)
+        return false;
+    for (int column = 0; column < numColumns; ++column)
+        if (p.stageArea.columnBandCounts[(size_t) column] > 1)
+            return false;
+    if (!p.stereoNeutral || !p.inputClip.isIdle (p.inputClipState) || !p.outputClip.isIdle (p.outputClipState))
+        return false;
+    if (p.inputGainRamp.isRamping() || p.inputGainRamp.target != 1.0f || p.outputGainRamp.isRamping() ||
+        p.outputGainRamp.target != 1.0f)
+        return false;
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& smoothing = p.stageArea.stage (stage).smoothing;
+        if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
+            !smoothing.ramps.atRest() || !p.isStageNeutral (stage))
+            return false;
+    }
+
+    return !plan.generalKernel && !p.dcWanted && !p.dcFading && !deltaOn && deltaMix <= 0.0f && pureWet &&
+           previousPureWet && !metering && !p.ceilingOn();
+}
+
+void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    const auto& p = processor;
+    const float wet = p.read (p.cachedParameters.mix, 100.0f) / 100.0f;
+    pureWet = wet == 1.0f && plan.processingLatency == 0.0f;
+    globalMixSkipped = pureWet && previousPureWet;
+
+    if (!globalMixSkipped && !p.idleGate.isSuspended())
+    {
+        if (previousPureWet)
+            globalMixer.reset();
+        globalMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, wet));
+        globalMixer.setWetLatency (plan.processingLatency);
+        const auto block = juce::dsp::AudioBlock<float> (buffer)
+                               .getSubsetChannelBlock (0, (size_t) numChannels)
+                               .getSubBlock (0, (size_t) numSamples);
+        globalMixer.pushDrySamples (block);
+    }
+
+    previousPureWet = pureWet;
+}
+
+void AudioEngine::selectProbeStage() noexcept
+{
+    auto& p = processor;
+    auto& feed = p.tapFeed;
+    feed.probeWanted = feed.feedWanted2 && (analysis::TapFeed::isProbePoint (feed.tap2) ||
+                                            (feed.feedWanted4 && (analysis::TapFeed::isProbePoint (feed.tapA) ||
+                                                                  analysis::TapFeed::isProbePoint (feed.tapB))));
+
+    // Only the metered variants run the probe-aware stage call, so without metering no stage is
+    // probed and the kernel choice is not held back by one.
+    const int request = feed.probeStageRequest;
+    const bool fits = std::max (1, p.maximumBlockSize) <= feed.probeCapacity() && feed.historyMask > 0;
+    const bool exists =
+        request >= 0 && request < numStages &&
+        p.cellGrid[(size_t) GridRoute::cellIndex (stageColumnDigit (request) - 1, stageRowDigit (request) - 1)];
+    feed.probeStage = metering && feed.probeWanted && exists && fits ? request : analysis::TapFeed::noStage;
+
+    feed.probeCount = 0;
+    feed.decimationCounter = 0;
+    feed.probeLatency = 0.0f;
+    feed.probeLatencyBase =
+        p.oversamplers.currentIndex >= 0
+            ? 0.5f * p.oversamplers.latencyOf (p.oversamplers.currentIndex, p.oversamplers.currentHighQuality)
+            : 0.0f;
+}
+
+} // namespace shaper

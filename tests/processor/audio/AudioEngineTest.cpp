@@ -1,0 +1,82 @@
+#include "../AudioServicesFixture.h"
+
+#include "processor/audio/BlockLatency.h"
+
+#include <cmath>
+
+namespace shaper::test
+{
+namespace
+{
+    struct LatencyCase
+    {
+        BlockLatency parts;
+        int additional;
+        float processing;
+        int reported;
+    };
+
+    // The processing figure keeps every fraction; the reported one takes only the sum of the
+    // fractional parts up to a whole sample, then adds the clip delay and a non-negative extra.
+    TEST (BlockLatencyTest, KeepsTheFractionsForTheDryPathsAndReportsWholeSamples)
+    {
+        const LatencyCase cases[] = {
+            { { 0.0f, 0.0f, 0, 0 }, 0, 0.0f, 0 },         { { 0.0f, 0.0f, 0, 1 }, 0, 1.0f, 1 },
+            { { 16.0f, 0.0f, 0, 0 }, 0, 16.0f, 16 },      { { 0.25f, 3.5f, 0, 0 }, 0, 3.75f, 4 },
+            { { 0.25f, 3.5f, 240, 1 }, 0, 244.75f, 245 }, { { 0.0f, 2.0f, 0, 0 }, 7, 2.0f, 9 },
+            { { 0.0f, 2.0f, 0, 0 }, -3, 2.0f, 2 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message()
+                          << c.parts.manager << " " << c.parts.oversampler << " " << c.parts.gridLookahead << " "
+                          << c.parts.clipDelay << " " << c.additional);
+            EXPECT_FLOAT_EQ (c.parts.processing(), c.processing);
+            EXPECT_EQ (c.parts.reported (c.additional), c.reported);
+        }
+    }
+
+    using AudioEngineTest = AudioServicesFixture;
+
+    struct SettingCase
+    {
+        float osFactor;
+        float look;
+        float clipAdaa;
+    };
+
+    // A block decides its latency once, from the cells its routing resolution reached; the figure
+    // it stores is the one the chain's settings give on any thread.
+    TEST_F (AudioEngineTest, ABlockReportsTheLatencyItsSettingsGive)
+    {
+        const SettingCase cases[] = {
+            { 0.0f, 0.0f, 0.0f }, { 0.0f, 5.0f, 0.0f }, { 0.0f, 5.0f, 1.0f }, { 1.0f, 0.0f, 0.0f },
+            { 1.0f, 5.0f, 1.0f }, { 2.0f, 2.5f, 0.0f }, { 2.0f, 0.0f, 1.0f },
+        };
+        constexpr double rate = 48000.0;
+        constexpr int block = 512;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << c.osFactor << " " << c.look << " " << c.clipAdaa);
+            set ("quality", 8.0f); // "Custom"
+            set ("osFactor", c.osFactor);
+            set ("c2r2_look", c.look);
+            set ("clipAdaa", c.clipAdaa);
+            prepare (rate, block);
+            tick();
+            processSilence (2, block);
+
+            const auto& oversamplers = processor->getOversamplers();
+            const int expected = processor->computeLatency (oversamplers.currentIndex, oversamplers.currentHighQuality,
+                                                            get ("ceilLevel") >= 0.5f, (int) get ("clampMode"),
+                                                            (int) get ("clampLim"), nullptr);
+            EXPECT_EQ (processor->getReportedLatency(), expected);
+            if (c.look > 0.0f)
+            {
+                EXPECT_GE (expected, (int) std::floor (c.look * 0.001f * (float) rate));
+            }
+        }
+    }
+} // namespace
+} // namespace shaper::test
