@@ -93,6 +93,21 @@ namespace
             }
         }
 
+        /** Ticks as the timer would until the renderer has rendered this many more blocks: the
+            wait is counted in audio, so a slow or loaded machine waits longer instead of failing. */
+        void tickUntilRendered (int moreBlocks)
+        {
+            const int target = blocks.load() + moreBlocks;
+            // A renderer that stopped altogether shows in the assertions on the block count.
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (120);
+            while (blocks.load() < target && std::chrono::steady_clock::now() < giveUp)
+            {
+                processor->tick (ShaperAudioProcessor::tickSeconds);
+                std::this_thread::sleep_for (std::chrono::milliseconds (11));
+            }
+            processor->tick (ShaperAudioProcessor::tickSeconds);
+        }
+
         std::thread renderer;
         std::atomic<bool> rendering{ false };
         std::atomic<std::size_t> allocations{ 0 };
@@ -140,7 +155,7 @@ namespace
         }
         const double delay = processor->getMotionCapture().audioSmoothingDelay();
         processor->endPadGesture (c2r2, 0);
-        tickFor (1.0);
+        tickUntilRendered ((int) (rate / blockSize)); // a second of audio to settle in
         stopRendering();
 
         // Replayed about 8 ms behind (points every 5 ms), within the budget, without allocating.
