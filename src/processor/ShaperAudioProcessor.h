@@ -922,10 +922,12 @@ public:
 
     // Slot lanes applied to the curves (inside the synchronisation).
     bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
+    /** replayMotions: the audio side's pass, where a node or segment with a recorded motion in flight
+        follows the motion instead of its lanes; the message side never reads the audio side's motions. */
     bool applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                         bool& moved);
+                         bool& moved, bool replayMotions = false);
     bool applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                            bool gate, bool applyPadAxes);
+                            bool gate, bool applyPadAxes, bool replayMotions = false);
     /** A Fold Shape lane value wrapped into a fold ring of that many shapes (at least 1). */
     static float foldShapeInRing (float value, int ringSize) noexcept;
 

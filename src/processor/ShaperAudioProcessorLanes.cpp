@@ -137,11 +137,11 @@ bool ShaperAudioProcessor::shouldApplyLanes (int stage, bool engineSide) const n
 }
 
 bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
-                                           bool onlyHostHeld, bool& moved)
+                                           bool onlyHostHeld, bool& moved, bool replayMotions)
 {
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (nodePool, stage, layer, curve, onlyHostHeld, false, slots);
-    const bool replay = !updateLastValues && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -248,13 +248,13 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
 }
 
 bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
-                                              bool onlyHostHeld, bool gate, bool applyPadAxes)
+                                              bool onlyHostHeld, bool gate, bool applyPadAxes, bool replayMotions)
 {
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
     const int lanes = std::min (segmentPool.laneCount(), pool::segmentLaneCount);
-    const bool replay = !updateLastValues && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -350,7 +350,7 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
     auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
     bool any = false;
     bool moved = false;
-    any = applyNodeLanes (stage, layerA, curveA, update, false, moved) || any;
+    any = applyNodeLanes (stage, layerA, curveA, update, false, moved, engineSide) || any;
     if (moved)
     {
         changeMask |= 1u << (stage * 2);
@@ -364,7 +364,7 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
     {
         auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
         bool movedB = false;
-        any = applyNodeLanes (stage, layerB, curveB, update, false, movedB) || any;
+        any = applyNodeLanes (stage, layerB, curveB, update, false, movedB, engineSide) || any;
         const bool mirrored = mirrorLinkedNodes (curveA, curveB);
         if (movedB || mirrored)
         {
@@ -401,7 +401,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
     if (should)
     {
         auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
-        if (applySegmentLanes (stage, layerA, curveA, update, false, true, !engineSide))
+        if (applySegmentLanes (stage, layerA, curveA, update, false, true, !engineSide, engineSide))
         {
             any = true;
             changeMask |= 1u << (stage * 2);
@@ -422,7 +422,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
     if (layersSplit())
     {
         auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
-        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should && !engineSide))
+        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should && !engineSide, engineSide))
         {
             any = true;
             changeMask |= 1u << (stage * 2 + 1);
