@@ -43,7 +43,7 @@ public:
         ~Host() = default;
     };
 
-    // One stage as the kernel sees it for the block; filled by the processor.
+    // One stage as the kernel sees it for the block; filled by the audio engine.
     struct Stage
     {
         std::array<CurvePlayer*, 2> players{ nullptr, nullptr };

@@ -50,9 +50,6 @@ public:
     /** [audio thread] Clears the global mix's dry delay (part of the full audio reset). */
     void resetGlobalMix() noexcept { globalMixer.reset(); }
 
-    /** [audio thread] Whether the current block writes the meters. */
-    bool isMetering() const noexcept { return metering; }
-
     /** [any thread] The tempo the last block read (120 until a host gives one), read by the model
         side's synced times; transport starts and jumps counted; whether the last block skipped the
         global mix and whether it passed through untouched. */
