@@ -21,7 +21,8 @@ void generalGridBlock (benchmark::State& state)
 {
     auto processor = bench::makeFullGrid (state.range (0) != 0);
     bench::timeBlocks (state, *processor, bench::sineBlock (0.5f), 8, false);
-    state.SetLabel (processor->getFrameState().variant == KernelVariant::general ? "general" : "other variant");
+    state.SetLabel (processor->audioEngine().frameState().variant == KernelVariant::general ? "general"
+                                                                                            : "other variant");
 }
 
 // renderBandTransition through the processor: the full grid with column 3 going between one and
@@ -48,7 +49,7 @@ void bandTransitionBlock (benchmark::State& state)
         bench::setPlain (*processor, "bands", three ? 2.0f : 0.0f);
         buffer.makeCopyOf (source, true);
         processor->processBlock (buffer, midi);
-        transitions += processor->getFrameState().variant == KernelVariant::bandTransition ? 1 : 0;
+        transitions += processor->audioEngine().frameState().variant == KernelVariant::bandTransition ? 1 : 0;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     realtime.report (state);

@@ -13,7 +13,7 @@ void defaultPatchBlock (benchmark::State& state)
 {
     auto processor = makeDefaultPatch();
     shaper::bench::timeBlocks (state, *processor, shaper::bench::sineBlock (0.5f), 8, true);
-    state.SetLabel (std::to_string (processor->getFrameState().variant == shaper::KernelVariant::plain));
+    state.SetLabel (std::to_string (processor->audioEngine().frameState().variant == shaper::KernelVariant::plain));
 }
 
 // The sub-block EQ update when nothing changed: the fast path every 32 samples takes.

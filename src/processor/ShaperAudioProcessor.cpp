@@ -178,7 +178,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     bypass.primed = true;
     bypass.alignedDryCount = 0;
     juce::ignoreUnused (midi);
-    audioEngine.process (buffer);
+    renderEngine.process (buffer);
 }
 
 void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -212,7 +212,7 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     bypass.alignedDryCount = cleared ? numSamples : BypassState::saturatingAdd (bypass.alignedDryCount, numSamples);
 
     juce::ignoreUnused (midi);
-    audioEngine.process (buffer);
+    renderEngine.process (buffer);
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
 
     const int latency = reportedLatency.load();

@@ -42,7 +42,6 @@
 #include "processor/RelaxedValue.h"
 #include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
-#include "processor/StageFrameState.h"
 #include "processor/StageKernelState.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
@@ -235,16 +234,12 @@ public:
     int stageLookaheadSamples (int stage) const noexcept;
     float busSendGain (int sourceColumn, int row) const noexcept;
 
-    /** [audio thread] The stage's release and attack coefficients for the dynamics, cached. */
-    void dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
-                               double& attackCoef) noexcept;
-
     /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
     void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
 
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
-    void updateEqs (int baseSamples) noexcept { audioEngine.updateEqs (baseSamples); }
+    void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
     /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
         lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
@@ -290,8 +285,10 @@ public:
     StageKernelState& getKernelState() noexcept { return kernelState; }
     const StageKernelState& getKernelState() const noexcept { return kernelState; }
 
-    /** [any thread] The frame's meters, the stage meter figures and the last kernel choice. */
-    const StageFrameState& getFrameState() const noexcept { return frameState; }
+    /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
+        the tick, the latency queries and tests reach that state here. */
+    AudioEngine& audioEngine() noexcept { return renderEngine; }
+    const AudioEngine& audioEngine() const noexcept { return renderEngine; }
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
     const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
@@ -310,8 +307,8 @@ public:
     int getInterpolationMode() const noexcept { return interpolationMode; }
 
     /** [any thread] The renderer's state of the last block, for tests and meters. */
-    bool wasGlobalMixSkipped() const noexcept { return audioEngine.wasGlobalMixSkipped(); }
-    bool didPassThrough() const noexcept { return audioEngine.didPassThrough(); }
+    bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
+    bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
     float getDcFadePosition() const noexcept { return dcFadePosition; }
     bool isDcWanted() const noexcept { return dcWanted; }
     float getDcFadeStep() const noexcept { return dcFadeStep; }
@@ -329,8 +326,8 @@ public:
             grid[i] = ((bits >> i) & 1u) != 0;
         return grid;
     }
-    int getTransportRestartCount() const noexcept { return audioEngine.transportRestartCount(); }
-    float getHostTempo() const noexcept { return audioEngine.hostTempo(); }
+    int getTransportRestartCount() const noexcept { return renderEngine.transportRestartCount(); }
+    float getHostTempo() const noexcept { return renderEngine.hostTempo(); }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
@@ -2164,7 +2161,6 @@ private:
     RelaxedValue<float> crossoverSmoothing{ 0.0f };
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
-    StageFrameState frameState;
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
@@ -2269,7 +2265,7 @@ private:
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 
     // The render path of every block (processBlock and the bypass fade).
-    AudioEngine audioEngine{ *this };
+    AudioEngine renderEngine{ *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

@@ -32,7 +32,7 @@ void ShaperAudioProcessor::resetAudioRateProcessors() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).audioRate.reset (stage);
-    audioEngine.forgetTransportPosition();
+    renderEngine.forgetTransportPosition();
 }
 
 void ShaperAudioProcessor::resetSubTrackers() noexcept

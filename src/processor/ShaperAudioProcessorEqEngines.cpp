@@ -100,7 +100,7 @@ void ShaperAudioProcessor::setStagePreEqActive (int stage, bool active) noexcept
     if (stage < 0 || stage >= numStages)
         return;
     kernelState.eq[(size_t) (stage + numStages)].active = active;
-    auto& mask = frameState.preEqMask;
+    auto& mask = renderEngine.frameState().preEqMask;
     mask = active ? mask | (1u << stage) : mask & ~(1u << stage);
 }
 

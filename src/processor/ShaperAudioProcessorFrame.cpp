@@ -1,7 +1,6 @@
 // The frame steps of ShaperAudioProcessor's stage grid at the oversampled rate that the audio
-// engine runs on its state: the crossover glides, the DC blocker's fade, the detail-preserve stage
-// and the dynamics coefficients. Audio thread only; in place on the block, nothing here allocates,
-// locks or waits.
+// engine runs on its state: the crossover glides, the DC blocker's fade and the detail-preserve
+// stage. Audio thread only; in place on the block, nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -40,31 +39,20 @@ void ShaperAudioProcessor::runDetailPreserve (float* const* channels, int numCha
     DetailPreserve::Side input{ inDetailActive,
                                 clipDetail.inputDetail.getArrayOfReadPointers(),
                                 clipDetail.inputWeights.data(),
-                                frameState.detailNodes.data(),
-                                frameState.detailNodeActive.data(),
+                                renderEngine.frameState().detailNodes.data(),
+                                renderEngine.frameState().detailNodeActive.data(),
                                 &inputClipState.characterRamp,
                                 inputClip.characterTarget(),
-                                &frameState.inDetailWasActive };
+                                &renderEngine.frameState().inDetailWasActive };
     DetailPreserve::Side output{ outDetailActive,
                                  clipDetail.outputDetail.getArrayOfReadPointers(),
                                  clipDetail.outputWeights.data(),
-                                 frameState.detailNodes.data() + perSide,
-                                 frameState.detailNodeActive.data() + perSide,
+                                 renderEngine.frameState().detailNodes.data() + perSide,
+                                 renderEngine.frameState().detailNodeActive.data() + perSide,
                                  &outputClipState.characterRamp,
                                  outputClip.characterTarget(),
-                                 &frameState.outDetailWasActive };
+                                 &renderEngine.frameState().outDetailWasActive };
     DetailPreserve::process (channels, numChannels, numSamples, input, output);
-}
-
-void ShaperAudioProcessor::dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
-                                                 double& attackCoef) noexcept
-{
-    if (stage < 0 || stage >= numStages)
-    {
-        releaseMul = attackCoef = 0.0;
-        return;
-    }
-    frameState.dynamicsCaches[(size_t) stage].coefficients (timeMs, atkMs, rate, releaseMul, attackCoef);
 }
 
 } // namespace shaper

@@ -91,7 +91,8 @@ int ShaperAudioProcessor::stageLookaheadSamples (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return 0;
     const int column = stageColumnDigit (stage) - 1;
-    const bool prepared = ((frameState.lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
+    const bool prepared =
+        ((renderEngine.frameState().lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
     return GridQueries::lookaheadSamples (read (cachedParameters.stages[(size_t) stage].look, 0.0f),
                                           baseSampleRate.load(), prepared);
 }

@@ -61,7 +61,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
 {
     // Everything that feeds back on itself is cleared, so that a non-finite value left anywhere
     // cannot outlive the reset.
-    audioEngine.resetGlobalMix();
+    renderEngine.resetGlobalMix();
 
     oversamplingManager.reset();
     oversamplers.resetIfReady (oversamplers.currentIndex, false);
@@ -79,7 +79,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
         stageArea.stage (stage).smoothing.clearEnvelopes();
     for (int stage = 0; stage < numStages; ++stage)
         refreshStageEqActivity (stage);
-    for (auto& node : frameState.detailNodes)
+    for (auto& node : renderEngine.frameState().detailNodes)
         node.resetDesign();
 
     inputPeaks = { 0.0f, 0.0f };

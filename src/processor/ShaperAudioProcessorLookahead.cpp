@@ -33,7 +33,7 @@ void ShaperAudioProcessor::ensureLookaheadRings (bool allColumns)
         sidechainNeeded = sidechainNeeded || read (addresses.scSrc, 0.0f) > 0.5f;
     }
 
-    auto& ready = frameState.lookaheadReadyMask;
+    auto& ready = renderEngine.frameState().lookaheadReadyMask;
     const bool capacityChanged = k.ringCapacity != capacity;
     if (!capacityChanged && (ready.load (std::memory_order_acquire) & needed) == needed &&
         (!sidechainNeeded || k.sidechainRingAllocated.load (std::memory_order_acquire)))
@@ -94,7 +94,7 @@ void ShaperAudioProcessor::clearLookaheadRings (int factor, bool stageRings) noe
 
     if (stageRings)
     {
-        const std::uint32_t ready = frameState.lookaheadReadyMask.load (std::memory_order_acquire);
+        const std::uint32_t ready = renderEngine.frameState().lookaheadReadyMask.load (std::memory_order_acquire);
         for (int s = 0; s < numStages; ++s)
         {
             if (((ready >> (stageColumnDigit (s) - 1)) & 1u) == 0)

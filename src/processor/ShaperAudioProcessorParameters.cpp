@@ -141,9 +141,9 @@ void ShaperAudioProcessor::configureParameters()
 
     for (int side = 0; side < StageKernelState::eqSides; ++side)
         kernelState.eq[(size_t) side].bind (&eqBanks[(size_t) side], side);
-    for (size_t node = 0; node < frameState.detailNodes.size(); ++node)
+    for (size_t node = 0; node < renderEngine.frameState().detailNodes.size(); ++node)
     {
-        auto& detail = frameState.detailNodes[node];
+        auto& detail = renderEngine.frameState().detailNodes[node];
         detail.gainValue = cachedParameters.detailEq[node].gain;
         detail.frequencyValue = cachedParameters.detailEq[node].freq;
         detail.qValue = cachedParameters.detailEq[node].q;

@@ -38,7 +38,7 @@ float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* mi
                                                     const std::atomic<float>* sync) const noexcept
 {
     const int syncChoice = parameterReader.readChoice (sync, 0, syncChoiceCount - 1);
-    return syncedSeconds (read (milliseconds, absentMs), syncChoice, audioEngine.hostTempo());
+    return syncedSeconds (read (milliseconds, absentMs), syncChoice, renderEngine.hostTempo());
 }
 
 bool ShaperAudioProcessor::ceilingOn() const noexcept
@@ -96,8 +96,8 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     for (auto& channel : dcBlocker)
         channel = { dcBlockerPole (rate), 0.0f, 0.0f };
     dcFadePosition = 0.0f;
-    frameState.inDetailWasActive = frameState.outDetailWasActive = false;
-    for (auto& node : frameState.detailNodes)
+    renderEngine.frameState().inDetailWasActive = renderEngine.frameState().outDetailWasActive = false;
+    for (auto& node : renderEngine.frameState().detailNodes)
     {
         // The detail nodes' settings glide over 15 ms at the base rate.
         for (auto [smoother, address, absent] : { std::tuple{ &node.gain, node.gainValue, 0.0f },
@@ -118,7 +118,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 6. Audio-rate reseed, transport markers and the stages' envelopes; the probe's arrays.
     resetAudioRateProcessors();
     tapFeed.prepare (rate, block);
-    audioEngine.forgetTransportPosition();
+    renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
     kernelState.glidesPrimed = false;
@@ -179,7 +179,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     oversamplers.currentIndex = OversamplerSet::noChoice;
 
     // 18-20. The engine's global mix and delta listen.
-    audioEngine.prepare (rate, block);
+    renderEngine.prepare (rate, block);
 
     // 21. Latency of the chosen setting.
     const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);

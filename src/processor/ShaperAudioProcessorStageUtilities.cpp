@@ -259,7 +259,7 @@ float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
     // The stage's glide follows its time parameter; stages carry no sync choice of their own yet.
     if (stage < 0 || stage >= numStages)
         return 0.0f;
-    return syncedSeconds (read (cachedParameters.stages[(size_t) stage].time, 10.0f), 0, audioEngine.hostTempo());
+    return syncedSeconds (read (cachedParameters.stages[(size_t) stage].time, 10.0f), 0, renderEngine.hostTempo());
 }
 
 //==============================================================================
@@ -343,7 +343,7 @@ void ShaperAudioProcessor::compensateStageDrive (int stage)
         return;
     // The loudest input the stage saw since the hold was last taken; taking it starts a new
     // measurement, so a second click measures what the new drive does to the next audio.
-    auto& hold = frameState.meters.stages[(size_t) stage].stagePeakHold;
+    auto& hold = renderEngine.frameState().meters.stages[(size_t) stage].stagePeakHold;
     const float level = hold.load (std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;

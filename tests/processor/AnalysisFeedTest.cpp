@@ -91,7 +91,7 @@ namespace
                 ScopedAllocationGuard guard;
                 process (buffer);
             }
-            ASSERT_EQ (processor->getFrameState().variant, KernelVariant::general);
+            ASSERT_EQ (processor->audioEngine().frameState().variant, KernelVariant::general);
             ASSERT_EQ (feed.probeStage, c1r1);
             ASSERT_EQ (feed.probeCount, block);
             if (index == 0)

@@ -209,8 +209,8 @@ namespace
                 general->getKernelState().eqEngineRequestMask.store (0);
             general->processBlock (b, midi);
 
-            ASSERT_EQ (simple->getFrameState().variant, expectedVariant (c.want)) << "block " << index;
-            ASSERT_EQ (general->getFrameState().variant,
+            ASSERT_EQ (simple->audioEngine().frameState().variant, expectedVariant (c.want)) << "block " << index;
+            ASSERT_EQ (general->audioEngine().frameState().variant,
                        index < generalBlocks ? KernelVariant::general : expectedVariant (c.want))
                 << "block " << index;
             for (int channel = 0; channel < channels; ++channel)
@@ -339,7 +339,7 @@ namespace
                 }
                 if (index < 2)
                     continue;
-                ASSERT_EQ (p->getFrameState().variant, KernelVariant::general);
+                ASSERT_EQ (p->audioEngine().frameState().variant, KernelVariant::general);
                 for (int channel = 0; channel < 2; ++channel)
                     for (int i = 0; i < block; ++i)
                     {
@@ -382,11 +382,11 @@ namespace
                 const bool last = index == 3;
                 if (index < 4)
                 {
-                    EXPECT_EQ (p->getFrameState().variant, KernelVariant::bandTransition) << index;
+                    EXPECT_EQ (p->audioEngine().frameState().variant, KernelVariant::bandTransition) << index;
                     EXPECT_EQ (split.fading, !last) << index;
                 }
                 else
-                    EXPECT_NE (p->getFrameState().variant, KernelVariant::bandTransition);
+                    EXPECT_NE (p->audioEngine().frameState().variant, KernelVariant::bandTransition);
             }
             EXPECT_EQ (split.fadePosition, 1.0f);
             EXPECT_EQ (p->getBandFadeMask(), 0u);

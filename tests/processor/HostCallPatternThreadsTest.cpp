@@ -188,7 +188,7 @@ namespace
         // The state still follows the automation once the message thread has ticked: the rings of
         // column 2 and the sidechain ring exist, and the latency follows the 3 ms lookahead.
         tick();
-        EXPECT_EQ (processor->getFrameState().lookaheadReadyMask.load() & column2, column2);
+        EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load() & column2, column2);
         EXPECT_TRUE (processor->getKernelState().sidechainRingAllocated.load());
         juce::AudioBuffer<float> buffer (4, blockSize);
         const auto reportedAfterABlock = [&]

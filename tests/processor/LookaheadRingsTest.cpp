@@ -15,7 +15,7 @@ namespace
 
     std::uint32_t readyColumns (const ShaperAudioProcessor& processor)
     {
-        return processor.getFrameState().lookaheadReadyMask.load();
+        return processor.audioEngine().frameState().lookaheadReadyMask.load();
     }
 
     TEST_F (LookaheadRingsTest, LookRaisedOnTheAudioThreadWaitsForTheTick)

@@ -48,7 +48,7 @@ namespace
         audio.join();
 
         EXPECT_TRUE (processor->getKernelState().sidechainRingAllocated.load());
-        EXPECT_EQ (processor->getFrameState().lookaheadReadyMask.load(), 0b1011u);
+        EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load(), 0b1011u);
     }
 } // namespace
 } // namespace shaper::test

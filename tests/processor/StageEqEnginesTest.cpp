@@ -126,7 +126,7 @@ namespace
             EXPECT_FALSE (side (index).wasMadeOnDemand()) << index;
             EXPECT_EQ (side (index).preparedSampleRate(), rate) << index;
         }
-        EXPECT_EQ (processor->getFrameState().lookaheadReadyMask.load(), 0b1111u);
+        EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load(), 0b1111u);
 
         prepare (rate, block);
         EXPECT_EQ (processor->getEqEngineCount(), eqSides) << "a second prepare keeps the engines it has";
@@ -263,12 +263,12 @@ namespace
             processor->updateEqs (32);
             // The mask bit starts opposite to what the refresh must leave.
             processor->setStagePreEqActive (c2r2, !c.maskAfter);
-            EXPECT_EQ ((processor->getFrameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 0u : 1u);
+            EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 0u : 1u);
 
             const int revision = processor->getEqRevision();
             processor->refreshStageEqActivity (c2r2);
             EXPECT_EQ (processor->getEqRevision(), revision + 1);
-            EXPECT_EQ ((processor->getFrameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 1u : 0u);
+            EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 1u : 0u);
             EXPECT_EQ (side (c2r2 + numStages).active, c.maskAfter);
             EXPECT_FALSE (processor->getKernelState().stageEqActive[c2r2]) << "the main EQ has no engine";
         }

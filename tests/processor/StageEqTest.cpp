@@ -262,7 +262,7 @@ namespace
         processor->eqNodeBank (c2r2 + numStages).value (0, enabledField) = 1.0f;
         processor->updateEqs (32);
         EXPECT_EQ (processor->getKernelState().eqEngineRequestMask.load(), 1u << (c2r2 + numStages));
-        EXPECT_EQ (processor->getFrameState().preEqMask, 0u);
+        EXPECT_EQ (processor->audioEngine().frameState().preEqMask, 0u);
     }
 } // namespace
 } // namespace shaper::test

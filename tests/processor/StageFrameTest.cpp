@@ -120,7 +120,7 @@ namespace
         set ("outGain", -6.0f); // keeps the block on the rendered path
         prepare (rate, block);
         processSilence (2, block);
-        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::plain);
+        EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::plain);
         EXPECT_EQ (processor->activeRowOfColumn (0), 1);
 
         // Two split columns: past the band fades, only the general kernel renders them.
@@ -129,7 +129,7 @@ namespace
         processSilence (20, block);
         int splitColumn = 0, splitBands = 0;
         EXPECT_FALSE (processor->isSimpleGrid (splitColumn, splitBands));
-        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::general);
+        EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::general);
     }
 
     TEST_F (StageFrameTest, OneSplitColumnFedByItsBusTakesTheSplitKernel)
@@ -145,13 +145,13 @@ namespace
         EXPECT_TRUE (processor->isSimpleGrid (splitColumn, splitBands));
         EXPECT_EQ (splitColumn, 1);
         EXPECT_EQ (splitBands, 2);
-        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::split);
+        EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::split);
 
         // A row send into the band row as well makes two routes into the split: general.
         set ("s1r2_to_r2", 100.0f);
         processSilence (1, block);
         EXPECT_FALSE (processor->isSimpleGrid (splitColumn, splitBands));
-        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::general);
+        EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::general);
     }
 
     TEST_F (StageFrameTest, ACrossoverMoveGlidesEvery32SamplesAndSettles)

@@ -67,7 +67,7 @@ namespace
                 if (index < settle)
                     continue;
                 ASSERT_FALSE (centrePlayer().isStaticIdentity());
-                ASSERT_EQ (processor->getFrameState().variant, KernelVariant::plain);
+                ASSERT_EQ (processor->audioEngine().frameState().variant, KernelVariant::plain);
                 for (int i = 0; i < block; ++i)
                     ASSERT_NEAR (buffer.getSample (0, i), expected (input.getSample (0, i)), tolerance)
                         << "block " << index << " sample " << i;
@@ -85,7 +85,7 @@ namespace
         playOnCentre (softCurve);
         const float drive = std::pow (10.0f, 3.0f / 20.0f);
         expectSine (3, 10, [&] (float x) { return centrePlayer().evaluate (drive * x); });
-        EXPECT_EQ (processor->getFrameState().variant, KernelVariant::plain);
+        EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::plain);
     }
 
     TEST_F (StageKernelRenderTest, HalfMixAndDynamicsOnAHalvingCurve)
@@ -132,10 +132,11 @@ namespace
                 for (int i = 0; i < block; ++i)
                     outputs[metered].push_back (buffer.getSample (1, i));
             }
-            EXPECT_EQ (processor->getFrameState().variant, metered ? KernelVariant::metered : KernelVariant::plain);
+            EXPECT_EQ (processor->audioEngine().frameState().variant,
+                       metered ? KernelVariant::metered : KernelVariant::plain);
         }
         EXPECT_EQ (outputs[0], outputs[1]);
-        EXPECT_GT (processor->getFrameState().meters.stages[c2r2].stagePeak.load(), 0.49f);
+        EXPECT_GT (processor->audioEngine().frameState().meters.stages[c2r2].stagePeak.load(), 0.49f);
     }
 
     TEST_F (StageKernelRenderTest, AtFourTimesTheOutputLinesUpWithTheReportedLatency)
@@ -210,7 +211,7 @@ namespace
                 ScopedAllocationGuard guard;
                 process (buffer);
             }
-            const auto variant = processor->getFrameState().variant;
+            const auto variant = processor->audioEngine().frameState().variant;
             EXPECT_TRUE (variant == KernelVariant::plain || variant == KernelVariant::metered ||
                          variant == KernelVariant::general)
                 << (int) variant;
@@ -294,8 +295,8 @@ namespace
                             outPeak = std::max (outPeak, std::abs (buffer.getSample (channel, i)));
             }
             EXPECT_NEAR (20.0f * std::log10 (outPeak / peak), 12.0f, 0.2f);
-            EXPECT_EQ (processor->getFrameState().variant, c.variant);
-            EXPECT_EQ (processor->getFrameState().preEqMask, c.mask);
+            EXPECT_EQ (processor->audioEngine().frameState().variant, c.variant);
+            EXPECT_EQ (processor->audioEngine().frameState().preEqMask, c.mask);
         }
     }
 } // namespace
@@ -332,7 +333,7 @@ namespace
                 ScopedAllocationGuard guard;
                 process (buffer);
             }
-            ASSERT_EQ (processor->getFrameState().variant, KernelVariant::split);
+            ASSERT_EQ (processor->audioEngine().frameState().variant, KernelVariant::split);
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < block; ++i)
                 {
@@ -377,11 +378,11 @@ namespace
                     continue;
                 if (!metered)
                 {
-                    EXPECT_NE (processor->getFrameState().variant, KernelVariant::meteredProbe);
+                    EXPECT_NE (processor->audioEngine().frameState().variant, KernelVariant::meteredProbe);
                     EXPECT_EQ (feed.probeCount, 0);
                     continue;
                 }
-                ASSERT_EQ (processor->getFrameState().variant, KernelVariant::meteredProbe);
+                ASSERT_EQ (processor->audioEngine().frameState().variant, KernelVariant::meteredProbe);
                 ASSERT_EQ (feed.probeCount, block);
                 for (int i = 0; i < block; ++i)
                 {

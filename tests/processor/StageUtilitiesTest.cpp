@@ -119,7 +119,10 @@ namespace
             }
         }
 
-        float centreHold() const { return processor->getFrameState().meters.stages[c2r2].stagePeakHold.load(); }
+        float centreHold() const
+        {
+            return processor->audioEngine().frameState().meters.stages[c2r2].stagePeakHold.load();
+        }
     };
 
     const float minusTwelveDb = std::pow (10.0f, -12.0f / 20.0f);

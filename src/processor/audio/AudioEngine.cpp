@@ -167,7 +167,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
 void AudioEngine::planBlock() noexcept
 {
     auto& p = processor;
-    auto& frame = p.frameState;
+    auto& frame = stageFrame;
     const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
     const bool bandTransition = p.bandFadeMask.load (std::memory_order_relaxed) != 0;
     const int probeStage = p.tapFeed.probeStage;
@@ -276,8 +276,8 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
     {
         float left = 0.0f, right = 0.0f;
         channelPeaks (channels.data(), numChannels, numSamples, left, right);
-        p.frameState.preGridPeakLeft.store (left, std::memory_order_relaxed);
-        p.frameState.preGridPeakRight.store (right, std::memory_order_relaxed);
+        stageFrame.preGridPeakLeft.store (left, std::memory_order_relaxed);
+        stageFrame.preGridPeakRight.store (right, std::memory_order_relaxed);
     }
 
     renderStageGrid (channels.data(), numChannels, numSamples);
@@ -290,7 +290,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
     applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
 
     if (metering)
-        p.frameState.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
+        stageFrame.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
 
     const bool outDetailActive =
         p.outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(),
@@ -302,7 +302,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept
 {
     auto& p = processor;
-    p.frameState.variant = plan.variant;
+    stageFrame.variant = plan.variant;
 
     p.glideCrossovers (numSamples);
     // The transition kernel moves the band-count fades on itself, sample by sample.

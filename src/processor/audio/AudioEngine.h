@@ -4,6 +4,7 @@
 #include "engine/StageId.h"
 #include "engine/StageKernel.h"
 #include "processor/RelaxedValue.h"
+#include "processor/StageFrameState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -62,6 +63,18 @@ public:
         base-rate samples: the fast path when nothing changed, else every side's sync and, on a
         full refresh, a commit of every present engine. */
     void updateEqs (int baseSamples) noexcept;
+
+    /** [audio thread] The stage's release and attack coefficients for the dynamics, cached per
+        stage; zero for a stage outside 0..11. */
+    void dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
+                               double& attackCoef) noexcept;
+
+    /** [any thread] The frame around the stage grid: detail nodes, the frame's meters and the stage
+        meter figures, the dynamics caches, the pre-EQ mask, the last kernel choice and the
+        lookahead-ready mask. The audio thread writes it; prepare, the parameter setup, the
+        lookahead rings and the latency queries reach it here. */
+    StageFrameState& frameState() noexcept { return stageFrame; }
+    const StageFrameState& frameState() const noexcept { return stageFrame; }
 
 private:
     // What one chunk depends on, decided once after the per-block settings are read.
@@ -127,6 +140,7 @@ private:
     std::uint32_t preEqMask() const noexcept override;
 
     ShaperAudioProcessor& processor;
+    StageFrameState stageFrame;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;

@@ -47,7 +47,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
 {
     auto& p = processor;
     auto& kernelState = p.kernelState;
-    const std::uint32_t ringsReady = p.frameState.lookaheadReadyMask.load (std::memory_order_acquire);
+    const std::uint32_t ringsReady = stageFrame.lookaheadReadyMask.load (std::memory_order_acquire);
 
     for (int s = 0; s < numStages; ++s)
     {
@@ -69,7 +69,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         view.angle = &smoothing.angle;
         view.separation = &smoothing.separation;
         view.envelopes = { &smoothing.posEnvelope, &smoothing.negEnvelope };
-        view.coefficients = &p.frameState.dynamicsCaches[(size_t) s];
+        view.coefficients = &stageFrame.dynamicsCaches[(size_t) s];
 
         view.releaseMs = p.read (addresses.time, 0.0f);
         view.attackMs = p.read (addresses.atk, 0.0f);
@@ -151,10 +151,10 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     case KernelVariant::split:
     case KernelVariant::splitPreEq:
     {
-        const int column = p.frameState.splitColumn;
+        const int column = stageFrame.splitColumn;
         auto& sections = p.stageArea.columns[(size_t) column].split;
         split.splitColumn = column;
-        split.bands = p.frameState.splitBands;
+        split.bands = stageFrame.splitBands;
         split.sections = { &sections.splitLow, &sections.splitHigh, &sections.allpassLow, &sections.allpassTop };
         kernel.split = &split;
         if (plan.variant == KernelVariant::split)
@@ -194,7 +194,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     }
 
     if (metering)
-        kernel.meters.writeBack (p.frameState.meters, numChannels > 1);
+        kernel.meters.writeBack (stageFrame.meters, numChannels > 1);
 }
 
 void AudioEngine::updateEqs (int baseSamples, std::array<bool, numStages>& mainEqActive) noexcept
@@ -205,14 +205,14 @@ void AudioEngine::updateEqs (int baseSamples, std::array<bool, numStages>& mainE
 
 std::uint32_t AudioEngine::preEqMask() const noexcept
 {
-    return processor.frameState.preEqMask;
+    return stageFrame.preEqMask;
 }
 
 void AudioEngine::updateEqs (int baseSamples) noexcept
 {
     auto& p = processor;
     auto& k = p.kernelState;
-    auto& frame = p.frameState;
+    auto& frame = stageFrame;
     const bool paramsChanged = p.eqDirty.exchange (0) != 0;
     const bool commit = k.eqCommitRequested.exchange (0) != 0;
     // Taken in one step: a refresh raised between a read and a separate clear would be lost.
