@@ -102,7 +102,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
     claimSixteen (*processor);
     processor->commitCurveEdit (shaper::c2r2, 0, -1.0f);
     auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
-    auto& pool = processor->getNodePool();
+    auto& pool = processor->pools().nodePool();
     int i = 0;
     for (auto _ : state)
     {

@@ -26,8 +26,8 @@ void linkEq (shaper::ShaperAudioProcessor& processor, std::initializer_list<int>
 void hostEqLaneWrite (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    processor->assignEqSlot (0, 1, 0);
-    auto* lane = processor->getEqPool().laneParameter (0, 0);
+    processor->pools().assignEqSlot (0, 1, 0);
+    auto* lane = processor->pools().eqPool().laneParameter (0, 0);
     int i = 0;
     for (auto _ : state)
         lane->setValueNotifyingHost ((float) (++i % 100) / 100.0f);
@@ -57,11 +57,11 @@ void refreshSlotNodeIndexes (benchmark::State& state)
         curve.ensureNodeUids();
     }
     for (int slot = 0; slot < 16; ++slot)
-        processor->assignCurveSlot (true, 0, slot + 1, 0, slot);
+        processor->pools().assignCurveSlot (true, 0, slot + 1, 0, slot);
     for (int slot = 0; slot < 8; ++slot)
-        processor->assignCurveSlot (false, 0, slot + 1, 0, slot);
+        processor->pools().assignCurveSlot (false, 0, slot + 1, 0, slot);
     for (auto _ : state)
-        processor->refreshCurveSlotNodeIndexes();
+        processor->pools().refreshCurveSlotNodeIndexes();
 }
 BENCHMARK (refreshSlotNodeIndexes);
 

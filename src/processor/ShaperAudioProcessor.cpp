@@ -31,9 +31,6 @@ namespace
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
     , parameters (*this, nullptr, statekeys::parameterTreeType, createLayout())
-    , eqPool (pool::eqKind(), &eqPoolOwner, eqfields::makeFieldSpecs())
-    , nodePool (pool::nodeKind(), &nodePoolOwner, pool::nodeLaneDescs())
-    , segmentPool (pool::segKind(), &segPoolOwner, pool::segmentLaneDescs())
 {
     // The wrapper, the stand-alone holder and the tests make the processor on the message thread;
     // from here on no code of the processor asks the framework which thread it runs on.

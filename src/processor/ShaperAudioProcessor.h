@@ -50,6 +50,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
+#include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
 #include "state/PresetInfo.h"
@@ -625,9 +626,9 @@ public:
     const ParameterDefaults& getParameterDefaults() const noexcept { return parameterDefaults; }
     const MorphCache& getMorphCache() const noexcept { return morphCache; }
 
-    pool::SlotPool& getEqPool() noexcept { return eqPool; }
-    pool::SlotPool& getNodePool() noexcept { return nodePool; }
-    pool::SlotPool& getSegmentPool() noexcept { return segmentPool; }
+    /** The slot pools ("eq", "node", "seg") with their claims and slot operations. */
+    SlotPools& pools() noexcept { return slotPools; }
+    const SlotPools& pools() const noexcept { return slotPools; }
 
     /** [any thread] Switches read at construction. */
     bool isTickGridOn() const noexcept { return tickGridOn; }
@@ -879,8 +880,6 @@ public:
     void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
     /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
     model::CurveModel& curveForEdit (int stage, int layer);
-    /** The claim key of a node of a stage layer in the "node" and "seg" pools. */
-    static int nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept;
     /** Copies a curve edit to the stage's CURVE-linked partners. */
     void propagateCurveEdit (int stage);
     /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
@@ -1044,35 +1043,11 @@ public:
     int countStaleFrames (const ChainSignature& signature) const;
 
     //==============================================================================
-    // Slot-pool claims and EQ-node change handling. Claim keys: a curve key holds (stage x 2 +
-    // layer) in bits 27-31 and the node's uid below; an EQ key holds the stage in bits 28-31, a
-    // pre-EQ bit 27 and the node index below. Message thread unless marked otherwise.
-    model::CurveModel& curveForClaim (int stage, int layer);
-    /** Assigns (and locks) the slot to the node, or releases the node's claim for a negative slot. */
-    void assignCurveSlot (bool isNodePool, int stage, int nodeIndex, int layer, int slot);
-    int curveSlotOf (bool isNodePool, int stage, int nodeIndex, int layer);
-    /** "3   C2R1 A · node 2   (locked)", "1   free". */
-    juce::String curveSlotLabel (bool isNodePool, int slot);
-    /** "C2R1 A · node 3"; "?" in place of the position when no node has the key's uid. */
-    juce::String curveClaimLabel (bool isNodePool, int key);
-    bool isCurveClaimAlive (int key);
-    void pushCurveClaimValues (bool isNodePool, int slot, int key);
+    // EQ-node change handling (the slot pools' claims and slot operations are `pools()`'s).
+    // Message thread unless marked otherwise.
     /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
         squeeze), positions mapped onto 0..1. */
     static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
-    /** [tick] Renews the lane names of curve slots whose node moved in its curve's node list. */
-    void refreshCurveSlotNodeIndexes();
-
-    static int eqKey (int side, int node) noexcept;
-    static int eqKeySide (int key) noexcept;
-    /** "C2R1 · node 3", "C1R2 pre · node 12". */
-    static juce::String eqClaimLabel (int key);
-    bool eqSlotClaim (int slot, int& side, int& node) const noexcept;
-    int eqSlotOf (int side, int node) const noexcept;
-    void assignEqSlot (int side, int node, int slot);
-    juce::String eqSlotLabel (int slot);
-    void pushEqClaimValues (int slot);
-    void pushEqNodeLane (int side, int node, int field);
     /** [any thread] A host value for an EQ node field: skipped while the node is dragged, else
         stored, copied to the EQ-linked stages and queued as a link change. Allocation-free. */
     void applyHostEqValue (int side, int node, int field, float value) noexcept;
@@ -1331,11 +1306,6 @@ public:
     void copyStageEqNodes (int from, int to);
     /** Fills the field table every EQ side's nodes are snapped and defaulted with. */
     void buildEqFieldTable();
-    /** The "SLOTPOOLS" tree of the eq, node and seg pools; invalid when none has a claim. */
-    juce::ValueTree writeSlotPools() const;
-    /** The pools from the state's "SLOTPOOLS" child (absent: no claims); keepLocked keeps every
-        locked slot's key where it is. */
-    void readSlotPools (const juce::ValueTree& state, bool keepLocked);
     const wt::StageSource& stageSource (int stage) const noexcept { return stageSources[(size_t) stage]; }
     wt::StageSource& stageSource (int stage) noexcept { return stageSources[(size_t) stage]; }
 
@@ -1635,7 +1605,6 @@ public:
     juce::Random padRandom;
     std::array<LaneBinding, 8> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
-    std::atomic<bool> segPoolRelabel{ false };
     // Morph cells, their blend and the morph position (ShaperAudioProcessorMorph*.cpp). Cell
     // storage changes run on the message thread under the edit lock; the blend runs on whichever
     // thread first claims it.
@@ -2058,44 +2027,41 @@ private:
     eqnode::EqFieldTable eqFieldTable;
     std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
 
-    // The owner of one slot pool (kind 0 "eq", 1 "node", 2 "seg"): labels its claimants, pushes
-    // their values into claimed slots, takes host changes of claimed lanes back and tells the host
-    // when lane names changed. laneChanged and hostLaneValue run on the host's parameter thread.
-    class PoolOwner : public pool::Owner
+    // What the slot pools ask of this processor; the pools reach nothing else of it.
+    class PoolServices : public SlotPoolServices
     {
     public:
-        PoolOwner (ShaperAudioProcessor& owningProcessor, int poolKind) noexcept
+        explicit PoolServices (ShaperAudioProcessor& owningProcessor) noexcept
             : processor (owningProcessor)
-            , kind (poolKind)
         {
         }
-        void laneChanged (int slot, int lane, juce::AudioProcessorParameter* parameter) override;
-        void hostLaneValue (int key, int lane, float plainValue) override;
-        juce::String claimLabel (int key) override;
-        void pushClaimValues (int slot, int key) override;
+        void eqLaneChanged() noexcept override;
+        void curveLaneChanged() noexcept override;
+        void claimedLaneEdited (int stage) override;
+        void hostEqValue (int side, int node, int field, float value) noexcept override;
+        model::CurveModel& claimedCurve (int stage, int layer) override;
+        bool curveHasNode (int stage, int layer, std::uint32_t uid) override;
+        float eqNodeValue (int side, int node, int field) override;
+        std::array<float, pool::nodeLaneCount> nodeSlotValues (const model::CurveNode& node) override;
+        std::array<float, pool::segmentLaneCount>
+        segmentSlotValues (int slot, int stage, int layer, const model::CurveModel& curve, int index) override;
+        juce::String boundLaneName (int key, int lane, const juce::String& defaultName) override;
         void parameterInfoChanged() override;
-        juce::String laneNameFor (int key, int lane, const juce::String& defaultName) override;
 
     private:
         ShaperAudioProcessor& processor;
-        int kind = 0;
     };
 
-    // Claims and EQ-node change state: the lane whose gesture each EQ node field opened, the node
-    // indexes the curve slots had at the last tick and the record-motion byte of a propagation (the
-    // edit marks live in eqNodeMorph, made once at construction, since the morph blend reads them).
+    // EQ-node change state: the lane whose gesture each EQ node field opened and the record-motion
+    // byte of a propagation (the edit marks live in eqNodeMorph, made once at construction, since
+    // the morph blend reads them).
     std::array<juce::AudioProcessorParameter*, (size_t) eqnode::numSides * eqnode::numNodeValues> eqGestureLanes{};
-    std::array<std::array<int, pool::maxSlots>, 2> curveSlotNodeIndexes{};
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     int eqMotionCount = 0;
     ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };
-    PoolOwner eqPoolOwner{ *this, 0 };
-    PoolOwner nodePoolOwner{ *this, 1 };
-    PoolOwner segPoolOwner{ *this, 2 };
-    pool::SlotPool eqPool;
-    pool::SlotPool nodePool;
-    pool::SlotPool segmentPool;
+    PoolServices poolServices{ *this };
+    SlotPools slotPools{ poolServices };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
     EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;

@@ -47,12 +47,6 @@ namespace
     }
 } // namespace
 
-int ShaperAudioProcessor::nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept
-{
-    const auto owner = (std::uint32_t) (stage * 2 + layer) << keyLayerShift;
-    return (int) (owner | (uid & model::CurveModel::maxNodeUid));
-}
-
 bool ShaperAudioProcessor::layersSplit() const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
@@ -197,10 +191,10 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
 bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer,
                                            int partnerNode)
 {
-    const int slot = nodePool.claim (nodeClaimKey (stage, layer, uid));
+    const int slot = slotPools.nodePool().claim (SlotPools::nodeClaimKey (stage, layer, uid));
     if (slot < 0)
         return false;
-    nodePool.clearTouched (slot);
+    slotPools.nodePool().clearTouched (slot);
 
     NodeBinding binding;
     binding.stage = stage;
@@ -208,9 +202,9 @@ bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::
     binding.node = node;
     binding.partnerLayer = partnerLayer;
     binding.partnerNode = partnerNode;
-    for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+    for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
     {
-        binding.lanes[(size_t) lane] = nodePool.laneParameter (slot, lane);
+        binding.lanes[(size_t) lane] = slotPools.nodePool().laneParameter (slot, lane);
         if (auto* parameter = binding.lanes[(size_t) lane])
             parameter->beginChangeGesture();
     }
@@ -279,19 +273,20 @@ void ShaperAudioProcessor::bindSegmentLanes (int stage, int nodeIndex, int layer
         return;
 
     curve.ensureNodeUids();
-    const int slot = segmentPool.claim (nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid));
+    const int slot =
+        slotPools.segmentPool().claim (SlotPools::nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid));
     if (slot < 0)
         return;
 
     curveEdits.dragStage = stage;
     curveEdits.dragLayer = (std::uint8_t) layer;
     curveEdits.unwrap.fill (std::numeric_limits<float>::quiet_NaN());
-    segmentPool.clearTouched (slot);
+    slotPools.segmentPool().clearTouched (slot);
 
     auto& gestures = curveEdits.segmentGestures;
-    for (int lane = 0; lane < std::min (segmentPool.laneCount(), pool::segmentLaneCount); ++lane)
+    for (int lane = 0; lane < std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount); ++lane)
     {
-        auto* parameter = segmentPool.laneParameter (slot, lane);
+        auto* parameter = slotPools.segmentPool().laneParameter (slot, lane);
         if (parameter == nullptr || std::find (gestures.begin(), gestures.end(), parameter) != gestures.end())
             continue;
         gestures.push_back (parameter);
@@ -368,9 +363,9 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
         nodeMotion && std::any_of (bindings.begin(), bindings.end(),
                                    [=] (const NodeBinding& b) { return b.stage == stage && b.layer == layer; });
 
-    for (int slot = 0; slot < nodePool.slotCount(); ++slot)
+    for (int slot = 0; slot < slotPools.nodePool().slotCount(); ++slot)
     {
-        const int key = nodePool.keyOf (slot);
+        const int key = slotPools.nodePool().keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
         if (key == pool::noClaim || uid == 0 ||
             (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
@@ -381,18 +376,18 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
 
         const auto& node = curve.nodes[(size_t) index];
         const auto values = nodeLaneValues (node);
-        for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+        for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
         {
             const float value = values[(size_t) lane];
             if (bound && lane < 2 && std::isfinite (value))
             {
-                const auto* raw = nodePool.rawValue (slot, lane);
+                const auto* raw = slotPools.nodePool().rawValue (slot, lane);
                 const float host = raw != nullptr ? raw->load() : value;
                 if (host != value)
                     recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
                                     lane == 0 ? node.x : node.y });
             }
-            pushLane (nodePool, slot, lane, value, incremental);
+            pushLane (slotPools.nodePool(), slot, lane, value, incremental);
         }
     }
 }
@@ -403,9 +398,9 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
                                layer == curveEdits.dragLayer && audioIsRunning();
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
 
-    for (int slot = 0; slot < segmentPool.slotCount(); ++slot)
+    for (int slot = 0; slot < slotPools.segmentPool().slotCount(); ++slot)
     {
-        const int key = segmentPool.keyOf (slot);
+        const int key = slotPools.segmentPool().keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
         if (key == pool::noClaim || uid == 0 ||
             (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
@@ -415,12 +410,12 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
             continue;
 
         const auto values = segmentLaneValues (curve.nodes[(size_t) index]);
-        for (int lane = 0; lane < std::min (segmentPool.laneCount(), pool::segmentLaneCount); ++lane)
+        for (int lane = 0; lane < std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount); ++lane)
         {
             const float value = values[(size_t) lane];
             if (!std::isfinite (value))
                 continue;
-            auto* parameter = segmentPool.laneParameter (slot, lane);
+            auto* parameter = slotPools.segmentPool().laneParameter (slot, lane);
             if (segmentMotion && lane != ctrlXLane && lane != ctrlYLane && parameter != nullptr)
             {
                 const float before = parameter->getValue();
@@ -446,7 +441,7 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
                         recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
                 }
             }
-            pushLane (segmentPool, slot, lane, value, incremental);
+            pushLane (slotPools.segmentPool(), slot, lane, value, incremental);
         }
     }
 }

@@ -68,8 +68,8 @@ void ShaperAudioProcessor::publishEqNodeClaims (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const auto claims = eqPool.claims();
-    for (int slot = 0; slot < eqPool.slotCount(); ++slot)
+    const auto claims = slotPools.eqPool().claims();
+    for (int slot = 0; slot < slotPools.eqPool().slotCount(); ++slot)
     {
         const int key = claims.keys[(size_t) slot];
         if (key == pool::noClaim || (int) ((std::uint32_t) key >> keyStageShift) != stage)
@@ -78,8 +78,8 @@ void ShaperAudioProcessor::publishEqNodeClaims (int stage)
         if (node >= eqnode::numNodes)
             continue;
         const int side = stage + ((key & keyPreBit) != 0 ? numStages : 0);
-        for (int field = 0; field < eqnode::numFields && field < eqPool.laneCount(); ++field)
-            eqPool.pushValue (slot, field, eqBanks[(size_t) side].value (node, field));
+        for (int field = 0; field < eqnode::numFields && field < slotPools.eqPool().laneCount(); ++field)
+            slotPools.eqPool().pushValue (slot, field, eqBanks[(size_t) side].value (node, field));
     }
 }
 

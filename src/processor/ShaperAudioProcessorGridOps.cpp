@@ -829,9 +829,7 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         }
         eqDirty.store (1);
 
-        eqPool.swapStageKeys (a, b);
-        nodePool.swapStageKeys (a, b);
-        segmentPool.swapStageKeys (a, b);
+        slotPools.swapStageKeys (a, b);
 
         auto routing = captureSwapRouting (a, b);
         applySwapRouting (routing);

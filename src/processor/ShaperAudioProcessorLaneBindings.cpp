@@ -160,7 +160,7 @@ void ShaperAudioProcessor::refreshLaneBinding (int slot)
     auto& binding = laneBindings[(size_t) slot];
 
     // 2.
-    const int key = slot < segmentPool.slotCount() ? segmentPool.keyOf (slot) : pool::noClaim;
+    const int key = slot < slotPools.segmentPool().slotCount() ? slotPools.segmentPool().keyOf (slot) : pool::noClaim;
     const auto parts = splitKey (key);
     if (key == pool::noClaim || parts.stage >= numStages)
     {
@@ -225,21 +225,21 @@ void ShaperAudioProcessor::refreshLaneBinding (int slot)
     const auto& edited = const_cast<ShaperAudioProcessor*> (this)->curveForEdit (parts.stage, parts.layer);
     const auto values = readSlotLaneValues (slot, parts.stage, parts.layer, edited, edited.nodeIndexOfUid (parts.uid));
     for (int lane : axisLanes)
-        if (std::isfinite (values[(size_t) lane]) && lane < segmentPool.laneCount())
+        if (std::isfinite (values[(size_t) lane]) && lane < slotPools.segmentPool().laneCount())
         {
-            segmentPool.pushValue (slot, lane, values[(size_t) lane]);
-            segmentPool.lastValue (slot, lane) = values[(size_t) lane];
+            slotPools.segmentPool().pushValue (slot, lane, values[(size_t) lane]);
+            slotPools.segmentPool().lastValue (slot, lane) = values[(size_t) lane];
         }
-    segmentPool.clearTouched (slot);
+    slotPools.segmentPool().clearTouched (slot);
     binding.seq.fetch_add (closeStep, std::memory_order_release);
     segLaneNamesStale.store (true);
 }
 
 void ShaperAudioProcessor::refreshLaneBindingsOfStage (int stage)
 {
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), segmentPool.slotCount()); ++slot)
+    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
     {
-        const int key = segmentPool.keyOf (slot);
+        const int key = slotPools.segmentPool().keyOf (slot);
         if (key != pool::noClaim && splitKey (key).stage == stage)
             refreshLaneBinding (slot);
     }
@@ -247,14 +247,14 @@ void ShaperAudioProcessor::refreshLaneBindingsOfStage (int stage)
 
 void ShaperAudioProcessor::pushBoundLanesOfStage (int stage)
 {
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), segmentPool.slotCount()); ++slot)
+    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
     {
-        const int key = segmentPool.keyOf (slot);
+        const int key = slotPools.segmentPool().keyOf (slot);
         const auto parts = splitKey (key);
         if (key == pool::noClaim || parts.stage != stage || !laneBindings[(size_t) slot].custom.load())
             continue;
         // 1.
-        if (hostHoldsSlot (segmentPool, slot))
+        if (hostHoldsSlot (slotPools.segmentPool(), slot))
             continue;
         // 2.
         const auto& curve = curveForEdit (parts.stage, parts.layer);
@@ -266,12 +266,12 @@ void ShaperAudioProcessor::pushBoundLanesOfStage (int stage)
         for (int lane : axisLanes)
         {
             const float value = values[(size_t) lane];
-            if (!std::isfinite (value) || lane >= segmentPool.laneCount())
+            if (!std::isfinite (value) || lane >= slotPools.segmentPool().laneCount())
                 continue;
-            if (std::abs (plainLaneValue (segmentPool.laneParameter (slot, lane)) - value) > pushTolerance)
+            if (std::abs (plainLaneValue (slotPools.segmentPool().laneParameter (slot, lane)) - value) > pushTolerance)
             {
-                segmentPool.pushValue (slot, lane, value);
-                segmentPool.lastValue (slot, lane) = value;
+                slotPools.segmentPool().pushValue (slot, lane, value);
+                slotPools.segmentPool().lastValue (slot, lane) = value;
             }
         }
     }
@@ -282,9 +282,9 @@ std::uint32_t ShaperAudioProcessor::mirrorControlToLanes (int stage, int layer, 
 {
     std::uint32_t mask = 0;
     const auto view = algo::registry();
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), segmentPool.slotCount()); ++slot)
+    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
     {
-        const int key = segmentPool.keyOf (slot);
+        const int key = slotPools.segmentPool().keyOf (slot);
         const auto parts = splitKey (key);
         auto& binding = laneBindings[(size_t) slot];
         if (key == pool::noClaim || parts.stage != stage || parts.layer != layer || !binding.custom.load())
@@ -302,12 +302,12 @@ std::uint32_t ShaperAudioProcessor::mirrorControlToLanes (int stage, int layer, 
                 binding.seq.fetch_add (openStep);
                 mask |= 1u << slot;
             }
-            if (lane < segmentPool.laneCount())
+            if (lane < slotPools.segmentPool().laneCount())
             {
-                segmentPool.pushValue (slot, lane, laneValue);
-                segmentPool.lastValue (slot, lane) = laneValue;
+                slotPools.segmentPool().pushValue (slot, lane, laneValue);
+                slotPools.segmentPool().lastValue (slot, lane) = laneValue;
             }
-            segmentPool.clearTouched (slot);
+            slotPools.segmentPool().clearTouched (slot);
         }
     }
     return mask;
@@ -348,17 +348,18 @@ bool boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexc
 ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBinding (int slot) const
 {
     LaneBindingSnapshot snapshot;
-    if (slot < 0 || slot >= (int) laneBindings.size() || slot >= segmentPool.slotCount() ||
+    if (slot < 0 || slot >= (int) laneBindings.size() || slot >= slotPools.segmentPool().slotCount() ||
         !copyLaneBinding (laneBindings[(size_t) slot], snapshot))
         return snapshot;
     snapshot.valid = false;
 
-    const auto parts = splitKey (segmentPool.keyOf (slot));
+    const auto parts = splitKey (slotPools.segmentPool().keyOf (slot));
     for (int axis = 0; axis < 4; ++axis)
     {
         const int lane = axisLanes[axis];
-        snapshot.laneValues[(size_t) axis] =
-            lane < segmentPool.laneCount() ? plainLaneValue (segmentPool.laneParameter (slot, lane)) : nan;
+        snapshot.laneValues[(size_t) axis] = lane < slotPools.segmentPool().laneCount()
+                                                 ? plainLaneValue (slotPools.segmentPool().laneParameter (slot, lane))
+                                                 : nan;
         const auto word = snapshot.words[(size_t) axis];
         snapshot.controlValues[(size_t) axis] =
             isUsableBindingWord (word) && wordUid (word) != -1
@@ -371,9 +372,9 @@ ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBind
 
 bool ShaperAudioProcessor::applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot)
 {
-    if (!snapshot.valid || slot < 0 || slot >= segmentPool.slotCount())
+    if (!snapshot.valid || slot < 0 || slot >= slotPools.segmentPool().slotCount())
         return false;
-    const auto parts = splitKey (segmentPool.keyOf (slot));
+    const auto parts = splitKey (slotPools.segmentPool().keyOf (slot));
     const int node = curve.nodeIndexOfUid (parts.uid);
     if (node < 0 || node >= (int) curve.nodes.size() - 1)
         return false;
@@ -428,8 +429,8 @@ juce::String ShaperAudioProcessor::boundLaneName (int claimKey, int lane, const 
 {
     static const char* const axisNames[4] = { "X", "Y", "Ctrl X", "Ctrl Y" };
     int slot = -1;
-    for (int s = 0; s < std::min ((int) laneBindings.size(), segmentPool.slotCount()); ++s)
-        if (segmentPool.keyOf (s) == claimKey)
+    for (int s = 0; s < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++s)
+        if (slotPools.segmentPool().keyOf (s) == claimKey)
         {
             slot = s;
             break;

@@ -140,22 +140,22 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
                                            bool onlyHostHeld, bool& moved, bool replayMotions)
 {
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (nodePool, stage, layer, curve, onlyHostHeld, false, slots);
+    const int count = collectClaims (slotPools.nodePool(), stage, layer, curve, onlyHostHeld, false, slots);
     const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
-        const auto uid = (std::uint32_t) nodePool.keyOf (slot) & model::CurveModel::maxNodeUid;
+        const auto uid = (std::uint32_t) slotPools.nodePool().keyOf (slot) & model::CurveModel::maxNodeUid;
         int g = curve.nodeIndexOfUid (uid);
         if (g < 0)
             continue;
 
         // Position. A hand move of the node reaches its lanes at once; while its recorded path
         // replays, the node follows the path instead of jumping to where the lanes already are.
-        const float h = laneValue (nodePool, slot, laneX);
-        const float i = laneValue (nodePool, slot, laneY);
+        const float h = laneValue (slotPools.nodePool(), slot, laneX);
+        const float i = laneValue (slotPools.nodePool(), slot, laneY);
         const float none = std::numeric_limits<float>::quiet_NaN();
         const float mx = replay ? nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
         const float my = replay ? nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
@@ -182,12 +182,12 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         // Shaping fields, each only where it applies.
         const int n = (int) curve.nodes.size();
         const bool interior = g > 0 && g < n - 1;
-        const float gravity = laneValue (nodePool, slot, laneGravity);
-        const float hardness = centred (laneValue (nodePool, slot, laneHardness));
-        const float tilt = centred (laneValue (nodePool, slot, laneTilt));
-        const float bypassLane = laneValue (nodePool, slot, laneBypass);
-        const float skew = centred (laneValue (nodePool, slot, laneSkew));
-        const float squeeze = centred (laneValue (nodePool, slot, laneSqueeze));
+        const float gravity = laneValue (slotPools.nodePool(), slot, laneGravity);
+        const float hardness = centred (laneValue (slotPools.nodePool(), slot, laneHardness));
+        const float tilt = centred (laneValue (slotPools.nodePool(), slot, laneTilt));
+        const float bypassLane = laneValue (slotPools.nodePool(), slot, laneBypass);
+        const float skew = centred (laneValue (slotPools.nodePool(), slot, laneSkew));
+        const float squeeze = centred (laneValue (slotPools.nodePool(), slot, laneSqueeze));
         const auto& node = curve.nodes[(size_t) g];
         const bool skewSqueezeNeutral = skew == 0.5f && squeeze == 0.5f && node.skew == 0.5f && node.squeeze == 0.5f;
 
@@ -237,8 +237,8 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
                                                                  (float) now.bypass,
                                                                  now.skew,
                                                                  now.squeeze };
-            for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
-                nodePool.lastValue (slot, lane) = values[(size_t) lane];
+            for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
+                slotPools.nodePool().lastValue (slot, lane) = values[(size_t) lane];
         }
     }
 
@@ -251,16 +251,16 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
                                               bool onlyHostHeld, bool gate, bool applyPadAxes, bool replayMotions)
 {
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
+    const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
-    const int lanes = std::min (segmentPool.laneCount(), pool::segmentLaneCount);
+    const int lanes = std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount);
     const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
-        const auto uid = (std::uint32_t) segmentPool.keyOf (slot) & model::CurveModel::maxNodeUid;
+        const auto uid = (std::uint32_t) slotPools.segmentPool().keyOf (slot) & model::CurveModel::maxNodeUid;
         const int s = curve.nodeIndexOfUid (uid);
         if (s < 0 || s >= (int) curve.nodes.size() - 1)
             continue;
@@ -282,7 +282,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
 
         const auto value = [&] (int lane)
         {
-            const float raw = laneValue (segmentPool, slot, lane);
+            const float raw = laneValue (slotPools.segmentPool(), slot, lane);
             return replay ? segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
         };
         if (binding.custom)
@@ -332,7 +332,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
                                            : segmentLaneValues (curve.nodes[(size_t) s]);
             for (int lane = 0; lane < lanes; ++lane)
                 if (std::isfinite (values[(size_t) lane]))
-                    segmentPool.lastValue (slot, lane) = values[(size_t) lane];
+                    slotPools.segmentPool().lastValue (slot, lane) = values[(size_t) lane];
         }
     }
     return changed;

@@ -309,7 +309,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     if (mode == 0)
     {
         readWavetableSources (root, nullptr);
-        readSlotPools (root, false);
+        slotPools.readSlotPools (root, false);
     }
 
     // The node-count parameters stay as the state holds them: a host may have moved them after

@@ -198,10 +198,10 @@ bool ShaperAudioProcessor::nodeMotionSettled (int stage, int layer, std::uint32_
         motion.firstQueued (stage, layer, MotionCapture::nodeKind, 1, uid, true, queued))
         return false;
 
-    const int key = nodeClaimKey (stage, layer, uid);
+    const int key = SlotPools::nodeClaimKey (stage, layer, uid);
     int poolSlot = -1;
-    for (int i = 0; i < nodePool.slotCount() && poolSlot < 0; ++i)
-        if (nodePool.keyOf (i) == key)
+    for (int i = 0; i < slotPools.nodePool().slotCount() && poolSlot < 0; ++i)
+        if (slotPools.nodePool().keyOf (i) == key)
             poolSlot = i;
     if (poolSlot < 0)
         return false;
@@ -211,7 +211,7 @@ bool ShaperAudioProcessor::nodeMotionSettled (int stage, int layer, std::uint32_
     {
         if (slot < 0)
             return true;
-        const float lanePosition = nodeLaneValue (nodePool, poolSlot, lane);
+        const float lanePosition = nodeLaneValue (slotPools.nodePool(), poolSlot, lane);
         const float target = (motion.audioSlot (stage, slot).rawTarget + 1.0f) * 0.5f;
         return std::abs (lanePosition - target) <= settleTolerance;
     };

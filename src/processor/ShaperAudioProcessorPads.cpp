@@ -121,7 +121,7 @@ bool ShaperAudioProcessor::reapplyStageRouting (int stage, bool keepValues, std:
     syncLaneRoutes (stage);
     refreshLaneBindingsOfStage (stage);
     if (takeSegLaneNamesStale())
-        segmentPool.refreshLiveNames();
+        slotPools.segmentPool().refreshLiveNames();
     return changed;
 }
 
@@ -167,8 +167,8 @@ bool ShaperAudioProcessor::setSegmentRouting (int stage, std::uint32_t leftUid, 
         glideStageCurves (stage);
     }
     refreshLaneBindingsOfStage (stage);
-    if (segPoolRelabel.exchange (false))
-        segmentPool.refreshLiveNames();
+    if (slotPools.takeSegmentRelabel())
+        slotPools.segmentPool().refreshLiveNames();
     return changed;
 }
 

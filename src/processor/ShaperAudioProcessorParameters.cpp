@@ -132,9 +132,7 @@ void ShaperAudioProcessor::configureParameters()
             eqBanks[(size_t) side].resetToDefaults();
         }
 
-    eqPool.bindParameters (parameters);
-    nodePool.bindParameters (parameters);
-    segmentPool.bindParameters (parameters);
+    slotPools.bindParameters (parameters, &audioBlockCounter);
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->addListener (&eqDirtyListener);
@@ -151,9 +149,6 @@ void ShaperAudioProcessor::configureParameters()
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
             parameters.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
-
-    nodePool.setTouchClock (&audioBlockCounter);
-    segmentPool.setTouchClock (&audioBlockCounter);
 
     buildLinkTables();
 }
@@ -173,9 +168,7 @@ void ShaperAudioProcessor::releaseParameters()
         for (const char* suffix : { "look", "scSrc" })
             parameters.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
-    eqPool.unbindParameters();
-    nodePool.unbindParameters();
-    segmentPool.unbindParameters();
+    slotPools.unbindParameters();
     morphCache.detach();
 }
 

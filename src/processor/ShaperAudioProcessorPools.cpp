@@ -1,7 +1,6 @@
-// Slot-pool claims of ShaperAudioProcessor: the owner of the "eq", "node" and "seg" pools (labels,
-// pushed claimant values, host changes of claimed lanes), the curve and EQ slot operations the
-// editor's slot menus use, and the EQ-node change handling every EQ node field change ends in
-// (user marks, slot lanes, edit marks, copies to linked stages, resets).
+// What the slot pools ask of ShaperAudioProcessor (claimant curves, EQ values, lane bindings, where
+// host changes of claimed lanes go), and the EQ-node change handling every EQ node field change
+// ends in (host values, user marks, slot lanes, edit marks, copies to linked stages, resets).
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -16,24 +15,10 @@ namespace shaper
 
 namespace
 {
-    constexpr int eqPoolKind = 0;
-    constexpr int nodePoolKind = 1;
-    constexpr int segPoolKind = 2;
-    constexpr int keyStageShift = 28;
-    constexpr int keyLayerShift = 27;
-    constexpr int keyPreBit = 1 << 27;
-    constexpr int keyNodeMask = keyPreBit - 1;
-    constexpr int eqSlotsClaimable = 16;
     constexpr int gainField = 0;
     constexpr int qField = 2;
     constexpr int typeField = 3;
     constexpr int enabledField = 10;
-
-    const juce::String& dot()
-    {
-        static const juce::String text (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-        return text;
-    }
 
     bool validSide (int side) noexcept
     {
@@ -43,21 +28,6 @@ namespace
     bool validNodeField (int node, int field) noexcept
     {
         return node >= 0 && node < eqnode::numNodes && field >= 0 && field < eqnode::numFields;
-    }
-
-    int keyStage (int key) noexcept
-    {
-        return (int) ((std::uint32_t) key >> keyStageShift);
-    }
-
-    int keyLayer (int key) noexcept
-    {
-        return (int) (((std::uint32_t) key >> keyLayerShift) & 1u);
-    }
-
-    std::uint32_t keyUid (int key) noexcept
-    {
-        return (std::uint32_t) key & model::CurveModel::maxNodeUid;
     }
 
     size_t valueIndex (int side, int node, int field) noexcept
@@ -83,269 +53,72 @@ namespace
 } // namespace
 
 //==============================================================================
-// Pool owner
+// What the slot pools ask of the processor
 
-void ShaperAudioProcessor::PoolOwner::laneChanged (int, int, juce::AudioProcessorParameter*)
+void ShaperAudioProcessor::PoolServices::eqLaneChanged() noexcept
 {
-    if (kind == eqPoolKind)
-        processor.eqDirty.store (1);
-    else
-        processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    processor.eqDirty.store (1);
 }
 
-void ShaperAudioProcessor::PoolOwner::hostLaneValue (int key, int lane, float plainValue)
+void ShaperAudioProcessor::PoolServices::curveLaneChanged() noexcept
 {
-    processor.markStageUserEdited (keyStage (key));
-    // Curve lanes are read where they are used; only EQ lanes write their claimant here.
-    if (kind != eqPoolKind)
-        return;
-    processor.applyHostEqValue (eqKeySide (key), key & keyNodeMask, lane, plainValue);
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
-juce::String ShaperAudioProcessor::PoolOwner::claimLabel (int key)
+void ShaperAudioProcessor::PoolServices::claimedLaneEdited (int stage)
 {
-    if (kind == eqPoolKind)
-        return eqClaimLabel (key);
-    return processor.curveClaimLabel (kind == nodePoolKind, key);
+    processor.markStageUserEdited (stage);
 }
 
-void ShaperAudioProcessor::PoolOwner::pushClaimValues (int slot, int key)
+void ShaperAudioProcessor::PoolServices::hostEqValue (int side, int node, int field, float value) noexcept
 {
-    if (kind == eqPoolKind)
-        processor.pushEqClaimValues (slot);
-    else
-        processor.pushCurveClaimValues (kind == nodePoolKind, slot, key);
+    processor.applyHostEqValue (side, node, field, value);
 }
 
-void ShaperAudioProcessor::PoolOwner::parameterInfoChanged()
+model::CurveModel& ShaperAudioProcessor::PoolServices::claimedCurve (int stage, int layer)
 {
-    processor.reportParameterInfoChanged();
+    return processor.curveForEdit (stage, layer);
 }
 
-juce::String ShaperAudioProcessor::PoolOwner::laneNameFor (int key, int lane, const juce::String& defaultName)
+bool ShaperAudioProcessor::PoolServices::curveHasNode (int stage, int layer, std::uint32_t uid)
 {
-    if (kind == segPoolKind)
-        return processor.boundLaneName (key, lane, defaultName);
-    return defaultName;
-}
-
-//==============================================================================
-// Curve slots
-
-model::CurveModel& ShaperAudioProcessor::curveForClaim (int stage, int layer)
-{
-    return curveForEdit (juce::jlimit (0, numStages - 1, stage), layer == 1 ? 1 : 0);
-}
-
-void ShaperAudioProcessor::assignCurveSlot (bool isNodePool, int stage, int nodeIndex, int layer, int slot)
-{
-    if (stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
-        return;
-    const auto& curve = curveForEdit (stage, layer);
-    if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size())
-        return;
-    auto& slotPool = isNodePool ? nodePool : segmentPool;
-    const int key = nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid);
-    if (slot < 0)
-        slotPool.release (key);
-    else
-        slotPool.assign (key, slot);
-}
-
-int ShaperAudioProcessor::curveSlotOf (bool isNodePool, int stage, int nodeIndex, int layer)
-{
-    if (stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
-        return -1;
-    const auto& curve = curveForClaim (stage, layer);
-    if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size())
-        return -1;
-    const auto& slotPool = isNodePool ? nodePool : segmentPool;
-    const int key = nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid);
-    for (int slot = 0; slot < slotPool.slotCount(); ++slot)
-        if (slotPool.keyOf (slot) == key)
-            return slot;
-    return -1;
-}
-
-juce::String ShaperAudioProcessor::curveSlotLabel (bool isNodePool, int slot)
-{
-    const auto& slotPool = isNodePool ? nodePool : segmentPool;
-    const int key = slotPool.keyOf (slot);
-    juce::String label = juce::String (slot + 1) + "   ";
-    label += key == pool::noClaim ? juce::String ("free") : curveClaimLabel (isNodePool, key);
-    if (slotPool.isLocked (slot))
-        label += "   (locked)";
-    return label;
-}
-
-juce::String ShaperAudioProcessor::curveClaimLabel (bool isNodePool, int key)
-{
-    const int stage = keyStage (key);
-    if (stage >= numStages)
-        return "?";
-    const int layer = keyLayer (key);
-    juce::String label = stageLabel (stage) + (layer == 0 ? " A" : " B") + dot() + (isNodePool ? "node " : "seg ");
-    const auto uid = keyUid (key);
-    const int index = uid != 0 ? curveForClaim (stage, layer).nodeIndexOfUid (uid) : -1;
-    return label + (index >= 0 ? juce::String (index + 1) : juce::String ("?"));
-}
-
-bool ShaperAudioProcessor::isCurveClaimAlive (int key)
-{
-    const int stage = keyStage (key);
-    const auto uid = keyUid (key);
-    if (stage >= numStages || uid == 0)
-        return false;
-    const int layer = keyLayer (key);
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     if (record.layers[(size_t) layer].nodeIndexOfUid (uid) >= 0)
         return true;
     const auto* ghost = record.frames.ghost.curve.get();
     return layer == 0 && ghost != nullptr && ghost->nodeIndexOfUid (uid) >= 0;
 }
 
-void ShaperAudioProcessor::pushCurveClaimValues (bool isNodePool, int slot, int key)
+float ShaperAudioProcessor::PoolServices::eqNodeValue (int side, int node, int field)
 {
-    const int stage = keyStage (key);
-    const auto uid = keyUid (key);
-    if (stage >= numStages || uid == 0)
-        return;
-    const int layer = keyLayer (key);
-    const auto& curve = curveForClaim (stage, layer);
-    const int index = curve.nodeIndexOfUid (uid);
-    if (index < 0)
-        return;
-
-    if (isNodePool)
-    {
-        const auto values = nodeLaneValues (curve.nodes[(size_t) index]);
-        for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
-        {
-            nodePool.pushValue (slot, lane, values[(size_t) lane]);
-            nodePool.lastValue (slot, lane) = values[(size_t) lane];
-        }
-        return;
-    }
-
-    refreshLaneBinding (slot);
-    const auto values = readSlotLaneValues (slot, stage, layer, curve, index);
-    for (int lane = 0; lane < std::min (segmentPool.laneCount(), pool::segmentLaneCount); ++lane)
-    {
-        const float value = values[(size_t) lane];
-        if (!std::isfinite (value))
-            continue;
-        segmentPool.pushValue (slot, lane, value);
-        segmentPool.lastValue (slot, lane) = value;
-    }
+    return processor.eqBanks[(size_t) side].load (node, field);
 }
 
-void ShaperAudioProcessor::refreshCurveSlotNodeIndexes()
+std::array<float, pool::nodeLaneCount> ShaperAudioProcessor::PoolServices::nodeSlotValues (const model::CurveNode& node)
 {
-    for (const bool isNodePool : { true, false })
-    {
-        auto& slotPool = isNodePool ? nodePool : segmentPool;
-        auto& cached = curveSlotNodeIndexes[isNodePool ? 0 : 1];
-        bool marked = false;
-        for (int slot = 0; slot < slotPool.slotCount() && slot < pool::maxSlots; ++slot)
-        {
-            const int key = slotPool.keyOf (slot);
-            int index = -1;
-            if (key != pool::noClaim && keyUid (key) != 0 && keyStage (key) < numStages)
-                index = curveForClaim (keyStage (key), keyLayer (key)).nodeIndexOfUid (keyUid (key));
-            if (index != cached[(size_t) slot])
-            {
-                cached[(size_t) slot] = index;
-                marked = true;
-            }
-        }
-        if (marked)
-            slotPool.refreshLiveNames();
-    }
-    if (segPoolRelabel.exchange (false))
-        segmentPool.refreshLiveNames();
+    return nodeLaneValues (node);
+}
+
+std::array<float, pool::segmentLaneCount>
+ShaperAudioProcessor::PoolServices::segmentSlotValues (int slot, int stage, int layer, const model::CurveModel& curve,
+                                                       int index)
+{
+    processor.refreshLaneBinding (slot);
+    return processor.readSlotLaneValues (slot, stage, layer, curve, index);
+}
+
+juce::String ShaperAudioProcessor::PoolServices::boundLaneName (int key, int lane, const juce::String& defaultName)
+{
+    return processor.boundLaneName (key, lane, defaultName);
+}
+
+void ShaperAudioProcessor::PoolServices::parameterInfoChanged()
+{
+    processor.reportParameterInfoChanged();
 }
 
 //==============================================================================
-// EQ slots
-
-int ShaperAudioProcessor::eqKey (int side, int node) noexcept
-{
-    const int stage = side % numStages;
-    return (stage << keyStageShift) | (side >= numStages ? keyPreBit : 0) | (node & keyNodeMask);
-}
-
-int ShaperAudioProcessor::eqKeySide (int key) noexcept
-{
-    return keyStage (key) + ((key & keyPreBit) != 0 ? numStages : 0);
-}
-
-juce::String ShaperAudioProcessor::eqClaimLabel (int key)
-{
-    const int stage = keyStage (key);
-    if (stage >= numStages)
-        return "?";
-    return stageLabel (stage) + ((key & keyPreBit) != 0 ? " pre" : "") + dot() + "node " +
-           juce::String ((key & keyNodeMask) + 1);
-}
-
-bool ShaperAudioProcessor::eqSlotClaim (int slot, int& side, int& node) const noexcept
-{
-    if (slot < 0 || slot >= eqSlotsClaimable || slot >= eqPool.slotCount())
-        return false;
-    const int key = eqPool.keyOf (slot);
-    if (key == pool::noClaim)
-        return false;
-    side = eqKeySide (key);
-    node = key & keyNodeMask;
-    return true;
-}
-
-int ShaperAudioProcessor::eqSlotOf (int side, int node) const noexcept
-{
-    if (!validSide (side) || node < 0 || node >= eqnode::numNodes)
-        return -1;
-    const int key = eqKey (side, node);
-    for (int slot = 0; slot < eqPool.slotCount(); ++slot)
-        if (eqPool.keyOf (slot) == key)
-            return slot;
-    return -1;
-}
-
-void ShaperAudioProcessor::assignEqSlot (int side, int node, int slot)
-{
-    if (!validSide (side) || node < 0 || node >= eqnode::numNodes)
-        return;
-    if (slot < 0)
-        eqPool.release (eqKey (side, node));
-    else
-        eqPool.assign (eqKey (side, node), slot);
-}
-
-juce::String ShaperAudioProcessor::eqSlotLabel (int slot)
-{
-    const int key = eqPool.keyOf (slot);
-    juce::String label = juce::String (slot + 1) + "   ";
-    label += key == pool::noClaim ? juce::String ("free") : eqClaimLabel (key);
-    if (eqPool.isLocked (slot))
-        label += "   (locked)";
-    return label;
-}
-
-void ShaperAudioProcessor::pushEqClaimValues (int slot)
-{
-    int side = 0, node = 0;
-    if (!eqSlotClaim (slot, side, node) || !validSide (side) || node >= eqnode::numNodes)
-        return;
-    for (int field = 0; field < eqnode::numFields && field < eqPool.laneCount(); ++field)
-        eqPool.pushValue (slot, field, eqBanks[(size_t) side].load (node, field));
-}
-
-void ShaperAudioProcessor::pushEqNodeLane (int side, int node, int field)
-{
-    const int slot = eqSlotOf (side, node);
-    if (slot >= 0 && field >= 0 && field < eqPool.laneCount())
-        eqPool.pushValue (slot, field, eqBanks[(size_t) side].load (node, field));
-}
+// EQ-node change handling
 
 void ShaperAudioProcessor::applyHostEqValue (int side, int node, int field, float value) noexcept
 {
@@ -366,9 +139,6 @@ void ShaperAudioProcessor::applyHostEqValue (int side, int node, int field, floa
         enqueueEqLinkChange (side, node, field, snapped);
 }
 
-//==============================================================================
-// EQ-node change handling
-
 void ShaperAudioProcessor::eqNodeFieldChanged (int side, int node, int field)
 {
     eqNodeChanged (side, node, field, ChangeOrigin::isActiveOnThisThread() ? ChangeOrigin::current() : 0);
@@ -386,12 +156,12 @@ void ShaperAudioProcessor::eqNodeGesture (int side, int node, int field, bool st
         return;
 
     bool changed = false;
-    const int slot = eqPool.claim (eqKey (side, node), &changed);
+    const int slot = slotPools.eqPool().claim (SlotPools::eqKey (side, node), &changed);
     if (slot < 0)
         return;
     if (changed)
-        eqPool.pulseGestures (slot);
-    if (auto* parameter = eqPool.laneParameter (slot, field))
+        slotPools.eqPool().pulseGestures (slot);
+    if (auto* parameter = slotPools.eqPool().laneParameter (slot, field))
     {
         lane = parameter;
         parameter->beginChangeGesture();
@@ -425,7 +195,7 @@ void ShaperAudioProcessor::eqNodeChanged (int side, int node, int field, int ori
     if (origin == ChangeOrigin::userEdit)
         markStageUserEdited (stage);
     ensureStageEqEngine (side);
-    pushEqNodeLane (side, node, field);
+    slotPools.pushEqNodeLane (side, node, field);
 
     if (origin != ChangeOrigin::userEdit && origin != ChangeOrigin::initial)
         return;
@@ -475,7 +245,7 @@ void ShaperAudioProcessor::resetEqNode (int side, int node)
     for (int field = 1; field < eqnode::numFields; ++field)
         if (field != typeField && field != enabledField)
             resetField (field);
-    eqPool.release (eqKey (side, node));
+    slotPools.eqPool().release (SlotPools::eqKey (side, node));
 }
 
 bool ShaperAudioProcessor::eqEditMark (int side, int node, int field) const noexcept

@@ -242,7 +242,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
 
     if (poolsAndSources)
     {
-        const auto pools = writeSlotPools();
+        const auto pools = slotPools.writeSlotPools();
         if (pools.isValid())
             root.appendChild (pools, nullptr);
     }
@@ -330,7 +330,7 @@ bool ShaperAudioProcessor::isCurveAtReset (const model::CurveModel& curve)
 
 bool ShaperAudioProcessor::hasPoolClaim (int stage, int layer) const noexcept
 {
-    for (const auto* slotPool : { &nodePool, &segmentPool })
+    for (const auto* slotPool : { &slotPools.nodePool(), &slotPools.segmentPool() })
         for (int slot = 0; slot < slotPool->slotCount(); ++slot)
             if (claimsLayer (*slotPool, slot, stage, layer))
                 return true;
@@ -345,7 +345,7 @@ bool ShaperAudioProcessor::isLayerLive (int stage, int layer) const noexcept
         return false;
     if (layer == 0 && !shouldApplyLanes (stage, false))
         return false;
-    for (const auto* slotPool : { &nodePool, &segmentPool })
+    for (const auto* slotPool : { &slotPools.nodePool(), &slotPools.segmentPool() })
         for (int slot = 0; slot < slotPool->slotCount(); ++slot)
             if (claimsLayer (*slotPool, slot, stage, layer) && slotStampIsRecent (*slotPool, slot))
                 return true;

@@ -226,9 +226,9 @@ bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::
     std::array<std::uint32_t, model::CurveModel::maxOpSlots> controlMasks{};
     model::AdoptSelection selection;
     selection.uidsA = nodeUids.data();
-    selection.countA = laneDrivenUids (nodePool, stage, layer, target, false, nodeUids);
+    selection.countA = laneDrivenUids (slotPools.nodePool(), stage, layer, target, false, nodeUids);
     selection.uidsB = segmentUids.data();
-    selection.countB = laneDrivenUids (segmentPool, stage, layer, target, true, segmentUids);
+    selection.countB = laneDrivenUids (slotPools.segmentPool(), stage, layer, target, true, segmentUids);
     markLaneBoundControls (stage, layer, target, controlMasks);
     selection.slotMasks = controlMasks.data();
     selection.copyValues = true;
@@ -306,7 +306,7 @@ void ShaperAudioProcessor::markLaneBoundControls (
 
     // A binding caught while it is being rewritten marks nothing; the next take-over sees it whole.
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (segmentPool, stage, layer, curve, false, true, slots);
+    const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, false, true, slots);
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];

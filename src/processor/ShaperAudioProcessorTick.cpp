@@ -37,7 +37,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
     syncSlotPoolNodes();
-    refreshCurveSlotNodeIndexes();
+    slotPools.refreshCurveSlotNodeIndexes();
     applyPendingOversamplerBuilds();
     oversamplingManager.serveRequest();
 

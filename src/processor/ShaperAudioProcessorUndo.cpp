@@ -75,7 +75,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     snapshot.treeBytes.setSize (stream.getDataSize());
 
     snapshot.stageMask = uiProperties.cellMask & ((1u << numStages) - 1u);
-    snapshot.pools = writeSlotPools();
+    snapshot.pools = slotPools.writeSlotPools();
 
     snapshot.parameters.clear();
     static const auto ids = allStageParamIds();
@@ -122,7 +122,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     juce::ValueTree pools (snapshotType);
     if (snapshot.pools.isValid())
         pools.appendChild (snapshot.pools.createCopy(), nullptr);
-    readSlotPools (pools, true);
+    slotPools.readSlotPools (pools, true);
     readGhosts (tree);
     readWavetableSources (tree, &snapshot.sources);
 

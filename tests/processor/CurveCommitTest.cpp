@@ -119,7 +119,7 @@ namespace
     TEST_F (CurveCommitTest, TheLastNodeBindsNoSegmentLanes)
     {
         threeNodes (c2r2, 0, 0.1f, 0.0f);
-        auto& pool = processor->getSegmentPool();
+        auto& pool = processor->pools().segmentPool();
         const auto claimed = [&pool]
         {
             int n = 0;
@@ -169,15 +169,15 @@ namespace
         const int free = claimNode (c2r1, 0, 1);
         ASSERT_GE (held, 0);
         ASSERT_GE (free, 0);
-        setLane (processor->getNodePool(), held, 1, 0.9f); // the host moves c2r2's Y lane now
-        ASSERT_TRUE (processor->getNodePool().isTouched (held));
-        processor->getNodePool().clearTouched (free);
-        setLane (processor->getNodePool(), free, 1, 0.9f);
-        processor->getNodePool().clearTouched (free);
+        setLane (processor->pools().nodePool(), held, 1, 0.9f); // the host moves c2r2's Y lane now
+        ASSERT_TRUE (processor->pools().nodePool().isTouched (held));
+        processor->pools().nodePool().clearTouched (free);
+        setLane (processor->pools().nodePool(), free, 1, 0.9f);
+        processor->pools().nodePool().clearTouched (free);
 
         processor->pushNodeCountsAllStages();
 
-        const auto lane = [this] (int slot) { return processor->getNodePool().rawValue (slot, 1)->load(); };
+        const auto lane = [this] (int slot) { return processor->pools().nodePool().rawValue (slot, 1)->load(); };
         EXPECT_FLOAT_EQ (lane (held), 0.9f) << "held by the host";
         EXPECT_FLOAT_EQ (lane (free), (0.3f + 1.0f) * 0.5f);
 

@@ -42,8 +42,8 @@ protected:
     /** The node slot claimed for a node of a stage layer, -1 when none. */
     int nodeSlotOf (int id, int layer, int node)
     {
-        const int key = ShaperAudioProcessor::nodeClaimKey (id, layer, curve (id, layer).nodes[(size_t) node].uid);
-        auto& pool = processor->getNodePool();
+        const int key = SlotPools::nodeClaimKey (id, layer, curve (id, layer).nodes[(size_t) node].uid);
+        auto& pool = processor->pools().nodePool();
         for (int slot = 0; slot < pool.slotCount(); ++slot)
             if (pool.keyOf (slot) == key)
                 return slot;

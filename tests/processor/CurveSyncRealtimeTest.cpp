@@ -29,8 +29,8 @@ namespace
         setPlain (stageId (c2r2, "chanInd"), 0.5f);
         setPlain (stageId (c2r2, "qcCollapse"), 30.0f);
         setPlain ("smoothMs", 100.0f);
-        setLane (processor->getNodePool(), slot, 1, 0.9f);
-        setLane (processor->getSegmentPool(), 0, 0, 0.4f);
+        setLane (processor->pools().nodePool(), slot, 1, 0.9f);
+        setLane (processor->pools().segmentPool(), 0, 0, 0.4f);
         processor->updateStageFlags();
 
         std::size_t allocations = 1;
@@ -49,8 +49,8 @@ namespace
         EXPECT_TRUE (handedBack);
         EXPECT_FLOAT_EQ (stage (c2r2).audio.audioModels[0].nodes[1].y, 0.8f) << "the lane reached the audio copy";
         EXPECT_EQ (stage (c2r2).audio.audioModels[1].nodes.size(), 3u) << "layer B was seeded";
-        EXPECT_TRUE (std::isnan (processor->getNodePool().lastValue (slot, 1)) ||
-                     processor->getNodePool().lastValue (slot, 1) != 0.9f)
+        EXPECT_TRUE (std::isnan (processor->pools().nodePool().lastValue (slot, 1)) ||
+                     processor->pools().nodePool().lastValue (slot, 1) != 0.9f)
             << "the audio side leaves the message side's last values alone";
         processor->drainReleaseRing();
     }

@@ -110,8 +110,8 @@ namespace
         processor->commitCurveEdit (c2r2, 0, -1.0f);
         processor->unbindNodeSlot (c2r2, 1, 0);
         processor->endNodeDrag();
-        const int key = ShaperAudioProcessor::nodeClaimKey (c2r2, 0, stage (c2r2).layers[0].nodes[1].uid);
-        auto& pool = processor->getNodePool();
+        const int key = SlotPools::nodeClaimKey (c2r2, 0, stage (c2r2).layers[0].nodes[1].uid);
+        auto& pool = processor->pools().nodePool();
         ASSERT_EQ (pool.keyOf (0), key) << "node 1 of c2r2 layer A keeps node slot 1";
 
         hostValue.store (0.75f);

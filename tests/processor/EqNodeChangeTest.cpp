@@ -57,7 +57,7 @@ namespace
         eqnode::NodeBank& bank (int side) { return processor->eqNodeBank (side); }
         float lanePlain (int slot, int lane)
         {
-            auto* p = processor->getEqPool().laneParameter (slot, lane);
+            auto* p = processor->pools().eqPool().laneParameter (slot, lane);
             return p->convertFrom0to1 (p->getValue());
         }
         void fillCells (int count)
@@ -90,8 +90,8 @@ namespace
     {
         link (eqGroup, { 0, 1, 2 });
         fillCells (2);
-        processor->assignEqSlot (0, 1, 0);
-        processor->assignEqSlot (1, 1, 1);
+        processor->pools().assignEqSlot (0, 1, 0);
+        processor->pools().assignEqSlot (1, 1, 1);
 
         // A morph blend pushes the lane, neither marks the stage nor spreads.
         processor->stageEditState (0).userEdited = false;
@@ -158,7 +158,7 @@ namespace
     {
         link (eqGroup, { 5, 6 });
         fillCells (2);
-        processor->assignEqSlot (5, 3, 0);
+        processor->pools().assignEqSlot (5, 3, 0);
         bank (5).store (3, enabledField, 1.0f); // switched on without making the engine
         const float lane = lanePlain (0, gainField);
         processor->clearEqDirtyForTesting();
@@ -186,9 +186,9 @@ namespace
 
     TEST_F (EqNodeChange, ResetWritesGainTypeEnabledFirstThenFreesTheSlot)
     {
-        auto& eqPool = processor->getEqPool();
+        auto& eqPool = processor->pools().eqPool();
         const auto& table = processor->getEqFieldTable();
-        processor->assignEqSlot (7, 4, 2);
+        processor->pools().assignEqSlot (7, 4, 2);
         for (int field = 0; field < eqnode::numFields; ++field)
         {
             const auto& entry = table.entry (4, field);
@@ -202,7 +202,7 @@ namespace
                    std::vector<int> ({ gainField, typeField, enabledField }));
         EXPECT_TRUE (std::is_sorted (log.changed.begin() + 3, log.changed.end()));
         EXPECT_TRUE (eqnode::nodeAtDefaults (bank (7).values, table, 4));
-        EXPECT_EQ (processor->eqSlotOf (7, 4), -1);
+        EXPECT_EQ (processor->pools().eqSlotOf (7, 4), -1);
     }
 
     // The host automates a claimed EQ lane from the rendering thread: the node changes within the
@@ -218,11 +218,11 @@ namespace
         // Switched on without making the engines, so the host write is what asks for them.
         for (int stage : { c2r1, c2r2 })
             bank (stage).store (1, enabledField, 1.0f);
-        processor->assignEqSlot (c2r2, 1, 0);
-        processor->assignEqSlot (c2r1, 1, 3);
-        ASSERT_EQ (processor->getEqPool().parameterId (0, gainField), "eqSlot1Gain");
+        processor->pools().assignEqSlot (c2r2, 1, 0);
+        processor->pools().assignEqSlot (c2r1, 1, 3);
+        ASSERT_EQ (processor->pools().eqPool().parameterId (0, gainField), "eqSlot1Gain");
         ASSERT_FALSE (processor->hasStageEqEngine (c2r1));
-        auto* lane = processor->getEqPool().laneParameter (0, gainField);
+        auto* lane = processor->pools().eqPool().laneParameter (0, gainField);
         const float target = 6.0f;
 
         std::size_t allocations = 1;

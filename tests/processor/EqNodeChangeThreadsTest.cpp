@@ -21,8 +21,8 @@ namespace
     {
         link (eqGroup, { 0, 1 });
         processor->eqNodeBank (0).store (2, enabledField, 1.0f);
-        processor->assignEqSlot (0, 2, 0);
-        auto& eqPool = processor->getEqPool();
+        processor->pools().assignEqSlot (0, 2, 0);
+        auto& eqPool = processor->pools().eqPool();
         auto* gainLane = eqPool.laneParameter (0, gainField);
         auto* freqLane = eqPool.laneParameter (0, freqField);
         ASSERT_NE (gainLane, nullptr);

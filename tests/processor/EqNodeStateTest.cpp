@@ -132,7 +132,7 @@ namespace
 
     TEST_F (EqNodeStateTest, ReadingPoolsWithLockedClaimsKeepsEveryLockedKey)
     {
-        auto& pool = processor->getEqPool();
+        auto& pool = processor->pools().eqPool();
         const int keyA = (3 << 28) | 2, keyB = (4 << 28) | 1;
         pool.assign (keyA, 2); // assign locks
         pool.claim (keyB);
@@ -140,7 +140,7 @@ namespace
 
         // The state puts keyA into slot 5 and something else into slot 2.
         juce::ValueTree pools ("SLOTPOOLS");
-        auto other = processor->writeSlotPools().getChild (0).createCopy();
+        auto other = processor->pools().writeSlotPools().getChild (0).createCopy();
         ASSERT_TRUE (other.isValid());
         other.removeAllChildren (nullptr);
         for (const auto& [slot, key] : { std::pair<int, int>{ 5, keyA }, { 2, (7 << 28) | 3 } })
@@ -154,7 +154,7 @@ namespace
         juce::ValueTree state ("ZEMRA");
         state.appendChild (pools, nullptr);
 
-        processor->readSlotPools (state, true);
+        processor->pools().readSlotPools (state, true);
         const auto kept = pool.claims();
         EXPECT_EQ (kept.keys[2], keyA);
         EXPECT_TRUE (kept.locked[2]);
@@ -162,16 +162,16 @@ namespace
         for (int slot = 0; slot < pool.slotCount(); ++slot)
             EXPECT_LT (kept.stamps[(size_t) slot], kept.nextStamp);
 
-        processor->readSlotPools (state, false);
+        processor->pools().readSlotPools (state, false);
         EXPECT_EQ (pool.claims().keys[5], keyA);
-        processor->readSlotPools (juce::ValueTree ("ZEMRA"), false);
+        processor->pools().readSlotPools (juce::ValueTree ("ZEMRA"), false);
         for (const int key : pool.claims().keys)
             EXPECT_EQ (key, pool::noClaim);
     }
 
     TEST_F (EqNodeStateTest, ClaimedNodesArePushedIntoTheirSlotsLanes)
     {
-        auto& pool = processor->getEqPool();
+        auto& pool = processor->pools().eqPool();
         const int slot = pool.claim ((3 << 28) | (1 << 27) | 2); // stage 3, pre EQ, node 2
         ASSERT_GE (slot, 0);
         bank (3 + numStages).value (2, gainField) = 4.5f;

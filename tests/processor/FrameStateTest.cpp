@@ -111,7 +111,7 @@ namespace
             EXPECT_FALSE (fresh.getChildWithName (type).isValid()) << type;
 
         moveFramesGhostAndSource (*p);
-        p->getEqPool().claim (0x123);
+        p->pools().eqPool().claim (0x123);
         struct Case
         {
             bool morphAndPrefs, poolsAndSources, byReference;
@@ -184,7 +184,7 @@ namespace
         moveFramesGhostAndSource (*source);
         source->stageSource (0).source = makeSmallSource (1.7f);
         source->eqNodeBank (3).values[1] = 1234.0f;
-        source->getNodePool().claim (0x10000005);
+        source->pools().nodePool().claim (0x10000005);
         const auto base = source->buildStateTree (true, true, false);
 
         std::mt19937 random (35);

@@ -589,22 +589,22 @@ namespace
     TEST_F (GridOpsTest, SlotPoolClaimKeysMoveWithTheSwappedStages)
     {
         processor->createCell (c3r2);
-        processor->assignEqSlot (c1r1, 2, 0);
-        processor->assignEqSlot (c1r1 + numStages, 3, 1);
-        processor->assignEqSlot (c3r2, 4, 2);
-        processor->assignCurveSlot (true, c1r1, 0, 0, 0);
-        processor->assignCurveSlot (false, c3r2, 0, 1, 0);
+        processor->pools().assignEqSlot (c1r1, 2, 0);
+        processor->pools().assignEqSlot (c1r1 + numStages, 3, 1);
+        processor->pools().assignEqSlot (c3r2, 4, 2);
+        processor->pools().assignCurveSlot (true, c1r1, 0, 0, 0);
+        processor->pools().assignCurveSlot (false, c3r2, 0, 1, 0);
         processor->swapStages (c1r1, c3r2, "Swap stages");
 
-        auto& eq = processor->getEqPool();
-        EXPECT_EQ (eq.keyOf (0), ShaperAudioProcessor::eqKey (c3r2, 2));
-        EXPECT_EQ (eq.keyOf (1), ShaperAudioProcessor::eqKey (c3r2 + numStages, 3));
-        EXPECT_EQ (eq.keyOf (2), ShaperAudioProcessor::eqKey (c1r1, 4));
+        auto& eq = processor->pools().eqPool();
+        EXPECT_EQ (eq.keyOf (0), SlotPools::eqKey (c3r2, 2));
+        EXPECT_EQ (eq.keyOf (1), SlotPools::eqKey (c3r2 + numStages, 3));
+        EXPECT_EQ (eq.keyOf (2), SlotPools::eqKey (c1r1, 4));
         // The curves moved with their node uids, so the claims name the nodes at their new stages.
-        EXPECT_EQ (processor->curveSlotOf (true, c3r2, 0, 0), 0);
-        EXPECT_EQ (processor->curveSlotOf (true, c1r1, 0, 0), -1);
-        EXPECT_EQ (processor->curveSlotOf (false, c1r1, 0, 1), 0);
-        EXPECT_EQ (processor->curveSlotOf (false, c3r2, 0, 1), -1);
+        EXPECT_EQ (processor->pools().curveSlotOf (true, c3r2, 0, 0), 0);
+        EXPECT_EQ (processor->pools().curveSlotOf (true, c1r1, 0, 0), -1);
+        EXPECT_EQ (processor->pools().curveSlotOf (false, c1r1, 0, 1), 0);
+        EXPECT_EQ (processor->pools().curveSlotOf (false, c3r2, 0, 1), -1);
     }
 
     TEST_F (GridOpsTest, SwapExchangesTheSeenFrameRevisions)

@@ -21,8 +21,8 @@ namespace
             curve.ensureNodeUids();
             left = curve.nodes[0].uid;
             right = curve.nodes[1].uid;
-            key = ShaperAudioProcessor::nodeClaimKey (c2r2, 0, left);
-            slotIndex = processor->getSegmentPool().claim (key);
+            key = SlotPools::nodeClaimKey (c2r2, 0, left);
+            slotIndex = processor->pools().segmentPool().claim (key);
             ASSERT_GE (slotIndex, 0);
         }
 
@@ -33,7 +33,10 @@ namespace
             return processor->readSlotLaneValues (slotIndex, c2r2, 0, layer (c2r2, 0), 0);
         }
 
-        float hostLane (int lane) { return processor->getSegmentPool().laneParameter (slotIndex, lane)->getValue(); }
+        float hostLane (int lane)
+        {
+            return processor->pools().segmentPool().laneParameter (slotIndex, lane)->getValue();
+        }
 
         /** The built-in bender with an extra tame.round; X and Y keep the bends unless told. */
         static slot::Slot customRouting (bool bendAxes)
@@ -67,7 +70,7 @@ namespace
     {
         ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (true)));
         ASSERT_TRUE (binding().custom.load());
-        auto& pool = processor->getSegmentPool();
+        auto& pool = processor->pools().segmentPool();
         for (const char* name : { "free", "stage 12" })
         {
             processor->refreshLaneBinding (slotIndex);
@@ -175,10 +178,9 @@ namespace
         }
         // The last node owns no segment.
         auto snapshot = processor->snapshotLaneBinding (slotIndex);
-        processor->getSegmentPool().releaseSlot (slotIndex);
-        ASSERT_EQ (
-            processor->getSegmentPool().claim (ShaperAudioProcessor::nodeClaimKey (c2r2, 0, curve.nodes.back().uid)),
-            slotIndex);
+        processor->pools().segmentPool().releaseSlot (slotIndex);
+        ASSERT_EQ (processor->pools().segmentPool().claim (SlotPools::nodeClaimKey (c2r2, 0, curve.nodes.back().uid)),
+                   slotIndex);
         EXPECT_FALSE (processor->applyLanesToBinding (slotIndex, curve, snapshot));
     }
 
@@ -222,7 +224,7 @@ namespace
             auto& seq = const_cast<ShaperAudioProcessor::LaneBinding&> (binding()).seq;
             if (c.writeOpen)
                 seq.fetch_add (1);
-            setLane (processor->getSegmentPool(), slotIndex, 0, c.lane);
+            setLane (processor->pools().segmentPool(), slotIndex, 0, c.lane);
             EXPECT_NE (processor->applySegmentLanes (c2r2, 0, curve, true, false, true, true), c.writeOpen);
             if (c.writeOpen)
                 seq.fetch_add (255);
@@ -247,7 +249,7 @@ namespace
         ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (true)));
         const auto seq = binding().seq.load();
         EXPECT_EQ (seq & 0xffu, 0u);
-        auto* lane0 = processor->getSegmentPool().laneParameter (slotIndex, 0);
+        auto* lane0 = processor->pools().segmentPool().laneParameter (slotIndex, 0);
         lane0->setValueNotifyingHost (0.123f);
         processor->refreshLaneBinding (slotIndex);
         EXPECT_EQ (binding().seq.load(), seq);

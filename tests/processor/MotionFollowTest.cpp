@@ -63,7 +63,7 @@ namespace
                 processor->bindSegmentLanes (c2r1, 0, 0);
                 processor->endSegmentGestures();
                 uid = curve (c2r1, 0).nodes[0].uid;
-                auto& pool = processor->getSegmentPool();
+                auto& pool = processor->pools().segmentPool();
                 for (int s = 0; s < pool.slotCount(); ++s)
                     if (pool.keyOf (s) != pool::noClaim)
                         slot = s;
@@ -90,10 +90,10 @@ namespace
             switch (GetParam().target)
             {
             case Target::nodeLane:
-                setLane (processor->getNodePool(), slot, laneY, (to + 1.0f) * 0.5f);
+                setLane (processor->pools().nodePool(), slot, laneY, (to + 1.0f) * 0.5f);
                 break;
             case Target::segmentLane:
-                setLane (processor->getSegmentPool(), slot, bendXLane, to);
+                setLane (processor->pools().segmentPool(), slot, bendXLane, to);
                 break;
             case Target::eqGain:
                 processor->eqNodeBank (c3r1).value (0, gainField) = to;
@@ -127,7 +127,7 @@ namespace
         /** A segment-lane value as its parameter holds it. */
         float asLaneHolds (float plain)
         {
-            const auto* p = processor->getSegmentPool().laneParameter (slot, bendXLane);
+            const auto* p = processor->pools().segmentPool().laneParameter (slot, bendXLane);
             return p->convertFrom0to1 (p->convertTo0to1 (plain));
         }
 

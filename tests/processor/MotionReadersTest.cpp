@@ -61,7 +61,7 @@ namespace
                                { "lane elsewhere", 0.3f, 4, false } };
         for (const auto& c : cases)
         {
-            setLane (processor->getNodePool(), slot, 1, c.lane);
+            setLane (processor->pools().nodePool(), slot, 1, c.lane);
             processor->recordNodeMotion (c2r2, 0, uid, 1, 0.55f, 0.9f);
             EXPECT_FALSE (onAudioThread ([&] { return processor->nodeMotionSettled (c2r2, 0, uid) ? 1.0f : 0.0f; }))
                 << c.name << ": a point is still queued";

@@ -54,7 +54,7 @@ namespace
             return c.lane == laneGravity ? n.smooth : n.tilt;
         };
         const float before = field();
-        setLane (processor->getNodePool(), slot, c.lane, c.laneValue);
+        setLane (processor->pools().nodePool(), slot, c.lane, c.laneValue);
 
         apply (curveA);
 
@@ -84,17 +84,17 @@ namespace
         const auto uid = curveA.nodes[1].uid; // at x = -0.4
         const int slot = claimNode (c2r2, 0, 1);
         ASSERT_GE (slot, 0);
-        const int key = processor->getNodePool().keyOf (slot);
+        const int key = processor->pools().nodePool().keyOf (slot);
 
-        setLane (processor->getNodePool(), slot, laneX, (0.6f + 1.0f) * 0.5f); // past the node at 0.3
+        setLane (processor->pools().nodePool(), slot, laneX, (0.6f + 1.0f) * 0.5f); // past the node at 0.3
 
         bool moved = false;
         EXPECT_TRUE (processor->applyNodeLanes (c2r2, 0, curveA, true, false, moved));
         EXPECT_TRUE (moved);
         EXPECT_EQ (curveA.nodeIndexOfUid (uid), 2);
         EXPECT_NEAR (curveA.nodes[2].x, 0.6f, 1.0e-5f);
-        EXPECT_EQ (processor->getNodePool().keyOf (slot), key);
-        EXPECT_FLOAT_EQ (processor->getNodePool().lastValue (slot, laneX), (curveA.nodes[2].x + 1.0f) * 0.5f)
+        EXPECT_EQ (processor->pools().nodePool().keyOf (slot), key);
+        EXPECT_FLOAT_EQ (processor->pools().nodePool().lastValue (slot, laneX), (curveA.nodes[2].x + 1.0f) * 0.5f)
             << "the model side takes the value so it is not pushed back";
     }
 
@@ -128,7 +128,7 @@ namespace
         auto& curveA = curve (c2r2, 0);
         processor->bindSegmentLanes (c2r2, 0, 0);
         processor->endSegmentGestures();
-        auto& pool = processor->getSegmentPool();
+        auto& pool = processor->pools().segmentPool();
         int slot = -1;
         for (int s = 0; s < pool.slotCount(); ++s)
             if (pool.keyOf (s) != pool::noClaim)
@@ -170,7 +170,7 @@ namespace
         ASSERT_GE (slot, 0);
         processor->clearChangeFlags();
 
-        setLane (processor->getNodePool(), slot, laneY, 0.75f);
+        setLane (processor->pools().nodePool(), slot, laneY, 0.75f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3) << "a lane change asks for both synchronisations";
 
         processor->engineModelSync (1, dt, -1.0f);

@@ -32,7 +32,7 @@ namespace
         EXPECT_FALSE (processor->isLayerLive (c2r2, 0)) << "claimed but not moved";
 
         constexpr int laneY = 1;
-        setLane (processor->getNodePool(), slot, laneY, 0.4f);
+        setLane (processor->pools().nodePool(), slot, laneY, 0.4f);
         ASSERT_TRUE (processor->isLayerLive (c2r2, 0));
 
         const auto& layer = curve (c2r2, 0);

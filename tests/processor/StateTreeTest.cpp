@@ -69,7 +69,7 @@ namespace
             if (c.moveNode)
                 curve.nodes[0].y = curve.nodes[0].y + 0.25f;
             if (c.claim)
-                processor->getNodePool().claim (
+                processor->pools().nodePool().claim (
                     (int) (((std::uint32_t) (c.stage * 2 + c.layer) << 27) | curve.nodes[0].uid));
 
             const auto tree = processor->buildStateTree (true, true, false);

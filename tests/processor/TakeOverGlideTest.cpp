@@ -62,7 +62,7 @@ namespace
 
         int claim (pool::SlotPool& slotPool, std::uint32_t uid)
         {
-            return slotPool.claim (ShaperAudioProcessor::nodeClaimKey (c2r2, 0, uid));
+            return slotPool.claim (SlotPools::nodeClaimKey (c2r2, 0, uid));
         }
 
         /** The message side's layer A as the next record would carry it after an edit of node M
@@ -90,9 +90,9 @@ namespace
 
     TEST_F (TakeOverGlideTest, ANodeItsLaneGlidesKeepsItsAudioSidePositionThroughAnUnrelatedEdit)
     {
-        const int slot = claim (processor->getNodePool(), uidN);
+        const int slot = claim (processor->pools().nodePool(), uidN);
         ASSERT_GE (slot, 0);
-        setLane (processor->getNodePool(), slot, laneY, 0.95f);
+        setLane (processor->pools().nodePool(), slot, laneY, 0.95f);
         bool moved = false;
         asAudioThread (
             [&]
@@ -193,7 +193,7 @@ namespace
         { "node-lane fields",
           [] (KeptFieldTest& k)
           {
-              ASSERT_GE (k.claim (k.owner().getNodePool(), k.uidN), 0);
+              ASSERT_GE (k.claim (k.owner().pools().nodePool(), k.uidN), 0);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidN)];
               node.y = 0.6f;
               node.smooth = 0.8f;
@@ -208,7 +208,7 @@ namespace
         { "segment-lane recipe",
           [] (KeptFieldTest& k)
           {
-              ASSERT_GE (k.claim (k.owner().getSegmentPool(), k.uidN), 0);
+              ASSERT_GE (k.claim (k.owner().pools().segmentPool(), k.uidN), 0);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidN)];
               node.bendS = 0.5f;
               node.foldSpan = 0.25f;
@@ -235,7 +235,7 @@ namespace
         { "settled node motion is snapped",
           [] (KeptFieldTest& k)
           {
-              auto& lanes = k.owner().getNodePool();
+              auto& lanes = k.owner().pools().nodePool();
               const int slot = k.claim (lanes, k.uidN);
               ASSERT_GE (slot, 0);
               const float y = k.nodeOf (k.messageCurve(), k.uidN).y;
@@ -355,7 +355,7 @@ namespace
     {
         auto& curve = layer (c2r2, 0);
         const auto left = curve.nodes[0].uid;
-        ASSERT_GE (processor->getSegmentPool().claim (ShaperAudioProcessor::nodeClaimKey (c2r2, 0, left)), 0);
+        ASSERT_GE (processor->pools().segmentPool().claim (SlotPools::nodeClaimKey (c2r2, 0, left)), 0);
         auto routing = defaultPadRoute (slot::Slot::benderId);
         routing.main.custom = true;
         routing.main.instances.add (slot::makeInstance (40, "tame.round", 2));

@@ -1,4 +1,4 @@
-#include "CurveEditFixture.h"
+#include "../CurveEditFixture.h"
 #include "processor/CurveLayers.h"
 
 namespace shaper::test
@@ -68,7 +68,7 @@ namespace
 
     TEST_F (PoolClaims, KeysCarryStageLayerAndSide)
     {
-        const int key = ShaperAudioProcessor::nodeClaimKey (11, layerB, 5);
+        const int key = SlotPools::nodeClaimKey (11, layerB, 5);
         EXPECT_EQ ((std::uint32_t) key, 0xB8000005u);
         EXPECT_EQ ((std::uint32_t) key >> 28, 11u);
         EXPECT_EQ (((std::uint32_t) key >> 27) & 1u, 1u);
@@ -81,9 +81,9 @@ namespace
         for (const auto& c :
              { Case{ 12, 11, 0x0800000Bu }, Case{ 0, 0, 0u }, Case{ 11, 3, 0xB0000003u }, Case{ 23, 11, 0xB800000Bu } })
         {
-            const int eqKey = ShaperAudioProcessor::eqKey (c.side, c.node);
+            const int eqKey = SlotPools::eqKey (c.side, c.node);
             EXPECT_EQ ((std::uint32_t) eqKey, c.key) << c.side;
-            EXPECT_EQ (ShaperAudioProcessor::eqKeySide (eqKey), c.side);
+            EXPECT_EQ (SlotPools::eqKeySide (eqKey), c.side);
         }
     }
 
@@ -94,32 +94,31 @@ namespace
         ASSERT_GE (c1r2, 0);
         ASSERT_GE (c4r3, 0);
         threeNodes (0, layerA, 0.2f, 0.3f);
-        processor->assignCurveSlot (true, 0, 1, layerA, 2);
+        processor->pools().assignCurveSlot (true, 0, 1, layerA, 2);
 
         struct Case
         {
             juce::String label, expected;
         };
         const Case cases[] = {
-            { ShaperAudioProcessor::eqClaimLabel (ShaperAudioProcessor::eqKey (0, 2)), utf8 ("C2R1 \xc2\xb7 node 3") },
-            { ShaperAudioProcessor::eqClaimLabel (ShaperAudioProcessor::eqKey (c1r2 + numStages, 11)),
-              utf8 ("C1R2 pre \xc2\xb7 node 12") },
-            { processor->curveSlotLabel (true, 2), utf8 ("3   C2R1 A \xc2\xb7 node 2   (locked)") },
-            { processor->curveSlotLabel (true, 0), "1   free" },
-            { processor->curveClaimLabel (false, ShaperAudioProcessor::nodeClaimKey (c4r3, layerB, 777)),
+            { SlotPools::eqClaimLabel (SlotPools::eqKey (0, 2)), utf8 ("C2R1 \xc2\xb7 node 3") },
+            { SlotPools::eqClaimLabel (SlotPools::eqKey (c1r2 + numStages, 11)), utf8 ("C1R2 pre \xc2\xb7 node 12") },
+            { processor->pools().curveSlotLabel (true, 2), utf8 ("3   C2R1 A \xc2\xb7 node 2   (locked)") },
+            { processor->pools().curveSlotLabel (true, 0), "1   free" },
+            { processor->pools().curveClaimLabel (false, SlotPools::nodeClaimKey (c4r3, layerB, 777)),
               utf8 ("C4R3 B \xc2\xb7 seg ?") },
         };
         for (const auto& c : cases)
             EXPECT_EQ (c.label, c.expected);
 
-        processor->assignEqSlot (c1r2 + numStages, 11, 4);
-        EXPECT_EQ (processor->eqSlotLabel (4), utf8 ("5   C1R2 pre \xc2\xb7 node 12   (locked)"));
+        processor->pools().assignEqSlot (c1r2 + numStages, 11, 4);
+        EXPECT_EQ (processor->pools().eqSlotLabel (4), utf8 ("5   C1R2 pre \xc2\xb7 node 12   (locked)"));
         int side = -1, node = -1;
-        EXPECT_TRUE (processor->eqSlotClaim (4, side, node));
+        EXPECT_TRUE (processor->pools().eqSlotClaim (4, side, node));
         EXPECT_EQ (side, c1r2 + numStages);
         EXPECT_EQ (node, 11);
-        EXPECT_FALSE (processor->eqSlotClaim (3, side, node)) << "a free slot";
-        EXPECT_FALSE (processor->eqSlotClaim (16, side, node));
+        EXPECT_FALSE (processor->pools().eqSlotClaim (3, side, node)) << "a free slot";
+        EXPECT_FALSE (processor->pools().eqSlotClaim (16, side, node));
     }
 
     TEST_F (PoolClaims, EditorLabelFollowsTheNodeWhileTheHostTitleStays)
@@ -130,11 +129,11 @@ namespace
             ASSERT_EQ (curve (0, layerA).insertNode (0.5f, 0.1f), 2);
             curve (0, layerA).ensureNodeUids();
         }
-        processor->assignCurveSlot (true, 0, 2, layerA, 0);
-        EXPECT_EQ (processor->curveSlotOf (true, 0, 2, layerA), 0);
-        EXPECT_EQ (processor->curveSlotOf (true, 0, 9, layerA), -1);
-        processor->refreshCurveSlotNodeIndexes();
-        const auto title = processor->getNodePool().slotTitle (0);
+        processor->pools().assignCurveSlot (true, 0, 2, layerA, 0);
+        EXPECT_EQ (processor->pools().curveSlotOf (true, 0, 2, layerA), 0);
+        EXPECT_EQ (processor->pools().curveSlotOf (true, 0, 9, layerA), -1);
+        processor->pools().refreshCurveSlotNodeIndexes();
+        const auto title = processor->pools().nodePool().slotTitle (0);
         EXPECT_TRUE (title.contains ("node 3")) << title;
 
         {
@@ -142,35 +141,35 @@ namespace
             ASSERT_EQ (curve (0, layerA).insertNode (0.1f, 0.0f), 2);
             curve (0, layerA).ensureNodeUids();
         }
-        processor->refreshCurveSlotNodeIndexes();
-        EXPECT_TRUE (processor->curveSlotLabel (true, 0).contains ("node 4"));
-        EXPECT_EQ (processor->getNodePool().slotTitle (0), title);
+        processor->pools().refreshCurveSlotNodeIndexes();
+        EXPECT_TRUE (processor->pools().curveSlotLabel (true, 0).contains ("node 4"));
+        EXPECT_EQ (processor->pools().nodePool().slotTitle (0), title);
 
-        const int key = processor->getNodePool().keyOf (0);
-        EXPECT_TRUE (processor->isCurveClaimAlive (key));
+        const int key = processor->pools().nodePool().keyOf (0);
+        EXPECT_TRUE (processor->pools().isCurveClaimAlive (key));
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
             curve (0, layerA).removeNode (3);
         }
-        processor->refreshCurveSlotNodeIndexes();
-        EXPECT_TRUE (processor->curveSlotLabel (true, 0).endsWith ("node ?   (locked)"))
-            << processor->curveSlotLabel (true, 0);
-        EXPECT_EQ (processor->getNodePool().slotTitle (0), title);
-        EXPECT_FALSE (processor->isCurveClaimAlive (key));
-        processor->getNodePool().dropStaleNodeClaims (
+        processor->pools().refreshCurveSlotNodeIndexes();
+        EXPECT_TRUE (processor->pools().curveSlotLabel (true, 0).endsWith ("node ?   (locked)"))
+            << processor->pools().curveSlotLabel (true, 0);
+        EXPECT_EQ (processor->pools().nodePool().slotTitle (0), title);
+        EXPECT_FALSE (processor->pools().isCurveClaimAlive (key));
+        processor->pools().nodePool().dropStaleNodeClaims (
             [this] (int stage, int layer, std::uint32_t uid)
-            { return processor->isCurveClaimAlive (ShaperAudioProcessor::nodeClaimKey (stage, layer, uid)); });
-        EXPECT_EQ (processor->getNodePool().keyOf (0), pool::noClaim);
+            { return processor->pools().isCurveClaimAlive (SlotPools::nodeClaimKey (stage, layer, uid)); });
+        EXPECT_EQ (processor->pools().nodePool().keyOf (0), pool::noClaim);
     }
 
     TEST_F (PoolClaims, AHostNodeLaneChangeOnlyMarksTheStageAndRaisesTheCurveBits)
     {
         threeNodes (0, layerA, 0.2f, 0.3f);
-        processor->assignCurveSlot (true, 0, 1, layerA, 0);
+        processor->pools().assignCurveSlot (true, 0, 1, layerA, 0);
         const auto before = curve (0, layerA).nodes[1];
         processor->stageEditState (0).userEdited = false;
         processor->clearChangeFlags();
-        setLane (processor->getNodePool(), 0, 1, 0.9f);
+        setLane (processor->pools().nodePool(), 0, 1, 0.9f);
         EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
         EXPECT_TRUE (processor->stageEditState (0).userEdited);
         EXPECT_EQ (curve (0, layerA).nodes[1].y, before.y) << "the lane readers move the node";
@@ -180,21 +179,21 @@ namespace
     {
         InfoCounter counter;
         processor->addListener (&counter);
-        processor->assignEqSlot (3, 4, 6);
+        processor->pools().assignEqSlot (3, 4, 6);
         processor->removeListener (&counter);
         EXPECT_EQ (counter.changes, 1);
-        EXPECT_TRUE (processor->getEqPool().slotTitle (6).endsWith (
-            ShaperAudioProcessor::eqClaimLabel (processor->getEqPool().keyOf (6))))
-            << processor->getEqPool().slotTitle (6);
-        EXPECT_EQ (processor->eqSlotOf (3, 4), 6);
-        processor->assignEqSlot (3, 4, -1);
-        EXPECT_EQ (processor->eqSlotOf (3, 4), -1);
+        EXPECT_TRUE (processor->pools().eqPool().slotTitle (6).endsWith (
+            SlotPools::eqClaimLabel (processor->pools().eqPool().keyOf (6))))
+            << processor->pools().eqPool().slotTitle (6);
+        EXPECT_EQ (processor->pools().eqSlotOf (3, 4), 6);
+        processor->pools().assignEqSlot (3, 4, -1);
+        EXPECT_EQ (processor->pools().eqSlotOf (3, 4), -1);
     }
 
     TEST_F (PoolClaims, AClaimedNodeGetsOneLaneGestureANewSlotPulsesEveryLane)
     {
-        auto& eqPool = processor->getEqPool();
-        processor->assignEqSlot (0, 1, 0);
+        auto& eqPool = processor->pools().eqPool();
+        processor->pools().assignEqSlot (0, 1, 0);
         auto* held = processor->eqNodeBank (0).parameter (1, gainField);
         ASSERT_NE (held, nullptr);
         {
@@ -210,7 +209,7 @@ namespace
         GestureLog log (eqPool, fresh);
         auto* other = processor->eqNodeBank (0).parameter (2, 1);
         other->beginChangeGesture();
-        ASSERT_EQ (processor->eqSlotOf (0, 2), fresh);
+        ASSERT_EQ (processor->pools().eqSlotOf (0, 2), fresh);
         EXPECT_EQ (log.begins(), eqPool.laneCount() + 1);
         EXPECT_EQ (log.events.back(), 1) << "the drag's own lane stays open";
         other->endChangeGesture();
@@ -219,9 +218,9 @@ namespace
 
     TEST_F (PoolClaims, AHostEqLaneChangeDuringTheDragIsDroppedAndAppliesAfterIt)
     {
-        auto& eqPool = processor->getEqPool();
+        auto& eqPool = processor->pools().eqPool();
         auto& bank = processor->eqNodeBank (0);
-        processor->assignEqSlot (0, 1, 0);
+        processor->pools().assignEqSlot (0, 1, 0);
         const float start = bank.load (1, gainField);
         auto* dragged = bank.parameter (1, gainField);
         dragged->beginChangeGesture();
