@@ -155,14 +155,12 @@ void ShaperAudioProcessor::configureParameters()
     nodePool.setTouchClock (&audioBlockCounter);
     segmentPool.setTouchClock (&audioBlockCounter);
 
-    buildLinkTables();
+    linkManager.buildLinkTables();
 }
 
 void ShaperAudioProcessor::releaseParameters()
 {
-    for (int index = 0; index < linkTables.size(); ++index)
-        if (linkTables.isListened (index))
-            linkTables.parameterAt (index)->removeListener (&linkParamListener);
+    linkManager.detachListener();
 
     for (const auto& id : processorListenedIds())
         parameters.removeParameterListener (id, this);
