@@ -18,7 +18,7 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 void linkGain (ShaperAudioProcessor& processor, int members)
 {
     for (int stage = 0; stage < members; ++stage)
-        processor.linkState.linkIds[shaper::gainGroup][(size_t) stage] = 1;
+        processor.links().state().linkIds[shaper::gainGroup][(size_t) stage] = 1;
     const ShaperAudioProcessor::EditLock lock (processor); // its release rebuilds the tables
 }
 
@@ -35,7 +35,7 @@ void linkListenerPerChange (benchmark::State& state)
     {
         value = value > 0.9f ? 0.0f : value + 0.01f;
         drive->setValueNotifyingHost (value);
-        processor->discardLinkChanges();
+        processor->links().discardLinkChanges();
     }
 }
 BENCHMARK (linkListenerPerChange)->Arg (0)->Arg (1);
@@ -43,16 +43,16 @@ BENCHMARK (linkListenerPerChange)->Arg (0)->Arg (1);
 void enqueueLinkChange (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    ShaperAudioProcessor::LinkChangeEvent event;
+    shaper::LinkChangeEvent event;
     event.parameterIndex = 0;
     event.kind = 1;
     int queued = 0;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize (processor->enqueueLinkChange (event));
+        benchmark::DoNotOptimize (processor->links().enqueueLinkChange (event));
         if (++queued == 500)
         {
-            processor->discardLinkChanges();
+            processor->links().discardLinkChanges();
             queued = 0;
         }
     }
@@ -64,7 +64,7 @@ void drainLinkQueue (benchmark::State& state)
 {
     auto processor = makeProcessor();
     linkGain (*processor, 2);
-    ShaperAudioProcessor::LinkChangeEvent event;
+    shaper::LinkChangeEvent event;
     event.kind = 1;
     const int first = processor->parameters.getParameter ("c2r1_drive")->getParameterIndex();
     const int second = processor->parameters.getParameter ("c3r1_outGain")->getParameterIndex();
@@ -76,10 +76,11 @@ void drainLinkQueue (benchmark::State& state)
             event.parameterIndex = i % 2 == 0 ? first : second;
             event.value = (float) (i % 7) * 1.0e-5f;
             event.timeMs = (std::uint32_t) i;
-            processor->enqueueLinkChange (event);
+            processor->links().enqueueLinkChange (event);
         }
         state.ResumeTiming();
-        processor->serviceLinkQueue();
+        processor->servicePendingEq();
+        processor->links().serviceLinkQueue();
     }
 }
 BENCHMARK (drainLinkQueue);

@@ -18,7 +18,7 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeProcessor()
 void linkEq (shaper::ShaperAudioProcessor& processor, std::initializer_list<int> stages)
 {
     for (int stage : stages)
-        processor.linkState.linkIds[(size_t) shaper::eqGroup][(size_t) stage] = 1;
+        processor.links().state().linkIds[(size_t) shaper::eqGroup][(size_t) stage] = 1;
     const shaper::ShaperAudioProcessor::EditLock lock (processor);
 }
 

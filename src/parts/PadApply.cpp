@@ -278,7 +278,7 @@ bool applyPadPayload (ShaperAudioProcessor& processor, const juce::ValueTree& pa
     writeControlValues (processor, address.stage, address.layer, writes);
     if (chainsChanged)
         processor.glideStageCurves (address.stage);
-    processor.propagatePadRouting (address.stage);
+    processor.links().propagatePadRouting (address.stage);
     return true;
 }
 

@@ -175,7 +175,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     processor.syncStageSymWarp (stage);
     processor.captureChainOpValues (stage, -1);
     processor.commitCurveEdit (stage, 0, -1.0f);
-    processor.propagatePadRouting (stage);
+    processor.links().propagatePadRouting (stage);
     return true;
 }
 

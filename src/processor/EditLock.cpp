@@ -77,7 +77,7 @@ void ShaperAudioProcessor::postEditRefresh()
 {
     // Steps that take the edit lock themselves nest inside it, so this runs once per edit.
     ensureFrameBanks();
-    refreshLinkTables();
+    linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
     publishMorphCells();

@@ -31,9 +31,6 @@
 #include "processor/FiniteParameterReader.h"
 #include "processor/HandOnLanes.h"
 #include "processor/IdleGate.h"
-#include "processor/LinkChangeQueue.h"
-#include "processor/LinkConflictTable.h"
-#include "processor/LinkTables.h"
 #include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/MotionCapture.h"
@@ -50,6 +47,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
+#include "processor/links/LinkManager.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
@@ -880,8 +878,6 @@ public:
     void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
     /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
     model::CurveModel& curveForEdit (int stage, int layer);
-    /** Copies a curve edit to the stage's CURVE-linked partners. */
-    void propagateCurveEdit (int stage);
     /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
     void recordMotion (const MotionPoint& point);
     const MotionPoint& getLastMotion() const noexcept { return curveEdits.lastMotion; }
@@ -961,80 +957,14 @@ public:
     float stageGlideSeconds (int stage) const noexcept;
 
     //==============================================================================
-    // Stage links: the link state, the tables the link listener reads on any thread, the link
-    // change queue the tick drains, the copy and link operations and the curve and pad sync of
-    // CURVE links. Operations run on the message thread under the edit lock.
+    // Stage links live on links() (processor/links/LinkManager.h).
 
-    using LinkChangeEvent = ::shaper::LinkChangeEvent;
-    using LinkConflictEntry = ::shaper::LinkConflictEntry;
+    /** [any thread] The stage links: link state, tables, queue and operations (each says its thread). */
+    LinkManager& links() noexcept { return linkManager; }
+    const LinkManager& links() const noexcept { return linkManager; }
 
-    // Attached to every stage parameter of a link group and every morph-class parameter: passes
-    // linked values on, queues automation for the conflict check and marks touched parameters.
-    class LinkParamListener : public juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit LinkParamListener (ShaperAudioProcessor& owner)
-            : processor (&owner)
-        {
-        }
-        ~LinkParamListener() override = default;
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-
-    private:
-        ShaperAudioProcessor* processor;
-    };
-
-    /** [message thread, construction] Builds the per-parameter link tables, attaches the link
-        listener and sizes the conflict tables. */
-    void buildLinkTables();
-    /** [message thread, edit lock] Rebuilds the derived link tables when the link state changed;
-        run at the outermost release of the edit lock and by the tick. */
-    void refreshLinkTables();
-    /** [queue reader: the tick, or the offline engine step] Serves the pending EQ work, then drains
-        the link change queue. */
-    void serviceLinkQueue();
     /** [tick] Lookahead rings, EQ engines and EQ node claims asked for from other threads. */
     void servicePendingEq();
-    /** [any thread] The propagates bit of (group, stage, slot). */
-    bool propagatesAt (int group, int stage, int slot) const noexcept;
-    /** [message thread; offline also the render thread] Passes a parameter's value to its partners
-        at once, marking them as edited by the user when asked. */
-    void propagateLinkedParam (int parameterIndex, bool markPartners = true) noexcept;
-    /** [any thread] Passes an EQ node field's new plain value (side 0-23) to the partners' EQs. */
-    void propagateEqLink (int side, int node, int field, float value) noexcept;
-    /** [any thread] Queues an event; never blocks, may drop it. */
-    bool enqueueLinkChange (const LinkChangeEvent& event) noexcept;
-    /** [message thread] Drops everything queued. */
-    void discardLinkChanges() noexcept { linkQueue.discard(); }
-    /** [queue reader] One contiguous run of queued events. */
-    void applyLinkChanges (int firstSlot, int count);
-    /** [queue reader] Checks and records a report; true when it conflicts with a partner's. */
-    bool detectLinkConflict (int group, int stage, int slot, float value, std::uint32_t timeMs) noexcept;
-    /** [queue reader] The deferred propagation, from the parameter's current value. */
-    void propagateParamValue (int group, int stage, const juce::String& name, juce::RangedAudioParameter& parameter);
-    /** [any thread] Queues an EQ field change of host automation (when some link is active). */
-    void enqueueEqLinkChange (int side, int node, int field, float value) noexcept;
-
-    /** [message thread] Copy and link operations, each one undo step (see the step names). */
-    void copyStage (int sourceStage, int targetStage, int part, bool undoable);
-    void linkStages (int group, int sourceStage, int targetStage, bool link);
-    void setCurvePartLink (int stage, std::uint8_t bits, bool link);
-    void linkAll (int group, int sourceStage);
-    void relinkToStage (int stage);
-    void syncLinkGroupFromStage (int group, int sourceStage);
-    void copyStagePart (int sourceStage, int targetStage, int group);
-    void copyStageCurves (int sourceStage, int targetStage);
-
-    /** [message thread] Curve and pad sync between CURVE partners. */
-    void syncStageCurve (int sourceStage, int targetStage, std::uint8_t flags);
-    void propagatePadRouting (int stage);
-    bool setStageRoutingTreeLinked (int stage, const juce::ValueTree& routing);
-    bool padRoutingEqual (int stageA, int stageB) const;
-    bool padsDifferFromPartners (int stage) const;
-    bool hasLinkPartners (int group, int stage) const noexcept;
-    bool linkOutOfSync (int group, int stage) const noexcept;
-    void refreshCurveOutOfSync();
     /** The stage's layer-A curve has a saved frame in use. */
     bool holdsSavedFrame (int stage) const noexcept;
     using ChainSignature = std::vector<chain::ChainPtr>;
@@ -1061,8 +991,6 @@ public:
         does the full work (user mark, slot lane, edit mark, linked stages); other threads only
         leave the dirty byte, the stage's pending-claims bit and the engine request. */
     void eqNodeChanged (int side, int node, int field, int origin);
-    /** Copies one field value to the stages sharing the side's EQ link, as link copies. */
-    void propagateEqNodeEdit (int side, int node, int field, float value);
     /** Sets the node back to its defaults (Gain, Type, Enabled first) and frees its EQ slot. */
     void resetEqNode (int side, int node);
     /** EQ node motions recorded (for tests). */
@@ -1132,8 +1060,6 @@ public:
     void moveBandRow (int column, int from, int to);
     void copyBandRow (int column, int to, int from);
     void moveBandListen (int column, int to, int from);
-    /** Stage to takes stage from's links in every group (-1: to's are cleared). */
-    void moveStageLinks (int to, int from);
     void finishBandCommand (int column, WholeStateStep& step);
     /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
     bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
@@ -1171,8 +1097,6 @@ public:
     bool hasPendingAutoCreate() const;
     /** Takes both layers' frame revisions as seen. */
     void markStageSeen (int stage);
-    /** Exchanges two stages' links in every group, drops queued link changes, rebuilds the tables. */
-    void swapStageLinks (int a, int b);
     /** One send by address as a system write, its bit added to mask when the value changed. */
     void writeSend (const SendAddress& address, float plain, std::uint64_t& mask);
     /** One send by address to a plain value, inside a change-origin scope of its own. */
@@ -1189,18 +1113,7 @@ public:
     /** Non-zero while a band command runs; cell creation then records no step of its own. */
     int bandChangeNesting = 0;
 
-    /** [any thread] Listener bookkeeping, for the morph-cell code and tests. */
-    const LinkTables& getLinkTables() const noexcept { return linkTables; }
-    void clearTouchedFlags() noexcept { linkTables.clearTouched(); }
-    std::uint32_t getLinkDrainGeneration() const noexcept { return linkDrainGeneration; }
-    int pendingLinkChanges() const noexcept { return linkQueue.pending(); }
     std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
-    /** The milliseconds of queued events; empty for the system's counter. Tests replace it. */
-    std::function<std::uint32_t()> linkClock;
-
-    LinkState linkState;
-    /** CURVE out-of-sync flags, group x 12 + stage (only the CURVE row is ever set). */
-    std::array<std::uint8_t, numLinkGroups * numStages> linkOutOfSyncFlags{};
     /** [any thread] Set while a stage swap or move rewrites stage parameters. */
     std::atomic<bool> stageSwapInProgress{ false };
     /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
@@ -1878,6 +1791,7 @@ public:
 private:
     // The render path reaches the audio state that has not moved into it yet.
     friend class AudioEngine;
+    friend class LinkManager;
 
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
@@ -2201,21 +2115,9 @@ private:
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
 
-    // Stage links
-    void linkParameterChanged (int parameterIndex);
-    void linkGestureChanged (int parameterIndex, bool starting) noexcept;
-    std::uint32_t linkClockMs() const;
-    void dissolveLink (int group, int stage) noexcept;
-    LinkTables linkTables;
-    LinkChangeQueue linkQueue;
-    LinkConflictTable linkConflicts;
-    std::uint32_t linkDrainGeneration = 0;
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
-    std::atomic<std::uint8_t> propagationBusy{ 0 };
-    /** Linked parameters whose propagation waits for the message thread (parameter indices). */
-    PendingIndexSet deferredPropagations;
-    std::uint8_t curveEditPropagating = 0;
-    LinkParamListener linkParamListener{ *this };
+    // Stage links
+    LinkManager linkManager{ *this };
 
     // Curve publication
     ReleaseRing releaseRing;

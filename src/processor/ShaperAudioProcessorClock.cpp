@@ -77,7 +77,8 @@ void ShaperAudioProcessor::runOfflineModelWork()
         syncEngineModel (syncStepSeconds);
     }
     refreshGridCells();
-    serviceLinkQueue();
+    servicePendingEq();
+    linkManager.serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
     updateStageFlags();

@@ -113,7 +113,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
 
     publishCurves (glideSeconds);
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-    propagateCurveEdit (stage);
+    linkManager.propagateCurveEdit (stage);
 }
 
 bool ShaperAudioProcessor::mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target)

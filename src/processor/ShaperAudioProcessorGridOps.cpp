@@ -762,10 +762,9 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
     WholeStateStep step (*this);
 
     // Links follow the content.
-    swapStageLinks (a, b);
+    linkManager.swapStageLinks (a, b);
 
-    const auto guard = curveEditPropagating;
-    curveEditPropagating = 1;
+    const auto guard = linkManager.holdCurvePropagation();
     stageSwapInProgress.store (true);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
@@ -865,7 +864,7 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         notifyStateRestored();
     recaptureBaseline();
     stageSwapInProgress.store (false);
-    curveEditPropagating = guard;
+    linkManager.resumeCurvePropagation (guard);
 }
 
 } // namespace shaper
@@ -913,33 +912,6 @@ int ShaperAudioProcessor::resetEqNodes (int stage)
     return changed;
 }
 
-void ShaperAudioProcessor::moveStageLinks (int to, int from)
-{
-    if (to < 0 || to >= numStages || from >= numStages)
-        return;
-    for (int group = 0; group < numLinkGroups; ++group)
-    {
-        auto& ids = linkState.linkIds[(size_t) group];
-        auto& flags = linkState.partFlags[(size_t) group];
-        auto& exclusions = linkState.exclusions[(size_t) group];
-        auto& outOfSync = linkOutOfSyncFlags;
-        const auto slot = [group] (int stage) { return (size_t) (group * numStages + stage); };
-        ids[(size_t) to] = from >= 0 ? ids[(size_t) from] : 0;
-        flags[(size_t) to] = from >= 0 ? flags[(size_t) from] : 0;
-        exclusions[(size_t) to] = from >= 0 ? exclusions[(size_t) from] : juce::StringArray();
-        outOfSync[slot (to)] = from >= 0 ? outOfSync[slot (from)] : 0;
-        if (from >= 0)
-        {
-            ids[(size_t) from] = 0;
-            flags[(size_t) from] = 0;
-            exclusions[(size_t) from].clear();
-            outOfSync[slot (from)] = 0;
-        }
-        linkState.pruneSingletons (group);
-    }
-    discardLinkChanges();
-}
-
 void ShaperAudioProcessor::moveBandListen (int column, int to, int from)
 {
     for (const bool mute : { false, true })
@@ -965,7 +937,7 @@ void ShaperAudioProcessor::resetBandRow (int column, int row)
     const int stage = stageAt (column + 1, row + 1);
     if (stage < 0)
         return;
-    moveStageLinks (stage, -1);
+    linkManager.moveStageLinks (stage, -1);
     moveBandListen (column, row, -1);
     clearStageFrames (stage, 0);
     clearStageFrames (stage, 1);
@@ -980,25 +952,25 @@ void ShaperAudioProcessor::moveBandRow (int column, int from, int to)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    moveStageLinks (toStage, fromStage);
+    linkManager.moveStageLinks (toStage, fromStage);
     moveBandListen (column, to, from);
-    copyStage (fromStage, toStage, -1, false);
+    linkManager.copyStage (fromStage, toStage, -1, false);
 }
 
 void ShaperAudioProcessor::copyBandRow (int column, int to, int from)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    moveStageLinks (toStage, -1);
+    linkManager.moveStageLinks (toStage, -1);
     moveBandListen (column, to, -1);
-    copyStage (fromStage, toStage, -1, false);
+    linkManager.copyStage (fromStage, toStage, -1, false);
 }
 
 void ShaperAudioProcessor::finishBandCommand (int column, WholeStateStep& step)
 {
     stageArea.columns[(size_t) column].lastSyncedBandCount = columnBandCount (column);
     --bandChangeNesting;
-    refreshLinkTables();
+    linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
     if (step.push ("Change bands"))

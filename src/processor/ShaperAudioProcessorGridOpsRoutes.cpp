@@ -213,25 +213,6 @@ void ShaperAudioProcessor::autoCreateEditedCells()
 }
 
 //==============================================================================
-// Links of two stages
-
-void ShaperAudioProcessor::swapStageLinks (int a, int b)
-{
-    if (a < 0 || a >= numStages || b < 0 || b >= numStages || a == b)
-        return;
-    for (int group = 0; group < numLinkGroups; ++group)
-    {
-        std::swap (linkState.linkIds[(size_t) group][(size_t) a], linkState.linkIds[(size_t) group][(size_t) b]);
-        std::swap (linkState.partFlags[(size_t) group][(size_t) a], linkState.partFlags[(size_t) group][(size_t) b]);
-        linkState.exclusions[(size_t) group][(size_t) a].swapWith (linkState.exclusions[(size_t) group][(size_t) b]);
-        std::swap (linkOutOfSyncFlags[(size_t) (group * numStages + a)],
-                   linkOutOfSyncFlags[(size_t) (group * numStages + b)]);
-    }
-    discardLinkChanges();
-    refreshLinkTables();
-}
-
-//==============================================================================
 // Sends by address
 
 void ShaperAudioProcessor::writeSend (const SendAddress& address, float plain, std::uint64_t& mask)

@@ -326,8 +326,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.
-    linkState = readLinksTree (root.getChildWithName (linksType));
-    refreshCurveOutOfSync();
+    linkManager.state() = readLinksTree (root.getChildWithName (linksType));
+    linkManager.refreshCurveOutOfSync();
 
     readStateMorphCells (root.getChildWithName (morphType));
     // The loaded curves are the stages' own again. A restore holds the morph, so the loaded sound

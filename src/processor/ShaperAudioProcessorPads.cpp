@@ -236,7 +236,7 @@ bool ShaperAudioProcessor::swapPads (int stage, int a, int b)
         endPadGesture (stage, side);
     }
     glideStageCurves (stage);
-    propagatePadRouting (stage);
+    linkManager.propagatePadRouting (stage);
     return true;
 }
 
@@ -314,7 +314,7 @@ bool ShaperAudioProcessor::copyPad (int stage, int a, int b)
     glideStageCurves (stage);
     endPadGesture (stage, layerA);
     endPadGesture (stage, layerB);
-    propagatePadRouting (stage);
+    linkManager.propagatePadRouting (stage);
     return true;
 }
 

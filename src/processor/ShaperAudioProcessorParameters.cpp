@@ -150,14 +150,12 @@ void ShaperAudioProcessor::configureParameters()
         for (const char* suffix : { "look", "scSrc" })
             parameters.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
-    buildLinkTables();
+    linkManager.buildLinkTables();
 }
 
 void ShaperAudioProcessor::releaseParameters()
 {
-    for (int index = 0; index < linkTables.size(); ++index)
-        if (linkTables.isListened (index))
-            linkTables.parameterAt (index)->removeListener (&linkParamListener);
+    linkManager.detachListener();
 
     for (const auto& id : processorListenedIds())
         parameters.removeParameterListener (id, this);

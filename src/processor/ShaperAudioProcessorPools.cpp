@@ -134,9 +134,9 @@ void ShaperAudioProcessor::applyHostEqValue (int side, int node, int field, floa
     bank.store (node, field, snapped);
     eqDirty.store (1);
     ensureStageEqEngine (side);
-    propagateEqLink (side, node, field, snapped);
-    if (linkTables.anyLinkActive())
-        enqueueEqLinkChange (side, node, field, snapped);
+    linkManager.propagateEqLink (side, node, field, snapped);
+    if (linkManager.getLinkTables().anyLinkActive())
+        linkManager.enqueueEqLinkChange (side, node, field, snapped);
 }
 
 void ShaperAudioProcessor::eqNodeFieldChanged (int side, int node, int field)
@@ -204,33 +204,12 @@ void ShaperAudioProcessor::eqNodeChanged (int side, int node, int field, int ori
         eqNodeMorph.markEdited (side, node, field);
     }
 
-    if (!linkState.anyActive())
+    if (!linkManager.state().anyActive())
         return;
     const bool recordsMotion = origin == ChangeOrigin::userEdit && field >= gainField && field <= qField &&
                                eqBanks[(size_t) side].gestureDepthOf (node) > 0 && audioIsRunning();
     const RecordMotionScope recordScope (recordMotionOnPropagation, recordsMotion);
-    propagateEqNodeEdit (side, node, field, eqBanks[(size_t) side].load (node, field));
-}
-
-void ShaperAudioProcessor::propagateEqNodeEdit (int side, int node, int field, float value)
-{
-    if (!validSide (side) || !validNodeField (node, field))
-        return;
-    const int stage = side % numStages;
-    const int preOffset = side >= numStages ? numStages : 0;
-    const auto members = linkState.linkedStages (eqGroup, stage);
-    if (members.size() < 2)
-        return;
-
-    const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
-    const ChangeOrigin scope (ChangeOrigin::linkPropagation);
-    for (const int target : members)
-    {
-        if (target == stage || target >= numStages || linkState.linkIdOf (eqGroup, target) == 0 ||
-            linkState.isExcluded (eqGroup, target, name))
-            continue;
-        setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
-    }
+    linkManager.propagateEqNodeEdit (side, node, field, eqBanks[(size_t) side].load (node, field));
 }
 
 void ShaperAudioProcessor::resetEqNode (int side, int node)

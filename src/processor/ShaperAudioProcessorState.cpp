@@ -264,7 +264,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     // The links first, then the routing, then the per-node lists; readers take any order, but
     // writers keep this one so saved files compare equal across versions.
     const auto routing = slotRoutingTree.isValid() ? slotRoutingTree.createCopy() : juce::ValueTree();
-    for (const auto& list : { writeLinksTree (linkState), routing, writeNoGlide(), writeOverhand() })
+    for (const auto& list : { writeLinksTree (linkManager.state()), routing, writeNoGlide(), writeOverhand() })
         if (list.isValid())
             root.appendChild (list, nullptr);
     // The unbound pad lanes are instance settings like the pools: only the instance's own states

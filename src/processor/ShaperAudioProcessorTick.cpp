@@ -26,7 +26,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 2-3. Motions, link tables and publications.
     if (advanceMotions (timeStepSeconds))
         changeFlags.set (ChangeFlag::modelSync);
-    refreshLinkTables();
+    linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         publishStageFrames (stage);
     // Changed cells get their blend rows, EQ-node tables and table sets before the set goes out
@@ -71,7 +71,9 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         refreshGridCells();
         serveRerouteRequests();
         syncColumnBands();
-        serviceLinkQueue(); // serves the pending EQ work first
+        // The pending EQ work first.
+        servicePendingEq();
+        linkManager.serviceLinkQueue();
     }
     else
     {
@@ -90,6 +92,12 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 12. Writes that notify the host run with the edit lock let go.
     serviceDeferredParameterWrites();
+}
+
+void ShaperAudioProcessor::serviceDeferredParameterWrites()
+{
+    linkManager.serviceDeferredPropagations();
+    handOnLanes.serviceDeferredReverts();
 }
 
 void ShaperAudioProcessor::reportParameterInfoChanged()

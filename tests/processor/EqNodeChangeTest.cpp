@@ -1,4 +1,4 @@
-#include "LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 #include "support/AllocationGuard.h"
 
 #include <thread>
@@ -118,7 +118,7 @@ namespace
 
     TEST_F (EqNodeChange, AnExcludedFieldKeepsItsValueWhileTheOthersFollow)
     {
-        processor->linkState.exclusions[(size_t) eqGroup][1].add ("eqN3Freq");
+        processor->links().state().exclusions[(size_t) eqGroup][1].add ("eqN3Freq");
         link (eqGroup, { 0, 1 });
         const float keptFreq = bank (1).load (2, freqField);
         processor->setEqNodeField (numStages, 2, freqField, 1234.0f, userEdit); // the pre EQ follows too

@@ -1,4 +1,4 @@
-#include "LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 #include "support/AllocationGuard.h"
 
 #include <atomic>

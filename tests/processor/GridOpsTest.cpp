@@ -386,20 +386,20 @@ namespace
 
     TEST_F (GridOpsTest, LinksAndRandomiserHoldsMoveWithTheContentThroughUndoAndRedo)
     {
-        processor->linkState.linkIds[gainGroup][c2r2] = 1;
-        processor->linkState.linkIds[gainGroup][c3r1] = 1;
+        processor->links().state().linkIds[gainGroup][c2r2] = 1;
+        processor->links().state().linkIds[gainGroup][c3r1] = 1;
         processor->randomizer.setCurveHeld (c2r2, 1, true);
         processor->randomizer.setPadHeld (c2r2, 6, true);
         processor->swapStages (c2r2, c1r1, "Move stage");
-        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c1r1], 1);
-        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c2r2], 0);
+        EXPECT_EQ (processor->links().state().linkIds[gainGroup][c1r1], 1);
+        EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 0);
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
         EXPECT_TRUE (processor->randomizer.isPadHeld (c1r1, 6));
         EXPECT_FALSE (processor->randomizer.isCurveHeld (c2r2, 1));
         processor->undo();
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c2r2, 1));
         EXPECT_FALSE (processor->randomizer.isCurveHeld (c1r1, 1));
-        EXPECT_EQ (processor->linkState.linkIds[gainGroup][c2r2], 1);
+        EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 1);
         processor->redo();
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
         EXPECT_FALSE (processor->randomizer.isPadHeld (c2r2, 6));

@@ -80,7 +80,7 @@ namespace
         {
             PadRoutingFixture::SetUp();
             processor->getAudioRunTracker().setClock ([this] { return clockMs.load(); });
-            processor->linkClock = [this] { return (std::uint32_t) clockMs.load(); };
+            processor->links().setLinkClock ([this] { return (std::uint32_t) clockMs.load(); });
             // Latency then comes from the lookahead alone: 48 samples per millisecond.
             const std::pair<const char*, float> settings[]{ { "inClipOn", 0.0f },  { "outClipOn", 0.0f },
                                                             { "osFactor", 0.0f },  { "dcBlockOn", 0.0f },
@@ -90,7 +90,7 @@ namespace
             processor->setRateAndBufferSizeDetails (rate, blockSize);
             prepare (rate, blockSize);
             ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
-            processor->linkStages (gainGroup, c2r2, c3r2, true);
+            processor->links().linkStages (gainGroup, c2r2, c3r2, true);
             tick();
             ASSERT_EQ (processor->laneParameter (c2r2, 0, 0, 0), processor->parameters.getParameter ("padLane8_0A0"));
         }

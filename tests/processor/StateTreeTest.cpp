@@ -132,8 +132,8 @@ namespace
 
     TEST_F (StateTreeTest, LinksComeBeforeTheRoutingAndTheNodeLists)
     {
-        processor->linkState.linkIds[0][2] = 1;
-        processor->linkState.linkIds[0][3] = 1;
+        processor->links().state().linkIds[0][2] = 1;
+        processor->links().state().linkIds[0][3] = 1;
         processor->slotRoutingTree = juce::ValueTree ("SLOTS");
         processor->setNoGlideMask (c2r1, 0x01);
         auto types = childTypes (blobTree());

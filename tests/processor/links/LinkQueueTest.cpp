@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 namespace shaper::test
 {
@@ -32,7 +32,7 @@ TEST_F (LinkQueue, AutomationConflictsDissolveLinks)
     };
     for (const auto& c : cases)
     {
-        processor->linkState = {};
+        processor->links().state() = {};
         link (c.group, { c2r1, c1r1 });
         processor->tick (ShaperAudioProcessor::tickSeconds); // a clean drain
         clockMs += 10000;
@@ -42,9 +42,9 @@ TEST_F (LinkQueue, AutomationConflictsDissolveLinks)
         clockMs += c.gapMs;
         hostWrite (param (c.secondId), c.second);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_EQ (processor->linkState.linkIdOf (c.group, c2r1) == 0, c.dissolved) << c.what;
-        EXPECT_EQ (processor->linkState.linkIdOf (c.group, c1r1) == 0, c.dissolved) << c.what;
-        EXPECT_EQ (processor->pendingLinkChanges(), 0) << c.what;
+        EXPECT_EQ (processor->links().state().linkIdOf (c.group, c2r1) == 0, c.dissolved) << c.what;
+        EXPECT_EQ (processor->links().state().linkIdOf (c.group, c1r1) == 0, c.dissolved) << c.what;
+        EXPECT_EQ (processor->links().pendingLinkChanges(), 0) << c.what;
     }
 }
 
@@ -53,7 +53,7 @@ TEST_F (LinkQueue, GestureEditsAreNeverQueued)
     link (gainGroup, { c2r1, c1r1 });
     gestureWrite (param ("c2r1_drive"), 0.3f);
     gestureWrite (param ("c1r1_drive"), 0.6f);
-    EXPECT_EQ (processor->pendingLinkChanges(), 0);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
 }
 
 TEST_F (LinkQueue, RandomiserChangeReachesPartnersAtDrainWithCurrentValue)
@@ -72,12 +72,12 @@ TEST_F (LinkQueue, WithoutActiveLinkEventsDropAndGenerationStays)
 {
     link (gainGroup, { c2r1, c1r1 });
     hostWrite (param ("c2r1_drive"), 0.3f);
-    ASSERT_EQ (processor->pendingLinkChanges(), 1);
-    processor->linkState.linkIds[gainGroup][c1r1] = 0;
-    const auto generation = processor->getLinkDrainGeneration();
+    ASSERT_EQ (processor->links().pendingLinkChanges(), 1);
+    processor->links().state().linkIds[gainGroup][c1r1] = 0;
+    const auto generation = processor->links().getLinkDrainGeneration();
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->pendingLinkChanges(), 0);
-    EXPECT_EQ (processor->getLinkDrainGeneration(), generation);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
+    EXPECT_EQ (processor->links().getLinkDrainGeneration(), generation);
 }
 
 TEST_F (LinkQueue, LinkOperationsEmptyTheQueue)
@@ -86,46 +86,46 @@ TEST_F (LinkQueue, LinkOperationsEmptyTheQueue)
     {
         link (gainGroup, { c2r1, c1r1 });
         hostWrite (param ("c2r1_drive"), operation == 0 ? 0.31f : 0.41f);
-        ASSERT_GT (processor->pendingLinkChanges(), 0);
+        ASSERT_GT (processor->links().pendingLinkChanges(), 0);
         if (operation == 0)
-            processor->linkStages (gainGroup, c2r1, c3r1, true);
+            processor->links().linkStages (gainGroup, c2r1, c3r1, true);
         else
-            processor->linkAll (gainGroup, c2r1);
-        EXPECT_EQ (processor->pendingLinkChanges(), 0) << operation;
+            processor->links().linkAll (gainGroup, c2r1);
+        EXPECT_EQ (processor->links().pendingLinkChanges(), 0) << operation;
     }
 }
 
 TEST_F (LinkQueue, HoldsAtMost511Events)
 {
-    ShaperAudioProcessor::LinkChangeEvent event;
+    LinkChangeEvent event;
     event.parameterIndex = param ("c2r1_drive").getParameterIndex();
     event.kind = 1;
     int accepted = 0;
     for (int i = 0; i < 512; ++i)
-        accepted += processor->enqueueLinkChange (event) ? 1 : 0;
+        accepted += processor->links().enqueueLinkChange (event) ? 1 : 0;
     EXPECT_EQ (accepted, 511);
-    EXPECT_EQ (processor->pendingLinkChanges(), 511);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 511);
 }
 
 TEST_F (LinkQueue, WrappedRunsAreAllApplied)
 {
     // Fill and drain so that the next events straddle the end of the ring.
-    ShaperAudioProcessor::LinkChangeEvent filler;
+    LinkChangeEvent filler;
     filler.parameterIndex = param ("inGain").getParameterIndex();
     filler.kind = 1;
     for (int i = 0; i < 500; ++i)
-        processor->enqueueLinkChange (filler);
+        processor->links().enqueueLinkChange (filler);
     link (gainGroup, { c2r1, c1r1 });
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    ASSERT_EQ (processor->pendingLinkChanges(), 0);
+    ASSERT_EQ (processor->links().pendingLinkChanges(), 0);
 
     for (int i = 0; i < 20; ++i)
-        processor->enqueueLinkChange (filler);
+        processor->links().enqueueLinkChange (filler);
     hostWrite (param ("c2r1_drive"), 0.3f);
     clockMs += 20;
     hostWrite (param ("c1r1_drive"), 0.5f);
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->linkState.linkIdOf (gainGroup, c2r1), 0);
+    EXPECT_EQ (processor->links().state().linkIdOf (gainGroup, c2r1), 0);
 }
 
 TEST_F (LinkQueue, EqEventsConflictPerSide)
@@ -133,21 +133,21 @@ TEST_F (LinkQueue, EqEventsConflictPerSide)
     link (eqGroup, { c2r1, c1r1 });
     processor->tick (ShaperAudioProcessor::tickSeconds);
     // Main EQ of one stage and pre EQ of the other: different entries, no conflict.
-    processor->enqueueEqLinkChange (c2r1, 0, 1, 200.0f);
-    processor->enqueueEqLinkChange (numStages + c1r1, 0, 1, 5000.0f);
+    processor->links().enqueueEqLinkChange (c2r1, 0, 1, 200.0f);
+    processor->links().enqueueEqLinkChange (numStages + c1r1, 0, 1, 5000.0f);
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->linkState.linkIdOf (eqGroup, c2r1), 1);
+    EXPECT_EQ (processor->links().state().linkIdOf (eqGroup, c2r1), 1);
 
-    processor->enqueueEqLinkChange (c2r1, 0, 1, 200.0f);
-    processor->enqueueEqLinkChange (c1r1, 0, 1, 5000.0f);
+    processor->links().enqueueEqLinkChange (c2r1, 0, 1, 200.0f);
+    processor->links().enqueueEqLinkChange (c1r1, 0, 1, 5000.0f);
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->linkState.linkIdOf (eqGroup, c2r1), 0);
+    EXPECT_EQ (processor->links().state().linkIdOf (eqGroup, c2r1), 0);
 }
 
 TEST_F (LinkQueue, PendingEqWorkIsServed)
 {
     link (eqGroup, { c2r1, c1r1 });
-    processor->propagateEqLink (c2r1, 4, 1, 777.0f);
+    processor->links().propagateEqLink (c2r1, 4, 1, 777.0f);
     ASSERT_NE (processor->getPendingClaimsMask(), 0u);
     processor->tick (ShaperAudioProcessor::tickSeconds);
     EXPECT_EQ (processor->getPendingClaimsMask(), 0u);

@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 #include "chain/CurveTable.h"
 
@@ -20,7 +20,7 @@ protected:
 
     void linkCurve (std::uint8_t partnerFlags)
     {
-        processor->linkState.partFlags[curveGroup][c1r1] = partnerFlags;
+        processor->links().state().partFlags[curveGroup][c1r1] = partnerFlags;
         link (curveGroup, { c2r1, c1r1 });
     }
 };
@@ -84,7 +84,7 @@ TEST_F (LinkCurveSync, SavedFrameBlocksBothWays)
     CurveTable table;
     for (int holder : { c2r1, c1r1 })
     {
-        processor->linkState = {};
+        processor->links().state() = {};
         curve (c2r1).resetToDefault();
         curve (c1r1).resetToDefault();
         curve (c2r1).clearFrame (0);
@@ -94,7 +94,7 @@ TEST_F (LinkCurveSync, SavedFrameBlocksBothWays)
         const model::CurveModel before (curve (c1r1));
         editSource();
         EXPECT_EQ (curve (c1r1).nodes.size(), before.nodes.size()) << holder;
-        EXPECT_TRUE (processor->linkOutOfSync (curveGroup, holder));
+        EXPECT_TRUE (processor->links().linkOutOfSync (curveGroup, holder));
     }
 }
 
@@ -108,8 +108,8 @@ TEST_F (LinkCurveSync, LoadedDriftFlagsOutOfSync)
     for (const auto& c : cases)
     {
         std::unique_ptr<ShaperAudioProcessor> source (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        source->linkState.linkIds[curveGroup][c2r1] = 1;
-        source->linkState.linkIds[curveGroup][c1r1] = 1;
+        source->links().state().linkIds[curveGroup][c2r1] = 1;
+        source->links().state().linkIds[curveGroup][c1r1] = 1;
         auto& drifted = source->stageArea.stage (c1r1).layers[0];
         drifted.nodes[0].y = source->stageArea.stage (c2r1).layers[0].nodes[0].y + c.offset;
         drifted.dirty = true;
@@ -117,16 +117,16 @@ TEST_F (LinkCurveSync, LoadedDriftFlagsOutOfSync)
         source->getStateInformation (blob);
 
         processor->setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (processor->linkOutOfSync (curveGroup, c1r1), c.flagged) << c.offset;
-        EXPECT_FALSE (processor->linkOutOfSync (curveGroup, c2r1));
+        EXPECT_EQ (processor->links().linkOutOfSync (curveGroup, c1r1), c.flagged) << c.offset;
+        EXPECT_FALSE (processor->links().linkOutOfSync (curveGroup, c2r1));
         if (!c.flagged)
             continue;
         // A flagged partner no longer follows until it is re-synced.
         const auto count = curve (c1r1).nodes.size();
         editSource();
         EXPECT_EQ (curve (c1r1).nodes.size(), count);
-        processor->relinkToStage (c2r1);
-        EXPECT_FALSE (processor->linkOutOfSync (curveGroup, c1r1));
+        processor->links().relinkToStage (c2r1);
+        EXPECT_FALSE (processor->links().linkOutOfSync (curveGroup, c1r1));
         EXPECT_EQ (curve (c1r1).nodes.size(), curve (c2r1).nodes.size());
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Re-sync CURVE");
     }
@@ -136,13 +136,13 @@ TEST_F (LinkCurveSync, EqualPadsAndEntriesSendNothing)
 {
     linkCurve (0);
     // Fresh stages build their pad ops with their own uids; the first sync makes them the same.
-    processor->propagatePadRouting (c2r1);
+    processor->links().propagatePadRouting (c2r1);
     const int gesturesBefore = processor->padGesturesBegun;
-    processor->propagatePadRouting (c2r1);
+    processor->links().propagatePadRouting (c2r1);
     EXPECT_EQ (processor->padGesturesBegun, gesturesBefore);
-    EXPECT_TRUE (processor->padRoutingEqual (c2r1, c1r1));
-    EXPECT_FALSE (processor->padRoutingEqual (c2r1, 12));
-    EXPECT_FALSE (processor->padsDifferFromPartners (c2r1));
+    EXPECT_TRUE (processor->links().padRoutingEqual (c2r1, c1r1));
+    EXPECT_FALSE (processor->links().padRoutingEqual (c2r1, 12));
+    EXPECT_FALSE (processor->links().padsDifferFromPartners (c2r1));
 }
 
 TEST_F (LinkCurveSync, ChainSignature)

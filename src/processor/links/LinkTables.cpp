@@ -1,4 +1,4 @@
-#include "processor/LinkTables.h"
+#include "processor/links/LinkTables.h"
 
 #include "params/EqFieldTable.h"
 #include "params/EqFields.h"

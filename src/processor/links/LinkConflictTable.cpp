@@ -1,4 +1,4 @@
-#include "processor/LinkConflictTable.h"
+#include "processor/links/LinkConflictTable.h"
 
 #include <cmath>
 

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         ProcessorFixture::SetUp();
-        processor->linkClock = [this] { return clockMs; };
+        processor->links().setLinkClock ([this] { return clockMs; });
     }
 
     juce::RangedAudioParameter& param (const juce::String& id)
@@ -30,7 +30,7 @@ protected:
     void link (int group, std::initializer_list<int> stages, int id = 1)
     {
         for (int stage : stages)
-            processor->linkState.linkIds[(size_t) group][(size_t) stage] = (std::uint8_t) id;
+            processor->links().state().linkIds[(size_t) group][(size_t) stage] = (std::uint8_t) id;
         releaseLock();
     }
 

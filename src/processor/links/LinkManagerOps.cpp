@@ -1,7 +1,10 @@
-// The stage copy and link operations of ShaperAudioProcessor: copy a stage or one link group's part
-// of it, link and unlink stages, link a whole group, take curve parts out of a CURVE link and
-// re-sync one, each as one named whole-state undo step under the edit lock; and the routine that
-// pushes one stage's values of a group to its partners. Message thread.
+// The stage copy and link operations: copy a stage or one link group's part of it, link and unlink
+// stages, link a whole group, take curve parts out of a CURVE link and re-sync one, each as one
+// named whole-state undo step under the edit lock; the routine that pushes one stage's values of a
+// group to its partners; and the links that follow a stage when a band row moves or two stages
+// swap. Message thread.
+
+#include "processor/links/LinkManager.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -21,6 +24,9 @@ namespace shaper
 
 namespace
 {
+    using EditLock = ShaperAudioProcessor::EditLock;
+    using WholeStateStep = ShaperAudioProcessor::WholeStateStep;
+
     constexpr float copyTolerance = 1.0e-6f;
 
     bool isNoGlideName (const juce::String& name)
@@ -44,9 +50,9 @@ namespace
 
 } // namespace
 
-void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part, bool undoable)
+void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool undoable)
 {
-    const EditLock lock (*this);
+    const EditLock lock (processor);
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (sourceStage == targetStage || !LinkState::validStage (sourceStage) || !LinkState::validStage (targetStage))
         return;
@@ -54,10 +60,10 @@ void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part
     // Band changes copy inside their own step and pass undoable false: their step records the copy.
     std::optional<WholeStateStep> step;
     if (undoable)
-        step.emplace (*this);
+        step.emplace (processor);
 
-    if (stageArea.stage (sourceStage).cellExists && !stageArea.stage (targetStage).cellExists)
-        createCell (targetStage);
+    if (processor.stageArea.stage (sourceStage).cellExists && !processor.stageArea.stage (targetStage).cellExists)
+        processor.createCell (targetStage);
 
     for (int group = 0; group < numLinkGroups; ++group)
         if (part < 0 || part == group)
@@ -66,27 +72,29 @@ void ShaperAudioProcessor::copyStage (int sourceStage, int targetStage, int part
     if (part < 0 || part == curveGroup)
     {
         copyStageCurves (sourceStage, targetStage);
-        slotRoutingTree =
-            slot::replaceStageSection (slotRoutingTree, targetStage, slot::stageSection (slotRoutingTree, sourceStage));
-        reapplyStageRouting (targetStage, true, 0);
+        processor.slotRoutingTree = slot::replaceStageSection (
+            processor.slotRoutingTree, targetStage, slot::stageSection (processor.slotRoutingTree, sourceStage));
+        processor.reapplyStageRouting (targetStage, true, 0);
         propagatePadRouting (targetStage);
     }
 
     // The cell the copy made, the sends it wired and the copied values are one step together.
     if (step.has_value())
-        pushStep (*this, *step, part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
+        pushStep (processor, *step,
+                  part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
 }
 
-void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int group)
+void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
 {
     if (group == eqGroup)
     {
         for (int side : { 0, (int) numStages })
-            eqBanks[(size_t) (targetStage + side)].copyValuesFrom (eqBanks[(size_t) (sourceStage + side)]);
-        ensureStageEqEngine (targetStage);
-        ensureStageEqEngine (targetStage + numStages);
-        eqDirty.store (1);
-        publishEqNodeClaims (targetStage);
+            processor.eqBanks[(size_t) (targetStage + side)].copyValuesFrom (
+                processor.eqBanks[(size_t) (sourceStage + side)]);
+        processor.ensureStageEqEngine (targetStage);
+        processor.ensureStageEqEngine (targetStage + numStages);
+        processor.eqDirty.store (1);
+        processor.publishEqNodeClaims (targetStage);
         return;
     }
 
@@ -94,8 +102,8 @@ void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int 
     {
         const auto sourceId = stagePrefixString (sourceStage) + name;
         const auto targetId = stagePrefixString (targetStage) + name;
-        auto* source = shaper::findParameter (parameters, sourceId);
-        auto* target = shaper::findParameter (parameters, targetId);
+        auto* source = shaper::findParameter (processor.parameters, sourceId);
+        auto* target = shaper::findParameter (processor.parameters, targetId);
         if (source == nullptr || target == nullptr)
             continue;
         if (std::abs (target->getValue() - source->getValue()) > copyTolerance)
@@ -104,32 +112,32 @@ void ShaperAudioProcessor::copyStagePart (int sourceStage, int targetStage, int 
             target->setValueNotifyingHost (source->getValue());
         }
         if (isNoGlideName (name))
-            setNoGlide (targetId, isGlideDisabled (sourceId));
+            processor.setNoGlide (targetId, processor.isGlideDisabled (sourceId));
     }
 }
 
-void ShaperAudioProcessor::copyStageCurves (int sourceStage, int targetStage)
+void LinkManager::copyStageCurves (int sourceStage, int targetStage)
 {
-    const EditLock lock (*this);
-    auto& source = stageArea.stage (sourceStage);
-    auto& target = stageArea.stage (targetStage);
+    const EditLock lock (processor);
+    auto& source = processor.stageArea.stage (sourceStage);
+    auto& target = processor.stageArea.stage (targetStage);
     for (int layer : { layerA, layerB })
     {
         target.layers[(size_t) layer].copyFrom (source.layers[(size_t) layer]);
         target.curveDirty[(size_t) layer] = true;
     }
-    captureChainOpValues (targetStage, -1);
-    commitCurveEdit (targetStage, layerA, -1.0f);
+    processor.captureChainOpValues (targetStage, -1);
+    processor.commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
-void ShaperAudioProcessor::linkStages (int group, int sourceStage, int targetStage, bool link)
+void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool link)
 {
-    const EditLock lock (*this);
+    const EditLock lock (processor);
     if (!LinkState::validGroup (group) || sourceStage == targetStage || !LinkState::validStage (sourceStage) ||
         !LinkState::validStage (targetStage))
         return;
 
-    WholeStateStep step (*this);
+    WholeStateStep step (processor);
     discardLinkChanges();
     auto& ids = linkState.linkIds[(size_t) group];
     if (link)
@@ -153,15 +161,15 @@ void ShaperAudioProcessor::linkStages (int group, int sourceStage, int targetSta
         if (id != 0 && std::count (ids.begin(), ids.end(), (std::uint8_t) id) == 1)
             ids[(size_t) sourceStage] = 0;
     }
-    pushStep (*this, step, juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
+    pushStep (processor, step, juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
 }
 
-void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool link)
+void LinkManager::setCurvePartLink (int stage, std::uint8_t bits, bool link)
 {
-    const EditLock lock (*this);
+    const EditLock lock (processor);
     if (!LinkState::validStage (stage))
         return;
-    WholeStateStep step (*this);
+    WholeStateStep step (processor);
     auto& flags = linkState.partFlags[(size_t) curveGroup][(size_t) stage];
     const auto before = flags;
     if (link)
@@ -172,30 +180,30 @@ void ShaperAudioProcessor::setCurvePartLink (int stage, std::uint8_t bits, bool 
     }
     else
         flags = (std::uint8_t) ((flags | bits) & allCurveParts);
-    pushStep (*this, step, link ? "Link curve part" : "Unlink curve part");
+    pushStep (processor, step, link ? "Link curve part" : "Unlink curve part");
 }
 
-void ShaperAudioProcessor::linkAll (int group, int sourceStage)
+void LinkManager::linkAll (int group, int sourceStage)
 {
-    const EditLock lock (*this);
+    const EditLock lock (processor);
     if (!LinkState::validGroup (group) || !LinkState::validStage (sourceStage))
         return;
-    WholeStateStep step (*this);
+    WholeStateStep step (processor);
     discardLinkChanges();
     linkState.linkIds[(size_t) group].fill (1);
     syncLinkGroupFromStage (group, sourceStage);
-    pushStep (*this, step, juce::String ("Link all ") + linkGroupName (group));
+    pushStep (processor, step, juce::String ("Link all ") + linkGroupName (group));
 }
 
-void ShaperAudioProcessor::relinkToStage (int stage)
+void LinkManager::relinkToStage (int stage)
 {
-    const EditLock lock (*this);
-    WholeStateStep step (*this);
+    const EditLock lock (processor);
+    WholeStateStep step (processor);
     syncLinkGroupFromStage (curveGroup, stage);
-    pushStep (*this, step, "Re-sync CURVE");
+    pushStep (processor, step, "Re-sync CURVE");
 }
 
-void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
+void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
 {
     const auto partners = linkState.linkedStages (group, sourceStage);
     if (partners.size() < 2)
@@ -216,8 +224,9 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
                             const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
                             if (linkState.isExcluded (eqGroup, partner, name))
                                 continue;
-                            setEqNodeField (partner + side, node, field,
-                                            eqBanks[(size_t) (sourceStage + side)].value (node, field), 2);
+                            processor.setEqNodeField (
+                                partner + side, node, field,
+                                processor.eqBanks[(size_t) (sourceStage + side)].value (node, field), 2);
                         }
             }
         }
@@ -225,14 +234,14 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
         {
             for (const auto& name : linkGroupParams (group))
             {
-                auto* source = shaper::findParameter (parameters, stagePrefixString (sourceStage) + name);
+                auto* source = shaper::findParameter (processor.parameters, stagePrefixString (sourceStage) + name);
                 if (source == nullptr)
                     continue;
                 const float plain = snappedPlainValueOf (*source);
                 for (int partner : partners)
                     if (partner != sourceStage && linkState.isParamLinked (group, partner, name))
                         setParameterProgrammaticallyIfChanged (
-                            shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
+                            shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
             }
         }
     }
@@ -244,7 +253,7 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
     // its node positions would otherwise hand them back to the stage the sync started from.
     const auto guard = curveEditPropagating;
     curveEditPropagating = 1;
-    const auto& source = stageArea.stage (sourceStage);
+    const auto& source = processor.stageArea.stage (sourceStage);
     for (int partner : partners)
     {
         if (partner == sourceStage)
@@ -253,9 +262,9 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
         const auto flags = linkState.partFlags[(size_t) curveGroup][(size_t) partner];
         if ((flags & warpsPart) == 0)
         {
-            slotRoutingTree =
-                slot::replaceStageSlots (slotRoutingTree, partner, slot::stageSlotsTree (slotRoutingTree, sourceStage));
-            auto& target = stageArea.stage (partner);
+            processor.slotRoutingTree = slot::replaceStageSlots (
+                processor.slotRoutingTree, partner, slot::stageSlotsTree (processor.slotRoutingTree, sourceStage));
+            auto& target = processor.stageArea.stage (partner);
             for (int layer : { layerA, layerB })
             {
                 const auto& from = source.layers[(size_t) layer];
@@ -270,12 +279,58 @@ void ShaperAudioProcessor::syncLinkGroupFromStage (int group, int sourceStage)
                 }
                 target.curveDirty[(size_t) layer] = true;
             }
-            reapplyStageRouting (partner, true, 0);
+            processor.reapplyStageRouting (partner, true, 0);
         }
         if ((flags & (nodesPart | segmentsPart | warpsPart)) != (nodesPart | segmentsPart | warpsPart))
             syncStageCurve (sourceStage, partner, flags);
     }
     curveEditPropagating = guard;
+}
+
+//==============================================================================
+// Links that follow a stage
+
+void LinkManager::moveStageLinks (int to, int from)
+{
+    if (to < 0 || to >= numStages || from >= numStages)
+        return;
+    for (int group = 0; group < numLinkGroups; ++group)
+    {
+        auto& ids = linkState.linkIds[(size_t) group];
+        auto& flags = linkState.partFlags[(size_t) group];
+        auto& exclusions = linkState.exclusions[(size_t) group];
+        auto& outOfSync = linkOutOfSyncFlags;
+        const auto slot = [group] (int stage) { return (size_t) (group * numStages + stage); };
+        ids[(size_t) to] = from >= 0 ? ids[(size_t) from] : 0;
+        flags[(size_t) to] = from >= 0 ? flags[(size_t) from] : 0;
+        exclusions[(size_t) to] = from >= 0 ? exclusions[(size_t) from] : juce::StringArray();
+        outOfSync[slot (to)] = from >= 0 ? outOfSync[slot (from)] : 0;
+        if (from >= 0)
+        {
+            ids[(size_t) from] = 0;
+            flags[(size_t) from] = 0;
+            exclusions[(size_t) from].clear();
+            outOfSync[slot (from)] = 0;
+        }
+        linkState.pruneSingletons (group);
+    }
+    discardLinkChanges();
+}
+
+void LinkManager::swapStageLinks (int a, int b)
+{
+    if (a < 0 || a >= numStages || b < 0 || b >= numStages || a == b)
+        return;
+    for (int group = 0; group < numLinkGroups; ++group)
+    {
+        std::swap (linkState.linkIds[(size_t) group][(size_t) a], linkState.linkIds[(size_t) group][(size_t) b]);
+        std::swap (linkState.partFlags[(size_t) group][(size_t) a], linkState.partFlags[(size_t) group][(size_t) b]);
+        linkState.exclusions[(size_t) group][(size_t) a].swapWith (linkState.exclusions[(size_t) group][(size_t) b]);
+        std::swap (linkOutOfSyncFlags[(size_t) (group * numStages + a)],
+                   linkOutOfSyncFlags[(size_t) (group * numStages + b)]);
+    }
+    discardLinkChanges();
+    refreshLinkTables();
 }
 
 } // namespace shaper

@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 namespace shaper::test
 {
@@ -14,15 +14,15 @@ protected:
         processor->recaptureBaseline();
         processor->undoManager.clearUndoHistory();
     }
-    int id (int group, int stage) { return processor->linkState.linkIdOf (group, stage); }
+    int id (int group, int stage) { return processor->links().state().linkIdOf (group, stage); }
 };
 
 TEST_F (LinkOperations, CopyOntoItselfDoesNothing)
 {
     hostWrite (param ("c2r1_drive"), 0.8f);
     settle();
-    processor->copyStage (c2r1, c2r1, -1, true);
-    processor->copyStage (c2r1, c2r1, gainGroup, true);
+    processor->links().copyStage (c2r1, c2r1, -1, true);
+    processor->links().copyStage (c2r1, c2r1, gainGroup, true);
     EXPECT_FALSE (anyStep());
 }
 
@@ -36,7 +36,7 @@ TEST_F (LinkOperations, DynPartCopiesOnlyItsNames)
     const float driveBefore = param ("c3r1_drive").getValue();
     settle();
 
-    processor->copyStage (c2r1, c3r1, dynGroup, true);
+    processor->links().copyStage (c2r1, c3r1, dynGroup, true);
     for (const char* name : dynNames)
         EXPECT_FLOAT_EQ (param (juce::String ("c3r1_") + name).getValue(),
                          param (juce::String ("c2r1_") + name).getValue())
@@ -52,7 +52,7 @@ TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
     processor->setNoGlide ("c2r1_outGain", true);
     settle();
     ASSERT_FLOAT_EQ (param ("c2r1_drive").getValue(), param ("c3r1_drive").getValue());
-    processor->copyStage (c2r1, c3r1, gainGroup, true);
+    processor->links().copyStage (c2r1, c3r1, gainGroup, true);
     EXPECT_TRUE (processor->isGlideDisabled ("c3r1_drive"));
     EXPECT_TRUE (processor->isGlideDisabled ("c3r1_outGain"));
     EXPECT_EQ (lastStep(), "Copy GAIN");
@@ -67,7 +67,7 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     settle();
     const auto before = wholeState();
 
-    processor->copyStage (c2r2, c3r1, -1, true);
+    processor->links().copyStage (c2r2, c3r1, -1, true);
     EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
     EXPECT_FLOAT_EQ (processor->stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
@@ -91,13 +91,13 @@ TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
         void (*run) (ShaperAudioProcessor&);
     };
     const Case cases[] = {
-        { "Copy stage", [] (ShaperAudioProcessor& p) { p.copyStage (c2r2, c3r1, -1, true); } },
-        { "Copy GAIN", [] (ShaperAudioProcessor& p) { p.copyStage (c2r2, c2r1, gainGroup, true); } },
-        { "Link CURVE", [] (ShaperAudioProcessor& p) { p.linkStages (curveGroup, c2r2, c4r3, true); } },
-        { "Unlink CURVE", [] (ShaperAudioProcessor& p) { p.linkStages (curveGroup, c1r1, c1r2, false); } },
-        { "Link all GAIN", [] (ShaperAudioProcessor& p) { p.linkAll (gainGroup, c2r2); } },
-        { "Unlink curve part", [] (ShaperAudioProcessor& p) { p.setCurvePartLink (c1r1, nodesPart, false); } },
-        { "Re-sync CURVE", [] (ShaperAudioProcessor& p) { p.relinkToStage (c2r2); } },
+        { "Copy stage", [] (ShaperAudioProcessor& p) { p.links().copyStage (c2r2, c3r1, -1, true); } },
+        { "Copy GAIN", [] (ShaperAudioProcessor& p) { p.links().copyStage (c2r2, c2r1, gainGroup, true); } },
+        { "Link CURVE", [] (ShaperAudioProcessor& p) { p.links().linkStages (curveGroup, c2r2, c4r3, true); } },
+        { "Unlink CURVE", [] (ShaperAudioProcessor& p) { p.links().linkStages (curveGroup, c1r1, c1r2, false); } },
+        { "Link all GAIN", [] (ShaperAudioProcessor& p) { p.links().linkAll (gainGroup, c2r2); } },
+        { "Unlink curve part", [] (ShaperAudioProcessor& p) { p.links().setCurvePartLink (c1r1, nodesPart, false); } },
+        { "Re-sync CURVE", [] (ShaperAudioProcessor& p) { p.links().relinkToStage (c2r2); } },
     };
     for (const auto& c : cases)
     {
@@ -152,10 +152,10 @@ TEST_F (LinkOperations, LinkAndUnlinkTable)
     for (const auto& c : cases)
     {
         for (int stage = 0; stage < numStages; ++stage)
-            processor->linkState.linkIds[gainGroup][(size_t) stage] = (std::uint8_t) c.before[(size_t) stage];
+            processor->links().state().linkIds[gainGroup][(size_t) stage] = (std::uint8_t) c.before[(size_t) stage];
         releaseLock();
         settle();
-        processor->linkStages (gainGroup, c.source, c.target, c.link);
+        processor->links().linkStages (gainGroup, c.source, c.target, c.link);
         for (int stage = 0; stage < numStages; ++stage)
             EXPECT_EQ (id (gainGroup, stage), c.after[(size_t) stage]) << c.what << " stage " << stage;
         if (c.step == nullptr)
@@ -169,9 +169,9 @@ TEST_F (LinkOperations, LinkingSyncsPartnersFromSource)
 {
     hostWrite (param ("c2r1_drive"), 0.66f);
     settle();
-    processor->linkStages (gainGroup, c2r1, c4r2, true);
+    processor->links().linkStages (gainGroup, c2r1, c4r2, true);
     EXPECT_NEAR (param ("c4r2_drive").getValue(), 0.66f, 1.0e-4f);
-    EXPECT_EQ (processor->pendingLinkChanges(), 0);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
     processor->undo();
     EXPECT_EQ (id (gainGroup, c4r2), 0);
     EXPECT_EQ (id (gainGroup, c2r1), 0);
@@ -180,13 +180,13 @@ TEST_F (LinkOperations, LinkingSyncsPartnersFromSource)
 TEST_F (LinkOperations, CurvePartBits)
 {
     settle();
-    processor->setCurvePartLink (c2r1, nodesPart, true);
+    processor->links().setCurvePartLink (c2r1, nodesPart, true);
     EXPECT_FALSE (anyStep());
-    processor->setCurvePartLink (c2r1, nodesPart, false);
-    EXPECT_EQ (processor->linkState.partFlags[curveGroup][c2r1], nodesPart);
+    processor->links().setCurvePartLink (c2r1, nodesPart, false);
+    EXPECT_EQ (processor->links().state().partFlags[curveGroup][c2r1], nodesPart);
     EXPECT_EQ (lastStep(), "Unlink curve part");
-    processor->setCurvePartLink (c2r1, nodesPart, true);
-    EXPECT_EQ (processor->linkState.partFlags[curveGroup][c2r1], 0);
+    processor->links().setCurvePartLink (c2r1, nodesPart, true);
+    EXPECT_EQ (processor->links().state().partFlags[curveGroup][c2r1], 0);
     EXPECT_EQ (lastStep(), "Link curve part");
 }
 
@@ -195,10 +195,10 @@ TEST_F (LinkOperations, LinkAllOnEqCopiesBothSidesExceptExclusions)
     constexpr int node = 0, gainField = 0, freqField = 1;
     processor->setEqNodeField (c2r1, node, gainField, 6.0f, 0);
     processor->setEqNodeField (numStages + c2r1, node, freqField, 3210.0f, 0);
-    processor->linkState.exclusions[eqGroup][c3r3].add ("eqN1Gain");
+    processor->links().state().exclusions[eqGroup][c3r3].add ("eqN1Gain");
     settle();
 
-    processor->linkAll (eqGroup, c2r1);
+    processor->links().linkAll (eqGroup, c2r1);
     const float gain = processor->eqNodeBank (c2r1).value (node, gainField);
     const float freq = processor->eqNodeBank (numStages + c2r1).value (node, freqField);
     for (int stage = 0; stage < numStages; ++stage)
@@ -215,14 +215,14 @@ TEST_F (LinkOperations, LinkAllOnEqCopiesBothSidesExceptExclusions)
 
 TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
 {
-    processor->linkStages (gainGroup, c2r1, c1r1, true);
-    processor->linkState.exclusions[gainGroup][c2r1].add ("outGain");
+    processor->links().linkStages (gainGroup, c2r1, c1r1, true);
+    processor->links().state().exclusions[gainGroup][c2r1].add ("outGain");
     juce::MemoryBlock blob;
     processor->getStateInformation (blob);
 
     std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     other->setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (other->linkState, processor->linkState);
+    EXPECT_EQ (other->links().state(), processor->links().state());
 
     // A default state carries no "LINKS" and loading it unlinks everything.
     std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
@@ -230,7 +230,7 @@ TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
     fresh->getStateInformation (defaults);
     EXPECT_FALSE (fresh->buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
     other->setStateInformation (defaults.getData(), (int) defaults.getSize());
-    EXPECT_EQ (other->linkState, LinkState{});
+    EXPECT_EQ (other->links().state(), LinkState{});
 }
 
 TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
@@ -258,8 +258,8 @@ TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
     for (int group = 0; group < numLinkGroups; ++group)
         for (int stage = 0; stage < numStages; ++stage)
         {
-            EXPECT_LE (other->linkState.linkIds[(size_t) group][(size_t) stage], 2);
-            EXPECT_LE (other->linkState.partFlags[(size_t) group][(size_t) stage], 15);
+            EXPECT_LE (other->links().state().linkIds[(size_t) group][(size_t) stage], 2);
+            EXPECT_LE (other->links().state().partFlags[(size_t) group][(size_t) stage], 15);
         }
 }
 

@@ -1,7 +1,8 @@
-// Stage links on ShaperAudioProcessor: the link tables, the link listener that passes linked
-// parameter values on from any thread, the EQ-node propagation, and the link change queue that
-// the tick drains, with its automation conflicts and the EQ work the audio thread could only ask
-// for.
+// The link tables, the link listener that passes linked parameter values on from any thread, the
+// EQ-node propagation, and the link change queue that the tick drains, with its automation
+// conflicts.
+
+#include "processor/links/LinkManager.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -16,6 +17,11 @@
 namespace shaper
 {
 
+LinkManager::LinkManager (ShaperAudioProcessor& owner)
+    : processor (owner)
+{
+}
+
 namespace
 {
     constexpr float linkWriteTolerance = 1.0e-6f;
@@ -25,22 +31,29 @@ namespace
 //==============================================================================
 // Tables
 
-void ShaperAudioProcessor::buildLinkTables()
+void LinkManager::buildLinkTables()
 {
-    linkTables.build (getParameters(), morphCache);
+    linkTables.build (processor.getParameters(), processor.morphCache);
     deferredPropagations.resize (linkTables.size());
     for (int index = 0; index < linkTables.size(); ++index)
         if (linkTables.isListened (index))
-            linkTables.parameterAt (index)->addListener (&linkParamListener);
+            linkTables.parameterAt (index)->addListener (&listener);
     linkConflicts.build();
 }
 
-void ShaperAudioProcessor::refreshLinkTables()
+void LinkManager::detachListener()
+{
+    for (int index = 0; index < linkTables.size(); ++index)
+        if (linkTables.isListened (index))
+            linkTables.parameterAt (index)->removeListener (&listener);
+}
+
+void LinkManager::refreshLinkTables()
 {
     linkTables.refresh (linkState);
 }
 
-bool ShaperAudioProcessor::propagatesAt (int group, int stage, int slot) const noexcept
+bool LinkManager::propagatesAt (int group, int stage, int slot) const noexcept
 {
     return linkTables.propagatesAt (group, stage, slot);
 }
@@ -48,30 +61,28 @@ bool ShaperAudioProcessor::propagatesAt (int group, int stage, int slot) const n
 //==============================================================================
 // The listener
 
-void ShaperAudioProcessor::LinkParamListener::parameterValueChanged (int parameterIndex, float)
+void LinkManager::ParamListener::parameterValueChanged (int parameterIndex, float)
 {
-    if (processor != nullptr)
-        processor->linkParameterChanged (parameterIndex);
+    links.linkParameterChanged (parameterIndex);
 }
 
-void ShaperAudioProcessor::LinkParamListener::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+void LinkManager::ParamListener::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
 {
-    if (processor != nullptr)
-        processor->linkGestureChanged (parameterIndex, gestureIsStarting);
+    links.linkGestureChanged (parameterIndex, gestureIsStarting);
 }
 
-void ShaperAudioProcessor::linkGestureChanged (int parameterIndex, bool starting) noexcept
+void LinkManager::linkGestureChanged (int parameterIndex, bool starting) noexcept
 {
     if (linkTables.inRange (parameterIndex))
         linkTables.gestureDepth (parameterIndex).fetch_add (starting ? 1 : -1);
 }
 
-std::uint32_t ShaperAudioProcessor::linkClockMs() const
+std::uint32_t LinkManager::linkClockMs() const
 {
     return linkClock ? linkClock() : juce::Time::getMillisecondCounter();
 }
 
-void ShaperAudioProcessor::linkParameterChanged (int index)
+void LinkManager::linkParameterChanged (int index)
 {
     // The morph cache keeps its value through its own listener; this one does the rest.
     if (!linkTables.inRange (index))
@@ -83,7 +94,7 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
 
     const int stage = linkTables.stageOf (index);
     if (stage >= 0)
-        markStageUserEdited (stage);
+        processor.markStageUserEdited (stage);
 
     const bool originHere = ChangeOrigin::isActiveOnThisThread();
     int kind = 0;
@@ -96,7 +107,7 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
 
     auto* parameter = linkTables.parameterAt (index);
     const float value = parameter->getValue();
-    if (handOnLanes.holdsAgainst (index, value))
+    if (processor.handOnLanes.holdsAgainst (index, value))
         return;
 
     if (group >= 0)
@@ -106,12 +117,12 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
             enqueueLinkChange (event);
         else if (kind == 0 || kind == 1)
         {
-            if (group != eqGroup && !(stageSwapInProgress.load() && originHere))
+            if (group != eqGroup && !(processor.stageSwapInProgress.load() && originHere))
             {
                 // Writing the partners notifies their listeners and the host under the framework's
                 // locks: a host's render thread, applying automation just before a block, leaves
                 // that to the next tick. Offline renders may wait and pass the value on at once.
-                if (onMessageThread() || nonRealtime.load (std::memory_order_relaxed))
+                if (processor.onMessageThread() || processor.nonRealtime.load (std::memory_order_relaxed))
                     propagateLinkedParam (index);
                 else
                     deferredPropagations.mark (index);
@@ -125,7 +136,7 @@ void ShaperAudioProcessor::linkParameterChanged (int index)
         linkTables.markTouched (morphIndex);
 }
 
-void ShaperAudioProcessor::serviceDeferredParameterWrites()
+void LinkManager::serviceDeferredPropagations()
 {
     // A change made off the message thread never marked its stage, so its partners stay unmarked.
     // A link the drain has just dissolved passes nothing on, though the tables show it until their
@@ -136,10 +147,9 @@ void ShaperAudioProcessor::serviceDeferredParameterWrites()
             if (linkState.linkIdOf (linkTables.groupOf (index), linkTables.stageOf (index)) != 0)
                 propagateLinkedParam (index, false);
         });
-    handOnLanes.serviceDeferredReverts();
 }
 
-void ShaperAudioProcessor::propagateLinkedParam (int index, bool markPartners) noexcept
+void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
 {
     const int group = linkTables.groupOf (index);
     const int stage = linkTables.stageOf (index);
@@ -185,7 +195,7 @@ void ShaperAudioProcessor::propagateLinkedParam (int index, bool markPartners) n
         parameter->setValueNotifyingHost (normalised);
         busy.fetch_sub (1);
         if (markPartners)
-            markStageUserEdited (partner);
+            processor.markStageUserEdited (partner);
     }
     propagationBusy.store (0, std::memory_order_release);
 }
@@ -193,7 +203,7 @@ void ShaperAudioProcessor::propagateLinkedParam (int index, bool markPartners) n
 //==============================================================================
 // EQ nodes
 
-void ShaperAudioProcessor::propagateEqLink (int side, int node, int field, float value) noexcept
+void LinkManager::propagateEqLink (int side, int node, int field, float value) noexcept
 {
     const int slot = linkTables.eqSlot (node, field);
     if (slot < 0 || side < 0 || side >= eqnode::numSides)
@@ -204,25 +214,25 @@ void ShaperAudioProcessor::propagateEqLink (int side, int node, int field, float
     if (id == 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
         return;
 
-    const float snapped = eqFieldTable.snap (node, field, value);
+    const float snapped = processor.eqFieldTable.snap (node, field, value);
     for (int partner = 0; partner < numStages; ++partner)
     {
         if (partner == stage || linkTables.effectiveLinkId (eqGroup, partner) != id ||
             !linkTables.propagatesAt (eqGroup, partner, slot))
             continue;
         const int targetSide = preEq ? partner + numStages : partner;
-        auto& bank = eqBanks[(size_t) targetSide];
+        auto& bank = processor.eqBanks[(size_t) targetSide];
         const float held = bank.load (node, field);
         if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
             continue;
         bank.store (node, field, snapped);
-        eqDirty.store (1);
-        pendingClaimsMask.fetch_or (1u << partner);
-        ensureStageEqEngine (targetSide);
+        processor.eqDirty.store (1);
+        processor.pendingClaimsMask.fetch_or (1u << partner);
+        processor.ensureStageEqEngine (targetSide);
     }
 }
 
-void ShaperAudioProcessor::enqueueEqLinkChange (int side, int node, int field, float value) noexcept
+void LinkManager::enqueueEqLinkChange (int side, int node, int field, float value) noexcept
 {
     if (!linkTables.anyLinkActive() || side < 0 || side >= eqnode::numSides || node < 0 || node >= eqnode::numNodes ||
         field < 0 || field >= eqnode::numFields)
@@ -232,17 +242,38 @@ void ShaperAudioProcessor::enqueueEqLinkChange (int side, int node, int field, f
     enqueueLinkChange (event);
 }
 
+void LinkManager::propagateEqNodeEdit (int side, int node, int field, float value)
+{
+    if (side < 0 || side >= eqnode::numSides || node < 0 || node >= eqnode::numNodes || field < 0 ||
+        field >= eqnode::numFields)
+        return;
+    const int stage = side % numStages;
+    const int preOffset = side >= numStages ? numStages : 0;
+    const auto members = linkState.linkedStages (eqGroup, stage);
+    if (members.size() < 2)
+        return;
+
+    const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
+    const ChangeOrigin scope (ChangeOrigin::linkPropagation);
+    for (const int target : members)
+    {
+        if (target == stage || target >= numStages || linkState.linkIdOf (eqGroup, target) == 0 ||
+            linkState.isExcluded (eqGroup, target, name))
+            continue;
+        processor.setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
+    }
+}
+
 //==============================================================================
 // Queue and drain
 
-bool ShaperAudioProcessor::enqueueLinkChange (const LinkChangeEvent& event) noexcept
+bool LinkManager::enqueueLinkChange (const LinkChangeEvent& event) noexcept
 {
     return linkQueue.enqueue (event);
 }
 
-void ShaperAudioProcessor::serviceLinkQueue()
+void LinkManager::serviceLinkQueue()
 {
-    servicePendingEq();
     if (!linkState.anyActive())
     {
         linkQueue.discard();
@@ -256,7 +287,7 @@ void ShaperAudioProcessor::serviceLinkQueue()
     linkQueue.consume (runs.firstCount + runs.secondCount);
 }
 
-void ShaperAudioProcessor::dissolveLink (int group, int stage) noexcept
+void LinkManager::dissolveLink (int group, int stage) noexcept
 {
     const int id = linkState.linkIdOf (group, stage);
     if (id == 0)
@@ -266,7 +297,7 @@ void ShaperAudioProcessor::dissolveLink (int group, int stage) noexcept
             held = 0;
 }
 
-void ShaperAudioProcessor::applyLinkChanges (int firstSlot, int count)
+void LinkManager::applyLinkChanges (int firstSlot, int count)
 {
     for (int n = 0; n < count; ++n)
     {
@@ -293,7 +324,7 @@ void ShaperAudioProcessor::applyLinkChanges (int firstSlot, int count)
         const int slot = linkTables.eqSlot (node, field);
         if (side >= eqnode::numSides || slot < 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
             continue;
-        const auto& range = eqFieldTable.entry (node, field).range;
+        const auto& range = processor.eqFieldTable.entry (node, field).range;
         const float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (event.eqValue));
         const int conflictSlot = node * eqnode::numFields + field + (side >= numStages ? eqSideFields : 0);
         if (detectLinkConflict (eqGroup, stage, conflictSlot, normalised, event.timeMs))
@@ -301,15 +332,14 @@ void ShaperAudioProcessor::applyLinkChanges (int firstSlot, int count)
     }
 }
 
-bool ShaperAudioProcessor::detectLinkConflict (int group, int stage, int slot, float value,
-                                               std::uint32_t timeMs) noexcept
+bool LinkManager::detectLinkConflict (int group, int stage, int slot, float value, std::uint32_t timeMs) noexcept
 {
     return linkConflicts.report (group, linkState.linkIdOf (group, stage), slot, stage, value, timeMs,
                                  linkDrainGeneration);
 }
 
-void ShaperAudioProcessor::propagateParamValue (int group, int stage, const juce::String& name,
-                                                juce::RangedAudioParameter& parameter)
+void LinkManager::propagateParamValue (int group, int stage, const juce::String& name,
+                                       juce::RangedAudioParameter& parameter)
 {
     const auto partners = linkState.linkedStages (group, stage);
     if (partners.size() < 2)
@@ -319,7 +349,7 @@ void ShaperAudioProcessor::propagateParamValue (int group, int stage, const juce
     for (int partner : partners)
         if (partner != stage && linkState.isParamLinked (group, partner, name))
             setParameterProgrammaticallyIfChanged (
-                shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
+                shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
 }
 
 } // namespace shaper

@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 namespace shaper::test
 {
@@ -17,12 +17,12 @@ TEST_F (LinkListener, GestureEditSetsPartnerOnce)
     EXPECT_EQ (partnerCount.changes, 1);
     // The partner's own listener stopped at the busy count: nothing came back to the source.
     EXPECT_EQ (sourceCount.changes, 1);
-    EXPECT_EQ (processor->pendingLinkChanges(), 0);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
 }
 
 TEST_F (LinkListener, ExcludedNameNeitherSendsNorReceives)
 {
-    processor->linkState.exclusions[gainGroup][c1r1].add ("drive");
+    processor->links().state().exclusions[gainGroup][c1r1].add ("drive");
     link (gainGroup, { c2r1, c1r1 });
     const float before = param ("c1r1_drive").getValue();
 
@@ -37,13 +37,13 @@ TEST_F (LinkListener, ExcludedNameNeitherSendsNorReceives)
 
 TEST_F (LinkListener, ScalarsBitBlocksCurveParameters)
 {
-    processor->linkState.partFlags[curveGroup][c1r1] = scalarsPart;
+    processor->links().state().partFlags[curveGroup][c1r1] = scalarsPart;
     link (curveGroup, { c2r1, c1r1 });
     const float mixBefore = param ("c1r1_mix").getValue();
     gestureWrite (param ("c2r1_mix"), 0.25f);
     EXPECT_FLOAT_EQ (param ("c1r1_mix").getValue(), mixBefore);
 
-    processor->linkState.partFlags[curveGroup][c1r1] = 0;
+    processor->links().state().partFlags[curveGroup][c1r1] = 0;
     releaseLock();
     gestureWrite (param ("c2r1_mix"), 0.35f);
     EXPECT_NEAR (param ("c1r1_mix").getValue(), 0.35f, 1.0e-4f);
@@ -62,7 +62,7 @@ TEST_F (LinkListener, OriginsDecidePropagationAndQueueing)
     float value = 0.1f;
     for (const auto& c : cases)
     {
-        processor->discardLinkChanges();
+        processor->links().discardLinkChanges();
         const float before = param ("c1r1_outGain").getValue();
         value += 0.1f;
         if (c.origin < 0)
@@ -70,7 +70,7 @@ TEST_F (LinkListener, OriginsDecidePropagationAndQueueing)
         else
             originWrite (c.origin, param ("c2r1_outGain"), value);
         EXPECT_EQ (std::abs (param ("c1r1_outGain").getValue() - before) > 1.0e-6f, c.propagates) << c.origin;
-        EXPECT_EQ (processor->pendingLinkChanges(), c.queues ? 1 : 0) << c.origin;
+        EXPECT_EQ (processor->links().pendingLinkChanges(), c.queues ? 1 : 0) << c.origin;
     }
 }
 
@@ -78,8 +78,8 @@ TEST_F (LinkListener, LinkEditActsAfterOutermostRelease)
 {
     {
         const ShaperAudioProcessor::EditLock lock (*processor);
-        processor->linkState.linkIds[gainGroup][c2r1] = 1;
-        processor->linkState.linkIds[gainGroup][c3r1] = 1;
+        processor->links().state().linkIds[gainGroup][c2r1] = 1;
+        processor->links().state().linkIds[gainGroup][c3r1] = 1;
         const float before = param ("c3r1_drive").getValue();
         gestureWrite (param ("c2r1_drive"), 0.9f);
         EXPECT_FLOAT_EQ (param ("c3r1_drive").getValue(), before);
@@ -106,17 +106,17 @@ TEST_F (LinkListener, PreEqFieldReachesPartnerPreEq)
     link (eqGroup, { c2r1, c1r1 });
     constexpr int node = 2, freqField = 1;
     const float mainBefore = processor->eqNodeBank (c1r1).value (node, freqField);
-    processor->propagateEqLink (numStages + c2r1, node, freqField, 2345.0f);
+    processor->links().propagateEqLink (numStages + c2r1, node, freqField, 2345.0f);
     const float expected = processor->getEqFieldTable().snap (node, freqField, 2345.0f);
     EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + c1r1).value (node, freqField), expected);
     EXPECT_FLOAT_EQ (processor->eqNodeBank (c1r1).value (node, freqField), mainBefore);
     EXPECT_NE (processor->getPendingClaimsMask() & (1u << c1r1), 0u);
 
     // An excluded field stays where it is.
-    processor->linkState.exclusions[eqGroup][c1r1].add ("eqN3Q");
+    processor->links().state().exclusions[eqGroup][c1r1].add ("eqN3Q");
     releaseLock();
     const float qBefore = processor->eqNodeBank (numStages + c1r1).value (node, 2);
-    processor->propagateEqLink (numStages + c2r1, node, 2, 3.0f);
+    processor->links().propagateEqLink (numStages + c2r1, node, 2, 3.0f);
     EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + c1r1).value (node, 2), qBefore);
 }
 
@@ -132,7 +132,7 @@ TEST_F (LinkListener, PropagatedTargetMorphCacheFollows)
 
 TEST_F (LinkListener, UserEditsMarkTouchedFlags)
 {
-    const auto& tables = processor->getLinkTables();
+    const auto& tables = processor->links().getLinkTables();
     const int morphIndex = tables.morphIndexOf (param ("c2r1_drive").getParameterIndex());
     ASSERT_GE (morphIndex, 0);
     hostWrite (param ("c2r1_drive"), 0.3f);
@@ -140,13 +140,13 @@ TEST_F (LinkListener, UserEditsMarkTouchedFlags)
     gestureWrite (param ("c2r1_drive"), 0.4f);
     EXPECT_TRUE (tables.isTouched (morphIndex));
     EXPECT_TRUE (tables.anyTouched());
-    processor->clearTouchedFlags();
+    processor->links().clearTouchedFlags();
     EXPECT_FALSE (tables.anyTouched());
 }
 
 TEST_F (LinkListener, TablesKnowGroupsSlotsAndPartners)
 {
-    const auto& tables = processor->getLinkTables();
+    const auto& tables = processor->links().getLinkTables();
     const int framePosY = param ("c3r2_framePosY").getParameterIndex();
     EXPECT_EQ (tables.groupOf (framePosY), curveGroup);
     EXPECT_EQ (tables.stageOf (framePosY), c3r2);
@@ -156,9 +156,9 @@ TEST_F (LinkListener, TablesKnowGroupsSlotsAndPartners)
     EXPECT_EQ (tables.partnerParameter (gainGroup, 1, c4r3), param ("c4r3_outGain").getParameterIndex());
     EXPECT_EQ (tables.groupOf (param ("inGain").getParameterIndex()), -1);
     EXPECT_EQ (tables.eqSlot (11, 18), 227);
-    EXPECT_FALSE (processor->propagatesAt (0, 0, -1));
-    EXPECT_FALSE (processor->propagatesAt (0, 12, 0));
-    EXPECT_FALSE (processor->propagatesAt (0, 0, tables.slotCount()));
+    EXPECT_FALSE (processor->links().propagatesAt (0, 0, -1));
+    EXPECT_FALSE (processor->links().propagatesAt (0, 12, 0));
+    EXPECT_FALSE (processor->links().propagatesAt (0, 0, tables.slotCount()));
 }
 
 } // namespace shaper::test
@@ -193,7 +193,7 @@ TEST_F (LinkListener, PropagationDuringAnotherIsDeferredToTheDrain)
     param ("c1r1_drive").removeListener (&nested);
     EXPECT_NEAR (param ("c1r1_drive").getValue(), 0.33f, 1.0e-4f);
     EXPECT_FLOAT_EQ (param ("c4r1_drive").getValue(), before);
-    EXPECT_EQ (processor->pendingLinkChanges(), 1);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 1);
 
     processor->tick (ShaperAudioProcessor::tickSeconds);
     EXPECT_NEAR (param ("c4r1_drive").getValue(), 0.81f, 1.0e-4f);

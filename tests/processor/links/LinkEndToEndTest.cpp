@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 #include "support/AllocationGuard.h"
 
@@ -14,7 +14,7 @@ using LinkEndToEnd = LinkFixture;
 // the next tick, and neither is passed on.
 TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
 {
-    processor->linkStages (gainGroup, c2r1, c1r1, true);
+    processor->links().linkStages (gainGroup, c2r1, c1r1, true);
     EXPECT_EQ (processor->undoManager.getUndoDescription(), "Link GAIN");
 
     auto& source = param ("c2r1_drive");
@@ -50,8 +50,8 @@ TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
             hostWrite (partner, 0.5f);
         });
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->linkState.linkIdOf (gainGroup, c2r1), 0);
-    EXPECT_EQ (processor->linkState.linkIdOf (gainGroup, c1r1), 0);
+    EXPECT_EQ (processor->links().state().linkIdOf (gainGroup, c2r1), 0);
+    EXPECT_EQ (processor->links().state().linkIdOf (gainGroup, c1r1), 0);
     EXPECT_FLOAT_EQ (source.getValue(), 0.3f);
     EXPECT_FLOAT_EQ (partner.getValue(), 0.5f);
 
@@ -82,7 +82,7 @@ TEST_F (LinkEndToEnd, TwoThreadsWritingPartnersBothFinish)
         {
             parameter.setValueNotifyingHost (offset + (float) (i % 50) / 100.0f);
             if (i % 500 == 0)
-                processor->discardLinkChanges();
+                processor->links().discardLinkChanges();
         }
     };
     std::thread a ([&] { automate (first, 0.0f); });

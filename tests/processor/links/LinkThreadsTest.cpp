@@ -1,4 +1,4 @@
-#include "processor/LinkTestFixture.h"
+#include "processor/links/LinkTestFixture.h"
 
 #include <atomic>
 #include <thread>
@@ -46,19 +46,19 @@ TEST_F (LinkThreads, AutomationWhileLinkingAndDraining)
     constexpr int rounds = 60;
     for (int round = 0; round < rounds; ++round)
     {
-        processor->linkStages (gainGroup, c2r1, c1r1, true);
-        processor->linkStages (gainGroup, c2r1, c4r3, true);
-        processor->linkAll (dynGroup, c3r3);
+        processor->links().linkStages (gainGroup, c2r1, c1r1, true);
+        processor->links().linkStages (gainGroup, c2r1, c4r3, true);
+        processor->links().linkAll (dynGroup, c3r3);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        processor->linkStages (gainGroup, c2r1, c1r1, false);
-        processor->linkStages (dynGroup, c3r3, c2r2, false);
+        processor->links().linkStages (gainGroup, c2r1, c1r1, false);
+        processor->links().linkStages (dynGroup, c3r3, c2r2, false);
         processor->tick (ShaperAudioProcessor::tickSeconds);
     }
     stop.store (true);
     host.join();
     processor->audioThreadId.store (noThread);
     processor->tick (ShaperAudioProcessor::tickSeconds);
-    EXPECT_EQ (processor->pendingLinkChanges(), 0);
+    EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
 }
 
 TEST_F (LinkThreads, EqAutomationWhileRelinkingAndDraining)
@@ -69,8 +69,8 @@ TEST_F (LinkThreads, EqAutomationWhileRelinkingAndDraining)
         {
             const int node = i % eqnode::numNodes;
             const float frequency = 100.0f + (float) (i % 50) * 40.0f;
-            processor->propagateEqLink (numStages + c2r1, node, 1, frequency);
-            processor->enqueueEqLinkChange (numStages + c2r1, node, 1, frequency);
+            processor->links().propagateEqLink (numStages + c2r1, node, 1, frequency);
+            processor->links().enqueueEqLinkChange (numStages + c2r1, node, 1, frequency);
         },
         stop);
 
@@ -79,14 +79,14 @@ TEST_F (LinkThreads, EqAutomationWhileRelinkingAndDraining)
     {
         link (eqGroup, { c2r1, c1r1, c3r1 }, 1 + round % 2);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        processor->linkState.linkIds[eqGroup].fill (0);
+        processor->links().state().linkIds[eqGroup].fill (0);
         releaseLock();
         processor->tick (ShaperAudioProcessor::tickSeconds);
     }
     stop.store (true);
     host.join();
     processor->audioThreadId.store (noThread);
-    EXPECT_EQ (processor->linkState.linkIdOf (eqGroup, c2r1), 0);
+    EXPECT_EQ (processor->links().state().linkIdOf (eqGroup, c2r1), 0);
 }
 
 } // namespace shaper::test

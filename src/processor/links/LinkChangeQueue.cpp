@@ -1,4 +1,4 @@
-#include "processor/LinkChangeQueue.h"
+#include "processor/links/LinkChangeQueue.h"
 
 namespace shaper
 {
