@@ -232,6 +232,9 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
             {
                 const float v = param->legalise (param->fromNormalised (d));
                 table.setValue (control.liveSlot, control.control, v);
+                // Taken here, the value is seen by the audio side as if its poll had taken it: a
+                // lane that moves on and comes back to what the last poll saw is a new move then.
+                record.seenAudio.store (d, std::memory_order_relaxed);
                 record.changed.store (1, std::memory_order_relaxed);
                 dropAudioMotion (stage, layer, control.liveSlot, control.control);
                 // As the poll's live write does: the model takes the value at its next sync even

@@ -39,6 +39,21 @@ namespace
             return padOpUid (c2r2, "warp.gamma");
         }
 
+        /** The index of c2r2's layer-A pad lane routed to control 0 of the instance, or -1. */
+        int laneIndexOf (std::uint32_t uid) const
+        {
+            const auto& pads = processor->padStages[(size_t) c2r2];
+            for (int pad = 0; pad < padlane::numPads; ++pad)
+                for (int lane = 0; lane < padlane::numLanes; ++lane)
+                {
+                    const int index = StagePadLanes::laneIndex (pad, 0, lane);
+                    const auto r = padlane::LaneRoute::fromWord (pads.lanes[(size_t) index].route.load());
+                    if (r.uid == uid && r.control == 0)
+                        return index;
+                }
+            return -1;
+        }
+
         /** The live control of c2r2 layer A carrying control 0 of the instance, or null. */
         const LiveControl* liveControlOf (std::uint32_t uid, int control = 0)
         {
@@ -162,18 +177,7 @@ namespace
         auto& pads = processor->padStages[(size_t) c2r2];
         const int n = pads.live[0].find (uid);
         ASSERT_GE (n, 0);
-        int laneIndex = -1;
-        for (int pad = 0; pad < padlane::numPads && laneIndex < 0; ++pad)
-            for (int lane = 0; lane < padlane::numLanes; ++lane)
-            {
-                const int index = StagePadLanes::laneIndex (pad, 0, lane);
-                const auto r = padlane::LaneRoute::fromWord (pads.lanes[(size_t) index].route.load());
-                if (r.uid == uid && r.control == 0)
-                {
-                    laneIndex = index;
-                    break;
-                }
-            }
+        const int laneIndex = laneIndexOf (uid);
         ASSERT_GE (laneIndex, 0);
         auto& record = pads.lanes[(size_t) laneIndex];
         ASSERT_NE (record.raw, nullptr);
@@ -219,6 +223,47 @@ namespace
                 EXPECT_EQ (pads.live[0].value (n, 0), held) << c.name;
             }
         }
+        record.hostMoved.store (0);
+    }
+
+    // The live bake may take a host lane move between two engine steps. The lane's value it took
+    // is then the one the audio side has seen: a lane that moves on and comes back to the value the
+    // last step's poll saw is a move like any other, not one already taken.
+    TEST_F (LiveCurvesTest, ALaneThatReturnsToTheValueTheLastPollSawStillMovesTheLiveValue)
+    {
+        const auto uid = routeGamma();
+        ASSERT_NE (uid, 0u);
+        renderBlocks (2);
+        auto& pads = processor->padStages[(size_t) c2r2];
+        const int n = pads.live[0].find (uid);
+        const int laneIndex = laneIndexOf (uid);
+        ASSERT_GE (n, 0);
+        ASSERT_GE (laneIndex, 0);
+        auto& record = pads.lanes[(size_t) laneIndex];
+        ASSERT_NE (record.raw, nullptr);
+        const auto& param = controlOf ("warp.gamma", 0);
+
+        LiveControl control;
+        control.liveSlot = n;
+        control.control = 0;
+        control.uid = uid;
+        control.laneBinding = laneIndex;
+
+        // The last step's poll took 0.85; the lane then moves to 0.8 and back to 0.85 before the
+        // next step, each time with the host's hand on it.
+        const float polled = 0.85f;
+        record.seenAudio.store (polled);
+        pads.live[0].setValue (n, 0, param.legalise (param.fromNormalised (polled)));
+        record.hostMoved.store (1);
+        processor->audioThreadId.store (currentThreadIdentity());
+        for (const float lane : { 0.8f, polled })
+        {
+            record.raw->store (lane);
+            const float target = processor->liveControlTarget (c2r2, 0, control);
+            EXPECT_EQ (target, param.legalise (param.fromNormalised (lane))) << lane;
+            EXPECT_EQ (pads.live[0].value (n, 0), target) << lane;
+        }
+        processor->audioThreadId.store (noThread);
         record.hostMoved.store (0);
     }
 
