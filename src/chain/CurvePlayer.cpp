@@ -44,30 +44,23 @@ namespace
 CurvePlayer::CurvePlayer()
 {
     for (auto& table : staging)
-    {
-        CurveTable::makeBlank (table);
-        CurveTable::makeIdentity (table);
-    }
+        CurveTable::makeBlankIdentity (table);
 
     for (auto& table : bakeTables)
-    {
-        CurveTable::makeBlank (table);
-        CurveTable::makeIdentity (table);
-    }
+        CurveTable::makeBlankIdentity (table);
 
     // Everything the audio side may ever read or write is allocated here, off the audio thread,
-    // and never replaced: the audio side neither allocates nor races a replacement.
+    // and never replaced: the audio side neither allocates nor races a replacement. The sets are
+    // left uninitialised by the allocation, since the reset writes every byte of them.
+    const auto makeFrameSet = [] (std::unique_ptr<FrameSet>& frameSet)
+    {
+        frameSet.reset (new FrameSet);
+        resetFrameTables (*frameSet);
+    };
     for (auto& frameSet : stagingFrames)
-    {
-        frameSet = std::make_unique<FrameSet>();
-        resetFrameTables (*frameSet);
-    }
-
+        makeFrameSet (frameSet);
     for (auto& frameSet : workFrames)
-    {
-        frameSet = std::make_unique<FrameSet>();
-        resetFrameTables (*frameSet);
-    }
+        makeFrameSet (frameSet);
 
     composite = std::make_unique<CurveTable>();
     CurveTable::makeBlank (*composite);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__FAST_MATH__)
 #error "curve tables rely on strict IEEE arithmetic (NaN tests, exact point values); build without fast-math"
@@ -116,8 +117,11 @@ void CurveTable::makeBlank (CurveTable& table) noexcept
 
 void CurveTable::makeIdentity (CurveTable& table) noexcept
 {
-    for (int i = 0; i < totalPointCount; ++i)
-        table.point (i) = pointInput (i);
+    // Section by section, so that the loops carry no branch; the values are pointInput's.
+    for (int i = 0; i < coarsePointCount; ++i)
+        table.coarse[i] = pointInput (i);
+    for (int j = 0; j < finePointCount; ++j)
+        table.fine[j] = pointInput (coarsePointCount + j);
 
     table.setFlagWord (flagFineValid);
     table.identity = true;
@@ -131,6 +135,14 @@ void CurveTable::refillFine (CurveTable& table) noexcept
     table.fine[finePointAtFineStart] = table.coarse[coarsePointAtFineStart];
     table.fine[finePointAtFineEnd] = table.coarse[coarsePointAtFineEnd];
     table.setFlagWord (flagFineValid);
+}
+
+void CurveTable::makeBlankIdentity (CurveTable& table) noexcept
+{
+    // Instances make thousands of these; one copy of the prepared table is far cheaper than
+    // filling each one again.
+    static_assert (std::is_trivially_copyable_v<CurveTable>);
+    std::memcpy (static_cast<void*> (&table), &identityTable(), sizeof (CurveTable));
 }
 
 const CurveTable& CurveTable::identityTable() noexcept

@@ -106,6 +106,9 @@ public:
     /** [any thread] Fills both sections with the identity, flag word 1, `identity` set; edge data untouched. */
     static void makeIdentity (CurveTable& table) noexcept;
 
+    /** [any thread] What makeBlank then makeIdentity leave, copied from identityTable(). */
+    static void makeBlankIdentity (CurveTable& table) noexcept;
+
     /** [any thread] Rebuilds the fine section from the coarse one; drops every edge record. */
     static void refillFine (CurveTable& table) noexcept;
 

@@ -6,10 +6,7 @@ namespace shaper
 void resetFrameTables (CurveTable* tables) noexcept
 {
     for (int k = 0; k < framesPerSet; ++k)
-    {
-        CurveTable::makeBlank (tables[k]);
-        CurveTable::makeIdentity (tables[k]);
-    }
+        CurveTable::makeBlankIdentity (tables[k]);
 }
 
 } // namespace shaper

@@ -66,6 +66,23 @@ namespace
             ASSERT_NEAR (CurveTable::lookup (identity, fineX (j), CurveTable::lanczos3), fineX (j), 1e-9f);
     }
 
+    // Construction fills thousands of tables with a copy of the identity table: the copy must be
+    // byte for byte what blanking and filling a table gives, whatever the table held before.
+    TEST (CurveTable, ABlankIdentityIsTheBlankedAndFilledTable)
+    {
+        auto filled = std::make_unique<CurveTable>();
+        CurveTable::makeBlank (*filled);
+        CurveTable::makeIdentity (*filled);
+        for (int i = 0; i < CurveTable::totalPointCount; ++i)
+            ASSERT_EQ (bitsOf (filled->point (i)), bitsOf (CurveTable::pointInput (i))) << i;
+
+        auto copied = tableOf ([] (float x) { return 0.5f * x; });
+        copied->coarseEdgeMask[2] = 0x10u;
+        copied->coarseEdges[0].x = 0.25f;
+        CurveTable::makeBlankIdentity (*copied);
+        EXPECT_EQ (std::memcmp (copied.get(), filled.get(), sizeof (CurveTable)), 0);
+    }
+
     TEST (CurveTable, IdentityTableIsLinearBetweenPoints)
     {
         // The outermost coarse cells repeat their end point as a neighbour, so the cubic kernels bend
