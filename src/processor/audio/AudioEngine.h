@@ -33,9 +33,10 @@ class ShaperAudioProcessor;
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
 // listen with the analysis feed's choices, the clip stages, the output ceiling, the DC blocker,
-// the block's flags); while the rest of the processor's
-// audio state moves in here, the steps reach what has not moved through the owner reference.
-// Nothing the audio thread runs here allocates, locks or waits; `prepare` runs in prepareToPlay.
+// the block's flags); while the rest of the processor's audio state moves in here, the steps
+// reach what has not moved through the owner reference.
+// Nothing the audio thread runs here allocates, locks or waits; `prepare` and the other set-up
+// entry points (the clip binding at construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
