@@ -50,8 +50,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     grainDescriptor = algo::find ("noise.grain");
     configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
-    inputClip.bind (cachedParameters.inputClip);
-    outputClip.bind (cachedParameters.outputClip);
+    renderEngine.bindClipStages (cachedParameters.inputClip, cachedParameters.outputClip);
 
     // The interpolation weights are built here, never on the first lookup of an audio block.
     juce::ignoreUnused (lanczos3Weights());

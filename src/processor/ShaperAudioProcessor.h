@@ -2,11 +2,7 @@
 
 #include "curve/BakeScratch.h"
 #include "engine/BlockFrame.h"
-#include "engine/ClipStage.h"
-#include "engine/ClipStageState.h"
-#include "engine/DetailPreserve.h"
 #include "engine/LinearRamp.h"
-#include "engine/OversamplingManager.h"
 #include "engine/ThreadIdentity.h"
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
@@ -24,7 +20,6 @@
 #include "processor/AudioRunTracker.h"
 #include "processor/BypassState.h"
 #include "processor/ChangeFlags.h"
-#include "processor/ClipDetailScratch.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
 #include "processor/EditorViewState.h"
@@ -158,7 +153,6 @@ public:
     using IdleGate = ::shaper::IdleGate;
     using ColumnSplit = ::shaper::ColumnSplit;
     using BusFilterPair = ::shaper::BusFilterPair;
-    using ClipDetailScratch = ::shaper::ClipDetailScratch;
 
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
@@ -202,12 +196,6 @@ public:
         stage seen for the first time also takes its gains from its parameters. */
     void prepareStageSmoothers (double sampleRate) noexcept;
 
-    /** [any thread] The whole host samples by which the anti-aliased clip stages delay the signal
-        at this oversampling factor index (-1 for none): each active stage lags half a sample at
-        the rate it runs at, and the sum is rounded to the nearest host sample, a half rounding
-        down, so only two stages at the host rate count (one sample). */
-    int clipStageDelaySamples (int factorIndex) const noexcept;
-
     /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
         for the cells a resolution routed. The lookahead rings arrive later; until then no column
         delays its signal. */
@@ -232,9 +220,6 @@ public:
     int activeRowOfColumn (int column) const noexcept;
     int stageLookaheadSamples (int stage) const noexcept;
     float busSendGain (int sourceColumn, int row) const noexcept;
-
-    /** [audio thread] The DC blocker with its dry/wet ramp toward the target. */
-    void dcBlockWithFade (float* const* channels, int numChannels, int numSamples, float target, float step) noexcept;
 
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
@@ -308,9 +293,6 @@ public:
     /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
     bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    float getDcFadePosition() const noexcept { return dcFadePosition; }
-    bool isDcWanted() const noexcept { return dcWanted; }
-    float getDcFadeStep() const noexcept { return dcFadeStep; }
     const LinearRamp& sendRamp (int sendIndex) const noexcept;
     const LinearRamp& getInputGainRamp() const noexcept { return inputGainRamp; }
     const LinearRamp& getOutputGainRamp() const noexcept { return outputGainRamp; }
@@ -1864,7 +1846,6 @@ private:
     void updateCrossovers() noexcept;
     void updateSendRamps() noexcept;
     void updateFramePositions (int numSamples) noexcept;
-    void updateDcSwitch() noexcept;
     void updateStageSmoothing() noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
@@ -1874,8 +1855,6 @@ private:
     void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
     void advanceSendRamps (int numSamples) noexcept;
     void glideCrossovers (int numSamples) noexcept;
-    void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
-                            bool outDetailActive) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     float smoothingSeconds() const noexcept;
@@ -1925,10 +1904,6 @@ private:
     void resetAudioRateProcessors() noexcept;
     void resetSubTrackers() noexcept;
 
-    bool ceilingOn() const noexcept;
-    int clampMode() const noexcept;
-    int clampLimit() const noexcept;
-    void prepareClipStages (double sampleRate) noexcept;
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
         return parameterReader.read (address, absent);
@@ -2014,22 +1989,12 @@ private:
     std::atomic<int> eqRevision{ 0 };
     std::mutex eqEngineMutex;
 
-    // Oversampling, clip stages and quality presets
+    // Oversampling and quality presets (the clip stages, the output ceiling and the DC blocker are
+    // the audio engine's)
     OversamplerSet oversamplers;
-    OversamplingManager oversamplingManager;
-    ClipStage inputClip, outputClip;
-    ClipStageState inputClipState, outputClipState;
-    ClipDetailScratch clipDetail;
     int lastAppliedQuality = -2;
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
-
-    // DC blocker (the blocker itself runs in the stage engine)
-    std::array<DcBlockerChannel, 2> dcBlocker{};
-    RelaxedValue<float> dcFadePosition{ 0.0f };
-    RelaxedValue<float> dcFadeStep{ 0.0f };
-    RelaxedValue<bool> dcWanted{ false };
-    bool dcFading = false;
 
     // Gains, sends and band splits
     LinearRamp inputGainRamp, outputGainRamp;

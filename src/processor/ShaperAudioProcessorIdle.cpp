@@ -63,13 +63,10 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     // cannot outlive the reset.
     renderEngine.resetGlobalMix();
 
-    oversamplingManager.reset();
+    renderEngine.resetClipping (internalRate);
     oversamplers.resetIfReady (oversamplers.currentIndex, false);
     oversamplers.resetIfReady (oversamplers.currentIndex, true);
-    prepareClipStages (internalRate);
-
-    for (auto& channel : dcBlocker)
-        channel.x1 = channel.y1 = 0.0f;
+    renderEngine.clearDcBlocker();
 
     for (auto& column : stageArea.columns)
         column.split.resetFilters();

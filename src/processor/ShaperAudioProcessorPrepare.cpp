@@ -41,30 +41,6 @@ float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* mi
     return syncedSeconds (read (milliseconds, absentMs), syncChoice, renderEngine.hostTempo());
 }
 
-bool ShaperAudioProcessor::ceilingOn() const noexcept
-{
-    return read (cachedParameters.ceilLevel, 0.0f) >= 0.5f;
-}
-
-int ShaperAudioProcessor::clampMode() const noexcept
-{
-    return parameterReader.readChoice (cachedParameters.clampMode, 0, choice::clampOs2Aa);
-}
-
-int ShaperAudioProcessor::clampLimit() const noexcept
-{
-    return parameterReader.readChoice (cachedParameters.clampLim, 0, choice::limitLimLa32);
-}
-
-void ShaperAudioProcessor::prepareClipStages (double sampleRate) noexcept
-{
-    for (auto [stage, state] : { std::pair{ &inputClip, &inputClipState }, std::pair{ &outputClip, &outputClipState } })
-    {
-        stage->prepare (sampleRate);
-        state->reset (sampleRate);
-    }
-}
-
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto& p = cachedParameters;
@@ -93,9 +69,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
 
     // 4. DC blocker: a one-pole high-pass around 3 Hz; the detail paths start over.
-    for (auto& channel : dcBlocker)
-        channel = { dcBlockerPole (rate), 0.0f, 0.0f };
-    dcFadePosition = 0.0f;
+    renderEngine.prepareDcBlocker (rate);
     renderEngine.frameState().inDetailWasActive = renderEngine.frameState().outDetailWasActive = false;
     for (auto& node : renderEngine.frameState().detailNodes)
     {
@@ -131,9 +105,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
     // holds the largest oversampled block, so a factor switch never outgrows it.
-    prepareClipStages (rate);
-    oversamplingManager.prepare (block, rate, clampMode());
-    clipDetail.prepare (highestOversamplingFactor * block);
+    renderEngine.prepareClipping (rate, block, highestOversamplingFactor * block);
     oversamplers.clear();
     ensureOversamplerBuffers (preparedWorkFactor);
 
@@ -183,7 +155,8 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 21. Latency of the chosen setting.
     const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);
-    reportedLatency.store (computeLatency (chosenIndex, highQuality, ceilingOn(), clampMode(), clampLimit(), nullptr));
+    reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(), renderEngine.clampMode(),
+                                           renderEngine.clampLimit(), nullptr));
     reportLatencyIfChanged();
 
     // 22-23. Host bypass: one second beyond the largest block lets the dry path carry any latency.
@@ -202,29 +175,10 @@ void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
 int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
                                           int clampLimitIndex, const int* bandCounts) const noexcept
 {
-    const BlockLatency latency{ oversamplingManager.latencySamples (ceilingEnabled, clampModeIndex, clampLimitIndex),
+    const BlockLatency latency{ renderEngine.ceilingLatency (ceilingEnabled, clampModeIndex, clampLimitIndex),
                                 oversamplers.latencyOf (factorIndex, highQuality), gridLookaheadSamples (bandCounts),
-                                clipStageDelaySamples (factorIndex) };
+                                renderEngine.clipStageDelaySamples (factorIndex) };
     return latency.reported (additionalLatencyForTesting.load());
-}
-
-int ShaperAudioProcessor::clipStageDelaySamples (int factorIndex) const noexcept
-{
-    const auto& p = cachedParameters;
-    if (!parameterReader.readSwitch (p.clipAdaa, false))
-        return 0;
-
-    // The anti-aliased clip is the mean over the segment from the previous sample, half a sample
-    // late at the stage's rate; a stage delays only while it runs (the output stage also while its
-    // detail switch holds it on).
-    const bool inputRuns = parameterReader.readSwitch (p.inputClip.on, true);
-    const bool outputRuns =
-        parameterReader.readSwitch (p.outputClip.on, true) || parameterReader.readSwitch (p.outputClip.detailOn, false);
-    const int halfSamples = (inputRuns ? 1 : 0) + (outputRuns ? 1 : 0);
-
-    // halfSamples / (2 x factor) host samples, to the nearest whole one with a half rounding down.
-    const int factor = OversamplerSet::factorOf (factorIndex);
-    return (halfSamples + factor - 1) / (2 * factor);
 }
 
 void ShaperAudioProcessor::reportLatencyIfChanged()

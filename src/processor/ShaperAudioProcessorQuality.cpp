@@ -191,9 +191,8 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     prepareStageSmoothers (rate);
     prepareSendRamps (rate);
 
-    prepareClipStages (rate);
-    for (auto& channel : dcBlocker)
-        channel = { dcBlockerPole (rate), 0.0f, 0.0f };
+    renderEngine.prepareClipStages (rate);
+    renderEngine.setDcBlockerRate (rate);
 
     const float outputDb = read (cachedParameters.outGain, 0.0f);
     outputGainRamp.resetForRate (rate);

@@ -1,5 +1,5 @@
 // Per-block parameter smoothing of ShaperAudioProcessor: band-count crossfades, crossovers,
-// routing-send ramps, stage gains, fade time, interpolation, frame positions and the DC switch.
+// routing-send ramps, stage gains, fade time, interpolation, and frame positions.
 // The renderer sets targets here on the audio thread; the stage engine advances them.
 
 #include "processor/ShaperAudioProcessor.h"
@@ -16,7 +16,6 @@ namespace shaper
 
 namespace
 {
-    constexpr double rampSeconds = 0.02;
     constexpr float shortestSmoothingSeconds = 0.02f;
     constexpr float crossoverSmoothingSeconds = 0.025f;
     constexpr float subBlockSamples = 32.0f;
@@ -363,35 +362,6 @@ void ShaperAudioProcessor::updateFramePositions (int numSamples) noexcept
         if (move.changed)
             record.players[0].setFramePosition (x, y, move.jump ? 0 : move.glideSamples);
     }
-}
-
-void ShaperAudioProcessor::updateDcSwitch() noexcept
-{
-    // The message side's asymmetry flags change under the edit lock; the audio side reads the
-    // shared flag that both sides keep.
-    bool asymmetricSource = anyStageAsymmetric.load();
-    for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
-    {
-        const auto& addresses = cachedParameters.stages[(size_t) stage];
-        asymmetricSource = (read (addresses.asym, 0.0f) > 0.0f &&
-                            (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f));
-    }
-    const bool wanted = read (cachedParameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;
-
-    if (legacySmoothing)
-        dcFadePosition = wanted ? 1.0f : 0.0f;
-    else if (wanted && dcFadePosition == 0.0f)
-    {
-        // Switching on from rest takes full effect at once; only switching off fades.
-        for (auto& channel : dcBlocker)
-            channel.x1 = channel.y1 = 0.0f;
-        dcFadePosition = 1.0f;
-    }
-
-    dcWanted = wanted;
-    dcFading = wanted ? dcFadePosition < 1.0f : dcFadePosition > 0.0f;
-    const double factor = (double) OversamplerSet::factorOf (oversamplers.currentIndex);
-    dcFadeStep = wanted || dcFading ? (float) (1.0 / (baseSampleRate.load() * rampSeconds * factor)) : 0.0f;
 }
 
 } // namespace shaper

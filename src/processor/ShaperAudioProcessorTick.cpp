@@ -39,7 +39,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     syncSlotPoolNodes();
     slotPools.refreshCurveSlotNodeIndexes();
     applyPendingOversamplerBuilds();
-    oversamplingManager.serveRequest();
+    renderEngine.serveCeilingRequest();
 
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.
     takePendingFrames (offline);

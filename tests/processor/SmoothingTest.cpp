@@ -180,22 +180,22 @@ namespace
         set ("idleSuspend", 0.0f);
         prepare (rate, block);
         processSilence (1, block);
-        EXPECT_FALSE (processor->isDcWanted()) << "a symmetric grid needs no DC blocker";
+        EXPECT_FALSE (processor->audioEngine().isDcWanted()) << "a symmetric grid needs no DC blocker";
 
         set ("c2r2_asym", 0.5f);
         set ("c2r2_time", 10.0f);
         processSilence (1, block);
-        EXPECT_TRUE (processor->isDcWanted());
-        EXPECT_EQ (processor->getDcFadePosition(), 1.0f) << "full effect in the same block";
+        EXPECT_TRUE (processor->audioEngine().isDcWanted());
+        EXPECT_EQ (processor->audioEngine().dcFadePosition(), 1.0f) << "full effect in the same block";
 
         set ("c2r2_asym", 0.0f);
         processSilence (1, block);
-        EXPECT_FALSE (processor->isDcWanted());
-        EXPECT_FLOAT_EQ (processor->getDcFadeStep(), 1.0f / 960.0f);
-        EXPECT_NEAR (processor->getDcFadePosition(), 1.0f - (float) block / 960.0f, 1.0e-5f);
+        EXPECT_FALSE (processor->audioEngine().isDcWanted());
+        EXPECT_FLOAT_EQ (processor->audioEngine().dcFadeStep(), 1.0f / 960.0f);
+        EXPECT_NEAR (processor->audioEngine().dcFadePosition(), 1.0f - (float) block / 960.0f, 1.0e-5f);
         processSilence (8, block); // past the 960-sample fade, and one block at rest
-        EXPECT_EQ (processor->getDcFadePosition(), 0.0f);
-        EXPECT_EQ (processor->getDcFadeStep(), 0.0f);
+        EXPECT_EQ (processor->audioEngine().dcFadePosition(), 0.0f);
+        EXPECT_EQ (processor->audioEngine().dcFadeStep(), 0.0f);
     }
 
     struct InterpolationCase

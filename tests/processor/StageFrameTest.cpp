@@ -74,7 +74,7 @@ namespace
         set ("c2r2_time", 10.0f);
 
         const auto output = render (750); // one second
-        EXPECT_TRUE (processor->isDcWanted());
+        EXPECT_TRUE (processor->audioEngine().isDcWanted());
         EXPECT_EQ (processor->getOutputGainRamp().length, (int) (0.02 * rate * GetParam().factor));
 
         // 100 ms apart the offset has fallen by exp (-2 pi 3 Hz x 0.1 s) at every factor.
@@ -86,9 +86,9 @@ namespace
         // Switched off, the blocker fades out over exactly 960 host samples (15 blocks).
         set ("dcBlockOn", 0.0f);
         render (14);
-        EXPECT_GT (processor->getDcFadePosition(), 0.0f);
+        EXPECT_GT (processor->audioEngine().dcFadePosition(), 0.0f);
         render (1);
-        EXPECT_EQ (processor->getDcFadePosition(), 0.0f);
+        EXPECT_EQ (processor->audioEngine().dcFadePosition(), 0.0f);
 
         // After the fade the offset passes untouched: the mean is the offset again.
         const auto after = render (20);

@@ -160,7 +160,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     p.takeOverPlayerTables();
     p.updateAudioRateSettings();
     selectProbeStage();
-    p.updateDcSwitch();
+    updateDcSwitch();
     p.updateStageSmoothing();
 }
 
@@ -187,9 +187,9 @@ void AudioEngine::decideLatency() noexcept
     // stages' whole-sample delay; the host hears of a change from the next tick.
     auto& p = processor;
     p.internalRate = p.baseSampleRate.load() * plan.factor;
-    const BlockLatency latency{ p.oversamplingManager.latencySamples (p.ceilingOn(), p.clampMode(), p.clampLimit()),
+    const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
                                 p.oversamplers.latencyOf (plan.factorIndex, plan.highQuality),
-                                p.gridLookaheadSamples (plan.routed), p.clipStageDelaySamples (plan.factorIndex) };
+                                p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
     p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
 }
@@ -230,13 +230,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     else
         renderOversampled (block);
 
-    p.oversamplingManager.process (buffer, numChannels, numSamples, p.ceilingOn(), p.clampMode(), p.clampLimit());
-    // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it, so
-    // the band-limited return can overshoot full scale: the ceiling still never lets that through.
-    if (p.parameterReader.readChoice (p.cachedParameters.ceilLevel, choice::ceilingOff, choice::ceilingHard) ==
-        choice::ceilingSoft)
-        OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
-                                               std::min (numChannels, buffer.getNumChannels()), numSamples);
+    applyOutputCeiling (buffer, numChannels, numSamples);
 
     if (!globalMixSkipped)
         globalMixer.mixWetSamples (block);
@@ -264,13 +258,13 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
     for (int channel = 0; channel < numChannels; ++channel)
         channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
     const bool antiAliasing = p.parameterReader.readSwitch (p.cachedParameters.clipAdaa, false);
-    auto& detail = p.clipDetail;
+    auto& detail = clipDetail;
 
-    p.inputClip.setMetering (metering);
-    p.outputClip.setMetering (metering);
+    inputClip.setMetering (metering);
+    outputClip.setMetering (metering);
     const bool inDetailActive =
-        p.inputClip.process (channels.data(), detail.inputDetail.getArrayOfWritePointers(), detail.inputWeights.data(),
-                             numChannels, numSamples, p.inputClipState, antiAliasing);
+        inputClip.process (channels.data(), detail.inputDetail.getArrayOfWritePointers(), detail.inputWeights.data(),
+                           numChannels, numSamples, inputClipState, antiAliasing);
 
     if (metering)
     {
@@ -282,10 +276,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
     renderStageGrid (channels.data(), numChannels, numSamples);
 
-    if (p.dcWanted && !p.dcFading)
-        dcBlock (channels.data(), numChannels, numSamples, p.dcBlocker.data());
-    else if (p.dcFading)
-        p.dcBlockWithFade (channels.data(), numChannels, numSamples, p.dcWanted ? 1.0f : 0.0f, p.dcFadeStep);
+    applyDcBlocker (channels.data(), numChannels, numSamples);
 
     applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
 
@@ -293,10 +284,10 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
         stageFrame.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
 
     const bool outDetailActive =
-        p.outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(),
-                              detail.outputWeights.data(), numChannels, numSamples, p.outputClipState, antiAliasing);
+        outputClip.process (channels.data(), detail.outputDetail.getArrayOfWritePointers(), detail.outputWeights.data(),
+                            numChannels, numSamples, outputClipState, antiAliasing);
 
-    p.runDetailPreserve (channels.data(), numChannels, numSamples, inDetailActive, outDetailActive);
+    runDetailPreserve (channels.data(), numChannels, numSamples, inDetailActive, outDetailActive);
 }
 
 void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "engine/BlockFrame.h"
+#include "engine/ClipStage.h"
+#include "engine/ClipStageState.h"
 #include "engine/KernelSelection.h"
+#include "engine/OversamplingManager.h"
 #include "engine/StageId.h"
 #include "engine/StageKernel.h"
+#include "params/CachedParameters.h"
+#include "processor/ClipDetailScratch.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
 
@@ -26,9 +32,11 @@ class ShaperAudioProcessor;
 // kernel variant) is decided once, in `planBlock`, and every later step reads that plan. The
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
-// listen with the analysis feed's choices, the block's flags); while the rest of the processor's
-// audio state moves in here, the steps reach what has not moved through the owner reference.
-// Nothing the audio thread runs here allocates, locks or waits; `prepare` runs in prepareToPlay.
+// listen with the analysis feed's choices, the clip stages, the output ceiling, the DC blocker,
+// the block's flags); while the rest of the processor's audio state moves in here, the steps
+// reach what has not moved through the owner reference.
+// Nothing the audio thread runs here allocates, locks or waits; `prepare` and the other set-up
+// entry points (the clip binding at construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -68,6 +76,57 @@ public:
         stage; zero for a stage outside 0..11. */
     void dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
                                double& attackCoef) noexcept;
+
+    /** [message thread, construction] Binds the input and output clip stages to their parameters. */
+    void bindClipStages (const CachedParameters::ClipStage& input, const CachedParameters::ClipStage& output) noexcept;
+
+    /** [message thread, prepare] The clip stages and the output ceiling for the rate and block, and
+        the clip stages' detail scratch for the largest oversampled block (allocates). */
+    void prepareClipping (double sampleRate, int block, int largestOversampledBlock);
+
+    /** [audio thread, prepare] The clip stages for the rate they run at, their state cleared. */
+    void prepareClipStages (double sampleRate) noexcept;
+
+    /** [audio thread] Clears the output ceiling and the clip stages at this rate (part of the full
+        audio reset). */
+    void resetClipping (double sampleRate) noexcept;
+
+    /** [message thread, the tick] Builds the oversampler the output ceiling asked for; the
+        oversampler index built, or -1. */
+    int serveCeilingRequest() { return oversamplingManager.serveRequest(); }
+
+    /** [any thread] The output ceiling's settings as the parameters ask for them: on, the clamp
+        mode and the clamp limit; and its latency under such settings. */
+    bool ceilingOn() const noexcept;
+    int clampMode() const noexcept;
+    int clampLimit() const noexcept;
+    float ceilingLatency (bool enabled, int mode, int limit) const noexcept
+    {
+        return oversamplingManager.latencySamples (enabled, mode, limit);
+    }
+
+    /** [any thread] The whole host samples by which the anti-aliased clip stages delay the signal
+        at this oversampling factor index (-1 for none): each active stage lags half a sample at
+        the rate it runs at, and the sum is rounded to the nearest host sample, a half rounding
+        down, so only two stages at the host rate count (one sample). */
+    int clipStageDelaySamples (int factorIndex) const noexcept;
+
+    /** [message thread, prepare] The DC blocker's pole for the rate, its state cleared and its
+        fade at rest (off). */
+    void prepareDcBlocker (double sampleRate) noexcept;
+
+    /** [audio thread] The DC blocker's pole for a new rate, its state cleared (the oversampling
+        switch). */
+    void setDcBlockerRate (double sampleRate) noexcept;
+
+    /** [audio thread] Clears the DC blocker's state, keeping its pole (part of the full reset). */
+    void clearDcBlocker() noexcept;
+
+    /** [any thread] The DC blocker as the last block left it: whether it is wanted, its dry/wet
+        fade position (0 off, 1 full effect) and the fade's step per oversampled sample. */
+    bool isDcWanted() const noexcept { return dc.wanted; }
+    float dcFadePosition() const noexcept { return dc.fadePosition; }
+    float dcFadeStep() const noexcept { return dc.fadeStep; }
 
     /** [any thread] The frame around the stage grid: detail nodes, the frame's meters and the stage
         meter figures, the dynamics caches, the pre-EQ mask, the last kernel choice and the
@@ -117,6 +176,11 @@ private:
     void holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
+    void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void updateDcSwitch() noexcept;
+    void applyDcBlocker (float* const* channels, int numChannels, int numSamples) noexcept;
+    void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
+                            bool outDetailActive) noexcept;
     void renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept;
     void renderKernel (float* const* channels, int numChannels, int numSamples) noexcept;
     void fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept;
@@ -145,6 +209,24 @@ private:
     Transport transport;
     bool renderedSincePrepare = false;
     bool metering = false;
+
+    // Clip stages around the stage grid, with the detail their clipping removed, and the output
+    // ceiling after the oversampler's way down.
+    ClipStage inputClip, outputClip;
+    ClipStageState inputClipState, outputClipState;
+    ClipDetailScratch clipDetail;
+    OversamplingManager oversamplingManager;
+
+    // DC blocker after the stage grid, with its dry/wet fade toward the wanted state.
+    struct DcBlocker
+    {
+        std::array<DcBlockerChannel, 2> channels{};
+        RelaxedValue<float> fadePosition{ 0.0f };
+        RelaxedValue<float> fadeStep{ 0.0f };
+        RelaxedValue<bool> wanted{ false };
+        bool fading = false;
+    };
+    DcBlocker dc;
 
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;

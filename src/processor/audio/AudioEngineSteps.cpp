@@ -67,7 +67,7 @@ bool AudioEngine::canPassThrough() const noexcept
     for (int column = 0; column < numColumns; ++column)
         if (p.stageArea.columnBandCounts[(size_t) column] > 1)
             return false;
-    if (!p.stereoNeutral || !p.inputClip.isIdle (p.inputClipState) || !p.outputClip.isIdle (p.outputClipState))
+    if (!p.stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
         return false;
     if (p.inputGainRamp.isRamping() || p.inputGainRamp.target != 1.0f || p.outputGainRamp.isRamping() ||
         p.outputGainRamp.target != 1.0f)
@@ -81,8 +81,8 @@ bool AudioEngine::canPassThrough() const noexcept
             return false;
     }
 
-    return !plan.generalKernel && !p.dcWanted && !p.dcFading && !deltaOn && deltaMix <= 0.0f && pureWet &&
-           previousPureWet && !metering && !p.ceilingOn();
+    return !plan.generalKernel && !dc.wanted && !dc.fading && !deltaOn && deltaMix <= 0.0f && pureWet &&
+           previousPureWet && !metering && !ceilingOn();
 }
 
 void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
