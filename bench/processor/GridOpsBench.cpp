@@ -43,7 +43,7 @@ void fillStage (shaper::ShaperAudioProcessor& processor, int stage, float offset
     setPlain (processor, prefix + "drive", 6.0f + offset);
     setPlain (processor, prefix + "outGain", -3.0f);
     setPlain (processor, prefix + "mix", 70.0f);
-    processor.createCell (stage);
+    processor.grid().createCell (stage);
 }
 
 void swapTwoFullStages (benchmark::State& state)
@@ -52,7 +52,7 @@ void swapTwoFullStages (benchmark::State& state)
     fillStage (*processor, shaper::c1r2, 0.1f);
     fillStage (*processor, shaper::c3r2, -0.1f);
     for (auto _ : state)
-        processor->swapStages (shaper::c1r2, shaper::c3r2, "Swap stages");
+        processor->grid().swapStages (shaper::c1r2, shaper::c3r2, "Swap stages");
 }
 BENCHMARK (swapTwoFullStages)->Unit (benchmark::kMillisecond);
 
@@ -61,8 +61,8 @@ void addAndRemoveBand (benchmark::State& state)
     auto processor = makeProcessor();
     for (auto _ : state)
     {
-        processor->addBand (1, 1000.0f);
-        processor->removeBand (1, false);
+        processor->grid().addBand (1, 1000.0f);
+        processor->grid().removeBand (1, false);
     }
 }
 BENCHMARK (addAndRemoveBand)->Unit (benchmark::kMillisecond);
@@ -72,10 +72,10 @@ void createThreeCells (benchmark::State& state)
     auto processor = makeProcessor();
     for (auto _ : state)
     {
-        processor->createCells ({ shaper::c1r1, shaper::c1r2, shaper::c1r3 }, 0, -1);
+        processor->grid().createCells ({ shaper::c1r1, shaper::c1r2, shaper::c1r3 }, 0, -1);
         state.PauseTiming();
         for (int stage : { shaper::c1r1, shaper::c1r2, shaper::c1r3 })
-            processor->deleteCell (stage);
+            processor->grid().deleteCell (stage);
         state.ResumeTiming();
     }
 }
@@ -84,11 +84,11 @@ BENCHMARK (createThreeCells)->Unit (benchmark::kMillisecond);
 void routingMatrix (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    processor->createCells ({ shaper::c1r1, shaper::c3r2, shaper::c4r3 }, 0, -1);
+    processor->grid().createCells ({ shaper::c1r1, shaper::c3r2, shaper::c4r3 }, 0, -1);
     std::array<float, 36> gains{};
     for (auto _ : state)
     {
-        processor->routingMatrix (gains);
+        processor->grid().routingMatrix (gains);
         benchmark::DoNotOptimize (gains);
     }
 }
@@ -99,7 +99,7 @@ void idleSyncColumnBands (benchmark::State& state)
 {
     auto processor = makeProcessor();
     for (auto _ : state)
-        processor->syncColumnBands();
+        processor->grid().syncColumnBands();
 }
 BENCHMARK (idleSyncColumnBands);
 } // namespace

@@ -147,8 +147,8 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     }
 
     // A part from a stage without a cell never removes the target's.
-    if (static_cast<bool> (payload.getProperty (existsKey, false)) && !processor.cellExists (stage))
-        processor.createCell (stage);
+    if (static_cast<bool> (payload.getProperty (existsKey, false)) && !processor.grid().cellExists (stage))
+        processor.grid().createCell (stage);
 
     // Every child counts, whatever its type: the names are joined to this stage's prefix, so they
     // reach only this stage's parameters, and the node counts are rewritten by the commit below.

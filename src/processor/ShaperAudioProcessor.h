@@ -42,6 +42,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
+#include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
@@ -987,117 +988,19 @@ public:
     /** [message thread] Re-sends the stage's EQ node claims to the EQ slot pool. */
     void publishEqNodeClaims (int stage);
 
-    //==============================================================================
-    // Grid structure operations: cells, send levels, band changes of a column and the stage swap
-    // (message thread; the request bits and flags are set from any thread).
-
-    /** Live: created, or a band row of a split column; false outside 0-11. */
-    bool cellExists (int stage) const noexcept;
-    /** 0-based column and row. */
-    bool cellExistsAt (int column, int row) const noexcept;
-    bool columnHasLiveCell (int column) const noexcept;
-    /** The band count of a 0-based column's parameter (1 outside 0-3). */
-    int columnBandCount (int column) const noexcept;
-    bool stageIsNeutral (int stage) const;
-    /** The send parameter of an address (kind 0-2 a column's cells, 3 out, 4 input; to 3 the bus). */
-    juce::RangedAudioParameter* routingSendParam (int kind, int from, int to) const;
-    float sendPercent (int kind, int from, int to) const;
-    /** Levels take 1-based columns and 0-based rows; effective levels add the bus into band rows. */
-    float incomingLevel (int column, int row, int sourceRow) const;
-    float outgoingLevel (int column, int row, int targetRow) const;
-    bool hasIncoming (int column, int row) const;
-    bool hasOutgoing (int column, int row) const;
-    void setSendPercent (juce::RangedAudioParameter* parameter, float value);
-    void setIncomingLevel (int column, int row, int sourceRow, float value);
-    void setOutgoingLevels (int column, int row, const std::array<float, 3>& levels);
-    void routeThroughEmptyColumn (int column, const std::array<float, 3>& levels);
-    /** column 0-based. */
-    void wireIntoEmptyColumn (int column, int row, float level);
-    /** Makes the stage's cell as the user's "Create cell" step; false when nothing was made. */
-    bool createCell (int stage);
-    /** mode 0 the user's, 1 automatic, 2 band rows (origin row 0-2 or -1). */
-    void createCells (std::vector<int> stages, int mode, int origin);
-    /** Removes a created cell and routes around it; records no step. */
-    void deleteCell (int stage);
-    /** The created flag and the interface's cell mask together. */
-    void setCellCreated (int stage, bool created);
-    void applyCellMask (std::uint32_t mask);
-    /** Moves a column's input sends between its rows and its bus when it starts or stops splitting. */
-    void rerouteForSplitChange (int column, int oldCount, int newCount);
-    /** The band reconciliation: band rows become cells, rows that stop being bands are cleaned up. */
-    void syncColumnBands();
-    /** [tick] Serves the re-routes that band-count changes off the message thread asked for. */
-    void serveRerouteRequests();
-    /** Exchanges everything two stages hold as one whole-state step named name. */
-    void swapStages (int a, int b, const juce::String& name);
-    /** Band commands, each the step "Change bands" (column 0-3). */
-    void addBand (int column, float frequency);
-    void removeBand (int column, bool dropTop);
-    /** which 0 the band count, 1 and 2 the crossovers, as a snapped plain value. */
-    void setColumnSplitParam (int column, int which, float value);
     /** Both EQs of the stage back to their defaults; the number of fields that changed. */
     int resetEqNodes (int stage);
-    /** Rows of one column (0-based), inside the caller's change-origin scope. */
-    void resetBandRow (int column, int row);
-    void moveBandRow (int column, int from, int to);
-    void copyBandRow (int column, int to, int from);
-    void moveBandListen (int column, int to, int from);
-    void finishBandCommand (int column, WholeStateStep& step);
     /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
     bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
 
-    // The routing half of a stage swap, captured before any send moves (columns 1-based).
-    struct SwapRouting
-    {
-        std::array<int, 2> column{}, row{}, status{}, bandsAfter{};
-        std::array<bool, 2> live{};
-        std::array<std::array<float, 3>, 2> out{}, in{};
-        std::array<bool, 3> outTaken{}, inTaken{};
-        bool compatible = true, equalStatus = true, targetColumnWasEmpty = false;
-        int moved = -1; // the position whose live content moves onto an empty one
-        float incomingPeak = 0.0f, outgoingPeak = 0.0f;
-    };
-    SwapRouting captureSwapRouting (int a, int b) const;
-    void applySwapRouting (const SwapRouting& routing);
-    void swapExistenceFixUps (const SwapRouting& routing);
-    void restoreSwapLevels (const SwapRouting& routing, int i, bool incoming, bool outgoing);
-    int nearestLiveColumn (int column, int step) const;
+    // The grid's topology (cells, sends, bands, swaps and moves) lives on grid()
+    // (processor/grid/GridTopology.h).
 
-    /** Presence by 1-based column (false outside 1-4); true for a stage outside 0-11, else its
-        created flag; the 1-based column when the row is one of its band rows, else 0. */
-    bool columnIsLive (int column) const noexcept;
-    bool isCreatedOrOutOfRange (int stage) const noexcept;
-    int bandColumnOf (int column, int row) const noexcept;
-    /** The stage map's gains: block c (nine floats, from row x 3 + to row) from column c + 1 to
-        column c + 2, block 3 column 4's rows to the output in each row's first entry. */
-    void routingMatrix (std::array<float, 36>& out) const;
-    /** A live cell that no path from the input to the output passes through. */
-    bool isCellOffRoute (int stage) const;
-    /** Makes cells for hidden stages the user edited, recording no step of their own. */
-    void autoCreateEditedCells();
-    /** The tick's test: fewer than two filled morph cells and an edited stage without a live cell. */
-    bool hasPendingAutoCreate() const;
-    /** Takes both layers' frame revisions as seen. */
-    void markStageSeen (int stage);
-    /** One send by address as a system write, its bit added to mask when the value changed. */
-    void writeSend (const SendAddress& address, float plain, std::uint64_t& mask);
-    /** One send by address to a plain value, inside a change-origin scope of its own. */
-    void setSendValue (const SendAddress& address, float plain);
-    /** Per stage the frame revisions of layers A and B last taken into account. */
-    std::array<std::array<std::int32_t, 2>, numStages> seenFrameRevisions{};
-
-    /** [any thread] Raised by a user or host band-count change of a column; taken by syncColumnBands. */
-    std::array<std::atomic<bool>, numColumns> bandChangeFlags{};
-    /** [any thread] Bit per column: a band-count change off the message thread awaits its re-route. */
-    std::atomic<std::uint32_t> rerouteRequests{ 0 };
-    /** [any thread] Raised whenever a column's input sends are rewritten for its split state. */
-    std::atomic<int> routingRevision{ 0 };
-    /** Non-zero while a band command runs; cell creation then records no step of its own. */
-    int bandChangeNesting = 0;
+    /** The grid's topology: cells, sends, band commands, swaps (each function says its thread). */
+    GridTopology& grid() noexcept { return gridTopology; }
+    const GridTopology& grid() const noexcept { return gridTopology; }
 
     std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
-    /** [any thread] Set while a stage swap or move rewrites stage parameters. */
-    std::atomic<bool> stageSwapInProgress{ false };
     /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
     int padGesturesBegun = 0;
 
@@ -1773,6 +1676,7 @@ public:
 private:
     // The render path reaches the audio state that has not moved into it yet.
     friend class AudioEngine;
+    friend class GridTopology;
     friend class LinkManager;
 
     std::atomic<int> displayStage{ c2r2 };
@@ -2083,6 +1987,8 @@ private:
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
     // Stage links
     LinkManager linkManager{ *this };
+    // The grid's topology
+    GridTopology gridTopology{ *this };
 
     // Curve publication
     ReleaseRing releaseRing;

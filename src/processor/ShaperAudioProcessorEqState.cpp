@@ -168,4 +168,31 @@ void ShaperAudioProcessor::copyStageEqNodes (int from, int to)
     publishEqNodeClaims (to);
 }
 
+int ShaperAudioProcessor::resetEqNodes (int stage)
+{
+    if (stage < 0 || stage >= numStages)
+        return 0;
+    const ChangeOrigin scope (ChangeOrigin::userEdit);
+    int changed = 0;
+    for (int side : { stage, stage + (int) numStages })
+    {
+        auto& bank = eqBanks[(size_t) side];
+        // A field counts when its value and its default differ after both are snapped, so a value
+        // a hair off its default is no change.
+        for (int node = 0; node < eqnode::numNodes; ++node)
+            for (int field = 0; field < eqnode::numFields; ++field)
+            {
+                const float stored = bank.load (node, field);
+                const float fallback = eqFieldTable.entry (node, field).defaultValue;
+                if (stored != fallback &&
+                    eqFieldTable.snap (node, field, stored) != eqFieldTable.snap (node, field, fallback))
+                    ++changed;
+            }
+        bank.resetToDefaults();
+    }
+    eqDirty.store (1);
+    publishEqNodeClaims (stage);
+    return changed;
+}
+
 } // namespace shaper

@@ -254,7 +254,7 @@ bool ShaperAudioProcessor::liveLayerEligible (int stage, int layer) const noexce
     // A stage whose curve comes from prepared tables (morph blend, frame-grid blending, saved
     // frames, a take-over still waiting) plays those, not a live bake of its own copy.
     const auto& record = stageArea.stage (stage);
-    if (!cellExists (stage) || (layer == layerB && stageChanInd (stage) < 1.0f))
+    if (!gridTopology.cellExists (stage) || (layer == layerB && stageChanInd (stage) < 1.0f))
         return false;
     if ((curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) == 0 || morphBlendingActive())
         return false;
@@ -652,7 +652,7 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
 
     // 7. A stage that renders nothing this block never begins its request.
     for (int stage = 0; stage < numStages; ++stage)
-        if (!cellExists (stage))
+        if (!gridTopology.cellExists (stage))
             for (auto& player : stageArea.stage (stage).players)
                 player.cancelUnstartedRequest();
 

@@ -48,8 +48,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     if (parseCrossoverParamId (parameterId.toRawUTF8(), column, which) && which == 0 &&
         !ChangeOrigin::isActiveOnThisThread())
     {
-        bandChangeFlags[(size_t) (column - 1)].store (true);
-        rerouteRequests.fetch_or (1u << (column - 1));
+        gridTopology.noteBandCountChange (column - 1);
     }
     markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);

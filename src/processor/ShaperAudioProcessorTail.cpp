@@ -48,7 +48,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
     double lookaheadSeconds = 0.0;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        if (!cellExists (stage))
+        if (!gridTopology.cellExists (stage))
             continue;
         const auto& s = p.stages[(size_t) stage];
         const float releaseMs = read (s.time, 0.0f);

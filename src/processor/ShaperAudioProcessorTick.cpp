@@ -69,8 +69,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
             offlineClock.store (0.0);
         syncPadLanes();
         refreshGridCells();
-        serveRerouteRequests();
-        syncColumnBands();
+        gridTopology.serveRerouteRequests();
+        gridTopology.syncColumnBands();
         // The pending EQ work first.
         servicePendingEq();
         linkManager.serviceLinkQueue();
@@ -78,8 +78,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     else
     {
         // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
-        if (hasPendingAutoCreate())
-            autoCreateEditedCells();
+        if (gridTopology.hasPendingAutoCreate())
+            gridTopology.autoCreateEditedCells();
         servicePendingEq();
     }
 

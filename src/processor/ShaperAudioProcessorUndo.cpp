@@ -107,7 +107,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     // A created or deleted cell is an edit of its own, undone with the step that recorded it.
     if (snapshot.stageMask != (uiProperties.cellMask & ((1u << numStages) - 1u)))
     {
-        applyCellMask (snapshot.stageMask);
+        gridTopology.applyCellMask (snapshot.stageMask);
         changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     }
 

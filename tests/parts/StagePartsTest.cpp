@@ -137,9 +137,9 @@ namespace
 
     TEST_F (StagePartsTest, ExistsCreatesAMissingCellAndNeverRemovesOne)
     {
-        ASSERT_TRUE (processor->cellExists (c2r2));
-        ASSERT_FALSE (processor->cellExists (3));
-        ASSERT_FALSE (processor->cellExists (4));
+        ASSERT_TRUE (processor->grid().cellExists (c2r2));
+        ASSERT_FALSE (processor->grid().cellExists (3));
+        ASSERT_FALSE (processor->grid().cellExists (4));
         const auto withCell = capture (c2r2);
         const auto withoutCell = capture (4);
         ASSERT_TRUE (static_cast<bool> (payloadOf (withCell).getProperty ("exists")));
@@ -155,7 +155,7 @@ namespace
         for (const auto& c : cases)
         {
             ASSERT_TRUE (applyPart (*processor, *c.part, at (c.target)));
-            EXPECT_EQ (processor->cellExists (c.target), c.exists) << c.target;
+            EXPECT_EQ (processor->grid().cellExists (c.target), c.exists) << c.target;
         }
     }
 

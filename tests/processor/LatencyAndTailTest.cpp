@@ -90,7 +90,7 @@ namespace
         set ("c2r2_atk", 0.0f);
         set ("c2r2_asym", 0.0f);
 
-        ASSERT_FALSE (processor->cellExists (c1r1));
+        ASSERT_FALSE (processor->grid().cellExists (c1r1));
         set ("c1r1_time", 1000.0f);
         EXPECT_EQ (processor->getTailLengthSeconds(), withoutDc) << "no cell, no sound";
 

@@ -270,7 +270,7 @@ namespace
     TEST_F (LiveCurvesTest, LayerBBelowAFullSplitNeverBakesLiveAndDropsItsControls)
     {
         ASSERT_NE (routeGamma(), 0u);
-        ASSERT_TRUE (processor->cellExists (c2r2));
+        ASSERT_TRUE (processor->grid().cellExists (c2r2));
         struct Case
         {
             float chanInd;
@@ -343,7 +343,7 @@ namespace
         renderBlocks (1);
         int idle = -1;
         for (int s = 0; s < numStages && idle < 0; ++s)
-            if (!processor->cellExists (s))
+            if (!processor->grid().cellExists (s))
                 idle = s;
         ASSERT_GE (idle, 0);
         CurvePlayer::LiveEvaluator evaluator;

@@ -99,12 +99,12 @@ namespace
     TEST_F (UndoHistoryTest, ADeletedCellAloneIsAStepAndItsUndoBringsTheCellBack)
     {
         // Beside the centre cell, so that deleting it reroutes nothing: the cell is all that changes.
-        ASSERT_TRUE (processor->createCell (c2r1));
+        ASSERT_TRUE (processor->grid().createCell (c2r1));
         processor->undoManager.clearUndoHistory();
         const auto withCell = wholeState();
 
-        processor->deleteCell (c2r1);
-        ASSERT_FALSE (processor->cellExists (c2r1));
+        processor->grid().deleteCell (c2r1);
+        ASSERT_FALSE (processor->grid().cellExists (c2r1));
         CurveSnapshot now;
         processor->captureCurveSnapshot (now);
         ASSERT_EQ (now.treeBytes, processor->undoBaseline.treeBytes);
@@ -116,10 +116,10 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete cell");
 
         ASSERT_TRUE (processor->undo());
-        EXPECT_TRUE (processor->cellExists (c2r1));
+        EXPECT_TRUE (processor->grid().cellExists (c2r1));
         EXPECT_EQ (wholeState(), withCell);
         ASSERT_TRUE (processor->redo());
-        EXPECT_FALSE (processor->cellExists (c2r1));
+        EXPECT_FALSE (processor->grid().cellExists (c2r1));
         EXPECT_EQ (wholeState(), withoutCell);
     }
 

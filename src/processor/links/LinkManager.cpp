@@ -117,7 +117,7 @@ void LinkManager::linkParameterChanged (int index)
             enqueueLinkChange (event);
         else if (kind == 0 || kind == 1)
         {
-            if (group != eqGroup && !(processor.stageSwapInProgress.load() && originHere))
+            if (group != eqGroup && !(processor.grid().isSwapInProgress() && originHere))
             {
                 // Writing the partners notifies their listeners and the host under the framework's
                 // locks: a host's render thread, applying automation just before a block, leaves

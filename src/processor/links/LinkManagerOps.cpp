@@ -63,7 +63,7 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
         step.emplace (processor);
 
     if (processor.stageArea.stage (sourceStage).cellExists && !processor.stageArea.stage (targetStage).cellExists)
-        processor.createCell (targetStage);
+        processor.grid().createCell (targetStage);
 
     for (int group = 0; group < numLinkGroups; ++group)
         if (part < 0 || part == group)

@@ -1,8 +1,10 @@
-// Grid structure operations of ShaperAudioProcessor: the presence of cells, the send levels read
-// and written as effective levels (direct send plus bus send), cell creation and deletion, the
-// re-routing of a column's input sends when it starts or stops splitting, the band reconciliation,
-// the band commands and the stage swap. Message thread; only the request bits and masks are
-// touched from other threads.
+// The grid's structure operations: the presence of cells, the send levels read and written as
+// effective levels (direct send plus bus send), cell creation and deletion, the re-routing of a
+// column's input sends when it starts or stops splitting, the band reconciliation, the band
+// commands and the stage swap. Message thread; only the request bits and masks are touched from
+// other threads.
+
+#include "processor/grid/GridTopology.h"
 
 #include "processor/ShaperAudioProcessor.h"
 #include "processor/ValueFunctions.h"
@@ -64,26 +66,27 @@ namespace
 //==============================================================================
 // Presence
 
-int ShaperAudioProcessor::columnBandCount (int column) const noexcept
+int GridTopology::columnBandCount (int column) const noexcept
 {
     if (column < 0 || column >= numColumns)
         return 1;
-    return bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
+    return ShaperAudioProcessor::bandCountFromParameter (processor.cachedParameters.columns[(size_t) column].bands);
 }
 
-bool ShaperAudioProcessor::cellExists (int stage) const noexcept
+bool GridTopology::cellExists (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    return stageArea.stage (stage).cellExists || isBandRow (columnBandCount (stageColumn (stage)), stageRow (stage));
+    return processor.stageArea.stage (stage).cellExists ||
+           isBandRow (columnBandCount (stageColumn (stage)), stageRow (stage));
 }
 
-bool ShaperAudioProcessor::cellExistsAt (int column, int row) const noexcept
+bool GridTopology::cellExistsAt (int column, int row) const noexcept
 {
     return cellExists (stageAt (column + 1, row + 1));
 }
 
-bool ShaperAudioProcessor::columnHasLiveCell (int column) const noexcept
+bool GridTopology::columnHasLiveCell (int column) const noexcept
 {
     for (int row = 0; row < numRows; ++row)
         if (cellExistsAt (column, row))
@@ -91,28 +94,29 @@ bool ShaperAudioProcessor::columnHasLiveCell (int column) const noexcept
     return false;
 }
 
-bool ShaperAudioProcessor::stageIsNeutral (int stage) const
+bool GridTopology::stageIsNeutral (int stage) const
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
-    const auto& record = stageArea.stage (stage);
-    return read (addresses.drive, 0.0f) == 0.0f && read (addresses.outGain, 0.0f) == 0.0f &&
-           read (addresses.mix, 100.0f) == 100.0f && !(read (addresses.look, 0.0f) > 0.0f) &&
+    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    const auto& record = processor.stageArea.stage (stage);
+    return processor.read (addresses.drive, 0.0f) == 0.0f && processor.read (addresses.outGain, 0.0f) == 0.0f &&
+           processor.read (addresses.mix, 100.0f) == 100.0f && !(processor.read (addresses.look, 0.0f) > 0.0f) &&
            record.layers[0].isNeutral() && record.layers[1].isNeutral() &&
-           eqnode::allAtDefaults (eqBanks[(size_t) stage].values, eqFieldTable) &&
-           eqnode::allAtDefaults (eqBanks[(size_t) (stage + numStages)].values, eqFieldTable);
+           eqnode::allAtDefaults (processor.eqBanks[(size_t) stage].values, processor.eqFieldTable) &&
+           eqnode::allAtDefaults (processor.eqBanks[(size_t) (stage + numStages)].values, processor.eqFieldTable);
 }
 
-void ShaperAudioProcessor::setCellCreated (int stage, bool created)
+void GridTopology::setCellCreated (int stage, bool created)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    stageArea.stage (stage).cellExists = created;
-    uiProperties.cellMask = created ? uiProperties.cellMask | (1u << stage) : uiProperties.cellMask & ~(1u << stage);
+    processor.stageArea.stage (stage).cellExists = created;
+    processor.uiProperties.cellMask =
+        created ? processor.uiProperties.cellMask | (1u << stage) : processor.uiProperties.cellMask & ~(1u << stage);
 }
 
-void ShaperAudioProcessor::applyCellMask (std::uint32_t mask)
+void GridTopology::applyCellMask (std::uint32_t mask)
 {
     for (int stage = 0; stage < numStages; ++stage)
         setCellCreated (stage, ((mask >> stage) & 1u) != 0);
@@ -121,20 +125,20 @@ void ShaperAudioProcessor::applyCellMask (std::uint32_t mask)
 //==============================================================================
 // Sends and levels
 
-juce::RangedAudioParameter* ShaperAudioProcessor::routingSendParam (int kind, int from, int to) const
+juce::RangedAudioParameter* GridTopology::routingSendParam (int kind, int from, int to) const
 {
     char id[16]{};
     if (routingParamId (kind, from, to, id) <= 0)
         return nullptr;
-    return shaper::findParameter (const_cast<juce::AudioProcessorValueTreeState&> (parameters), id);
+    return shaper::findParameter (const_cast<juce::AudioProcessorValueTreeState&> (processor.parameters), id);
 }
 
-float ShaperAudioProcessor::sendPercent (int kind, int from, int to) const
+float GridTopology::sendPercent (int kind, int from, int to) const
 {
     return plainOf (routingSendParam (kind, from, to));
 }
 
-void ShaperAudioProcessor::setSendPercent (juce::RangedAudioParameter* parameter, float value)
+void GridTopology::setSendPercent (juce::RangedAudioParameter* parameter, float value)
 {
     if (parameter == nullptr)
         return;
@@ -146,7 +150,7 @@ void ShaperAudioProcessor::setSendPercent (juce::RangedAudioParameter* parameter
     parameter->endChangeGesture();
 }
 
-float ShaperAudioProcessor::incomingLevel (int column, int row, int sourceRow) const
+float GridTopology::incomingLevel (int column, int row, int sourceRow) const
 {
     const int c = column - 1;
     const bool band = isBandRow (columnBandCount (c), row);
@@ -155,7 +159,7 @@ float ShaperAudioProcessor::incomingLevel (int column, int row, int sourceRow) c
     return sendPercent (c - 1, sourceRow, row) + (band ? sendPercent (c - 1, sourceRow, busTarget) : 0.0f);
 }
 
-float ShaperAudioProcessor::outgoingLevel (int column, int row, int targetRow) const
+float GridTopology::outgoingLevel (int column, int row, int targetRow) const
 {
     const int c = column - 1;
     if (c == lastColumn)
@@ -164,7 +168,7 @@ float ShaperAudioProcessor::outgoingLevel (int column, int row, int targetRow) c
     return sendPercent (c, row, targetRow) + (band ? sendPercent (c, row, busTarget) : 0.0f);
 }
 
-bool ShaperAudioProcessor::hasIncoming (int column, int row) const
+bool GridTopology::hasIncoming (int column, int row) const
 {
     const int c = column - 1;
     if (c == 0 || !columnHasLiveCell (c - 1))
@@ -175,7 +179,7 @@ bool ShaperAudioProcessor::hasIncoming (int column, int row) const
     return false;
 }
 
-bool ShaperAudioProcessor::hasOutgoing (int column, int row) const
+bool GridTopology::hasOutgoing (int column, int row) const
 {
     const int c = column - 1;
     if (c == lastColumn)
@@ -188,7 +192,7 @@ bool ShaperAudioProcessor::hasOutgoing (int column, int row) const
     return false;
 }
 
-void ShaperAudioProcessor::setIncomingLevel (int column, int row, int sourceRow, float value)
+void GridTopology::setIncomingLevel (int column, int row, int sourceRow, float value)
 {
     const int c = column - 1;
     if (c < 0 || c >= numColumns || row < 0 || row >= numRows)
@@ -215,7 +219,7 @@ void ShaperAudioProcessor::setIncomingLevel (int column, int row, int sourceRow,
     setSendPercent (routingSendParam (kind, from, row), value);
 }
 
-void ShaperAudioProcessor::setOutgoingLevels (int column, int row, const std::array<float, 3>& levels)
+void GridTopology::setOutgoingLevels (int column, int row, const std::array<float, 3>& levels)
 {
     const int c = column - 1;
     if (c < 0 || c >= numColumns || row < 0 || row >= numRows)
@@ -239,7 +243,7 @@ void ShaperAudioProcessor::setOutgoingLevels (int column, int row, const std::ar
                         levels[(size_t) target] - (isBandRow (bands, target) ? common : 0.0f));
 }
 
-void ShaperAudioProcessor::routeThroughEmptyColumn (int column, const std::array<float, 3>& levels)
+void GridTopology::routeThroughEmptyColumn (int column, const std::array<float, 3>& levels)
 {
     if (column == numColumns)
         setSendPercent (routingSendParam (outputKind, middleRow, -1), levels[0]);
@@ -247,7 +251,7 @@ void ShaperAudioProcessor::routeThroughEmptyColumn (int column, const std::array
         setOutgoingLevels (column, middleRow, levels);
 }
 
-int ShaperAudioProcessor::nearestLiveColumn (int column, int step) const
+int GridTopology::nearestLiveColumn (int column, int step) const
 {
     for (int c = column + step; c >= 0 && c < numColumns; c += step)
         if (columnHasLiveCell (c))
@@ -255,7 +259,7 @@ int ShaperAudioProcessor::nearestLiveColumn (int column, int step) const
     return -1;
 }
 
-void ShaperAudioProcessor::wireIntoEmptyColumn (int column, int row, float level)
+void GridTopology::wireIntoEmptyColumn (int column, int row, float level)
 {
     if (column < 0 || column >= numColumns || row < 0 || row >= numRows)
         return;
@@ -289,33 +293,34 @@ void ShaperAudioProcessor::wireIntoEmptyColumn (int column, int row, float level
 //==============================================================================
 // Cells
 
-bool ShaperAudioProcessor::createCell (int stage)
+bool GridTopology::createCell (int stage)
 {
-    if (stage < 0 || stage >= numStages || stageArea.stage (stage).cellExists)
+    if (stage < 0 || stage >= numStages || processor.stageArea.stage (stage).cellExists)
         return false;
     createCells ({ stage }, modeUser, -1);
     return true;
 }
 
-void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int origin)
+void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
 {
     stages.erase (std::remove_if (stages.begin(), stages.end(),
-                                  [this] (int s) { return s < 0 || s >= numStages || stageArea.stage (s).cellExists; }),
+                                  [this] (int s)
+                                  { return s < 0 || s >= numStages || processor.stageArea.stage (s).cellExists; }),
                   stages.end());
     if (stages.empty())
         return;
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     // A cell made by the user or for band rows outside a band command is one whole-state step, so
     // that undo brings back the presence flags with the sends.
-    std::optional<WholeStateStep> step;
+    std::optional<ShaperAudioProcessor::WholeStateStep> step;
     if (mode != modeAutomatic && bandChangeNesting == 0)
-        step.emplace (*this);
+        step.emplace (processor);
 
     CurveSnapshot before;
-    captureCurveSnapshot (before);
-    const bool inSync = undoBaselineValid && before == undoBaseline;
+    processor.captureCurveSnapshot (before);
+    const bool inSync = processor.undoBaselineValid && before == processor.undoBaseline;
     RoutingSendSnapshot sends;
-    sends.capture (parameters);
+    sends.capture (processor.parameters);
 
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
@@ -331,7 +336,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
             if (mode != modeBandRow && isBandRow (columnBandCount (c), r))
             {
                 stageMode = modeBandRow;
-                stageOrigin = stageArea.columns[(size_t) c].splitOriginRow;
+                stageOrigin = processor.stageArea.columns[(size_t) c].splitOriginRow;
             }
 
             int n = 1, k = 0;
@@ -348,7 +353,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
             const float share = (float) (10000 / n + (k < 10000 % n ? 1 : 0)) * 0.01f;
 
             if (stageMode == modeBandRow && stageOrigin >= 0 && stageOrigin <= 2 && stageOrigin != r &&
-                stageArea.stage (stageAt (c + 1, stageOrigin + 1)).cellExists)
+                processor.stageArea.stage (stageAt (c + 1, stageOrigin + 1)).cellExists)
             {
                 if (c == 0)
                     systemWrite (routingSendParam (inputKind, -1, r), sendPercent (inputKind, -1, stageOrigin));
@@ -390,7 +395,7 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
                 wireIntoEmptyColumn (c, r, share);
         }
     }
-    sendChangeMask.fetch_or (sends.changedSends (parameters));
+    processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
 
     std::uint32_t fadeIn = 0;
     for (int stage : stages)
@@ -398,36 +403,36 @@ void ShaperAudioProcessor::createCells (std::vector<int> stages, int mode, int o
         const int c = stageColumn (stage);
         bool anyCreated = false;
         for (int row = 0; row < numRows; ++row)
-            anyCreated = anyCreated || stageArea.stage (stageAt (c + 1, row + 1)).cellExists;
+            anyCreated = anyCreated || processor.stageArea.stage (stageAt (c + 1, row + 1)).cellExists;
         if (!anyCreated && columnBandCount (c) <= 1)
             fadeIn |= 1u << stage;
     }
-    mixSnapMask.fetch_or (fadeIn);
+    processor.mixSnapMask.fetch_or (fadeIn);
     for (int stage : stages)
         setCellCreated (stage, true);
 
     if (mode == modeAutomatic)
     {
-        if (inSync && lastAfterState != nullptr)
+        if (inSync && processor.lastAfterState != nullptr)
         {
-            captureCurveSnapshot (*lastAfterState);
-            undoBaseline = *lastAfterState;
+            processor.captureCurveSnapshot (*processor.lastAfterState);
+            processor.undoBaseline = *processor.lastAfterState;
         }
     }
-    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     if (step.has_value())
     {
         if (step->push ("Create cell"))
-            notifyStateRestored();
-        recaptureBaseline();
+            processor.notifyStateRestored();
+        processor.recaptureBaseline();
     }
 }
 
-void ShaperAudioProcessor::deleteCell (int stage)
+void GridTopology::deleteCell (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     const int column = stageColumn (stage) + 1;
     const int row = stageRow (stage);
     std::array<float, 3> levels{};
@@ -445,32 +450,32 @@ void ShaperAudioProcessor::deleteCell (int stage)
         routeThroughEmptyColumn (column, levels);
     }
     // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
-    curveEdits.stages[(size_t) stage].userEdited = false;
+    processor.curveEdits.stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
-    randomizer.clearStage (stage);
-    setNoGlideMask (stage, 0);
-    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    processor.randomizer.clearStage (stage);
+    processor.setNoGlideMask (stage, 0);
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 //==============================================================================
 // Band-count changes of a column
 
-void ShaperAudioProcessor::rerouteForSplitChange (int column, int oldCount, int newCount)
+void GridTopology::rerouteForSplitChange (int column, int oldCount, int newCount)
 {
     if (column < 0 || column >= numColumns)
         return;
-    auto& block = stageArea.columns[(size_t) column];
+    auto& block = processor.stageArea.columns[(size_t) column];
     const int kind = column == 0 ? inputKind : column - 1;
     const int sources = column == 0 ? 1 : numRows;
     const auto from = [column] (int source) { return column == 0 ? -1 : source; };
 
     RoutingSendSnapshot sends;
-    sends.capture (parameters);
+    sends.capture (processor.parameters);
     if (newCount >= 2)
     {
         if (oldCount < 2)
         {
-            const int origin = activeRowOfColumn (column);
+            const int origin = processor.activeRowOfColumn (column);
             if (origin >= 0)
                 block.splitOriginRow = origin;
         }
@@ -488,7 +493,7 @@ void ShaperAudioProcessor::rerouteForSplitChange (int column, int oldCount, int 
                 for (int r = firstRow; r < numRows; ++r)
                     systemWrite (routingSendParam (kind, from (source), r), 0.0f);
             }
-            sendChangeMask.fetch_or (sends.changedSends (parameters));
+            processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
             routingRevision.fetch_add (1);
         }
         return;
@@ -508,35 +513,43 @@ void ShaperAudioProcessor::rerouteForSplitChange (int column, int oldCount, int 
                 systemWrite (routingSendParam (kind, from (source), busTarget), 0.0f);
             }
         }
-        sendChangeMask.fetch_or (sends.changedSends (parameters));
+        processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
         routingRevision.fetch_add (1);
     }
     syncColumnBands();
 }
 
-void ShaperAudioProcessor::serveRerouteRequests()
+void GridTopology::serveRerouteRequests()
 {
     const std::uint32_t requests = rerouteRequests.exchange (0);
     for (int column = 0; column < numColumns; ++column)
         if (((requests >> column) & 1u) != 0)
         {
-            const EditLock lock (*this);
-            rerouteForSplitChange (column, stageArea.columns[(size_t) column].lastAppliedBandCount,
+            const ShaperAudioProcessor::EditLock lock (processor);
+            rerouteForSplitChange (column, processor.stageArea.columns[(size_t) column].lastAppliedBandCount,
                                    columnBandCount (column));
         }
 }
 
-void ShaperAudioProcessor::syncColumnBands()
+void GridTopology::noteBandCountChange (int column) noexcept
+{
+    if (column < 0 || column >= numColumns)
+        return;
+    bandChangeFlags[(size_t) column].store (true);
+    rerouteRequests.fetch_or (1u << column);
+}
+
+void GridTopology::syncColumnBands()
 {
     for (int column = 0; column < numColumns; ++column)
     {
-        auto& block = stageArea.columns[(size_t) column];
+        auto& block = processor.stageArea.columns[(size_t) column];
         const int n = columnBandCount (column);
         if (n >= 2)
         {
             std::vector<int> rows;
             for (int row = 3 - n; row < numRows; ++row)
-                if (!stageArea.stage (stageAt (column + 1, row + 1)).cellExists)
+                if (!processor.stageArea.stage (stageAt (column + 1, row + 1)).cellExists)
                     rows.push_back (stageAt (column + 1, row + 1));
             if (!rows.empty())
                 createCells (rows, modeBandRow, block.splitOriginRow);
@@ -568,7 +581,7 @@ void ShaperAudioProcessor::syncColumnBands()
 //==============================================================================
 // Stage swap
 
-ShaperAudioProcessor::SwapRouting ShaperAudioProcessor::captureSwapRouting (int a, int b) const
+GridTopology::SwapRouting GridTopology::captureSwapRouting (int a, int b) const
 {
     SwapRouting routing;
     for (int i = 0; i < 2; ++i)
@@ -635,7 +648,7 @@ ShaperAudioProcessor::SwapRouting ShaperAudioProcessor::captureSwapRouting (int 
     return routing;
 }
 
-void ShaperAudioProcessor::applySwapRouting (const SwapRouting& routing)
+void GridTopology::applySwapRouting (const SwapRouting& routing)
 {
     const auto& col = routing.column;
     const auto& row = routing.row;
@@ -696,7 +709,7 @@ void ShaperAudioProcessor::applySwapRouting (const SwapRouting& routing)
                     setIncomingLevel (col[(size_t) i], row[(size_t) i], m, routing.in[(size_t) (1 - i)][(size_t) m]);
 }
 
-void ShaperAudioProcessor::restoreSwapLevels (const SwapRouting& routing, int i, bool incoming, bool outgoing)
+void GridTopology::restoreSwapLevels (const SwapRouting& routing, int i, bool incoming, bool outgoing)
 {
     const int column = routing.column[(size_t) i];
     const int row = routing.row[(size_t) i];
@@ -708,7 +721,7 @@ void ShaperAudioProcessor::restoreSwapLevels (const SwapRouting& routing, int i,
         setOutgoingLevels (column, row, routing.out[(size_t) i]);
 }
 
-void ShaperAudioProcessor::swapExistenceFixUps (const SwapRouting& routing)
+void GridTopology::swapExistenceFixUps (const SwapRouting& routing)
 {
     const auto& col = routing.column;
     const auto& row = routing.row;
@@ -754,17 +767,17 @@ void ShaperAudioProcessor::swapExistenceFixUps (const SwapRouting& routing)
     }
 }
 
-void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
+void GridTopology::swapStages (int a, int b, const juce::String& name)
 {
     if (a == b || a < 0 || a >= numStages || b < 0 || b >= numStages)
         return;
-    const EditLock lock (*this);
-    WholeStateStep step (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
+    ShaperAudioProcessor::WholeStateStep step (processor);
 
     // Links follow the content.
-    linkManager.swapStageLinks (a, b);
+    processor.linkManager.swapStageLinks (a, b);
 
-    const auto guard = linkManager.holdCurvePropagation();
+    const auto guard = processor.linkManager.holdCurvePropagation();
     stageSwapInProgress.store (true);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
@@ -774,14 +787,14 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         {
             curves[(size_t) layer] = juce::ValueTree (statekeys::curveType);
             curves[(size_t) (2 + layer)] = juce::ValueTree (statekeys::curveType);
-            stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
-            stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
+            processor.stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
+            processor.stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
         }
 
         // Stage parameters; node and segment lanes follow the curves.
         const auto prefixA = stagePrefixString (a);
         const auto prefixB = stagePrefixString (b);
-        for (auto* base : getParameters())
+        for (auto* base : processor.getParameters())
         {
             auto* first = dynamic_cast<juce::RangedAudioParameter*> (base);
             if (first == nullptr || !first->paramID.startsWith (prefixA))
@@ -789,7 +802,7 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
             const auto suffix = first->paramID.substring (prefixA.length());
             if (suffix.startsWith ("node") || suffix.startsWith ("seg"))
                 continue;
-            auto* second = shaper::findParameter (parameters, prefixB + suffix);
+            auto* second = shaper::findParameter (processor.parameters, prefixB + suffix);
             if (second == nullptr)
                 continue;
             const float plainA = plainOf (first);
@@ -806,50 +819,52 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
 
         for (int layer = 0; layer < 2; ++layer)
         {
-            stageArea.stage (a).layers[(size_t) layer].fromTree (curves[(size_t) (2 + layer)]);
-            stageArea.stage (b).layers[(size_t) layer].fromTree (curves[(size_t) layer]);
-            stageArea.stage (a).curveDirty[(size_t) layer] = true;
-            stageArea.stage (b).curveDirty[(size_t) layer] = true;
+            processor.stageArea.stage (a).layers[(size_t) layer].fromTree (curves[(size_t) (2 + layer)]);
+            processor.stageArea.stage (b).layers[(size_t) layer].fromTree (curves[(size_t) layer]);
+            processor.stageArea.stage (a).curveDirty[(size_t) layer] = true;
+            processor.stageArea.stage (b).curveDirty[(size_t) layer] = true;
         }
 
-        const auto masks = std::make_pair (noGlideBits[(size_t) a].load(), noGlideBits[(size_t) b].load());
-        setNoGlideMask (a, masks.second);
-        setNoGlideMask (b, masks.first);
+        const auto masks =
+            std::make_pair (processor.noGlideBits[(size_t) a].load(), processor.noGlideBits[(size_t) b].load());
+        processor.setNoGlideMask (a, masks.second);
+        processor.setNoGlideMask (b, masks.first);
 
         for (int offset : { 0, (int) numStages })
         {
             // Node values are atomics: exchanged field by field (the audio thread reads each whole).
-            auto& first = eqBanks[(size_t) (a + offset)].values;
-            auto& second = eqBanks[(size_t) (b + offset)].values;
+            auto& first = processor.eqBanks[(size_t) (a + offset)].values;
+            auto& second = processor.eqBanks[(size_t) (b + offset)].values;
             for (size_t i = 0; i < first.size(); ++i)
                 second[i].store (first[i].exchange (second[i].load()));
-            ensureStageEqEngine (a + offset);
-            ensureStageEqEngine (b + offset);
+            processor.ensureStageEqEngine (a + offset);
+            processor.ensureStageEqEngine (b + offset);
         }
-        eqDirty.store (1);
+        processor.eqDirty.store (1);
 
-        slotPools.swapStageKeys (a, b);
+        processor.slotPools.swapStageKeys (a, b);
 
         auto routing = captureSwapRouting (a, b);
         applySwapRouting (routing);
 
-        std::swap (uiProperties.stageColours[(size_t) a], uiProperties.stageColours[(size_t) b]);
-        std::swap (stageSources[(size_t) a], stageSources[(size_t) b]);
-        const bool createdA = stageArea.stage (a).cellExists;
-        setCellCreated (a, stageArea.stage (b).cellExists);
+        std::swap (processor.uiProperties.stageColours[(size_t) a], processor.uiProperties.stageColours[(size_t) b]);
+        std::swap (processor.stageSources[(size_t) a], processor.stageSources[(size_t) b]);
+        const bool createdA = processor.stageArea.stage (a).cellExists;
+        setCellCreated (a, processor.stageArea.stage (b).cellExists);
         setCellCreated (b, createdA);
 
-        const auto sectionA = slot::stageSection (slotRoutingTree, a);
-        const auto sectionB = slot::stageSection (slotRoutingTree, b);
-        slotRoutingTree = slot::replaceStageSection (slotRoutingTree, a, sectionB);
-        slotRoutingTree = slot::replaceStageSection (slotRoutingTree, b, sectionA);
-        reapplyStageRouting (a, false, 0);
-        reapplyStageRouting (b, false, 0);
+        const auto sectionA = slot::stageSection (processor.slotRoutingTree, a);
+        const auto sectionB = slot::stageSection (processor.slotRoutingTree, b);
+        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, a, sectionB);
+        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, b, sectionA);
+        processor.reapplyStageRouting (a, false, 0);
+        processor.reapplyStageRouting (b, false, 0);
 
-        randomizer.swapStages (a, b);
-        step.afterCallback = [this, a, b] { randomizer.swapStages (a, b); };
+        processor.randomizer.swapStages (a, b);
+        step.afterCallback = [this, a, b] { processor.randomizer.swapStages (a, b); };
 
-        std::swap (curveEdits.stages[(size_t) a].userEdited, curveEdits.stages[(size_t) b].userEdited);
+        std::swap (processor.curveEdits.stages[(size_t) a].userEdited,
+                   processor.curveEdits.stages[(size_t) b].userEdited);
         std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);
 
         swapExistenceFixUps (routing);
@@ -857,14 +872,14 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
 
     for (int stage : { a, b })
     {
-        commitCurveEdit (stage, 0, -1.0f);
-        commitCurveEdit (stage, 1, -1.0f);
+        processor.commitCurveEdit (stage, 0, -1.0f);
+        processor.commitCurveEdit (stage, 1, -1.0f);
     }
     if (step.push (name))
-        notifyStateRestored();
-    recaptureBaseline();
+        processor.notifyStateRestored();
+    processor.recaptureBaseline();
     stageSwapInProgress.store (false);
-    linkManager.resumeCurvePropagation (guard);
+    processor.linkManager.resumeCurvePropagation (guard);
 }
 
 } // namespace shaper
@@ -875,56 +890,29 @@ namespace shaper
 //==============================================================================
 // Band commands and the rows of a split column
 
-void ShaperAudioProcessor::setColumnSplitParam (int column, int which, float value)
+void GridTopology::setColumnSplitParam (int column, int which, float value)
 {
     if (column < 0 || column >= numColumns)
         return;
     char id[16]{};
     crossoverParamId (column + 1, which, id);
-    if (auto* parameter = shaper::findParameter (parameters, id))
+    if (auto* parameter = shaper::findParameter (processor.parameters, id))
         setParameterProgrammatically (*parameter, value);
 }
 
-int ShaperAudioProcessor::resetEqNodes (int stage)
-{
-    if (stage < 0 || stage >= numStages)
-        return 0;
-    const ChangeOrigin scope (ChangeOrigin::userEdit);
-    int changed = 0;
-    for (int side : { stage, stage + (int) numStages })
-    {
-        auto& bank = eqBanks[(size_t) side];
-        // A field counts when its value and its default differ after both are snapped, so a value
-        // a hair off its default is no change.
-        for (int node = 0; node < eqnode::numNodes; ++node)
-            for (int field = 0; field < eqnode::numFields; ++field)
-            {
-                const float stored = bank.load (node, field);
-                const float fallback = eqFieldTable.entry (node, field).defaultValue;
-                if (stored != fallback &&
-                    eqFieldTable.snap (node, field, stored) != eqFieldTable.snap (node, field, fallback))
-                    ++changed;
-            }
-        bank.resetToDefaults();
-    }
-    eqDirty.store (1);
-    publishEqNodeClaims (stage);
-    return changed;
-}
-
-void ShaperAudioProcessor::moveBandListen (int column, int to, int from)
+void GridTopology::moveBandListen (int column, int to, int from)
 {
     for (const bool mute : { false, true })
     {
         char toId[16]{}, fromId[16]{};
         // The identifiers number columns from 1.
         bandMuteSoloParamId (column + 1, mute, to, toId);
-        auto* target = shaper::findParameter (parameters, toId);
+        auto* target = shaper::findParameter (processor.parameters, toId);
         juce::RangedAudioParameter* source = nullptr;
         if (from >= 0)
         {
             bandMuteSoloParamId (column + 1, mute, from, fromId);
-            source = shaper::findParameter (parameters, fromId);
+            source = shaper::findParameter (processor.parameters, fromId);
         }
         systemWrite (target, source != nullptr ? plainOf (source) : 0.0f);
         if (source != nullptr && plainOf (source) != 0.0f)
@@ -932,69 +920,65 @@ void ShaperAudioProcessor::moveBandListen (int column, int to, int from)
     }
 }
 
-void ShaperAudioProcessor::resetBandRow (int column, int row)
+void GridTopology::resetBandRow (int column, int row)
 {
     const int stage = stageAt (column + 1, row + 1);
     if (stage < 0)
         return;
-    linkManager.moveStageLinks (stage, -1);
+    processor.linkManager.moveStageLinks (stage, -1);
     moveBandListen (column, row, -1);
-    clearStageFrames (stage, 0);
-    clearStageFrames (stage, 1);
-    resetEqNodes (stage);
+    processor.clearStageFrames (stage, 0);
+    processor.clearStageFrames (stage, 1);
+    processor.resetEqNodes (stage);
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
-        if (auto* parameter = shaper::findParameter (parameters, stagePrefixString (stage) + name))
+        if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());
-    setNoGlideMask (stage, 0);
+    processor.setNoGlideMask (stage, 0);
 }
 
-void ShaperAudioProcessor::moveBandRow (int column, int from, int to)
+void GridTopology::moveBandRow (int column, int from, int to)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    linkManager.moveStageLinks (toStage, fromStage);
+    processor.linkManager.moveStageLinks (toStage, fromStage);
     moveBandListen (column, to, from);
-    linkManager.copyStage (fromStage, toStage, -1, false);
+    processor.linkManager.copyStage (fromStage, toStage, -1, false);
 }
 
-void ShaperAudioProcessor::copyBandRow (int column, int to, int from)
+void GridTopology::copyBandRow (int column, int to, int from)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    linkManager.moveStageLinks (toStage, -1);
+    processor.linkManager.moveStageLinks (toStage, -1);
     moveBandListen (column, to, -1);
-    linkManager.copyStage (fromStage, toStage, -1, false);
+    processor.linkManager.copyStage (fromStage, toStage, -1, false);
 }
 
-void ShaperAudioProcessor::finishBandCommand (int column, WholeStateStep& step)
+void GridTopology::finishBandCommand (int column)
 {
-    stageArea.columns[(size_t) column].lastSyncedBandCount = columnBandCount (column);
+    processor.stageArea.columns[(size_t) column].lastSyncedBandCount = columnBandCount (column);
     --bandChangeNesting;
-    linkManager.refreshLinkTables();
+    processor.linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).curveDirty = { true, true };
-    if (step.push ("Change bands"))
-        notifyStateRestored();
-    recaptureBaseline();
-    publishCurves (-1.0f);
+        processor.stageArea.stage (stage).curveDirty = { true, true };
 }
 
-void ShaperAudioProcessor::addBand (int column, float frequency)
+void GridTopology::addBand (int column, float frequency)
 {
     const int n = columnBandCount (column);
     if (column < 0 || column >= numColumns || n >= 3 || !std::isfinite (frequency))
         return;
     const float f = juce::jlimit (30.0f, 18000.0f, frequency);
-    const EditLock lock (*this);
-    WholeStateStep step (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
+    ShaperAudioProcessor::WholeStateStep step (processor);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
-        auto& block = stageArea.columns[(size_t) column];
+        auto& block = processor.stageArea.columns[(size_t) column];
         if (n == 1)
         {
             setColumnSplitParam (column, 1, f);
-            const int origin = activeRowOfColumn (column);
+            const int origin = processor.activeRowOfColumn (column);
             if (origin >= 0)
                 block.splitOriginRow = origin;
             setColumnSplitParam (column, 0, 1.0f);
@@ -1007,7 +991,7 @@ void ShaperAudioProcessor::addBand (int column, float frequency)
         {
             char id[16]{};
             crossoverParamId (column + 1, 1, id);
-            auto* first = shaper::findParameter (parameters, id);
+            auto* first = shaper::findParameter (processor.parameters, id);
             const float e = first != nullptr ? plainOf (first) : 250.0f;
             if (f > e)
             {
@@ -1027,20 +1011,24 @@ void ShaperAudioProcessor::addBand (int column, float frequency)
             }
         }
     }
-    finishBandCommand (column, step);
+    finishBandCommand (column);
+    if (step.push ("Change bands"))
+        processor.notifyStateRestored();
+    processor.recaptureBaseline();
+    processor.publishCurves (-1.0f);
 }
 
-void ShaperAudioProcessor::removeBand (int column, bool dropTop)
+void GridTopology::removeBand (int column, bool dropTop)
 {
     const int n = columnBandCount (column);
     if (column < 0 || column >= numColumns || n < 2)
         return;
-    const EditLock lock (*this);
-    WholeStateStep step (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
+    ShaperAudioProcessor::WholeStateStep step (processor);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
-        auto& block = stageArea.columns[(size_t) column];
+        auto& block = processor.stageArea.columns[(size_t) column];
         std::vector<int> gone;
         float newValue = 0.0f;
         if (n == 2)
@@ -1060,7 +1048,7 @@ void ShaperAudioProcessor::removeBand (int column, bool dropTop)
             {
                 char id[16]{};
                 crossoverParamId (column + 1, 2, id);
-                if (auto* second = shaper::findParameter (parameters, id))
+                if (auto* second = shaper::findParameter (processor.parameters, id))
                     setColumnSplitParam (column, 1, plainOf (second));
                 moveBandRow (column, 0, 1);
             }
@@ -1073,7 +1061,11 @@ void ShaperAudioProcessor::removeBand (int column, bool dropTop)
         for (int row : gone)
             deleteCell (stageAt (column + 1, row + 1));
     }
-    finishBandCommand (column, step);
+    finishBandCommand (column);
+    if (step.push ("Change bands"))
+        processor.notifyStateRestored();
+    processor.recaptureBaseline();
+    processor.publishCurves (-1.0f);
 }
 
 } // namespace shaper

@@ -78,14 +78,14 @@ namespace
         constexpr int rounds = 12;
         for (int round = 0; round < rounds; ++round)
         {
-            processor->addBand (1, 300.0f + 50.0f * (float) round);
+            processor->grid().addBand (1, 300.0f + 50.0f * (float) round);
             processor->tick (ShaperAudioProcessor::tickSeconds);
-            processor->swapStages (c1r2, c2r2, "Move stage");
-            processor->addBand (1, 3000.0f);
+            processor->grid().swapStages (c1r2, c2r2, "Move stage");
+            processor->grid().addBand (1, 3000.0f);
             processor->tick (ShaperAudioProcessor::tickSeconds);
-            processor->removeBand (1, round % 2 == 0);
-            processor->swapStages (c1r2, c2r2, "Move stage");
-            processor->removeBand (1, false);
+            processor->grid().removeBand (1, round % 2 == 0);
+            processor->grid().swapStages (c1r2, c2r2, "Move stage");
+            processor->grid().removeBand (1, false);
             processor->tick (ShaperAudioProcessor::tickSeconds);
         }
         stop.store (true);
@@ -94,7 +94,7 @@ namespace
 
         // Every request the host left is served by the next tick, every mask by the next block.
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_EQ (processor->rerouteRequests.load(), 0u);
+        EXPECT_EQ (processor->grid().rerouteRequests.load(), 0u);
         auto buffer = makeSignal (4, blockSize);
         processor->processBlock (buffer, midi);
         EXPECT_EQ (processor->sendChangeMask.load(), 0u);
@@ -122,7 +122,7 @@ namespace
                     for (const char* id : automated)
                         param (id).setValueNotifyingHost ((float) (i % 3) / 2.0f);
                 allocations = guard.count();
-                requests = processor->rerouteRequests.load();
+                requests = processor->grid().rerouteRequests.load();
             });
         audio.join();
         processor->audioThreadId.store (noThread);
@@ -130,7 +130,7 @@ namespace
         // The band changes wait for the tick: columns 2 and 3 asked for their re-route.
         EXPECT_EQ (requests, (1u << 1) | (1u << 2));
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_EQ (processor->rerouteRequests.load(), 0u);
+        EXPECT_EQ (processor->grid().rerouteRequests.load(), 0u);
     }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The grid as the stage map and the tick see it: presence by column, the routing matrix and the
 // off-route test (both from the renderer's own route resolution over the created flags and the
-// current sends), the automatic creation of cells for hidden stages the user edited, the seen
-// frame revisions, the exchange of two stages' links and the send setters by address. Message
-// thread; the queries only read atomics and may run anywhere.
+// current sends), the automatic creation of cells for hidden stages the user edited and the
+// send setters by address. Message thread; the queries only read atomics and may run anywhere.
+
+#include "processor/grid/GridTopology.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -69,17 +70,17 @@ namespace
 //==============================================================================
 // Presence by column
 
-bool ShaperAudioProcessor::columnIsLive (int column) const noexcept
+bool GridTopology::columnIsLive (int column) const noexcept
 {
     return column >= 1 && column <= numColumns && columnHasLiveCell (column - 1);
 }
 
-bool ShaperAudioProcessor::isCreatedOrOutOfRange (int stage) const noexcept
+bool GridTopology::isCreatedOrOutOfRange (int stage) const noexcept
 {
-    return stage < 0 || stage >= numStages || stageArea.stage (stage).cellExists.load();
+    return stage < 0 || stage >= numStages || processor.stageArea.stage (stage).cellExists.load();
 }
 
-int ShaperAudioProcessor::bandColumnOf (int column, int row) const noexcept
+int GridTopology::bandColumnOf (int column, int row) const noexcept
 {
     if (column < 1 || column > numColumns || row < 0 || row >= numRows)
         return 0;
@@ -89,7 +90,7 @@ int ShaperAudioProcessor::bandColumnOf (int column, int row) const noexcept
 //==============================================================================
 // The routing matrix and the off-route test
 
-void ShaperAudioProcessor::routingMatrix (std::array<float, 36>& out) const
+void GridTopology::routingMatrix (std::array<float, 36>& out) const
 {
     out.fill (0.0f);
     std::array<int, numColumns> bands{};
@@ -97,9 +98,9 @@ void ShaperAudioProcessor::routingMatrix (std::array<float, 36>& out) const
     for (int column = 0; column < numColumns; ++column)
         bands[(size_t) column] = columnBandCount (column);
     for (int stage = 0; stage < numStages; ++stage)
-        exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists.load();
+        exists[(size_t) GridQueries::cellOfStage (stage)] = processor.stageArea.stage (stage).cellExists.load();
     std::array<float, GridRoute::sendCount> values{};
-    sendValuesInRoutingOrder (values.data());
+    processor.sendValuesInRoutingOrder (values.data());
 
     GridRoute route;
     CellFlags routed{};
@@ -140,7 +141,7 @@ void ShaperAudioProcessor::routingMatrix (std::array<float, 36>& out) const
     }
 }
 
-bool ShaperAudioProcessor::isCellOffRoute (int stage) const
+bool GridTopology::isCellOffRoute (int stage) const
 {
     if (!cellExists (stage))
         return false;
@@ -149,9 +150,9 @@ bool ShaperAudioProcessor::isCellOffRoute (int stage) const
     for (int column = 0; column < numColumns; ++column)
         bands[(size_t) column] = columnBandCount (column);
     for (int s = 0; s < numStages; ++s)
-        exists[(size_t) GridQueries::cellOfStage (s)] = stageArea.stage (s).cellExists.load();
+        exists[(size_t) GridQueries::cellOfStage (s)] = processor.stageArea.stage (s).cellExists.load();
     std::array<float, GridRoute::sendCount> values{};
-    sendValuesInRoutingOrder (values.data());
+    processor.sendValuesInRoutingOrder (values.data());
 
     GridRoute route;
     CellFlags routed{};
@@ -163,27 +164,27 @@ bool ShaperAudioProcessor::isCellOffRoute (int stage) const
 //==============================================================================
 // Automatic creation of edited hidden stages
 
-void ShaperAudioProcessor::markStageSeen (int stage)
+void GridTopology::markStageSeen (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const auto& layers = stageArea.stage (stage).layers;
+    const auto& layers = processor.stageArea.stage (stage).layers;
     seenFrameRevisions[(size_t) stage] = { layers[0].framesRevision, layers[1].framesRevision };
 }
 
-bool ShaperAudioProcessor::hasPendingAutoCreate() const
+bool GridTopology::hasPendingAutoCreate() const
 {
-    if (countMorphCells() >= 2)
+    if (processor.countMorphCells() >= 2)
         return false;
     for (int stage = 0; stage < numStages; ++stage)
-        if (curveEdits.stages[(size_t) stage].userEdited && !cellExists (stage))
+        if (processor.curveEdits.stages[(size_t) stage].userEdited && !cellExists (stage))
             return true;
     return false;
 }
 
-void ShaperAudioProcessor::autoCreateEditedCells()
+void GridTopology::autoCreateEditedCells()
 {
-    if (countMorphCells() >= 2)
+    if (processor.countMorphCells() >= 2)
         return;
     std::vector<int> candidates;
     for (int stage = 0; stage < numStages; ++stage)
@@ -191,10 +192,10 @@ void ShaperAudioProcessor::autoCreateEditedCells()
         // A stage without the edited mark is never created here, and taking its frames as seen
         // changes nothing later (new frames raise the revision past any seen value): skip it, so
         // the idle tick does not test every hidden stage for neutrality.
-        auto& edited = curveEdits.stages[(size_t) stage].userEdited;
+        auto& edited = processor.curveEdits.stages[(size_t) stage].userEdited;
         if (!edited || cellExists (stage))
             continue;
-        const auto& layers = stageArea.stage (stage).layers;
+        const auto& layers = processor.stageArea.stage (stage).layers;
         const auto& seen = seenFrameRevisions[(size_t) stage];
         bool candidate = !stageIsNeutral (stage);
         for (int layer = 0; layer < 2 && !candidate; ++layer)
@@ -215,7 +216,7 @@ void ShaperAudioProcessor::autoCreateEditedCells()
 //==============================================================================
 // Sends by address
 
-void ShaperAudioProcessor::writeSend (const SendAddress& address, float plain, std::uint64_t& mask)
+void GridTopology::writeSend (const SendAddress& address, float plain, std::uint64_t& mask)
 {
     const int index = sendIndex (address);
     if (index < 0)
@@ -229,7 +230,7 @@ void ShaperAudioProcessor::writeSend (const SendAddress& address, float plain, s
         mask |= std::uint64_t{ 1 } << index;
 }
 
-void ShaperAudioProcessor::setSendValue (const SendAddress& address, float plain)
+void GridTopology::setSendValue (const SendAddress& address, float plain)
 {
     if (sendIndex (address) < 0)
         return;

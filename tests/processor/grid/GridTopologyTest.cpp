@@ -22,11 +22,11 @@ namespace
     class GridOpsTest : public test::ProcessorFixture
     {
     protected:
-        float send (int kind, int from, int to) { return processor->sendPercent (kind, from, to); }
+        float send (int kind, int from, int to) { return processor->grid().sendPercent (kind, from, to); }
 
         void setSend (int kind, int from, int to, float value)
         {
-            auto* parameter = processor->routingSendParam (kind, from, to);
+            auto* parameter = processor->grid().routingSendParam (kind, from, to);
             ASSERT_NE (parameter, nullptr);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
@@ -55,7 +55,7 @@ namespace
         void setBands (int column0, int choice)
         {
             setParam (bandsId (column0), (float) choice);
-            processor->serveRerouteRequests();
+            processor->grid().serveRerouteRequests();
         }
 
         /** The band count as the system sets it: no re-routing, then reconciled. */
@@ -65,7 +65,7 @@ namespace
                 const ChangeOrigin origin (ChangeOrigin::userEdit);
                 setBands (column0, choice);
             }
-            processor->syncColumnBands();
+            processor->grid().syncColumnBands();
         }
 
         int undoSteps() { return processor->undoManager.getUndoDescriptions().size(); }
@@ -82,17 +82,17 @@ namespace
              { Case{ 0, false, true, false }, Case{ 1, false, true, true }, Case{ 2, true, true, true } })
         {
             setBandsQuietly (1, c.choice);
-            EXPECT_EQ (processor->cellExists (c2r1), c.r1) << c.choice;
-            EXPECT_EQ (processor->cellExists (c2r2), c.r2) << c.choice;
-            EXPECT_EQ (processor->cellExists (c2r3), c.r3) << c.choice;
+            EXPECT_EQ (processor->grid().cellExists (c2r1), c.r1) << c.choice;
+            EXPECT_EQ (processor->grid().cellExists (c2r2), c.r2) << c.choice;
+            EXPECT_EQ (processor->grid().cellExists (c2r3), c.r3) << c.choice;
         }
         for (int stage = 0; stage < numStages; ++stage)
             if (stageColumnDigit (stage) != 2)
             {
-                EXPECT_FALSE (processor->cellExists (stage)) << stage;
+                EXPECT_FALSE (processor->grid().cellExists (stage)) << stage;
             }
-        EXPECT_FALSE (processor->cellExists (-1));
-        EXPECT_FALSE (processor->cellExists (numStages));
+        EXPECT_FALSE (processor->grid().cellExists (-1));
+        EXPECT_FALSE (processor->grid().cellExists (numStages));
     }
 
     TEST_F (GridOpsTest, ColumnPresenceAndBandColumnsByOneBasedColumn)
@@ -107,49 +107,49 @@ namespace
         for (const auto& c : { Case{ 0, false, 0, 0 }, Case{ 1, false, 0, 0 }, Case{ 2, true, 0, 0 },
                                Case{ 3, true, 0, 3 }, Case{ 4, false, 0, 0 }, Case{ 5, false, 0, 0 } })
         {
-            EXPECT_EQ (processor->columnIsLive (c.column), c.live) << c.column;
-            EXPECT_EQ (processor->bandColumnOf (c.column, 0), c.bandColumnOfRow0) << c.column;
-            EXPECT_EQ (processor->bandColumnOf (c.column, 2), c.bandColumnOfRow2) << c.column;
+            EXPECT_EQ (processor->grid().columnIsLive (c.column), c.live) << c.column;
+            EXPECT_EQ (processor->grid().bandColumnOf (c.column, 0), c.bandColumnOfRow0) << c.column;
+            EXPECT_EQ (processor->grid().bandColumnOf (c.column, 2), c.bandColumnOfRow2) << c.column;
         }
-        EXPECT_EQ (processor->bandColumnOf (3, 3), 0);
-        EXPECT_TRUE (processor->isCreatedOrOutOfRange (c2r2));
-        EXPECT_TRUE (processor->isCreatedOrOutOfRange (-1));
-        EXPECT_TRUE (processor->isCreatedOrOutOfRange (numStages));
-        EXPECT_FALSE (processor->isCreatedOrOutOfRange (c1r1));
+        EXPECT_EQ (processor->grid().bandColumnOf (3, 3), 0);
+        EXPECT_TRUE (processor->grid().isCreatedOrOutOfRange (c2r2));
+        EXPECT_TRUE (processor->grid().isCreatedOrOutOfRange (-1));
+        EXPECT_TRUE (processor->grid().isCreatedOrOutOfRange (numStages));
+        EXPECT_FALSE (processor->grid().isCreatedOrOutOfRange (c1r1));
     }
 
     TEST_F (GridOpsTest, CellsOfAnEmptyColumnShareTheInputAndOneStepIsRecorded)
     {
         const int before = undoSteps();
-        processor->createCells ({ c1r1, c1r2, c1r3 }, 0, -1);
+        processor->grid().createCells ({ c1r1, c1r2, c1r3 }, 0, -1);
         EXPECT_NEAR (send (inputKind, -1, 0), 33.34f, 1.0e-3f);
         EXPECT_NEAR (send (inputKind, -1, 1), 33.33f, 1.0e-3f);
         EXPECT_NEAR (send (inputKind, -1, 2), 33.33f, 1.0e-3f);
         EXPECT_EQ (undoSteps(), before + 1);
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Create cell");
         // Already created: nothing, no step.
-        EXPECT_FALSE (processor->createCell (c1r2));
+        EXPECT_FALSE (processor->grid().createCell (c1r2));
         EXPECT_EQ (undoSteps(), before + 1);
     }
 
     TEST_F (GridOpsTest, ANewCellInALiveColumnStartsSilentAndFeedsTheNextColumn)
     {
-        processor->createCell (c3r2);
+        processor->grid().createCell (c3r2);
         setSend (1, 0, 1, 0.0f);
         setSend (0, 1, 0, 55.0f);
-        processor->createCell (c2r1);
+        processor->grid().createCell (c2r1);
         EXPECT_EQ (send (0, 1, 0), 0.0f); // from column 1's pass-through (middle row)
         EXPECT_EQ (send (1, 0, 1), 100.0f);
     }
 
     TEST_F (GridOpsTest, DeletingTheOnlyCellOfTheLastColumnHandsItsLevelToThePassThrough)
     {
-        processor->createCell (c4r1);
+        processor->grid().createCell (c4r1);
         setSend (outputKind, 0, -1, 70.0f);
         setSend (outputKind, 1, -1, 20.0f);
         const auto undoBefore = undoSteps();
-        processor->deleteCell (c4r1);
-        EXPECT_FALSE (processor->cellExists (c4r1));
+        processor->grid().deleteCell (c4r1);
+        EXPECT_FALSE (processor->grid().cellExists (c4r1));
         EXPECT_FLOAT_EQ (send (outputKind, 1, -1), 70.0f);
         EXPECT_EQ (undoSteps(), undoBefore);
     }
@@ -166,19 +166,19 @@ namespace
             for (int row = 0; row < 3; ++row)
                 setSend (0, 1, row, 0.0f);
             setSend (0, 1, bus, 60.0f);
-            processor->setIncomingLevel (2, 1, 1, c.value);
+            processor->grid().setIncomingLevel (2, 1, 1, c.value);
             EXPECT_FLOAT_EQ (send (0, 1, 2), c.otherDirect) << c.value;
             EXPECT_FLOAT_EQ (send (0, 1, bus), c.bus) << c.value;
             EXPECT_FLOAT_EQ (send (0, 1, 1), c.direct) << c.value;
-            EXPECT_FLOAT_EQ (processor->incomingLevel (2, 1, 1), c.value) << c.value;
-            EXPECT_FLOAT_EQ (processor->incomingLevel (2, 2, 1), 60.0f) << c.value;
+            EXPECT_FLOAT_EQ (processor->grid().incomingLevel (2, 1, 1), c.value) << c.value;
+            EXPECT_FLOAT_EQ (processor->grid().incomingLevel (2, 2, 1), 60.0f) << c.value;
         }
     }
 
     TEST_F (GridOpsTest, OutgoingLevelsIntoTwoBandsSendTheSharedPartThroughTheBus)
     {
         setBandsQuietly (1, 1);
-        processor->setOutgoingLevels (1, 1, { 0.0f, 70.0f, 50.0f });
+        processor->grid().setOutgoingLevels (1, 1, { 0.0f, 70.0f, 50.0f });
         EXPECT_FLOAT_EQ (send (0, 1, bus), 50.0f);
         EXPECT_FLOAT_EQ (send (0, 1, 0), 0.0f);
         EXPECT_FLOAT_EQ (send (0, 1, 1), 20.0f);
@@ -195,14 +195,14 @@ namespace
         for (const auto& c : { Case{ 2, 0 }, Case{ 1, 1 } })
         {
             SetUp();
-            processor->createCells ({ c2r1, c2r3 }, 0, -1);
+            processor->grid().createCells ({ c2r1, c2r3 }, 0, -1);
             for (int r = 0; r < 3; ++r)
                 for (int t = 0; t < 3; ++t)
                     setSend (0, r, t, 10.0f * (float) (r + 1) + (float) t);
             float expected[3]{};
             for (int r = 0; r < 3; ++r)
                 expected[r] = send (0, r, r < c.firstRow ? c.firstRow : r);
-            const int revision = processor->routingRevision.load();
+            const int revision = processor->grid().routingRevision.load();
             setBands (1, c.choice);
             for (int r = 0; r < 3; ++r)
             {
@@ -212,7 +212,7 @@ namespace
                     EXPECT_EQ (send (0, r, t), 0.0f) << c.choice << " row " << r << " to " << t;
                 }
             }
-            EXPECT_EQ (processor->routingRevision.load(), revision + 1);
+            EXPECT_EQ (processor->grid().routingRevision.load(), revision + 1);
             EXPECT_NE (processor->sendChangeMask.load(), 0u);
         }
     }
@@ -262,9 +262,9 @@ namespace
         std::thread host ([&] { setParam (bandsId (1), 1.0f); });
         host.join();
         EXPECT_EQ (send (0, 1, bus), 0.0f);
-        EXPECT_NE (processor->rerouteRequests.load(), 0u);
-        processor->serveRerouteRequests();
-        processor->syncColumnBands();
+        EXPECT_NE (processor->grid().rerouteRequests.load(), 0u);
+        processor->grid().serveRerouteRequests();
+        processor->grid().syncColumnBands();
         EXPECT_FLOAT_EQ (send (0, 1, bus), 100.0f);
         EXPECT_EQ (send (0, 1, 1), 0.0f);
         EXPECT_EQ (send (0, 1, 2), 0.0f);
@@ -346,28 +346,28 @@ namespace
     {
         setParam ("c2r2_drive", 6.0f);
         const float outgoing = send (1, 1, 1);
-        processor->swapStages (c2r2, c1r2, "Move stage");
+        processor->grid().swapStages (c2r2, c1r2, "Move stage");
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Move stage");
         EXPECT_FLOAT_EQ (param ("c1r2_drive"), 6.0f);
         EXPECT_FLOAT_EQ (param ("c2r2_drive"), 0.0f);
-        EXPECT_TRUE (processor->cellExists (c1r2));
-        EXPECT_FALSE (processor->cellExists (c2r2));
+        EXPECT_TRUE (processor->grid().cellExists (c1r2));
+        EXPECT_FALSE (processor->grid().cellExists (c2r2));
         EXPECT_GT (send (inputKind, -1, 1), 0.0f);
         EXPECT_FLOAT_EQ (send (1, 1, 1), outgoing);
     }
 
     TEST_F (GridOpsTest, TwoLiveCellsOfOneColumnExchangeTheirSends)
     {
-        processor->createCells ({ c1r2 }, 0, -1);
-        processor->createCells ({ c3r2 }, 0, -1);
-        processor->createCells ({ c2r1, c2r3 }, 0, -1);
+        processor->grid().createCells ({ c1r2 }, 0, -1);
+        processor->grid().createCells ({ c3r2 }, 0, -1);
+        processor->grid().createCells ({ c2r1, c2r3 }, 0, -1);
         setSend (0, 1, 0, 11.0f); // into c2r1
         setSend (0, 1, 2, 33.0f); // into c2r3
         setSend (1, 0, 1, 44.0f); // c2r1 out
         setSend (1, 2, 1, 66.0f); // c2r3 out
         setSend (1, 0, bus, 5.0f);
         setSend (1, 2, bus, 7.0f);
-        processor->swapStages (c2r1, c2r3, "Swap stages");
+        processor->grid().swapStages (c2r1, c2r3, "Swap stages");
         EXPECT_FLOAT_EQ (send (0, 1, 0), 33.0f);
         EXPECT_FLOAT_EQ (send (0, 1, 2), 11.0f);
         EXPECT_FLOAT_EQ (send (1, 0, 1), 66.0f);
@@ -378,9 +378,9 @@ namespace
 
     TEST_F (GridOpsTest, AdjacentCellsNeverExchangeTheSendBetweenThem)
     {
-        processor->createCell (c1r2);
+        processor->grid().createCell (c1r2);
         setSend (0, 1, 1, 42.0f);
-        processor->swapStages (c1r2, c2r2, "Swap stages");
+        processor->grid().swapStages (c1r2, c2r2, "Swap stages");
         EXPECT_FLOAT_EQ (send (0, 1, 1), 42.0f);
     }
 
@@ -390,7 +390,7 @@ namespace
         processor->links().state().linkIds[gainGroup][c3r1] = 1;
         processor->randomizer.setCurveHeld (c2r2, 1, true);
         processor->randomizer.setPadHeld (c2r2, 6, true);
-        processor->swapStages (c2r2, c1r1, "Move stage");
+        processor->grid().swapStages (c2r2, c1r1, "Move stage");
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c1r1], 1);
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 0);
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
@@ -407,7 +407,7 @@ namespace
 
     TEST_F (GridOpsTest, SwapIsExactOnTheStateBytesAndUndoRestoresThem)
     {
-        processor->createCells ({ c1r2, c3r2 }, 0, -1);
+        processor->grid().createCells ({ c1r2, c3r2 }, 0, -1);
         setParam ("c1r2_drive", 7.5f);
         setParam ("c3r2_outGain", -3.0f);
         setParam ("c3r2_mix", 40.0f);
@@ -418,7 +418,7 @@ namespace
         const auto start = wholeState();
         const int steps = undoSteps();
 
-        processor->swapStages (c1r2, c3r2, "Swap stages");
+        processor->grid().swapStages (c1r2, c3r2, "Swap stages");
         const auto swapped = wholeState();
         EXPECT_NE (swapped, start);
         EXPECT_FLOAT_EQ (param ("c3r2_drive"), 7.5f);
@@ -431,29 +431,29 @@ namespace
         processor->redo();
         EXPECT_EQ (wholeState(), swapped);
 
-        processor->swapStages (c1r2, c3r2, "Swap stages");
+        processor->grid().swapStages (c1r2, c3r2, "Swap stages");
         EXPECT_EQ (wholeState(), start);
     }
 
     TEST_F (GridOpsTest, SwappingAStageWithItselfOrTwoEqualEmptyStagesRecordsNothing)
     {
         const int steps = undoSteps();
-        processor->swapStages (c2r2, c2r2, "Swap stages");
-        processor->swapStages (c1r1, c4r3, "Swap stages");
-        processor->swapStages (c1r1, numStages, "Swap stages");
+        processor->grid().swapStages (c2r2, c2r2, "Swap stages");
+        processor->grid().swapStages (c1r1, c4r3, "Swap stages");
+        processor->grid().swapStages (c1r1, numStages, "Swap stages");
         EXPECT_EQ (undoSteps(), steps);
     }
 
     TEST_F (GridOpsTest, CreateAndDeleteAreRestoredByUndo)
     {
         const auto start = wholeState();
-        processor->createCell (c3r1);
-        EXPECT_TRUE (processor->cellExists (c3r1));
+        processor->grid().createCell (c3r1);
+        EXPECT_TRUE (processor->grid().cellExists (c3r1));
         processor->undo();
-        EXPECT_FALSE (processor->cellExists (c3r1));
+        EXPECT_FALSE (processor->grid().cellExists (c3r1));
         EXPECT_EQ (wholeState(), start);
         processor->redo();
-        EXPECT_TRUE (processor->cellExists (c3r1));
+        EXPECT_TRUE (processor->grid().cellExists (c3r1));
     }
 
     TEST_F (GridOpsTest, AddBandPlacesTheCrossoversAndRecordsOneChangeBandsStep)
@@ -474,8 +474,8 @@ namespace
                 setBandsQuietly (1, 1);
             }
             const int steps = undoSteps();
-            processor->addBand (1, c.frequency);
-            EXPECT_EQ (processor->columnBandCount (1), c.bandsBefore + 1) << c.frequency;
+            processor->grid().addBand (1, c.frequency);
+            EXPECT_EQ (processor->grid().columnBandCount (1), c.bandsBefore + 1) << c.frequency;
             EXPECT_NEAR (param ("col2_xover1"), c.x1, 0.5f) << c.frequency;
             if (c.x2 > 0.0f)
             {
@@ -488,12 +488,12 @@ namespace
 
     TEST_F (GridOpsTest, RemovingTheSecondBandDeletesOnlyTheRowThatWasNotTheOrigin)
     {
-        processor->addBand (1, 1000.0f); // split from c2r2: origin row 1
+        processor->grid().addBand (1, 1000.0f); // split from c2r2: origin row 1
         EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
-        processor->removeBand (1, true);
-        EXPECT_EQ (processor->columnBandCount (1), 1);
-        EXPECT_TRUE (processor->cellExists (c2r2));
-        EXPECT_FALSE (processor->cellExists (c2r3));
+        processor->grid().removeBand (1, true);
+        EXPECT_EQ (processor->grid().columnBandCount (1), 1);
+        EXPECT_TRUE (processor->grid().cellExists (c2r2));
+        EXPECT_FALSE (processor->grid().cellExists (c2r3));
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands");
     }
 
@@ -516,14 +516,14 @@ namespace
             setParam ("c2r2_drive", 6.0f);
             setParam ("c2r3_drive", 9.0f);
             const int steps = undoSteps();
-            processor->removeBand (1, c.dropTop);
-            EXPECT_EQ (processor->columnBandCount (1), 2) << c.dropTop;
+            processor->grid().removeBand (1, c.dropTop);
+            EXPECT_EQ (processor->grid().columnBandCount (1), 2) << c.dropTop;
             EXPECT_NEAR (param ("col2_xover1"), c.crossover, 0.5f) << c.dropTop;
             EXPECT_FLOAT_EQ (param ("c2r2_drive"), c.middleDrive) << c.dropTop;
             EXPECT_FLOAT_EQ (param ("c2r3_drive"), 9.0f) << c.dropTop;
             EXPECT_FLOAT_EQ (param ("c2r1_drive"), 0.0f) << c.dropTop;
-            EXPECT_FALSE (processor->cellExists (c2r1)) << c.dropTop;
-            EXPECT_TRUE (processor->cellExists (c2r2) && processor->cellExists (c2r3)) << c.dropTop;
+            EXPECT_FALSE (processor->grid().cellExists (c2r1)) << c.dropTop;
+            EXPECT_TRUE (processor->grid().cellExists (c2r2) && processor->grid().cellExists (c2r3)) << c.dropTop;
             EXPECT_EQ (undoSteps(), steps + 1) << c.dropTop;
             EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.dropTop;
         }
@@ -546,10 +546,10 @@ namespace
                 setParam ("col2_mute" + juce::String (row), 1.0f);
             }
             setParam ("col1_solo1", 1.0f); // another column's listen state stays
-            processor->removeBand (1, false);
-            EXPECT_TRUE (processor->cellExists (c.kept)) << c.origin;
-            EXPECT_FALSE (processor->cellExists (c.deleted)) << c.origin;
-            EXPECT_FALSE (processor->cellExists (c2r1)) << c.origin;
+            processor->grid().removeBand (1, false);
+            EXPECT_TRUE (processor->grid().cellExists (c.kept)) << c.origin;
+            EXPECT_FALSE (processor->grid().cellExists (c.deleted)) << c.origin;
+            EXPECT_FALSE (processor->grid().cellExists (c2r1)) << c.origin;
             for (int row = 0; row < 3; ++row)
             {
                 EXPECT_EQ (param ("col2_solo" + juce::String (row)), 0.0f) << c.origin << " row " << row;
@@ -571,12 +571,12 @@ namespace
             SetUp();
             setSend (0, 1, 1, 100.0f);
             setBands (1, 1); // c2r2 (the origin) and c2r3 carry the bands
-            ASSERT_TRUE (processor->cellExists (c2r3));
+            ASSERT_TRUE (processor->grid().cellExists (c2r3));
             setParam ("c2r3_drive", c.drive);
             setBands (1, 0);
-            processor->syncColumnBands();
-            EXPECT_EQ (processor->cellExists (c2r3), c.kept) << c.drive;
-            EXPECT_TRUE (processor->cellExists (c2r2)) << c.drive;
+            processor->grid().syncColumnBands();
+            EXPECT_EQ (processor->grid().cellExists (c2r3), c.kept) << c.drive;
+            EXPECT_TRUE (processor->grid().cellExists (c2r2)) << c.drive;
             EXPECT_FLOAT_EQ (send (0, 1, 1), 100.0f) << c.drive; // the bus level is back on the origin
             if (c.kept)
                 for (int source = 0; source < 3; ++source)
@@ -588,13 +588,13 @@ namespace
 
     TEST_F (GridOpsTest, SlotPoolClaimKeysMoveWithTheSwappedStages)
     {
-        processor->createCell (c3r2);
+        processor->grid().createCell (c3r2);
         processor->pools().assignEqSlot (c1r1, 2, 0);
         processor->pools().assignEqSlot (c1r1 + numStages, 3, 1);
         processor->pools().assignEqSlot (c3r2, 4, 2);
         processor->pools().assignCurveSlot (true, c1r1, 0, 0, 0);
         processor->pools().assignCurveSlot (false, c3r2, 0, 1, 0);
-        processor->swapStages (c1r1, c3r2, "Swap stages");
+        processor->grid().swapStages (c1r1, c3r2, "Swap stages");
 
         auto& eq = processor->pools().eqPool();
         EXPECT_EQ (eq.keyOf (0), SlotPools::eqKey (c3r2, 2));
@@ -609,11 +609,11 @@ namespace
 
     TEST_F (GridOpsTest, SwapExchangesTheSeenFrameRevisions)
     {
-        processor->seenFrameRevisions[c1r1] = { 5, 6 };
-        processor->seenFrameRevisions[c3r2] = { 7, 8 };
-        processor->swapStages (c1r1, c3r2, "Move stage");
-        EXPECT_EQ (processor->seenFrameRevisions[c3r2], (std::array<std::int32_t, 2>{ 5, 6 }));
-        EXPECT_EQ (processor->seenFrameRevisions[c1r1], (std::array<std::int32_t, 2>{ 7, 8 }));
+        processor->grid().seenFrameRevisions[c1r1] = { 5, 6 };
+        processor->grid().seenFrameRevisions[c3r2] = { 7, 8 };
+        processor->grid().swapStages (c1r1, c3r2, "Move stage");
+        EXPECT_EQ (processor->grid().seenFrameRevisions[c3r2], (std::array<std::int32_t, 2>{ 5, 6 }));
+        EXPECT_EQ (processor->grid().seenFrameRevisions[c1r1], (std::array<std::int32_t, 2>{ 7, 8 }));
     }
 
     //==============================================================================
@@ -622,7 +622,7 @@ namespace
     TEST_F (GridOpsTest, RoutingMatrixShowsSendsPassThroughsAndTheOutput)
     {
         std::array<float, 36> gains{};
-        processor->routingMatrix (gains);
+        processor->grid().routingMatrix (gains);
         // Input -> (empty column 1, middle row) -> c2r2 at s1r2_to_r2, then wires along row 2.
         std::array<float, 36> expected{};
         expected[1 * 3 + 1] = send (0, 1, 1) * 0.01f;
@@ -644,7 +644,7 @@ namespace
             setSend (0, 1, 1, c.direct2);
             setSend (0, 1, 2, c.direct3);
             setSend (0, 1, bus, c.busLevel);
-            processor->routingMatrix (gains);
+            processor->grid().routingMatrix (gains);
             EXPECT_NEAR (gains[1 * 3 + 1], c.to2, 1.0e-6f) << c.bandsChoice;
             EXPECT_NEAR (gains[1 * 3 + 2], c.to3, 1.0e-6f) << c.bandsChoice;
             EXPECT_EQ (gains[1 * 3 + 0], 0.0f) << c.bandsChoice;
@@ -653,8 +653,8 @@ namespace
 
     TEST_F (GridOpsTest, ACellIsOffRouteWhenNoPathFromTheInputToTheOutputPassesIt)
     {
-        processor->createCell (c3r2);
-        processor->createCell (c2r1); // starts silent, sends 100 to c3r2
+        processor->grid().createCell (c3r2);
+        processor->grid().createCell (c2r1); // starts silent, sends 100 to c3r2
         struct Case
         {
             float feed, out;
@@ -664,11 +664,11 @@ namespace
         {
             setSend (0, 1, 0, c.feed);
             setSend (1, 0, 1, c.out);
-            EXPECT_EQ (processor->isCellOffRoute (c2r1), c.off) << c.feed << " " << c.out;
+            EXPECT_EQ (processor->grid().isCellOffRoute (c2r1), c.off) << c.feed << " " << c.out;
         }
-        EXPECT_FALSE (processor->isCellOffRoute (c2r2));
-        EXPECT_FALSE (processor->isCellOffRoute (c4r3)); // not live
-        EXPECT_FALSE (processor->isCellOffRoute (numStages));
+        EXPECT_FALSE (processor->grid().isCellOffRoute (c2r2));
+        EXPECT_FALSE (processor->grid().isCellOffRoute (c4r3)); // not live
+        EXPECT_FALSE (processor->grid().isCellOffRoute (numStages));
     }
 
     TEST_F (GridOpsTest, AnEditedHiddenStageGetsItsCellWithoutAStepOfItsOwn)
@@ -676,16 +676,16 @@ namespace
         processor->commitUndoTransaction ("curve"); // a curve step the creation refreshes
         const int steps = undoSteps();
         setParam ("c1r1_chanAng", 0.4f); // edited, but neutral: no cell, the mark is dropped
-        EXPECT_TRUE (processor->hasPendingAutoCreate());
-        processor->syncColumnBands();
-        EXPECT_FALSE (processor->cellExists (c1r1));
-        EXPECT_FALSE (processor->hasPendingAutoCreate());
+        EXPECT_TRUE (processor->grid().hasPendingAutoCreate());
+        processor->grid().syncColumnBands();
+        EXPECT_FALSE (processor->grid().cellExists (c1r1));
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate());
 
         setParam ("c1r1_drive", 4.0f);
-        EXPECT_TRUE (processor->hasPendingAutoCreate());
-        processor->syncColumnBands();
-        EXPECT_TRUE (processor->cellExists (c1r1));
-        EXPECT_FALSE (processor->hasPendingAutoCreate());
+        EXPECT_TRUE (processor->grid().hasPendingAutoCreate());
+        processor->grid().syncColumnBands();
+        EXPECT_TRUE (processor->grid().cellExists (c1r1));
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate());
         EXPECT_EQ (undoSteps(), steps);
         EXPECT_GT (send (inputKind, -1, 0), 0.0f); // wired into the grid
     }
@@ -693,27 +693,27 @@ namespace
     TEST_F (GridOpsTest, ADeletedCellDoesNotComeBackUntilItsFramesChangeAgain)
     {
         setParam ("c1r1_drive", 4.0f);
-        processor->syncColumnBands();
-        ASSERT_TRUE (processor->cellExists (c1r1));
-        processor->deleteCell (c1r1);
-        EXPECT_FALSE (processor->hasPendingAutoCreate()); // the edited mark is gone
-        processor->syncColumnBands();
-        EXPECT_FALSE (processor->cellExists (c1r1));
+        processor->grid().syncColumnBands();
+        ASSERT_TRUE (processor->grid().cellExists (c1r1));
+        processor->grid().deleteCell (c1r1);
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate()); // the edited mark is gone
+        processor->grid().syncColumnBands();
+        EXPECT_FALSE (processor->grid().cellExists (c1r1));
 
         // Neutral again, with a frame it has been seen with: no candidate even when edited.
         setParam ("c1r1_drive", 0.0f);
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
-        processor->markStageSeen (c1r1);
+        processor->grid().markStageSeen (c1r1);
         processor->markStageUserEdited (c1r1);
-        processor->syncColumnBands();
-        EXPECT_FALSE (processor->cellExists (c1r1));
-        EXPECT_FALSE (processor->hasPendingAutoCreate()); // the edited mark is gone
+        processor->grid().syncColumnBands();
+        EXPECT_FALSE (processor->grid().cellExists (c1r1));
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate()); // the edited mark is gone
 
         // A new frame is an edit the cell must show.
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
         processor->markStageUserEdited (c1r1);
-        processor->syncColumnBands();
-        EXPECT_TRUE (processor->cellExists (c1r1));
+        processor->grid().syncColumnBands();
+        EXPECT_TRUE (processor->grid().cellExists (c1r1));
     }
 
     TEST_F (GridOpsTest, OfflineTheTickItselfCreatesTheEditedCell)
@@ -723,10 +723,10 @@ namespace
         auto buffer = makeSignal (4, 256);
         processor->processBlock (buffer, midi);
         setParam ("c1r1_drive", 4.0f);
-        ASSERT_TRUE (processor->hasPendingAutoCreate());
+        ASSERT_TRUE (processor->grid().hasPendingAutoCreate());
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_TRUE (processor->cellExists (c1r1));
-        EXPECT_FALSE (processor->hasPendingAutoCreate());
+        EXPECT_TRUE (processor->grid().cellExists (c1r1));
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate());
     }
 
     TEST_F (GridOpsTest, NoAutomaticCellsWhileTwoMorphCellsAreFilled)
@@ -734,22 +734,22 @@ namespace
         ASSERT_TRUE (processor->storeMorphCell (0));
         ASSERT_TRUE (processor->storeMorphCell (1));
         setParam ("c1r1_drive", 4.0f);
-        EXPECT_FALSE (processor->hasPendingAutoCreate());
-        processor->syncColumnBands();
-        EXPECT_FALSE (processor->cellExists (c1r1));
+        EXPECT_FALSE (processor->grid().hasPendingAutoCreate());
+        processor->grid().syncColumnBands();
+        EXPECT_FALSE (processor->grid().cellExists (c1r1));
     }
 
     TEST_F (GridOpsTest, SendsByAddressMarkOnlyWhatChanged)
     {
         std::uint64_t mask = 0;
-        processor->writeSend ({ 0, 1, 1 }, send (0, 1, 1), mask);
+        processor->grid().writeSend ({ 0, 1, 1 }, send (0, 1, 1), mask);
         EXPECT_EQ (mask, 0u);
-        processor->writeSend ({ 0, 1, 3 }, 25.0f, mask);
-        processor->writeSend ({ inputKind, -1, 2 }, 30.0f, mask);
-        processor->writeSend ({ 7, 0, 0 }, 30.0f, mask);
+        processor->grid().writeSend ({ 0, 1, 3 }, 25.0f, mask);
+        processor->grid().writeSend ({ inputKind, -1, 2 }, 30.0f, mask);
+        processor->grid().writeSend ({ 7, 0, 0 }, 30.0f, mask);
         EXPECT_EQ (mask, (std::uint64_t{ 1 } << 34) | (std::uint64_t{ 1 } << 32)); // bus of c1r2, "in_r3"
         EXPECT_FLOAT_EQ (send (0, 1, bus), 25.0f);
-        processor->setSendValue ({ outputKind, 2, -1 }, 45.0f);
+        processor->grid().setSendValue ({ outputKind, 2, -1 }, 45.0f);
         EXPECT_FLOAT_EQ (send (outputKind, 2, -1), 45.0f);
         EXPECT_FALSE (ChangeOrigin::isActiveOnThisThread());
     }
