@@ -100,8 +100,8 @@ bool ShaperAudioProcessor::stageIsNeutral (int stage) const
     return read (addresses.drive, 0.0f) == 0.0f && read (addresses.outGain, 0.0f) == 0.0f &&
            read (addresses.mix, 100.0f) == 100.0f && !(read (addresses.look, 0.0f) > 0.0f) &&
            record.layers[0].isNeutral() && record.layers[1].isNeutral() &&
-           eqnode::allAtDefaults (eqBanks[(size_t) stage].values, eqFieldTable) &&
-           eqnode::allAtDefaults (eqBanks[(size_t) (stage + numStages)].values, eqFieldTable);
+           eqnode::allAtDefaults (eqNodeModel.eqNodeBank (stage).values, eqNodeModel.getEqFieldTable()) &&
+           eqnode::allAtDefaults (eqNodeModel.eqNodeBank (stage + numStages).values, eqNodeModel.getEqFieldTable());
 }
 
 void ShaperAudioProcessor::setCellCreated (int stage, bool created)
@@ -819,8 +819,8 @@ void ShaperAudioProcessor::swapStages (int a, int b, const juce::String& name)
         for (int offset : { 0, (int) numStages })
         {
             // Node values are atomics: exchanged field by field (the audio thread reads each whole).
-            auto& first = eqBanks[(size_t) (a + offset)].values;
-            auto& second = eqBanks[(size_t) (b + offset)].values;
+            auto& first = eqNodeModel.eqNodeBank (a + offset).values;
+            auto& second = eqNodeModel.eqNodeBank (b + offset).values;
             for (size_t i = 0; i < first.size(); ++i)
                 second[i].store (first[i].exchange (second[i].load()));
             ensureStageEqEngine (a + offset);
@@ -885,33 +885,6 @@ void ShaperAudioProcessor::setColumnSplitParam (int column, int which, float val
         setParameterProgrammatically (*parameter, value);
 }
 
-int ShaperAudioProcessor::resetEqNodes (int stage)
-{
-    if (stage < 0 || stage >= numStages)
-        return 0;
-    const ChangeOrigin scope (ChangeOrigin::userEdit);
-    int changed = 0;
-    for (int side : { stage, stage + (int) numStages })
-    {
-        auto& bank = eqBanks[(size_t) side];
-        // A field counts when its value and its default differ after both are snapped, so a value
-        // a hair off its default is no change.
-        for (int node = 0; node < eqnode::numNodes; ++node)
-            for (int field = 0; field < eqnode::numFields; ++field)
-            {
-                const float stored = bank.load (node, field);
-                const float fallback = eqFieldTable.entry (node, field).defaultValue;
-                if (stored != fallback &&
-                    eqFieldTable.snap (node, field, stored) != eqFieldTable.snap (node, field, fallback))
-                    ++changed;
-            }
-        bank.resetToDefaults();
-    }
-    eqDirty.store (1);
-    publishEqNodeClaims (stage);
-    return changed;
-}
-
 void ShaperAudioProcessor::moveBandListen (int column, int to, int from)
 {
     for (const bool mute : { false, true })
@@ -941,7 +914,7 @@ void ShaperAudioProcessor::resetBandRow (int column, int row)
     moveBandListen (column, row, -1);
     clearStageFrames (stage, 0);
     clearStageFrames (stage, 1);
-    resetEqNodes (stage);
+    eqNodeModel.resetEqNodes (stage);
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
         if (auto* parameter = shaper::findParameter (parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());
