@@ -54,9 +54,9 @@ public:
 // first use, the field changes, gestures and motions the banks report, the edit marks the morph
 // blend keeps, and the "EQNODES" part of the state tree. Owned by ShaperAudioProcessor (one per
 // instance, made with it and bound when the parameters are configured) and reached as `eqNodes()`.
-// Message thread unless a function is marked otherwise; the banks' values are read by the audio
-// thread without a lock. The one function that asks which thread calls it is `eqNodeChanged`, the
-// hand-over point where a change made off the message thread leaves its work for the next tick.
+// Message thread unless marked otherwise; the audio thread reads the banks' values without a lock.
+// The hand-over points that ask which thread calls them: `eqNodeChanged` (off the message thread it
+// leaves its work for the tick) and the gesture and motion reports (ignored off the message thread).
 class EqNodes final : public eqnode::Owner
 {
 public:

@@ -3,8 +3,8 @@
 
 #include "processor/eqnodes/EqNodes.h"
 
-#include "engine/StageId.h"
 #include "chain/TreeValues.h"
+#include "engine/StageId.h"
 #include "state/StateTreeKeys.h"
 
 namespace shaper
