@@ -38,7 +38,7 @@ void fillStage (shaper::ShaperAudioProcessor& processor, int stage, float offset
     }
     for (int side : { stage, stage + shaper::numStages })
         for (int node = 0; node < 12; ++node)
-            processor.setEqNodeField (side, node, 0, offset * 10.0f + (float) node * 0.5f, 0);
+            processor.eqNodes().setEqNodeField (side, node, 0, offset * 10.0f + (float) node * 0.5f, 0);
     const auto prefix = shaper::stagePrefixString (stage);
     setPlain (processor, prefix + "drive", 6.0f + offset);
     setPlain (processor, prefix + "outGain", -3.0f);

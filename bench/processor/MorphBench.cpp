@@ -131,7 +131,7 @@ void blendEqNodesFourCells (benchmark::State& state)
     {
         for (int side = 0; side < shaper::eqnode::numSides; ++side)
             for (int node = 0; node < 4; ++node)
-                processor->setEqNodeField (side, node, 0, (float) ((cell + node) % 9) - 4.0f, 1);
+                processor->eqNodes().setEqNodeField (side, node, 0, (float) ((cell + node) % 9) - 4.0f, 1);
         processor->storeMorphCell (cell);
     }
     {

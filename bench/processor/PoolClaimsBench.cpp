@@ -41,7 +41,7 @@ void eqNodeChangedThreeLinked (benchmark::State& state)
     linkEq (*processor, { 0, 1, 2 });
     int i = 0;
     for (auto _ : state)
-        processor->setEqNodeField (0, 1, 0, (float) (++i % 24) - 12.0f, 0);
+        processor->eqNodes().setEqNodeField (0, 1, 0, (float) (++i % 24) - 12.0f, 0);
 }
 BENCHMARK (eqNodeChangedThreeLinked);
 
@@ -70,8 +70,8 @@ void resetOneEqNode (benchmark::State& state)
     auto processor = makeProcessor();
     for (auto _ : state)
     {
-        processor->setEqNodeField (3, 2, 0, 6.0f, 0);
-        processor->resetEqNode (3, 2);
+        processor->eqNodes().setEqNodeField (3, 2, 0, 6.0f, 0);
+        processor->eqNodes().resetEqNode (3, 2);
     }
 }
 BENCHMARK (resetOneEqNode);

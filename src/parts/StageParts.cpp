@@ -162,8 +162,8 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     }
 
     // A side the part does not carry goes back to its default nodes.
-    processor.readEqNodesForSide (stage, eqNodesFor (payload, false));
-    processor.readEqNodesForSide (stage + numStages, eqNodesFor (payload, true));
+    processor.eqNodes().readEqNodesForSide (stage, eqNodesFor (payload, false));
+    processor.eqNodes().readEqNodesForSide (stage + numStages, eqNodesFor (payload, true));
 
     const auto slots = payload.getChildWithName (slotsType);
     if (slots.isValid())

@@ -6,9 +6,6 @@
 #include "engine/ThreadIdentity.h"
 #include "eqkit/TapFeed.h"
 #include "params/CachedParameters.h"
-#include "params/EqFieldTable.h"
-#include "params/EqNodeMorph.h"
-#include "params/EqNodeOwner.h"
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
 #include "params/MorphCache.h"
@@ -42,6 +39,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
+#include "processor/eqnodes/EqNodes.h"
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
 #include "processor/pools/SlotPools.h"
@@ -74,7 +72,6 @@ struct GridWalk;
 // processBlockBypassed on the host's audio thread.
 class alignas (64) ShaperAudioProcessor : public juce::AudioProcessor,
                                           public juce::AudioProcessorValueTreeState::Listener,
-                                          public eqnode::Owner,
                                           private juce::Timer
 {
 public:
@@ -595,13 +592,9 @@ public:
         for morph-class parameters, else the tree's raw value); null when the layout has none. */
     std::atomic<float>* rawParameterValue (const juce::String& id) const;
 
-    /** [message thread] The EQ-node parameter an identifier names ("c2r1_pre_eqNode4Type"),
-        creating its side's 228 parameters on first use; null for any other identifier. */
-    eqnode::EqNodeParam* findEqNodeParameter (const juce::String& id);
-
-    /** The EQ node bank of a side: 0-11 the stages' main EQs, 12-23 their pre EQs. */
-    eqnode::NodeBank& eqNodeBank (int side) noexcept { return eqBanks[(size_t) side]; }
-    const eqnode::EqFieldTable& getEqFieldTable() const noexcept { return eqFieldTable; }
+    /** The EQ-node model: the banks, their parameters, field changes, edit marks and state. */
+    EqNodes& eqNodes() noexcept { return eqNodeModel; }
+    const EqNodes& eqNodes() const noexcept { return eqNodeModel; }
 
     const CachedParameters& getCachedParameters() const noexcept { return cachedParameters; }
     const ParameterDefaults& getParameterDefaults() const noexcept { return parameterDefaults; }
@@ -716,8 +709,6 @@ public:
     bool applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall, juce::ValueTree* loadedTree);
     /** Resets every stage layer, then loads the "CURVE" children of tree into their layers. */
     void applyCurveSnapshotCurves (const juce::ValueTree& tree);
-    /** Every side's EQ nodes from the "EQNODES" children of tree; absent sides take defaults. */
-    void readStateEqNodes (const juce::ValueTree& tree);
     /** Sets on a loaded root the running values of the interface properties that do not travel
         with presets (those the running state writes). */
     void keepInstanceUiProperties (juce::ValueTree& root) const;
@@ -930,9 +921,6 @@ public:
     void recordStageHistogram (int stage, float x) noexcept;
     /** [audio thread] */
     void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
-    /** Appends the "EQNODES" tree of a side (0-11 main, 12-23 pre EQ) to tree when it differs
-        from the defaults. */
-    void writeStageEqNodes (juce::ValueTree& tree, int side) const;
     void compensateStageDrive (int stage);
     void normalizeInput();
     LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
@@ -956,40 +944,13 @@ public:
     int countStaleFrames (const ChainSignature& signature) const;
 
     //==============================================================================
-    // EQ-node change handling (the slot pools' claims and slot operations are `pools()`'s).
-    // Message thread unless marked otherwise.
+    // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
     /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
         squeeze), positions mapped onto 0..1. */
     static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
-    /** [any thread] A host value for an EQ node field: skipped while the node is dragged, else
-        stored, copied to the EQ-linked stages and queued as a link change. Allocation-free. */
-    void applyHostEqValue (int side, int node, int field, float value) noexcept;
-
-    // eqnode::Owner
-    void eqNodeFieldChanged (int side, int node, int field) override;
-    void eqNodeGesture (int side, int node, int field, bool starting) override;
-    void eqNodeMotion (int side, int node, int field, float oldValue, float newValue) override;
-
-    /** [any thread] An EQ node field changed with this change-origin code. The message thread
-        does the full work (user mark, slot lane, edit mark, linked stages); other threads only
-        leave the dirty byte, the stage's pending-claims bit and the engine request. */
-    void eqNodeChanged (int side, int node, int field, int origin);
-    /** Sets the node back to its defaults (Gain, Type, Enabled first) and frees its EQ slot. */
-    void resetEqNode (int side, int node);
     /** EQ node motions recorded (for tests). */
     int getEqMotionCount() const noexcept { return eqMotionCount; }
-    bool eqEditMark (int side, int node, int field) const noexcept;
-    bool eqEditMarksAreSet() const noexcept { return eqNodeMorph.marksSet(); }
-    bool isRecordingMotionOnPropagation() const noexcept { return recordMotionOnPropagation.load() != 0; }
 
-    /** [message thread] The EQ node field setter: snaps, stores, marks the EQ dirty and asks for
-        the side's engine; mode 2 (a link write) does not spread the change to linked stages. */
-    void setEqNodeField (int side, int node, int field, float value, int mode);
-    /** [message thread] Re-sends the stage's EQ node claims to the EQ slot pool. */
-    void publishEqNodeClaims (int stage);
-
-    /** Both EQs of the stage back to their defaults; the number of fields that changed. */
-    int resetEqNodes (int stage);
     /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
     bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
 
@@ -1097,13 +1058,6 @@ public:
     RawValue findRawParameterValue (const juce::String& id);
     /** Maps an old parameter identifier to its current one; may be empty. */
     std::function<juce::String (const juce::String&)> legacyRename;
-    /** Every side from the state's "EQNODES" children; absent sides take their defaults. */
-    void readEqNodes (const juce::ValueTree& state, bool keepEdited);
-    void readEqNodesForSide (int side, const juce::ValueTree& tree);
-    void resetStageEqNodes (int stage);
-    void copyStageEqNodes (int from, int to);
-    /** Fills the field table every EQ side's nodes are snapped and defaulted with. */
-    void buildEqFieldTable();
     const wt::StageSource& stageSource (int stage) const noexcept { return stageSources[(size_t) stage]; }
     wt::StageSource& stageSource (int stage) noexcept { return stageSources[(size_t) stage]; }
 
@@ -1556,13 +1510,6 @@ public:
                        bool onAudioThread) noexcept;
     /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
     void flushMorphedEqClaims();
-    /** [any thread] Clears the EQ-node edit marks. */
-    void clearEqEditMarks() noexcept { eqNodeMorph.clearMarks(); }
-    const eqnode::EqNodeMorph& getEqNodeMorph() const noexcept { return eqNodeMorph; }
-    /** The setEqNodeField mode of the morph blend's writes: no link copy, no edit mark. */
-    static constexpr int morphEqWriteMode = 6;
-    /** The setEqNodeField mode of a user's edit: marks the field while two or more cells are filled. */
-    static constexpr int userEqWriteMode = 0;
 
     // The morph step (ShaperAudioProcessorMorphStep.cpp): every filled cell has a baked table set
     // (24 tables, stage 2s + layer), the cells in use a curve set; while blending, each stage curve
@@ -1616,7 +1563,6 @@ public:
     std::array<std::array<float, 4>, numStages> savedSymmetry{};
 
 private:
-    eqnode::EqNodeMorph eqNodeMorph;
     /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
     std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
 
@@ -1817,8 +1763,33 @@ private:
     ParameterDefaults parameterDefaults;
     MorphCache morphCache;
     CachedParameters cachedParameters;
-    eqnode::EqFieldTable eqFieldTable;
-    std::array<eqnode::NodeBank, eqnode::numSides> eqBanks;
+
+    // What the EQ-node model asks of this processor; it reaches nothing else of it.
+    class EqServices : public EqNodeServices
+    {
+    public:
+        explicit EqServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        void eqChanged() noexcept override;
+        void ensureEqEngine (int side) override;
+        void requestClaims (int stage) noexcept override;
+        bool onMessageThread() const noexcept override;
+        bool audioIsRunning() override;
+        void markStageUserEdited (int stage) override;
+        int filledMorphCells() const noexcept override;
+        void recordMotion (int side, int node, int field, float oldValue, float newValue) override;
+        bool linksActive() const noexcept override;
+        void propagateEdit (int side, int node, int field, float value) override;
+        void propagateHostValue (int side, int node, int field, float value) noexcept override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    EqServices eqServices{ *this };
+    // The banks are bound when the parameters are configured; the pools are only referred to here.
+    EqNodes eqNodeModel{ eqServices, slotPools };
 
     // What the slot pools ask of this processor; the pools reach nothing else of it.
     class PoolServices : public SlotPoolServices
@@ -1845,11 +1816,6 @@ private:
         ShaperAudioProcessor& processor;
     };
 
-    // EQ-node change state: the lane whose gesture each EQ node field opened and the record-motion
-    // byte of a propagation (the edit marks live in eqNodeMorph, made once at construction, since
-    // the morph blend reads them).
-    std::array<juce::AudioProcessorParameter*, (size_t) eqnode::numSides * eqnode::numNodeValues> eqGestureLanes{};
-    std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     int eqMotionCount = 0;
     ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };

@@ -128,7 +128,7 @@ void ShaperAudioProcessor::servicePendingEq()
         pendingClaimsMask.fetch_and (~claims);
         for (int stage = 0; stage < numStages; ++stage)
             if ((claims & (1u << stage)) != 0)
-                publishEqNodeClaims (stage);
+                eqNodeModel.publishEqNodeClaims (stage);
     }
 }
 

@@ -8,14 +8,14 @@ namespace shaper
 
 void ShaperAudioProcessor::prepareMorphCellEqNodes()
 {
-    eqNodeMorph.clearMarks();
+    eqNodeModel.clearEqEditMarks();
     auto& cells = morphCells;
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
         juce::ValueTree state, params;
         if (cells.hasState[(size_t) cell] == 0 || !readMorphCell (cell, state, params))
             state = {};
-        eqnode::EqNodeMorph::readCellTables (state, eqFieldTable, cells.preparedFloats[(size_t) cell],
+        eqnode::EqNodeMorph::readCellTables (state, eqNodeModel.getEqFieldTable(), cells.preparedFloats[(size_t) cell],
                                              cells.preparedBytes[(size_t) cell]);
     }
 }
@@ -33,19 +33,19 @@ void ShaperAudioProcessor::blendEqNodes (const MorphCellSnapshot& set, const int
 
         float currentValue (int side, int node, int field) const noexcept override
         {
-            return owner.eqBanks[(size_t) side].value (node, field);
+            return owner.eqNodeModel.eqNodeBank (side).value (node, field);
         }
 
         void writeValue (int side, int node, int field, float value) noexcept override
         {
             if (!audioSide)
             {
-                owner.setEqNodeField (side, node, field, value, morphEqWriteMode);
+                owner.eqNodeModel.setEqNodeField (side, node, field, value, EqNodes::morphEqWriteMode);
                 return;
             }
             // The audio side stores the value and leaves the slot lane to the message thread.
-            const float snapped = owner.eqFieldTable.snap (node, field, value);
-            auto& stored = owner.eqBanks[(size_t) side].value (node, field);
+            const float snapped = owner.eqNodeModel.getEqFieldTable().snap (node, field, value);
+            auto& stored = owner.eqNodeModel.eqNodeBank (side).value (node, field);
             if (snapped == stored)
                 return;
             stored = snapped;
@@ -58,8 +58,10 @@ void ShaperAudioProcessor::blendEqNodes (const MorphCellSnapshot& set, const int
         const bool audioSide;
     } writer{ *this, onAudioThread };
 
-    eqNodeMorph.blend (eqFieldTable, set.cellFloats.data(), set.cellBytes.data(), cells, weights, count, force, writer);
-    morphBlend.eqNodeCount = eqNodeMorph.cachedCount();
+    auto& eqMorph = eqNodeModel.getEqNodeMorph();
+    eqMorph.blend (eqNodeModel.getEqFieldTable(), set.cellFloats.data(), set.cellBytes.data(), cells, weights, count,
+                   force, writer);
+    morphBlend.eqNodeCount = eqMorph.cachedCount();
 }
 
 void ShaperAudioProcessor::flushMorphedEqClaims()
@@ -67,7 +69,7 @@ void ShaperAudioProcessor::flushMorphedEqClaims()
     const auto stages = eqClaimResendMask.exchange (0);
     for (int stage = 0; stage < numStages; ++stage)
         if ((stages & (1u << stage)) != 0)
-            publishEqNodeClaims (stage);
+            eqNodeModel.publishEqNodeClaims (stage);
 }
 
 } // namespace shaper

@@ -189,35 +189,6 @@ void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree
     }
 }
 
-void ShaperAudioProcessor::readStateEqNodes (const juce::ValueTree& tree)
-{
-    std::array<juce::ValueTree, eqnode::numSides> bySide;
-    for (const auto& child : tree)
-    {
-        if (!child.hasType (eqNodesType))
-            continue;
-        const int stage = readIndex (child, eqStageKey, -1);
-        if (stage < 0 || stage >= numStages)
-            continue;
-        bySide[(size_t) (stage + (readFlag (child, eqPreKey) ? numStages : 0))] = child;
-    }
-    // The renderer reads the banks' plain values without a lock, so only values that change are
-    // written: a load that leaves a side as it was does not touch what the audio thread reads.
-    std::array<float, eqnode::numNodeValues> loaded;
-    for (int side = 0; side < eqnode::numSides; ++side)
-    {
-        eqnode::readEqNodes (loaded, eqFieldTable, bySide[(size_t) side]);
-        auto& values = eqBanks[(size_t) side].values;
-        for (std::size_t i = 0; i < loaded.size(); ++i)
-        {
-            const float held = values[i].load (std::memory_order_relaxed);
-            if (std::memcmp (&held, &loaded[i], sizeof (float)) != 0)
-                values[i].store (loaded[i], std::memory_order_relaxed);
-        }
-    }
-    eqDirty.store (1);
-}
-
 void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morphTree)
 {
     std::array<juce::MemoryBlock, morphCellCount> incoming;
@@ -304,7 +275,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         chain::remintTreeUids (root);
 
     applyCurveSnapshotCurves (root);
-    readEqNodes (root, morphRecall);
+    eqNodeModel.readEqNodes (root, morphRecall);
     readGhosts (root);
     if (mode == 0)
     {
@@ -345,7 +316,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     morph.lanePushedCell = -1;
     if (!morphRecall)
     {
-        clearEqEditMarks();
+        eqNodeModel.clearEqEditMarks();
         clearMorphOverrideMarks();
         morphCells.morphHeld = countMorphCells() >= 2 ? 1 : 0;
         if (mode == 1 && morphCells.morphHeld != 0)

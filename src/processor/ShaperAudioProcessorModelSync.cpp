@@ -290,8 +290,9 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
 
 void ShaperAudioProcessor::inheritEqSide (int sourceSide, int targetSide)
 {
-    const auto& source = eqBanks[(size_t) sourceSide];
-    auto& target = eqBanks[(size_t) targetSide];
+    const auto& source = eqNodeModel.eqNodeBank (sourceSide);
+    auto& target = eqNodeModel.eqNodeBank (targetSide);
+    const auto& eqFieldTable = eqNodeModel.getEqFieldTable();
     bool sourceDefault = true;
     bool targetDefault = true;
     for (int node = 0; node < eqnode::numNodes; ++node)

@@ -446,8 +446,8 @@ void ShaperAudioProcessor::resumeMorph()
 {
     // A state restore holds the morph; the user's next touch of the pad resumes it, and hand
     // edits of EQ nodes stop being protected from the blend.
-    if (eqEditMarksAreSet())
-        clearEqEditMarks();
+    if (eqNodeModel.eqEditMarksAreSet())
+        eqNodeModel.clearEqEditMarks();
     if (morphCells.morphHeld == 0)
         return;
     const EditLock lock (*this);

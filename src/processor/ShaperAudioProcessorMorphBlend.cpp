@@ -324,7 +324,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
             blend.primed = false;
             blend.curveCount = -1;
             blend.eqNodeCount = -1;
-            eqNodeMorph.forgetLastBlend();
+            eqNodeModel.getEqNodeMorph().forgetLastBlend();
             blend.active = false;
         }
         return true;
@@ -339,7 +339,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
         blend.generation = set->cellsRevision;
         blend.primed = false;
         blend.eqNodeCount = -1;
-        eqNodeMorph.invalidate();
+        eqNodeModel.getEqNodeMorph().invalidate();
     }
     blend.active = true;
 

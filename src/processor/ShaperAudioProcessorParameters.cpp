@@ -65,14 +65,6 @@ std::atomic<float>* ShaperAudioProcessor::rawParameterValue (const juce::String&
     return morphCache.rawParameterValue (parameters, id);
 }
 
-eqnode::EqNodeParam* ShaperAudioProcessor::findEqNodeParameter (const juce::String& id)
-{
-    int side = 0, node = 0, field = 0;
-    if (!id.contains ("eqNode") || !eqnode::parseEqNodeParamId (id, side, node, field))
-        return nullptr;
-    return eqBanks[(size_t) side].parameter (node, field);
-}
-
 juce::StringArray ShaperAudioProcessor::processorListenedIds() const
 {
     // In the order construction attaches them: the stages' shape amounts first, then their channel
@@ -124,13 +116,7 @@ void ShaperAudioProcessor::configureParameters()
     slideRead = env::slideRead();
     kernelState.legacySign = env::overLegacySign();
 
-    buildEqFieldTable();
-    for (int stage = 0; stage < numStages; ++stage)
-        for (int side : { stage, stage + numStages })
-        {
-            eqBanks[(size_t) side].bind (&eqFieldTable, this, side);
-            eqBanks[(size_t) side].resetToDefaults();
-        }
+    eqNodeModel.bindBanks();
 
     slotPools.bindParameters (parameters, &audioBlockCounter);
 
@@ -138,7 +124,7 @@ void ShaperAudioProcessor::configureParameters()
         parameter->addListener (&eqDirtyListener);
 
     for (int side = 0; side < StageKernelState::eqSides; ++side)
-        kernelState.eq[(size_t) side].bind (&eqBanks[(size_t) side], side);
+        kernelState.eq[(size_t) side].bind (&eqNodeModel.eqNodeBank (side), side);
     for (size_t node = 0; node < renderEngine.frameState().detailNodes.size(); ++node)
     {
         auto& detail = renderEngine.frameState().detailNodes[node];

@@ -216,18 +216,6 @@ void ShaperAudioProcessor::invalidateStageSymmetry() noexcept
 }
 
 //==============================================================================
-// Stage EQ nodes
-
-void ShaperAudioProcessor::writeStageEqNodes (juce::ValueTree& tree, int side) const
-{
-    if (side < 0 || side >= eqnode::numSides)
-        return;
-    auto nodes = eqnode::writeEqNodes (eqBanks[(size_t) side].values, eqFieldTable, side);
-    if (nodes.isValid())
-        tree.appendChild (nodes, nullptr);
-}
-
-//==============================================================================
 // Stamps, band counts and glide times
 
 bool ShaperAudioProcessor::stampIsRecent (bool flag, std::uint32_t stamp) const noexcept

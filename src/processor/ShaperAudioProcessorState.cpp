@@ -233,12 +233,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
             root.appendChild (writeStageCurveTree (*source, stage, layer), nullptr);
         }
 
-    for (int side = 0; side < eqnode::numSides; ++side)
-    {
-        const auto nodes = eqnode::writeEqNodes (eqBanks[(size_t) side].values, eqFieldTable, side);
-        if (nodes.isValid())
-            root.appendChild (nodes, nullptr);
-    }
+    eqNodeModel.writeStateEqNodes (root);
 
     if (poolsAndSources)
     {

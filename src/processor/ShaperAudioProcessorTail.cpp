@@ -58,7 +58,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
 
         for (const int side : { stage, stage + numStages })
         {
-            const auto& bank = eqBanks[(size_t) side];
+            const auto& bank = eqNodeModel.eqNodeBank (side);
             for (int node = 0; node < eqnode::numNodes; ++node)
                 if (bank.load (node, StageEq::enabled) > 0.5f)
                     timeConstant = std::max (

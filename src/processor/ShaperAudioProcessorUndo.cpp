@@ -48,7 +48,7 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
         }
 
     for (int side = 0; side < eqnode::numSides; ++side)
-        writeStageEqNodes (tree, side);
+        eqNodeModel.writeStageEqNodes (tree, side);
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto ghost = writeGhost (stage);
@@ -118,7 +118,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     applyAllPadRoutings();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
-    readEqNodes (tree, false);
+    eqNodeModel.readEqNodes (tree, false);
     juce::ValueTree pools (snapshotType);
     if (snapshot.pools.isValid())
         pools.appendChild (snapshot.pools.createCopy(), nullptr);

@@ -57,7 +57,8 @@ namespace
 
         bool eqSideAtDefaults (int side)
         {
-            return eqnode::allAtDefaults (processor->eqNodeBank (side).values, processor->getEqFieldTable());
+            return eqnode::allAtDefaults (processor->eqNodes().eqNodeBank (side).values,
+                                          processor->eqNodes().getEqFieldTable());
         }
 
         /** Layer A of the stage gets a fourth node, so the part carries a curve of its own. */
@@ -162,7 +163,7 @@ namespace
     TEST_F (StagePartsTest, AFortyNodeLayerBRefusesTheWholePart)
     {
         setPlain ("c1r1_drive", 9.0f);
-        processor->setEqNodeField (c1r1, 0, gainField, 6.0f, 1);
+        processor->eqNodes().setEqNodeField (c1r1, 0, gainField, 6.0f, 1);
         auto part = capture (c1r1);
         auto payload = payloadOf (part);
         juce::ValueTree layerB;
@@ -189,7 +190,7 @@ namespace
 
     TEST_F (StagePartsTest, OnlyAMainEqNodesChildResetsThePreEq)
     {
-        processor->setEqNodeField (c1r1, 0, gainField, 6.0f, 1);
+        processor->eqNodes().setEqNodeField (c1r1, 0, gainField, 6.0f, 1);
         auto part = capture (c1r1);
         auto payload = payloadOf (part);
         for (int i = payload.getNumChildren(); --i >= 0;)
@@ -200,12 +201,12 @@ namespace
         }
 
         const int targetPre = c4r3 + 12;
-        processor->setEqNodeField (targetPre, 1, gainField, -4.0f, 1);
+        processor->eqNodes().setEqNodeField (targetPre, 1, gainField, -4.0f, 1);
         ASSERT_FALSE (eqSideAtDefaults (targetPre));
         ASSERT_TRUE (applyPart (*processor, part, at (c4r3)));
         EXPECT_TRUE (eqSideAtDefaults (targetPre));
-        EXPECT_FLOAT_EQ (processor->eqNodeBank (c4r3).load (0, gainField),
-                         processor->eqNodeBank (c1r1).load (0, gainField));
+        EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (c4r3).load (0, gainField),
+                         processor->eqNodes().eqNodeBank (c1r1).load (0, gainField));
         EXPECT_FALSE (eqSideAtDefaults (c4r3));
     }
 

@@ -16,27 +16,27 @@ namespace
     class EqNodeMorphProcessorTest : public MorphFixture
     {
     protected:
-        float live (int side, int node, int field) { return processor->eqNodeBank (side).load (node, field); }
+        float live (int side, int node, int field) { return processor->eqNodes().eqNodeBank (side).load (node, field); }
         float defaultOf (int node, int field) const
         {
-            return processor->getEqFieldTable().entry (node, field).defaultValue;
+            return processor->eqNodes().getEqFieldTable().entry (node, field).defaultValue;
         }
         float unit (int node, int field, float plainValue) const
         {
-            return processor->getEqFieldTable().entry (node, field).range.convertTo0to1 (plainValue);
+            return processor->eqNodes().getEqFieldTable().entry (node, field).range.convertTo0to1 (plainValue);
         }
         float plainAt (int node, int field, float t) const
         {
-            const auto& table = processor->getEqFieldTable();
+            const auto& table = processor->eqNodes().getEqFieldTable();
             return table.snap (node, field, table.entry (node, field).range.convertFrom0to1 (t));
         }
 
         /** Cells 0 and 3 with different drive and node-0 gains on one middleSide. */
         void fillTwoCells (int eqSide, float gainA, float gainB)
         {
-            processor->setEqNodeField (eqSide, 0, gain, gainA, 1);
+            processor->eqNodes().setEqNodeField (eqSide, 0, gain, gainA, 1);
             fillCell (0, { { "c2r2_drive", -12.0f } });
-            processor->setEqNodeField (eqSide, 0, gain, gainB, 1);
+            processor->eqNodes().setEqNodeField (eqSide, 0, gain, gainB, 1);
             fillCell (3, { { "c2r2_drive", 12.0f } });
             buildCells();
         }
@@ -44,7 +44,7 @@ namespace
 
     TEST_F (EqNodeMorphProcessorTest, PreparedCellsCarryTheirEqNodesIntoTheCellSet)
     {
-        processor->setEqNodeField (middleSide, 2, freq, 321.0f, 1);
+        processor->eqNodes().setEqNodeField (middleSide, 2, freq, 321.0f, 1);
         fillCell (5, {});
         buildCells();
         const auto* set = processor->newestMorphCellSet();
@@ -52,7 +52,7 @@ namespace
         const auto& values = set->cellFloats[5];
         ASSERT_EQ (values.size(), (size_t) eqnode::numCellEqValues);
         EXPECT_FLOAT_EQ (values[(size_t) (middleSide * eqnode::numNodeValues + 2 * eqnode::numFields + freq)],
-                         processor->getEqFieldTable().snap (2, freq, 321.0f));
+                         processor->eqNodes().getEqFieldTable().snap (2, freq, 321.0f));
         EXPECT_EQ (set->cellBytes[5][(size_t) middleSide], 1);
         EXPECT_EQ (set->cellBytes[5][(size_t) (middleSide + 1)], 0) << "a middleSide left at defaults stores no tree";
         EXPECT_TRUE (set->cellFloats[4].empty()) << "an empty cell has no tables";
@@ -80,14 +80,14 @@ namespace
     {
         fillTwoCells (middleSide, -6.0f, 12.0f);
         blendAt (1.0f, 0.0f);
-        processor->setEqNodeField (middleSide, 0, gain, 3.0f, ShaperAudioProcessor::userEqWriteMode);
-        EXPECT_TRUE (processor->getEqNodeMorph().isMarked (middleSide, 0, gain));
+        processor->eqNodes().setEqNodeField (middleSide, 0, gain, 3.0f, EqNodes::userEqWriteMode);
+        EXPECT_TRUE (processor->eqNodes().getEqNodeMorph().isMarked (middleSide, 0, gain));
         blendAt (2.0f, 0.0f);
         EXPECT_FLOAT_EQ (live (middleSide, 0, gain), 3.0f);
 
         processor->morph.cellsChanged = true;
         buildCells();
-        EXPECT_FALSE (processor->getEqNodeMorph().marksSet());
+        EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         blendAt (2.5f, 0.0f);
         EXPECT_NE (live (middleSide, 0, gain), 3.0f);
     }
@@ -95,8 +95,8 @@ namespace
     TEST_F (EqNodeMorphProcessorTest, AMorphWriteIsNoHandEdit)
     {
         fillTwoCells (middleSide, -6.0f, 12.0f);
-        processor->setEqNodeField (middleSide, 1, gain, 5.0f, ShaperAudioProcessor::morphEqWriteMode);
-        EXPECT_FALSE (processor->getEqNodeMorph().marksSet());
+        processor->eqNodes().setEqNodeField (middleSide, 1, gain, 5.0f, EqNodes::morphEqWriteMode);
+        EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
     }
 
     // The rendering thread's engine steps blend the EQ nodes without allocating, and the drive
@@ -149,17 +149,17 @@ namespace
         EXPECT_EQ (allocations, 0u);
         EXPECT_GT (middle, low * 1.1) << low << " " << middle << " " << high;
         EXPECT_GT (high, middle * 1.1) << low << " " << middle << " " << high;
-        EXPECT_FLOAT_EQ (gainLow, processor->getEqFieldTable().snap (0, gain, -6.0f));
-        EXPECT_FLOAT_EQ (live (middleSide, 0, gain), processor->getEqFieldTable().snap (0, gain, 12.0f));
+        EXPECT_FLOAT_EQ (gainLow, processor->eqNodes().getEqFieldTable().snap (0, gain, -6.0f));
+        EXPECT_FLOAT_EQ (live (middleSide, 0, gain), processor->eqNodes().getEqFieldTable().snap (0, gain, 12.0f));
     }
 
     // Without any test shortcut: cells stored, the tick prepares and publishes them, and the
     // rendering thread's engine steps blend the EQ nodes at the host-automated position.
     TEST_F (EqNodeMorphProcessorTest, TheTickPreparesStoredCellsForTheRenderedBlend)
     {
-        processor->setEqNodeField (middleSide, 0, gain, -6.0f, 1);
+        processor->eqNodes().setEqNodeField (middleSide, 0, gain, -6.0f, 1);
         fillCell (0, {});
-        processor->setEqNodeField (middleSide, 0, gain, 12.0f, 1);
+        processor->eqNodes().setEqNodeField (middleSide, 0, gain, 12.0f, 1);
         fillCell (3, {});
         prepare (48000.0, 480);
         processor->tick (ShaperAudioProcessor::tickSeconds);

@@ -183,7 +183,7 @@ namespace
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
         source->stageSource (0).source = makeSmallSource (1.7f);
-        source->eqNodeBank (3).values[1] = 1234.0f;
+        source->eqNodes().eqNodeBank (3).values[1] = 1234.0f;
         source->pools().nodePool().claim (0x10000005);
         const auto base = source->buildStateTree (true, true, false);
 
@@ -263,7 +263,7 @@ namespace
                 }
             }
             for (int side = 0; side < eqnode::numSides; ++side)
-                for (const float v : target->eqNodeBank (side).values)
+                for (const float v : target->eqNodes().eqNodeBank (side).values)
                     ASSERT_TRUE (std::isfinite (v));
             // What the mutations never touch arrives unchanged.
             EXPECT_TRUE (target->stageArea.stage (stage).layers[0].hasFrame (5)) << round;

@@ -102,7 +102,7 @@ namespace
         EXPECT_NEAR (processor->getTailLengthSeconds() - withoutDc, 0.005, 1.0e-4);
         set ("c2r2_look", 0.0f);
 
-        auto& bank = processor->eqNodeBank (c2r2 + numStages); // the pre EQ of the stage
+        auto& bank = processor->eqNodes().eqNodeBank (c2r2 + numStages); // the pre EQ of the stage
         bank.store (3, StageEq::freq, 20.0f);
         bank.store (3, StageEq::q, 10.0f);
         EXPECT_EQ (processor->getTailLengthSeconds(), withoutDc) << "a band that is off does not ring";
@@ -148,7 +148,7 @@ namespace
                 }
                 rendering.store (false);
             });
-        auto& bank = processor->eqNodeBank (c2r2);
+        auto& bank = processor->eqNodes().eqNodeBank (c2r2);
         for (int step = 0; rendering.load(); ++step)
         {
             set ("c2r2_time", (float) (step % 7) * 100.0f);

@@ -163,10 +163,10 @@ namespace
     // audio side blends the EQ gain; moving onto cell 0 applies its whole state once.
     TEST_F (MorphStepTest, WhileRenderingPlayerAPlaysTheWeightedCellTablesAndTheEqGainFollows)
     {
-        const auto& eq = processor->getEqFieldTable();
-        processor->setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
+        const auto& eq = processor->eqNodes().getEqFieldTable();
+        processor->eqNodes().setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
         fillBentCell (0, c2r2, 0.4f);
-        processor->setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
+        processor->eqNodes().setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
         fillBentCell (3, c2r2, -0.3f);
         prepare (48000.0, 480);
         setPlain ("morphPos", 1.0f);
@@ -216,7 +216,7 @@ namespace
         const float a = range.convertTo0to1 (eq.snap (0, gainField, -6.0f));
         const float b = range.convertTo0to1 (eq.snap (0, gainField, 12.0f));
         const float blended = eq.snap (0, gainField, range.convertFrom0to1 (a + (b - a) / 3.0f));
-        EXPECT_NEAR (processor->eqNodeBank (c2r2).load (0, gainField), blended, 1.0e-4f);
+        EXPECT_NEAR (processor->eqNodes().eqNodeBank (c2r2).load (0, gainField), blended, 1.0e-4f);
         EXPECT_EQ (allocations, 0u);
 
         // Onto cell 0: its whole state once; a hand edit afterwards stands.
@@ -394,24 +394,24 @@ namespace
     // rest of the cell's state comes in; a preset load ends the protection.
     TEST_F (MorphStepTest, HandChangesWhileMorphingSurviveAnExactCellHitUntilAPresetLoad)
     {
-        processor->setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
+        processor->eqNodes().setEqNodeField (c2r2, 0, gainField, -6.0f, 1);
         fillBentCell (0, c2r2, 0.4f, { { "c2r1_drive", -12.0f }, { "c2r2_drive", -6.0f } });
-        processor->setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
+        processor->eqNodes().setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
         fillBentCell (3, c2r2, -0.3f, { { "c2r1_drive", 12.0f }, { "c2r2_drive", 6.0f } });
         processor->setMorphPosition (1.0f, 0.0f);
         step();
 
         parameter ("c2r1_drive").setValueNotifyingHost (normalised ("c2r1_drive", 3.0f)); // by hand
-        processor->setEqNodeField (c2r2, 0, gainField, 3.0f, ShaperAudioProcessor::userEqWriteMode);
+        processor->eqNodes().setEqNodeField (c2r2, 0, gainField, 3.0f, EqNodes::userEqWriteMode);
         ASSERT_TRUE (processor->morphOverridesPresent.load());
-        ASSERT_TRUE (processor->getEqNodeMorph().isMarked (c2r2, 0, gainField));
+        ASSERT_TRUE (processor->eqNodes().getEqNodeMorph().isMarked (c2r2, 0, gainField));
 
         processor->setMorphPosition (0.0f, 0.0f);
         step();
         ASSERT_EQ (processor->morph.exactCell, 0);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "the cell was applied";
         EXPECT_NEAR (plain ("c2r1_drive"), 3.0f, 0.01f);
-        EXPECT_FLOAT_EQ (processor->eqNodeBank (c2r2).load (0, gainField), 3.0f);
+        EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (c2r2).load (0, gainField), 3.0f);
         EXPECT_NEAR (plain ("c2r2_drive"), -6.0f, 0.01f) << "an unmarked parameter takes the cell's value";
 
         const auto folder = makeFreshTempFolder ("morph-marks");
@@ -419,7 +419,7 @@ namespace
         ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
         ASSERT_TRUE (processor->loadPresetFile (file));
         EXPECT_FALSE (processor->morphOverridesPresent.load());
-        EXPECT_FALSE (processor->getEqNodeMorph().marksSet());
+        EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         folder.deleteRecursively();
     }
 

@@ -48,7 +48,7 @@ namespace
     {
         fillCell (0, { { "c2r2_drive", -12.0f } });
         fillCell (3, { { "c2r2_drive", 12.0f } });
-        processor->setEqNodeField (c2r2, 0, 0, 6.0f, 1);
+        processor->eqNodes().setEqNodeField (c2r2, 0, 0, 6.0f, 1);
         fillCell (12, { { "c2r2_drive", 0.0f } });
         prepare (48000.0, 480);
         processor->tick (ShaperAudioProcessor::tickSeconds);
@@ -90,7 +90,7 @@ namespace
             processor->setMorphPosition ((float) (round % 5) * 0.7f, (float) (round % 3));
             if (round % 25 == 0)
                 processor->storeMorphCell (5 + round % 3);
-            processor->setEqNodeField (c2r2, 1, 0, (float) (round % 13) - 6.0f, 0);
+            processor->eqNodes().setEqNodeField (c2r2, 1, 0, (float) (round % 13) - 6.0f, 0);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         stop.store (true);

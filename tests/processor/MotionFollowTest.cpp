@@ -75,7 +75,7 @@ namespace
                 auto owned = std::make_unique<StageEqEngine> (stageEqConfig());
                 engine = owned.get();
                 processor->getKernelState().eq[c3r1].install (std::move (owned));
-                setBell (processor->eqNodeBank (c3r1), 0, 1000.0f, 0.707f, c.start);
+                setBell (processor->eqNodes().eqNodeBank (c3r1), 0, 1000.0f, 0.707f, c.start);
                 processor->getKernelState().eqRefreshPending.store (1);
                 asAudioThread ([this] { processor->updateEqs (block); });
                 break;
@@ -96,7 +96,7 @@ namespace
                 setLane (processor->pools().segmentPool(), slot, bendXLane, to);
                 break;
             case Target::eqGain:
-                processor->eqNodeBank (c3r1).value (0, gainField) = to;
+                processor->eqNodes().eqNodeBank (c3r1).value (0, gainField) = to;
                 break;
             }
         }

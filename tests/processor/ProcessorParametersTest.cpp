@@ -106,19 +106,19 @@ namespace
 
     TEST_F (ProcessorParameters, EqNodeParametersAppearOnFirstLookup)
     {
-        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode13Gain"), nullptr);
-        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode0Gain"), nullptr);
+        EXPECT_EQ (processor->eqNodes().findEqNodeParameter ("c2r1_eqNode13Gain"), nullptr);
+        EXPECT_EQ (processor->eqNodes().findEqNodeParameter ("c2r1_eqNode0Gain"), nullptr);
 
-        auto* gain = processor->findEqNodeParameter ("c2r1_eqNode01Gain");
+        auto* gain = processor->eqNodes().findEqNodeParameter ("c2r1_eqNode01Gain");
         ASSERT_NE (gain, nullptr);
         EXPECT_EQ (gain->paramID, "c2r1_eqNode1Gain");
-        EXPECT_EQ (processor->findEqNodeParameter ("c2r1_eqNode1Gain"), gain);
+        EXPECT_EQ (processor->eqNodes().findEqNodeParameter ("c2r1_eqNode1Gain"), gain);
 
-        auto* preWeight = processor->findEqNodeParameter ("c1r2_pre_eqNode12Weight");
+        auto* preWeight = processor->eqNodes().findEqNodeParameter ("c1r2_pre_eqNode12Weight");
         ASSERT_NE (preWeight, nullptr);
         preWeight->setValueNotifyingHost (0.25f);
-        EXPECT_NEAR (processor->eqNodeBank (6 + 12).value (11, 18), 0.25f, 1.0e-4f);
-        EXPECT_FLOAT_EQ (processor->eqNodeBank (4).value (7, 1), 1000.0f) << "nodes 5-12 default to 1000 Hz";
+        EXPECT_NEAR (processor->eqNodes().eqNodeBank (6 + 12).value (11, 18), 0.25f, 1.0e-4f);
+        EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (4).value (7, 1), 1000.0f) << "nodes 5-12 default to 1000 Hz";
     }
 
     TEST_F (ProcessorParameters, SilenceGateAndDefaultQualitySettings)

@@ -34,7 +34,7 @@ namespace
                  { std::pair{ eqfield::type, 0.0f }, std::pair{ eqfield::freq, hz }, std::pair{ eqfield::q, 1.0f },
                    std::pair{ eqfield::gain, 12.0f }, std::pair{ eqfield::enabled, 1.0f } })
             {
-                auto* parameter = processor->findEqNodeParameter (eqnode::nodeParamId (side, node, field));
+                auto* parameter = processor->eqNodes().findEqNodeParameter (eqnode::nodeParamId (side, node, field));
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
             }
@@ -44,7 +44,7 @@ namespace
             message thread leaves it: no engine is made for it here. */
         void storeBellOn (int side, int node = 0, float hz = 440.0f)
         {
-            auto& bank = processor->eqNodeBank (side);
+            auto& bank = processor->eqNodes().eqNodeBank (side);
             for (auto [field, value] :
                  { std::pair{ eqfield::type, 0.0f }, std::pair{ eqfield::freq, hz }, std::pair{ eqfield::q, 1.0f },
                    std::pair{ eqfield::gain, 12.0f }, std::pair{ eqfield::enabled, 1.0f } })

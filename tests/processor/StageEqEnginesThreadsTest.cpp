@@ -24,9 +24,9 @@ namespace
         const int asked[] = { c1r1, c2r2, c4r3, c1r1 + numStages, c3r2 + numStages };
         const int madeHere[] = { c2r1, c3r3 + numStages };
         for (int side : asked)
-            setBell (processor->eqNodeBank (side), 1, 2000.0f, 0.7f, 6.0f);
+            setBell (processor->eqNodes().eqNodeBank (side), 1, 2000.0f, 0.7f, 6.0f);
         for (int side : madeHere)
-            setBell (processor->eqNodeBank (side), 2, 3000.0f, 0.7f, -6.0f);
+            setBell (processor->eqNodes().eqNodeBank (side), 2, 3000.0f, 0.7f, -6.0f);
         std::atomic<bool> stop{ false };
         std::atomic<int> blocks{ 0 };
 

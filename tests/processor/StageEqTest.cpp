@@ -239,7 +239,7 @@ namespace
         EXPECT_TRUE (engine.isNeutral());
         EXPECT_FALSE (state.stageEqActive[c2r2]) << "every node off: not active";
 
-        auto& bank = processor->eqNodeBank (c2r2);
+        auto& bank = processor->eqNodes().eqNodeBank (c2r2);
         setBell (bank, 0, 1000.0f, 0.707f, 6.0f); // node 0 starts as a shelf
         state.eqRefreshPending.store (1);
         {
@@ -259,7 +259,7 @@ namespace
     TEST_F (StageEqUpdate, AnEnabledNodeWithoutAnEngineRaisesItsRequestBit)
     {
         prepare (48000.0, 512);
-        processor->eqNodeBank (c2r2 + numStages).value (0, enabledField) = 1.0f;
+        processor->eqNodes().eqNodeBank (c2r2 + numStages).value (0, enabledField) = 1.0f;
         processor->updateEqs (32);
         EXPECT_EQ (processor->getKernelState().eqEngineRequestMask.load(), 1u << (c2r2 + numStages));
         EXPECT_EQ (processor->audioEngine().frameState().preEqMask, 0u);

@@ -281,7 +281,7 @@ namespace
             passThroughFrame();
             prepare (rate, block);
             processor->getKernelState().eq[(size_t) c.side].install (std::make_unique<StageEqEngine> (stageEqConfig()));
-            setBell (processor->eqNodeBank (c.side), 0, 440.0f, 1.0f, 12.0f);
+            setBell (processor->eqNodes().eqNodeBank (c.side), 0, 440.0f, 1.0f, 12.0f);
 
             const float peak = 0.1f;
             float outPeak = 0.0f;

@@ -180,7 +180,7 @@ namespace
     {
         constexpr int side = c2r2 + numStages; // its pre EQ
         constexpr int enabled = 10;
-        processor->eqNodeBank (side).value (3, enabled) = 1.0f;
+        processor->eqNodes().eqNodeBank (side).value (3, enabled) = 1.0f;
 
         asAudioThread ([this] { processor->ensureStageEqEngine (side); });
         EXPECT_FALSE (processor->hasStageEqEngine (side));
@@ -198,12 +198,12 @@ namespace
     TEST_F (StageUtilitiesTest, OnlyASideThatDiffersFromTheDefaultsWritesItsNodes)
     {
         juce::ValueTree tree ("STATE");
-        processor->writeStageEqNodes (tree, c2r1);
+        processor->eqNodes().writeStageEqNodes (tree, c2r1);
         EXPECT_EQ (tree.getNumChildren(), 0);
 
-        processor->eqNodeBank (c2r1 + numStages).value (2, 10) = 1.0f;
-        processor->writeStageEqNodes (tree, c2r1 + numStages);
-        processor->writeStageEqNodes (tree, 99);
+        processor->eqNodes().eqNodeBank (c2r1 + numStages).value (2, 10) = 1.0f;
+        processor->eqNodes().writeStageEqNodes (tree, c2r1 + numStages);
+        processor->eqNodes().writeStageEqNodes (tree, 99);
         ASSERT_EQ (tree.getNumChildren(), 1);
         EXPECT_TRUE (tree.getChild (0).hasType ("EQNODES"));
     }

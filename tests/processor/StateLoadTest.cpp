@@ -25,7 +25,7 @@ namespace
             p.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
             p.curveForEdit (3, 0).nodes[0].y = amount;
             p.curveForEdit (9, 1).nodes[0].y = -amount;
-            p.eqNodeBank (14).values[0] = p.eqNodeBank (14).values[0] + amount;
+            p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
             p.setNoGlideMask (2, 0x05);
             p.uiProperties.editorW = 900 + (int) (amount * 100.0f);
             p.morphCellBlobs.filled[5] = true;

@@ -31,7 +31,7 @@ namespace
             processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
             processor->curveForEdit (3, 0).nodes[0].y = amount;
             // Whole decibels: the loader snaps a node's gain to its grid, which these lie on.
-            auto& bank = processor->eqNodeBank (14);
+            auto& bank = processor->eqNodes().eqNodeBank (14);
             bank.values[0] = bank.values[0] + std::round (amount * 10.0f);
         }
 

@@ -103,8 +103,8 @@ bool GridTopology::stageIsNeutral (int stage) const
     return processor.read (addresses.drive, 0.0f) == 0.0f && processor.read (addresses.outGain, 0.0f) == 0.0f &&
            processor.read (addresses.mix, 100.0f) == 100.0f && !(processor.read (addresses.look, 0.0f) > 0.0f) &&
            record.layers[0].isNeutral() && record.layers[1].isNeutral() &&
-           eqnode::allAtDefaults (processor.eqBanks[(size_t) stage].values, processor.eqFieldTable) &&
-           eqnode::allAtDefaults (processor.eqBanks[(size_t) (stage + numStages)].values, processor.eqFieldTable);
+           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage).values, processor.eqNodes().getEqFieldTable()) &&
+           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage + numStages).values, processor.eqNodes().getEqFieldTable());
 }
 
 void GridTopology::setCellCreated (int stage, bool created)
@@ -833,8 +833,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         for (int offset : { 0, (int) numStages })
         {
             // Node values are atomics: exchanged field by field (the audio thread reads each whole).
-            auto& first = processor.eqBanks[(size_t) (a + offset)].values;
-            auto& second = processor.eqBanks[(size_t) (b + offset)].values;
+            auto& first = processor.eqNodes().eqNodeBank (a + offset).values;
+            auto& second = processor.eqNodes().eqNodeBank (b + offset).values;
             for (size_t i = 0; i < first.size(); ++i)
                 second[i].store (first[i].exchange (second[i].load()));
             processor.ensureStageEqEngine (a + offset);
@@ -929,7 +929,7 @@ void GridTopology::resetBandRow (int column, int row)
     moveBandListen (column, row, -1);
     processor.clearStageFrames (stage, 0);
     processor.clearStageFrames (stage, 1);
-    processor.resetEqNodes (stage);
+    processor.eqNodes().resetEqNodes (stage);
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
         if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());

@@ -214,14 +214,14 @@ void LinkManager::propagateEqLink (int side, int node, int field, float value) n
     if (id == 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
         return;
 
-    const float snapped = processor.eqFieldTable.snap (node, field, value);
+    const float snapped = processor.eqNodes().getEqFieldTable().snap (node, field, value);
     for (int partner = 0; partner < numStages; ++partner)
     {
         if (partner == stage || linkTables.effectiveLinkId (eqGroup, partner) != id ||
             !linkTables.propagatesAt (eqGroup, partner, slot))
             continue;
         const int targetSide = preEq ? partner + numStages : partner;
-        auto& bank = processor.eqBanks[(size_t) targetSide];
+        auto& bank = processor.eqNodes().eqNodeBank (targetSide);
         const float held = bank.load (node, field);
         if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
             continue;
@@ -260,7 +260,7 @@ void LinkManager::propagateEqNodeEdit (int side, int node, int field, float valu
         if (target == stage || target >= numStages || linkState.linkIdOf (eqGroup, target) == 0 ||
             linkState.isExcluded (eqGroup, target, name))
             continue;
-        processor.setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
+        processor.eqNodes().setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
     }
 }
 
@@ -324,7 +324,7 @@ void LinkManager::applyLinkChanges (int firstSlot, int count)
         const int slot = linkTables.eqSlot (node, field);
         if (side >= eqnode::numSides || slot < 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
             continue;
-        const auto& range = processor.eqFieldTable.entry (node, field).range;
+        const auto& range = processor.eqNodes().getEqFieldTable().entry (node, field).range;
         const float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (event.eqValue));
         const int conflictSlot = node * eqnode::numFields + field + (side >= numStages ? eqSideFields : 0);
         if (detectLinkConflict (eqGroup, stage, conflictSlot, normalised, event.timeMs))

@@ -89,12 +89,13 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
     if (group == eqGroup)
     {
         for (int side : { 0, (int) numStages })
-            processor.eqBanks[(size_t) (targetStage + side)].copyValuesFrom (
-                processor.eqBanks[(size_t) (sourceStage + side)]);
+            processor.eqNodes()
+                .eqNodeBank (targetStage + side)
+                .copyValuesFrom (processor.eqNodes().eqNodeBank (sourceStage + side));
         processor.ensureStageEqEngine (targetStage);
         processor.ensureStageEqEngine (targetStage + numStages);
         processor.eqDirty.store (1);
-        processor.publishEqNodeClaims (targetStage);
+        processor.eqNodes().publishEqNodeClaims (targetStage);
         return;
     }
 
@@ -224,9 +225,9 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
                             const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
                             if (linkState.isExcluded (eqGroup, partner, name))
                                 continue;
-                            processor.setEqNodeField (
+                            processor.eqNodes().setEqNodeField (
                                 partner + side, node, field,
-                                processor.eqBanks[(size_t) (sourceStage + side)].value (node, field), 2);
+                                processor.eqNodes().eqNodeBank (sourceStage + side).value (node, field), 2);
                         }
             }
         }

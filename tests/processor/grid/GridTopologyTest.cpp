@@ -297,26 +297,27 @@ namespace
 
     TEST_F (GridOpsTest, ResetEqNodesCountsOnlyFieldsThatDifferAfterSnapping)
     {
-        const auto& table = processor->getEqFieldTable();
+        const auto& table = processor->eqNodes().getEqFieldTable();
         const float gainDefault = table.entry (4, 0).defaultValue;
         const float hairOff = gainDefault + 1.0e-5f;
         ASSERT_EQ (table.snap (4, 0, hairOff), table.snap (4, 0, gainDefault));
-        processor->eqNodeBank (c1r1).store (2, 0, 6.0f);
-        processor->eqNodeBank (c1r1 + numStages).store (3, 0, -4.0f);
-        processor->eqNodeBank (c1r1).store (4, 0, hairOff);
-        processor->eqNodeBank (c2r1).store (2, 0, 6.0f); // another stage stays
+        processor->eqNodes().eqNodeBank (c1r1).store (2, 0, 6.0f);
+        processor->eqNodes().eqNodeBank (c1r1 + numStages).store (3, 0, -4.0f);
+        processor->eqNodes().eqNodeBank (c1r1).store (4, 0, hairOff);
+        processor->eqNodes().eqNodeBank (c2r1).store (2, 0, 6.0f); // another stage stays
 
-        EXPECT_EQ (processor->resetEqNodes (c1r1), 2);
+        EXPECT_EQ (processor->eqNodes().resetEqNodes (c1r1), 2);
         for (int side : { (int) c1r1, c1r1 + (int) numStages })
             for (int node = 0; node < eqnode::numNodes; ++node)
                 for (int field = 0; field < eqnode::numFields; ++field)
                 {
-                    EXPECT_EQ (processor->eqNodeBank (side).load (node, field), table.entry (node, field).defaultValue)
+                    EXPECT_EQ (processor->eqNodes().eqNodeBank (side).load (node, field),
+                               table.entry (node, field).defaultValue)
                         << side << " " << node << " " << field;
                 }
-        EXPECT_EQ (processor->eqNodeBank (c2r1).load (2, 0), 6.0f);
-        EXPECT_EQ (processor->resetEqNodes (c1r1), 0);
-        EXPECT_EQ (processor->resetEqNodes (numStages), 0);
+        EXPECT_EQ (processor->eqNodes().eqNodeBank (c2r1).load (2, 0), 6.0f);
+        EXPECT_EQ (processor->eqNodes().resetEqNodes (c1r1), 0);
+        EXPECT_EQ (processor->eqNodes().resetEqNodes (numStages), 0);
     }
 
     TEST (GridValueFunctions, SnapRoundsStepsHalfToEvenAndTogglesToTheNearerEnd)
@@ -413,7 +414,8 @@ namespace
         setParam ("c3r2_mix", 40.0f);
         processor->curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
         processor->commitCurveEdit (c1r2, 0, -1.0f);
-        processor->eqNodeBank (c3r2).values[0].store (processor->eqNodeBank (c3r2).values[0].load() + 3.0f);
+        processor->eqNodes().eqNodeBank (c3r2).values[0].store (
+            processor->eqNodes().eqNodeBank (c3r2).values[0].load() + 3.0f);
         processor->setNoGlide ("c3r2_drive", true);
         const auto start = wholeState();
         const int steps = undoSteps();

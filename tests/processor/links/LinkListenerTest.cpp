@@ -105,19 +105,19 @@ TEST_F (LinkListener, PreEqFieldReachesPartnerPreEq)
 {
     link (eqGroup, { c2r1, c1r1 });
     constexpr int node = 2, freqField = 1;
-    const float mainBefore = processor->eqNodeBank (c1r1).value (node, freqField);
+    const float mainBefore = processor->eqNodes().eqNodeBank (c1r1).value (node, freqField);
     processor->links().propagateEqLink (numStages + c2r1, node, freqField, 2345.0f);
-    const float expected = processor->getEqFieldTable().snap (node, freqField, 2345.0f);
-    EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + c1r1).value (node, freqField), expected);
-    EXPECT_FLOAT_EQ (processor->eqNodeBank (c1r1).value (node, freqField), mainBefore);
+    const float expected = processor->eqNodes().getEqFieldTable().snap (node, freqField, 2345.0f);
+    EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (numStages + c1r1).value (node, freqField), expected);
+    EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (c1r1).value (node, freqField), mainBefore);
     EXPECT_NE (processor->getPendingClaimsMask() & (1u << c1r1), 0u);
 
     // An excluded field stays where it is.
     processor->links().state().exclusions[eqGroup][c1r1].add ("eqN3Q");
     releaseLock();
-    const float qBefore = processor->eqNodeBank (numStages + c1r1).value (node, 2);
+    const float qBefore = processor->eqNodes().eqNodeBank (numStages + c1r1).value (node, 2);
     processor->links().propagateEqLink (numStages + c2r1, node, 2, 3.0f);
-    EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + c1r1).value (node, 2), qBefore);
+    EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (numStages + c1r1).value (node, 2), qBefore);
 }
 
 TEST_F (LinkListener, PropagatedTargetMorphCacheFollows)

@@ -193,22 +193,22 @@ TEST_F (LinkOperations, CurvePartBits)
 TEST_F (LinkOperations, LinkAllOnEqCopiesBothSidesExceptExclusions)
 {
     constexpr int node = 0, gainField = 0, freqField = 1;
-    processor->setEqNodeField (c2r1, node, gainField, 6.0f, 0);
-    processor->setEqNodeField (numStages + c2r1, node, freqField, 3210.0f, 0);
+    processor->eqNodes().setEqNodeField (c2r1, node, gainField, 6.0f, 0);
+    processor->eqNodes().setEqNodeField (numStages + c2r1, node, freqField, 3210.0f, 0);
     processor->links().state().exclusions[eqGroup][c3r3].add ("eqN1Gain");
     settle();
 
     processor->links().linkAll (eqGroup, c2r1);
-    const float gain = processor->eqNodeBank (c2r1).value (node, gainField);
-    const float freq = processor->eqNodeBank (numStages + c2r1).value (node, freqField);
+    const float gain = processor->eqNodes().eqNodeBank (c2r1).value (node, gainField);
+    const float freq = processor->eqNodes().eqNodeBank (numStages + c2r1).value (node, freqField);
     for (int stage = 0; stage < numStages; ++stage)
     {
         EXPECT_EQ (id (eqGroup, stage), 1);
-        EXPECT_FLOAT_EQ (processor->eqNodeBank (numStages + stage).value (node, freqField), freq) << stage;
+        EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (numStages + stage).value (node, freqField), freq) << stage;
         if (stage == c3r3)
-            EXPECT_NE (processor->eqNodeBank (stage).value (node, gainField), gain);
+            EXPECT_NE (processor->eqNodes().eqNodeBank (stage).value (node, gainField), gain);
         else
-            EXPECT_FLOAT_EQ (processor->eqNodeBank (stage).value (node, gainField), gain) << stage;
+            EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (stage).value (node, gainField), gain) << stage;
     }
     EXPECT_EQ (lastStep(), "Link all EQ");
 }

@@ -194,7 +194,7 @@ namespace
     {
         auto& eqPool = processor->pools().eqPool();
         processor->pools().assignEqSlot (0, 1, 0);
-        auto* held = processor->eqNodeBank (0).parameter (1, gainField);
+        auto* held = processor->eqNodes().eqNodeBank (0).parameter (1, gainField);
         ASSERT_NE (held, nullptr);
         {
             GestureLog log (eqPool, 0);
@@ -207,7 +207,7 @@ namespace
         const int fresh = 1; // the first free slot
         ASSERT_EQ (eqPool.keyOf (fresh), pool::noClaim);
         GestureLog log (eqPool, fresh);
-        auto* other = processor->eqNodeBank (0).parameter (2, 1);
+        auto* other = processor->eqNodes().eqNodeBank (0).parameter (2, 1);
         other->beginChangeGesture();
         ASSERT_EQ (processor->pools().eqSlotOf (0, 2), fresh);
         EXPECT_EQ (log.begins(), eqPool.laneCount() + 1);
@@ -219,7 +219,7 @@ namespace
     TEST_F (PoolClaims, AHostEqLaneChangeDuringTheDragIsDroppedAndAppliesAfterIt)
     {
         auto& eqPool = processor->pools().eqPool();
-        auto& bank = processor->eqNodeBank (0);
+        auto& bank = processor->eqNodes().eqNodeBank (0);
         processor->pools().assignEqSlot (0, 1, 0);
         const float start = bank.load (1, gainField);
         auto* dragged = bank.parameter (1, gainField);

@@ -20,14 +20,14 @@ namespace
     TEST_F (EqNodeChangeThreads, HostLanesAndMessageThreadEditsOfOneNodeMeetWithoutAllocating)
     {
         link (eqGroup, { 0, 1 });
-        processor->eqNodeBank (0).store (2, enabledField, 1.0f);
+        processor->eqNodes().eqNodeBank (0).store (2, enabledField, 1.0f);
         processor->pools().assignEqSlot (0, 2, 0);
         auto& eqPool = processor->pools().eqPool();
         auto* gainLane = eqPool.laneParameter (0, gainField);
         auto* freqLane = eqPool.laneParameter (0, freqField);
         ASSERT_NE (gainLane, nullptr);
         ASSERT_NE (freqLane, nullptr);
-        auto* dragged = processor->eqNodeBank (0).parameter (2, gainField);
+        auto* dragged = processor->eqNodes().eqNodeBank (0).parameter (2, gainField);
         ASSERT_NE (dragged, nullptr);
 
         std::atomic<bool> stop{ false };
@@ -42,7 +42,7 @@ namespace
                     const ScopedAllocationGuard guard;
                     gainLane->setValueNotifyingHost ((float) (i % 10) / 10.0f);
                     freqLane->setValueNotifyingHost ((float) (i % 7) / 7.0f);
-                    processor->eqNodeChanged (0, 2, gainField, 0); // the other-thread branch
+                    processor->eqNodes().eqNodeChanged (0, 2, gainField, 0); // the other-thread branch
                     hostAllocations.fetch_add (guard.count());
                     writes.fetch_add (1);
                     ++i;
@@ -51,12 +51,12 @@ namespace
 
         for (int round = 0; round < 200; ++round)
         {
-            processor->setEqNodeField (0, 2, gainField, (float) (round % 12) - 6.0f, 0);
+            processor->eqNodes().setEqNodeField (0, 2, gainField, (float) (round % 12) - 6.0f, 0);
             dragged->beginChangeGesture();
             dragged->setValueNotifyingHost ((float) (round % 5) / 5.0f);
             dragged->endChangeGesture();
             if (round % 50 == 49)
-                processor->resetEqNode (0, 2);
+                processor->eqNodes().resetEqNode (0, 2);
             if (round % 10 == 0)
                 processor->tick (1.0f / 90.0f);
         }
@@ -64,9 +64,9 @@ namespace
         host.join();
 
         EXPECT_EQ (hostAllocations.load(), 0u);
-        const float gain = processor->eqNodeBank (0).load (2, gainField);
+        const float gain = processor->eqNodes().eqNodeBank (0).load (2, gainField);
         EXPECT_TRUE (std::isfinite (gain));
-        const auto& range = processor->getEqFieldTable().entry (2, gainField).range;
+        const auto& range = processor->eqNodes().getEqFieldTable().entry (2, gainField).range;
         EXPECT_GE (gain, range.start);
         EXPECT_LE (gain, range.end);
     }

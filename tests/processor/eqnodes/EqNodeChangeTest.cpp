@@ -54,7 +54,7 @@ namespace
     class EqNodeChange : public LinkFixture
     {
     protected:
-        eqnode::NodeBank& bank (int side) { return processor->eqNodeBank (side); }
+        eqnode::NodeBank& bank (int side) { return processor->eqNodes().eqNodeBank (side); }
         float lanePlain (int slot, int lane)
         {
             auto* p = processor->pools().eqPool().laneParameter (slot, lane);
@@ -77,12 +77,12 @@ namespace
     {
         for (const auto& [cells, marked] : { std::pair{ 0, false }, std::pair{ 1, false }, std::pair{ 2, true } })
         {
-            processor->clearEqEditMarks();
+            processor->eqNodes().clearEqEditMarks();
             fillCells (cells);
-            processor->setEqNodeField (4, 2, freqField, 900.0f + (float) cells * 100.0f, userEdit);
-            EXPECT_EQ (processor->eqEditMark (4, 2, freqField), marked) << cells;
-            EXPECT_EQ (processor->eqEditMarksAreSet(), marked) << cells;
-            EXPECT_FALSE (processor->eqEditMark (4, 2, gainField));
+            processor->eqNodes().setEqNodeField (4, 2, freqField, 900.0f + (float) cells * 100.0f, userEdit);
+            EXPECT_EQ (processor->eqNodes().eqEditMark (4, 2, freqField), marked) << cells;
+            EXPECT_EQ (processor->eqNodes().eqEditMarksAreSet(), marked) << cells;
+            EXPECT_FALSE (processor->eqNodes().eqEditMark (4, 2, gainField));
         }
     }
 
@@ -95,22 +95,22 @@ namespace
 
         // A morph blend pushes the lane, neither marks the stage nor spreads.
         processor->stageEditState (0).userEdited = false;
-        processor->setEqNodeField (0, 1, gainField, 4.0f, morphBlend);
+        processor->eqNodes().setEqNodeField (0, 1, gainField, 4.0f, morphBlend);
         EXPECT_NEAR (lanePlain (0, gainField), 4.0f, 0.01f);
         EXPECT_FALSE (processor->stageEditState (0).userEdited);
-        EXPECT_FALSE (processor->eqEditMark (0, 1, gainField));
+        EXPECT_FALSE (processor->eqNodes().eqEditMark (0, 1, gainField));
         EXPECT_NE (bank (1).load (1, gainField), 4.0f);
 
         // A link copy updates its target's lane and goes no further.
-        processor->setEqNodeField (1, 1, gainField, -3.0f, linkCopy);
+        processor->eqNodes().setEqNodeField (1, 1, gainField, -3.0f, linkCopy);
         EXPECT_NEAR (lanePlain (1, gainField), -3.0f, 0.01f);
         EXPECT_NE (bank (2).load (1, gainField), -3.0f);
         EXPECT_NE (bank (0).load (1, gainField), -3.0f);
 
         // A user edit spreads to every linked stage and pushes each claimed node's lane.
-        processor->setEqNodeField (0, 1, gainField, 2.0f, userEdit);
+        processor->eqNodes().setEqNodeField (0, 1, gainField, 2.0f, userEdit);
         EXPECT_TRUE (processor->stageEditState (0).userEdited);
-        EXPECT_TRUE (processor->eqEditMark (0, 1, gainField));
+        EXPECT_TRUE (processor->eqNodes().eqEditMark (0, 1, gainField));
         for (int stage : { 1, 2 })
             EXPECT_EQ (bank (stage).load (1, gainField), 2.0f) << stage;
         EXPECT_NEAR (lanePlain (1, gainField), 2.0f, 0.01f);
@@ -121,9 +121,9 @@ namespace
         processor->links().state().exclusions[(size_t) eqGroup][1].add ("eqN3Freq");
         link (eqGroup, { 0, 1 });
         const float keptFreq = bank (1).load (2, freqField);
-        processor->setEqNodeField (numStages, 2, freqField, 1234.0f, userEdit); // the pre EQ follows too
-        processor->setEqNodeField (0, 2, freqField, 1234.0f, userEdit);
-        processor->setEqNodeField (0, 2, gainField, 3.0f, userEdit);
+        processor->eqNodes().setEqNodeField (numStages, 2, freqField, 1234.0f, userEdit); // the pre EQ follows too
+        processor->eqNodes().setEqNodeField (0, 2, freqField, 1234.0f, userEdit);
+        processor->eqNodes().setEqNodeField (0, 2, gainField, 3.0f, userEdit);
         EXPECT_EQ (bank (1).load (2, freqField), keptFreq);
         EXPECT_EQ (bank (1).load (2, gainField), 3.0f);
         EXPECT_NE (bank (numStages + 1).load (2, freqField), 1234.0f) << "excluded on the pre EQ too";
@@ -145,7 +145,7 @@ namespace
         gain->setValueNotifyingHost (gain->convertTo0to1 (-4.0f));
         gain->endChangeGesture();
         EXPECT_EQ (processor->getEqMotionCount(), 3) << "the dragged side and two linked stages";
-        EXPECT_FALSE (processor->isRecordingMotionOnPropagation());
+        EXPECT_FALSE (processor->eqNodes().isRecordingMotionOnPropagation());
 
         auto* freq = bank (0).parameter (1, 4); // a field that is never motion
         freq->beginChangeGesture();
@@ -171,7 +171,7 @@ namespace
             [&]
             {
                 const ScopedAllocationGuard guard;
-                processor->eqNodeChanged (5, 3, gainField, userEdit);
+                processor->eqNodes().eqNodeChanged (5, 3, gainField, userEdit);
                 allocations = guard.count();
             });
         audio.join();
@@ -180,23 +180,23 @@ namespace
         EXPECT_NE (processor->getPendingClaimsMask() & (1u << 5), 0u);
         EXPECT_NE (processor->getPendingEngineMask() & (1u << 5), 0u);
         EXPECT_FALSE (processor->stageEditState (5).userEdited);
-        EXPECT_FALSE (processor->eqEditMark (5, 3, gainField));
+        EXPECT_FALSE (processor->eqNodes().eqEditMark (5, 3, gainField));
         EXPECT_EQ (lanePlain (0, gainField), lane);
     }
 
     TEST_F (EqNodeChange, ResetWritesGainTypeEnabledFirstThenFreesTheSlot)
     {
         auto& eqPool = processor->pools().eqPool();
-        const auto& table = processor->getEqFieldTable();
+        const auto& table = processor->eqNodes().getEqFieldTable();
         processor->pools().assignEqSlot (7, 4, 2);
         for (int field = 0; field < eqnode::numFields; ++field)
         {
             const auto& entry = table.entry (4, field);
             const float other = entry.defaultValue == entry.range.end ? entry.range.start : entry.range.end;
-            processor->setEqNodeField (7, 4, field, other, userEdit);
+            processor->eqNodes().setEqNodeField (7, 4, field, other, userEdit);
         }
         LaneLog log (eqPool, 2);
-        processor->resetEqNode (7, 4);
+        processor->eqNodes().resetEqNode (7, 4);
         ASSERT_GE (log.changed.size(), 3u);
         EXPECT_EQ (std::vector<int> (log.changed.begin(), log.changed.begin() + 3),
                    std::vector<int> ({ gainField, typeField, enabledField }));

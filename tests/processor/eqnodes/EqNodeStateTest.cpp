@@ -11,15 +11,15 @@ namespace
     class EqNodeStateTest : public ProcessorFixture
     {
     protected:
-        eqnode::NodeBank& bank (int side) { return processor->eqNodeBank (side); }
+        eqnode::NodeBank& bank (int side) { return processor->eqNodes().eqNodeBank (side); }
         float fieldDefault (int node, int field)
         {
-            return processor->getEqFieldTable().entry (node, field).defaultValue;
+            return processor->eqNodes().getEqFieldTable().entry (node, field).defaultValue;
         }
         bool allSidesAtDefaults()
         {
             for (int side = 0; side < eqnode::numSides; ++side)
-                if (!eqnode::allAtDefaults (bank (side).values, processor->getEqFieldTable()))
+                if (!eqnode::allAtDefaults (bank (side).values, processor->eqNodes().getEqFieldTable()))
                     return false;
             return true;
         }
@@ -31,13 +31,13 @@ namespace
         bank (3).value (2, freqField) = 2500.0f;
         bank (20).value (0, gainField) = 6.0f;
         ASSERT_FALSE (allSidesAtDefaults());
-        processor->readEqNodes (juce::ValueTree ("ZEMRA"), false);
+        processor->eqNodes().readEqNodes (juce::ValueTree ("ZEMRA"), false);
         EXPECT_TRUE (allSidesAtDefaults());
     }
 
     TEST_F (EqNodeStateTest, ADifferenceBelowTheSnappingStepWritesNoNode)
     {
-        const auto& table = processor->getEqFieldTable();
+        const auto& table = processor->eqNodes().getEqFieldTable();
         int found = -1;
         for (int field = 0; field < eqnode::numFields && found < 0; ++field)
         {
@@ -76,12 +76,12 @@ namespace
         state.appendChild (child ("7", {}, 0, 5.0), nullptr); // a stage that is no number
         state.appendChild (child (6, {}, 12, 5.0), nullptr);  // no such node
         state.appendChild (child (5, 1, 2, -2.0), nullptr);   // a later child replaces the earlier
-        processor->readEqNodes (state, false);
+        processor->eqNodes().readEqNodes (state, false);
         EXPECT_FLOAT_EQ (bank (4).value (1, gainField), 3.0f);
         EXPECT_FLOAT_EQ (bank (5 + numStages).value (2, gainField), -2.0f);
         EXPECT_FLOAT_EQ (bank (5).value (2, gainField), fieldDefault (2, gainField));
-        EXPECT_TRUE (eqnode::allAtDefaults (bank (7).values, processor->getEqFieldTable()));
-        EXPECT_TRUE (eqnode::allAtDefaults (bank (6).values, processor->getEqFieldTable()));
+        EXPECT_TRUE (eqnode::allAtDefaults (bank (7).values, processor->eqNodes().getEqFieldTable()));
+        EXPECT_TRUE (eqnode::allAtDefaults (bank (6).values, processor->eqNodes().getEqFieldTable()));
     }
 
     TEST_F (EqNodeStateTest, LookupsFallBackToTheTreeAndThenTheRenameHook)
@@ -118,16 +118,16 @@ namespace
 
     TEST_F (EqNodeStateTest, SettingAFieldSnapsAndAsksForTheEngine)
     {
-        processor->setEqNodeField (2, 0, enabledField, 0.9f, 0);
+        processor->eqNodes().setEqNodeField (2, 0, enabledField, 0.9f, 0);
         EXPECT_EQ (bank (2).value (0, enabledField), 1.0f);
         EXPECT_TRUE (processor->hasStageEqEngine (2));
-        processor->setEqNodeField (2, 0, gainField, std::numeric_limits<float>::quiet_NaN(), 0);
+        processor->eqNodes().setEqNodeField (2, 0, gainField, std::numeric_limits<float>::quiet_NaN(), 0);
         EXPECT_TRUE (std::isfinite (bank (2).value (0, gainField)));
 
-        processor->copyStageEqNodes (2, 9);
+        processor->eqNodes().copyStageEqNodes (2, 9);
         EXPECT_EQ (bank (9).value (0, enabledField), 1.0f);
-        processor->resetStageEqNodes (9);
-        EXPECT_TRUE (eqnode::allAtDefaults (bank (9).values, processor->getEqFieldTable()));
+        processor->eqNodes().resetStageEqNodes (9);
+        EXPECT_TRUE (eqnode::allAtDefaults (bank (9).values, processor->eqNodes().getEqFieldTable()));
     }
 
     TEST_F (EqNodeStateTest, ReadingPoolsWithLockedClaimsKeepsEveryLockedKey)
@@ -177,7 +177,7 @@ namespace
         bank (3 + numStages).value (2, gainField) = 4.5f;
         bank (3 + numStages).value (2, freqField) = 880.0f;
         bank (3).value (2, gainField) = -9.0f; // the main EQ's node 2 is not claimed
-        processor->publishEqNodeClaims (3);
+        processor->eqNodes().publishEqNodeClaims (3);
         const auto lane = [&] (int field)
         { return processor->parameters.getRawParameterValue (pool.parameterId (slot, field))->load(); };
         EXPECT_NEAR (lane (gainField), 4.5f, 1.0e-3f);
@@ -187,7 +187,7 @@ namespace
     TEST_F (EqNodeStateTest, SwitchingANodeOnFromTheAudioThreadOnlyAsksForTheEngine)
     {
         processor->audioThreadId.store (currentThreadIdentity());
-        processor->setEqNodeField (15, 4, enabledField, 1.0f, 0);
+        processor->eqNodes().setEqNodeField (15, 4, enabledField, 1.0f, 0);
         processor->audioThreadId.store (noThread);
         EXPECT_FALSE (processor->hasStageEqEngine (15));
         EXPECT_NE (processor->getPendingEngineMask() & (1u << 15), 0u);
