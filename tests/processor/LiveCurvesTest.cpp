@@ -54,6 +54,23 @@ namespace
             return -1;
         }
 
+        /** Routes warp.gamma, renders two blocks and fills in the live control of its control 0
+            with the pad lane bound to it; false where any of them is missing. */
+        bool bindGammaLane (LiveControl& control)
+        {
+            const auto uid = routeGamma();
+            if (uid == 0)
+                return false;
+            renderBlocks (2);
+            const auto& pads = processor->padStages[(size_t) c2r2];
+            control.liveSlot = pads.live[0].find (uid);
+            control.control = 0;
+            control.uid = uid;
+            control.laneBinding = laneIndexOf (uid);
+            return processor->arePadLanesActive() && control.liveSlot >= 0 && control.laneBinding >= 0 &&
+                   pads.lanes[(size_t) control.laneBinding].raw != nullptr;
+        }
+
         /** The live control of c2r2 layer A carrying control 0 of the instance, or null. */
         const LiveControl* liveControlOf (std::uint32_t uid, int control = 0)
         {
@@ -170,24 +187,12 @@ namespace
 
     TEST_F (LiveCurvesTest, APadLaneEchoOfTheWriteBackMovesNoLiveValue)
     {
-        const auto uid = routeGamma();
-        ASSERT_NE (uid, 0u);
-        renderBlocks (2);
-        ASSERT_TRUE (processor->arePadLanesActive());
-        auto& pads = processor->padStages[(size_t) c2r2];
-        const int n = pads.live[0].find (uid);
-        ASSERT_GE (n, 0);
-        const int laneIndex = laneIndexOf (uid);
-        ASSERT_GE (laneIndex, 0);
-        auto& record = pads.lanes[(size_t) laneIndex];
-        ASSERT_NE (record.raw, nullptr);
-        const auto& param = controlOf ("warp.gamma", 0);
-
         LiveControl control;
-        control.liveSlot = n;
-        control.control = 0;
-        control.uid = uid;
-        control.laneBinding = laneIndex;
+        ASSERT_TRUE (bindGammaLane (control));
+        auto& pads = processor->padStages[(size_t) c2r2];
+        auto& record = pads.lanes[(size_t) control.laneBinding];
+        const int n = control.liveSlot;
+        const auto& param = controlOf ("warp.gamma", 0);
 
         struct Case
         {
@@ -231,23 +236,12 @@ namespace
     // last step's poll saw is a move like any other, not one already taken.
     TEST_F (LiveCurvesTest, ALaneThatReturnsToTheValueTheLastPollSawStillMovesTheLiveValue)
     {
-        const auto uid = routeGamma();
-        ASSERT_NE (uid, 0u);
-        renderBlocks (2);
-        auto& pads = processor->padStages[(size_t) c2r2];
-        const int n = pads.live[0].find (uid);
-        const int laneIndex = laneIndexOf (uid);
-        ASSERT_GE (n, 0);
-        ASSERT_GE (laneIndex, 0);
-        auto& record = pads.lanes[(size_t) laneIndex];
-        ASSERT_NE (record.raw, nullptr);
-        const auto& param = controlOf ("warp.gamma", 0);
-
         LiveControl control;
-        control.liveSlot = n;
-        control.control = 0;
-        control.uid = uid;
-        control.laneBinding = laneIndex;
+        ASSERT_TRUE (bindGammaLane (control));
+        auto& pads = processor->padStages[(size_t) c2r2];
+        auto& record = pads.lanes[(size_t) control.laneBinding];
+        const int n = control.liveSlot;
+        const auto& param = controlOf ("warp.gamma", 0);
 
         // The last step's poll took 0.85; the lane then moves to 0.8 and back to 0.85 before the
         // next step, each time with the host's hand on it.

@@ -103,8 +103,10 @@ bool GridTopology::stageIsNeutral (int stage) const
     return processor.read (addresses.drive, 0.0f) == 0.0f && processor.read (addresses.outGain, 0.0f) == 0.0f &&
            processor.read (addresses.mix, 100.0f) == 100.0f && !(processor.read (addresses.look, 0.0f) > 0.0f) &&
            record.layers[0].isNeutral() && record.layers[1].isNeutral() &&
-           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage).values, processor.eqNodes().getEqFieldTable()) &&
-           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage + numStages).values, processor.eqNodes().getEqFieldTable());
+           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage).values,
+                                  processor.eqNodes().getEqFieldTable()) &&
+           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage + numStages).values,
+                                  processor.eqNodes().getEqFieldTable());
 }
 
 void GridTopology::setCellCreated (int stage, bool created)
