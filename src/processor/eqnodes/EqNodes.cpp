@@ -22,10 +22,6 @@ namespace
     constexpr int typeField = 3;
     constexpr int enabledField = 10;
 
-    constexpr int keyStageShift = 28;
-    constexpr int keyPreBit = 1 << 27;
-    constexpr int keyNodeMask = keyPreBit - 1;
-
     bool validSide (int side) noexcept
     {
         return side >= 0 && side < eqnode::numSides;
@@ -278,12 +274,12 @@ void EqNodes::publishEqNodeClaims (int stage)
     for (int slot = 0; slot < slotPools.eqPool().slotCount(); ++slot)
     {
         const int key = claims.keys[(size_t) slot];
-        if (key == pool::noClaim || (int) ((std::uint32_t) key >> keyStageShift) != stage)
+        if (key == pool::noClaim)
             continue;
-        const int node = key & keyNodeMask;
-        if (node >= eqnode::numNodes)
+        const int side = SlotPools::eqKeySide (key);
+        const int node = SlotPools::eqKeyNode (key);
+        if ((side != stage && side != stage + numStages) || node >= eqnode::numNodes)
             continue;
-        const int side = stage + ((key & keyPreBit) != 0 ? numStages : 0);
         for (int field = 0; field < eqnode::numFields && field < slotPools.eqPool().laneCount(); ++field)
             slotPools.eqPool().pushValue (slot, field, banks[(size_t) side].value (node, field));
     }

@@ -104,7 +104,7 @@ void SlotPools::PoolOwner::hostLaneValue (int key, int lane, float plainValue)
     // Curve lanes are read where they are used; only EQ lanes write their claimant here.
     if (kind != eqPoolKind)
         return;
-    pools.services.hostEqValue (eqKeySide (key), key & keyNodeMask, lane, plainValue);
+    pools.services.hostEqValue (eqKeySide (key), eqKeyNode (key), lane, plainValue);
 }
 
 juce::String SlotPools::PoolOwner::claimLabel (int key)
@@ -284,6 +284,11 @@ int SlotPools::eqKeySide (int key) noexcept
     return keyStage (key) + ((key & keyPreBit) != 0 ? numStages : 0);
 }
 
+int SlotPools::eqKeyNode (int key) noexcept
+{
+    return key & keyNodeMask;
+}
+
 juce::String SlotPools::eqClaimLabel (int key)
 {
     const int stage = keyStage (key);
@@ -301,7 +306,7 @@ bool SlotPools::eqSlotClaim (int slot, int& side, int& nodeIndex) const noexcept
     if (key == pool::noClaim)
         return false;
     side = eqKeySide (key);
-    nodeIndex = key & keyNodeMask;
+    nodeIndex = eqKeyNode (key);
     return true;
 }
 

@@ -85,6 +85,7 @@ public:
     static int nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept;
     static int eqKey (int side, int node) noexcept;
     static int eqKeySide (int key) noexcept;
+    static int eqKeyNode (int key) noexcept;
 
     // Curve slots.
     /** Assigns (and locks) the slot to the node, or releases the node's claim for a negative slot. */
