@@ -1692,7 +1692,12 @@ private:
     void chooseOversampling (int numSamples) noexcept;
     void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
-    void updateInterpolationAndGains() noexcept;
+    // The block's reading of the global settings: the curve tables' interpolation, the input and
+    // output gain targets (auto gain follows the input inversely), and whether every stage leaves
+    // the two channels alike (no split channels, no channel angle), with the split stages marked.
+    void updateInterpolationMode() noexcept;
+    void updateGainTargets() noexcept;
+    void updateStereoNeutral() noexcept;
     void updateCrossovers() noexcept;
     void updateSendRamps() noexcept;
     void updateFramePositions (int numSamples) noexcept;

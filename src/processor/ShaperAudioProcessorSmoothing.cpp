@@ -308,21 +308,28 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
     }
 }
 
-void ShaperAudioProcessor::updateInterpolationAndGains() noexcept
+void ShaperAudioProcessor::updateInterpolationMode() noexcept
 {
     const auto& p = cachedParameters;
     interpolationMode = p.lutInterp == nullptr ? 1 : parameterReader.readChoice (p.lutInterp, 1, lastInterpolationMode);
+}
 
+void ShaperAudioProcessor::updateGainTargets() noexcept
+{
+    const auto& p = cachedParameters;
     const float inputDb = read (p.inGain, 0.0f);
     inputGainRamp.setTarget (gainOfDecibels (inputDb));
     const float outputDb =
         read (p.autoGain, 0.0f) > 0.5f ? std::clamp (-inputDb, silentDb, autoGainHighestDb) : read (p.outGain, 0.0f);
     outputGainRamp.setTarget (gainOfDecibels (outputDb));
+}
 
+void ShaperAudioProcessor::updateStereoNeutral() noexcept
+{
     stereoNeutral = true;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& addresses = p.stages[(size_t) stage];
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
         const bool split = read (addresses.chanInd, 0.0f) > 0.0f;
         layerBInUse[(size_t) stage] = split;
         if (split || read (addresses.chanAng, 0.0f) != 0.0f)

@@ -152,7 +152,9 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     plan.highQuality = p.oversamplers.currentHighQuality;
     plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
 
-    p.updateInterpolationAndGains();
+    p.updateInterpolationMode();
+    p.updateGainTargets();
+    p.updateStereoNeutral();
     p.updateCrossovers();
     p.updateSendRamps();
 
