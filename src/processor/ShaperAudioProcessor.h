@@ -186,10 +186,6 @@ public:
         stopped at one band, splitters not primed. */
     void prepareBandSplitters (double sampleRate, int splitterBlock);
 
-    /** [audio thread, or prepare] Every send ramp gets 20 ms at the rate and jumps to its
-        parameter. */
-    void prepareSendRamps (double sampleRate) noexcept;
-
     /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
         stage seen for the first time also takes its gains from its parameters. */
     void prepareStageSmoothers (double sampleRate) noexcept;
@@ -291,9 +287,6 @@ public:
     /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
     bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    const LinearRamp& sendRamp (int sendIndex) const noexcept;
-    const LinearRamp& getInputGainRamp() const noexcept { return inputGainRamp; }
-    const LinearRamp& getOutputGainRamp() const noexcept { return outputGainRamp; }
     float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
     int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
     std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
@@ -1692,23 +1685,19 @@ private:
     void chooseOversampling (int numSamples) noexcept;
     void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
-    // The block's reading of the global settings: the curve tables' interpolation, the input and
-    // output gain targets (auto gain follows the input inversely), and whether every stage leaves
-    // the two channels alike (no split channels, no channel angle), with the split stages marked.
+    // The block's reading of the global settings: the curve tables' interpolation, and whether
+    // every stage leaves the two channels alike (no split channels, no channel angle), with the
+    // split stages marked. The gain targets are the audio engine's.
     void updateInterpolationMode() noexcept;
-    void updateGainTargets() noexcept;
     void updateStereoNeutral() noexcept;
     void updateCrossovers() noexcept;
-    void updateSendRamps() noexcept;
     void updateFramePositions (int numSamples) noexcept;
     void updateStageSmoothing() noexcept;
-    void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
-    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs, send
-    // smoothers and transitions, and the positions written back after the block.
+    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs and
+    // transitions, and the positions written back after the block.
     void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
     void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
-    void advanceSendRamps (int numSamples) noexcept;
     void glideCrossovers (int numSamples) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -1871,10 +1860,7 @@ private:
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
 
-    // Gains, sends and band splits
-    LinearRamp inputGainRamp, outputGainRamp;
-    std::array<LinearRamp, numSends> sendGains{};
-    std::array<const std::atomic<float>*, numSends> sendAddresses{};
+    // Band splits and the stereo test (the gain and send ramps are the audio engine's)
     bool bandSplittersPrimed = false;
     std::atomic<int> bandLayoutRevision{ 0 };
     std::atomic<std::uint32_t> bandFadeMask{ 0 };

@@ -111,7 +111,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     passedThrough = canPassThrough();
     if (passedThrough)
     {
-        p.advanceSendRamps (numSamples);
+        advanceSendRamps (numSamples);
         p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent, 0);
         return;
     }
@@ -153,10 +153,10 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
 
     p.updateInterpolationMode();
-    p.updateGainTargets();
+    updateGainTargets();
     p.updateStereoNeutral();
     p.updateCrossovers();
-    p.updateSendRamps();
+    updateSendRamps();
 
     p.updateFramePositions (numSamples * plan.factor);
     p.takeOverPlayerTables();
@@ -205,13 +205,13 @@ void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChanne
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
     p.inputPeaks = { 0.0f, 0.0f };
-    p.advanceSendRamps (numSamples);
+    advanceSendRamps (numSamples);
 }
 
 void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     auto& p = processor;
-    p.applyInputGain (buffer, numChannels, numSamples);
+    applyInputGain (buffer, numChannels, numSamples);
     if (feedRing2 || feedRing4)
     {
         const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
@@ -280,7 +280,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
     applyDcBlocker (channels.data(), numChannels, numSamples);
 
-    applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
+    applyGainRamp (channels.data(), numChannels, numSamples, outputGain);
 
     if (metering)
         stageFrame.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
@@ -302,7 +302,7 @@ void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int 
     if (plan.variant != KernelVariant::bandTransition)
         p.advanceBandFades (numSamples);
     if (plan.variant != KernelVariant::general && plan.variant != KernelVariant::bandTransition)
-        p.advanceSendRamps (numSamples);
+        advanceSendRamps (numSamples);
 
     renderKernel (channels, numChannels, numSamples);
 }

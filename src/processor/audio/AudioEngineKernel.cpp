@@ -174,6 +174,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         const bool transition = plan.variant == KernelVariant::bandTransition;
         GridWalk walk;
         p.prepareGridWalk (walk, transition, plan.factor);
+        walk.sendRamps = sendGains.data();
         kernel.grid = &walk;
         if (metering && p.tapFeed.probeStage >= 0)
         {
