@@ -148,7 +148,6 @@ public:
     void resetAudioState() noexcept;
 
     using OversamplerSet = ::shaper::OversamplerSet;
-    using IdleGate = ::shaper::IdleGate;
     using ColumnSplit = ::shaper::ColumnSplit;
     using BusFilterPair = ::shaper::BusFilterPair;
 
@@ -174,13 +173,6 @@ public:
 
     /** [message thread] Makes the current work-buffer set hold factor x maximum block samples. */
     void ensureOversamplerBuffers (int factor);
-
-    /** [audio thread] Suspends processing now: resets the audio state, zeroes peaks and meters. */
-    void enterIdle() noexcept;
-
-    /** [audio thread] The idle accounting after processing, on the output in place. */
-    void runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool optionOn,
-                      bool inputSilent, int latency) noexcept;
 
     /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
         stopped at one band, splitters not primed. */
@@ -270,8 +262,6 @@ public:
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
     const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
-    const IdleGate& getIdleGate() const noexcept { return idleGate; }
-    IdleGate& getIdleGate() noexcept { return idleGate; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
@@ -1576,10 +1566,14 @@ public:
     // are read by the audio side per block, hence relaxed atomics; the rest is message thread.
     using EditorViewState = ::shaper::EditorViewState;
 
-    /** [message thread] Set by the editor's constructor, cleared by its destructor. */
-    void setEditorOpen (bool open) noexcept { idleGate.editorOpen.store (open, std::memory_order_relaxed); }
+    /** [message thread] Set by the editor's constructor, cleared by its destructor; the flag is the
+        audio engine's idle gate's (the legacy gate stays awake while an editor is open). */
+    void setEditorOpen (bool open) noexcept
+    {
+        renderEngine.idleGate().editorOpen.store (open, std::memory_order_relaxed);
+    }
     /** [any thread] */
-    bool isEditorOpen() const noexcept { return idleGate.editorOpen.load (std::memory_order_relaxed); }
+    bool isEditorOpen() const noexcept { return renderEngine.idleGate().editorOpen.load (std::memory_order_relaxed); }
 
     /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
     std::atomic<bool> spectrumTapOn{ false };
@@ -1681,7 +1675,6 @@ private:
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
-    void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void chooseOversampling (int numSamples) noexcept;
     void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
@@ -1875,10 +1868,7 @@ private:
     // The general walk's tail-hold counters by cell, kept in the columns between blocks.
     std::array<int, numColumns * numRows> gridHoldCounters{};
 
-    // Idle gate and sidechain
-    IdleGate idleGate;
-    bool idleOptionOn = false;
-    bool idleInputSilent = false;
+    // Sidechain (the idle gate is the audio engine's)
     std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
     std::vector<float> detectorBuffer;
     bool detectorActive = false;
@@ -1893,7 +1883,6 @@ private:
 
     // Per-block renderer state
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
-    std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid{};

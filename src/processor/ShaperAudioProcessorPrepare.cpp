@@ -154,7 +154,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     bypass.prepare (rate, maximumBlockSize);
 
     // 26. Idle gate.
-    idleGate.prepare (rate);
+    renderEngine.idleGate().prepare (rate);
 }
 
 void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)

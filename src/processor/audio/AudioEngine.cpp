@@ -92,7 +92,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     passedThrough = false;
     metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
 
-    p.enterIdleGateForBlock (buffer, numChannels, numSamples);
+    enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
     followRenderingMode (numSamples);
     readBlockSettings (numSamples);
@@ -102,7 +102,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     updateGlobalMixInput (buffer, numChannels, numSamples);
     captureDelta (buffer, numChannels, numSamples, firstBlock);
 
-    if (p.idleGate.isSuspended())
+    if (gate.isSuspended())
     {
         holdSuspended (buffer, numChannels, numSamples);
         return;
@@ -112,7 +112,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     if (passedThrough)
     {
         advanceSendRamps (numSamples);
-        p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent, 0);
+        runIdleGate (buffer, numChannels, numSamples, 0);
         return;
     }
 
@@ -240,8 +240,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     subtractDeltaInput (buffer, numChannels, numSamples);
     feedAnalysis (buffer, numChannels, numSamples);
 
-    p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent,
-                   (int) std::ceil (plan.processingLatency));
+    runIdleGate (buffer, numChannels, numSamples, (int) std::ceil (plan.processingLatency));
 
     if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
     {

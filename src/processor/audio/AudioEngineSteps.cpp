@@ -91,7 +91,7 @@ void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int nu
     pureWet = wet == 1.0f && plan.processingLatency == 0.0f;
     globalMixSkipped = pureWet && previousPureWet;
 
-    if (!globalMixSkipped && !p.idleGate.isSuspended())
+    if (!globalMixSkipped && !gate.isSuspended())
     {
         if (previousPureWet)
             globalMixer.reset();
