@@ -130,12 +130,12 @@ bool suspendOnSilence (ShaperAudioProcessor& processor)
     juce::MidiBuffer midi;
     // A minute of silence is far more than any hold time the gate waits for.
     const int blocksPerMinute = (int) (60.0 * patchSampleRate) / patchBlockSize;
-    for (int block = 0; block < blocksPerMinute && !processor.getIdleGate().isSuspended(); ++block)
+    for (int block = 0; block < blocksPerMinute && !processor.audioEngine().idleGate().isSuspended(); ++block)
     {
         buffer.clear();
         processor.processBlock (buffer, midi);
     }
-    return processor.getIdleGate().isSuspended();
+    return processor.audioEngine().idleGate().isSuspended();
 }
 
 void timeSuspendedBlocks (benchmark::State& state, ShaperAudioProcessor& processor)

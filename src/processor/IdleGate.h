@@ -14,7 +14,7 @@ float blockPeak (const juce::AudioBuffer<float>& buffer, int numChannels, int nu
 // The idle gate of the processor: counts silent blocks and suspends processing once the input has
 // been silent and the processed output has stopped changing for 200 ms plus the latency, with a
 // 10 ms fade-out before and a 5 ms fade-in, placed to end at the first loud input sample, after.
-// Owned by the processor; prepared on the message thread, run on the audio thread. The suspend
+// Owned by the audio engine; prepared on the message thread, run on the audio thread. The suspend
 // notice and the editor-open flag are the only values shared with the message thread.
 class IdleGate
 {
@@ -37,7 +37,7 @@ public:
                      bool inputSilent, bool legacy) noexcept;
 
     /** [audio thread] The accounting after processing, on the processed output in place. Returns
-        true when the processor must suspend now (the caller runs its enterIdle). */
+        true when the engine must suspend now (the caller runs its enterIdle). */
     bool account (juce::AudioBuffer<float>& output, int numChannels, int numSamples, bool optionOn, bool inputSilent,
                   int latencySamples) noexcept;
 

@@ -148,7 +148,6 @@ public:
     void resetAudioState() noexcept;
 
     using OversamplerSet = ::shaper::OversamplerSet;
-    using IdleGate = ::shaper::IdleGate;
     using ColumnSplit = ::shaper::ColumnSplit;
     using BusFilterPair = ::shaper::BusFilterPair;
 
@@ -175,20 +174,9 @@ public:
     /** [message thread] Makes the current work-buffer set hold factor x maximum block samples. */
     void ensureOversamplerBuffers (int factor);
 
-    /** [audio thread] Suspends processing now: resets the audio state, zeroes peaks and meters. */
-    void enterIdle() noexcept;
-
-    /** [audio thread] The idle accounting after processing, on the output in place. */
-    void runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool optionOn,
-                      bool inputSilent, int latency) noexcept;
-
     /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
         stopped at one band, splitters not primed. */
     void prepareBandSplitters (double sampleRate, int splitterBlock);
-
-    /** [audio thread, or prepare] Every send ramp gets 20 ms at the rate and jumps to its
-        parameter. */
-    void prepareSendRamps (double sampleRate) noexcept;
 
     /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
         stage seen for the first time also takes its gains from its parameters. */
@@ -274,8 +262,6 @@ public:
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
     const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
-    const IdleGate& getIdleGate() const noexcept { return idleGate; }
-    IdleGate& getIdleGate() noexcept { return idleGate; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
@@ -291,9 +277,6 @@ public:
     /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
     bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    const LinearRamp& sendRamp (int sendIndex) const noexcept;
-    const LinearRamp& getInputGainRamp() const noexcept { return inputGainRamp; }
-    const LinearRamp& getOutputGainRamp() const noexcept { return outputGainRamp; }
     float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
     int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
     std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
@@ -1583,10 +1566,14 @@ public:
     // are read by the audio side per block, hence relaxed atomics; the rest is message thread.
     using EditorViewState = ::shaper::EditorViewState;
 
-    /** [message thread] Set by the editor's constructor, cleared by its destructor. */
-    void setEditorOpen (bool open) noexcept { idleGate.editorOpen.store (open, std::memory_order_relaxed); }
+    /** [message thread] Set by the editor's constructor, cleared by its destructor; the flag is the
+        audio engine's idle gate's (the legacy gate stays awake while an editor is open). */
+    void setEditorOpen (bool open) noexcept
+    {
+        renderEngine.idleGate().editorOpen.store (open, std::memory_order_relaxed);
+    }
     /** [any thread] */
-    bool isEditorOpen() const noexcept { return idleGate.editorOpen.load (std::memory_order_relaxed); }
+    bool isEditorOpen() const noexcept { return renderEngine.idleGate().editorOpen.load (std::memory_order_relaxed); }
 
     /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
     std::atomic<bool> spectrumTapOn{ false };
@@ -1688,22 +1675,22 @@ private:
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
-    void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void chooseOversampling (int numSamples) noexcept;
     void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
-    void updateInterpolationAndGains() noexcept;
+    // The block's reading of the global settings: the curve tables' interpolation, and whether
+    // every stage leaves the two channels alike (no split channels, no channel angle), with the
+    // split stages marked. The gain targets are the audio engine's.
+    void updateInterpolationMode() noexcept;
+    void updateStereoNeutral() noexcept;
     void updateCrossovers() noexcept;
-    void updateSendRamps() noexcept;
     void updateFramePositions (int numSamples) noexcept;
     void updateStageSmoothing() noexcept;
-    void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void advanceBandFades (int numSamples) noexcept;
-    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs, send
-    // smoothers and transitions, and the positions written back after the block.
+    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs and
+    // transitions, and the positions written back after the block.
     void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
     void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
-    void advanceSendRamps (int numSamples) noexcept;
     void glideCrossovers (int numSamples) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -1866,10 +1853,7 @@ private:
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
 
-    // Gains, sends and band splits
-    LinearRamp inputGainRamp, outputGainRamp;
-    std::array<LinearRamp, numSends> sendGains{};
-    std::array<const std::atomic<float>*, numSends> sendAddresses{};
+    // Band splits and the stereo test (the gain and send ramps are the audio engine's)
     bool bandSplittersPrimed = false;
     std::atomic<int> bandLayoutRevision{ 0 };
     std::atomic<std::uint32_t> bandFadeMask{ 0 };
@@ -1884,10 +1868,7 @@ private:
     // The general walk's tail-hold counters by cell, kept in the columns between blocks.
     std::array<int, numColumns * numRows> gridHoldCounters{};
 
-    // Idle gate and sidechain
-    IdleGate idleGate;
-    bool idleOptionOn = false;
-    bool idleInputSilent = false;
+    // Sidechain (the idle gate is the audio engine's)
     std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
     std::vector<float> detectorBuffer;
     bool detectorActive = false;
@@ -1902,7 +1883,6 @@ private:
 
     // Per-block renderer state
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
-    std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid{};

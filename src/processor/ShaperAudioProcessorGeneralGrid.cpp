@@ -1,6 +1,6 @@
 // The general grid pass and the band-count transitions of ShaperAudioProcessor: what the general
-// walk borrows for a block (the columns' crossover sections and bus pairs, the routing-send
-// smoothers, the live cells' tail counters and the running transitions) and what comes back after
+// walk borrows for a block (the columns' crossover sections and bus pairs, the live cells' tail
+// counters and the running transitions; the routing-send ramps are the audio engine's) and what comes back after
 // it (the transition positions). Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
@@ -14,7 +14,6 @@ namespace shaper
 
 void ShaperAudioProcessor::prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept
 {
-    walk.sendRamps = sendGains.data();
     for (int column = 0; column < numColumns; ++column)
     {
         auto& split = stageArea.columns[(size_t) column].split;
@@ -57,13 +56,6 @@ void ShaperAudioProcessor::finishGridWalk (const GridWalk& walk, bool transition
     }
     if (transition)
         bandFadeMask.store (mask, std::memory_order_relaxed);
-}
-
-void ShaperAudioProcessor::advanceSendRamps (int numSamples) noexcept
-{
-    // The variants that read no send gains still move them on, one step per sample.
-    for (auto& ramp : sendGains)
-        ramp.advanceBy (numSamples);
 }
 
 } // namespace shaper

@@ -154,8 +154,9 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
 
     GridRoute route;
     CellFlags routed{};
-    GridRoute::resolveSmoothed (route, routed, cellGrid, stageArea.columnBandCounts.data(), sendGains.data());
-    if (!GridQueries::isSimpleRoute (route, sendGains.data(), splitColumn, splitBands))
+    const LinearRamp* sendRamps = renderEngine.sendRamps();
+    GridRoute::resolveSmoothed (route, routed, cellGrid, stageArea.columnBandCounts.data(), sendRamps);
+    if (!GridQueries::isSimpleRoute (route, sendRamps, splitColumn, splitBands))
         return false;
 
     for (int stage = 0; stage < numStages; ++stage)

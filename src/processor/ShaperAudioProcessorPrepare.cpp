@@ -123,19 +123,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
     prepareBandSplitters (rate, preparedSplitBlockFactor * block);
-    auto gainOf = [this] (const std::atomic<float>* decibels)
-    {
-        const float db = read (decibels, 0.0f);
-        return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -1000.0f);
-    };
-    for (auto [ramp, gain] :
-         { std::pair{ &inputGainRamp, gainOf (p.inGain) }, std::pair{ &outputGainRamp, gainOf (p.outGain) } })
-    {
-        ramp->resetForRate (rate);
-        ramp->snap (gain);
-    }
+    renderEngine.prepareGainRamps (rate);
     prepareStageSmoothers (rate);
-    prepareSendRamps (rate);
+    renderEngine.prepareSendRamps (rate);
 
     // 14-16. Oversamplers: 2x to 16x always; 32x, 64x and the high-quality ones only when chosen.
     for (int index = 0; index < alwaysBuiltIndices; ++index)
@@ -164,7 +154,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     bypass.prepare (rate, maximumBlockSize);
 
     // 26. Idle gate.
-    idleGate.prepare (rate);
+    renderEngine.idleGate().prepare (rate);
 }
 
 void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)

@@ -189,14 +189,12 @@ void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int 
     // for the new rate allocates nothing.
     prepareBandSplitters (rate, factor * std::max (1, numSamples));
     prepareStageSmoothers (rate);
-    prepareSendRamps (rate);
+    renderEngine.prepareSendRamps (rate);
 
     renderEngine.prepareClipStages (rate);
     renderEngine.setDcBlockerRate (rate);
 
-    const float outputDb = read (cachedParameters.outGain, 0.0f);
-    outputGainRamp.resetForRate (rate);
-    outputGainRamp.snap (gainOfDecibels (outputDb));
+    renderEngine.resetOutputGainRamp (rate);
 
     oversamplers.resetIfReady (index, false);
     oversamplers.resetIfReady (index, true);

@@ -1,5 +1,5 @@
 // The block steps of ShaperAudioProcessor that the audio engine runs on its state: band fades,
-// input gain, the output check and the sidechain. Audio thread only; nothing here allocates, locks or waits.
+// the output check and the sidechain. Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -35,24 +35,6 @@ void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
             mask |= 1u << column;
     }
     bandFadeMask.store (mask, std::memory_order_relaxed);
-}
-
-void ShaperAudioProcessor::applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    if (!inputGainRamp.isRamping())
-    {
-        if (inputGainRamp.target != 1.0f)
-            for (int channel = 0; channel < numChannels; ++channel)
-                buffer.applyGain (channel, 0, numSamples, inputGainRamp.target);
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float gain = inputGainRamp.next();
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.getWritePointer (channel)[i] *= gain;
-    }
 }
 
 bool ShaperAudioProcessor::zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels,

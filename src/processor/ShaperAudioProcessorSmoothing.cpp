@@ -1,5 +1,6 @@
 // Per-block parameter smoothing of ShaperAudioProcessor: band-count crossfades, crossovers,
-// routing-send ramps, stage gains, fade time, interpolation, and frame positions.
+// stage gains, fade time, interpolation, and frame positions (the input, output and routing-send
+// ramps are the audio engine's).
 // The renderer sets targets here on the audio thread; the stage engine advances them.
 
 #include "processor/ShaperAudioProcessor.h"
@@ -19,38 +20,13 @@ namespace
     constexpr float shortestSmoothingSeconds = 0.02f;
     constexpr float crossoverSmoothingSeconds = 0.025f;
     constexpr float subBlockSamples = 32.0f;
-    constexpr float silentDb = -100.0f;
-    constexpr float autoGainHighestDb = 24.0f;
     constexpr double frameGlideSeconds = 0.005;
     constexpr double frameStatisticsSeconds = 0.1;
     constexpr float highestFramePosition = 3.0f;
     constexpr int lastInterpolationMode = 3;
     constexpr std::uint8_t noGlideDrive = 1u << 0;
     constexpr std::uint8_t noGlideOutGain = 1u << 1;
-
-    // Send ramps lie in routing order: 27 row sends, 9 bus sends, "in_r1".."in_r3", "in_bus",
-    // "out_r1".."out_r3". The send index (the bit of the send-change mask) counts differently.
-    constexpr int firstBusRamp = 27, firstInputRamp = 36, inputBusRamp = 39, firstOutputRamp = 40;
-    constexpr int firstOutputBit = 27, firstInputBit = 30, firstBusBit = 33, inputBusBit = 42;
-
-    constexpr int rampOfSendIndex (int sendIndex) noexcept
-    {
-        if (sendIndex < firstOutputBit)
-            return sendIndex;
-        if (sendIndex < firstInputBit)
-            return firstOutputRamp + sendIndex - firstOutputBit;
-        if (sendIndex < firstBusBit)
-            return firstInputRamp + sendIndex - firstInputBit;
-        if (sendIndex < inputBusBit)
-            return firstBusRamp + sendIndex - firstBusBit;
-        return inputBusRamp;
-    }
 } // namespace
-
-const LinearRamp& ShaperAudioProcessor::sendRamp (int sendIndex) const noexcept
-{
-    return sendGains[(size_t) rampOfSendIndex (std::clamp (sendIndex, 0, numSends - 1))];
-}
 
 //==============================================================================
 void ShaperAudioProcessor::prepareBandSplitters (double sampleRate, int splitterBlock)
@@ -59,30 +35,6 @@ void ShaperAudioProcessor::prepareBandSplitters (double sampleRate, int splitter
         column.split.prepare (sampleRate, std::max (1, splitterBlock));
     bandSplittersPrimed = false;
     bandFadeMask.store (0);
-}
-
-void ShaperAudioProcessor::prepareSendRamps (double sampleRate) noexcept
-{
-    const auto& p = cachedParameters;
-    for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
-    {
-        const std::atomic<float>* address = nullptr;
-        if (sendIndex < firstOutputBit)
-            address = p.cellSends[(size_t) sendIndex];
-        else if (sendIndex < firstInputBit)
-            address = p.outputSends[(size_t) (sendIndex - firstOutputBit)];
-        else if (sendIndex < firstBusBit)
-            address = p.inputSends[(size_t) (sendIndex - firstInputBit)];
-        else if (sendIndex < inputBusBit)
-            address = p.busSends[(size_t) (sendIndex - firstBusBit)];
-        else
-            address = p.inputBusSend;
-
-        sendAddresses[(size_t) sendIndex] = address;
-        auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
-        ramp.resetForRate (sampleRate);
-        ramp.snap (read (address, 0.0f) / 100.0f);
-    }
 }
 
 void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
@@ -195,20 +147,6 @@ void ShaperAudioProcessor::updateCrossovers() noexcept
     }
 }
 
-void ShaperAudioProcessor::updateSendRamps() noexcept
-{
-    const std::uint64_t jumped = sendChangeMask.exchange (0);
-    for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
-    {
-        auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
-        const float target = read (sendAddresses[(size_t) sendIndex], 0.0f) / 100.0f;
-        if ((jumped >> sendIndex) & 1u)
-            ramp.snap (target);
-        else
-            ramp.setTarget (target);
-    }
-}
-
 //==============================================================================
 float ShaperAudioProcessor::smoothingSeconds() const noexcept
 {
@@ -308,21 +246,18 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
     }
 }
 
-void ShaperAudioProcessor::updateInterpolationAndGains() noexcept
+void ShaperAudioProcessor::updateInterpolationMode() noexcept
 {
     const auto& p = cachedParameters;
     interpolationMode = p.lutInterp == nullptr ? 1 : parameterReader.readChoice (p.lutInterp, 1, lastInterpolationMode);
+}
 
-    const float inputDb = read (p.inGain, 0.0f);
-    inputGainRamp.setTarget (gainOfDecibels (inputDb));
-    const float outputDb =
-        read (p.autoGain, 0.0f) > 0.5f ? std::clamp (-inputDb, silentDb, autoGainHighestDb) : read (p.outGain, 0.0f);
-    outputGainRamp.setTarget (gainOfDecibels (outputDb));
-
+void ShaperAudioProcessor::updateStereoNeutral() noexcept
+{
     stereoNeutral = true;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& addresses = p.stages[(size_t) stage];
+        const auto& addresses = cachedParameters.stages[(size_t) stage];
         const bool split = read (addresses.chanInd, 0.0f) > 0.0f;
         layerBInUse[(size_t) stage] = split;
         if (split || read (addresses.chanAng, 0.0f) != 0.0f)

@@ -140,12 +140,12 @@ namespace
                 process (silence);
             }
         }
-        ASSERT_TRUE (processor->getIdleGate().isSuspended());
+        ASSERT_TRUE (processor->audioEngine().idleGate().isSuspended());
 
         auto wake = makeSignal (channelsWithSidechain, block);
         const ScopedAllocationGuard guard;
         process (wake);
-        EXPECT_FALSE (processor->getIdleGate().isSuspended());
+        EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
         processor->resetAudioState();
         wake.setSample (0, 7, std::numeric_limits<float>::quiet_NaN());
         process (wake);

@@ -151,13 +151,13 @@ namespace
     {
         prepare (48000.0, block);
         processSilence (19, block); // 9120 samples
-        EXPECT_FALSE (processor->getIdleGate().isSuspended());
+        EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
         processSilence (1, block); // 9600
-        EXPECT_TRUE (processor->getIdleGate().isSuspended());
+        EXPECT_TRUE (processor->audioEngine().idleGate().isSuspended());
 
         auto loud = makeSignal (channelsWithSidechain, block);
         process (loud);
-        EXPECT_FALSE (processor->getIdleGate().isSuspended());
+        EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
         EXPECT_GT (loud.getMagnitude (0, 0, block), 0.0f);
     }
 
@@ -166,7 +166,7 @@ namespace
         set ("idleSuspend", 0.0f);
         prepare (48000.0, block);
         processSilence (40, block);
-        EXPECT_FALSE (processor->getIdleGate().isSuspended());
+        EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
     }
 
 } // namespace

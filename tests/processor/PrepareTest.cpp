@@ -35,7 +35,7 @@ namespace
             prepare (expected.rate, expected.block);
             EXPECT_EQ (processor->getDryAlignmentRing().size(), expected.dryRing);
             EXPECT_EQ (processor->getBypassState().fadeLength, expected.bypassFade);
-            EXPECT_EQ (processor->getIdleGate().silenceDurationSamples(), expected.silence);
+            EXPECT_EQ (processor->audioEngine().idleGate().silenceDurationSamples(), expected.silence);
             EXPECT_EQ (processor->getLookaheadCapacity(), expected.lookahead);
             EXPECT_GT (processor->getBaseRate(), 0.0);
             EXPECT_EQ (processor->getInternalRate(), processor->getBaseRate());

@@ -101,25 +101,6 @@ namespace
         EXPECT_EQ (processor->getBandFadeMask(), 0u);
     }
 
-    TEST_F (SmoothingTest, ASendWithItsMaskBitJumpsTheOthersRamp)
-    {
-        prepare (rate, block);
-        processSilence (1, block);
-
-        // Send index 4: column 1, row 2 to row 2 (default 100 %); index 3: row 2 to row 1 (0 %).
-        set ("s1r2_to_r2", 50.0f);
-        set ("s1r2_to_r1", 50.0f);
-        processor->sendChangeMask.fetch_or (1u << 4);
-        processSilence (1, block);
-
-        EXPECT_EQ (processor->sendRamp (4).current, 0.5f);
-        EXPECT_FALSE (processor->sendRamp (4).isRamping());
-        EXPECT_TRUE (processor->sendRamp (3).isRamping());
-        EXPECT_EQ (processor->sendRamp (3).target, 0.5f);
-        EXPECT_EQ (processor->sendRamp (3).length, 960);
-        EXPECT_EQ (processor->sendChangeMask.load(), 0u);
-    }
-
     TEST_F (SmoothingTest, InverseLinkMakesTheOutputGainMinusTheDrive)
     {
         set ("c2r2_drive", 6.0f);
@@ -161,18 +142,6 @@ namespace
         EXPECT_TRUE (std::isfinite (split.currentLog[0]));
         EXPECT_TRUE (std::isfinite (split.targetLog[0]));
         EXPECT_EQ (processor->getNonFiniteEventCount(), 0);
-    }
-
-    TEST_F (SmoothingTest, InputGainRampsAndAutoGainMirrorsIt)
-    {
-        prepare (rate, block);
-        processSilence (1, block);
-        set ("inGain", 6.0f);
-        set ("autoGain", 1.0f);
-        processSilence (1, block);
-        EXPECT_NEAR (processor->getInputGainRamp().target, std::pow (10.0f, 6.0f / 20.0f), 1.0e-6f);
-        EXPECT_NEAR (processor->getOutputGainRamp().target, std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
-        EXPECT_EQ (processor->getInputGainRamp().length, 960);
     }
 
     TEST_F (SmoothingTest, TheDcBlockerSwitchesOnAtOnceAndFadesOut)

@@ -75,7 +75,7 @@ namespace
 
         const auto output = render (750); // one second
         EXPECT_TRUE (processor->audioEngine().isDcWanted());
-        EXPECT_EQ (processor->getOutputGainRamp().length, (int) (0.02 * rate * GetParam().factor));
+        EXPECT_EQ (processor->audioEngine().outputGainRamp().length, (int) (0.02 * rate * GetParam().factor));
 
         // 100 ms apart the offset has fallen by exp (-2 pi 3 Hz x 0.1 s) at every factor.
         const double early = meanOfPeriod (output, 4800), late = meanOfPeriod (output, 9600);

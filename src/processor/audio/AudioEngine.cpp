@@ -92,7 +92,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     passedThrough = false;
     metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
 
-    p.enterIdleGateForBlock (buffer, numChannels, numSamples);
+    enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
     followRenderingMode (numSamples);
     readBlockSettings (numSamples);
@@ -102,7 +102,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     updateGlobalMixInput (buffer, numChannels, numSamples);
     captureDelta (buffer, numChannels, numSamples, firstBlock);
 
-    if (p.idleGate.isSuspended())
+    if (gate.isSuspended())
     {
         holdSuspended (buffer, numChannels, numSamples);
         return;
@@ -111,8 +111,8 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     passedThrough = canPassThrough();
     if (passedThrough)
     {
-        p.advanceSendRamps (numSamples);
-        p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent, 0);
+        advanceSendRamps (numSamples);
+        runIdleGate (buffer, numChannels, numSamples, 0);
         return;
     }
 
@@ -152,9 +152,11 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     plan.highQuality = p.oversamplers.currentHighQuality;
     plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
 
-    p.updateInterpolationAndGains();
+    p.updateInterpolationMode();
+    updateGainTargets();
+    p.updateStereoNeutral();
     p.updateCrossovers();
-    p.updateSendRamps();
+    updateSendRamps();
 
     p.updateFramePositions (numSamples * plan.factor);
     p.takeOverPlayerTables();
@@ -203,13 +205,13 @@ void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChanne
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
     p.inputPeaks = { 0.0f, 0.0f };
-    p.advanceSendRamps (numSamples);
+    advanceSendRamps (numSamples);
 }
 
 void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     auto& p = processor;
-    p.applyInputGain (buffer, numChannels, numSamples);
+    applyInputGain (buffer, numChannels, numSamples);
     if (feedRing2 || feedRing4)
     {
         const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
@@ -238,8 +240,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     subtractDeltaInput (buffer, numChannels, numSamples);
     feedAnalysis (buffer, numChannels, numSamples);
 
-    p.runIdleGate (buffer, numChannels, numSamples, p.idleOptionOn, p.idleInputSilent,
-                   (int) std::ceil (plan.processingLatency));
+    runIdleGate (buffer, numChannels, numSamples, (int) std::ceil (plan.processingLatency));
 
     if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
     {
@@ -278,7 +279,7 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
     applyDcBlocker (channels.data(), numChannels, numSamples);
 
-    applyGainRamp (channels.data(), numChannels, numSamples, p.outputGainRamp);
+    applyGainRamp (channels.data(), numChannels, numSamples, outputGain);
 
     if (metering)
         stageFrame.postPeak.store (blockPeak (channels.data(), numChannels, numSamples), std::memory_order_relaxed);
@@ -300,7 +301,7 @@ void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int 
     if (plan.variant != KernelVariant::bandTransition)
         p.advanceBandFades (numSamples);
     if (plan.variant != KernelVariant::general && plan.variant != KernelVariant::bandTransition)
-        p.advanceSendRamps (numSamples);
+        advanceSendRamps (numSamples);
 
     renderKernel (channels, numChannels, numSamples);
 }

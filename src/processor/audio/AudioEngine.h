@@ -4,11 +4,14 @@
 #include "engine/ClipStage.h"
 #include "engine/ClipStageState.h"
 #include "engine/KernelSelection.h"
+#include "engine/LinearRamp.h"
 #include "engine/OversamplingManager.h"
 #include "engine/StageId.h"
 #include "engine/StageKernel.h"
 #include "params/CachedParameters.h"
+#include "params/ParamIds.h"
 #include "processor/ClipDetailScratch.h"
+#include "processor/IdleGate.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
 
@@ -32,11 +35,11 @@ class ShaperAudioProcessor;
 // kernel variant) is decided once, in `planBlock`, and every later step reads that plan. The
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
-// listen with the analysis feed's choices, the clip stages, the output ceiling, the DC blocker,
-// the block's flags); while the rest of the processor's audio state moves in here, the steps
-// reach what has not moved through the owner reference.
-// Nothing the audio thread runs here allocates, locks or waits; `prepare` and the other set-up
-// entry points (the clip binding at construction, the tick's ceiling request) say their thread.
+// listen with the analysis feed's choices, the input and output gain ramps and the routing-send
+// ramps, the idle gate, the clip stages, the output ceiling, the DC blocker, the block's flags); while the rest of the
+// processor's audio state moves in here, the steps reach what has not moved through the owner reference. Nothing the
+// audio thread runs here allocates, locks or waits; `prepare` and the other set-up entry points (the clip binding at
+// construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -76,6 +79,33 @@ public:
         stage; zero for a stage outside 0..11. */
     void dynamicsCoefficients (int stage, float timeMs, float atkMs, double rate, double& releaseMul,
                                double& attackCoef) noexcept;
+
+    /** [any thread] The idle gate: prepared with the engine (message thread), run by the engine's
+        steps on the audio thread; its suspend notice and the editor-open flag are the values the
+        message thread shares, the rest is for tests and meters. */
+    IdleGate& idleGate() noexcept { return gate; }
+    const IdleGate& idleGate() const noexcept { return gate; }
+
+    /** [message thread, prepare] The input and output gain ramps get 20 ms at the rate and jump to
+        their parameters (at -100 dB or below, silence). */
+    void prepareGainRamps (double sampleRate) noexcept;
+
+    /** [audio thread, the oversampling switch] The output gain ramp for the new rate, at its
+        parameter. */
+    void resetOutputGainRamp (double sampleRate) noexcept;
+
+    /** [message thread, prepare; audio thread, the oversampling switch] Every send ramp gets 20 ms
+        at the rate and jumps to its parameter. */
+    void prepareSendRamps (double sampleRate) noexcept;
+
+    /** [any thread, for tests and meters] The input and output gain ramps; the ramp of a send by
+        its index (the bit of the send-change mask); every send ramp in routing order (27 row
+        sends, 9 bus sends, the four input sends, the three output sends), which the routing
+        queries read. The audio thread moves them. */
+    const LinearRamp& inputGainRamp() const noexcept { return inputGain; }
+    const LinearRamp& outputGainRamp() const noexcept { return outputGain; }
+    const LinearRamp& sendRamp (int sendIndex) const noexcept;
+    const LinearRamp* sendRamps() const noexcept { return sendGains.data(); }
 
     /** [message thread, construction] Binds the input and output clip stages to their parameters. */
     void bindClipStages (const CachedParameters::ClipStage& input, const CachedParameters::ClipStage& output) noexcept;
@@ -172,6 +202,15 @@ private:
     void selectProbeStage() noexcept;
     void updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void captureDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock) noexcept;
+    void updateGainTargets() noexcept;
+    // The idle gate around the chunk: the entry test (the chunk's input and the sidechain against
+    // the silence threshold), the accounting on the output and the suspension it decides.
+    void enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
+    void enterIdle() noexcept;
+    void updateSendRamps() noexcept;
+    void advanceSendRamps (int numSamples) noexcept;
+    void applyInputGain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     bool canPassThrough() const noexcept;
     void holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -209,6 +248,18 @@ private:
     Transport transport;
     bool renderedSincePrepare = false;
     bool metering = false;
+
+    // The idle gate with the block's entry decision and the chunk's input peaks.
+    IdleGate gate;
+    bool idleOptionOn = false;
+    bool idleInputSilent = false;
+    std::array<float, 2> chunkInputPeaks{ 0.0f, 0.0f };
+
+    // Gains around the wet path (auto gain makes the output the input's inverse) and the routing
+    // sends, in routing order, with the parameter each send ramp follows (by send index).
+    LinearRamp inputGain, outputGain;
+    std::array<LinearRamp, numSends> sendGains{};
+    std::array<const std::atomic<float>*, numSends> sendAddresses{};
 
     // Clip stages around the stage grid, with the detail their clipping removed, and the output
     // ceiling after the oversampler's way down.

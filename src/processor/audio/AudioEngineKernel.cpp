@@ -174,6 +174,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         const bool transition = plan.variant == KernelVariant::bandTransition;
         GridWalk walk;
         p.prepareGridWalk (walk, transition, plan.factor);
+        walk.sendRamps = sendGains.data();
         kernel.grid = &walk;
         if (metering && p.tapFeed.probeStage >= 0)
         {
@@ -217,7 +218,7 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
     const bool commit = k.eqCommitRequested.exchange (0) != 0;
     // Taken in one step: a refresh raised between a read and a separate clear would be lost.
     const bool refresh = k.eqRefreshPending.exchange (0) != 0;
-    const bool full = commit || refresh || (paramsChanged && p.idleGate.isSuspended());
+    const bool full = commit || refresh || (paramsChanged && gate.isSuspended());
 
     bool detailMoving = false;
     for (const auto& node : frame.detailNodes)

@@ -69,8 +69,7 @@ bool AudioEngine::canPassThrough() const noexcept
             return false;
     if (!p.stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
         return false;
-    if (p.inputGainRamp.isRamping() || p.inputGainRamp.target != 1.0f || p.outputGainRamp.isRamping() ||
-        p.outputGainRamp.target != 1.0f)
+    if (inputGain.isRamping() || inputGain.target != 1.0f || outputGain.isRamping() || outputGain.target != 1.0f)
         return false;
 
     for (int stage = 0; stage < numStages; ++stage)
@@ -92,7 +91,7 @@ void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int nu
     pureWet = wet == 1.0f && plan.processingLatency == 0.0f;
     globalMixSkipped = pureWet && previousPureWet;
 
-    if (!globalMixSkipped && !p.idleGate.isSuspended())
+    if (!globalMixSkipped && !gate.isSuspended())
     {
         if (previousPureWet)
             globalMixer.reset();

@@ -78,5 +78,40 @@ namespace
             }
         }
     }
+
+    // The gain and send ramps take 20 ms (960 samples at 48 kHz) toward their parameters.
+    constexpr double gainRate = 48000.0;
+    constexpr int gainBlock = 128;
+
+    TEST_F (AudioEngineTest, ASendWithItsMaskBitJumpsTheOthersRamp)
+    {
+        prepare (gainRate, gainBlock);
+        processSilence (1, gainBlock);
+
+        // Send index 4: column 1, row 2 to row 2 (default 100 %); index 3: row 2 to row 1 (0 %).
+        set ("s1r2_to_r2", 50.0f);
+        set ("s1r2_to_r1", 50.0f);
+        processor->sendChangeMask.fetch_or (1u << 4);
+        processSilence (1, gainBlock);
+
+        EXPECT_EQ (processor->audioEngine().sendRamp (4).current, 0.5f);
+        EXPECT_FALSE (processor->audioEngine().sendRamp (4).isRamping());
+        EXPECT_TRUE (processor->audioEngine().sendRamp (3).isRamping());
+        EXPECT_EQ (processor->audioEngine().sendRamp (3).target, 0.5f);
+        EXPECT_EQ (processor->audioEngine().sendRamp (3).length, 960);
+        EXPECT_EQ (processor->sendChangeMask.load(), 0u);
+    }
+
+    TEST_F (AudioEngineTest, InputGainRampsAndAutoGainMirrorsIt)
+    {
+        prepare (gainRate, gainBlock);
+        processSilence (1, gainBlock);
+        set ("inGain", 6.0f);
+        set ("autoGain", 1.0f);
+        processSilence (1, gainBlock);
+        EXPECT_NEAR (processor->audioEngine().inputGainRamp().target, std::pow (10.0f, 6.0f / 20.0f), 1.0e-6f);
+        EXPECT_NEAR (processor->audioEngine().outputGainRamp().target, std::pow (10.0f, -6.0f / 20.0f), 1.0e-6f);
+        EXPECT_EQ (processor->audioEngine().inputGainRamp().length, 960);
+    }
 } // namespace
 } // namespace shaper::test

@@ -1,0 +1,69 @@
+// The audio engine's idle gate: the entry test before a chunk (the input's and the sidechain's
+// peaks against the silence threshold) and the accounting after it, which suspends the render path
+// once input and output have been silent long enough. Audio thread only; nothing here allocates,
+// locks or waits.
+
+#include "processor/audio/AudioEngine.h"
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float legacyThreshold = 1.0e-6f;
+} // namespace
+
+void AudioEngine::enterIdleGateForBlock (const juce::AudioBuffer<float>& buffer, int numChannels,
+                                         int numSamples) noexcept
+{
+    auto& p = processor;
+    const bool legacy = p.legacyIdleGate;
+    idleOptionOn = p.read (p.cachedParameters.idleSuspend, 1.0f) > 0.5f &&
+                   !(legacy && gate.editorOpen.load (std::memory_order_relaxed));
+    gate.threshold =
+        legacy ? legacyThreshold : ShaperAudioProcessor::silenceGateThreshold.load (std::memory_order_relaxed);
+
+    // The chunk's own peaks: a block longer than the prepared maximum is gated chunk by chunk.
+    chunkInputPeaks = { 0.0f, 0.0f };
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), numSamples);
+        chunkInputPeaks[(size_t) channel] = std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+    }
+
+    const float threshold = gate.threshold;
+    idleInputSilent = threshold > std::max (chunkInputPeaks[0], chunkInputPeaks[1]) &&
+                      (legacy || threshold > std::max (p.sidechainPeaks[0], p.sidechainPeaks[1]));
+    gate.enterBlock (buffer, numChannels, numSamples, idleOptionOn, idleInputSilent, legacy);
+}
+
+void AudioEngine::runIdleGate (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept
+{
+    if (processor.legacyIdleGate)
+    {
+        const bool silent = idleInputSilent && blockPeak (buffer, numChannels, numSamples) < legacyThreshold;
+        if (gate.countLegacy (idleOptionOn, silent, numSamples))
+            enterIdle();
+        return;
+    }
+
+    if (gate.account (buffer, numChannels, numSamples, idleOptionOn, idleInputSilent, latency))
+        enterIdle();
+}
+
+void AudioEngine::enterIdle() noexcept
+{
+    auto& p = processor;
+    gate.suspend();
+    p.resetAudioState();
+    p.inputPeaks = { 0.0f, 0.0f };
+    chunkInputPeaks = { 0.0f, 0.0f };
+    p.sidechainPeaks = { 0.0f, 0.0f };
+}
+
+} // namespace shaper
