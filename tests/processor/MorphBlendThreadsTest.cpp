@@ -1,7 +1,6 @@
 #include "processor/MorphFixture.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -9,20 +8,30 @@ namespace shaper::test
 {
 namespace
 {
-    // Watches the inside of every blend: how many run at once, and holds one of them for long.
+    // Watches the inside of every blend: how many run at once, and holds one of the audio
+    // thread's until the message side has found the blend busy.
     struct BlendWatch
     {
         std::atomic<int> inside{ 0 };
         std::atomic<int> overlaps{ 0 };
         std::atomic<int> holdNext{ 0 };
+        std::atomic<bool> holding{ false };
+        std::atomic<bool> released{ false };
+        std::atomic<std::thread::id> holder{};
 
         static void hook (void* context)
         {
             auto& watch = *static_cast<BlendWatch*> (context);
             if (watch.inside.fetch_add (1) != 0)
                 watch.overlaps.fetch_add (1);
-            if (watch.holdNext.exchange (0) != 0)
-                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            // Only the audio thread's call is held: the other side's release would never come.
+            if (std::this_thread::get_id() == watch.holder.load() && watch.holdNext.exchange (0) != 0)
+            {
+                watch.holding.store (true);
+                while (!watch.released.load())
+                    std::this_thread::yield();
+                watch.holding.store (false);
+            }
             std::this_thread::yield();
             watch.inside.fetch_sub (1);
         }
@@ -57,25 +66,39 @@ namespace
         std::thread audio (
             [&]
             {
+                watch.holder.store (std::this_thread::get_id());
                 int step = 0;
                 while (!stop.load())
                 {
                     position->setValueNotifyingHost ((float) (step++ % 4) / 3.0f); // host automation
                     if (step == 50)
-                        watch.holdNext.store (1); // one audio call held past 250 ms
+                        watch.holdNext.store (1); // one audio call held until the tick finds it busy
                     if (!processor->applyMorphBlend (audioSet, true))
                         audioSkips.fetch_add (1);
                 }
             });
 
+        constexpr int minimumPasses = 2000;
+        constexpr int maximumPasses = 1000000;
         int messageSkips = 0;
         int unexpected = 0;
         int betweenCells = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (900);
-        while (std::chrono::steady_clock::now() < until)
+        int passes = 0;
+        // The message side runs until the held audio call kept it out once and the position has
+        // been seen between the cells, and for a stretch of passes besides.
+        const auto done = [&] {
+            return watch.overlaps.load() != 0 || (watch.released.load() && betweenCells > 0 && passes >= minimumPasses);
+        };
+        while (passes < maximumPasses && !done())
         {
+            ++passes;
+            const bool held = watch.holding.load();
             if (!processor->applyMorphBlend (processor->newestMorphCellSet(), false))
+            {
                 ++messageSkips;
+                if (held)
+                    watch.released.store (true);
+            }
             processor->flushMorphedParameters();
             const float value = parameter ("c2r1_drive").getValue();
             bool known = false;
@@ -86,12 +109,14 @@ namespace
             if (std::abs (value - produced[1]) <= 1e-6f || std::abs (value - produced[2]) <= 1e-6f)
                 ++betweenCells;
         }
+        watch.released.store (true);
         stop.store (true);
         audio.join();
 
         EXPECT_EQ (watch.overlaps.load(), 0);
         EXPECT_EQ (unexpected, 0);
         EXPECT_GT (messageSkips, 0) << "the held audio call kept the tick out";
+        EXPECT_LT (passes, maximumPasses) << "the held call or the positions between the cells never came";
         EXPECT_GT (betweenCells, 0) << "the position moved while the flush ran";
         processor->morphBlend.insideBlendHook = nullptr;
     }
