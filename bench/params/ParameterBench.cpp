@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -23,7 +24,15 @@ struct LabelOwner : shaper::pool::Owner
     juce::String laneNameFor (int, int, const juce::String& defaultName) override { return defaultName; }
 };
 
-/** A whole processor instance: 1852 parameters, their tree and every listener. */
+/** Bytes the allocator has handed out and not yet taken back, mapped blocks included. */
+double heapBytesInUse()
+{
+    const auto info = mallinfo2();
+    return double (info.uordblks) + double (info.hblkhd);
+}
+
+/** A whole processor instance: 1852 parameters, their tree and every listener. "heap_bytes" is
+    what one more instance adds to the heap while it lives, measured once beside the timed loop. */
 void processorConstruction (benchmark::State& state)
 {
     for (auto _ : state)
@@ -32,6 +41,11 @@ void processorConstruction (benchmark::State& state)
         benchmark::DoNotOptimize (processor.get());
     }
     state.counters["parameters"] = 1852;
+
+    const double before = heapBytesInUse();
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    state.counters["heap_bytes"] =
+        benchmark::Counter (heapBytesInUse() - before, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 /** The layout and its parameter tree alone, on a bare processor. */

@@ -118,10 +118,17 @@ void constructionWithTwentyFourPlayers (benchmark::State& state)
         std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
         benchmark::DoNotOptimize (processor.get());
     }
-    // The players' frame sets (six per player) live on the heap beside the processor object.
+    // The players' frame sets (six per player) live on the heap beside the processor object, for
+    // the players of stages with frames to play only: none in a fresh instance.
     constexpr double playerFrameSetBytes = 6.0 * sizeof (shaper::FrameSet);
+    const auto fresh =
+        std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+    int playersWithFrameSets = 0;
+    for (int id = 0; id < shaper::numStages; ++id)
+        for (auto& player : fresh->stageArea.stage (id).players)
+            playersWithFrameSets += player.ensureTables() ? 1 : 0;
     state.counters["processor_bytes"] = benchmark::Counter ((double) sizeof (ShaperAudioProcessor));
-    state.counters["player_heap_bytes"] = benchmark::Counter (24.0 * playerFrameSetBytes);
+    state.counters["player_heap_bytes"] = benchmark::Counter ((double) playersWithFrameSets * playerFrameSetBytes);
 }
 } // namespace
 

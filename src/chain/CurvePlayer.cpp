@@ -41,7 +41,7 @@ namespace
 
 } // namespace
 
-CurvePlayer::CurvePlayer()
+CurvePlayer::CurvePlayer (FrameSets frameSets)
 {
     for (auto& table : staging)
         CurveTable::makeBlankIdentity (table);
@@ -49,18 +49,11 @@ CurvePlayer::CurvePlayer()
     for (auto& table : bakeTables)
         CurveTable::makeBlankIdentity (table);
 
-    // Everything the audio side may ever read or write is allocated here, off the audio thread,
-    // and never replaced: the audio side neither allocates nor races a replacement. The sets are
-    // left uninitialised by the allocation, since the reset writes every byte of them.
-    const auto makeFrameSet = [] (std::unique_ptr<FrameSet>& frameSet)
-    {
-        frameSet.reset (new FrameSet);
-        resetFrameTables (*frameSet);
-    };
-    for (auto& frameSet : stagingFrames)
-        makeFrameSet (frameSet);
-    for (auto& frameSet : workFrames)
-        makeFrameSet (frameSet);
+    // Everything the audio side may ever read or write is allocated off the audio thread and never
+    // replaced: the audio side neither allocates nor races a replacement. The frame sets may wait
+    // for allocateFrameSets; until then ensureTables says no, and no frames can be published.
+    if (frameSets == FrameSets::upFront)
+        allocateFrameSets();
 
     composite = std::make_unique<CurveTable>();
     CurveTable::makeBlank (*composite);
@@ -86,17 +79,29 @@ void CurvePlayer::setAudioThreadId (const std::atomic<ThreadIdentity>* audioThre
     audioThreadId = audioThreadRecord;
 }
 
+void CurvePlayer::allocateFrameSets()
+{
+    if (frameSetsReady.load (std::memory_order_acquire))
+        return;
+
+    // The sets are left uninitialised by the allocation, since the reset writes every byte of them.
+    const auto makeFrameSet = [] (std::unique_ptr<FrameSet>& frameSet)
+    {
+        frameSet.reset (new FrameSet);
+        resetFrameTables (*frameSet);
+    };
+    for (auto& frameSet : stagingFrames)
+        makeFrameSet (frameSet);
+    for (auto& frameSet : workFrames)
+        makeFrameSet (frameSet);
+
+    // Released last: a reader that sees the flag sees every set filled.
+    frameSetsReady.store (true, std::memory_order_release);
+}
+
 bool CurvePlayer::ensureTables() const noexcept
 {
-    for (const auto& frameSet : stagingFrames)
-        if (frameSet == nullptr)
-            return false;
-
-    for (const auto& frameSet : workFrames)
-        if (frameSet == nullptr)
-            return false;
-
-    return composite != nullptr;
+    return frameSetsReady.load (std::memory_order_acquire) && composite != nullptr;
 }
 
 //==================================================================================================

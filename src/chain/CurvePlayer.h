@@ -36,8 +36,17 @@ public:
     static constexpr int noSlot = -1;
     static constexpr int maxWeights = 4;
 
-    /** [message thread] Allocates every table and frame set the player will ever use. */
-    CurvePlayer();
+    /** When the six frame sets (about 1.6 MB) are allocated: at construction, or by the first
+        allocateFrameSets for an owner that knows which players will ever play frames. */
+    enum class FrameSets
+    {
+        upFront,
+        onDemand
+    };
+
+    /** [message thread] Allocates every table the player will ever use, and its frame sets unless
+        they are left for allocateFrameSets. */
+    explicit CurvePlayer (FrameSets frameSets = FrameSets::upFront);
     ~CurvePlayer();
 
     CurvePlayer (const CurvePlayer&) = delete;
@@ -47,8 +56,12 @@ public:
         record is absent or holds no thread, publications from any thread are accepted. */
     void setAudioThreadId (const std::atomic<ThreadIdentity>* audioThreadRecord) noexcept;
 
-    /** [any thread] True when all staging and work frame sets and the composite exist. They are
-        allocated by the constructor, so this only checks and never allocates. */
+    /** [message thread] Allocates the staging and work frame sets if they do not exist yet; while
+        no block runs or under the owner's edit lock. The audio side sees them once ensureTables does. */
+    void allocateFrameSets();
+
+    /** [any thread] True when all staging and work frame sets and the composite exist. This only
+        checks and never allocates: without them no frames may be published. */
     bool ensureTables() const noexcept;
 
     //==============================================================================================
@@ -61,7 +74,8 @@ public:
     /** [audio thread] The slot of the last successful claim. */
     int getLastClaimedSlot() const noexcept { return lastClaimed; }
 
-    /** [audio thread] The frame set and breakpoint list of a claimed slot, for the publisher to fill. */
+    /** [audio thread] The frame set and breakpoint list of a claimed slot, for the publisher to fill;
+        the frame set only while ensureTables is true. */
     FrameSet& getStagingFrames (int slot) noexcept;
     BreakpointList& getStagingBreakpoints (int slot) noexcept;
 
@@ -253,6 +267,8 @@ private:
     CurveTable bakeTables[bakeTableCount];
     std::unique_ptr<FrameSet> stagingFrames[stagingSlotCount];
     std::unique_ptr<FrameSet> workFrames[bakeTableCount];
+    // Raised once every frame set above exists; they are never replaced after that.
+    std::atomic<bool> frameSetsReady{ false };
     // The frames flag and requested fade travel with their slot rather than in one shared field:
     // a publisher may publish again while the taker is still reading what it just took.
     std::atomic<bool> pendingHasFrames[stagingSlotCount];

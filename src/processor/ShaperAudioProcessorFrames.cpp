@@ -103,6 +103,10 @@ void ShaperAudioProcessor::ensureFrameBanks()
             frames.gridFrameTables = std::make_unique<FrameSet>();
             resetFrameTables (*frames.gridFrameTables);
         }
+        // Layer A's player plays the grid's frames; it gets its frame sets before the audio side
+        // can find the grid set, and never gives them back.
+        if (saved >= 2)
+            record.players[0].allocateFrameSets();
         auto& audio = record.audio;
         if (saved >= 2 && audio.gridFrameSetStorage == nullptr)
         {

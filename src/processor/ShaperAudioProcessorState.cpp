@@ -314,6 +314,11 @@ bool ShaperAudioProcessor::isCurveAtReset (const model::CurveModel& curve)
 {
     if (curve.hasUnknownOps())
         return false;
+    // A reset drops the base table and the frames, and the written tree carries either whenever
+    // it is there: such a curve can never write as its reset copy, so the copy (with every frame
+    // table) is not made.
+    if (!curve.baseTable.empty() || !curve.frames.empty())
+        return false;
     model::CurveModel reset;
     reset.copyFrom (curve);
     reset.reset (false);

@@ -54,8 +54,10 @@ struct StageModelRecord
 struct StageAudioRecord
 {
     StageSmoothing smoothing;
-    /** The audio side's two curve players (layer A, then the second curve as heard). */
-    std::array<CurvePlayer, 2> players;
+    /** The audio side's two curve players (layer A, then the second curve as heard). Their frame
+        sets are allocated with the stage's other frame storage, once layer A saves two frames. */
+    std::array<CurvePlayer, 2> players{ { CurvePlayer (CurvePlayer::FrameSets::onDemand),
+                                          CurvePlayer (CurvePlayer::FrameSets::onDemand) } };
     AudioStageState audio;
     /** The audio-rate algorithms' processors, settings and caches (audio side). */
     StageAudioRate audioRate;

@@ -108,6 +108,22 @@ namespace
         EXPECT_TRUE (player.ensureTables());
     }
 
+    TEST (CurvePlayer, FrameSetsLeftForLaterArriveOnceAndAreNeverReplaced)
+    {
+        CurvePlayer player (CurvePlayer::FrameSets::onDemand);
+        EXPECT_FALSE (player.ensureTables()) << "no frames can be published yet";
+        EXPECT_TRUE (player.isStaticIdentity());
+        EXPECT_EQ (player.step (0.3f), 0.3f);
+
+        player.allocateFrameSets();
+        ASSERT_TRUE (player.ensureTables());
+        const FrameSet* first = &player.getStagingFrames (1);
+        EXPECT_TRUE (first->at (7).identity) << "the sets start as identities";
+
+        player.allocateFrameSets();
+        EXPECT_EQ (&player.getStagingFrames (1), first) << "a second call keeps the sets the audio side may hold";
+    }
+
     TEST (CurvePlayer, FadeLengthsFollowTheRateAndTheRequest)
     {
         struct Case
