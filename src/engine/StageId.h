@@ -36,6 +36,16 @@ const char* stagePrefix (int stageId) noexcept;
 int stageColumnDigit (int stageId) noexcept;
 int stageRowDigit (int stageId) noexcept;
 
+/** 0-based column and row of a stage; -1 for an unknown stage. */
+inline int stageColumnIndex (int stageId) noexcept
+{
+    return stageColumnDigit (stageId) - 1;
+}
+inline int stageRowIndex (int stageId) noexcept
+{
+    return stageRowDigit (stageId) - 1;
+}
+
 /** The stage whose prefix begins the identifier and is followed by at least one character, or -1. */
 int stageFromParamId (const char* id) noexcept;
 

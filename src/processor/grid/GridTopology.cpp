@@ -42,15 +42,6 @@ namespace
         return bands >= 2 && row >= 3 - bands && row <= 2;
     }
 
-    int stageColumn (int stage) noexcept
-    {
-        return stageColumnDigit (stage) - 1;
-    }
-    int stageRow (int stage) noexcept
-    {
-        return stageRowDigit (stage) - 1;
-    }
-
     float plainOf (const juce::RangedAudioParameter* parameter) noexcept
     {
         return plainValueOf (parameter);
@@ -78,7 +69,7 @@ bool GridTopology::cellExists (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return false;
     return processor.stageArea.stage (stage).cellExists ||
-           isBandRow (columnBandCount (stageColumn (stage)), stageRow (stage));
+           isBandRow (columnBandCount (stageColumnIndex (stage)), stageRowIndex (stage));
 }
 
 bool GridTopology::cellExistsAt (int column, int row) const noexcept
@@ -329,8 +320,8 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
         for (size_t index = 0; index < stages.size(); ++index)
         {
             const int stage = stages[index];
-            const int c = stageColumn (stage);
-            const int r = stageRow (stage);
+            const int c = stageColumnIndex (stage);
+            const int r = stageRowIndex (stage);
             const int right = c <= 2 ? nearestLiveColumn (c, 1) : -1;
             const bool empty = !columnHasLiveCell (c);
             int stageMode = mode;
@@ -346,7 +337,7 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
             {
                 n = 0;
                 for (size_t j = 0; j < stages.size(); ++j)
-                    if (stageColumn (stages[j]) == c)
+                    if (stageColumnIndex (stages[j]) == c)
                     {
                         k += j < index ? 1 : 0;
                         ++n;
@@ -402,7 +393,7 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
     std::uint32_t fadeIn = 0;
     for (int stage : stages)
     {
-        const int c = stageColumn (stage);
+        const int c = stageColumnIndex (stage);
         bool anyCreated = false;
         for (int row = 0; row < numRows; ++row)
             anyCreated = anyCreated || processor.stageArea.stage (stageAt (c + 1, row + 1)).cellExists;
@@ -435,8 +426,8 @@ void GridTopology::deleteCell (int stage)
     if (stage < 0 || stage >= numStages)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    const int column = stageColumn (stage) + 1;
-    const int row = stageRow (stage);
+    const int column = stageColumnDigit (stage);
+    const int row = stageRowIndex (stage);
     std::array<float, 3> levels{};
     if (column == numColumns)
         levels[0] = outgoingLevel (column, row, 0);
@@ -589,8 +580,8 @@ GridTopology::SwapRouting GridTopology::captureSwapRouting (int a, int b) const
     for (int i = 0; i < 2; ++i)
     {
         const int stage = i == 0 ? a : b;
-        const int column = stageColumn (stage) + 1;
-        const int row = stageRow (stage);
+        const int column = stageColumnDigit (stage);
+        const int row = stageRowIndex (stage);
         routing.column[(size_t) i] = column;
         routing.row[(size_t) i] = row;
         routing.live[(size_t) i] = cellExists (stage);

@@ -25,15 +25,6 @@ namespace
     constexpr int outputBlock = 3;
     constexpr float percent = 0.01f;
 
-    int stageColumn (int stage) noexcept
-    {
-        return stageColumnDigit (stage) - 1;
-    }
-    int stageRow (int stage) noexcept
-    {
-        return stageRowDigit (stage) - 1;
-    }
-
     // For every cell: whether some route of the resolution leads from it to an output row. A band
     // feed reaches every band row of its column's splitter, a pass-through wire the middle row.
     CellFlags cellsReachingOutput (const GridRoute& route, const CellFlags& routed) noexcept
@@ -157,7 +148,7 @@ bool GridTopology::isCellOffRoute (int stage) const
     GridRoute route;
     CellFlags routed{};
     GridRoute::resolve (route, routed, exists, bands.data(), values.data());
-    const auto cell = (size_t) GridRoute::cellIndex (stageColumn (stage), stageRow (stage));
+    const auto cell = (size_t) GridRoute::cellIndex (stageColumnIndex (stage), stageRowIndex (stage));
     return !(routed[cell] && cellsReachingOutput (route, routed)[cell]);
 }
 
