@@ -54,7 +54,7 @@ void fillFrameGrid (benchmark::State& state)
     std::array<bool, shaper::framesPerSet> filled{};
     for (auto _ : state)
     {
-        shaper::ShaperAudioProcessor::fillFrameGrid (set, saved, shaper::identityCurveTable, *storage, filled);
+        shaper::FrameGrid::fillFrameGrid (set, saved, shaper::identityCurveTable, *storage, filled);
         benchmark::DoNotOptimize (storage->data());
     }
 }
@@ -66,11 +66,11 @@ void frameGridTablesFromCache (benchmark::State& state)
     auto processor = makeProcessor();
     auto& layer = processor->stageArea.stage (benchStage).layers[0];
     storeFrames (layer, 4);
-    shaper::ShaperAudioProcessor::FrameTableRefs out;
-    processor->frameGridTables (layer, benchStage, out);
+    shaper::FrameGrid::FrameTableRefs out;
+    processor->frames().frameGridTables (layer, benchStage, out);
     for (auto _ : state)
     {
-        processor->frameGridTables (layer, benchStage, out);
+        processor->frames().frameGridTables (layer, benchStage, out);
         benchmark::DoNotOptimize (out.data());
     }
 }
@@ -82,11 +82,11 @@ void publishStageFrames (benchmark::State& state)
     auto processor = makeProcessor();
     auto& layer = processor->stageArea.stage (benchStage).layers[0];
     storeFrames (layer, (int) state.range (0));
-    processor->ensureFrameBanks();
+    processor->frames().ensureFrameBanks();
     for (auto _ : state)
     {
         ++layer.framesRevision; // a new signature, so the bank is rebuilt
-        processor->publishStageFrames (benchStage);
+        processor->frames().publishStageFrames (benchStage);
         auto& exchange = processor->stageArea.stage (benchStage).frames.bankExchange;
         benchmark::DoNotOptimize (exchange.take());
     }

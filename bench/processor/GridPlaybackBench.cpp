@@ -39,14 +39,14 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeGridProcessor()
         record.layers[0].storeFrame (cell, constantTable (0.05f * (float) cell - 0.4f));
     setPlain (*processor, "framePos", 1.25f);
     setPlain (*processor, "framePosY", 1.5f);
-    processor->refreshGridCells();
-    processor->ensureFrameBanks();
-    processor->publishStageFrames (benchStage);
+    processor->frames().refreshGridCells();
+    processor->frames().ensureFrameBanks();
+    processor->frames().publishStageFrames (benchStage);
     auto& frames = record.frames;
     if (frames.bankExchange.take())
         frames.currentBank = frames.bankExchange.frontSlot();
     processor->audioThreadId.store (shaper::currentThreadIdentity());
-    processor->gridStep();
+    processor->frames().gridStep();
     return processor;
 }
 
@@ -55,7 +55,7 @@ void gridBlend (benchmark::State& state)
 {
     auto processor = makeGridProcessor();
     for (auto _ : state)
-        benchmark::DoNotOptimize (processor->gridBlend (benchStage));
+        benchmark::DoNotOptimize (processor->frames().gridBlend (benchStage));
     processor->audioThreadId.store (shaper::noThread);
 }
 BENCHMARK (gridBlend);
@@ -68,7 +68,7 @@ void gridRebakeSixteenFrames (benchmark::State& state)
     for (auto _ : state)
     {
         audio.gridComplete = 0;
-        benchmark::DoNotOptimize (processor->gridRebake (benchStage, true, -1.0f));
+        benchmark::DoNotOptimize (processor->frames().gridRebake (benchStage, true, -1.0f));
     }
     processor->audioThreadId.store (shaper::noThread);
 }
@@ -83,8 +83,8 @@ void refreshGridCellsPerTick (benchmark::State& state)
     for (auto _ : state)
     {
         if (reblend)
-            processor->gridCache (benchStage).x = -1.0f;
-        processor->refreshGridCells();
+            processor->frames().gridCache (benchStage).x = -1.0f;
+        processor->frames().refreshGridCells();
     }
 }
 BENCHMARK (refreshGridCellsPerTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
@@ -93,9 +93,9 @@ void syncGridCellsPerTick (benchmark::State& state)
 {
     auto processor = makeGridProcessor();
     processor->audioThreadId.store (shaper::noThread);
-    processor->syncGridCells();
+    processor->frames().syncGridCells();
     for (auto _ : state)
-        processor->syncGridCells();
+        processor->frames().syncGridCells();
 }
 BENCHMARK (syncGridCellsPerTick)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -24,7 +24,7 @@ void keepTwelveSources (shaper::ShaperAudioProcessor& processor)
     {
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = std::sin (0.001f * (float) (i + 1) * (float) (stage + 1));
-        auto& kept = processor.stageSource (stage);
+        auto& kept = processor.frames().stageSource (stage);
         kept.source = shaper::wt::makeSource (samples.data(), samples.size(), 2048, 512, false);
         kept.name = "bench.wav";
     }
@@ -37,9 +37,9 @@ void readTwelveSources (benchmark::State& state)
     keepTwelveSources (*processor);
     juce::ValueTree tree ("ZEMRA");
     for (int stage = 0; stage < shaper::numStages; ++stage)
-        tree.appendChild (shaper::wt::writeSource (stage, processor->stageSource (stage)), nullptr);
+        tree.appendChild (shaper::wt::writeSource (stage, processor->frames().stageSource (stage)), nullptr);
     for (auto _ : state)
-        processor->readWavetableSources (tree, nullptr);
+        processor->frames().readWavetableSources (tree, nullptr);
     state.SetBytesProcessed ((std::int64_t) state.iterations() * 12 * 4194304);
 }
 BENCHMARK (readTwelveSources)->Unit (benchmark::kMillisecond);

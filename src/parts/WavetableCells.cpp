@@ -36,7 +36,7 @@ namespace
             return cellBadArgument;
         if (processor.morph.gestureActive)
             return cellMorphRunning;
-        if (needSource && !processor.stageSource (stage).hasSource())
+        if (needSource && !processor.frames().stageSource (stage).hasSource())
             return cellNoSource;
         return cellDone;
     }
@@ -94,7 +94,7 @@ CellResult reselectFrames (ShaperAudioProcessor& processor, int stage, const Fra
     if (const auto checked = checkStage (processor, stage, true); checked != cellDone)
         return checked;
     auto& curve = layerOf (processor, stage);
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
 
     std::vector<int> fill;
     for (const int cell : snakeCells())
@@ -142,7 +142,7 @@ CellResult reselectFrames (ShaperAudioProcessor& processor, int stage, const Fra
         kept.pick.step = std::max (1, request.step);
         kept.pick.fifth = request.seed;
     }
-    processor.finishWavetableCellEdit (stage, commit ? "Select wavetable frames" : juce::String());
+    processor.frames().finishWavetableCellEdit (stage, commit ? "Select wavetable frames" : juce::String());
     return cellDone;
 }
 
@@ -154,7 +154,7 @@ CellResult reconditionCells (ShaperAudioProcessor& processor, int stage, float a
     if (const auto checked = checkStage (processor, stage, true); checked != cellDone)
         return checked;
     auto& curve = layerOf (processor, stage);
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     kept.am = amount;
     kept.lp = lowPass;
     kept.sk = skew;
@@ -174,7 +174,7 @@ CellResult reconditionCells (ShaperAudioProcessor& processor, int stage, float a
         }
         ++cell;
     }
-    processor.finishWavetableCellEdit (stage, juce::String());
+    processor.frames().finishWavetableCellEdit (stage, juce::String());
     return cellDone;
 }
 
@@ -185,7 +185,7 @@ CellResult pinCell (ShaperAudioProcessor& processor, int stage, int cell, bool p
         return checked;
     if (!validCell (cell))
         return cellBadArgument;
-    auto& entry = processor.stageSource (stage).frameMap[(size_t) cell];
+    auto& entry = processor.frames().stageSource (stage).frameMap[(size_t) cell];
     if (entry.frame < 0)
         return cellBadArgument;
     entry.flag = pinned;
@@ -203,9 +203,9 @@ CellResult swapCells (ShaperAudioProcessor& processor, int stage, int a, int b)
         return cellBadArgument;
     if (a == b)
         return cellDone;
-    auto& map = processor.stageSource (stage).frameMap;
+    auto& map = processor.frames().stageSource (stage).frameMap;
     std::swap (map[(size_t) a], map[(size_t) b]);
-    if (!processor.arrangeGrid (stage, a, b))
+    if (!processor.frames().arrangeGrid (stage, a, b))
     {
         std::swap (map[(size_t) a], map[(size_t) b]);
         return cellBadArgument;
@@ -222,8 +222,8 @@ CellResult deleteCell (ShaperAudioProcessor& processor, int stage, int cell)
         return cellBadArgument;
     if (!layerOf (processor, stage).hasFrame (cell))
         return cellDone;
-    resetEntry (processor.stageSource (stage).frameMap[(size_t) cell]);
-    processor.deleteFrame (stage, cell);
+    resetEntry (processor.frames().stageSource (stage).frameMap[(size_t) cell]);
+    processor.frames().deleteFrame (stage, cell);
     return cellDone;
 }
 
@@ -232,11 +232,11 @@ CellResult setFrameRange (ShaperAudioProcessor& processor, int stage, int from, 
     const ShaperAudioProcessor::EditLock lock (processor);
     if (const auto checked = checkStage (processor, stage, true); checked != cellDone)
         return checked;
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     const int last = kept.source->frames() - 1;
     kept.pick.first = std::clamp (from, 0, last);
     kept.pick.last = std::clamp (to, -1, last);
-    processor.finishWavetableCellEdit (stage, commit ? "Select wavetable frames" : juce::String());
+    processor.frames().finishWavetableCellEdit (stage, commit ? "Select wavetable frames" : juce::String());
     return cellDone;
 }
 
@@ -247,13 +247,13 @@ CellResult revertCell (ShaperAudioProcessor& processor, int stage, int cell)
         return checked;
     if (!validCell (cell))
         return cellBadArgument;
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     const int frame = kept.frameMap[(size_t) cell].frame;
     if (frame < 0 || frame >= kept.source->frames())
         return cellBadFrame;
     if (!fillCellFromSource (layerOf (processor, stage), kept, cell, frame))
         return cellBadArgument;
-    processor.finishWavetableCellEdit (stage, "Revert wavetable slot");
+    processor.frames().finishWavetableCellEdit (stage, "Revert wavetable slot");
     return cellDone;
 }
 
@@ -269,10 +269,10 @@ CellResult copyCell (ShaperAudioProcessor& processor, int stage, int a, int b)
         return cellDone;
     if (!curve.copyFrame (a, b))
         return cellBadArgument;
-    auto& map = processor.stageSource (stage).frameMap;
+    auto& map = processor.frames().stageSource (stage).frameMap;
     map[(size_t) b] = map[(size_t) a];
     map[(size_t) b].flag = false;
-    processor.finishWavetableCellEdit (stage, "Copy frame");
+    processor.frames().finishWavetableCellEdit (stage, "Copy frame");
     return cellDone;
 }
 
@@ -283,7 +283,7 @@ CellResult selectSourceFrame (ShaperAudioProcessor& processor, int stage, int ce
         return checked;
     if (!validCell (cell))
         return cellBadArgument;
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     if (frame < 0 || frame >= kept.source->frames())
         return cellBadFrame;
     auto& curve = layerOf (processor, stage);
@@ -291,7 +291,7 @@ CellResult selectSourceFrame (ShaperAudioProcessor& processor, int stage, int ce
         return cellProtected;
     if (!fillCellFromSource (curve, kept, cell, frame))
         return cellBadArgument;
-    processor.finishWavetableCellEdit (stage, "Select wavetable frame");
+    processor.frames().finishWavetableCellEdit (stage, "Select wavetable frame");
     return cellDone;
 }
 
@@ -302,7 +302,7 @@ CellResult clearSourceCells (ShaperAudioProcessor& processor, int stage, int& co
     if (const auto checked = checkStage (processor, stage, true); checked != cellDone)
         return checked;
     auto& curve = layerOf (processor, stage);
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     for (int cell = 0; cell < frameMapCells; ++cell)
         if (cellStatus (curve, kept, cell) == cellFromSource)
         {
@@ -311,7 +311,7 @@ CellResult clearSourceCells (ShaperAudioProcessor& processor, int stage, int& co
             ++count;
         }
     if (count > 0)
-        processor.finishWavetableCellEdit (stage, "Clear wavetable cells");
+        processor.frames().finishWavetableCellEdit (stage, "Clear wavetable cells");
     return cellDone;
 }
 
@@ -320,7 +320,7 @@ bool sourceFrameSamples (ShaperAudioProcessor& processor, int stage, int frame, 
     if (!validStage (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    const auto& kept = processor.stageSource (stage);
+    const auto& kept = processor.frames().stageSource (stage);
     if (!kept.hasSource() || frame < 0 || frame >= kept.source->frames())
         return false;
     out.assign ((size_t) kept.source->frameSize(), 0.0f);

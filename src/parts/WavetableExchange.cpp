@@ -59,8 +59,8 @@ namespace
     {
         std::uint64_t total = 0;
         for (int other = 0; other < numStages; ++other)
-            if (other != stage && processor.stageSource (other).hasSource())
-                total += processor.stageSource (other).source->sampleBytes();
+            if (other != stage && processor.frames().stageSource (other).hasSource())
+                total += processor.frames().stageSource (other).source->sampleBytes();
         return total;
     }
 } // namespace
@@ -173,7 +173,7 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
     }
     report.kept = source != nullptr;
 
-    auto& kept = processor.stageSource (stage);
+    auto& kept = processor.frames().stageSource (stage);
     const auto entryOf = [&curve] (int cell, int frame)
     {
         const float* table = curve.frameTable (cell);
@@ -217,10 +217,10 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
     for (int cell = 0; cell < frameMapCells; ++cell)
         if (curve.hasFrame (cell))
         {
-            processor.selectFrameCell (stage, cell);
+            processor.frames().selectFrameCell (stage, cell);
             break;
         }
-    processor.finishWavetableCellEdit (stage, "Import wavetable");
+    processor.frames().finishWavetableCellEdit (stage, "Import wavetable");
 
     report.message = juce::String (report.landed) + " of " + juce::String (report.frames) + " frames landed";
     if (report.exact)

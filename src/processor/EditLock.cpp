@@ -76,10 +76,10 @@ void ShaperAudioProcessor::checkPublicationGuarded() noexcept
 void ShaperAudioProcessor::postEditRefresh()
 {
     // Steps that take the edit lock themselves nest inside it, so this runs once per edit.
-    ensureFrameBanks();
+    frames().ensureFrameBanks();
     linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
-        publishStageFrames (stage);
+        frames().publishStageFrames (stage);
     publishMorphCells();
     if (nonRealtime.load())
         prepareMorphCellsOffline();

@@ -68,7 +68,7 @@ void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noex
 
 void ShaperAudioProcessor::runOfflineModelWork()
 {
-    syncGridCells();
+    frames().syncGridCells();
     morphStep (false);
     leaveMorphIfEmpty();
     if (changeFlags.take (ChangeFlag::modelSync))
@@ -76,11 +76,11 @@ void ShaperAudioProcessor::runOfflineModelWork()
         syncStepSeconds = tickSeconds;
         syncEngineModel (syncStepSeconds);
     }
-    refreshGridCells();
+    frames().refreshGridCells();
     servicePendingEq();
     linkManager.serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
-        publishStageFrames (stage);
+        frames().publishStageFrames (stage);
     updateStageFlags();
 }
 
@@ -96,7 +96,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
             republishStageBlend (stage, -1.0f, -1.0f);
     if (changeFlags.take (ChangeFlag::audioSync))
         engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
-    gridStep();
+    frames().gridStep();
 }
 
 void ShaperAudioProcessor::resetAudioClock() noexcept

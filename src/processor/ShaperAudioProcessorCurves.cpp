@@ -55,6 +55,16 @@ bool ShaperAudioProcessor::layersSplit() const noexcept
     return false;
 }
 
+model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
+{
+    // Layer A's edits go to the ghost while the position sits on it.
+    auto& record = stageArea.stage (stage);
+    auto* ghost = record.frames.ghost.curve.get();
+    if (layer == layerA && ghost != nullptr && !morphBlendingActive() && frames().gridCellWeight (stage) >= 1.0f)
+        return *ghost;
+    return record.layers[(size_t) layer];
+}
+
 void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSeconds)
 {
     if (!validStageLayer (stage, layer))
@@ -78,7 +88,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     if (layer == layerA && !morphBlendingActive() && state.ghost != nullptr)
     {
         ++state.ghostRevision;
-        refreshGridCells();
+        frames().refreshGridCells();
     }
 
     pushNodeLanes (stage, 1);

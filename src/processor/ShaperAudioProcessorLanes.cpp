@@ -129,9 +129,9 @@ bool ShaperAudioProcessor::shouldApplyLanes (int stage, bool engineSide) const n
     if (stage < 0 || stage >= numStages)
         return false;
     if (engineSide)
-        return playsExactCurve (stage);
+        return frames().playsExactCurve (stage);
     // A stage with saved frames takes lanes on its ghost or on a whole cell.
-    if (!stageArea.stage (stage).layers[layerA].hasFrames() || gridCellWeight (stage) >= 1.0f)
+    if (!stageArea.stage (stage).layers[layerA].hasFrames() || frames().gridCellWeight (stage) >= 1.0f)
         return true;
     return onWholeCell (stage);
 }

@@ -276,10 +276,10 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     applyCurveSnapshotCurves (root);
     eqNodeModel.readEqNodes (root, morphRecall);
-    readGhosts (root);
+    frames().readGhosts (root);
     if (mode == 0)
     {
-        readWavetableSources (root, nullptr);
+        frames().readWavetableSources (root, nullptr);
         slotPools.readSlotPools (root, false);
     }
 
@@ -324,7 +324,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     }
 
     // The restored base tables stand until a grid position moves.
-    syncGridPositions();
+    frames().syncGridPositions();
     markAllStagesDirty();
     publishCurves (-1.0f);
 

@@ -474,7 +474,7 @@ void ShaperAudioProcessor::selectFrameCellAsGesture (int stage, int frameCell)
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->beginChangeGesture();
-    selectFrameCell (stage, frameCell);
+    frames().selectFrameCell (stage, frameCell);
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->endChangeGesture();

@@ -180,9 +180,9 @@ void ShaperAudioProcessor::leaveMorphIfEmpty()
         // The model side glides from these; restored, nothing glides.
         curveEdits.stages[(size_t) stage].symW = saved[0];
         curveEdits.stages[(size_t) stage].qcColl = saved[1];
-        gridCache (stage).x = -1.0f; // the next frame blend runs whole
+        frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
-    ghostRevision.fetch_add (1);
+    frames().ghostRevision.fetch_add (1);
     markAllStagesDirty();
     publishCurves (-1.0f);
 }
@@ -447,7 +447,7 @@ void ShaperAudioProcessor::applyMorphTables()
             }
         }
         morphBlending.store (true);
-        ghostRevision.fetch_add (1);
+        frames().ghostRevision.fetch_add (1);
     }
 
     for (int stage = 0; stage < numStages; ++stage)

@@ -48,7 +48,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 1. Frame banks and morph cells, published under the edit lock like every publication.
     {
         const EditLock lock (*this);
-        ensureFrameBanks();
+        frames().ensureFrameBanks();
         publishMorphCells();
     }
 

@@ -35,7 +35,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
     {
         drainReleaseRing();
         for (int stage = 0; stage < numStages; ++stage)
-            publishStageFrames (stage);
+            frames().publishStageFrames (stage);
         for (int stage = 0; stage < numStages; ++stage)
             publishStageCurves (stage, glideSeconds);
 

@@ -243,14 +243,14 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     }
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto ghost = writeGhost (stage);
+        const auto ghost = frames().writeGhost (stage);
         if (ghost.isValid())
             root.appendChild (ghost, nullptr);
     }
     if (poolsAndSources)
         for (int stage = 0; stage < numStages; ++stage)
         {
-            const auto& kept = stageSources[(size_t) stage];
+            const auto& kept = frameGrid.stageSources[(size_t) stage];
             const auto source = sourcesByReference ? wt::writeSourceRef (stage, kept) : wt::writeSource (stage, kept);
             if (source.isValid())
                 root.appendChild (source, nullptr);
@@ -499,7 +499,7 @@ void ShaperAudioProcessor::captureWholeState (juce::MemoryBlock& out)
 {
     // The bytes name the stages' sources by fingerprint only; the step that records them keeps
     // the sources themselves alive, or an undo could no longer find them.
-    for (const auto& kept : stageSources)
+    for (const auto& kept : frameGrid.stageSources)
     {
         if (kept.source == nullptr)
             continue;

@@ -116,11 +116,11 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
         !morphBlendingActive())
     {
         audio.lastBankRevision = bank->sequence;
-        if (gridBlend (stage))
+        if (frames().gridBlend (stage))
             changedA = true;
     }
     if (audio.gridActive != 0 && changedA)
-        gridRebake (stage, true, taken.hasTableA != 0 ? taken.glideA : -1.0f);
+        frames().gridRebake (stage, true, taken.hasTableA != 0 ? taken.glideA : -1.0f);
 
     if (reset)
         audio.audioGeneration = taken.loadGeneration;

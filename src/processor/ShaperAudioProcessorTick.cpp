@@ -28,7 +28,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         changeFlags.set (ChangeFlag::modelSync);
     linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
-        publishStageFrames (stage);
+        frames().publishStageFrames (stage);
     // Changed cells get their blend rows, EQ-node tables and table sets before the set goes out
     // (while audio runs); what the audio side blended reaches the host parameters and EQ lanes.
     publishMorphCells();
@@ -42,19 +42,19 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     renderEngine.serveCeilingRequest();
 
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.
-    takePendingFrames (offline);
-    ensureFrameBanks();
+    frames().takePendingFrames (offline);
+    frames().ensureFrameBanks();
     drainReleaseRing();
     // A publication the rendering thread could not apply to every stage is made again from here.
     if (publishRetry.exchange (0) != 0)
         publishCurves (-1.0f);
-    applyFramePositionRequests();
-    serviceGhosts();
+    frames().applyFramePositionRequests();
+    frames().serviceGhosts();
 
     // 10. Model work of the mode the last block rendered in.
     if (!offline)
     {
-        syncGridCells();
+        frames().syncGridCells();
         morphStep (true);
         leaveMorphIfEmpty();
         if (changeFlags.take (ChangeFlag::modelSync))
@@ -68,7 +68,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         else
             offlineClock.store (0.0);
         syncPadLanes();
-        refreshGridCells();
+        frames().refreshGridCells();
         gridTopology.serveRerouteRequests();
         gridTopology.syncColumnBands();
         // The pending EQ work first.

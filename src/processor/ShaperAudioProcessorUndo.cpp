@@ -51,16 +51,16 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
         eqNodeModel.writeStageEqNodes (tree, side);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto ghost = writeGhost (stage);
+        const auto ghost = frames().writeGhost (stage);
         if (ghost.isValid())
             tree.appendChild (ghost, nullptr);
     }
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto header = wt::writeSourceHeader (stage, stageSources[(size_t) stage]);
+        const auto header = wt::writeSourceHeader (stage, frameGrid.stageSources[(size_t) stage]);
         if (header.isValid())
             tree.appendChild (header, nullptr);
-        snapshot.sources[(size_t) stage] = stageSources[(size_t) stage].source;
+        snapshot.sources[(size_t) stage] = frameGrid.stageSources[(size_t) stage].source;
     }
     if (slotRoutingTree.isValid())
         tree.appendChild (slotRoutingTree.createCopy(), nullptr);
@@ -123,15 +123,15 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     if (snapshot.pools.isValid())
         pools.appendChild (snapshot.pools.createCopy(), nullptr);
     slotPools.readSlotPools (pools, true);
-    readGhosts (tree);
-    readWavetableSources (tree, &snapshot.sources);
+    frames().readGhosts (tree);
+    frames().readWavetableSources (tree, &snapshot.sources);
 
     pushNodeCountsAllStages();
     for (int stage = 0; stage < numStages; ++stage)
         captureChainOpValues (stage, -1);
     pushSymWarpAndCollapse();
     // The restored base tables stand until a grid position moves.
-    syncGridPositions();
+    frames().syncGridPositions();
     markAllStagesDirty();
     publishCurves (-1.0f);
     return true;

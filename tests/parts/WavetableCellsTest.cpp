@@ -44,7 +44,7 @@ namespace
         void keepSource (int frames, int placed)
         {
             const auto samples = sourceSamples (frames);
-            auto& kept = processor->stageSource (stage);
+            auto& kept = processor->frames().stageSource (stage);
             kept.source = makeSource (samples.data(), samples.size(), frameSize, frames, false);
             ASSERT_TRUE (kept.hasSource());
             for (int cell = 0; cell < placed; ++cell)
@@ -53,7 +53,7 @@ namespace
         }
 
         model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
-        StageSource& kept() { return processor->stageSource (stage); }
+        StageSource& kept() { return processor->frames().stageSource (stage); }
         int status (int cell) { return cellStatus (layer(), kept(), cell); }
         void redraw (int cell) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (0.25f))); }
         void ownFrame (int cell)

@@ -78,7 +78,7 @@ namespace
         EXPECT_EQ (report.message, "8 of 8 frames landed");
         EXPECT_EQ (filledCells(), (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7 }));
         const int expectedFrame[] = { 0, 1, 2, 3, 7, 6, 5, 4 };
-        const auto& kept = processor->stageSource (stage);
+        const auto& kept = processor->frames().stageSource (stage);
         ASSERT_TRUE (report.kept);
         ASSERT_TRUE (kept.hasSource());
         EXPECT_TRUE (kept.source->pcm16());
@@ -104,7 +104,7 @@ namespace
         EXPECT_EQ (report.landed, 1);
         EXPECT_EQ (filledCells(), (std::vector<int>{ 0, 5, 9 }));
         EXPECT_EQ (layer().frameTable (9)[0], -0.25f);
-        EXPECT_EQ (processor->stageSource (stage).frameMap[5].frame, 0);
+        EXPECT_EQ (processor->frames().stageSource (stage).frameMap[5].frame, 0);
     }
 
     TEST_F (WavetableExchangeTest, EveryRefusalGivesItsTextAndChangesNothing)
@@ -143,7 +143,7 @@ namespace
             EXPECT_EQ (report.message, c.message) << c.name;
             EXPECT_EQ (filledCells(), (std::vector<int>{ 2 })) << c.name;
             EXPECT_EQ (layer().frameTable (2)[0], -0.5f) << c.name;
-            EXPECT_FALSE (processor->stageSource (stage).hasSource()) << c.name;
+            EXPECT_FALSE (processor->frames().stageSource (stage).hasSource()) << c.name;
             EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps) << c.name;
         }
         processor->morph.gestureActive = false;
@@ -251,8 +251,9 @@ namespace
             if (s == stage)
                 continue;
             const int frames = other < 7 ? 512 : 256;
-            processor->stageSource (s).source = makeSource (zeros.data(), zeros.size(), frameSize, frames, false);
-            ASSERT_TRUE (processor->stageSource (s).hasSource());
+            processor->frames().stageSource (s).source =
+                makeSource (zeros.data(), zeros.size(), frameSize, frames, false);
+            ASSERT_TRUE (processor->frames().stageSource (s).hasSource());
             ++other;
         }
         std::vector<float> samples ((size_t) (384 * frameSize));
@@ -277,8 +278,8 @@ namespace
         ImportReport report;
         ASSERT_EQ (importWavetable (*processor, stage, r, report), wavOk);
         EXPECT_EQ (report.landed, 2);
-        EXPECT_EQ (processor->stageSource (stage).pick.mode, 0);
-        EXPECT_EQ (processor->stageSource (stage).frameMap[0].frame, 5);
+        EXPECT_EQ (processor->frames().stageSource (stage).pick.mode, 0);
+        EXPECT_EQ (processor->frames().stageSource (stage).frameMap[0].frame, 5);
     }
 
     TEST_F (WavetableExchangeTest, ExportOfAStageWithoutFramesWritesItsCurve)

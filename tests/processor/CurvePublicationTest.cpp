@@ -225,10 +225,10 @@ namespace
             ASSERT_TRUE (stage (c2r2).layers[0].setFrame (1, snapshot, table));
         }
         EXPECT_FALSE (stage (c2r2).frames.bankExchange.isFresh()) << "a nested release refreshes nothing";
-        EXPECT_EQ (processor->frameGridTables (c2r2), nullptr);
+        EXPECT_EQ (processor->frames().frameGridTables (c2r2), nullptr);
 
         outer.reset();
-        EXPECT_NE (processor->frameGridTables (c2r2), nullptr);
+        EXPECT_NE (processor->frames().frameGridTables (c2r2), nullptr);
         ASSERT_TRUE (stage (c2r2).frames.bankExchange.take());
         const auto* bank = stage (c2r2).frames.bankExchange.frontSlot();
         EXPECT_EQ (bank->savedCount, 2);

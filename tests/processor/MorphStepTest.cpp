@@ -88,7 +88,7 @@ namespace
         ASSERT_TRUE (processor->morphBlendingActive());
         EXPECT_EQ (live (c2r1).symW, 0.0f);
         EXPECT_EQ (live (c2r1).qcColl, 0.0f);
-        const int ghosts = processor->ghostRevision.load();
+        const int ghosts = processor->frames().ghostRevision.load();
 
         processor->clearMorphCell (3);
         step();
@@ -96,7 +96,7 @@ namespace
         EXPECT_FLOAT_EQ (live (c2r1).symW, 0.4f);
         EXPECT_FLOAT_EQ (live (c2r1).qcColl, 0.3f);
         EXPECT_FLOAT_EQ (live (c2r1, 1).symW, 0.7f);
-        EXPECT_GT (processor->ghostRevision.load(), ghosts) << "the editor redraws the grid";
+        EXPECT_GT (processor->frames().ghostRevision.load(), ghosts) << "the editor redraws the grid";
     }
 
     TEST_F (MorphStepTest, AfterAStateRestoreNothingHappensUntilThePadIsTouched)

@@ -1,4 +1,4 @@
-#include "GridFixture.h"
+#include "processor/frames/GridFixture.h"
 
 #include <atomic>
 #include <thread>
@@ -68,10 +68,10 @@ namespace
         {
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
-                if (processor->hasGhost (stage))
+                if (processor->frames().hasGhost (stage))
                 {
                     ++captures;
-                    processor->dropGhost (stage);
+                    processor->frames().dropGhost (stage);
                 }
                 processor->stageEditState (stage).ghostCaptureRequest = true;
             }

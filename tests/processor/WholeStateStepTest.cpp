@@ -213,7 +213,7 @@ namespace
         {
             auto source = test::makeSmallSource (0.61f);
             fingerprint = source->fingerprint();
-            processor->stageSource (c2r1).source = std::move (source);
+            processor->frames().stageSource (c2r1).source = std::move (source);
         }
         processor->undoManager.clearUndoHistory();
 
@@ -227,11 +227,11 @@ namespace
 
         // The state bytes name the source by fingerprint only: the step is all that holds it.
         ASSERT_TRUE (processor->resetToFactoryDefault());
-        ASSERT_FALSE (processor->stageSource (c2r1).hasSource());
+        ASSERT_FALSE (processor->frames().stageSource (c2r1).hasSource());
         EXPECT_TRUE (processor->pendingKeepAlive.empty());
 
         ASSERT_TRUE (processor->undo());
-        const auto& kept = processor->stageSource (c2r1);
+        const auto& kept = processor->frames().stageSource (c2r1);
         ASSERT_TRUE (kept.hasSource());
         EXPECT_EQ (kept.source->fingerprint(), fingerprint);
     }

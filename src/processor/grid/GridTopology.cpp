@@ -841,7 +841,7 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         applySwapRouting (routing);
 
         std::swap (processor.uiProperties.stageColours[(size_t) a], processor.uiProperties.stageColours[(size_t) b]);
-        std::swap (processor.stageSources[(size_t) a], processor.stageSources[(size_t) b]);
+        std::swap (processor.frames().stageSources[(size_t) a], processor.frames().stageSources[(size_t) b]);
         const bool createdA = processor.stageArea.stage (a).cellExists;
         setCellCreated (a, processor.stageArea.stage (b).cellExists);
         setCellCreated (b, createdA);
@@ -920,8 +920,8 @@ void GridTopology::resetBandRow (int column, int row)
         return;
     processor.linkManager.moveStageLinks (stage, -1);
     moveBandListen (column, row, -1);
-    processor.clearStageFrames (stage, 0);
-    processor.clearStageFrames (stage, 1);
+    processor.frames().clearStageFrames (stage, 0);
+    processor.frames().clearStageFrames (stage, 1);
     processor.eqNodes().resetEqNodes (stage);
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
         if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))

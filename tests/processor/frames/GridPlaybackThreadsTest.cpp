@@ -22,8 +22,8 @@ namespace
         save (0, 0.3f);
         save (1, 0.6f);
         position (0.0f, 3.0f);
-        processor->refreshGridCells();
-        processor->ensureFrameBanks();
+        processor->frames().refreshGridCells();
+        processor->frames().ensureFrameBanks();
 
         std::atomic<bool> stop{ false };
         std::thread renderer (
@@ -41,15 +41,15 @@ namespace
         {
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
-                if (processor->hasGhost (stage))
+                if (processor->frames().hasGhost (stage))
                 {
                     ++captures;
-                    processor->dropGhost (stage);
+                    processor->frames().dropGhost (stage);
                 }
                 processor->stageEditState (stage).ghostCaptureRequest = true;
             }
             for (int n = 0; n < 20; ++n)
-                processor->ensureFrameBanks();
+                processor->frames().ensureFrameBanks();
             std::this_thread::yield();
             if (std::chrono::steady_clock::now() > end + std::chrono::seconds (10))
                 break;

@@ -1,7 +1,9 @@
-// The frame-grid position of ShaperAudioProcessor: the cell arithmetic every part of the grid
+// The frame-grid position of FrameGrid: the cell arithmetic every part of the grid
 // uses, the nearest saved frame, the ghost's baked table and revision, and the per-tick
 // synchronisation that keeps the ghost, the pushed node counts and the captured control values in
 // step with the grid position.
+
+#include "processor/frames/FrameGrid.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -34,7 +36,7 @@ namespace
 //==================================================================================================
 // Cells
 
-int ShaperAudioProcessor::gridCellIndex (float x, float y) noexcept
+int FrameGrid::gridCellIndex (float x, float y) noexcept
 {
     const float roundedX = std::isfinite (x) ? std::round (x) : 0.0f;
     const float roundedY = std::isfinite (y) ? std::round (y) : 0.0f;
@@ -44,22 +46,23 @@ int ShaperAudioProcessor::gridCellIndex (float x, float y) noexcept
     return (int) std::min (roundedY, (float) lastCell) * gridSide + column;
 }
 
-int ShaperAudioProcessor::stageCellIndex (int stage) const noexcept
+int FrameGrid::stageCellIndex (int stage) const noexcept
 {
     if (!validStage (stage))
         return -1;
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return -1;
-    const float row = (float) lastCell - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, (float) lastCell);
-    return gridCellIndex (read (addresses.framePos, 0.0f), row);
+    const float row =
+        (float) lastCell - std::clamp (processor.read (addresses.framePosY, 0.0f), 0.0f, (float) lastCell);
+    return gridCellIndex (processor.read (addresses.framePos, 0.0f), row);
 }
 
-int ShaperAudioProcessor::nearestSavedFrame (int stage) const noexcept
+int FrameGrid::nearestSavedFrame (int stage) const noexcept
 {
     if (!validStage (stage))
         return -1;
-    const auto& curve = stageArea.stage (stage).layers[layerA];
+    const auto& curve = processor.stageArea.stage (stage).layers[layerA];
     const int cell = stageCellIndex (stage);
     if (cell < 0 || !curve.hasFrames())
         return -1;
@@ -74,36 +77,36 @@ int ShaperAudioProcessor::nearestSavedFrame (int stage) const noexcept
     return -1;
 }
 
-bool ShaperAudioProcessor::hasSavedFrames (int stage) const noexcept
+bool FrameGrid::hasSavedFrames (int stage) const noexcept
 {
-    return validStage (stage) && stageArea.stage (stage).layers[layerA].hasFrames();
+    return validStage (stage) && processor.stageArea.stage (stage).layers[layerA].hasFrames();
 }
 
 //==================================================================================================
 // Ghost
 
-std::int32_t ShaperAudioProcessor::ghostRevisionOf (int stage) const noexcept
+std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
 {
     if (!validStage (stage))
         return 0;
-    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return 0;
-    return ghost.editRevision + ghost.stamp + curveEdits.stages[(size_t) stage].ghostRevision;
+    return ghost.editRevision + ghost.stamp + processor.curveEdits.stages[(size_t) stage].ghostRevision;
 }
 
-const CurveTable* ShaperAudioProcessor::ghostTable (int stage) noexcept
+const CurveTable* FrameGrid::ghostTable (int stage) noexcept
 {
     if (!validStage (stage))
         return nullptr;
-    auto& ghost = stageArea.stage (stage).frames.ghost;
+    auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return nullptr;
     const std::int32_t revision = ghostRevisionOf (stage);
     if (ghost.bakedStamp == revision)
         return &ghost.table;
 
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
     if (onAudioThread && ghost.curve->needsPreallocation())
     {
         // Its bake could allocate: the stale table serves until the message thread bakes it.
@@ -111,64 +114,64 @@ const CurveTable* ShaperAudioProcessor::ghostTable (int stage) noexcept
         return &ghost.table;
     }
     CurveTable::makeBlank (ghost.table);
-    ghost.curve->bake (ghost.table, onAudioThread ? audioBakeScratch.get() : nullptr);
+    ghost.curve->bake (ghost.table, onAudioThread ? processor.audioBakeScratch.get() : nullptr);
     ghost.bakedStamp = revision;
     return &ghost.table;
 }
 
-bool ShaperAudioProcessor::bumpGhostRevision (int stage) noexcept
+bool FrameGrid::bumpGhostRevision (int stage) noexcept
 {
-    if (morphBlendingActive() || !hasGhost (stage))
+    if (processor.morphBlendingActive() || !hasGhost (stage))
         return false;
-    ++curveEdits.stages[(size_t) stage].ghostRevision;
+    ++processor.curveEdits.stages[(size_t) stage].ghostRevision;
     return true;
 }
 
-int ShaperAudioProcessor::ghostCellIndex (int stage) const noexcept
+int FrameGrid::ghostCellIndex (int stage) const noexcept
 {
-    return hasGhost (stage) ? stageArea.stage (stage).frames.ghost.cell : -1;
+    return hasGhost (stage) ? processor.stageArea.stage (stage).frames.ghost.cell : -1;
 }
 
-bool ShaperAudioProcessor::ghostPosition (int stage, float& x, float& y) const noexcept
+bool FrameGrid::ghostPosition (int stage, float& x, float& y) const noexcept
 {
     if (!hasGhost (stage))
         return false;
-    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     x = ghost.gridX;
     y = ghost.gridY;
     return true;
 }
 
-bool ShaperAudioProcessor::hasGhost (int stage) const noexcept
+bool FrameGrid::hasGhost (int stage) const noexcept
 {
-    return validStage (stage) && stageArea.stage (stage).frames.ghost.curve != nullptr;
+    return validStage (stage) && processor.stageArea.stage (stage).frames.ghost.curve != nullptr;
 }
 
-model::CurveModel* ShaperAudioProcessor::layerCurve (int stage, int layer) noexcept
+model::CurveModel* FrameGrid::layerCurve (int stage, int layer) noexcept
 {
     if (!validStage (stage) || (layer != 0 && layer != 1))
         return nullptr;
-    return &stageArea.stage (stage).layers[(size_t) layer];
+    return &processor.stageArea.stage (stage).layers[(size_t) layer];
 }
 
 //==================================================================================================
 // Synchronisation
 
-void ShaperAudioProcessor::syncGridCells()
+void FrameGrid::syncGridCells()
 {
     bool changed = false;
     {
-        const EditLock lock (*this);
+        const ShaperAudioProcessor::EditLock lock (processor);
         for (int stage = 0; stage < numStages; ++stage)
             changed = syncStageGrid (stage) || changed;
     }
     if (changed)
-        publishCurves (-1.0f);
+        processor.publishCurves (-1.0f);
 }
 
-bool ShaperAudioProcessor::syncStageGrid (int stage)
+bool FrameGrid::syncStageGrid (int stage)
 {
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& book = record.gridBookkeeping;
     auto& layer = record.layers[layerA];
 
@@ -203,8 +206,8 @@ bool ShaperAudioProcessor::syncStageGrid (int stage)
     bool reset = false;
     if (ghostSideChanged && !fresh)
     {
-        pushNodeCounts (stage, forcedPush);
-        captureChainOpValues (stage, -1);
+        processor.pushNodeCounts (stage, forcedPush);
+        processor.captureChainOpValues (stage, -1);
     }
     if (fresh)
     {
@@ -214,11 +217,11 @@ bool ShaperAudioProcessor::syncStageGrid (int stage)
         book.lastApplied = -1;
         reset = true;
     }
-    if (nearest != book.lastApplied && onWholeCell (stage))
+    if (nearest != book.lastApplied && processor.onWholeCell (stage))
     {
         book.lastApplied = nearest;
-        pushNodeCounts (stage, forcedPush);
-        captureChainOpValues (stage, -1);
+        processor.pushNodeCounts (stage, forcedPush);
+        processor.captureChainOpValues (stage, -1);
     }
     return reset;
 }

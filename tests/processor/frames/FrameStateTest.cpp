@@ -29,12 +29,12 @@ namespace
             auto& layer = p.stageArea.stage (stage).layers[0];
             ASSERT_TRUE (layer.storeFrame (2, constantTable (0.25f)));
             ASSERT_TRUE (layer.storeFrame (5, constantTable (-0.75f)));
-            p.selectFrameCell (stage, 5);
+            p.frames().selectFrameCell (stage, 5);
             ASSERT_GE (layer.insertNode (0.4f, 0.7f), 0);
-            p.captureGhost (stage, 0);
-            ASSERT_NE (p.ghostOf (stage).curve, nullptr);
+            p.frames().captureGhost (stage, 0);
+            ASSERT_NE (p.frames().ghostOf (stage).curve, nullptr);
 
-            auto& kept = p.stageSource (stage);
+            auto& kept = p.frames().stageSource (stage);
             kept.source = makeSmallSource (0.37f);
             kept.am = 0.5f;
             kept.sk = 30.0f;
@@ -68,8 +68,8 @@ namespace
         source->getStateInformation (saved);
 
         auto target = makeProcessor();
-        ASSERT_EQ (target->ghostOf (stage).curve, nullptr);
-        ASSERT_FALSE (target->stageSource (stage).hasSource());
+        ASSERT_EQ (target->frames().ghostOf (stage).curve, nullptr);
+        ASSERT_FALSE (target->frames().stageSource (stage).hasSource());
         load (*target, saved);
 
         auto& layer = target->stageArea.stage (stage).layers[0];
@@ -77,20 +77,20 @@ namespace
         ASSERT_TRUE (layer.hasFrame (5));
         EXPECT_EQ (layer.frameTable (5)[100], -0.75f);
 
-        const auto& ghost = target->ghostOf (stage);
+        const auto& ghost = target->frames().ghostOf (stage);
         ASSERT_NE (ghost.curve, nullptr);
         EXPECT_EQ (ghost.cell, 5);
         EXPECT_TRUE (ghost.snapped);
         EXPECT_EQ (ghost.gridX, 1.0f);
         EXPECT_EQ (ghost.gridY, 1.0f);
         EXPECT_EQ (ghost.stamp, 1);
-        EXPECT_EQ (ghost.curve->nodes.size(), source->ghostOf (stage).curve->nodes.size());
+        EXPECT_EQ (ghost.curve->nodes.size(), source->frames().ghostOf (stage).curve->nodes.size());
 
-        const auto& kept = target->stageSource (stage);
+        const auto& kept = target->frames().stageSource (stage);
         ASSERT_TRUE (kept.hasSource());
-        EXPECT_EQ (kept.source->fingerprint(), source->stageSource (stage).source->fingerprint());
-        EXPECT_EQ (kept.pick, source->stageSource (stage).pick);
-        EXPECT_EQ (kept.frameMap, source->stageSource (stage).frameMap);
+        EXPECT_EQ (kept.source->fingerprint(), source->frames().stageSource (stage).source->fingerprint());
+        EXPECT_EQ (kept.pick, source->frames().stageSource (stage).pick);
+        EXPECT_EQ (kept.frameMap, source->frames().stageSource (stage).frameMap);
         EXPECT_EQ (kept.name, "waves.wav");
         EXPECT_FLOAT_EQ (kept.sk, 30.0f);
 
@@ -99,8 +99,8 @@ namespace
         juce::MemoryBlock empty;
         fresh->getStateInformation (empty);
         load (*target, empty);
-        EXPECT_EQ (target->ghostOf (stage).curve, nullptr);
-        EXPECT_FALSE (target->stageSource (stage).hasSource());
+        EXPECT_EQ (target->frames().ghostOf (stage).curve, nullptr);
+        EXPECT_FALSE (target->frames().stageSource (stage).hasSource());
     }
 
     TEST_F (FrameStateTest, TheIncludeFlagsChooseHowSourcesAndPoolsAreWritten)
@@ -139,27 +139,27 @@ namespace
     {
         auto p = makeProcessor();
         moveFramesGhostAndSource (*p);
-        const auto* keptSource = p->stageSource (stage).source.get();
+        const auto* keptSource = p->frames().stageSource (stage).source.get();
         p->commitUndoTransaction ("edit");
 
-        p->dropGhost (stage);
-        p->stageSource (stage).reset();
+        p->frames().dropGhost (stage);
+        p->frames().stageSource (stage).reset();
         p->commitUndoTransaction ("clear");
         ASSERT_TRUE (p->undo());
-        ASSERT_NE (p->ghostOf (stage).curve, nullptr);
-        EXPECT_EQ (p->ghostOf (stage).cell, 5);
-        EXPECT_EQ (p->stageSource (stage).source.get(), keptSource) << "the snapshot pinned the source";
-        EXPECT_EQ (p->stageSource (stage).name, "waves.wav");
+        ASSERT_NE (p->frames().ghostOf (stage).curve, nullptr);
+        EXPECT_EQ (p->frames().ghostOf (stage).cell, 5);
+        EXPECT_EQ (p->frames().stageSource (stage).source.get(), keptSource) << "the snapshot pinned the source";
+        EXPECT_EQ (p->frames().stageSource (stage).name, "waves.wav");
         ASSERT_TRUE (p->redo());
-        EXPECT_EQ (p->ghostOf (stage).curve, nullptr);
-        EXPECT_FALSE (p->stageSource (stage).hasSource());
+        EXPECT_EQ (p->frames().ghostOf (stage).curve, nullptr);
+        EXPECT_FALSE (p->frames().stageSource (stage).hasSource());
     }
 
     TEST_F (FrameStateTest, ARefusedChildLeavesOnlyItsStageWithoutTheItem)
     {
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
-        source->stageSource (4).source = makeSmallSource (0.9f);
+        source->frames().stageSource (4).source = makeSmallSource (0.9f);
         auto tree = source->buildStateTree (true, true, false);
         for (auto child : tree)
             if (child.hasType ("WTSRC") && (int) child["st"] == stage)
@@ -169,10 +169,10 @@ namespace
 
         auto target = makeProcessor();
         load (*target, bytesOf (*source, tree));
-        EXPECT_FALSE (target->stageSource (stage).hasSource());
-        EXPECT_TRUE (target->stageSource (4).hasSource());
-        EXPECT_NE (target->ghostOf (stage).curve, nullptr);
-        EXPECT_EQ (target->ghostOf (7).curve, nullptr);
+        EXPECT_FALSE (target->frames().stageSource (stage).hasSource());
+        EXPECT_TRUE (target->frames().stageSource (4).hasSource());
+        EXPECT_NE (target->frames().ghostOf (stage).curve, nullptr);
+        EXPECT_EQ (target->frames().ghostOf (7).curve, nullptr);
         EXPECT_TRUE (target->stageArea.stage (stage).layers[0].hasFrame (5));
     }
 
@@ -182,7 +182,7 @@ namespace
     {
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
-        source->stageSource (0).source = makeSmallSource (1.7f);
+        source->frames().stageSource (0).source = makeSmallSource (1.7f);
         source->eqNodes().eqNodeBank (3).values[1] = 1234.0f;
         source->pools().nodePool().claim (0x10000005);
         const auto base = source->buildStateTree (true, true, false);
@@ -238,7 +238,7 @@ namespace
 
             for (int s = 0; s < numStages; ++s)
             {
-                const auto& ghost = target->ghostOf (s);
+                const auto& ghost = target->frames().ghostOf (s);
                 if (ghost.curve != nullptr)
                 {
                     EXPECT_TRUE (ghost.gridX >= 0.0f && ghost.gridX <= 3.0f);
@@ -246,7 +246,7 @@ namespace
                     EXPECT_TRUE (ghost.cell >= -1 && ghost.cell < framesPerSet);
                     EXPECT_TRUE (ghost.curve->frames.empty());
                 }
-                const auto& kept = target->stageSource (s);
+                const auto& kept = target->frames().stageSource (s);
                 if (kept.hasSource())
                 {
                     const auto& src = *kept.source;
@@ -285,7 +285,7 @@ namespace
         std::vector<float> samples (512);
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = std::cos (0.05f * (float) i);
-        first->stageSource (2).source = wt::makeSource (samples.data(), samples.size(), 64, 8, true);
+        first->frames().stageSource (2).source = wt::makeSource (samples.data(), samples.size(), 64, 8, true);
 
         std::atomic<bool> stop{ false };
         std::vector<std::thread> makers;
@@ -301,9 +301,9 @@ namespace
         for (int round = 0; round < 100; ++round)
         {
             juce::ValueTree state ("ZEMRA");
-            state.appendChild (wt::writeSourceRef (2, first->stageSource (2)), nullptr);
-            second->readWavetableSources (state, nullptr);
-            shared += second->stageSource (2).source == first->stageSource (2).source ? 1 : 0;
+            state.appendChild (wt::writeSourceRef (2, first->frames().stageSource (2)), nullptr);
+            second->frames().readWavetableSources (state, nullptr);
+            shared += second->frames().stageSource (2).source == first->frames().stageSource (2).source ? 1 : 0;
         }
         stop.store (true);
         for (auto& maker : makers)

@@ -1,5 +1,7 @@
-// Kept wavetable sources of ShaperAudioProcessor: reading the stages' sources back from a state and
+// Kept wavetable sources of FrameGrid: reading the stages' sources back from a state and
 // the editor's summary of one.
+
+#include "processor/frames/FrameGrid.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -17,9 +19,9 @@ namespace
     using namespace statekeys;
 } // namespace
 
-void ShaperAudioProcessor::readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned)
+void FrameGrid::readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     for (auto& kept : stageSources)
         kept.reset();
     for (const auto& child : state)
@@ -47,7 +49,7 @@ namespace wt
         for (int cell = 0; cell < frameMapCells; ++cell)
             if (const float* table = layer.frameTable (cell))
                 saved[(size_t) cell] = tableFingerprint (table);
-        return sourceInfoOf (processor.stageSource (stage), saved);
+        return sourceInfoOf (processor.frames().stageSource (stage), saved);
     }
 } // namespace wt
 

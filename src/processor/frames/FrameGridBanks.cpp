@@ -1,5 +1,7 @@
-// Frame banks of ShaperAudioProcessor: the check for missing frame storage, its allocation, and the
+// Frame banks of FrameGrid: the check for missing frame storage, its allocation, and the
 // publication that copies a stage's frame grid into a bank and hands it to the audio side.
+
+#include "processor/frames/FrameGrid.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -48,11 +50,11 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
+void FrameGrid::needsFrameStorage (bool& flag) const
 {
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& record = stageArea.stage (stage);
+        const auto& record = processor.stageArea.stage (stage);
         const auto& frames = record.frames;
         const int saved = record.layers[0].frameCount();
         const auto* ghost = frames.ghost.curve.get();
@@ -69,24 +71,24 @@ void ShaperAudioProcessor::needsFrameStorage (bool& flag) const
     }
 }
 
-void ShaperAudioProcessor::ensureFrameBanks()
+void FrameGrid::ensureFrameBanks()
 {
     // Offline, the rendering thread's model work captures ghosts and changes frame lists between
     // ticks, so even the test for missing storage runs under the edit lock; in realtime rendering
     // only this thread writes the model and the test needs no lock.
-    std::optional<EditLock> lock;
-    if (nonRealtime.load() || lastBlockNonRealtime.load (std::memory_order_relaxed))
-        lock.emplace (*this);
+    std::optional<ShaperAudioProcessor::EditLock> lock;
+    if (processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed))
+        lock.emplace (processor);
     bool needed = false;
     needsFrameStorage (needed);
     if (!needed)
         return;
 
     if (!lock.has_value())
-        lock.emplace (*this);
+        lock.emplace (processor);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& record = stageArea.stage (stage);
+        auto& record = processor.stageArea.stage (stage);
         auto& frames = record.frames;
         for (auto& layer : record.layers)
         {
@@ -137,22 +139,23 @@ void ShaperAudioProcessor::ensureFrameBanks()
     }
 }
 
-const FrameSet* ShaperAudioProcessor::frameGridTables (int stage) const noexcept
+const FrameSet* FrameGrid::frameGridTables (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return nullptr;
-    return stageArea.stage (stage).frames.gridFrameTables.get();
+    return processor.stageArea.stage (stage).frames.gridFrameTables.get();
 }
 
-void ShaperAudioProcessor::publishStageFrames (int stage)
+void FrameGrid::publishStageFrames (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    checkPublicationGuarded();
+    processor.checkPublicationGuarded();
 
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& frames = record.frames;
-    const FrameSignature signature = frameSignatureOf (record, curveEdits.stages[(size_t) stage].ghostRevision);
+    const FrameSignature signature =
+        frameSignatureOf (record, processor.curveEdits.stages[(size_t) stage].ghostRevision);
     if (frames.signatureStored && frames.publishedSignature == signature)
         return;
 
@@ -164,7 +167,7 @@ void ShaperAudioProcessor::publishStageFrames (int stage)
         return;
     }
 
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
     if (onAudioThread)
         for (const auto& frame : record.layers[0].frames)
             if (frame.set && !frame.baked)

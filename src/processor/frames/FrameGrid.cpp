@@ -1,9 +1,11 @@
-// The frame grid of ShaperAudioProcessor: pointing the frame position at the grid, saving, deleting
+// The frame grid's model operations (FrameGrid): pointing the frame position at the grid, saving, deleting
 // and arranging frames, bouncing a curve into its base table, and the tables of the empty cells,
 // filled from the saved ones.
 
+#include "processor/frames/FrameGrid.h"
 #include "processor/CurveLayers.h"
 #include "processor/IdentityCurveTable.h"
+
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
@@ -66,36 +68,37 @@ const CurveTable identityCurveTable = makeIdentityTable();
 //==================================================================================================
 // Position
 
-bool ShaperAudioProcessor::gridPosition (int stage, float& x, float& row) const noexcept
+bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 {
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return false;
-    x = std::clamp (read (addresses.framePos, 0.0f), 0.0f, highestCell);
-    row = highestCell - std::clamp (read (addresses.framePosY, 0.0f), 0.0f, highestCell);
+    x = std::clamp (processor.read (addresses.framePos, 0.0f), 0.0f, highestCell);
+    row = highestCell - std::clamp (processor.read (addresses.framePosY, 0.0f), 0.0f, highestCell);
     return true;
 }
 
-void ShaperAudioProcessor::writeFrameParameter (int stage, const char* name, float plainValue)
+void FrameGrid::writeFrameParameter (int stage, const char* name, float plainValue)
 {
-    const auto id = juce::String (stageArea.stage (stage).prefix) + name;
-    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters.getParameter (id)))
+    const auto id = juce::String (processor.stageArea.stage (stage).prefix) + name;
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id)))
         setParameterProgrammatically (*parameter, plainValue);
 }
 
-void ShaperAudioProcessor::moveFramePositionTo (int stage, int cell)
+void FrameGrid::moveFramePositionTo (int stage, int cell)
 {
     writeFrameParameter (stage, "framePos", (float) (cell % gridSide));
     writeFrameParameter (stage, "framePosY", highestCell - (float) (cell / gridSide));
 }
 
-void ShaperAudioProcessor::frameGesture (int stage, bool begin)
+void FrameGrid::frameGesture (int stage, bool begin)
 {
     if (!validStage (stage))
         return;
     for (const char* name : { "framePos", "framePosY" })
     {
-        auto* parameter = parameters.getParameter (juce::String (stageArea.stage (stage).prefix) + name);
+        auto* parameter =
+            processor.parameters.getParameter (juce::String (processor.stageArea.stage (stage).prefix) + name);
         if (parameter == nullptr)
             continue;
         if (begin)
@@ -105,24 +108,24 @@ void ShaperAudioProcessor::frameGesture (int stage, bool begin)
     }
 }
 
-void ShaperAudioProcessor::setFramePosition (int stage, float x, float y)
+void FrameGrid::setFramePosition (int stage, float x, float y)
 {
     if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
         return;
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     writeFrameParameter (stage, "framePos", std::clamp (x, 0.0f, highestCell));
     writeFrameParameter (stage, "framePosY", highestCell - std::clamp (y, 0.0f, highestCell));
 }
 
-void ShaperAudioProcessor::selectFrameCell (int stage, int cell)
+void FrameGrid::selectFrameCell (int stage, int cell)
 {
     if (!validStage (stage) || cell < 0 || cell >= framesPerSet)
         return;
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     moveFramePositionTo (stage, cell);
 }
 
-void ShaperAudioProcessor::requestFramePosition (int stage, float x, float y) noexcept
+void FrameGrid::requestFramePosition (int stage, float x, float y) noexcept
 {
     if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
         return;
@@ -132,41 +135,41 @@ void ShaperAudioProcessor::requestFramePosition (int stage, float x, float y) no
     request.pending.store (true);
 }
 
-void ShaperAudioProcessor::applyFramePositionRequests()
+void FrameGrid::applyFramePositionRequests()
 {
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& request = framePositionRequests[(size_t) stage];
         if (!request.pending.load())
             continue;
-        const EditLock lock (*this);
+        const ShaperAudioProcessor::EditLock lock (processor);
         request.pending.store (false);
         setFramePosition (stage, request.x.load(), request.y.load());
     }
 }
 
-void ShaperAudioProcessor::queuePendingFrames (int stage, std::vector<model::CurveFrame> frameList)
+void FrameGrid::queuePendingFrames (int stage, std::vector<model::CurveFrame> frameList)
 {
     if (!validStage (stage))
         return;
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     pendingFrameLists[(size_t) stage] = std::move (frameList);
     pendingFramesFlags[(size_t) stage].store (true);
     anyPendingFrames.store (true);
 }
 
-void ShaperAudioProcessor::takePendingFrames (bool offline)
+void FrameGrid::takePendingFrames (bool offline)
 {
     if (!anyPendingFrames.exchange (false))
         return;
-    std::optional<EditLock> lock;
+    std::optional<ShaperAudioProcessor::EditLock> lock;
     if (offline)
-        lock.emplace (*this);
+        lock.emplace (processor);
     for (int stage = 0; stage < numStages; ++stage)
     {
         if (!pendingFramesFlags[(size_t) stage].exchange (false))
             continue;
-        auto& layer = stageArea.stage (stage).layers[layerA];
+        auto& layer = processor.stageArea.stage (stage).layers[layerA];
         auto& list = pendingFrameLists[(size_t) stage];
         if (layer.frames.empty())
         {
@@ -184,10 +187,9 @@ void ShaperAudioProcessor::takePendingFrames (bool offline)
 //==================================================================================================
 // Filled tables
 
-void ShaperAudioProcessor::fillFrameGrid (const std::array<bool, framesPerSet>& set,
-                                          const std::array<const float*, framesPerSet>& saved,
-                                          const CurveTable& identity, FrameSet& storage,
-                                          std::array<bool, framesPerSet>& filled) noexcept
+void FrameGrid::fillFrameGrid (const std::array<bool, framesPerSet>& set,
+                               const std::array<const float*, framesPerSet>& saved, const CurveTable& identity,
+                               FrameSet& storage, std::array<bool, framesPerSet>& filled) noexcept
 {
     filled.fill (false);
     int rowMin = gridSide, rowMax = -1, colMin = gridSide, colMax = -1;
@@ -281,13 +283,13 @@ void ShaperAudioProcessor::fillFrameGrid (const std::array<bool, framesPerSet>& 
     }
 }
 
-void ShaperAudioProcessor::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
+void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
 {
     out.fill (nullptr);
     if (!validStage (stage))
         return;
 
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
     std::array<bool, framesPerSet> set{};
     std::array<const float*, framesPerSet> saved{};
     int setCount = 0;
@@ -333,10 +335,9 @@ void ShaperAudioProcessor::frameGridTables (model::CurveModel& curve, int stage,
             out[(size_t) k] = &(*cache.tables)[(size_t) k];
 }
 
-ShaperAudioProcessor::CellSource ShaperAudioProcessor::frameCellSource (model::CurveModel& curve, int row, int column,
-                                                                        int ghostCell, const CurveTable* ghostTable,
-                                                                        const CurveTable& identity,
-                                                                        const FrameTableRefs& filled) noexcept
+FrameGrid::CellSource FrameGrid::frameCellSource (model::CurveModel& curve, int row, int column, int ghostCell,
+                                                  const CurveTable* ghostTable, const CurveTable& identity,
+                                                  const FrameTableRefs& filled) noexcept
 {
     const int cell = gridSide * row + column;
     if (cell < 0 || cell >= framesPerSet)
@@ -353,31 +354,31 @@ ShaperAudioProcessor::CellSource ShaperAudioProcessor::frameCellSource (model::C
 //==================================================================================================
 // Frame edits
 
-void ShaperAudioProcessor::bounceLiveCurve (model::CurveModel& curve, const CurveTable& table)
+void FrameGrid::bounceLiveCurve (model::CurveModel& curve, const CurveTable& table)
 {
     curve.rebaseShape (table);
 }
 
-void ShaperAudioProcessor::finishFrameEdit (int stage, int layer, const juce::String& stepName)
+void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepName)
 {
     {
         const ChangeOrigin capture (ChangeOrigin::frameCapture);
-        pushNodeCounts (stage, 1);
-        pushNodeLanes (stage, 1);
-        captureChainOpValues (stage, -1);
+        processor.pushNodeCounts (stage, 1);
+        processor.pushNodeLanes (stage, 1);
+        processor.captureChainOpValues (stage, -1);
     }
-    stageArea.stage (stage).curveDirty[(size_t) layer] = true;
-    publishCurves (-1.0f);
-    commitUndoTransaction (stepName);
+    processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
+    processor.publishCurves (-1.0f);
+    processor.commitUndoTransaction (stepName);
 }
 
-bool ShaperAudioProcessor::saveFrame (int stage)
+bool FrameGrid::saveFrame (int stage)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (!validStage (stage))
         return false;
-    auto& curve = stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (curve.frames.size() >= (size_t) model::CurveModel::maxFrames)
         return false;
 
@@ -396,12 +397,12 @@ bool ShaperAudioProcessor::saveFrame (int stage)
     return true;
 }
 
-bool ShaperAudioProcessor::saveFrameToCell (int stage, int cell)
+bool FrameGrid::saveFrameToCell (int stage, int cell)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage))
         return false;
-    auto& curve = stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (cell == (int) curve.frames.size())
         return saveFrame (stage);
     if (cell < 0 || cell >= framesPerSet)
@@ -422,12 +423,12 @@ bool ShaperAudioProcessor::saveFrameToCell (int stage, int cell)
     return true;
 }
 
-void ShaperAudioProcessor::deleteFrame (int stage, int cell)
+void FrameGrid::deleteFrame (int stage, int cell)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage))
         return;
-    auto& curve = stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (!curve.hasFrame (cell))
         return;
     curve.clearFrame (cell);
@@ -435,15 +436,15 @@ void ShaperAudioProcessor::deleteFrame (int stage, int cell)
     float x = 0.0f, row = 0.0f;
     gridPosition (stage, x, row);
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
-    commitUndoTransaction ("Delete frame");
+    processor.commitUndoTransaction ("Delete frame");
 }
 
-bool ShaperAudioProcessor::arrangeGrid (int stage, int from, int to)
+bool FrameGrid::arrangeGrid (int stage, int from, int to)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage))
         return false;
-    auto& curve = stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (!curve.hasFrame (from) || to < 0 || to >= framesPerSet || to == from)
         return false;
     const bool occupied = curve.hasFrame (to);
@@ -470,19 +471,19 @@ bool ShaperAudioProcessor::arrangeGrid (int stage, int from, int to)
         }
     }
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
-    stageArea.stage (stage).curveDirty[layerA] = true;
-    publishCurves (-1.0f);
-    commitUndoTransaction ("Arrange grid");
+    processor.stageArea.stage (stage).curveDirty[layerA] = true;
+    processor.publishCurves (-1.0f);
+    processor.commitUndoTransaction ("Arrange grid");
     return true;
 }
 
-bool ShaperAudioProcessor::bounceCurve (int stage, int layer)
+bool FrameGrid::bounceCurve (int stage, int layer)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage) || (layer != layerA && layer != layerB))
         return false;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[(size_t) layer];
 
     auto table = std::make_unique<CurveTable>();

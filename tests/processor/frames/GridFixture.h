@@ -48,8 +48,8 @@ protected:
     void takeBank()
     {
         auto& frames = record().frames;
-        processor->ensureFrameBanks();
-        processor->publishStageFrames (stage);
+        processor->frames().ensureFrameBanks();
+        processor->frames().publishStageFrames (stage);
         if (frames.bankExchange.take())
             frames.currentBank = frames.bankExchange.frontSlot();
     }

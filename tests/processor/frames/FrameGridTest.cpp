@@ -42,7 +42,7 @@ namespace
         saved[5] = frame.data();
         FrameSet storage;
         std::array<bool, framesPerSet> filled{};
-        ShaperAudioProcessor::fillFrameGrid (set, saved, identityCurveTable, storage, filled);
+        FrameGrid::fillFrameGrid (set, saved, identityCurveTable, storage, filled);
 
         struct Case
         {
@@ -65,19 +65,19 @@ namespace
 
     TEST_F (FrameGridTest, NoFrameOrAllSixteenFillNothing)
     {
-        ShaperAudioProcessor::FrameTableRefs out;
-        processor->frameGridTables (layer(), stage, out);
+        FrameGrid::FrameTableRefs out;
+        processor->frames().frameGridTables (layer(), stage, out);
         for (const auto* table : out)
             EXPECT_EQ (table, nullptr);
 
         for (int cell = 0; cell < framesPerSet; ++cell)
             store (cell);
-        processor->frameGridTables (layer(), stage, out);
+        processor->frames().frameGridTables (layer(), stage, out);
         for (const auto* table : out)
             EXPECT_EQ (table, nullptr);
 
         layer().clearFrame (3);
-        processor->frameGridTables (layer(), stage, out);
+        processor->frames().frameGridTables (layer(), stage, out);
         EXPECT_NE (out[3], nullptr);
         EXPECT_EQ (out[4], nullptr);
     }
@@ -86,19 +86,19 @@ namespace
     {
         store (15);
         editCurve();
-        EXPECT_FALSE (processor->saveFrame (stage)) << "sixteen records, though most are empty";
+        EXPECT_FALSE (processor->frames().saveFrame (stage)) << "sixteen records, though most are empty";
         layer().clearFrame (15);
 
         store (0);
         store (5);
         editCurve();
-        ASSERT_TRUE (processor->saveFrame (stage));
+        ASSERT_TRUE (processor->frames().saveFrame (stage));
         EXPECT_TRUE (layer().hasFrame (6));
         EXPECT_EQ (positionCell(), 6);
         EXPECT_EQ (lastStep(), "Save frame");
         EXPECT_TRUE (layer().isIdentityLine()) << "the live curve was bounced into its base table";
         EXPECT_FALSE (layer().baseTable.empty());
-        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        const auto& key = processor->frames().frameMorphKeys[(size_t) stage];
         EXPECT_EQ (key.x, 2.0f);
         EXPECT_EQ (key.y, 1.0f);
         EXPECT_EQ (key.framesRevision, layer().framesRevision);
@@ -108,15 +108,15 @@ namespace
     {
         store (0);
         editCurve();
-        ASSERT_TRUE (processor->saveFrameToCell (stage, 1));
+        ASSERT_TRUE (processor->frames().saveFrameToCell (stage, 1));
         EXPECT_EQ (lastStep(), "Save frame");
         editCurve();
-        ASSERT_TRUE (processor->saveFrameToCell (stage, 9));
+        ASSERT_TRUE (processor->frames().saveFrameToCell (stage, 9));
         EXPECT_EQ (lastStep(), "Save frame to cell");
         EXPECT_EQ (positionCell(), 9);
         EXPECT_EQ ((int) layer().frames.size(), 10);
-        EXPECT_FALSE (processor->saveFrameToCell (stage, 16));
-        EXPECT_FALSE (processor->saveFrameToCell (12, 0));
+        EXPECT_FALSE (processor->frames().saveFrameToCell (stage, 16));
+        EXPECT_FALSE (processor->frames().saveFrameToCell (12, 0));
     }
 
     TEST_F (FrameGridTest, ArrangeGridMovesThePositionWithTheFrame)
@@ -141,50 +141,50 @@ namespace
             store (1, 0.25f);
             if (c.targetSet)
                 store (6, -0.25f);
-            processor->setFramePosition (stage, c.x, c.y);
-            ASSERT_TRUE (processor->arrangeGrid (stage, c.from, c.to)) << c.what;
+            processor->frames().setFramePosition (stage, c.x, c.y);
+            ASSERT_TRUE (processor->frames().arrangeGrid (stage, c.from, c.to)) << c.what;
             EXPECT_EQ (positionCell(), c.expectedCell) << c.what;
             EXPECT_EQ (layer().frameTable (6)[0], 0.25f) << c.what;
             EXPECT_EQ (layer().hasFrame (1), c.targetSet) << c.what;
             EXPECT_EQ (lastStep(), "Arrange grid") << c.what;
         }
-        EXPECT_FALSE (processor->arrangeGrid (stage, 1, 1));
-        EXPECT_FALSE (processor->arrangeGrid (stage, 2, 3)) << "no frame in the source cell";
-        EXPECT_FALSE (processor->arrangeGrid (stage, 6, 16));
+        EXPECT_FALSE (processor->frames().arrangeGrid (stage, 1, 1));
+        EXPECT_FALSE (processor->frames().arrangeGrid (stage, 2, 3)) << "no frame in the source cell";
+        EXPECT_FALSE (processor->frames().arrangeGrid (stage, 6, 16));
     }
 
     TEST_F (FrameGridTest, DeletingTheLastSetCellShortensTheList)
     {
         store (2);
         store (7);
-        processor->deleteFrame (stage, 7);
+        processor->frames().deleteFrame (stage, 7);
         EXPECT_EQ ((int) layer().frames.size(), 3);
         EXPECT_EQ (lastStep(), "Delete frame");
         const auto steps = processor->undoManager.getUndoDescriptions().size();
-        processor->deleteFrame (stage, 7);
-        processor->deleteFrame (stage, 0);
+        processor->frames().deleteFrame (stage, 7);
+        processor->frames().deleteFrame (stage, 0);
         EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
     }
 
     TEST_F (FrameGridTest, BounceOnLayerBLeavesTheFrameMorphKey)
     {
-        processor->frameMorphKeys[(size_t) stage] = { 1.0f, 2.0f, 77, 3, 0.5f, 0.5f };
+        processor->frames().frameMorphKeys[(size_t) stage] = { 1.0f, 2.0f, 77, 3, 0.5f, 0.5f };
         ASSERT_GE (layer (1).insertNode (0.4f, 0.2f), 0);
-        ASSERT_TRUE (processor->bounceCurve (stage, 1));
-        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        ASSERT_TRUE (processor->frames().bounceCurve (stage, 1));
+        const auto& key = processor->frames().frameMorphKeys[(size_t) stage];
         EXPECT_EQ (key.x, 1.0f);
         EXPECT_EQ (key.framesRevision, 77);
         EXPECT_FALSE (layer (1).baseTable.empty());
         EXPECT_TRUE (layer (1).isIdentityLine());
 
-        ASSERT_TRUE (processor->bounceCurve (stage, 0));
-        EXPECT_EQ (processor->frameMorphKeys[(size_t) stage].framesRevision, layer().framesRevision);
+        ASSERT_TRUE (processor->frames().bounceCurve (stage, 0));
+        EXPECT_EQ (processor->frames().frameMorphKeys[(size_t) stage].framesRevision, layer().framesRevision);
         EXPECT_EQ (lastStep(), "Bounce curve");
     }
 
     TEST_F (FrameGridTest, TheTickTakesFramePositionRequestsAndPendingFrames)
     {
-        processor->requestFramePosition (stage, 2.0f, 1.0f);
+        processor->frames().requestFramePosition (stage, 2.0f, 1.0f);
         EXPECT_NE (positionCell(), 6);
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_EQ (positionCell(), 6);
@@ -194,7 +194,7 @@ namespace
         list[2].table.assign ((size_t) CurveTable::totalPointCount, 0.125f);
         list[2].baked = true;
         const auto revision = layer().framesRevision;
-        processor->queuePendingFrames (stage, std::move (list));
+        processor->frames().queuePendingFrames (stage, std::move (list));
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_TRUE (layer().hasFrame (2));
         EXPECT_EQ ((int) layer().frames.size(), 3);
@@ -204,29 +204,29 @@ namespace
     TEST_F (FrameGridTest, TheAudioThreadFillsFromTheCacheWithoutAllocating)
     {
         store (5);
-        ShaperAudioProcessor::FrameTableRefs out;
+        FrameGrid::FrameTableRefs out;
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTables (layer(), stage, out);
         }
         EXPECT_EQ (out[0], nullptr) << "no cache storage yet";
-        EXPECT_EQ (processor->refusedAllocations.load(), 1);
-        EXPECT_EQ (processor->frameGridMisses.load(), 1);
+        EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
+        EXPECT_EQ (processor->frames().frameGridMisses.load(), 1);
 
         processor->audioThreadId.store (noThread);
-        processor->frameGridTables (layer(), stage, out);
+        processor->frames().frameGridTables (layer(), stage, out);
         ASSERT_NE (out[0], nullptr);
         store (6);
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTables (layer(), stage, out);
         }
         processor->audioThreadId.store (noThread);
         ASSERT_NE (out[7], nullptr);
         EXPECT_EQ (out[6], nullptr);
-        EXPECT_EQ (processor->frameGridMisses.load(), 1);
+        EXPECT_EQ (processor->frames().frameGridMisses.load(), 1);
     }
 
     TEST_F (FrameGridTest, AnUnbakedFrameWaitsForTheMessageThreadsPublication)
@@ -234,7 +234,7 @@ namespace
         store (5);
         model::CurveModel snapshot;
         ASSERT_TRUE (layer().setFrame (6, snapshot, constantTable (0.1f)));
-        processor->ensureFrameBanks();
+        processor->frames().ensureFrameBanks();
         auto& frames = processor->stageArea.stage (stage).frames;
         frames.bankExchange.take();      // what the lock's release published
         layer().frames[6].baked = false; // as a frame read from a state arrives
@@ -243,13 +243,13 @@ namespace
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->publishStageFrames (stage);
+            processor->frames().publishStageFrames (stage);
         }
         processor->audioThreadId.store (noThread);
         EXPECT_EQ (frames.bankMisses.load(), 1);
         EXPECT_FALSE (frames.bankExchange.take());
 
-        processor->publishStageFrames (stage);
+        processor->frames().publishStageFrames (stage);
         ASSERT_TRUE (frames.bankExchange.take());
         EXPECT_TRUE (layer().frames[6].baked);
         EXPECT_FALSE (frames.bankExchange.frontSlot()->frames[7].identity) << "filled from the saved frames";
@@ -259,15 +259,15 @@ namespace
     {
         store (10);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        ShaperAudioProcessor::FrameTableRefs out;
+        FrameGrid::FrameTableRefs out;
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTables (layer(), stage, out);
         }
         processor->audioThreadId.store (noThread);
         EXPECT_NE (out[11], nullptr);
-        EXPECT_EQ (processor->frameGridMisses.load(), 0);
+        EXPECT_EQ (processor->frames().frameGridMisses.load(), 0);
     }
 } // namespace
 } // namespace shaper::test

@@ -1,4 +1,4 @@
-// Frame-grid playback of ShaperAudioProcessor: whether a stage plays its saved frames as a grid
+// Frame-grid playback of FrameGrid: whether a stage plays its saved frames as a grid
 // (player A blends a set of sixteen frame tables by position) or blends the frames around the
 // position into layer A's base table, on the message side from the model and on the audio side
 // from the published bank; the audio side's per-step upkeep that bakes the frame set and hands it
@@ -6,6 +6,8 @@
 
 #include "processor/CurveLayers.h"
 #include "processor/GridCorners.h"
+#include "processor/frames/FrameGrid.h"
+
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -80,15 +82,15 @@ namespace
 //==================================================================================================
 // Message side
 
-void ShaperAudioProcessor::refreshGridCells()
+void FrameGrid::refreshGridCells()
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     bool changed = false;
-    if (morphBlendingActive())
+    if (processor.morphBlendingActive())
     {
         for (int stage = 0; stage < numStages; ++stage)
         {
-            auto& record = stageArea.stage (stage);
+            auto& record = processor.stageArea.stage (stage);
             if (!record.gridMode)
                 continue;
             record.gridMode = false;
@@ -104,12 +106,12 @@ void ShaperAudioProcessor::refreshGridCells()
             changed = refreshGridCell (stage) || changed;
     }
     if (changed)
-        publishCurves (-1.0f);
+        processor.publishCurves (-1.0f);
 }
 
-bool ShaperAudioProcessor::refreshGridCell (int stage)
+bool FrameGrid::refreshGridCell (int stage)
 {
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& layer = record.layers[layerA];
     auto& handover = record.gridHandover;
     const auto& ghost = record.frames.ghost;
@@ -120,7 +122,7 @@ bool ShaperAudioProcessor::refreshGridCell (int stage)
     bool changed = false;
 
     // 1. Grid mode: several saved frames, no ghost and no Curve Split.
-    const bool wanted = positioned && saved > 1 && !ghostHeld && stageChanInd (stage) <= 0.0f;
+    const bool wanted = positioned && saved > 1 && !ghostHeld && processor.stageChanInd (stage) <= 0.0f;
     if (wanted && !record.gridMode)
     {
         record.gridMode = true;
@@ -158,7 +160,7 @@ bool ShaperAudioProcessor::refreshGridCell (int stage)
         key.ghostStamp == ghostStamp && key.ghostX == ghostX && key.ghostY == ghostY)
         return changed;
 
-    const bool mayAllocate = currentThreadIdentity() != audioThreadId.load();
+    const bool mayAllocate = currentThreadIdentity() != processor.audioThreadId.load();
     FrameTableRefs filled;
     frameGridTables (layer, stage, filled);
     const CurveTable* ghostBaked = ghostHeld ? ghostTable (stage) : nullptr;
@@ -188,9 +190,9 @@ bool ShaperAudioProcessor::refreshGridCell (int stage)
     return true;
 }
 
-void ShaperAudioProcessor::syncGridPositions()
+void FrameGrid::syncGridPositions()
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     for (int stage = 0; stage < numStages; ++stage)
     {
         float x = 0.0f, row = 0.0f;
@@ -201,45 +203,45 @@ void ShaperAudioProcessor::syncGridPositions()
             continue;
         }
         // The ghost fields are cleared: a restored ghost is blended in at the next refresh.
-        key = { x, row, stageArea.stage (stage).layers[layerA].framesRevision, 0, 0.0f, 0.0f };
+        key = { x, row, processor.stageArea.stage (stage).layers[layerA].framesRevision, 0, 0.0f, 0.0f };
     }
 }
 
-bool ShaperAudioProcessor::playsExactCurve (int stage) const noexcept
+bool FrameGrid::playsExactCurve (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return true;
-    if (morphBlendingActive())
-        return (curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
+    if (processor.morphBlendingActive())
+        return (processor.curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
     // The audio side's view: the bank it plays, and the ghost as that bank carries it.
-    const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
+    const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
     float x = 0.0f, row = 0.0f;
     if (!bankHasSavedFrames (stage) || !gridPosition (stage, x, row))
         return true;
     const float ghostWeight =
         bank->hasGhost != 0 ? GridCorners::ghostWeight (x, row, bank->ghostX, bank->ghostY) : 0.0f;
-    return !(ghostWeight >= 1.0f || !onWholeCell (stage));
+    return !(ghostWeight >= 1.0f || !processor.onWholeCell (stage));
 }
 
 //==================================================================================================
 // Audio side
 
-bool ShaperAudioProcessor::bankHasSavedFrames (int stage) const noexcept
+bool FrameGrid::bankHasSavedFrames (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
+    const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
     return bank != nullptr && bank->anySaved != 0;
 }
 
-int ShaperAudioProcessor::bankNearestSavedFrame (int stage) const noexcept
+int FrameGrid::bankNearestSavedFrame (int stage) const noexcept
 {
     if (!bankHasSavedFrames (stage))
         return -1;
     const int cell = stageCellIndex (stage);
     if (cell < 0)
         return -1;
-    const FrameBank& bank = *stageArea.stage (stage).frames.currentBank;
+    const FrameBank& bank = *processor.stageArea.stage (stage).frames.currentBank;
     const int last = std::min (bank.slotCount, framesPerSet) - 1;
     const auto saved = [&bank] (int n) { return (bank.savedMask & (1u << n)) != 0; };
     const int start = std::min (cell, last);
@@ -252,9 +254,9 @@ int ShaperAudioProcessor::bankNearestSavedFrame (int stage) const noexcept
     return -1;
 }
 
-bool ShaperAudioProcessor::gridBlend (int stage) noexcept
+bool FrameGrid::gridBlend (int stage) noexcept
 {
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& audio = record.audio;
     const FrameBank* bank = record.frames.currentBank;
     float x = 0.0f, row = 0.0f;
@@ -281,9 +283,9 @@ bool ShaperAudioProcessor::gridBlend (int stage) noexcept
     return true;
 }
 
-bool ShaperAudioProcessor::gridRebake (int stage, bool restart, float glide) noexcept
+bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
 {
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& audio = record.audio;
     const FrameBank* bank = record.frames.currentBank;
     if (audio.gridActive == 0 || bank == nullptr)
@@ -323,7 +325,8 @@ bool ShaperAudioProcessor::gridRebake (int stage, bool restart, float glide) noe
 
     for (int cell = 0; cell < framesPerSet; ++cell)
         if ((wanted & (1u << cell)) != 0)
-            bakeWithBaseTable (model, bank->frames[(size_t) cell], (*frameSet)[(size_t) cell], audioBakeScratch.get());
+            bakeWithBaseTable (model, bank->frames[(size_t) cell], (*frameSet)[(size_t) cell],
+                               processor.audioBakeScratch.get());
     audio.gridApplied = std::uint16_t (audio.gridApplied | wanted);
     if (audio.gridApplied == allFrames)
         audio.gridComplete = 1;
@@ -336,24 +339,24 @@ bool ShaperAudioProcessor::gridRebake (int stage, bool restart, float glide) noe
     for (int cell = 0; cell < framesPerSet; ++cell)
     {
         staging[(size_t) cell] = (*frameSet)[(size_t) cell];
-        asymmetric = asymmetric || isAsymmetric (staging[(size_t) cell]);
+        asymmetric = asymmetric || processor.isAsymmetric (staging[(size_t) cell]);
     }
     player.getStagingBreakpoints (slot) = {};
     player.publish (slot, true, glide);
     audio.rebakePending[layerA] = 0;
-    cancelTimedFrames (stage, layerA);
+    processor.cancelTimedFrames (stage, layerA);
     audio.audioAsymmetric[layerA] = asymmetric ? 1 : 0;
-    updateAnyStageAsymmetric();
+    processor.updateAnyStageAsymmetric();
     return true;
 }
 
-void ShaperAudioProcessor::gridStep() noexcept
+void FrameGrid::gridStep() noexcept
 {
     // 1. Rebuilds asked for in this step.
-    if (gridGlidePending != 0)
+    if (processor.gridGlidePending != 0)
     {
         for (int stage = 0; stage < numStages; ++stage)
-            if (stageArea.stage (stage).audio.gridActive != 0)
+            if (processor.stageArea.stage (stage).audio.gridActive != 0)
                 gridRebake (stage, true, -1.0f);
     }
     else
@@ -361,26 +364,26 @@ void ShaperAudioProcessor::gridStep() noexcept
         bool asked = false;
         for (int stage = 0; stage < numStages; ++stage)
         {
-            const auto& audio = stageArea.stage (stage).audio;
+            const auto& audio = processor.stageArea.stage (stage).audio;
             asked = asked || (audio.gridActive != 0 && audio.gridRebuild != 0);
         }
         if (asked)
             for (int stage = 0; stage < numStages; ++stage)
             {
-                const auto& audio = stageArea.stage (stage).audio;
+                const auto& audio = processor.stageArea.stage (stage).audio;
                 if (audio.gridActive != 0)
-                    gridRebake (stage, audio.gridRebuild != 0, gridGlide);
+                    gridRebake (stage, audio.gridRebuild != 0, processor.gridGlide);
             }
     }
 
     // 2. Grid mode and the grid blend of each stage.
-    const bool blending = morphBlendingActive();
+    const bool blending = processor.morphBlendingActive();
     std::array<bool, numStages> changed{};
     std::array<bool, numStages> unfinished{};
     bool anything = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& audio = stageArea.stage (stage).audio;
+        auto& audio = processor.stageArea.stage (stage).audio;
         const auto leave = [&audio]
         {
             audio.gridActive = 0;
@@ -398,11 +401,11 @@ void ShaperAudioProcessor::gridStep() noexcept
             continue;
         }
 
-        const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
+        const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
         float x = 0.0f, row = 0.0f;
         const bool positioned = gridPosition (stage, x, row);
         const bool wanted = positioned && bank != nullptr && bank->savedCount > 1 && bank->hasGhost == 0 &&
-                            stageChanInd (stage) <= 0.0f;
+                            processor.stageChanInd (stage) <= 0.0f;
         if (wanted && audio.gridActive == 0)
         {
             audio.gridActive = 1;
@@ -442,7 +445,7 @@ void ShaperAudioProcessor::gridStep() noexcept
     // rebakes of both layers of every changed stage.
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& audio = stageArea.stage (stage).audio;
+        const auto& audio = processor.stageArea.stage (stage).audio;
         if (audio.gridActive != 0 && ((anything && changed[(size_t) stage]) || unfinished[(size_t) stage]))
             gridRebake (stage, changed[(size_t) stage], -1.0f);
     }
@@ -452,7 +455,7 @@ void ShaperAudioProcessor::gridStep() noexcept
     {
         if (!changed[(size_t) stage])
             continue;
-        auto& audio = stageArea.stage (stage).audio;
+        auto& audio = processor.stageArea.stage (stage).audio;
         for (const int layer : { layerA, layerB })
         {
             if (audio.rebakePending[(size_t) layer] == 0)
@@ -460,7 +463,7 @@ void ShaperAudioProcessor::gridStep() noexcept
             audio.rebakePending[(size_t) layer] = 1;
             audio.rebakeRequested[(size_t) layer] = 0;
         }
-        audio.rebakeChanInd = stageChanInd (stage);
+        audio.rebakeChanInd = processor.stageChanInd (stage);
     }
 }
 

@@ -25,7 +25,7 @@ namespace
         /** One engine step's grid upkeep, as the audio thread. */
         void step()
         {
-            asAudio ([this] { processor->gridStep(); });
+            asAudio ([this] { processor->frames().gridStep(); });
         }
         FrameSet& frameSet() { return *audio().gridFrameSet.load(); }
     };
@@ -47,9 +47,9 @@ namespace
         const auto& c = GetParam();
         storeAll();
         position (c.framePos, c.framePosY);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
-        asAudio ([this] { ASSERT_TRUE (processor->gridBlend (stage)); });
+        asAudio ([this] { ASSERT_TRUE (processor->frames().gridBlend (stage)); });
 
         float expected = 0.0f;
         for (const auto& [cell, share] : c.shares)
@@ -90,20 +90,20 @@ namespace
         save (0, 0.2f);
         save (1, 0.6f);
         position (0.5f, 3.0f);
-        processor->refreshGridCells();
-        processor->captureGhost (stage, 0);
-        ASSERT_TRUE (processor->hasGhost (stage));
-        ASSERT_EQ (processor->ghostCellIndex (stage), -1) << "between cells the ghost trumps none";
+        processor->frames().refreshGridCells();
+        processor->frames().captureGhost (stage, 0);
+        ASSERT_TRUE (processor->frames().hasGhost (stage));
+        ASSERT_EQ (processor->frames().ghostCellIndex (stage), -1) << "between cells the ghost trumps none";
 
         position (0.75f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         EXPECT_FALSE (record().gridMode) << "a stage with a ghost never plays its frames as a grid";
         takeBank();
-        asAudio ([this] { ASSERT_TRUE (processor->gridBlend (stage)); });
+        asAudio ([this] { ASSERT_TRUE (processor->frames().gridBlend (stage)); });
 
-        const float w = processor->gridCellWeight (stage);
+        const float w = processor->frames().gridCellWeight (stage);
         ASSERT_FLOAT_EQ (w, 0.75f);
-        const auto* ghost = processor->ghostTable (stage);
+        const auto* ghost = processor->frames().ghostTable (stage);
         ASSERT_NE (ghost, nullptr);
         for (const int i : { 0, 1800, 2048, 3500 })
         {
@@ -118,14 +118,14 @@ namespace
     {
         store (5, 0.4f);
         position (1.5f, 2.0f); // row 1, between cells 5 and 6
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         step();
         EXPECT_FALSE (record().gridMode);
         EXPECT_EQ (audio().gridActive, 0);
 
-        ShaperAudioProcessor::FrameTableRefs filled;
-        processor->frameGridTables (layer(), stage, filled);
+        FrameGrid::FrameTableRefs filled;
+        processor->frames().frameGridTables (layer(), stage, filled);
         ASSERT_NE (filled[6], nullptr);
         for (const int i : { 0, 1500, 2048, 4000 })
         {
@@ -140,7 +140,7 @@ namespace
         store (0, 0.2f);
         store (1, 0.6f);
         position (0.0f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         EXPECT_TRUE (record().gridMode);
         takeBank();
         step();
@@ -152,7 +152,7 @@ namespace
         // Baked through layer A's curve, whose full symmetry keeps the positive half.
         EXPECT_NEAR (frameSet()[1].point (1800), 0.6f, 1.0e-6f) << "frame 1 baked through layer A's curve";
 
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         EXPECT_EQ (record().gridHandover.mask, GridHandover::complete);
     }
 
@@ -173,14 +173,14 @@ namespace
         store (0, 0.2f);
         store (5, 0.6f);
         position (0.5f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         step();
         ASSERT_TRUE (record().gridMode);
         ASSERT_EQ (audio().gridActive, 1);
 
         GetParam().leave (*this, *processor);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         step();
         EXPECT_FALSE (record().gridMode);
         EXPECT_EQ (record().gridHandover.mask, 0);
@@ -203,7 +203,7 @@ namespace
         processor->morphBlending.store (true);
         store (0, 0.2f);
         store (1, 0.6f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         step();
         EXPECT_FALSE (record().gridMode);
@@ -214,7 +214,7 @@ namespace
     {
         storeAll();
         position (1.5f, 2.0f); // cells 5 and 6
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         step();
         ASSERT_EQ (audio().gridComplete, 1);
@@ -245,7 +245,7 @@ namespace
     {
         store (0, 0.2f);
         store (1, 0.6f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         auto storage = std::move (audio().gridFrameSetStorage);
         audio().gridFrameSet.store (nullptr);
@@ -254,7 +254,7 @@ namespace
         EXPECT_EQ (audio().gridApplied, 0);
         EXPECT_FALSE (record().players[0].hasPendingHandOver());
 
-        processor->ensureFrameBanks();
+        processor->frames().ensureFrameBanks();
         ASSERT_NE (audio().gridFrameSet.load(), nullptr) << "the next edit provides it";
         step();
         EXPECT_EQ (audio().gridApplied, 0xffff);
@@ -264,16 +264,16 @@ namespace
     {
         storeAll();
         position (1.25f, 1.5f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         takeBank();
         asAudio (
             [this]
             {
                 const ScopedAllocationGuard guard;
-                processor->gridStep(); // enters grid mode and bakes the whole set
-                processor->gridBlend (stage);
-                processor->gridRebake (stage, true, 0.01f);
-                processor->gridStep();
+                processor->frames().gridStep(); // enters grid mode and bakes the whole set
+                processor->frames().gridBlend (stage);
+                processor->frames().gridRebake (stage, true, 0.01f);
+                processor->frames().gridStep();
             });
         EXPECT_EQ (audio().gridActive, 1);
         EXPECT_EQ (audio().gridComplete, 1);
@@ -283,9 +283,9 @@ namespace
     {
         store (0, 0.2f);
         position (0.5f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         const auto messageRevision = layer().baseRevision;
-        EXPECT_FALSE (processor->refreshGridCell (stage));
+        EXPECT_FALSE (processor->frames().refreshGridCell (stage));
         EXPECT_EQ (layer().baseRevision, messageRevision);
 
         takeBank();
@@ -295,7 +295,7 @@ namespace
         EXPECT_EQ (audio().audioModels[0].baseRevision, audioRevision);
 
         position (0.75f, 3.0f);
-        EXPECT_TRUE (processor->refreshGridCell (stage));
+        EXPECT_TRUE (processor->frames().refreshGridCell (stage));
         step();
         EXPECT_NE (audio().audioModels[0].baseRevision, audioRevision);
     }
@@ -304,29 +304,29 @@ namespace
     {
         store (0, 0.2f);
         position (0.5f, 3.0f);
-        processor->syncGridPositions();
-        EXPECT_FALSE (processor->refreshGridCell (stage));
-        processor->gridCache (stage).x = -1.0f;
-        EXPECT_TRUE (processor->refreshGridCell (stage));
+        processor->frames().syncGridPositions();
+        EXPECT_FALSE (processor->frames().refreshGridCell (stage));
+        processor->frames().gridCache (stage).x = -1.0f;
+        EXPECT_TRUE (processor->frames().refreshGridCell (stage));
     }
 
     TEST_F (GridPlaybackTest, AfterAStateRestoreNothingBlendsUntilThePositionMoves)
     {
         store (0, 0.2f); // one frame: no grid mode, whose hand-over would report changes
         position (0.5f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         juce::MemoryBlock state;
         processor->getStateInformation (state);
 
         position (0.25f, 3.0f);
-        processor->refreshGridCells();
+        processor->frames().refreshGridCells();
         processor->setStateInformation (state.getData(), (int) state.getSize());
         const auto restored = layer().baseTable;
-        EXPECT_FALSE (processor->refreshGridCell (stage));
+        EXPECT_FALSE (processor->frames().refreshGridCell (stage));
         EXPECT_TRUE (layer().baseTable == restored);
 
         position (0.75f, 3.0f);
-        EXPECT_TRUE (processor->refreshGridCell (stage));
+        EXPECT_TRUE (processor->frames().refreshGridCell (stage));
     }
 
     struct ExactCase
@@ -351,12 +351,12 @@ namespace
         if (c.ghostHere)
         {
             position (0.0f, 3.0f);
-            processor->captureGhost (stage, 0);
-            ASSERT_TRUE (processor->hasGhost (stage));
+            processor->frames().captureGhost (stage, 0);
+            ASSERT_TRUE (processor->frames().hasGhost (stage));
         }
         position (c.framePos, c.framePosY);
         takeBank();
-        EXPECT_EQ (processor->playsExactCurve (stage), c.exact);
+        EXPECT_EQ (processor->frames().playsExactCurve (stage), c.exact);
         EXPECT_EQ (processor->shouldApplyLanes (stage, true), c.exact) << "the engine side's lane test";
     }
 
@@ -376,9 +376,9 @@ namespace
         processor->morphBlending.store (true);
         auto& flags = processor->stageEditState (stage).stageFlags;
         flags.store (1);
-        EXPECT_TRUE (processor->playsExactCurve (stage));
+        EXPECT_TRUE (processor->frames().playsExactCurve (stage));
         flags.store (2);
-        EXPECT_FALSE (processor->playsExactCurve (stage));
+        EXPECT_FALSE (processor->frames().playsExactCurve (stage));
     }
 
     TEST_F (GridPlaybackTest, CornerWeightsOfTheGridArithmetic)

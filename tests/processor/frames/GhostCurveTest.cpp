@@ -15,12 +15,12 @@ namespace
         static constexpr int stage = c3r1;
 
         model::CurveModel& layer (int n = 0) { return processor->stageArea.stage (stage).layers[(size_t) n]; }
-        const ShaperAudioProcessor::Ghost& ghost() { return processor->ghostOf (stage); }
+        const FrameGrid::Ghost& ghost() { return processor->frames().ghostOf (stage); }
         void store (int cell) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (0.5f))); }
         void editAndCapture()
         {
             ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
-            processor->captureGhost (stage, 0);
+            processor->frames().captureGhost (stage, 0);
         }
         std::size_t stepCount() { return (std::size_t) processor->undoManager.getUndoDescriptions().size(); }
     };
@@ -35,15 +35,15 @@ namespace
     TEST_F (GhostCurveTest, CaptureOnASavedCellTrumpsItAndHalfwayTrumpsNothing)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
-        const int revision = processor->ghostRevision.load();
+        processor->frames().selectFrameCell (stage, 5);
+        const int revision = processor->frames().ghostRevision.load();
         const auto nodesBefore = layer().nodes.size();
         editAndCapture();
         ASSERT_NE (ghost().curve, nullptr);
         EXPECT_EQ (ghost().cell, 5);
         EXPECT_TRUE (ghost().snapped);
         EXPECT_EQ (ghost().stamp, 1);
-        EXPECT_GT (processor->ghostRevision.load(), revision);
+        EXPECT_GT (processor->frames().ghostRevision.load(), revision);
         EXPECT_EQ (ghost().curve->nodes.size(), nodesBefore + 1) << "the edit went to the ghost";
         EXPECT_TRUE (layer().isIdentityLine()) << "layer A's shape was reset";
         EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost().curve.get());
@@ -51,7 +51,7 @@ namespace
 
         SetUp();
         store (5);
-        processor->setFramePosition (stage, 1.5f, 1.0f);
+        processor->frames().setFramePosition (stage, 1.5f, 1.0f);
         editAndCapture();
         ASSERT_NE (ghost().curve, nullptr);
         EXPECT_EQ (ghost().cell, -1);
@@ -63,18 +63,18 @@ namespace
     TEST_F (GhostCurveTest, MovingOffTheGhostReplacesItAtTheNextCapture)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         const auto* first = ghost().curve.get();
         std::vector<const model::CurveModel*> retired;
-        processor->curveRetired = [&] (model::CurveModel* curve, int s)
+        processor->frames().curveRetired = [&] (model::CurveModel* curve, int s)
         {
             EXPECT_EQ (s, stage);
             retired.push_back (curve);
         };
 
-        processor->setFramePosition (stage, 1.0f, 1.5f); // weight 0.5
-        EXPECT_EQ (processor->gridCellWeight (stage), 0.5f);
+        processor->frames().setFramePosition (stage, 1.0f, 1.5f); // weight 0.5
+        EXPECT_EQ (processor->frames().gridCellWeight (stage), 0.5f);
         editAndCapture();
         ASSERT_EQ (retired.size(), 1u);
         EXPECT_EQ (retired[0], first);
@@ -84,7 +84,7 @@ namespace
 
         // On the ghost (weight 1) a capture keeps its curve and only restamps it.
         const auto* second = ghost().curve.get();
-        processor->captureGhost (stage, 0);
+        processor->frames().captureGhost (stage, 0);
         EXPECT_EQ (ghost().curve.get(), second);
         EXPECT_EQ (ghost().stamp, 2);
     }
@@ -92,18 +92,18 @@ namespace
     TEST_F (GhostCurveTest, ClearingLayerBKeepsLayerAsGhostAndPosition)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         ASSERT_GE (layer (1).insertNode (0.2f, 0.1f), 0);
-        processor->clearStageFrames (stage, 1);
+        processor->frames().clearStageFrames (stage, 1);
         EXPECT_NE (ghost().curve, nullptr);
         EXPECT_TRUE (layer (1).isIdentityLine());
-        EXPECT_EQ (processor->gridCellWeight (stage), 1.0f);
+        EXPECT_EQ (processor->frames().gridCellWeight (stage), 1.0f);
 
-        processor->clearStageFrames (stage, 0);
+        processor->frames().clearStageFrames (stage, 0);
         EXPECT_EQ (ghost().curve, nullptr);
         EXPECT_TRUE (layer().hasFrame (5)) << "saved frames stay";
-        const auto& key = processor->frameMorphKeys[(size_t) stage];
+        const auto& key = processor->frames().frameMorphKeys[(size_t) stage];
         EXPECT_EQ (key.x, 0.0f);
         EXPECT_EQ (key.y, 0.0f);
     }
@@ -111,22 +111,22 @@ namespace
     TEST_F (GhostCurveTest, DeleteGhostCommitsOnlyWithAGhost)
     {
         const auto before = stepCount();
-        processor->deleteGhost (stage);
+        processor->frames().deleteGhost (stage);
         EXPECT_EQ (stepCount(), before);
 
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
-        processor->deleteGhost (stage);
+        processor->frames().deleteGhost (stage);
         EXPECT_EQ (ghost().curve, nullptr);
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete ghost");
-        EXPECT_EQ (processor->frameMorphKeys[(size_t) stage].x, -1.0f);
+        EXPECT_EQ (processor->frames().frameMorphKeys[(size_t) stage].x, -1.0f);
     }
 
     TEST_F (GhostCurveTest, ASymmetryAmountTheGhostAlreadyHasKeepsItsStamp)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         const float amount = ghost().curve->symW;
         processor->setSymWarp (stage, amount, 0);
@@ -140,12 +140,12 @@ namespace
     TEST_F (GhostCurveTest, ThePendingCaptureWaitsForTheFrameMorphKey)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         processor->stageEditState (stage).ghostCaptureRequest = true;
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_EQ (ghost().curve, nullptr) << "no key for this position";
 
-        processor->frameMorphKeys[(size_t) stage] = { 1.0f, 1.0f, layer().framesRevision, 0, 0.0f, 0.0f };
+        processor->frames().frameMorphKeys[(size_t) stage] = { 1.0f, 1.0f, layer().framesRevision, 0, 0.0f, 0.0f };
         processor->tick (ShaperAudioProcessor::tickSeconds);
         ASSERT_NE (ghost().curve, nullptr);
         EXPECT_FALSE (processor->stageEditState (stage).ghostCaptureRequest);
@@ -159,25 +159,25 @@ namespace
     TEST_F (GhostCurveTest, OnTheAudioThreadACaptureNeitherAllocatesNorFrees)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
         processor->stageArea.stage (stage).frames.frameMorphScratch.reset();
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->captureGhost (stage, 0);
+            processor->frames().captureGhost (stage, 0);
         }
         EXPECT_EQ (ghost().curve, nullptr) << "no spare curve to take";
-        EXPECT_EQ (processor->refusedAllocations.load(), 1);
-        EXPECT_EQ (processor->ghostMisses.load(), 1);
+        EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
+        EXPECT_EQ (processor->frames().ghostMisses.load(), 1);
 
         processor->audioThreadId.store (noThread);
-        processor->ensureFrameBanks();
+        processor->frames().ensureFrameBanks();
         ASSERT_NE (processor->stageArea.stage (stage).frames.frameMorphScratch, nullptr);
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->captureGhost (stage, 0);
+            processor->frames().captureGhost (stage, 0);
         }
         ASSERT_NE (ghost().curve, nullptr);
         EXPECT_EQ (ghost().cell, 5);
@@ -186,16 +186,16 @@ namespace
         const auto* captured = ghost().curve.get();
         {
             const ScopedAllocationGuard guard;
-            processor->dropGhost (stage);
+            processor->frames().dropGhost (stage);
         }
         processor->audioThreadId.store (noThread);
         EXPECT_EQ (ghost().curve, nullptr);
-        EXPECT_EQ (processor->retiredCurves[(size_t) stage][0].get(), captured);
+        EXPECT_EQ (processor->frames().retiredCurves[(size_t) stage][0].get(), captured);
 
         std::vector<const model::CurveModel*> told;
-        processor->curveRetired = [&] (model::CurveModel* curve, int)
+        processor->frames().curveRetired = [&] (model::CurveModel* curve, int)
         {
-            EXPECT_EQ (processor->retiredCurves[(size_t) stage][0], nullptr) << "told after leaving the slot";
+            EXPECT_EQ (processor->frames().retiredCurves[(size_t) stage][0], nullptr) << "told after leaving the slot";
             told.push_back (curve);
         };
         processor->tick (ShaperAudioProcessor::tickSeconds);
@@ -206,17 +206,17 @@ namespace
     TEST_F (GhostCurveTest, WithEverySlotFullTheAudioThreadKeepsTheGhost)
     {
         store (5);
-        processor->selectFrameCell (stage, 5);
+        processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         ASSERT_NE (ghost().curve, nullptr);
-        processor->ensureFrameBanks();
-        for (auto& slot : processor->retiredCurves[(size_t) stage])
+        processor->frames().ensureFrameBanks();
+        for (auto& slot : processor->frames().retiredCurves[(size_t) stage])
             slot = std::make_unique<model::CurveModel>();
         processor->audioThreadId.store (currentThreadIdentity());
-        processor->dropGhost (stage);
+        processor->frames().dropGhost (stage);
         processor->audioThreadId.store (noThread);
         EXPECT_NE (ghost().curve, nullptr);
-        EXPECT_EQ (processor->disposeMisses.load(), 1);
+        EXPECT_EQ (processor->frames().disposeMisses.load(), 1);
     }
 } // namespace
 } // namespace shaper::test
@@ -238,16 +238,16 @@ namespace
         CurveTable::makeBlank (table);
         CurveTable::makeIdentity (table);
         ASSERT_TRUE (layer().storeFrame (0, table));
-        processor->selectFrameCell (stage, 0);
+        processor->frames().selectFrameCell (stage, 0);
         processor->recaptureBaseline();
 
-        processor->captureGhostIfChanged (stage, 0);
-        EXPECT_EQ (processor->ghostOf (stage).curve, nullptr) << "nothing changed";
+        processor->frames().captureGhostIfChanged (stage, 0);
+        EXPECT_EQ (processor->frames().ghostOf (stage).curve, nullptr) << "nothing changed";
         ASSERT_GE (layer().insertNode (0.5f, 0.2f), 0);
-        processor->captureGhostIfChanged (stage, 1);
-        EXPECT_EQ (processor->ghostOf (stage).curve, nullptr) << "layer B never captures";
-        processor->captureGhostIfChanged (stage, 0);
-        EXPECT_NE (processor->ghostOf (stage).curve, nullptr);
+        processor->frames().captureGhostIfChanged (stage, 1);
+        EXPECT_EQ (processor->frames().ghostOf (stage).curve, nullptr) << "layer B never captures";
+        processor->frames().captureGhostIfChanged (stage, 0);
+        EXPECT_NE (processor->frames().ghostOf (stage).curve, nullptr);
     }
 
     TEST_F (GhostCaptureTest, FrameGesturesReachBothPositionParameters)
@@ -263,9 +263,9 @@ namespace
         auto* y = processor->parameters.getParameter (prefix + "framePosY");
         x->addListener (&probe);
         y->addListener (&probe);
-        processor->frameGesture (stage, true);
-        processor->frameGesture (stage, false);
-        processor->frameGesture (12, true);
+        processor->frames().frameGesture (stage, true);
+        processor->frames().frameGesture (stage, false);
+        processor->frames().frameGesture (12, true);
         x->removeListener (&probe);
         y->removeListener (&probe);
         EXPECT_EQ (probe.begins, 2);

@@ -37,12 +37,12 @@ namespace
 
     TEST_F (StageFramesTest, AStageWithNoSavedFrameNeverPublishesUntilItGetsOne)
     {
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         EXPECT_EQ (take(), nullptr);
         EXPECT_TRUE (stage().frames.banks.empty());
 
         ASSERT_TRUE (stage().layers[0].storeFrame (2, constantTable (0.25f)));
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_TRUE (holdsConstant (bank->frames[2], 0.25f));
@@ -53,12 +53,12 @@ namespace
         EXPECT_NE (exchange().backSlot(), nullptr);
 
         // Unchanged signature: nothing new.
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         EXPECT_EQ (take(), nullptr);
 
         // Back to none saved is a change too, and publishes a bank of identity frames.
         stage().layers[0].clearFrame (2);
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->anySaved, 0);
@@ -81,7 +81,7 @@ namespace
         frames.ghost.gridY = 1.0f;
         ASSERT_TRUE (stage().layers[0].storeFrame (5, constantTable (-0.5f)));
 
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->hasGhost, 1);
@@ -100,15 +100,15 @@ namespace
     {
         model::CurveModel snapshot;
         ASSERT_TRUE (stage().layers[0].setFrame (0, snapshot, constantTable (0.5f)));
-        processor->ensureFrameBanks();
+        processor->frames().ensureFrameBanks();
 
         bool needed = false;
-        processor->needsFrameStorage (needed);
+        processor->frames().needsFrameStorage (needed);
         EXPECT_FALSE (needed);
-        EXPECT_EQ (processor->frameGridTables (stageUnderTest), nullptr);
+        EXPECT_EQ (processor->frames().frameGridTables (stageUnderTest), nullptr);
         EXPECT_FALSE (stage().frames.frameBakeBuffer.empty());
 
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->savedCount, 1);
@@ -142,7 +142,7 @@ namespace
         const auto& row = GetParam();
         for (int n = 0; n < row.savedFrames; ++n)
             ASSERT_TRUE (stage().layers[0].storeFrame (n, constantTable (0.1f * float (n + 1))));
-        processor->ensureFrameBanks();
+        processor->frames().ensureFrameBanks();
 
         if (row.dropGridFrameTables)
             stage().frames.gridFrameTables.reset();
@@ -150,12 +150,12 @@ namespace
             stage().frames.frameMorphScratch.reset();
 
         bool needed = false;
-        processor->needsFrameStorage (needed);
+        processor->frames().needsFrameStorage (needed);
         EXPECT_EQ (needed, row.expectNeeded);
 
         // The flag is only ever raised.
         bool raised = true;
-        processor->needsFrameStorage (raised);
+        processor->frames().needsFrameStorage (raised);
         EXPECT_TRUE (raised);
     }
 
@@ -172,7 +172,7 @@ namespace
     {
         ASSERT_TRUE (stage().layers[0].storeFrame (0, constantTable (0.3f)));
         processor->audioThreadId.store (currentThreadIdentity());
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         processor->audioThreadId.store (noThread);
 
         EXPECT_EQ (stage().frames.bankMisses.load(), 1);
@@ -180,15 +180,15 @@ namespace
         EXPECT_EQ (take(), nullptr);
 
         // The signature was not stored: the next publication off the audio thread goes through.
-        processor->publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFrames (stageUnderTest);
         EXPECT_NE (take(), nullptr);
     }
 
     TEST_F (StageFramesTest, OutOfRangeStagesAreIgnored)
     {
-        processor->publishStageFrames (-1);
-        processor->publishStageFrames (numStages);
-        EXPECT_EQ (processor->frameGridTables (numStages), nullptr);
+        processor->frames().publishStageFrames (-1);
+        processor->frames().publishStageFrames (numStages);
+        EXPECT_EQ (processor->frames().frameGridTables (numStages), nullptr);
     }
 } // namespace
 } // namespace shaper::test

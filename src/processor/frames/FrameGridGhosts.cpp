@@ -1,7 +1,9 @@
-// Ghost curves of ShaperAudioProcessor: capturing an edit made while a stage has saved frames as its
+// Ghost curves of FrameGrid: capturing an edit made while a stage has saved frames as its
 // ghost, dropping and disposing of ghosts, their "GHOST" trees, and the reset of a stage layer.
 // A detached curve is destroyed only on the message thread; elsewhere it is parked in one of the
 // stage's two retired slots or kept as the stage's spare frame-morph curve.
+
+#include "processor/frames/FrameGrid.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -49,67 +51,63 @@ namespace
     }
 } // namespace
 
-bool ShaperAudioProcessor::onMessageThread() const noexcept
+bool FrameGrid::onMessageThread() const noexcept
 {
-    return threadRoles.onMessageThread();
+    return processor.threadRoles.onMessageThread();
 }
 
-float ShaperAudioProcessor::gridCellWeight (int stage) const noexcept
+const FrameGrid::Ghost& FrameGrid::ghostOf (int stage) const noexcept
+{
+    return processor.stageArea.stage (stage).frames.ghost;
+}
+
+float FrameGrid::gridCellWeight (int stage) const noexcept
 {
     if (!validStage (stage))
         return 0.0f;
-    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     float x = 0.0f, row = 0.0f;
     if (ghost.curve == nullptr || !gridPosition (stage, x, row))
         return 0.0f;
     return std::max (0.0f, 1.0f - std::abs (x - ghost.gridX)) * std::max (0.0f, 1.0f - std::abs (row - ghost.gridY));
 }
 
-model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
+void FrameGrid::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve)
 {
-    auto& record = stageArea.stage (stage);
-    auto* ghost = record.frames.ghost.curve.get();
-    if (layer == layerA && ghost != nullptr && !morphBlendingActive() && gridCellWeight (stage) >= 1.0f)
-        return *ghost;
-    return record.layers[(size_t) layer];
-}
-
-void ShaperAudioProcessor::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve)
-{
-    auto& ghost = stageArea.stage (stage).frames.ghost;
+    auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     ghost.curve = std::move (curve);
-    curveEdits.stages[(size_t) stage].ghost = ghost.curve.get();
+    processor.curveEdits.stages[(size_t) stage].ghost = ghost.curve.get();
 }
 
-bool ShaperAudioProcessor::canParkCurve (int stage) const noexcept
+bool FrameGrid::canParkCurve (int stage) const noexcept
 {
     for (const auto& slot : retiredCurves[(size_t) stage])
         if (slot == nullptr)
             return true;
-    return stageArea.stage (stage).frames.frameMorphScratch == nullptr;
+    return processor.stageArea.stage (stage).frames.frameMorphScratch == nullptr;
 }
 
 //==================================================================================================
 // Capture
 
-void ShaperAudioProcessor::captureGhostIfChanged (int stage, int layer)
+void FrameGrid::captureGhostIfChanged (int stage, int layer)
 {
-    if (layer != layerA || !undoBaselineValid || !validStage (stage))
+    if (layer != layerA || !processor.undoBaselineValid || !validStage (stage))
         return;
-    if (stageArea.stage (stage).layers[layerA].frameCount() == 0)
+    if (processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
         return;
     CurveSnapshot now;
-    captureCurveSnapshot (now);
-    if (now != undoBaseline)
+    processor.captureCurveSnapshot (now);
+    if (now != processor.undoBaseline)
         captureGhost (stage, layerA);
 }
 
-void ShaperAudioProcessor::captureGhost (int stage, int layer)
+void FrameGrid::captureGhost (int stage, int layer)
 {
-    const EditLock lock (*this);
-    if (layer != layerA || !validStage (stage) || morphBlendingActive())
+    const ShaperAudioProcessor::EditLock lock (processor);
+    if (layer != layerA || !validStage (stage) || processor.morphBlendingActive())
         return;
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[layerA];
     float x = 0.0f, row = 0.0f;
     if (!gridPosition (stage, x, row) || curve.frameCount() == 0)
@@ -119,7 +117,7 @@ void ShaperAudioProcessor::captureGhost (int stage, int layer)
     if (ghost.curve != nullptr && gridCellWeight (stage) < 1.0f)
         dropGhost (stage);
 
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
     if (ghost.curve == nullptr)
     {
         auto taken = std::move (record.frames.frameMorphScratch);
@@ -138,7 +136,7 @@ void ShaperAudioProcessor::captureGhost (int stage, int layer)
 
         model::CurveModel::HandBack handBack;
         taken->copyFromRealtime (curve, handBack);
-        if (onAudioThread && !handBack.empty() && !releaseRing.push (handBack))
+        if (onAudioThread && !handBack.empty() && !processor.releaseRing.push (handBack))
             refusedAllocations.fetch_add (1); // the references stay here until this call returns
         takeNodeMorphFlag (*taken, curve);
         {
@@ -155,25 +153,25 @@ void ShaperAudioProcessor::captureGhost (int stage, int layer)
     ghost.snapped = isWhole (x) && isWhole (row) && curve.hasFrame (cell);
     ghost.cell = ghost.snapped ? cell : -1;
     ++ghost.stamp;
-    curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
     record.curveDirty[layerA] = true;
     refreshGridCells();
-    publishCurves (-1.0f);
+    processor.publishCurves (-1.0f);
 }
 
-void ShaperAudioProcessor::capturePendingGhost (int stage)
+void FrameGrid::capturePendingGhost (int stage)
 {
     if (!validStage (stage))
         return;
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = processor.curveEdits.stages[(size_t) stage];
     if (!state.ghostCaptureRequest)
         return;
-    if (stageArea.stage (stage).frames.ghost.curve != nullptr)
+    if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr)
     {
         state.ghostCaptureRequest = false;
         return;
     }
-    if (curveEdits.nodeDragDepth > 0)
+    if (processor.curveEdits.nodeDragDepth > 0)
         return;
     float x = 0.0f, row = 0.0f;
     const auto& key = frameMorphKeys[(size_t) stage];
@@ -185,12 +183,12 @@ void ShaperAudioProcessor::capturePendingGhost (int stage)
 //==================================================================================================
 // Drop and dispose
 
-void ShaperAudioProcessor::dropGhost (int stage)
+void FrameGrid::dropGhost (int stage)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage))
         return;
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& ghost = record.frames.ghost;
     if (ghost.curve == nullptr)
         return;
@@ -211,23 +209,23 @@ void ShaperAudioProcessor::dropGhost (int stage)
     ghost.bakedStamp = 0;
     CurveTable::makeBlank (ghost.table);
     ghost.table.identity = true;
-    curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
     ghostRevision.fetch_add (1);
     record.curveDirty[layerA] = true;
     frameMorphKeys[(size_t) stage].x = -1.0f;
     disposeCurve (stage, std::move (detached));
 }
 
-void ShaperAudioProcessor::deleteGhost (int stage)
+void FrameGrid::deleteGhost (int stage)
 {
-    const EditLock lock (*this);
-    if (!validStage (stage) || stageArea.stage (stage).frames.ghost.curve == nullptr)
+    const ShaperAudioProcessor::EditLock lock (processor);
+    if (!validStage (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
         return;
     dropGhost (stage);
-    commitUndoTransaction ("Delete ghost");
+    processor.commitUndoTransaction ("Delete ghost");
 }
 
-void ShaperAudioProcessor::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
+void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
 {
     if (curve == nullptr || !validStage (stage))
         return;
@@ -244,7 +242,7 @@ void ShaperAudioProcessor::disposeCurve (int stage, std::unique_ptr<model::Curve
             slot = std::move (curve);
             return;
         }
-    auto& spare = stageArea.stage (stage).frames.frameMorphScratch;
+    auto& spare = processor.stageArea.stage (stage).frames.frameMorphScratch;
     if (spare == nullptr)
     {
         spare = std::move (curve);
@@ -256,27 +254,27 @@ void ShaperAudioProcessor::disposeCurve (int stage, std::unique_ptr<model::Curve
     curve.release();
 }
 
-void ShaperAudioProcessor::disposeParkedCurves()
+void FrameGrid::disposeParkedCurves()
 {
     for (int stage = 0; stage < numStages; ++stage)
         for (auto& slot : retiredCurves[(size_t) stage])
         {
             if (slot == nullptr)
                 continue;
-            const EditLock lock (*this);
+            const ShaperAudioProcessor::EditLock lock (processor);
             auto curve = std::move (slot);
             disposeCurve (stage, std::move (curve));
         }
 }
 
-void ShaperAudioProcessor::serviceGhosts()
+void FrameGrid::serviceGhosts()
 {
     disposeParkedCurves();
     for (int stage = 0; stage < numStages; ++stage)
     {
         capturePendingGhost (stage);
-        if (stageArea.stage (stage).frames.ghost.curve != nullptr &&
-            stageArea.stage (stage).layers[layerA].frameCount() == 0)
+        if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr &&
+            processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
             dropGhost (stage);
     }
 }
@@ -284,11 +282,11 @@ void ShaperAudioProcessor::serviceGhosts()
 //==================================================================================================
 // Trees and reset
 
-juce::ValueTree ShaperAudioProcessor::writeGhost (int stage) const
+juce::ValueTree FrameGrid::writeGhost (int stage) const
 {
     if (!validStage (stage))
         return {};
-    const auto& ghost = stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return {};
     juce::ValueTree tree (ghostType);
@@ -302,9 +300,9 @@ juce::ValueTree ShaperAudioProcessor::writeGhost (int stage) const
     return tree;
 }
 
-void ShaperAudioProcessor::readGhosts (const juce::ValueTree& state)
+void FrameGrid::readGhosts (const juce::ValueTree& state)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     for (int stage = 0; stage < numStages; ++stage)
         dropGhost (stage);
 
@@ -317,7 +315,7 @@ void ShaperAudioProcessor::readGhosts (const juce::ValueTree& state)
         if (!validStage (stage) || !curveTree.isValid())
             continue;
 
-        auto& record = stageArea.stage (stage);
+        auto& record = processor.stageArea.stage (stage);
         auto& ghost = record.frames.ghost;
         auto curve = std::make_unique<model::CurveModel>();
         curve->fromTree (curveTree);
@@ -343,16 +341,16 @@ void ShaperAudioProcessor::readGhosts (const juce::ValueTree& state)
     }
 }
 
-void ShaperAudioProcessor::clearStageFrames (int stage, int layer)
+void FrameGrid::clearStageFrames (int stage, int layer)
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     if (!validStage (stage) || (layer != 0 && layer != 1))
         return;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (layer == layerA)
         dropGhost (stage);
 
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[(size_t) layer];
     auto& other = record.layers[(size_t) (1 - layer)];
     for (const auto& node : curve.nodes)
@@ -367,7 +365,7 @@ void ShaperAudioProcessor::clearStageFrames (int stage, int layer)
             }
     }
     curve.reset (true);
-    captureChainOpValues (stage, layer);
+    processor.captureChainOpValues (stage, layer);
 
     if (layer == layerA)
     {
@@ -375,7 +373,7 @@ void ShaperAudioProcessor::clearStageFrames (int stage, int layer)
         writeFrameParameter (stage, "framePosY", 3.0f);
         frameMorphKeys[(size_t) stage] = { 0.0f, 0.0f, curve.framesRevision, 0, 0.0f, 0.0f };
     }
-    commitCurveEdit (stage, layer, -1.0f);
+    processor.commitCurveEdit (stage, layer, -1.0f);
 }
 
 } // namespace shaper
