@@ -87,7 +87,7 @@ namespace
         EXPECT_EQ (playersWithFrameSets (*processor), 1);
 
         bool needed = false;
-        processor->needsFrameStorage (needed);
+        processor->frames().needsFrameStorage (needed);
         EXPECT_FALSE (needed);
     }
 
