@@ -21,7 +21,7 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 // A full state for cell `cell`: every morph row off its default and every stage layer's curve bent.
 void makeFullState (ShaperAudioProcessor& processor, int cell)
 {
-    for (const auto& [id, row] : processor.morphRowById)
+    for (const auto& [id, row] : processor.morph().rowById())
     {
         auto* parameter = processor.parameters.getParameter (id);
         shaper::setNormalisedProgrammaticallyIfChanged (parameter, (float) ((cell * 7 + row) % 16) / 15.0f);
@@ -46,7 +46,7 @@ std::unique_ptr<ShaperAudioProcessor> makeSixteenCells()
     }
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);
-        processor->prepareChangedMorphCells();
+        processor->morph().prepareChangedMorphCells();
         processor->bakeAllMorphCells();
     }
     return processor;
@@ -57,7 +57,7 @@ std::unique_ptr<ShaperAudioProcessor> makeSixteenCells()
 void morphBlendStep (benchmark::State& state)
 {
     auto processor = makeSixteenCells();
-    const auto* set = processor->newestMorphCellSet();
+    const auto* set = processor->morph().newestMorphCellSet();
     auto& position = *processor->parameters.getParameter ("morphPos");
     const bool moving = state.range (0) == 0;
     int step = 0;
@@ -65,7 +65,7 @@ void morphBlendStep (benchmark::State& state)
     {
         if (moving)
             position.setValueNotifyingHost ((float) (step++ % 300) / 300.0f);
-        benchmark::DoNotOptimize (processor->applyMorphBlend (set, true));
+        benchmark::DoNotOptimize (processor->morph().applyMorphBlend (set, true));
     }
     state.SetLabel (moving ? "moving" : "resting");
 }
@@ -76,7 +76,7 @@ void prepareSixteenCells (benchmark::State& state)
 {
     auto processor = makeSixteenCells();
     for (auto _ : state)
-        processor->prepareMorphCells();
+        processor->morph().prepareMorphCells();
 }
 BENCHMARK (prepareSixteenCells)->Unit (benchmark::kMillisecond);
 
@@ -136,16 +136,16 @@ void blendEqNodesFourCells (benchmark::State& state)
     }
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);
-        processor->prepareChangedMorphCells();
+        processor->morph().prepareChangedMorphCells();
     }
-    processor->publishMorphCells();
-    const auto* set = processor->newestMorphCellSet();
+    processor->morph().publishMorphCells();
+    const auto* set = processor->morph().newestMorphCellSet();
     const int cells[4] = { 5, 6, 9, 10 };
     const float weights[4] = { 0.4f, 0.3f, 0.2f, 0.1f };
     const bool full = state.range (0) == 0;
-    processor->blendEqNodes (*set, cells, weights, 4, true, true);
+    processor->morph().blendEqNodes (*set, cells, weights, 4, true, true);
     for (auto _ : state)
-        processor->blendEqNodes (*set, cells, weights, 4, full, true);
+        processor->morph().blendEqNodes (*set, cells, weights, 4, full, true);
     state.SetLabel (full ? "full" : "early exit");
 }
 BENCHMARK (blendEqNodesFourCells)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -34,7 +34,7 @@ namespace
     {
         if (!validStage (stage))
             return cellBadArgument;
-        if (processor.morph.gestureActive)
+        if (processor.morph().bookkeeping().gestureActive)
             return cellMorphRunning;
         if (needSource && !processor.frames().stageSource (stage).hasSource())
             return cellNoSource;

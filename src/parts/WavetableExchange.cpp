@@ -70,7 +70,7 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
     report = {};
     if (stage < 0 || stage >= numStages)
         return refuse (report, wavUnreadable, "no such stage");
-    if (processor.morph.gestureActive)
+    if (processor.morph().bookkeeping().gestureActive)
         return refuse (report, wavUnreadable, "a morph is running -- finish or cancel it first");
 
     WavImage image;

@@ -80,7 +80,7 @@ void ShaperAudioProcessor::postEditRefresh()
     linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
         frames().publishStageFrames (stage);
-    publishMorphCells();
+    morph().publishMorphCells();
     if (nonRealtime.load())
         prepareMorphCellsOffline();
 }

@@ -48,7 +48,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     bindLaneParameters();
     handOnLanes.attach (getParameters(), &threadRoles);
     grainDescriptor = algo::find ("noise.grain");
-    configureMorph();
+    morph().configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     renderEngine.bindClipStages (cachedParameters.inputClip, cachedParameters.outputClip);
 
@@ -126,7 +126,7 @@ ShaperAudioProcessor::~ShaperAudioProcessor()
     stopTimer();
     handOnLanes.detach();
     unbindLaneParameters();
-    releaseMorph();
+    morph().releaseMorph();
     releaseParameters();
 }
 

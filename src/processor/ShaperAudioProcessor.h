@@ -43,6 +43,7 @@
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
+#include "processor/morph/MorphEngine.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
@@ -360,17 +361,10 @@ public:
     bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
 
     //==============================================================================
-    // Morph cells as the audio side reads them.
-
-    /** [message thread] Publishes the morph-cell snapshot when the cell set changed; frees retired
-        table sets that no block can read any more. */
-    void publishMorphCells();
-
-    /** [message thread] Moves a cell's table set to the retired list, stamped with the sequence of
-        the last published snapshot. */
-    void retireCellTables (int cell);
-
-    MorphCells morphCells;
+    // The morph cells as the audio side reads them, their publication, bookkeeping and blend are
+    // the morph engine's (processor/morph/).
+    MorphEngine& morph() noexcept { return morphEngine; }
+    const MorphEngine& morph() const noexcept { return morphEngine; }
 
     //==============================================================================
     // Audio clock, engine steps and timed frames. Every 1/90 s of rendered audio one engine step
@@ -1148,9 +1142,8 @@ public:
     juce::Random padRandom;
     std::array<LaneBinding, 8> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
-    // Morph cells, their blend and the morph position (ShaperAudioProcessorMorph*.cpp). Cell
-    // storage changes run on the message thread under the edit lock; the blend runs on whichever
-    // thread first claims it.
+    // Morph cell operations and the morph position (ShaperAudioProcessorMorph.cpp). Cell storage
+    // changes run on the message thread under the edit lock; the blend they lead to is `morph()`'s.
 
     /** [message thread] Stores the current state (no cells, editor preferences, pools or sources)
         into a cell 0-15. */
@@ -1198,88 +1191,8 @@ public:
     /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
     void selectFrameCellAsGesture (int stage, int frameCell);
 
-    /** [message thread, under the edit lock] Rebuilds the blend rows, presence masks, band counts
-        and the routing of stages that cells lack from the stored cells. */
-    void prepareMorphCells();
-    /** [message thread, under the edit lock] prepareMorphCells when the cells are marked changed
-        (a load's change first drops everything built from them). */
-    void prepareChangedMorphCells();
-    bool morphCellsMarkedChanged() const noexcept { return morph.cellsChanged || morphCellsChangedByLoad; }
-    /** [any thread] The morph weights over the processor's own filled cells. */
-    int cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept;
-    /** [audio thread at each engine step, or message thread from the morph tick] Blends the set
-        at the current position; the curve tables only on the audio-thread call. A caller that finds
-        the blend claimed by the other skips its turn and gets false. */
-    bool applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept;
-    /** [message thread] Pushes blended values whose counter moved into the host parameters. */
-    void flushMorphedParameters();
-    /** The stage is present in the cell, or a band row of its column there. */
-    bool stageActiveInCell (int cell, int stage) const noexcept;
-    /** The newest published cell set, as the morph tick blends it; null before the first. */
-    const MorphCellSnapshot* newestMorphCellSet() const noexcept;
-
-    struct MorphBookkeeping
-    {
-        bool cellsChanged = false;
-        std::uint64_t cellGeneration = 0;
-        /** The cell whose whole state an exact hit applied last, the cell with the largest
-            weight, and the cell whose node lanes and op values were pushed last (-1: none). */
-        int exactCell = -1;
-        int nearestCell = -1;
-        int lanePushedCell = -1;
-        bool gestureActive = false;
-        int storedBlendCount = -1;
-        std::uint32_t selectionAppliedCount = 0;
-    };
-    MorphBookkeeping morph;
-    morph::BlendState morphBlend;
-    /** Per parameter of the flat list: its morph row (-1 for none); per row its parameter. */
-    std::vector<int> morphRowOfParameter;
-    std::vector<MorphParamItem> morphRowTemplate;
-    /** Set by the listener when the user (not the system) changes a morphable parameter. */
-    std::unique_ptr<std::atomic<std::uint8_t>[]> morphOverrideMarks;
-    std::atomic<bool> morphOverridesPresent{ false };
-    /** Stages to fade in (ORed); a blend that made stages present ORs their sends into
-        routingChangeMask. */
-    std::atomic<std::uint32_t> stageFadeInMask{ 0 };
-    /** Stages an audio-thread blend made present, turned on by the next message-thread pass. */
-    std::atomic<std::uint32_t> morphPresenceRequests{ 0 };
-    /** The curve-table blend's results, table 2s + l, and which of them changed since taken. */
-    StageCurveTables morphCurveTables;
-    std::array<std::atomic<std::uint8_t>, stageCurveTableCount> morphCurveChanged{};
-    /** The routing-send parameters in the routing-send snapshot's order (null when absent). */
-    std::array<juce::RangedAudioParameter*, numSends> routingSendParameters{};
-    /** Per parameter of the flat list, its ranged form (null for others). */
-    std::vector<juce::RangedAudioParameter*> morphParameters;
-    std::map<juce::String, int> morphRowById;
-
-    /** The snapshot published last (message thread; the exchange never hands it back to be
-        refilled before the next publication). */
-    const MorphCellSnapshot* newestMorphSet = nullptr;
-    /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
-    void prepareMissingStageRouting();
-    // The blend's steps, run by the claim holder.
-    void blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
-                         const std::array<float, 4>& weights) noexcept;
-    void showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept;
-    void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
-                                const std::array<float, 4>& weights) noexcept;
-
-    /** Marks user changes of morphable parameters (any thread: atomics only). */
-    struct MorphOverrideListener : juce::AudioProcessorParameter::Listener
-    {
-        void parameterValueChanged (int parameterIndex, float) override;
-        void parameterGestureChanged (int, bool) override {}
-        ShaperAudioProcessor* owner = nullptr;
-    };
-    MorphOverrideListener morphOverrideListener;
-
-    /** [message thread] Sizes the rows and blend state and attaches the override listener. */
-    void configureMorph();
-    void releaseMorph();
     /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
     void selectLargestWeightCell();
-    void clearMorphOverrideMarks() noexcept;
     /** [message thread] The curves of a cell stored while the morph is engaged: resting untouched
         on one cell, that cell's prepared curves; otherwise each layer a fresh curve over its live
         bake, the stages' symmetry and collapse amounts 0. */
@@ -1289,18 +1202,6 @@ public:
     bool restsOnOneUnchangedCell (int& cell);
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
-
-    // EQ nodes in morph cells: each prepared cell's flat EQ-node tables travel in the cell set
-    // (cellFloats: 5472 values, cellBytes: 24 has-nodes bytes); the blend writes the live banks.
-    /** [message thread, under the edit lock] Reads every filled cell's EQ nodes into its prepared
-        tables and clears the edit marks. */
-    void prepareMorphCellEqNodes();
-    /** [the morph blend's claim holder] Blends the EQ nodes of the count cells into the live banks;
-        on the audio thread without allocation (claims re-sent by the next message-thread flush). */
-    void blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count, bool force,
-                       bool onAudioThread) noexcept;
-    /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
-    void flushMorphedEqClaims();
 
     // The morph step (ShaperAudioProcessorMorphStep.cpp): every filled cell has a baked table set
     // (24 tables, stage 2s + layer), the cells in use a curve set; while blending, each stage curve
@@ -1353,11 +1254,6 @@ public:
     StageCurveTables morphTables;
     std::array<std::array<float, 4>, numStages> savedSymmetry{};
 
-private:
-    /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
-    std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
-
-public:
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
 
@@ -1420,6 +1316,7 @@ private:
     friend class FrameGrid;
     friend class GridTopology;
     friend class LinkManager;
+    friend class MorphEngine;
 
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
@@ -1615,6 +1512,25 @@ private:
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };
     SlotPools slotPools{ poolServices };
+
+    // What the morph cells ask of this processor; they reach nothing else of it.
+    class MorphCellServices : public MorphServices
+    {
+    public:
+        explicit MorphCellServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        void checkPublicationGuarded() noexcept override;
+        bool renderingIdle() const noexcept override;
+        bool onRenderingThread() const noexcept override;
+        void prepareCellsForAudioBlend() override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    MorphCellServices morphServices{ *this };
+    MorphEngine morphEngine{ morphServices, *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
     EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;

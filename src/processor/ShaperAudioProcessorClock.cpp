@@ -91,7 +91,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     gridGlide = noGlide;
     gridGlidePending = 0;
 
-    if (msgBlendBusy.load() == 0 && applyMorphBlend (morphCells.current, true) && nonRealtime.load())
+    if (msgBlendBusy.load() == 0 && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
             republishStageBlend (stage, -1.0f, -1.0f);
     if (changeFlags.take (ChangeFlag::audioSync))
@@ -137,7 +137,7 @@ bool ShaperAudioProcessor::serviceModeChange() noexcept
         if (nonRealtime.load())
         {
             prepareMorphCellsOffline();
-            publishMorphCells();
+            morph().publishMorphCells();
         }
         else
         {

@@ -135,10 +135,8 @@ void ShaperAudioProcessor::keepInstanceParameters (juce::ValueTree& state, bool 
     };
     for (auto* parameter : parameterDefaults.nonStageParameters())
         add (*parameter);
-    if (keepOverridden && morphOverridesPresent.load())
-        for (std::size_t index = 0; index < morphParameters.size(); ++index)
-            if (morphParameters[index] != nullptr && morphOverrideMarks[index].load() != 0)
-                add (*morphParameters[index]);
+    if (keepOverridden && morph().overridesPresent())
+        morph().forEachOverriddenParameter ([&] (juce::RangedAudioParameter& parameter) { add (parameter); });
 
     for (auto child : state)
     {
@@ -312,15 +310,15 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         blendCache.count = -1;
         blendCache.blended = false;
     }
-    morph.exactCell = -1;
-    morph.lanePushedCell = -1;
+    morph().bookkeeping().exactCell = -1;
+    morph().bookkeeping().lanePushedCell = -1;
     if (!morphRecall)
     {
         eqNodeModel.clearEqEditMarks();
-        clearMorphOverrideMarks();
-        morphCells.morphHeld = countMorphCells() >= 2 ? 1 : 0;
-        if (mode == 1 && morphCells.morphHeld != 0)
-            morph.nearestCell = -1;
+        morph().clearMorphOverrideMarks();
+        morph().cells().morphHeld = countMorphCells() >= 2 ? 1 : 0;
+        if (mode == 1 && morph().cells().morphHeld != 0)
+            morph().bookkeeping().nearestCell = -1;
     }
 
     // The restored base tables stand until a grid position moves.

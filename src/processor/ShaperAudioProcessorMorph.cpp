@@ -71,14 +71,14 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
 
     morphCellBlobs.bytes[(size_t) cell] = std::move (bytes);
     morphCellBlobs.filled[(size_t) cell] = true;
-    morph.cellsChanged = true;
-    if (morph.exactCell == cell)
-        morph.exactCell = -1;
+    morph().bookkeeping().cellsChanged = true;
+    if (morph().bookkeeping().exactCell == cell)
+        morph().bookkeeping().exactCell = -1;
     spareCellModels[(size_t) cell].reset();
     cellModels[(size_t) cell].reset();
-    retireCellTables (cell);
-    ++morph.cellGeneration;
-    morph.storedBlendCount = -1;
+    morph().retireCellTables (cell);
+    ++morph().bookkeeping().cellGeneration;
+    morph().bookkeeping().storedBlendCount = -1;
     return true;
 }
 
@@ -198,8 +198,8 @@ bool ShaperAudioProcessor::setMorphCellFromBytes (int cell, const void* bytes, s
 
     morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
     morphCellBlobs.filled[(size_t) cell] = true;
-    morph.cellsChanged = true;
-    morph.exactCell = -1;
+    morph().bookkeeping().cellsChanged = true;
+    morph().bookkeeping().exactCell = -1;
     invalidateMorphCells();
     return true;
 }
@@ -219,8 +219,8 @@ void ShaperAudioProcessor::clearMorphCell (int cell)
     const EditLock lock (*this);
     morphCellBlobs.bytes[(size_t) cell].reset();
     morphCellBlobs.filled[(size_t) cell] = false;
-    morph.cellsChanged = true;
-    morph.exactCell = -1;
+    morph().bookkeeping().cellsChanged = true;
+    morph().bookkeeping().exactCell = -1;
     invalidateMorphCells();
 }
 
@@ -239,8 +239,8 @@ bool ShaperAudioProcessor::swapMorphCells (int a, int b)
     const EditLock lock (*this);
     std::swap (morphCellBlobs.bytes[(size_t) a], morphCellBlobs.bytes[(size_t) b]);
     std::swap (morphCellBlobs.filled[(size_t) a], morphCellBlobs.filled[(size_t) b]);
-    morph.cellsChanged = true;
-    morph.exactCell = -1;
+    morph().bookkeeping().cellsChanged = true;
+    morph().bookkeeping().exactCell = -1;
     invalidateMorphCells();
 
     // A position resting on one of the two follows its cell.
@@ -266,16 +266,16 @@ int ShaperAudioProcessor::countMorphCells() const noexcept
 
 void ShaperAudioProcessor::invalidateMorphCells()
 {
-    ++morph.cellGeneration;
+    ++morph().bookkeeping().cellGeneration;
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
-        retireCellTables (cell);
+        morph().retireCellTables (cell);
         spareCellModels[(size_t) cell].reset();
         cellModels[(size_t) cell].reset();
     }
     offlinePrepared.store (false);
-    morph.lanePushedCell = -1;
-    morph.storedBlendCount = -1;
+    morph().bookkeeping().lanePushedCell = -1;
+    morph().bookkeeping().storedBlendCount = -1;
     // The stage curves carry a blend of cells that are gone: the next morph step republishes.
     if (blendCache.blended)
     {
@@ -374,8 +374,8 @@ void ShaperAudioProcessor::setMorphActive (bool on)
         for (auto* parameter : { column, row })
             if (parameter != nullptr)
                 parameter->beginChangeGesture();
-        morph.gestureActive = true;
-        clearMorphOverrideMarks();
+        morph().bookkeeping().gestureActive = true;
+        morph().clearMorphOverrideMarks();
         resumeMorph();
         return;
     }
@@ -383,7 +383,7 @@ void ShaperAudioProcessor::setMorphActive (bool on)
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->endChangeGesture();
-    morph.gestureActive = false;
+    morph().bookkeeping().gestureActive = false;
     selectLargestWeightCell();
     applySelectedCell();
 }
@@ -397,14 +397,14 @@ void ShaperAudioProcessor::selectMorphCell (int cell)
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->beginChangeGesture();
-    morph.gestureActive = true;
-    clearMorphOverrideMarks();
+    morph().bookkeeping().gestureActive = true;
+    morph().clearMorphOverrideMarks();
     resumeMorph();
     setMorphPosition ((float) (cell % gridColumns), (float) (cell / gridColumns));
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->endChangeGesture();
-    morph.gestureActive = false;
+    morph().bookkeeping().gestureActive = false;
     selectLargestWeightCell();
     applySelectedCell();
 }
@@ -414,7 +414,7 @@ void ShaperAudioProcessor::selectLargestWeightCell()
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};
     const auto position = morphPosition();
-    const int n = cellWeights (position.x, position.y, cells, weights);
+    const int n = morph().cellWeights (position.x, position.y, cells, weights);
     // The cells at the position get their curve sets, which applying the selection needs.
     if (n > 0)
         selectActiveCells (cells.data(), n);
@@ -422,14 +422,15 @@ void ShaperAudioProcessor::selectLargestWeightCell()
     for (int k = 0; k < n; ++k)
         if (best < 0 || weights[(size_t) k] > weights[(size_t) best])
             best = k;
-    morph.nearestCell = best < 0 ? -1 : cells[(size_t) best];
+    morph().bookkeeping().nearestCell = best < 0 ? -1 : cells[(size_t) best];
 }
 
 void ShaperAudioProcessor::applySelectedCell()
 {
     const EditLock lock (*this);
-    const int cell = morph.nearestCell;
-    if (cell < 0 || cell >= morphCellCount || cellModels[(size_t) cell] == nullptr || cell == morph.lanePushedCell)
+    const int cell = morph().bookkeeping().nearestCell;
+    if (cell < 0 || cell >= morphCellCount || cellModels[(size_t) cell] == nullptr ||
+        cell == morph().bookkeeping().lanePushedCell)
         return;
 
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
@@ -438,8 +439,8 @@ void ShaperAudioProcessor::applySelectedCell()
         pushNodeCounts (stage, 1);
         captureChainOpValues (stage, -1);
     }
-    morph.lanePushedCell = cell;
-    ++morph.selectionAppliedCount;
+    morph().bookkeeping().lanePushedCell = cell;
+    ++morph().bookkeeping().selectionAppliedCount;
 }
 
 void ShaperAudioProcessor::resumeMorph()
@@ -448,17 +449,10 @@ void ShaperAudioProcessor::resumeMorph()
     // edits of EQ nodes stop being protected from the blend.
     if (eqNodeModel.eqEditMarksAreSet())
         eqNodeModel.clearEqEditMarks();
-    if (morphCells.morphHeld == 0)
+    if (morph().cells().morphHeld == 0)
         return;
     const EditLock lock (*this);
-    morphCells.morphHeld = 0;
-}
-
-void ShaperAudioProcessor::clearMorphOverrideMarks() noexcept
-{
-    for (std::size_t i = 0; i < morphRowOfParameter.size(); ++i)
-        morphOverrideMarks[i].store (0);
-    morphOverridesPresent.store (false);
+    morph().cells().morphHeld = 0;
 }
 
 //==============================================================================
@@ -510,6 +504,30 @@ bool ShaperAudioProcessor::loadGridBankFile (const juce::File& file)
     // One whole-state step, so that undoing it brings back the cells the bank replaced.
     return applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
                                    "Load grid " + file.getFileNameWithoutExtension(), 2, {});
+}
+
+void ShaperAudioProcessor::MorphCellServices::checkPublicationGuarded() noexcept
+{
+    processor.checkPublicationGuarded();
+}
+
+bool ShaperAudioProcessor::MorphCellServices::renderingIdle() const noexcept
+{
+    return processor.audioThreadId.load() == noThread;
+}
+
+bool ShaperAudioProcessor::MorphCellServices::onRenderingThread() const noexcept
+{
+    return currentThreadIdentity() == processor.audioThreadId.load();
+}
+
+void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
+{
+    if (processor.countMorphCells() >= 2 && processor.audioBlocksFlowing())
+    {
+        processor.morph().prepareChangedMorphCells();
+        processor.bakeAllMorphCells();
+    }
 }
 
 } // namespace shaper

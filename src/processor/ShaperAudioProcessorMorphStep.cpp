@@ -67,25 +67,25 @@ void ShaperAudioProcessor::morphStep (bool force)
     // 2-3.
     if (countMorphCells() < 2)
     {
-        morph.exactCell = morph.nearestCell = morph.lanePushedCell = -1;
+        morph().bookkeeping().exactCell = morph().bookkeeping().nearestCell = morph().bookkeeping().lanePushedCell = -1;
         resumeMorph();
         return;
     }
-    if (morphCells.morphHeld != 0)
+    if (morph().cells().morphHeld != 0)
         return;
 
     // 4-5. Nothing is parsed or baked on the rendering thread; the message thread catches up.
     if (onAudioThread)
     {
-        if (morphCellsMarkedChanged())
+        if (morph().morphCellsMarkedChanged())
             return;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+            if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
                 return;
     }
     else
     {
-        prepareChangedMorphCells();
+        morph().prepareChangedMorphCells();
         bakeAllMorphCells();
     }
 
@@ -96,30 +96,30 @@ void ShaperAudioProcessor::morphStep (bool force)
     const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};
-    const int n = cellWeights (x, y, cells, weights);
+    const int n = morph().cellWeights (x, y, cells, weights);
     if (n == 0)
         return;
     int best = 0;
     for (int k = 1; k < n; ++k)
         if (weights[(size_t) k] > weights[(size_t) best])
             best = k;
-    morph.nearestCell = cells[(size_t) best];
+    morph().bookkeeping().nearestCell = cells[(size_t) best];
     selectActiveCells (cells.data(), n);
 
     // 9. With no audio running the tick blends the parameters itself; the flag keeps the
     // renderer's own call out should a block start meanwhile.
     if (!onAudioThread && !audioBlocksFlowing())
     {
-        publishMorphCells();
+        morph().publishMorphCells();
         msgBlendBusy.exchange (1);
         if (!audioBlocksFlowing())
-            applyMorphBlend (newestMorphCellSet(), false);
+            morph().applyMorphBlend (morph().newestMorphCellSet(), false);
         msgBlendBusy.exchange (0);
     }
 
     // 10-11.
     if (!onAudioThread)
-        flushMorphedParameters();
+        morph().flushMorphedParameters();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
         markAllStagesDirty();
@@ -127,7 +127,7 @@ void ShaperAudioProcessor::morphStep (bool force)
     }
 
     // 12.
-    if (!movingMorph && !morph.gestureActive)
+    if (!movingMorph && !morph().bookkeeping().gestureActive)
         applySelectedCell();
 
     // 13. Resting exactly on a filled cell: its whole state, once.
@@ -137,10 +137,10 @@ void ShaperAudioProcessor::morphStep (bool force)
     const int exact = whole ? (int) x + gridColumns * (int) y : -1;
     if (!isCell (exact) || !morphCellBlobs.filled[(size_t) exact])
     {
-        morph.exactCell = -1;
+        morph().bookkeeping().exactCell = -1;
         return;
     }
-    if (exact == morph.exactCell)
+    if (exact == morph().bookkeeping().exactCell)
         return;
 
     const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
@@ -149,7 +149,7 @@ void ShaperAudioProcessor::morphStep (bool force)
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
         applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
     }
-    morph.exactCell = exact;
+    morph().bookkeeping().exactCell = exact;
     selectActiveCells (cells.data(), n);
     if (!onAudioThread)
         bakeAllMorphCells();
@@ -261,7 +261,7 @@ void ShaperAudioProcessor::bakeMorphCell (int cell)
     juce::ValueTree state, params;
     if (!readMorphCell (cell, state, params))
     {
-        retireCellTables (cell);
+        morph().retireCellTables (cell);
         blendCache.blended = false;
         return;
     }
@@ -274,15 +274,15 @@ void ShaperAudioProcessor::bakeMorphCell (int cell)
             loadCellCurve (state, params, stage, stage, layer, curve);
             curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
         }
-    retireCellTables (cell);
-    morphCells.cellTables[(size_t) cell] = std::move (tables);
+    morph().retireCellTables (cell);
+    morph().cells().cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
 }
 
 void ShaperAudioProcessor::bakeAllMorphCells()
 {
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+        if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
             bakeMorphCell (cell);
 }
 
@@ -295,7 +295,7 @@ void ShaperAudioProcessor::rebakeCellFromModels (int cell)
     {
         // The rendering thread bakes in place (it is the only reader of the set while offline)
         // and skips a curve whose bake could allocate.
-        auto* tables = morphCells.cellTables[(size_t) cell].get();
+        auto* tables = morph().cells().cellTables[(size_t) cell].get();
         if (tables == nullptr)
             return;
         for (int table = 0; table < stageCurveTableCount; ++table)
@@ -312,14 +312,14 @@ void ShaperAudioProcessor::rebakeCellFromModels (int cell)
     for (int table = 0; table < stageCurveTableCount; ++table)
         if (set[(size_t) table] != nullptr)
             set[(size_t) table]->bake (tables[table], nullptr);
-    const auto* old = morphCells.cellTables[(size_t) cell].get();
+    const auto* old = morph().cells().cellTables[(size_t) cell].get();
     bool same = old != nullptr;
     for (int table = 0; table < stageCurveTableCount && same; ++table)
         same = sameTable (old[table], tables[table]);
     if (same)
         return; // nothing to hand over: the published set already holds these tables
-    retireCellTables (cell);
-    morphCells.cellTables[(size_t) cell] = std::move (tables);
+    morph().retireCellTables (cell);
+    morph().cells().cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
 }
 
@@ -329,7 +329,7 @@ void ShaperAudioProcessor::prepareMorphCellsOffline()
     offlinePrepared.store (true);
     if (countMorphCells() < 2 || currentThreadIdentity() == audioThreadId.load())
         return;
-    prepareChangedMorphCells();
+    morph().prepareChangedMorphCells();
     bakeAllMorphCells();
     for (int cell = 0; cell < morphCellCount; ++cell)
         if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
@@ -341,9 +341,9 @@ const CurveTable* ShaperAudioProcessor::cellTablesFor (int cell, int stage)
 {
     if (!isCell (cell) || stage < 0 || stage >= numStages)
         return nullptr;
-    if (morphCellBlobs.filled[(size_t) cell] && morphCells.cellTables[(size_t) cell] == nullptr)
+    if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
         bakeMorphCell (cell);
-    const auto* tables = morphCells.cellTables[(size_t) cell].get();
+    const auto* tables = morph().cells().cellTables[(size_t) cell].get();
     return tables != nullptr ? tables + 2 * stage : nullptr;
 }
 
@@ -369,7 +369,7 @@ bool ShaperAudioProcessor::blendCellTables (const int* cells, const float* weigh
 
     std::array<const CurveTable*, maxActiveCells> sets{};
     for (int k = 0; k < count; ++k)
-        sets[(size_t) k] = isCell (cells[k]) ? morphCells.cellTables[(size_t) cells[k]].get() : nullptr;
+        sets[(size_t) k] = isCell (cells[k]) ? morph().cells().cellTables[(size_t) cells[k]].get() : nullptr;
 
     for (int table = 0; table < stageCurveTableCount; ++table)
     {
@@ -472,10 +472,10 @@ void ShaperAudioProcessor::republishStageBlend (int stage, float glideA, float g
     auto& audio = stageArea.stage (stage).audio;
     for (int layer = 0; layer < layers; ++layer)
     {
-        auto& changed = morphCurveChanged[(size_t) (2 * stage + layer)];
+        auto& changed = morph().curveChanged()[(size_t) (2 * stage + layer)];
         if (changed.load() == 0)
             continue;
-        if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], morphCurveTables[2 * stage + layer]))
+        if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], morph().curveTables()[2 * stage + layer]))
             continue; // kept for a later step: no storage to take it without allocating
         changed.store (0);
         audio.rebakeRequested[(size_t) layer] = 1;

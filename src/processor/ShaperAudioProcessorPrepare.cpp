@@ -49,7 +49,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     {
         const EditLock lock (*this);
         frames().ensureFrameBanks();
-        publishMorphCells();
+        morph().publishMorphCells();
     }
 
     // 2. Rates and block size. A rate that is not positive prepares everything for 48 kHz.

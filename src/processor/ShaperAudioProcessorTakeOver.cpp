@@ -17,10 +17,11 @@ void ShaperAudioProcessor::takeOverSnapshots() noexcept
     if (syncScratch == nullptr)
         return;
 
-    if (morphCells.exchange.take())
+    if (morph().cells().exchange.take())
     {
-        morphCells.current = morphCells.exchange.frontSlot();
-        morphCells.morphSeenSequence.store (morphCells.current != nullptr ? morphCells.current->snapshotSequence : 0);
+        morph().cells().current = morph().cells().exchange.frontSlot();
+        morph().cells().morphSeenSequence.store (
+            morph().cells().current != nullptr ? morph().cells().current->snapshotSequence : 0);
     }
 
     for (int stage = 0; stage < numStages; ++stage)

@@ -31,8 +31,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         frames().publishStageFrames (stage);
     // Changed cells get their blend rows, EQ-node tables and table sets before the set goes out
     // (while audio runs); what the audio side blended reaches the host parameters and EQ lanes.
-    publishMorphCells();
-    flushMorphedParameters();
+    morph().publishMorphCells();
+    morph().flushMorphedParameters();
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();

@@ -249,14 +249,14 @@ namespace
             {
                 keepSource (8, 1);
             }
-            processor->morph.gestureActive = c.morphing;
+            processor->morph().bookkeeping().gestureActive = c.morphing;
             CellReport report;
             EXPECT_EQ (reselectFrames (*processor, c.stageIndex, {}, false, report, true), c.expected);
             EXPECT_EQ (pinCell (*processor, c.stageIndex, 0, true), c.expected);
             EXPECT_EQ (revertCell (*processor, c.stageIndex, 0), c.expected);
             EXPECT_EQ (setFrameRange (*processor, c.stageIndex, 0, 3, true), c.expected);
         }
-        processor->morph.gestureActive = false;
+        processor->morph().bookkeeping().gestureActive = false;
     }
 
     TEST_F (WavetableCellsTest, ReconditioningRefillsSourceCellsAndListsProtectedOnes)

@@ -135,7 +135,7 @@ namespace
         const auto steps = processor->undoManager.getUndoDescriptions().size();
         for (const auto& c : cases)
         {
-            processor->morph.gestureActive = c.morphing;
+            processor->morph().bookkeeping().gestureActive = c.morphing;
             auto r = request (write (c.bytes));
             r.selection.mode = c.mode;
             ImportReport report;
@@ -146,7 +146,7 @@ namespace
             EXPECT_FALSE (processor->frames().stageSource (stage).hasSource()) << c.name;
             EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps) << c.name;
         }
-        processor->morph.gestureActive = false;
+        processor->morph().bookkeeping().gestureActive = false;
 
         ImportReport missing;
         EXPECT_EQ (importWavetable (*processor, stage, request (folder.getFile().getChildFile ("none.wav")), missing),

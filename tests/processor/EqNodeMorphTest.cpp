@@ -47,7 +47,7 @@ namespace
         processor->eqNodes().setEqNodeField (middleSide, 2, freq, 321.0f, 1);
         fillCell (5, {});
         buildCells();
-        const auto* set = processor->newestMorphCellSet();
+        const auto* set = processor->morph().newestMorphCellSet();
         ASSERT_NE (set, nullptr);
         const auto& values = set->cellFloats[5];
         ASSERT_EQ (values.size(), (size_t) eqnode::numCellEqValues);
@@ -85,7 +85,7 @@ namespace
         blendAt (2.0f, 0.0f);
         EXPECT_FLOAT_EQ (live (middleSide, 0, gain), 3.0f);
 
-        processor->morph.cellsChanged = true;
+        processor->morph().bookkeeping().cellsChanged = true;
         buildCells();
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         blendAt (2.5f, 0.0f);

@@ -36,8 +36,8 @@ namespace
         fillCell (0, { { "c2r1_scSrc", 0.0f } });
         fillCell (3, { { "c2r1_scSrc", 1.0f } });
         buildCells();
-        const auto rowIndex = (size_t) processor->morphRowById.at ("c2r1_scSrc");
-        const auto blended = [&] { return processor->morphBlend.lastBlended[rowIndex]; };
+        const auto rowIndex = (size_t) processor->morph().rowById().at ("c2r1_scSrc");
+        const auto blended = [&] { return processor->morph().blendState().lastBlended[rowIndex]; };
 
         struct Case
         {
@@ -84,7 +84,7 @@ namespace
         buildCells();
         blendAt (1.0f, 0.0f);
         EXPECT_FALSE (processor->getMorphCache().isHeld (index));
-        EXPECT_FALSE (processor->morphBlend.active);
+        EXPECT_FALSE (processor->morph().blendState().active);
     }
 
     TEST_F (MorphBlendTest, AStageOnlyOneCellHasTakesThatCellsSendsElsewhere)
@@ -103,7 +103,7 @@ namespace
         fillCell (5, { { out, 0.2f }, { in, 0.3f }, { out2, 0.25f }, { in2, 0.35f } });
         ui.cellMask = base | (1u << c3r1) | (1u << c3r2);
         fillCell (3, { { out, 0.7f }, { in, 0.6f }, { out2, 0.75f }, { in2, 0.65f } });
-        processor->prepareMorphCells();
+        processor->morph().prepareMorphCells();
 
         // Cell 0: the column is empty there, so the incoming sends are cell 3's too.
         EXPECT_FLOAT_EQ (row (out).cellValues[0], normalised (out, 0.7f));
@@ -117,7 +117,7 @@ namespace
         EXPECT_FLOAT_EQ (row (in2).cellValues[5], normalised (in2, 0.0f));
         // Cell 3 keeps its own.
         EXPECT_FLOAT_EQ (row (in).cellValues[3], normalised (in, 0.6f));
-        EXPECT_EQ (processor->morphCells.presenceUnion, base | (1u << c3r1) | (1u << c3r2) | (1u << c3r3));
+        EXPECT_EQ (processor->morph().cells().presenceUnion, base | (1u << c3r1) | (1u << c3r2) | (1u << c3r3));
     }
 
     TEST_F (MorphBlendTest, TheAudioSideBlendAllocatesNothing)
@@ -128,9 +128,9 @@ namespace
         // Different tables in every cell, so the curve-table blend mixes rather than copies.
         for (int cell : { 0, 1, 4, 5 })
             for (int table = 0; table < stageCurveTableCount; ++table)
-                processor->morphCells.cellTables[(size_t) cell][table].coarse[100] = 0.1f * (float) cell;
+                processor->morph().cells().cellTables[(size_t) cell][table].coarse[100] = 0.1f * (float) cell;
         processor->setNonRealtime (true);
-        const auto* set = processor->newestMorphCellSet();
+        const auto* set = processor->morph().newestMorphCellSet();
         ASSERT_NE (set, nullptr);
 
         std::size_t allocations = 1;
@@ -143,7 +143,7 @@ namespace
                 {
                     parameter ("morphPos").setValueNotifyingHost (x / 3.0f); // the host automates
                     const ScopedAllocationGuard guard;
-                    blended = processor->applyMorphBlend (set, true);
+                    blended = processor->morph().applyMorphBlend (set, true);
                     allocations = guard.count();
                     if (allocations != 0)
                         break;
@@ -153,9 +153,9 @@ namespace
         audio.join();
         EXPECT_TRUE (blended);
         EXPECT_EQ (allocations, 0u);
-        EXPECT_EQ (processor->morphBlend.curveCount, 4);
-        EXPECT_EQ (processor->morphCurveChanged[0].load(), 1);
-        const float mixed = processor->morphCurveTables[0].coarse[100];
+        EXPECT_EQ (processor->morph().blendState().curveCount, 4);
+        EXPECT_EQ (processor->morph().curveChanged()[0].load(), 1);
+        const float mixed = processor->morph().curveTables()[0].coarse[100];
         EXPECT_GT (mixed, 0.0f);
         EXPECT_LT (mixed, 0.5f);
     }

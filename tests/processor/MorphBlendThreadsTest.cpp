@@ -56,9 +56,9 @@ namespace
         processor->setMorphPosition (0.0f, 0.0f);
 
         BlendWatch watch;
-        processor->morphBlend.insideBlendHook = &BlendWatch::hook;
-        processor->morphBlend.insideBlendContext = &watch;
-        const auto* audioSet = processor->newestMorphCellSet();
+        processor->morph().blendState().insideBlendHook = &BlendWatch::hook;
+        processor->morph().blendState().insideBlendContext = &watch;
+        const auto* audioSet = processor->morph().newestMorphCellSet();
         auto* position = processor->getParameters()[parameter ("morphPos").getParameterIndex()];
 
         std::atomic<bool> stop{ false };
@@ -73,7 +73,7 @@ namespace
                     position->setValueNotifyingHost ((float) (step++ % 4) / 3.0f); // host automation
                     if (step == 50)
                         watch.holdNext.store (1); // one audio call held until the tick finds it busy
-                    if (!processor->applyMorphBlend (audioSet, true))
+                    if (!processor->morph().applyMorphBlend (audioSet, true))
                         audioSkips.fetch_add (1);
                 }
             });
@@ -93,13 +93,13 @@ namespace
         {
             ++passes;
             const bool held = watch.holding.load();
-            if (!processor->applyMorphBlend (processor->newestMorphCellSet(), false))
+            if (!processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(), false))
             {
                 ++messageSkips;
                 if (held)
                     watch.released.store (true);
             }
-            processor->flushMorphedParameters();
+            processor->morph().flushMorphedParameters();
             const float value = parameter ("c2r1_drive").getValue();
             bool known = false;
             for (float candidate : produced)
@@ -118,7 +118,7 @@ namespace
         EXPECT_GT (messageSkips, 0) << "the held audio call kept the tick out";
         EXPECT_LT (passes, maximumPasses) << "the held call or the positions between the cells never came";
         EXPECT_GT (betweenCells, 0) << "the position moved while the flush ran";
-        processor->morphBlend.insideBlendHook = nullptr;
+        processor->morph().blendState().insideBlendHook = nullptr;
     }
 
 } // namespace

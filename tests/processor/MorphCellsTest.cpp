@@ -124,9 +124,10 @@ namespace
         EXPECT_FALSE (other->readMorphCell (4, cellState, params));
         EXPECT_FALSE (cellState.isValid());
 
-        other->prepareMorphCells();
-        EXPECT_EQ (other->morphCells.presence[4], 256u) << "an unreadable cell keeps the default mask";
-        const auto& driveRow = other->morphCells.preparedItems[(size_t) other->morphRowById.at ("c2r1_drive")];
+        other->morph().prepareMorphCells();
+        EXPECT_EQ (other->morph().cells().presence[4], 256u) << "an unreadable cell keeps the default mask";
+        const auto& driveRow =
+            other->morph().cells().preparedItems[(size_t) other->morph().rowById().at ("c2r1_drive")];
         EXPECT_FLOAT_EQ (driveRow.cellValues[4], drive->getDefaultValue());
     }
 
@@ -279,8 +280,8 @@ namespace
         processor->selectMorphCell (13);
         EXPECT_EQ (processor->morphPosition(), juce::Point<float> (1.0f, 3.0f));
         EXPECT_FLOAT_EQ (plain ("morphY"), 0.0f) << "rows count upwards in the parameter";
-        EXPECT_EQ (processor->morph.nearestCell, 13);
-        EXPECT_EQ (processor->morph.lanePushedCell, 13);
+        EXPECT_EQ (processor->morph().bookkeeping().nearestCell, 13);
+        EXPECT_EQ (processor->morph().bookkeeping().lanePushedCell, 13);
 
         processor->selectFrameCellAsGesture (c2r1, 6);
         EXPECT_FLOAT_EQ (plain ("c2r1_framePos"), 2.0f);

@@ -44,7 +44,7 @@ protected:
     void buildCells()
     {
         const ShaperAudioProcessor::EditLock lock (*processor);
-        processor->prepareChangedMorphCells();
+        processor->morph().prepareChangedMorphCells();
         processor->bakeAllMorphCells();
     }
 
@@ -52,8 +52,8 @@ protected:
     void blendAt (float x, float y)
     {
         processor->setMorphPosition (x, y);
-        EXPECT_TRUE (processor->applyMorphBlend (processor->newestMorphCellSet(), false));
-        processor->flushMorphedParameters();
+        EXPECT_TRUE (processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(), false));
+        processor->morph().flushMorphedParameters();
     }
 
     model::CurveModel& live (int stage, int layer = 0)
@@ -79,7 +79,7 @@ protected:
 
     const CurveTable& cellTable (int cell, int stage, int layer = 0)
     {
-        return processor->morphCells.cellTables[(size_t) cell][2 * stage + layer];
+        return processor->morph().cells().cellTables[(size_t) cell][2 * stage + layer];
     }
 
     /** The largest difference between the curve's base table and w0 a + w1 b. */
@@ -101,9 +101,9 @@ protected:
     /** The prepared row of a parameter. */
     const MorphParamItem& row (const juce::String& id)
     {
-        const auto found = processor->morphRowById.find (id);
-        EXPECT_NE (found, processor->morphRowById.end()) << id;
-        return processor->morphCells.preparedItems[(size_t) found->second];
+        const auto found = processor->morph().rowById().find (id);
+        EXPECT_NE (found, processor->morph().rowById().end()) << id;
+        return processor->morph().cells().preparedItems[(size_t) found->second];
     }
 
     /** The cells' bytes as one text each ("" for none): JUCE compares two empty blocks through a

@@ -63,12 +63,12 @@ namespace
         processor->setMorphPosition (1.0f, 0.0f);
         step();
         const int curves = processor->getCurvesRevision();
-        const int snapshots = processor->morphCells.morphSequence;
+        const int snapshots = processor->morph().cells().morphSequence;
         const int baseRevision = live (c2r2).baseRevision;
 
         step();
         EXPECT_EQ (processor->getCurvesRevision(), curves);
-        EXPECT_EQ (processor->morphCells.morphSequence, snapshots);
+        EXPECT_EQ (processor->morph().cells().morphSequence, snapshots);
         EXPECT_EQ (live (c2r2).baseRevision, baseRevision);
 
         processor->setMorphPosition (1.5f, 0.0f);
@@ -137,10 +137,10 @@ namespace
 
         processor->setMorphPosition (0.0f, 0.0f);
         step (false);
-        EXPECT_EQ (processor->morph.exactCell, -1) << "the offline step applies no whole state";
+        EXPECT_EQ (processor->morph().bookkeeping().exactCell, -1) << "the offline step applies no whole state";
 
         step (true);
-        EXPECT_EQ (processor->morph.exactCell, 0);
+        EXPECT_EQ (processor->morph().bookkeeping().exactCell, 0);
         EXPECT_FALSE (processor->morphBlendingActive()) << "the cell's own curves, not a blend";
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f);
         EXPECT_NEAR (plain ("c2r2_drive"), -12.0f, 0.01f);
@@ -154,7 +154,7 @@ namespace
         // Leaving and coming back applies it again.
         processor->setMorphPosition (3.0f, 0.0f);
         step (true);
-        EXPECT_EQ (processor->morph.exactCell, 3);
+        EXPECT_EQ (processor->morph().bookkeeping().exactCell, 3);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, -0.3f);
     }
 
@@ -223,7 +223,7 @@ namespace
         setPlain ("morphPos", 0.0f);
         render (4);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_EQ (processor->morph.exactCell, 0);
+        EXPECT_EQ (processor->morph().bookkeeping().exactCell, 0);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f);
         bendMiddle (c2r2, 0.2f);
         render (4);
@@ -240,8 +240,8 @@ namespace
         prepare (48000.0, 480);
         processor->setNonRealtime (true);
         buildCells();
-        processor->publishMorphCells();
-        const auto* set = processor->newestMorphCellSet();
+        processor->morph().publishMorphCells();
+        const auto* set = processor->morph().newestMorphCellSet();
         ASSERT_NE (set, nullptr);
 
         std::size_t allocations = 1;
@@ -251,7 +251,7 @@ namespace
                 processor->audioThreadId.store (currentThreadIdentity());
                 parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
                 const ScopedAllocationGuard guard;
-                processor->applyMorphBlend (set, true);
+                processor->morph().applyMorphBlend (set, true);
                 for (int stage = 0; stage < numStages; ++stage)
                     processor->republishStageBlend (stage, -1.0f, -1.0f);
                 allocations = guard.count();
@@ -261,7 +261,7 @@ namespace
         EXPECT_EQ (allocations, 0u);
         const auto& audioSide = processor->stageArea.stage (c2r2).audio;
         EXPECT_EQ (audioSide.rebakePending[0], 1) << "the blended table waits for its rebake";
-        EXPECT_EQ (processor->morphCurveChanged[(size_t) (2 * c2r2)].load(), 0);
+        EXPECT_EQ (processor->morph().curveChanged()[(size_t) (2 * c2r2)].load(), 0);
         EXPECT_LT (
             baseError (audioSide.audioModels[0], cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
             1.0e-6f);
@@ -373,7 +373,7 @@ namespace
             processor->setMorphActive (false);
             if (c.x == 0.0f)
             {
-                EXPECT_EQ (processor->morph.exactCell, 0);
+                EXPECT_EQ (processor->morph().bookkeeping().exactCell, 0);
                 EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "cell 0's state again";
                 bendMiddle (c2r2, 0.2f);
                 step();
@@ -403,12 +403,12 @@ namespace
 
         parameter ("c2r1_drive").setValueNotifyingHost (normalised ("c2r1_drive", 3.0f)); // by hand
         processor->eqNodes().setEqNodeField (c2r2, 0, gainField, 3.0f, EqNodes::userEqWriteMode);
-        ASSERT_TRUE (processor->morphOverridesPresent.load());
+        ASSERT_TRUE (processor->morph().overridesPresent());
         ASSERT_TRUE (processor->eqNodes().getEqNodeMorph().isMarked (c2r2, 0, gainField));
 
         processor->setMorphPosition (0.0f, 0.0f);
         step();
-        ASSERT_EQ (processor->morph.exactCell, 0);
+        ASSERT_EQ (processor->morph().bookkeeping().exactCell, 0);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "the cell was applied";
         EXPECT_NEAR (plain ("c2r1_drive"), 3.0f, 0.01f);
         EXPECT_FLOAT_EQ (processor->eqNodes().eqNodeBank (c2r2).load (0, gainField), 3.0f);
@@ -418,7 +418,7 @@ namespace
         const auto file = folder.getChildFile ("Any.quorvanelpreset");
         ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
         ASSERT_TRUE (processor->loadPresetFile (file));
-        EXPECT_FALSE (processor->morphOverridesPresent.load());
+        EXPECT_FALSE (processor->morph().overridesPresent());
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         folder.deleteRecursively();
     }

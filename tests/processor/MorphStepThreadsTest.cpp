@@ -54,8 +54,8 @@ namespace
         processor->tick (ShaperAudioProcessor::tickSeconds);
 
         HeldBlendWatch watch;
-        processor->morphBlend.insideBlendHook = &HeldBlendWatch::hook;
-        processor->morphBlend.insideBlendContext = &watch;
+        processor->morph().blendState().insideBlendHook = &HeldBlendWatch::hook;
+        processor->morph().blendState().insideBlendContext = &watch;
         auto* position = processor->getParameters()[parameter ("morphPos").getParameterIndex()];
 
         std::atomic<bool> stop{ false };
@@ -95,7 +95,7 @@ namespace
         }
         stop.store (true);
         audio.join();
-        processor->morphBlend.insideBlendHook = nullptr;
+        processor->morph().blendState().insideBlendHook = nullptr;
 
         EXPECT_EQ (watch.held.load(), 1) << "one audio-side blend was held";
         EXPECT_EQ (watch.overlaps.load(), 0);

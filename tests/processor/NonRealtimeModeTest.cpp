@@ -32,7 +32,7 @@ namespace
                 render (*processor, n);
                 processor->tick (ShaperAudioProcessor::tickSeconds);
             }
-            ASSERT_NE (processor->morphCells.cellTables[(size_t) otherCell], nullptr);
+            ASSERT_NE (processor->morph().cells().cellTables[(size_t) otherCell], nullptr);
             ASSERT_EQ (processor->cellModels[(size_t) otherCell], nullptr);
         }
 

@@ -7,7 +7,7 @@ namespace
     class MorphCellPublicationTest : public ProcessorFixture
     {
     protected:
-        MorphCells& cells() { return processor->morphCells; }
+        MorphCells& cells() { return processor->morph().cells(); }
 
         /** Takes the snapshot as the audio side does at the start of a block. */
         void audioTakes() { processor->takeOverSnapshots(); }
@@ -21,17 +21,17 @@ namespace
 
     TEST_F (MorphCellPublicationTest, NothingChangedInTheHashPublishesNothing)
     {
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         ASSERT_TRUE (cells().exchange.take());
         const int sequence = cells().morphSequence;
 
-        processor->publishMorphCells();
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
+        processor->morph().publishMorphCells();
         EXPECT_FALSE (cells().exchange.isFresh());
         EXPECT_EQ (cells().morphSequence, sequence);
 
         cells().hasState[3] = 1;
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         ASSERT_TRUE (cells().exchange.take());
         EXPECT_EQ (cells().exchange.frontSlot()->filledCount, 1);
         EXPECT_EQ (cells().exchange.frontSlot()->snapshotSequence, sequence + 1);
@@ -42,7 +42,7 @@ namespace
         giveCellTables (2);
         cells().paramMask = 0x5u;
         cells().preparedItems.push_back ({ 7, 1, 0, {} });
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         audioTakes();
 
         const auto* snapshot = cells().current;
@@ -60,18 +60,18 @@ namespace
     TEST_F (MorphCellPublicationTest, ARetiredSetWaitsForARunningBlockToMovePastIt)
     {
         giveCellTables (2);
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         audioTakes();
 
         processor->audioThreadId.store (currentThreadIdentity() + 1); // a block renders elsewhere
-        processor->retireCellTables (2);
+        processor->morph().retireCellTables (2);
         cells().hasState[2] = 0;
-        processor->publishMorphCells(); // the replacing snapshot
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells(); // the replacing snapshot
+        processor->morph().publishMorphCells();
         EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "the running block may still read it";
 
         audioTakes();
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         EXPECT_TRUE (cells().retiredCellTables.empty());
         processor->audioThreadId.store (noThread);
     }
@@ -79,13 +79,13 @@ namespace
     TEST_F (MorphCellPublicationTest, WithNoBlockRenderingARetiredSetGoesOnceANewerSnapshotIsOut)
     {
         giveCellTables (4);
-        processor->publishMorphCells();
-        processor->retireCellTables (4);
+        processor->morph().publishMorphCells();
+        processor->morph().retireCellTables (4);
         cells().hasState[4] = 0;
 
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "not before the replacing snapshot is published";
-        processor->publishMorphCells();
+        processor->morph().publishMorphCells();
         EXPECT_TRUE (cells().retiredCellTables.empty());
     }
 } // namespace

@@ -1,6 +1,8 @@
-// The morph blend of ShaperAudioProcessor: the blend rows prepared from the stored cells, the
+// The morph blend: the blend rows prepared from the stored cells, the
 // weights at the morph position, the blend itself (on whichever thread claims it first) and the
 // flush of blended values into the host parameters.
+
+#include "processor/morph/MorphEngine.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -83,9 +85,9 @@ namespace
 //==============================================================================
 // Set-up
 
-void ShaperAudioProcessor::configureMorph()
+void MorphEngine::configureMorph()
 {
-    const auto& flat = getParameters();
+    const auto& flat = processor.getParameters();
     morphParameters.assign ((size_t) flat.size(), nullptr);
     morphRowOfParameter.assign ((size_t) flat.size(), -1);
     morphRowTemplate.clear();
@@ -127,21 +129,21 @@ void ShaperAudioProcessor::configureMorph()
         morphOverrideMarks[(size_t) index].store (0);
     morphBlend.resize ((int) morphRowTemplate.size(), flat.size());
     morphBlend.lastPlain.assign ((size_t) flat.size(), std::numeric_limits<float>::quiet_NaN());
-    morphCells.presence.fill (morph::defaultPresence);
-    for (auto& counts : morphCells.bandCounts)
+    cellSet.presence.fill (morph::defaultPresence);
+    for (auto& counts : cellSet.bandCounts)
         counts.fill (1);
     makeStageCurveTables (morphCurveTables);
-    makeStageCurveTables (morphTables);
+    makeStageCurveTables (processor.morphTables);
 }
 
-void ShaperAudioProcessor::releaseMorph()
+void MorphEngine::releaseMorph()
 {
     for (auto* parameter : morphParameters)
         if (parameter != nullptr)
             parameter->removeListener (&morphOverrideListener);
 }
 
-void ShaperAudioProcessor::MorphOverrideListener::parameterValueChanged (int parameterIndex, float)
+void MorphEngine::OverrideListener::parameterValueChanged (int parameterIndex, float)
 {
     // The system's own writes are no user change; neither are the blend's.
     if (owner == nullptr || ProgrammaticChange::isActive() || ChangeOrigin::isActiveOnThisThread())
@@ -153,22 +155,34 @@ void ShaperAudioProcessor::MorphOverrideListener::parameterValueChanged (int par
     owner->morphOverridesPresent.store (true);
 }
 
+void MorphEngine::clearMorphOverrideMarks() noexcept
+{
+    for (std::size_t i = 0; i < morphRowOfParameter.size(); ++i)
+        morphOverrideMarks[i].store (0);
+    morphOverridesPresent.store (false);
+}
+
 //==============================================================================
 // Tables
 
-bool ShaperAudioProcessor::stageActiveInCell (int cell, int stage) const noexcept
+bool MorphEngine::morphCellsMarkedChanged() const noexcept
+{
+    return book.cellsChanged || processor.morphCellsChangedByLoad;
+}
+
+bool MorphEngine::stageActiveInCell (int cell, int stage) const noexcept
 {
     if (cell < 0 || cell >= morphCellCount)
         return false;
-    return morph::stageActiveInCell (morphCells.presence[(size_t) cell], morphCells.bandCounts[(size_t) cell], stage);
+    return morph::stageActiveInCell (cellSet.presence[(size_t) cell], cellSet.bandCounts[(size_t) cell], stage);
 }
 
-void ShaperAudioProcessor::prepareMorphCells()
+void MorphEngine::prepareMorphCells()
 {
-    auto& cells = morphCells;
+    auto& cells = cellSet;
     ++cells.cellsRevision;
-    morph.cellsChanged = false;
-    morphCellsChangedByLoad = false;
+    book.cellsChanged = false;
+    processor.morphCellsChangedByLoad = false;
 
     auto& rows = cells.preparedItems;
     rows = morphRowTemplate;
@@ -178,10 +192,11 @@ void ShaperAudioProcessor::prepareMorphCells()
 
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
-        const bool filled = morphCellBlobs.filled[(size_t) cell] && !morphCellBlobs.bytes[(size_t) cell].isEmpty();
+        const bool filled =
+            processor.morphCellBlobs.filled[(size_t) cell] && !processor.morphCellBlobs.bytes[(size_t) cell].isEmpty();
         cells.hasState[(size_t) cell] = filled ? 1 : 0;
         juce::ValueTree state, params;
-        if (!filled || !readMorphCell (cell, state, params) || !params.isValid())
+        if (!filled || !processor.readMorphCell (cell, state, params) || !params.isValid())
             continue;
 
         cells.presence[(size_t) cell] =
@@ -219,9 +234,9 @@ void ShaperAudioProcessor::prepareMorphCells()
     prepareMorphCellEqNodes();
 }
 
-void ShaperAudioProcessor::prepareMissingStageRouting()
+void MorphEngine::prepareMissingStageRouting()
 {
-    auto& cells = morphCells;
+    auto& cells = cellSet;
     auto& rows = cells.preparedItems;
     auto rowOf = [this] (const juce::String& id)
     {
@@ -273,31 +288,25 @@ void ShaperAudioProcessor::prepareMissingStageRouting()
     }
 }
 
-void ShaperAudioProcessor::prepareChangedMorphCells()
+void MorphEngine::prepareChangedMorphCells()
 {
     if (!morphCellsMarkedChanged())
         return;
-    const EditLock lock (*this);
-    if (morphCellsChangedByLoad)
-        invalidateMorphCells();
+    const ShaperAudioProcessor::EditLock lock (processor);
+    if (processor.morphCellsChangedByLoad)
+        processor.invalidateMorphCells();
     prepareMorphCells();
 }
 
-const MorphCellSnapshot* ShaperAudioProcessor::newestMorphCellSet() const noexcept
+int MorphEngine::cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept
 {
-    return newestMorphSet;
-}
-
-int ShaperAudioProcessor::cellWeights (float x, float y, std::array<int, 4>& cells,
-                                       std::array<float, 4>& weights) const noexcept
-{
-    return morph::cellWeights (morphCellBlobs.filled, x, y, cells, weights);
+    return morph::cellWeights (processor.morphCellBlobs.filled, x, y, cells, weights);
 }
 
 //==============================================================================
 // Blend
 
-bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept
+bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept
 {
     // One caller at a time: the tick on the message thread and the renderer's step may meet here.
     if (!morphBlend.tryClaim())
@@ -319,12 +328,12 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
                 if (blend.morphDriven[index] != 0)
                 {
                     blend.morphDriven[index] = 0;
-                    morphCache.release ((int) index);
+                    processor.morphCache.release ((int) index);
                 }
             blend.primed = false;
             blend.curveCount = -1;
             blend.eqNodeCount = -1;
-            eqNodeModel.getEqNodeMorph().forgetLastBlend();
+            processor.eqNodes().getEqNodeMorph().forgetLastBlend();
             blend.active = false;
         }
         return true;
@@ -339,12 +348,12 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
         blend.generation = set->cellsRevision;
         blend.primed = false;
         blend.eqNodeCount = -1;
-        eqNodeModel.getEqNodeMorph().invalidate();
+        processor.eqNodes().getEqNodeMorph().invalidate();
     }
     blend.active = true;
 
-    const float x = readPlain (cachedParameters.morphPos, 0.0f);
-    const float y = gridMax - std::clamp (readPlain (cachedParameters.morphY, gridMax), 0.0f, gridMax);
+    const float x = readPlain (processor.cachedParameters.morphPos, 0.0f);
+    const float y = gridMax - std::clamp (readPlain (processor.cachedParameters.morphY, gridMax), 0.0f, gridMax);
     std::array<bool, morphCellCount> filled{};
     for (int cell = 0; cell < morphCellCount; ++cell)
         filled[(size_t) cell] = set->hasState[(size_t) cell] != 0;
@@ -359,7 +368,7 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
     {
         const auto pending = morphPresenceRequests.load();
         for (int stage = 0; stage < numStages; ++stage)
-            if ((set->presenceUnion & (1u << stage)) != 0 && !stageArea.stage (stage).cellExists &&
+            if ((set->presenceUnion & (1u << stage)) != 0 && !processor.stageArea.stage (stage).cellExists &&
                 (pending & (1u << stage)) == 0)
                 newStages |= 1u << stage;
         if (newStages != 0)
@@ -379,13 +388,13 @@ bool ShaperAudioProcessor::applyMorphBlend (const MorphCellSnapshot* set, bool o
     if (newStages != 0)
         showMorphStages (newStages, onAudioThread);
 
-    if (onAudioThread && nonRealtime.load())
+    if (onAudioThread && processor.nonRealtime.load())
         blendMorphCurveTables (*set, n, cells, weights);
     return true;
 }
 
-void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
-                                           const std::array<float, 4>& weights) noexcept
+void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                                  const std::array<float, 4>& weights) noexcept
 {
     auto& blend = morphBlend;
     const bool overrides = morphOverridesPresent.load();
@@ -418,7 +427,7 @@ void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, 
             blend.morphDriven[(size_t) index] != 0 ? blend.lastBlended[(size_t) i] : parameter.getValue();
         // A band count the blend moves crossfades even where host writes switch at once.
         if (row.extra >= 0 && row.extra < numColumns && reference != t)
-            stageArea.columns[(size_t) row.extra].split.fadeRequest.store (1);
+            processor.stageArea.columns[(size_t) row.extra].split.fadeRequest.store (1);
         if (std::abs (reference - t) > normalisedWriteTolerance)
         {
             blend.morphDriven[(size_t) index] = 1;
@@ -426,14 +435,14 @@ void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, 
             if (!approximatelyEqualFloat (plain, blend.lastPlain[(size_t) index]))
             {
                 blend.lastPlain[(size_t) index] = plain;
-                morphCache.hold (index, plain);
+                processor.morphCache.hold (index, plain);
                 const auto& id = parameter.getParameterID();
                 if (id.contains ("_chanInd"))
-                    for (auto& flag : curveEdits.curveSplitChanged)
+                    for (auto& flag : processor.curveEdits.curveSplitChanged)
                         flag.store (true);
                 if (id.contains ("_chanAng"))
-                    eqDirty.store (1);
-                changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+                    processor.eqDirty.store (1);
+                processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
             }
             blend.handover.publish (i, t);
         }
@@ -441,7 +450,7 @@ void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, 
     }
 }
 
-void ShaperAudioProcessor::showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept
+void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept
 {
     auto& blend = morphBlend;
     std::uint64_t changed = 0;
@@ -451,7 +460,7 @@ void ShaperAudioProcessor::showMorphStages (std::uint32_t newStages, bool onAudi
         if (parameter != nullptr && parameter->getValue() != blend.routingBefore[(size_t) send])
             changed |= std::uint64_t (1) << send;
     }
-    routingChangeMask.fetch_or (changed);
+    processor.routingChangeMask.fetch_or (changed);
 
     std::uint32_t fadeIn = 0;
     for (int stage = 0; stage < numStages; ++stage)
@@ -459,11 +468,11 @@ void ShaperAudioProcessor::showMorphStages (std::uint32_t newStages, bool onAudi
         if ((newStages & (1u << stage)) == 0)
             continue;
         const int column = stageColumnDigit (stage);
-        const float v = readPlain (cachedParameters.columns[(size_t) (column - 1)].bands, 0.0f);
+        const float v = readPlain (processor.cachedParameters.columns[(size_t) (column - 1)].bands, 0.0f);
         const int bandCount = v > 0.0f ? std::min ((int) std::lround (v) + 1, numRows) : 1;
         bool columnPresent = false;
         for (int row = 1; row <= numRows; ++row)
-            if (stageArea.stage (stageAt (column, row)).cellExists)
+            if (processor.stageArea.stage (stageAt (column, row)).cellExists)
                 columnPresent = true;
         if (bandCount < 2 && !columnPresent)
             fadeIn |= 1u << stage;
@@ -475,12 +484,12 @@ void ShaperAudioProcessor::showMorphStages (std::uint32_t newStages, bool onAudi
     else
         for (int stage = 0; stage < numStages; ++stage)
             if ((newStages & (1u << stage)) != 0)
-                stageArea.stage (stage).cellExists = true;
-    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+                processor.stageArea.stage (stage).cellExists = true;
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
-void ShaperAudioProcessor::blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
-                                                  const std::array<float, 4>& weights) noexcept
+void MorphEngine::blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                                         const std::array<float, 4>& weights) noexcept
 {
     auto& blend = morphBlend;
     bool same = n == blend.curveCount;
@@ -525,14 +534,14 @@ void ShaperAudioProcessor::blendMorphCurveTables (const MorphCellSnapshot& set, 
     }
 }
 
-void ShaperAudioProcessor::flushMorphedParameters()
+void MorphEngine::flushMorphedParameters()
 {
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
     // Stages an audio-thread blend made present are turned on here, on the model's own thread.
     if (const auto shown = morphPresenceRequests.exchange (0); shown != 0)
         for (int stage = 0; stage < numStages; ++stage)
             if ((shown & (1u << stage)) != 0)
-                stageArea.stage (stage).cellExists = true;
+                processor.stageArea.stage (stage).cellExists = true;
 
     flushMorphedEqClaims();
 

@@ -1,8 +1,7 @@
-// Morph-cell publication of ShaperAudioProcessor: the sixteen cells' states, table sets and
-// prepared values cross to the audio side as one snapshot; replaced table sets are freed only once
-// no block can still read them.
+// Morph-cell publication: the sixteen cells' states, table sets and prepared values cross to the
+// audio side as one snapshot; replaced table sets are freed only once no block can still read them.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/morph/MorphEngine.h"
 
 #include "chain/Fnv1a.h"
 
@@ -22,23 +21,29 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessor::retireCellTables (int cell)
+MorphEngine::MorphEngine (MorphServices& morphServices, ShaperAudioProcessor& owningProcessor) noexcept
+    : services (morphServices)
+    , processor (owningProcessor)
 {
-    if (cell < 0 || cell >= morphCellCount || morphCells.cellTables[(size_t) cell] == nullptr)
-        return;
-    morphCells.retiredCellTables.push_back (
-        { (std::uint32_t) morphCells.morphSequence, std::move (morphCells.cellTables[(size_t) cell]) });
 }
 
-void ShaperAudioProcessor::publishMorphCells()
+void MorphEngine::retireCellTables (int cell)
 {
-    checkPublicationGuarded();
-    auto& cells = morphCells;
+    if (cell < 0 || cell >= morphCellCount || cellSet.cellTables[(size_t) cell] == nullptr)
+        return;
+    cellSet.retiredCellTables.push_back (
+        { (std::uint32_t) cellSet.morphSequence, std::move (cellSet.cellTables[(size_t) cell]) });
+}
+
+void MorphEngine::publishMorphCells()
+{
+    services.checkPublicationGuarded();
+    auto& cells = cellSet;
 
     // A retired set may be freed once the audio side holds a newer snapshot, or, while no block
     // renders, once a newer one is published: a starting block takes it before reading a cell.
     const auto seen = (std::uint32_t) cells.morphSeenSequence.load();
-    const bool idle = audioThreadId.load() == noThread;
+    const bool idle = services.renderingIdle();
     const auto published = (std::uint32_t) cells.morphSequence;
     auto& retired = cells.retiredCellTables;
     retired.erase (std::remove_if (retired.begin(), retired.end(),
@@ -48,11 +53,8 @@ void ShaperAudioProcessor::publishMorphCells()
 
     // While audio runs the morph step leaves the blend to the audio side, which can blend only
     // cells that are prepared and baked: that happens here, before the set goes out.
-    if (currentThreadIdentity() != audioThreadId.load() && countMorphCells() >= 2 && audioBlocksFlowing())
-    {
-        prepareChangedMorphCells();
-        bakeAllMorphCells();
-    }
+    if (!services.onRenderingThread())
+        services.prepareCellsForAudioBlend();
 
     std::uint64_t hash = hashStart;
     hash = hashStep (hash, cells.cellsRevision);
@@ -70,7 +72,7 @@ void ShaperAudioProcessor::publishMorphCells()
     auto*& slot = cells.exchange.backSlot();
     if (slot == nullptr)
     {
-        if (currentThreadIdentity() == audioThreadId.load())
+        if (services.onRenderingThread())
             return; // never allocate on the rendering thread; the next call tries again
         cells.snapshots.push_back (std::make_unique<MorphCellSnapshot>());
         slot = cells.snapshots.back().get();
@@ -95,7 +97,7 @@ void ShaperAudioProcessor::publishMorphCells()
     snapshot.presenceUnion = cells.presenceUnion;
     snapshot.snapshotSequence = ++cells.morphSequence;
 
-    newestMorphSet = &snapshot;
+    newestSet = &snapshot;
     cells.exchange.publish();
     cells.morphHash = hash;
     cells.published = true;

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "params/ParamIds.h"
+#include "processor/MorphCellSnapshot.h"
+#include "state/MorphBlendState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace shaper
+{
+
+class ShaperAudioProcessor;
+
+// What the morph cells ask of the rest of the instance: the publication guard, which thread is
+// rendering, and the cells' preparation for an audio-side blend. The processor implements it.
+class MorphServices
+{
+public:
+    virtual ~MorphServices() = default;
+
+    /** [any thread] Counts (and asserts on) a publication made outside the edit lock and the
+        offline handshake. */
+    virtual void checkPublicationGuarded() noexcept = 0;
+    /** [any thread] No block renders right now. */
+    virtual bool renderingIdle() const noexcept = 0;
+    /** [any thread] The calling thread is the one rendering a block right now. */
+    virtual bool onRenderingThread() const noexcept = 0;
+    /** [message thread, under the edit lock] While audio blocks flow and two or more cells are
+        filled, prepares the changed cells and bakes every filled cell, so that the audio side,
+        which can blend only prepared and baked cells, finds them ready. */
+    virtual void prepareCellsForAudioBlend() = 0;
+};
+
+// The morph cells of an instance and their blend: the sixteen cells' states, table sets and
+// prepared values, the snapshots that carry them across with their exchange, the table sets retired
+// until no block can read them, the cells' bookkeeping (selection, gesture, generation), the blend
+// rows with the override marks, the blend of the parameters, the EQ nodes and (offline) the curve
+// tables at the morph position, and the flush of blended values into the host parameters. Owned by
+// ShaperAudioProcessor (one per instance, made with it, configured with its parameters) and reached
+// as `morph()`. Message thread under the edit lock (or the rendering thread inside the offline
+// handshake, which never allocates here), except where marked: the audio side reads the exchange's
+// front slot, writes `morphSeenSequence` and runs `applyMorphBlend` at its engine steps.
+// The hand-over point between the threads is `applyMorphBlend`: the tick and the engine step both
+// call it and one atomic claim (`morph::BlendState::tryClaim`) lets only one of them blend at a
+// time; the caller says which thread it is on, and the audio-thread call leaves what needs the
+// message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
+// The publication reaches the processor through `MorphServices`; the blend reaches the parameters,
+// stage records, change flags and EQ-node model through the owning processor (a friend), as a
+// narrow interface for them would be larger than the move.
+class MorphEngine
+{
+public:
+    MorphEngine (MorphServices& services, ShaperAudioProcessor& processor) noexcept;
+
+    MorphEngine (const MorphEngine&) = delete;
+    MorphEngine& operator= (const MorphEngine&) = delete;
+
+    /** The cells as far as their publication needs them, with the snapshot exchange. */
+    MorphCells& cells() noexcept { return cellSet; }
+    const MorphCells& cells() const noexcept { return cellSet; }
+
+    /** [message thread] Publishes the morph-cell snapshot when the cell set changed; frees retired
+        table sets that no block can read any more. */
+    void publishMorphCells();
+
+    /** [message thread] Moves a cell's table set to the retired list, stamped with the sequence of
+        the last published snapshot. */
+    void retireCellTables (int cell);
+
+    /** The newest published cell set, as the morph tick blends it; null before the first. */
+    const MorphCellSnapshot* newestMorphCellSet() const noexcept { return newestSet; }
+
+    struct Bookkeeping
+    {
+        bool cellsChanged = false;
+        std::uint64_t cellGeneration = 0;
+        /** The cell whose whole state an exact hit applied last, the cell with the largest
+            weight, and the cell whose node lanes and op values were pushed last (-1: none). */
+        int exactCell = -1;
+        int nearestCell = -1;
+        int lanePushedCell = -1;
+        bool gestureActive = false;
+        int storedBlendCount = -1;
+        std::uint32_t selectionAppliedCount = 0;
+    };
+    /** [message thread] The cells' selection, gesture and change bookkeeping. */
+    Bookkeeping& bookkeeping() noexcept { return book; }
+    const Bookkeeping& bookkeeping() const noexcept { return book; }
+
+    //==============================================================================
+    // Set-up
+
+    /** [message thread] Sizes the rows and blend state and attaches the override listener. */
+    void configureMorph();
+    void releaseMorph();
+
+    //==============================================================================
+    // The blend rows and cell presence
+
+    /** [message thread, under the edit lock] Rebuilds the blend rows, presence masks, band counts
+        and the routing of stages that cells lack from the stored cells. */
+    void prepareMorphCells();
+    /** [message thread, under the edit lock] prepareMorphCells when the cells are marked changed
+        (a load's change first drops everything built from them). */
+    void prepareChangedMorphCells();
+    bool morphCellsMarkedChanged() const noexcept;
+    /** [any thread] The morph weights over the processor's own filled cells. */
+    int cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept;
+    /** The stage is present in the cell, or a band row of its column there. */
+    bool stageActiveInCell (int cell, int stage) const noexcept;
+
+    /** The blend row of each morphable parameter, by identifier. */
+    const std::map<juce::String, int>& rowById() const noexcept { return morphRowById; }
+
+    //==============================================================================
+    // The blend
+
+    /** [audio thread at each engine step, or message thread from the morph tick] Blends the set
+        at the current position; the curve tables only on the audio-thread call. A caller that finds
+        the blend claimed by the other skips its turn and gets false. */
+    bool applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept;
+    /** [message thread] Pushes blended values whose counter moved into the host parameters. */
+    void flushMorphedParameters();
+
+    /** The blend's state (claim, rows, hand-over, the test hook inside the claim). */
+    morph::BlendState& blendState() noexcept { return morphBlend; }
+    const morph::BlendState& blendState() const noexcept { return morphBlend; }
+
+    /** The curve-table blend's results, table 2s + l, and which of them changed since taken. */
+    StageCurveTables& curveTables() noexcept { return morphCurveTables; }
+    std::array<std::atomic<std::uint8_t>, stageCurveTableCount>& curveChanged() noexcept { return morphCurveChanged; }
+
+    //==============================================================================
+    // User overrides of morphable parameters
+
+    /** [any thread] The user changed some morphable parameter by hand while morphing. */
+    bool overridesPresent() const noexcept { return morphOverridesPresent.load(); }
+    /** [message thread] Calls visit with every parameter the user changed by hand. */
+    template <typename Visit>
+    void forEachOverriddenParameter (Visit&& visit) const
+    {
+        for (std::size_t index = 0; index < morphParameters.size(); ++index)
+            if (morphParameters[index] != nullptr && morphOverrideMarks[index].load() != 0)
+                visit (*morphParameters[index]);
+    }
+    void clearMorphOverrideMarks() noexcept;
+
+    //==============================================================================
+    // EQ nodes in morph cells: each prepared cell's flat EQ-node tables travel in the cell set
+    // (cellFloats: 5472 values, cellBytes: 24 has-nodes bytes); the blend writes the live banks.
+
+    /** [message thread, under the edit lock] Reads every filled cell's EQ nodes into its prepared
+        tables and clears the edit marks. */
+    void prepareMorphCellEqNodes();
+    /** [the morph blend's claim holder] Blends the EQ nodes of the count cells into the live banks;
+        on the audio thread without allocation (claims re-sent by the next message-thread flush). */
+    void blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count, bool force,
+                       bool onAudioThread) noexcept;
+    /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
+    void flushMorphedEqClaims();
+
+private:
+    /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
+    void prepareMissingStageRouting();
+    // The blend's steps, run by the claim holder.
+    void blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                         const std::array<float, 4>& weights) noexcept;
+    void showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept;
+    void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
+                                const std::array<float, 4>& weights) noexcept;
+
+    /** Marks user changes of morphable parameters (any thread: atomics only). */
+    struct OverrideListener : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int parameterIndex, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        MorphEngine* owner = nullptr;
+    };
+
+    MorphServices& services;
+    ShaperAudioProcessor& processor;
+    MorphCells cellSet;
+    Bookkeeping book;
+    /** The snapshot published last (message thread; the exchange never hands it back to be
+        refilled before the next publication). */
+    const MorphCellSnapshot* newestSet = nullptr;
+
+    morph::BlendState morphBlend;
+    /** Per parameter of the flat list: its morph row (-1 for none); per row its parameter. */
+    std::vector<int> morphRowOfParameter;
+    std::vector<MorphParamItem> morphRowTemplate;
+    /** Set by the listener when the user (not the system) changes a morphable parameter. */
+    std::unique_ptr<std::atomic<std::uint8_t>[]> morphOverrideMarks;
+    std::atomic<bool> morphOverridesPresent{ false };
+    /** Stages to fade in (ORed); a blend that made stages present ORs their sends into
+        routingChangeMask. */
+    std::atomic<std::uint32_t> stageFadeInMask{ 0 };
+    /** Stages an audio-thread blend made present, turned on by the next message-thread pass. */
+    std::atomic<std::uint32_t> morphPresenceRequests{ 0 };
+    StageCurveTables morphCurveTables;
+    std::array<std::atomic<std::uint8_t>, stageCurveTableCount> morphCurveChanged{};
+    /** The routing-send parameters in the routing-send snapshot's order (null when absent). */
+    std::array<juce::RangedAudioParameter*, numSends> routingSendParameters{};
+    /** Per parameter of the flat list, its ranged form (null for others). */
+    std::vector<juce::RangedAudioParameter*> morphParameters;
+    std::map<juce::String, int> morphRowById;
+    OverrideListener morphOverrideListener;
+    /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
+    std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
+};
+
+} // namespace shaper
