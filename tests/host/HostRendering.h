@@ -47,6 +47,23 @@ inline void letTheTickRun (int milliseconds = 200)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** Lets the plug-in's timer run until what its tick does has happened. The tick's timing is the
+    host's, so this waits for the result rather than for a time; the bound only ends a test whose
+    tick never comes. */
+template <typename Condition>
+bool letTheTickRunUntil (Condition&& happened)
+{
+    constexpr int sliceMilliseconds = 10;
+    constexpr int boundMilliseconds = 20000;
+    for (int waited = 0; !happened(); waited += sliceMilliseconds)
+    {
+        if (waited >= boundMilliseconds)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (sliceMilliseconds);
+    }
+    return true;
+}
+
 /** One sample of a test signal: channel, sample index from the start of the render. */
 using Signal = std::function<float (int channel, int index)>;
 

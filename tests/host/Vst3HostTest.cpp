@@ -528,7 +528,7 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
     render (0.0f, 440.0, 4);
     letTheTickRun();
     render (0.5f, 440.0, 2); // "2" bands
-    letTheTickRun();
+    EXPECT_TRUE (hostrendering::letTheTickRunUntil ([&] { return toBus->getValue() > 0.5f; }));
     EXPECT_EQ (bands->getValue(), 0.5f);
     EXPECT_FLOAT_EQ (toBus->getValue(), 1.0f);
     EXPECT_EQ (toRow2->getValue(), 0.0f);
@@ -542,7 +542,7 @@ TEST_F (Vst3HostTest, ABandSplitAutomatedOnTheRenderingThreadKeepsTheSignalFlowi
         EXPECT_GT (render (-1.0f, frequency, 24), 0.7) << frequency << " Hz, split at " << split;
 
     render (0.0f, 440.0, 2);
-    letTheTickRun();
+    EXPECT_TRUE (hostrendering::letTheTickRunUntil ([&] { return toBus->getValue() < 0.5f; }));
     EXPECT_EQ (toBus->getValue(), 0.0f);
     EXPECT_FLOAT_EQ (toRow2->getValue(), 1.0f);
     EXPECT_FLOAT_EQ (toRow3->getValue(), 1.0f);
