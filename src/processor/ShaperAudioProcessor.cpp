@@ -6,6 +6,7 @@
 #include "params/EnvSwitches.h"
 #include "params/EqFields.h"
 #include "params/PoolKind.h"
+#include "processor/FiniteSamples.h"
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
@@ -243,6 +244,11 @@ bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer,
     for (int channel = 0; channel < numChannels; ++channel)
     {
         float* samples = buffer.getWritePointer (channel);
+        if (allSamplesFinite (samples, numSamples))
+        {
+            inputPeaks[(size_t) channel] = peakOfFiniteSamples (samples, numSamples);
+            continue;
+        }
         float peak = 0.0f;
 
         for (int i = 0; i < numSamples; ++i)

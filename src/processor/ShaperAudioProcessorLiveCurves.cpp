@@ -285,6 +285,9 @@ void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::Curv
     const int beforeCount = bake.controlCount;
     bake.controlCount = 0;
     const bool lanes = arePadLanesActive();
+    // The layer's lane routes, decoded once for all of its controls when the first one looks.
+    std::array<padlane::LaneRoute, padlane::numPads * padlane::numLanes> routes;
+    bool routesDecoded = false;
 
     for (int n = 0; n < LiveControlTable::slotCount && bake.controlCount < LiveBake::maxControls; ++n)
     {
@@ -328,16 +331,23 @@ void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::Curv
                     control.history = before[(size_t) i].history;
                     control.sampled = before[(size_t) i].sampled;
                 }
+            if (lanes && !routesDecoded)
+            {
+                for (int pad = 0; pad < padlane::numPads; ++pad)
+                    for (int l = 0; l < padlane::numLanes; ++l)
+                        routes[(size_t) (pad * padlane::numLanes + l)] = padlane::LaneRoute::fromWord (
+                            pads.lanes[(size_t) StagePadLanes::laneIndex (pad, bake.layer, l)].route.load (
+                                std::memory_order_relaxed));
+                routesDecoded = true;
+            }
             if (lanes)
                 for (int pad = 0; pad < padlane::numPads && control.laneBinding < 0; ++pad)
                     for (int l = 0; l < padlane::numLanes; ++l)
                     {
-                        const int index = StagePadLanes::laneIndex (pad, bake.layer, l);
-                        const auto route = padlane::LaneRoute::fromWord (
-                            pads.lanes[(size_t) index].route.load (std::memory_order_relaxed));
+                        const auto& route = routes[(size_t) (pad * padlane::numLanes + l)];
                         if (route.uid == uid && route.control == c)
                         {
-                            control.laneBinding = index;
+                            control.laneBinding = StagePadLanes::laneIndex (pad, bake.layer, l);
                             break;
                         }
                     }

@@ -3,6 +3,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "processor/FiniteSamples.h"
 #include "processor/QualityPreset.h"
 
 #include <algorithm>
@@ -69,6 +70,11 @@ void ShaperAudioProcessor::measureSidechain (const juce::AudioBuffer<float>& buf
     for (int channel = 0; channel < std::min (sidechainChannels, maxRenderedChannels); ++channel)
     {
         const float* samples = buffer.getReadPointer (inputChannels + channel);
+        if (allSamplesFinite (samples, numSamples))
+        {
+            sidechainPeaks[(size_t) channel] = peakOfFiniteSamples (samples, numSamples);
+            continue;
+        }
         float peak = 0.0f;
         for (int i = 0; i < numSamples; ++i)
             if (std::isfinite (samples[i]))

@@ -2,6 +2,8 @@
 
 #include "processor/IdleGate.h"
 
+#include <limits>
+
 namespace shaper::test
 {
 namespace
@@ -159,6 +161,43 @@ namespace
         process (loud);
         EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
         EXPECT_GT (loud.getMagnitude (0, 0, block), 0.0f);
+    }
+
+    struct WakeCase
+    {
+        const char* name;
+        int channel; // 0, 1 the main input; 2, 3 the sidechain
+        int position;
+        float value;
+        bool wakes;
+    };
+
+    TEST_F (ProcessorIdleTest, OnlyAFiniteSampleAtTheThresholdOnEitherInputWakesIt)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float infinity = std::numeric_limits<float>::infinity();
+        const WakeCase cases[] = {
+            { "main, last sample", 1, block - 1, 0.5f, true },
+            { "sidechain, first sample", 2, 0, -0.5f, true },
+            { "sidechain, last sample", 3, block - 1, 0.5f, true },
+            { "sidechain just below the threshold", 2, 17, 0.9e-5f, false },
+            { "sidechain NaN", 2, 5, nan, false },
+            { "sidechain infinity", 3, block - 1, -infinity, false },
+        };
+
+        for (const auto& expected : cases)
+        {
+            SCOPED_TRACE (expected.name);
+            prepare (48000.0, block);
+            processSilence (20, block);
+            ASSERT_TRUE (processor->audioEngine().idleGate().isSuspended());
+
+            juce::AudioBuffer<float> buffer (channelsWithSidechain, block);
+            buffer.clear();
+            buffer.setSample (expected.channel, expected.position, expected.value);
+            process (buffer);
+            EXPECT_EQ (!processor->audioEngine().idleGate().isSuspended(), expected.wakes);
+        }
     }
 
     TEST_F (ProcessorIdleTest, TheOptionOffNeverSuspends)

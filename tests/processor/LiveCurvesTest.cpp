@@ -185,6 +185,27 @@ namespace
         }
     }
 
+    TEST_F (LiveCurvesTest, ALiveControlIsBoundToTheLaneOfWhicheverPadCarriesIt)
+    {
+        for (const int pad : { 0, 1, 3 })
+        {
+            SCOPED_TRACE (pad);
+            ASSERT_TRUE (route (c2r2, { padWith (pad, makeSingleSide ("warp.gamma", 5)) }));
+            const auto uid = padOpUid (c2r2, "warp.gamma");
+            ASSERT_NE (uid, 0u);
+            renderBlocks (2);
+            // A move of the control makes it live.
+            const auto& param = controlOf ("warp.gamma", 0);
+            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + 0.7f * (param.max - param.min)));
+            renderBlocks (1);
+            const int expected = laneIndexOf (uid);
+            ASSERT_GE (expected, 0);
+            const auto* control = liveControlOf (uid);
+            ASSERT_NE (control, nullptr);
+            EXPECT_EQ (control->laneBinding, expected);
+        }
+    }
+
     TEST_F (LiveCurvesTest, APadLaneEchoOfTheWriteBackMovesNoLiveValue)
     {
         LiveControl control;
