@@ -26,7 +26,6 @@
 #include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/MotionCapture.h"
-#include "processor/OversamplerSet.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/ReleaseRing.h"
@@ -147,7 +146,6 @@ public:
         state): the recovery step after non-finite audio and part of suspension. */
     void resetAudioState() noexcept;
 
-    using OversamplerSet = ::shaper::OversamplerSet;
     using ColumnSplit = ::shaper::ColumnSplit;
     using BusFilterPair = ::shaper::BusFilterPair;
 
@@ -160,19 +158,6 @@ public:
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
     void setBoolParameter (const juce::String& id, bool value);
-
-    /** [message thread] Builds the normal oversampler of index 4 or 5 when it is not ready. */
-    void buildOversampler (int index);
-
-    /** [message thread] Builds the high-quality oversampler of an index 0..5 with the requested
-        filter type unless one of that type is ready. */
-    void buildHqOversampler (int index);
-
-    /** [message thread] Serves the oversampler builds the renderer asked for. */
-    void applyPendingOversamplerBuilds();
-
-    /** [message thread] Makes the current work-buffer set hold factor x maximum block samples. */
-    void ensureOversamplerBuffers (int factor);
 
     /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
         stopped at one band, splitters not primed. */
@@ -261,7 +246,6 @@ public:
     const AudioEngine& audioEngine() const noexcept { return renderEngine; }
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
-    const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
@@ -1675,8 +1659,6 @@ private:
     void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
-    void chooseOversampling (int numSamples) noexcept;
-    void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
     // The block's reading of the global settings: the curve tables' interpolation, and whether
     // every stage leaves the two channels alike (no split channels, no channel angle), with the
@@ -1846,9 +1828,8 @@ private:
     std::atomic<int> eqRevision{ 0 };
     std::mutex eqEngineMutex;
 
-    // Oversampling and quality presets (the clip stages, the output ceiling and the DC blocker are
+    // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)
-    OversamplerSet oversamplers;
     int lastAppliedQuality = -2;
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;

@@ -147,10 +147,10 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
 {
     auto& p = processor;
     p.updateFadeTime();
-    p.chooseOversampling (numSamples);
-    plan.factorIndex = p.oversamplers.currentIndex;
-    plan.highQuality = p.oversamplers.currentHighQuality;
-    plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
+    chooseOversampling (numSamples);
+    plan.factorIndex = oversamplerSet.currentIndex;
+    plan.highQuality = oversamplerSet.currentHighQuality;
+    plan.factor = OversamplerSet::factorOf (plan.factorIndex);
 
     p.updateInterpolationMode();
     updateGainTargets();
@@ -190,7 +190,7 @@ void AudioEngine::decideLatency() noexcept
     auto& p = processor;
     p.internalRate = p.baseSampleRate.load() * plan.factor;
     const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
-                                p.oversamplers.latencyOf (plan.factorIndex, plan.highQuality),
+                                oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
                                 p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
     p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
@@ -222,7 +222,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
                                              .getSubsetChannelBlock (0, (size_t) numChannels)
                                              .getSubBlock (0, (size_t) numSamples);
 
-    if (auto* oversampler = p.oversamplers.get (plan.factorIndex, plan.highQuality))
+    if (auto* oversampler = oversamplerSet.get (plan.factorIndex, plan.highQuality))
     {
         // The oversampler's block carries all of its channels; a mono bus renders only its own.
         auto upsampled = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) numChannels);

@@ -12,6 +12,7 @@
 #include "params/ParamIds.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/IdleGate.h"
+#include "processor/OversamplerSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
 
@@ -36,10 +37,10 @@ class ShaperAudioProcessor;
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
 // listen with the analysis feed's choices, the input and output gain ramps and the routing-send
-// ramps, the idle gate, the clip stages, the output ceiling, the DC blocker, the block's flags); while the rest of the
-// processor's audio state moves in here, the steps reach what has not moved through the owner reference. Nothing the
-// audio thread runs here allocates, locks or waits; `prepare` and the other set-up entry points (the clip binding at
-// construction, the tick's ceiling request) say their thread.
+// ramps, the idle gate, the oversamplers with the oversampling switch, the clip stages, the output ceiling, the DC
+// blocker, the block's flags); while the rest of the processor's audio state moves in here, the steps reach what has
+// not moved through the owner reference. Nothing the audio thread runs here allocates, locks or waits; `prepare` and
+// the other set-up entry points (the clip binding at construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -85,6 +86,28 @@ public:
         message thread shares, the rest is for tests and meters. */
     IdleGate& idleGate() noexcept { return gate; }
     const IdleGate& idleGate() const noexcept { return gate; }
+
+    /** [any thread] The oversamplers: built on the message thread (prepare, the tick's builds),
+        chosen and run by the render path; prepare, the latency and tail queries and tests read
+        them here. The factor of the current choice (1 with none). */
+    OversamplerSet& oversamplers() noexcept { return oversamplerSet; }
+    const OversamplerSet& oversamplers() const noexcept { return oversamplerSet; }
+    int oversamplingFactor() const noexcept { return OversamplerSet::factorOf (oversamplerSet.currentIndex); }
+
+    /** [message thread, prepare] Frees every oversampler, request and work-buffer set, then makes
+        the work buffers for workFactor x the prepared block. */
+    void clearOversamplers (int workFactor);
+
+    /** [message thread, prepare] Builds 2x to 16x for the block, the chosen 32x or 64x and the
+        chosen high-quality oversampler; the first block then takes the oversampling switch. */
+    void buildPreparedOversamplers (int block);
+
+    /** [message thread, the tick] Serves the oversampler builds the render path asked for. */
+    void applyPendingOversamplerBuilds();
+
+    /** [audio thread] Clears the filter state of the current choice's oversamplers (part of the
+        full audio reset). */
+    void resetCurrentOversamplers() noexcept;
 
     /** [message thread, prepare] The input and output gain ramps get 20 ms at the rate and jump to
         their parameters (at -100 dB or below, silence). */
@@ -197,6 +220,14 @@ private:
     void followRenderingMode (int numSamples) noexcept;
     void readBlockSettings (int numSamples) noexcept;
     void planBlock() noexcept;
+    // The oversampling choice of the block and the switch to a new factor or filter kind, which
+    // re-prepares everything that runs at the oversampled rate.
+    void chooseOversampling (int numSamples) noexcept;
+    void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
+    // The message thread's builds: a normal 32x or 64x, a high-quality one of the asked filter type.
+    void buildOversampler (int index);
+    void buildHqOversampler (int index);
+
     void decideLatency() noexcept;
     void readTransport (int numSamples) noexcept;
     void selectProbeStage() noexcept;
@@ -260,6 +291,9 @@ private:
     LinearRamp inputGain, outputGain;
     std::array<LinearRamp, numSends> sendGains{};
     std::array<const std::atomic<float>*, numSends> sendAddresses{};
+
+    // The oversamplers with the current choice and the render path's build requests.
+    OversamplerSet oversamplerSet;
 
     // Clip stages around the stage grid, with the detail their clipping removed, and the output
     // ceiling after the oversampler's way down.
