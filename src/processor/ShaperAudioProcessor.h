@@ -146,9 +146,6 @@ public:
         state): the recovery step after non-finite audio and part of suspension. */
     void resetAudioState() noexcept;
 
-    using ColumnSplit = ::shaper::ColumnSplit;
-    using BusFilterPair = ::shaper::BusFilterPair;
-
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
     void applyQualityPreset();
@@ -158,10 +155,6 @@ public:
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
     void setBoolParameter (const juce::String& id, bool value);
-
-    /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
-        stopped at one band, splitters not primed. */
-    void prepareBandSplitters (double sampleRate, int splitterBlock);
 
     /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
         stage seen for the first time also takes its gains from its parameters. */
@@ -261,9 +254,6 @@ public:
     /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
     bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
-    int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
-    std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
     std::array<bool, numColumns * numRows> getCellGrid() const noexcept
     {
         std::array<bool, numColumns * numRows> grid{};
@@ -1656,7 +1646,6 @@ private:
     void createAudioSide();
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
     void updateFadeTime() noexcept;
@@ -1665,15 +1654,8 @@ private:
     // split stages marked. The gain targets are the audio engine's.
     void updateInterpolationMode() noexcept;
     void updateStereoNeutral() noexcept;
-    void updateCrossovers() noexcept;
     void updateFramePositions (int numSamples) noexcept;
     void updateStageSmoothing() noexcept;
-    void advanceBandFades (int numSamples) noexcept;
-    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs and
-    // transitions, and the positions written back after the block.
-    void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
-    void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
-    void glideCrossovers (int numSamples) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     float smoothingSeconds() const noexcept;
@@ -1834,11 +1816,7 @@ private:
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
 
-    // Band splits and the stereo test (the gain and send ramps are the audio engine's)
-    bool bandSplittersPrimed = false;
-    std::atomic<int> bandLayoutRevision{ 0 };
-    std::atomic<std::uint32_t> bandFadeMask{ 0 };
-    RelaxedValue<float> crossoverSmoothing{ 0.0f };
+    // The stereo test (the band splits, the gain and send ramps are the audio engine's)
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
     std::atomic<bool> anyNoGlide{ false };
@@ -1846,8 +1824,6 @@ private:
 
     StageKernelState kernelState;
     CtcRingListener ctcRingListener{ *this };
-    // The general walk's tail-hold counters by cell, kept in the columns between blocks.
-    std::array<int, numColumns * numRows> gridHoldCounters{};
 
     // Sidechain (the idle gate is the audio engine's)
     std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };

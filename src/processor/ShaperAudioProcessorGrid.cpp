@@ -164,7 +164,7 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
         const int column = stageColumnDigit (stage) - 1, row = stageRowDigit (stage) - 1;
         const int cell = GridQueries::cellOfStage (stage);
         if (!GridQueries::isCellOnSimplePath (column, row, splitColumn, splitBands) &&
-            stageArea.columns[(size_t) column].split.holdCounters[(size_t) row] != 0)
+            renderEngine.columnSplit (column).holdCounters[(size_t) row] != 0)
             return false;
 
         const bool splitBandRow = column == splitColumn && GridRoute::isBandRow (splitBands, row);

@@ -18,8 +18,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     renderEngine.resetCurrentOversamplers();
     renderEngine.clearDcBlocker();
 
-    for (auto& column : stageArea.columns)
-        column.split.resetFilters();
+    renderEngine.resetBandSplitters();
     clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)

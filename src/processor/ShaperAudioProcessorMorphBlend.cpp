@@ -418,7 +418,7 @@ void ShaperAudioProcessor::blendMorphRows (const MorphCellSnapshot& set, int n, 
             blend.morphDriven[(size_t) index] != 0 ? blend.lastBlended[(size_t) i] : parameter.getValue();
         // A band count the blend moves crossfades even where host writes switch at once.
         if (row.extra >= 0 && row.extra < numColumns && reference != t)
-            stageArea.columns[(size_t) row.extra].split.fadeRequest.store (1);
+            renderEngine.columnSplit (row.extra).fadeRequest.store (1);
         if (std::abs (reference - t) > normalisedWriteTolerance)
         {
             blend.morphDriven[(size_t) index] = 1;

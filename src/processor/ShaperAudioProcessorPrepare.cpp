@@ -120,7 +120,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     kernelState.eqRefreshPending.store (1);
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
-    prepareBandSplitters (rate, preparedSplitBlockFactor * block);
+    renderEngine.prepareBandSplitters (rate, preparedSplitBlockFactor * block);
     renderEngine.prepareGainRamps (rate);
     prepareStageSmoothers (rate);
     renderEngine.prepareSendRamps (rate);

@@ -16,27 +16,6 @@ namespace
     constexpr int maxRenderedChannels = 2;
 } // namespace
 
-void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
-{
-    // A band-count crossfade takes 10 ms at the grid's rate.
-    const float step = (float) (1.0 / (0.01 * internalRate));
-    std::uint32_t mask = 0;
-
-    for (int column = 0; column < numColumns; ++column)
-    {
-        auto& split = stageArea.columns[(size_t) column].split;
-        if (!split.fading)
-            continue;
-
-        split.fadePosition = std::min (1.0f, split.fadePosition + step * (float) numSamples);
-        if (split.fadePosition >= 1.0f)
-            split.fading = false;
-        else
-            mask |= 1u << column;
-    }
-    bandFadeMask.store (mask, std::memory_order_relaxed);
-}
-
 bool ShaperAudioProcessor::zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels,
                                                 int numSamples) noexcept
 {

@@ -318,7 +318,7 @@ namespace
         prepare (rate, block);
         processSilence (30, block); // past the band fade and the send ramps
 
-        const auto& split = processor->stageArea.columns[1].split;
+        const auto& split = processor->audioEngine().columnSplit (1);
         juce::dsp::LinkwitzRileyFilter<float> allpass;
         allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
         allpass.prepare ({ rate, (juce::uint32) block, 2 });

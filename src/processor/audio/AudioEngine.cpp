@@ -50,7 +50,7 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     // While it renders, this thread must never create a curve-evaluation workspace of its own.
     model::BakeScratch::setThreadRealtime (true);
 
-    p.updateCellGridAndBands();
+    updateCellGridAndBands();
 
     const int inputChannels = p.mainInputChannels();
     const int channels = std::min (
@@ -155,7 +155,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     p.updateInterpolationMode();
     updateGainTargets();
     p.updateStereoNeutral();
-    p.updateCrossovers();
+    updateCrossovers();
     updateSendRamps();
 
     p.updateFramePositions (numSamples * plan.factor);
@@ -171,7 +171,7 @@ void AudioEngine::planBlock() noexcept
     auto& p = processor;
     auto& frame = stageFrame;
     const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
-    const bool bandTransition = p.bandFadeMask.load (std::memory_order_relaxed) != 0;
+    const bool bandTransition = bandFadeBits.load (std::memory_order_relaxed) != 0;
     const int probeStage = p.tapFeed.probeStage;
     plan.generalKernel =
         KernelSelection::needsGeneralKernel (simpleGrid, bandTransition, probeStage,
@@ -293,13 +293,12 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
 void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    auto& p = processor;
     stageFrame.variant = plan.variant;
 
-    p.glideCrossovers (numSamples);
+    glideCrossovers (numSamples);
     // The transition kernel moves the band-count fades on itself, sample by sample.
     if (plan.variant != KernelVariant::bandTransition)
-        p.advanceBandFades (numSamples);
+        advanceBandFades (numSamples);
     if (plan.variant != KernelVariant::general && plan.variant != KernelVariant::bandTransition)
         advanceSendRamps (numSamples);
 

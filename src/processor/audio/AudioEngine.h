@@ -11,6 +11,7 @@
 #include "params/CachedParameters.h"
 #include "params/ParamIds.h"
 #include "processor/ClipDetailScratch.h"
+#include "processor/ColumnSplit.h"
 #include "processor/IdleGate.h"
 #include "processor/OversamplerSet.h"
 #include "processor/RelaxedValue.h"
@@ -28,6 +29,7 @@ namespace shaper
 {
 
 class ShaperAudioProcessor;
+struct GridWalk;
 
 // The audio engine: owned by ShaperAudioProcessor (one per instance, made with it) and run by
 // the host's audio thread only, from processBlock and the bypass fade, once prepare has sized
@@ -37,10 +39,11 @@ class ShaperAudioProcessor;
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
 // listen with the analysis feed's choices, the input and output gain ramps and the routing-send
-// ramps, the idle gate, the oversamplers with the oversampling switch, the clip stages, the output ceiling, the DC
-// blocker, the block's flags); while the rest of the processor's audio state moves in here, the steps reach what has
-// not moved through the owner reference. Nothing the audio thread runs here allocates, locks or waits; `prepare` and
-// the other set-up entry points (the clip binding at construction, the tick's ceiling request) say their thread.
+// ramps, the idle gate, the oversamplers with the oversampling switch, the columns' band splits with the general
+// walk's bus pairs, the clip stages, the output ceiling, the DC blocker, the block's flags); while the rest of the
+// processor's audio state moves in here, the steps reach what has not moved through the owner reference. Nothing the
+// audio thread runs here allocates, locks or waits; `prepare` and the other set-up entry points (the clip binding at
+// construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -108,6 +111,23 @@ public:
     /** [audio thread] Clears the filter state of the current choice's oversamplers (part of the
         full audio reset). */
     void resetCurrentOversamplers() noexcept;
+
+    /** [message thread, prepare; audio thread, the oversampling switch] Every column's crossover
+        sections for (rate, block), band fades stopped at one band, splitters not primed. */
+    void prepareBandSplitters (double sampleRate, int splitterBlock);
+
+    /** [audio thread] Clears every column's filter state (part of the full audio reset). */
+    void resetBandSplitters() noexcept;
+
+    /** [any thread] A column's band split (0..3): the audio thread moves it; the fade request is
+        the one field other threads raise, the rest is for tests and the routing queries. The
+        crossover glide's coefficient, the count of band-count fades started and the columns
+        whose band-count fade runs (bit c), as the last block left them. */
+    ColumnSplit& columnSplit (int column) noexcept { return splits[(size_t) column]; }
+    const ColumnSplit& columnSplit (int column) const noexcept { return splits[(size_t) column]; }
+    float crossoverSmoothing() const noexcept { return crossoverCoefficient; }
+    int bandLayoutRevision() const noexcept { return bandLayoutCount.load(); }
+    std::uint32_t bandFadeMask() const noexcept { return bandFadeBits.load(); }
 
     /** [message thread, prepare] The input and output gain ramps get 20 ms at the rate and jump to
         their parameters (at -100 dB or below, silence). */
@@ -220,6 +240,15 @@ private:
     void followRenderingMode (int numSamples) noexcept;
     void readBlockSettings (int numSamples) noexcept;
     void planBlock() noexcept;
+    // The band splits of the block: the cell grid with the band counts (and their fades), the
+    // crossover targets, the glides and fades at the oversampled rate, and what the general walk
+    // borrows of the columns and hands back.
+    void updateCellGridAndBands() noexcept;
+    void updateCrossovers() noexcept;
+    void glideCrossovers (int numSamples) noexcept;
+    void advanceBandFades (int numSamples) noexcept;
+    void prepareGridWalk (GridWalk& walk, bool transition) noexcept;
+    void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
     // The oversampling choice of the block and the switch to a new factor or filter kind, which
     // re-prepares everything that runs at the oversampled rate.
     void chooseOversampling (int numSamples) noexcept;
@@ -294,6 +323,16 @@ private:
 
     // The oversamplers with the current choice and the render path's build requests.
     OversamplerSet oversamplerSet;
+
+    // Band splits of the four columns, whether they have been primed by a block since prepare, the
+    // band-count fades started and running, the crossover glide's coefficient and the general
+    // walk's tail-hold counters by cell (kept in the columns between blocks).
+    std::array<ColumnSplit, numColumns> splits;
+    bool bandSplittersPrimed = false;
+    std::atomic<int> bandLayoutCount{ 0 };
+    std::atomic<std::uint32_t> bandFadeBits{ 0 };
+    RelaxedValue<float> crossoverCoefficient{ 0.0f };
+    std::array<int, numColumns * numRows> gridHoldCounters{};
 
     // Clip stages around the stage grid, with the detail their clipping removed, and the output
     // ceiling after the oversampler's way down.

@@ -152,7 +152,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     case KernelVariant::splitPreEq:
     {
         const int column = stageFrame.splitColumn;
-        auto& sections = p.stageArea.columns[(size_t) column].split;
+        auto& sections = splits[(size_t) column];
         split.splitColumn = column;
         split.bands = stageFrame.splitBands;
         split.sections = { &sections.splitLow, &sections.splitHigh, &sections.allpassLow, &sections.allpassTop };
@@ -173,8 +173,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     {
         const bool transition = plan.variant == KernelVariant::bandTransition;
         GridWalk walk;
-        p.prepareGridWalk (walk, transition, plan.factor);
-        walk.sendRamps = sendGains.data();
+        prepareGridWalk (walk, transition);
         kernel.grid = &walk;
         if (metering && p.tapFeed.probeStage >= 0)
         {
@@ -185,7 +184,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
             kernel.renderBandTransition();
         else
             kernel.renderGeneral();
-        p.finishGridWalk (walk, transition);
+        finishGridWalk (walk, transition);
         break;
     }
     case KernelVariant::metered:

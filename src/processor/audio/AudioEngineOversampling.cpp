@@ -128,7 +128,7 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
 
     // Everything touched here was sized by prepare for the largest factor, so re-preparing for the
     // new rate allocates nothing.
-    p.prepareBandSplitters (rate, factor * std::max (1, numSamples));
+    prepareBandSplitters (rate, factor * std::max (1, numSamples));
     p.prepareStageSmoothers (rate);
     prepareSendRamps (rate);
 

@@ -62,7 +62,7 @@ void AudioEngine::readTransport (int numSamples) noexcept
 bool AudioEngine::canPassThrough() const noexcept
 {
     const auto& p = processor;
-    if (oversamplerSet.currentIndex >= 0 || p.bandFadeMask.load (std::memory_order_relaxed) != 0)
+    if (oversamplerSet.currentIndex >= 0 || bandFadeBits.load (std::memory_order_relaxed) != 0)
         return false;
     for (int column = 0; column < numColumns; ++column)
         if (p.stageArea.columnBandCounts[(size_t) column] > 1)
