@@ -30,7 +30,6 @@
 #include "processor/RelaxedValue.h"
 #include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
-#include "processor/StageKernelState.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
@@ -189,15 +188,6 @@ public:
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
-    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
-        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
-        A new capacity (after prepare) replaces every ring. */
-    void ensureLookaheadRings (bool allColumns);
-
-    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
-        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
-    void clearLookaheadRings (int factor, bool stageRings) noexcept;
-
     //==============================================================================
     // Stage EQ engines (ShaperAudioProcessorEqEngines.cpp). Sides 0-11 are the main EQs of stages
     // 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in prepare,
@@ -221,17 +211,16 @@ public:
     void setStagePreEqActive (int stage, bool active) noexcept;
     bool hasStageEqEngine (int side) const noexcept;
     /** [any thread] Bit s: side s waits for its engine. */
-    std::uint32_t getPendingEngineMask() const noexcept { return kernelState.eqEngineRequestMask.load(); }
+    std::uint32_t getPendingEngineMask() const noexcept
+    {
+        return renderEngine.kernelState().eqEngineRequestMask.load();
+    }
     /** [any thread] The rate and block size new engines are prepared for (0 before prepare). */
     double getEqRate() const noexcept { return eqRate.load(); }
     int getEqBlockSize() const noexcept { return eqBlockSize.load(); }
     /** [any thread] Engines made so far, and the count of stage EQ resets. */
     int getEqEngineCount() const noexcept { return eqEngineCount.load(); }
     int getEqRevision() const noexcept { return eqRevision.load(); }
-
-    /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
-    StageKernelState& getKernelState() noexcept { return kernelState; }
-    const StageKernelState& getKernelState() const noexcept { return kernelState; }
 
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
@@ -1822,7 +1811,6 @@ private:
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
-    StageKernelState kernelState;
     CtcRingListener ctcRingListener{ *this };
 
     // Sidechain (the idle gate is the audio engine's)

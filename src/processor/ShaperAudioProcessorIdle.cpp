@@ -19,7 +19,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     renderEngine.clearDcBlocker();
 
     renderEngine.resetBandSplitters();
-    clearLookaheadRings (renderEngine.oversamplingFactor(), true);
+    renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();

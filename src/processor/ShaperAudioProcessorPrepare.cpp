@@ -83,7 +83,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         node.resetDesign();
         node.active = false;
     }
-    kernelState.eqRefreshPending.store (1);
+    renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
@@ -94,12 +94,12 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
-    kernelState.glidesPrimed = false;
+    renderEngine.kernelState().glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
     detectorActive = detectorWasActive = false;
-    ensureLookaheadRings (isNonRealtime());
-    clearLookaheadRings (renderEngine.oversamplingFactor(), true);
+    renderEngine.ensureLookaheadRings (isNonRealtime());
+    renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     detectorBuffer.assign ((size_t) block, 0.0f);
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
@@ -117,7 +117,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         prepareStageEqEngines (stage, rate, block);
     for (int side = 0; side < StageKernelState::eqSides; ++side)
         ensureEqEngine (side, isNonRealtime());
-    kernelState.eqRefreshPending.store (1);
+    renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
     renderEngine.prepareBandSplitters (rate, preparedSplitBlockFactor * block);

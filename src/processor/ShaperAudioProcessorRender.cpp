@@ -62,13 +62,13 @@ void ShaperAudioProcessor::feedSidechain (const juce::AudioBuffer<float>& buffer
                                           int length) noexcept
 {
     // The stages' detectors follow the first sidechain channel; a non-finite sample counts as 0.
-    kernelState.sidechainBlock = nullptr;
+    renderEngine.kernelState().sidechainBlock = nullptr;
     if (!sidechainPresent || length > (int) detectorBuffer.size())
         return;
     const float* samples = buffer.getReadPointer (inputChannels) + start;
     for (int i = 0; i < length; ++i)
         detectorBuffer[(size_t) i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
-    kernelState.sidechainBlock = detectorBuffer.data();
+    renderEngine.kernelState().sidechainBlock = detectorBuffer.data();
 }
 
 } // namespace shaper

@@ -134,7 +134,7 @@ namespace
         for (const auto& [stage, steepness] : s.curves)
             playCurve (p, stage, steepness);
         if (c.want == Want::metered || c.want == Want::meteredProbe)
-            p.getKernelState().metersWanted.store (1);
+            p.audioEngine().kernelState().metersWanted.store (1);
         if (c.want == Want::meteredProbe)
         {
             auto& feed = p.getTapFeed();
@@ -204,9 +204,9 @@ namespace
             const auto dry = a;
             simple->processBlock (a, midi);
             if (index < generalBlocks)
-                general->getKernelState().eqEngineRequestMask.fetch_or (1u << 23);
+                general->audioEngine().kernelState().eqEngineRequestMask.fetch_or (1u << 23);
             else
-                general->getKernelState().eqEngineRequestMask.store (0);
+                general->audioEngine().kernelState().eqEngineRequestMask.store (0);
             general->processBlock (b, midi);
 
             ASSERT_EQ (simple->audioEngine().frameState().variant, expectedVariant (c.want)) << "block " << index;

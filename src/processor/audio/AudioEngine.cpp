@@ -88,9 +88,8 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                                 bool firstBlock) noexcept
 {
-    auto& p = processor;
     passedThrough = false;
-    metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
+    metering = stageKernel.metersWanted.load (std::memory_order_relaxed) != 0;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);

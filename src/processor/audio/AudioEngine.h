@@ -16,6 +16,7 @@
 #include "processor/OversamplerSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
+#include "processor/StageKernelState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -40,10 +41,11 @@ struct GridWalk;
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
 // listen with the analysis feed's choices, the input and output gain ramps and the routing-send
 // ramps, the idle gate, the oversamplers with the oversampling switch, the columns' band splits with the general
-// walk's bus pairs, the clip stages, the output ceiling, the DC blocker, the block's flags); while the rest of the
-// processor's audio state moves in here, the steps reach what has not moved through the owner reference. Nothing the
-// audio thread runs here allocates, locks or waits; `prepare` and the other set-up entry points (the clip binding at
-// construction, the tick's ceiling request) say their thread.
+// walk's bus pairs, the lookahead and sidechain rings with the rest of the stage kernel's state, the clip stages, the
+// output ceiling, the DC blocker, the block's flags); while the rest of the processor's audio state moves in here, the
+// steps reach what has not moved through the owner reference. Nothing the audio thread runs here allocates, locks or
+// waits; `prepare` and the other set-up entry points (the clip binding at construction, the tick's ceiling request) say
+// their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -201,6 +203,22 @@ public:
     float dcFadePosition() const noexcept { return dc.fadePosition; }
     float dcFadeStep() const noexcept { return dc.fadeStep; }
 
+    /** [any thread] What the stage kernel keeps between blocks beyond the stage records: the EQ
+        sides with their request and refresh flags, the lookahead and sidechain rings, the meter
+        and histogram switches. The audio thread runs it; prepare, the EQ engines' makers, the
+        routing queries and tests reach it here (each field says its thread). */
+    StageKernelState& kernelState() noexcept { return stageKernel; }
+    const StageKernelState& kernelState() const noexcept { return stageKernel; }
+
+    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
+        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
+        A new capacity (after prepare) replaces every ring. */
+    void ensureLookaheadRings (bool allColumns);
+
+    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
+        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+
     /** [any thread] The frame around the stage grid: detail nodes, the frame's meters and the stage
         meter figures, the dynamics caches, the pre-EQ mask, the last kernel choice and the
         lookahead-ready mask. The audio thread writes it; prepare, the parameter setup, the
@@ -304,6 +322,7 @@ private:
 
     ShaperAudioProcessor& processor;
     StageFrameState stageFrame;
+    StageKernelState stageKernel;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;

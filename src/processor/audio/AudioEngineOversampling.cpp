@@ -122,7 +122,7 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
 
     // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
     // message thread makes meanwhile at the old rate is re-prepared by its next sync.
-    p.kernelState.eqRefreshPending.store (1);
+    stageKernel.eqRefreshPending.store (1);
     for (int stage = 0; stage < numStages; ++stage)
         p.prepareStageEqEngines (stage, rate, factor * std::max (1, p.maximumBlockSize));
 
@@ -139,7 +139,7 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
 
     oversamplerSet.resetIfReady (index, false);
     oversamplerSet.resetIfReady (index, true);
-    p.clearLookaheadRings (factor, true);
+    clearLookaheadRings (factor, true);
     // The block that switched decides its latency with the rest of its plan.
 }
 
