@@ -26,12 +26,10 @@
 #include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/MotionCapture.h"
-#include "processor/OversamplerSet.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
-#include "processor/StageKernelState.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
@@ -149,10 +147,6 @@ public:
         state): the recovery step after non-finite audio and part of suspension. */
     void resetAudioState() noexcept;
 
-    using OversamplerSet = ::shaper::OversamplerSet;
-    using ColumnSplit = ::shaper::ColumnSplit;
-    using BusFilterPair = ::shaper::BusFilterPair;
-
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
     void applyQualityPreset();
@@ -162,23 +156,6 @@ public:
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
     void setBoolParameter (const juce::String& id, bool value);
-
-    /** [message thread] Builds the normal oversampler of index 4 or 5 when it is not ready. */
-    void buildOversampler (int index);
-
-    /** [message thread] Builds the high-quality oversampler of an index 0..5 with the requested
-        filter type unless one of that type is ready. */
-    void buildHqOversampler (int index);
-
-    /** [message thread] Serves the oversampler builds the renderer asked for. */
-    void applyPendingOversamplerBuilds();
-
-    /** [message thread] Makes the current work-buffer set hold factor x maximum block samples. */
-    void ensureOversamplerBuffers (int factor);
-
-    /** [audio thread, or prepare] Every column's crossover sections for (rate, block), band fades
-        stopped at one band, splitters not primed. */
-    void prepareBandSplitters (double sampleRate, int splitterBlock);
 
     /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
         stage seen for the first time also takes its gains from its parameters. */
@@ -213,15 +190,6 @@ public:
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
-    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
-        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
-        A new capacity (after prepare) replaces every ring. */
-    void ensureLookaheadRings (bool allColumns);
-
-    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
-        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
-    void clearLookaheadRings (int factor, bool stageRings) noexcept;
-
     //==============================================================================
     // Stage EQ engines (ShaperAudioProcessorEqEngines.cpp). Sides 0-11 are the main EQs of stages
     // 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in prepare,
@@ -245,7 +213,10 @@ public:
     void setStagePreEqActive (int stage, bool active) noexcept;
     bool hasStageEqEngine (int side) const noexcept;
     /** [any thread] Bit s: side s waits for its engine. */
-    std::uint32_t getPendingEngineMask() const noexcept { return kernelState.eqEngineRequestMask.load(); }
+    std::uint32_t getPendingEngineMask() const noexcept
+    {
+        return renderEngine.kernelState().eqEngineRequestMask.load();
+    }
     /** [any thread] The rate and block size new engines are prepared for (0 before prepare). */
     double getEqRate() const noexcept { return eqRate.load(); }
     int getEqBlockSize() const noexcept { return eqBlockSize.load(); }
@@ -253,17 +224,12 @@ public:
     int getEqEngineCount() const noexcept { return eqEngineCount.load(); }
     int getEqRevision() const noexcept { return eqRevision.load(); }
 
-    /** [any thread] The stage kernel's EQ sides, rings and histogram (tests, the editor). */
-    StageKernelState& getKernelState() noexcept { return kernelState; }
-    const StageKernelState& getKernelState() const noexcept { return kernelState; }
-
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
     AudioEngine& audioEngine() noexcept { return renderEngine; }
     const AudioEngine& audioEngine() const noexcept { return renderEngine; }
 
     /** [any thread] Read-only views of the audio-side members, for tests and the editor. */
-    const OversamplerSet& getOversamplers() const noexcept { return oversamplers; }
     const DryAlignmentRing& getDryAlignmentRing() const noexcept { return dryAlignment; }
     const BypassState& getBypassState() const noexcept { return bypass; }
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
@@ -279,9 +245,6 @@ public:
     /** [any thread] The renderer's state of the last block, for tests and meters. */
     bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
     bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    float getCrossoverSmoothing() const noexcept { return crossoverSmoothing; }
-    int getBandLayoutRevision() const noexcept { return bandLayoutRevision.load(); }
-    std::uint32_t getBandFadeMask() const noexcept { return bandFadeMask.load(); }
     std::array<bool, numColumns * numRows> getCellGrid() const noexcept
     {
         std::array<bool, numColumns * numRows> grid{};
@@ -1378,26 +1341,16 @@ private:
     void createAudioSide();
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void updateCellGridAndBands() noexcept;
     void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
     void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
-    void chooseOversampling (int numSamples) noexcept;
-    void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
     void updateFadeTime() noexcept;
     // The block's reading of the global settings: the curve tables' interpolation, and whether
     // every stage leaves the two channels alike (no split channels, no channel angle), with the
     // split stages marked. The gain targets are the audio engine's.
     void updateInterpolationMode() noexcept;
     void updateStereoNeutral() noexcept;
-    void updateCrossovers() noexcept;
     void updateFramePositions (int numSamples) noexcept;
     void updateStageSmoothing() noexcept;
-    void advanceBandFades (int numSamples) noexcept;
-    // General grid pass and band-count transitions: the walk's borrowed columns, bus pairs and
-    // transitions, and the positions written back after the block.
-    void prepareGridWalk (GridWalk& walk, bool transition, int factor) noexcept;
-    void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
-    void glideCrossovers (int numSamples) noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     float smoothingSeconds() const noexcept;
@@ -1569,27 +1522,19 @@ private:
     std::atomic<int> eqRevision{ 0 };
     std::mutex eqEngineMutex;
 
-    // Oversampling and quality presets (the clip stages, the output ceiling and the DC blocker are
+    // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)
-    OversamplerSet oversamplers;
     int lastAppliedQuality = -2;
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
 
-    // Band splits and the stereo test (the gain and send ramps are the audio engine's)
-    bool bandSplittersPrimed = false;
-    std::atomic<int> bandLayoutRevision{ 0 };
-    std::atomic<std::uint32_t> bandFadeMask{ 0 };
-    RelaxedValue<float> crossoverSmoothing{ 0.0f };
+    // The stereo test (the band splits, the gain and send ramps are the audio engine's)
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
-    StageKernelState kernelState;
     CtcRingListener ctcRingListener{ *this };
-    // The general walk's tail-hold counters by cell, kept in the columns between blocks.
-    std::array<int, numColumns * numRows> gridHoldCounters{};
 
     // Sidechain (the idle gate is the audio engine's)
     std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };

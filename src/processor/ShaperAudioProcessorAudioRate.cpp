@@ -9,7 +9,7 @@ namespace shaper
 
 void ShaperAudioProcessor::updateAudioRateSettings() noexcept
 {
-    const int factor = OversamplerSet::factorOf (oversamplers.currentIndex);
+    const int factor = renderEngine.oversamplingFactor();
     const double oversampledRate = baseSampleRate.load (std::memory_order_relaxed) * factor;
 
     for (int stage = 0; stage < numStages; ++stage)

@@ -26,7 +26,7 @@ StageEqEngine* ShaperAudioProcessor::ensureEqEngine (int side, bool forced)
 {
     if (!isSide (side))
         return nullptr;
-    auto& eq = kernelState.eq[(size_t) side];
+    auto& eq = renderEngine.kernelState().eq[(size_t) side];
     if (auto* present = eq.engine())
         return present;
     if (!forced && !eq.anyNodeEnabled())
@@ -47,23 +47,23 @@ StageEqEngine* ShaperAudioProcessor::ensureEqEngine (int side, bool forced)
     auto* engine = made.get();
     eq.install (std::move (made), prepared ? rate : 0.0, prepared ? block : 0, !forced);
     eqEngineCount.fetch_add (1);
-    kernelState.eqRefreshPending.store (1);
+    renderEngine.kernelState().eqRefreshPending.store (1);
     return engine;
 }
 
 void ShaperAudioProcessor::ensureStageEqEngine (int side)
 {
-    if (!isSide (side) || hasStageEqEngine (side) || !kernelState.eq[(size_t) side].anyNodeEnabled())
+    if (!isSide (side) || hasStageEqEngine (side) || !renderEngine.kernelState().eq[(size_t) side].anyNodeEnabled())
         return;
     if (onMessageThread())
         ensureEqEngine (side, false);
     else
-        kernelState.eqEngineRequestMask.fetch_or (1u << side);
+        renderEngine.kernelState().eqEngineRequestMask.fetch_or (1u << side);
 }
 
 bool ShaperAudioProcessor::hasStageEqEngine (int side) const noexcept
 {
-    return isSide (side) && kernelState.eq[(size_t) side].engine() != nullptr;
+    return isSide (side) && renderEngine.kernelState().eq[(size_t) side].engine() != nullptr;
 }
 
 void ShaperAudioProcessor::prepareStageEqEngines (int stage, double rate, int block) noexcept
@@ -72,9 +72,9 @@ void ShaperAudioProcessor::prepareStageEqEngines (int stage, double rate, int bl
         return;
     eqRate.store (rate);
     eqBlockSize.store (block);
-    kernelState.eq[(size_t) stage].prepare (rate, block);
-    kernelState.stageEqActive[(size_t) stage] = false;
-    kernelState.eq[(size_t) (stage + numStages)].prepare (rate, block);
+    renderEngine.kernelState().eq[(size_t) stage].prepare (rate, block);
+    renderEngine.kernelState().stageEqActive[(size_t) stage] = false;
+    renderEngine.kernelState().eq[(size_t) (stage + numStages)].prepare (rate, block);
     setStagePreEqActive (stage, false);
 }
 
@@ -91,15 +91,16 @@ void ShaperAudioProcessor::refreshStageEqActivity (int stage) noexcept
         side.active = engine != nullptr && !engine->isNeutral();
         return side.active;
     };
-    kernelState.stageEqActive[(size_t) stage] = activeAfterReset (kernelState.eq[(size_t) stage]);
-    setStagePreEqActive (stage, activeAfterReset (kernelState.eq[(size_t) (stage + numStages)]));
+    renderEngine.kernelState().stageEqActive[(size_t) stage] =
+        activeAfterReset (renderEngine.kernelState().eq[(size_t) stage]);
+    setStagePreEqActive (stage, activeAfterReset (renderEngine.kernelState().eq[(size_t) (stage + numStages)]));
 }
 
 void ShaperAudioProcessor::setStagePreEqActive (int stage, bool active) noexcept
 {
     if (stage < 0 || stage >= numStages)
         return;
-    kernelState.eq[(size_t) (stage + numStages)].active = active;
+    renderEngine.kernelState().eq[(size_t) (stage + numStages)].active = active;
     auto& mask = renderEngine.frameState().preEqMask;
     mask = active ? mask | (1u << stage) : mask & ~(1u << stage);
 }
@@ -109,12 +110,12 @@ void ShaperAudioProcessor::servicePendingEq()
     // 1. Rings a stage asked for off the message thread (automation on a render thread).
     const bool messageThread = onMessageThread();
     if (messageThread)
-        ensureLookaheadRings (false);
+        renderEngine.ensureLookaheadRings (false);
 
     // 2. Engines the audio thread asked for; only the message thread makes them.
-    if (kernelState.eqEngineRequestMask.load() != 0 && messageThread)
+    if (renderEngine.kernelState().eqEngineRequestMask.load() != 0 && messageThread)
     {
-        const auto requested = kernelState.eqEngineRequestMask.exchange (0);
+        const auto requested = renderEngine.kernelState().eqEngineRequestMask.exchange (0);
         for (int side = 0; side < eqSides; ++side)
             if ((requested & (1u << side)) != 0)
                 ensureEqEngine (side, false);

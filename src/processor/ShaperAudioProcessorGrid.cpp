@@ -126,8 +126,8 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
 
     // An EQ side that runs, or has a node on (whether or not its engine exists yet), keeps the
     // kernel running: its update pushes the bands or asks for the engine.
-    const auto& mainEq = kernelState.eq[(size_t) stage];
-    const auto& preEq = kernelState.eq[(size_t) (stage + numStages)];
+    const auto& mainEq = renderEngine.kernelState().eq[(size_t) stage];
+    const auto& preEq = renderEngine.kernelState().eq[(size_t) (stage + numStages)];
     if (mainEq.active || preEq.active || mainEq.anyNodeEnabled() || preEq.anyNodeEnabled())
         return false;
 
@@ -143,7 +143,7 @@ bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
 bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept
 {
     // An EQ engine that is still to be made may start shaping any stage: the general kernel runs.
-    if (kernelState.eqEngineRequestMask.load (std::memory_order_relaxed) != 0)
+    if (renderEngine.kernelState().eqEngineRequestMask.load (std::memory_order_relaxed) != 0)
     {
         splitColumn = -1;
         splitBands = 1;
@@ -164,7 +164,7 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
         const int column = stageColumnDigit (stage) - 1, row = stageRowDigit (stage) - 1;
         const int cell = GridQueries::cellOfStage (stage);
         if (!GridQueries::isCellOnSimplePath (column, row, splitColumn, splitBands) &&
-            stageArea.columns[(size_t) column].split.holdCounters[(size_t) row] != 0)
+            renderEngine.columnSplit (column).holdCounters[(size_t) row] != 0)
             return false;
 
         const bool splitBandRow = column == splitColumn && GridRoute::isBandRow (splitBands, row);

@@ -15,13 +15,11 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     renderEngine.resetGlobalMix();
 
     renderEngine.resetClipping (internalRate);
-    oversamplers.resetIfReady (oversamplers.currentIndex, false);
-    oversamplers.resetIfReady (oversamplers.currentIndex, true);
+    renderEngine.resetCurrentOversamplers();
     renderEngine.clearDcBlocker();
 
-    for (auto& column : stageArea.columns)
-        column.split.resetFilters();
-    clearLookaheadRings (OversamplerSet::factorOf (oversamplers.currentIndex), true);
+    renderEngine.resetBandSplitters();
+    renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     resetAudioRateProcessors();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();

@@ -10,7 +10,6 @@
 #include "curve/BakeScratch.h"
 #include "curve/ChainLowering.h"
 #include "processor/CurveLayers.h"
-#include "processor/OversamplerSet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +63,7 @@ bool ShaperAudioProcessor::warpLaneComposedLive (int lane) noexcept
 
 int ShaperAudioProcessor::liveBakeBudget() const noexcept
 {
-    const int factor = std::max (1, OversamplerSet::factorOf (oversamplers.currentIndex));
+    const int factor = std::max (1, renderEngine.oversamplingFactor());
     return std::clamp (budgetScale / factor, 1, maxBudget);
 }
 
@@ -629,7 +628,7 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
 
     // 4.
     const int budget = liveBakeBudget();
-    const int factor = std::max (1, OversamplerSet::factorOf (oversamplers.currentIndex));
+    const int factor = std::max (1, renderEngine.oversamplingFactor());
     const int engineSamples = std::max (1, numSamples * factor);
 
     // 5.

@@ -166,7 +166,7 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
         if ((result.engineSync & (1u << stage)) != 0)
             padStages[(size_t) stage].engineSync.store (1);
     if (result.eqRefresh != 0)
-        kernelState.eqRefreshPending.store (1);
+        renderEngine.kernelState().eqRefreshPending.store (1);
     if (result.pendingSync)
         changeFlags.set (ChangeFlag::audioSync);
 }

@@ -114,7 +114,7 @@ void ShaperAudioProcessor::configureParameters()
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
     legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
     slideRead = env::slideRead();
-    kernelState.legacySign = env::overLegacySign();
+    renderEngine.kernelState().legacySign = env::overLegacySign();
 
     eqNodeModel.bindBanks();
 
@@ -124,7 +124,7 @@ void ShaperAudioProcessor::configureParameters()
         parameter->addListener (&eqDirtyListener);
 
     for (int side = 0; side < StageKernelState::eqSides; ++side)
-        kernelState.eq[(size_t) side].bind (&eqNodeModel.eqNodeBank (side), side);
+        renderEngine.kernelState().eq[(size_t) side].bind (&eqNodeModel.eqNodeBank (side), side);
     for (size_t node = 0; node < renderEngine.frameState().detailNodes.size(); ++node)
     {
         auto& detail = renderEngine.frameState().detailNodes[node];

@@ -23,7 +23,6 @@ namespace
     constexpr int highestOversamplingFactor = 64;
     constexpr int preparedSplitBlockFactor = 8; // band splitters see the block at up to 8x first
     constexpr int preparedWorkFactor = 16;      // work buffers up to the largest factor built at prepare
-    constexpr int alwaysBuiltIndices = 4;       // 2x, 4x, 8x and 16x exist after every prepare
 
     int nextPowerOfTwoAbove (int value) noexcept
     {
@@ -84,7 +83,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         node.resetDesign();
         node.active = false;
     }
-    kernelState.eqRefreshPending.store (1);
+    renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
     lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
@@ -95,19 +94,18 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
-    kernelState.glidesPrimed = false;
+    renderEngine.kernelState().glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
     detectorActive = detectorWasActive = false;
-    ensureLookaheadRings (isNonRealtime());
-    clearLookaheadRings (OversamplerSet::factorOf (oversamplers.currentIndex), true);
+    renderEngine.ensureLookaheadRings (isNonRealtime());
+    renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
     detectorBuffer.assign ((size_t) block, 0.0f);
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
     // holds the largest oversampled block, so a factor switch never outgrows it.
     renderEngine.prepareClipping (rate, block, highestOversamplingFactor * block);
-    oversamplers.clear();
-    ensureOversamplerBuffers (preparedWorkFactor);
+    renderEngine.clearOversamplers (preparedWorkFactor);
 
     // 10. Every curve layer is baked afresh for the new rate.
     for (int stage = 0; stage < numStages; ++stage)
@@ -119,32 +117,25 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         prepareStageEqEngines (stage, rate, block);
     for (int side = 0; side < StageKernelState::eqSides; ++side)
         ensureEqEngine (side, isNonRealtime());
-    kernelState.eqRefreshPending.store (1);
+    renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
-    prepareBandSplitters (rate, preparedSplitBlockFactor * block);
+    renderEngine.prepareBandSplitters (rate, preparedSplitBlockFactor * block);
     renderEngine.prepareGainRamps (rate);
     prepareStageSmoothers (rate);
     renderEngine.prepareSendRamps (rate);
 
     // 14-16. Oversamplers: 2x to 16x always; 32x, 64x and the high-quality ones only when chosen.
-    for (int index = 0; index < alwaysBuiltIndices; ++index)
-        oversamplers.buildNormal (index, block);
-    oversamplers.requestedFilterType.store (parameterReader.readChoice (p.hqFilter, 0, choice::filterRateD));
-    const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
-    if (chosenIndex >= OversamplerSet::firstBuiltOnDemand)
-        oversamplers.buildNormal (chosenIndex, block);
-    if (parameterReader.readSwitch (p.osHQ, false) && chosenIndex >= 0)
-        buildHqOversampler (chosenIndex);
-
-    // 17. No choice yet: the first block takes the oversampling-change path.
-    oversamplers.currentIndex = OversamplerSet::noChoice;
+    // 17. No choice yet: the first block takes the oversampling switch.
+    renderEngine.buildPreparedOversamplers (block);
 
     // 18-20. The engine's global mix and delta listen.
     renderEngine.prepare (rate, block);
 
     // 21. Latency of the chosen setting.
-    const bool highQuality = parameterReader.readSwitch (p.osHQ, false) && oversamplers.isReady (chosenIndex, true);
+    const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
+    const bool highQuality =
+        parameterReader.readSwitch (p.osHQ, false) && renderEngine.oversamplers().isReady (chosenIndex, true);
     reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(), renderEngine.clampMode(),
                                            renderEngine.clampLimit(), nullptr));
     reportLatencyIfChanged();
@@ -157,17 +148,12 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.idleGate().prepare (rate);
 }
 
-void ShaperAudioProcessor::ensureOversamplerBuffers (int factor)
-{
-    oversamplers.ensureWorkBuffers (factor, std::max (1, maximumBlockSize));
-}
-
 int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, bool ceilingEnabled, int clampModeIndex,
                                           int clampLimitIndex, const int* bandCounts) const noexcept
 {
     const BlockLatency latency{ renderEngine.ceilingLatency (ceilingEnabled, clampModeIndex, clampLimitIndex),
-                                oversamplers.latencyOf (factorIndex, highQuality), gridLookaheadSamples (bandCounts),
-                                renderEngine.clipStageDelaySamples (factorIndex) };
+                                renderEngine.oversamplers().latencyOf (factorIndex, highQuality),
+                                gridLookaheadSamples (bandCounts), renderEngine.clipStageDelaySamples (factorIndex) };
     return latency.reported (additionalLatencyForTesting.load());
 }
 

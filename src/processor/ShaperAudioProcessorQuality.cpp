@@ -1,5 +1,5 @@
-// Quality presets, oversampler builds and the renderer's oversampling choice of
-// ShaperAudioProcessor: the presets and builds run in the tick, the choice in the renderer.
+// Quality presets of ShaperAudioProcessor, run by the tick (the oversamplers, their builds and the
+// block's oversampling choice are the audio engine's).
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -105,101 +105,6 @@ void ShaperAudioProcessor::applyQualityPreset()
     }
 
     lastAppliedQuality = quality;
-}
-
-//==============================================================================
-void ShaperAudioProcessor::buildOversampler (int index)
-{
-    if (index >= OversamplerSet::firstBuiltOnDemand && index < OversamplerSet::numFactors &&
-        !oversamplers.isReady (index, false))
-        oversamplers.buildNormal (index, std::max (1, maximumBlockSize));
-}
-
-void ShaperAudioProcessor::buildHqOversampler (int index)
-{
-    oversamplers.buildHighQuality (index, std::max (1, maximumBlockSize), oversamplers.requestedFilterType.load(),
-                                   baseSampleRate.load());
-}
-
-void ShaperAudioProcessor::applyPendingOversamplerBuilds()
-{
-    const int normalIndex = oversamplers.normalRequest.load();
-    if (normalIndex >= OversamplerSet::firstBuiltOnDemand && !oversamplers.isReady (normalIndex, false))
-        buildOversampler (normalIndex);
-
-    const int highQualityIndex = oversamplers.highQualityRequest.load();
-    if (highQualityIndex >= 0 && highQualityIndex < OversamplerSet::numFactors)
-        buildHqOversampler (highQualityIndex);
-}
-
-//==============================================================================
-void ShaperAudioProcessor::chooseOversampling (int numSamples) noexcept
-{
-    const auto& p = cachedParameters;
-    int index = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
-
-    // 32x and 64x are built by the tick on request; 16x carries the audio until then.
-    if (index >= OversamplerSet::firstBuiltOnDemand)
-    {
-        if (oversamplers.isReady (index, false))
-            oversamplers.normalRequest.store (OversamplerSet::none);
-        else
-        {
-            oversamplers.normalRequest.store (index);
-            index = OversamplerSet::firstBuiltOnDemand - 1;
-        }
-    }
-
-    bool highQuality = false;
-    if (parameterReader.readSwitch (p.osHQ, false) && index >= 0)
-    {
-        const int filterType = parameterReader.readChoice (p.hqFilter, 0, choice::filterRateD);
-        if (oversamplers.isReady (index, true) && oversamplers.builtFilterType (index) == filterType)
-        {
-            highQuality = true;
-            oversamplers.highQualityRequest.store (OversamplerSet::none);
-        }
-        else
-        {
-            oversamplers.requestedFilterType.store (filterType);
-            oversamplers.highQualityRequest.store (index);
-        }
-    }
-
-    if (index != oversamplers.currentIndex || highQuality != oversamplers.currentHighQuality)
-        switchOversampling (index, highQuality, numSamples);
-}
-
-void ShaperAudioProcessor::switchOversampling (int index, bool highQuality, int numSamples) noexcept
-{
-    oversamplers.currentIndex = index;
-    oversamplers.currentHighQuality = highQuality;
-
-    const int factor = OversamplerSet::factorOf (index);
-    const double rate = baseSampleRate.load() * factor;
-    internalRate = rate;
-
-    // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
-    // message thread makes meanwhile at the old rate is re-prepared by its next sync.
-    kernelState.eqRefreshPending.store (1);
-    for (int stage = 0; stage < numStages; ++stage)
-        prepareStageEqEngines (stage, rate, factor * std::max (1, maximumBlockSize));
-
-    // Everything touched here was sized by prepareToPlay for the largest factor, so re-preparing
-    // for the new rate allocates nothing.
-    prepareBandSplitters (rate, factor * std::max (1, numSamples));
-    prepareStageSmoothers (rate);
-    renderEngine.prepareSendRamps (rate);
-
-    renderEngine.prepareClipStages (rate);
-    renderEngine.setDcBlockerRate (rate);
-
-    renderEngine.resetOutputGainRamp (rate);
-
-    oversamplers.resetIfReady (index, false);
-    oversamplers.resetIfReady (index, true);
-    clearLookaheadRings (factor, true);
-    // The block that switched decides its latency with the rest of its plan.
 }
 
 } // namespace shaper

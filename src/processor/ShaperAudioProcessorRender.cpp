@@ -17,27 +17,6 @@ namespace
     constexpr int maxRenderedChannels = 2;
 } // namespace
 
-void ShaperAudioProcessor::advanceBandFades (int numSamples) noexcept
-{
-    // A band-count crossfade takes 10 ms at the grid's rate.
-    const float step = (float) (1.0 / (0.01 * internalRate));
-    std::uint32_t mask = 0;
-
-    for (int column = 0; column < numColumns; ++column)
-    {
-        auto& split = stageArea.columns[(size_t) column].split;
-        if (!split.fading)
-            continue;
-
-        split.fadePosition = std::min (1.0f, split.fadePosition + step * (float) numSamples);
-        if (split.fadePosition >= 1.0f)
-            split.fading = false;
-        else
-            mask |= 1u << column;
-    }
-    bandFadeMask.store (mask, std::memory_order_relaxed);
-}
-
 bool ShaperAudioProcessor::zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels,
                                                 int numSamples) noexcept
 {
@@ -89,13 +68,13 @@ void ShaperAudioProcessor::feedSidechain (const juce::AudioBuffer<float>& buffer
                                           int length) noexcept
 {
     // The stages' detectors follow the first sidechain channel; a non-finite sample counts as 0.
-    kernelState.sidechainBlock = nullptr;
+    renderEngine.kernelState().sidechainBlock = nullptr;
     if (!sidechainPresent || length > (int) detectorBuffer.size())
         return;
     const float* samples = buffer.getReadPointer (inputChannels) + start;
     for (int i = 0; i < length; ++i)
         detectorBuffer[(size_t) i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
-    kernelState.sidechainBlock = detectorBuffer.data();
+    renderEngine.kernelState().sidechainBlock = detectorBuffer.data();
 }
 
 } // namespace shaper

@@ -1,6 +1,6 @@
-// Per-block parameter smoothing of ShaperAudioProcessor: band-count crossfades, crossovers,
-// stage gains, fade time, interpolation, and frame positions (the input, output and routing-send
-// ramps are the audio engine's).
+// Per-block parameter smoothing of ShaperAudioProcessor: stage gains, fade time, interpolation,
+// and frame positions (the band splits with their crossfades and crossovers, the input, output and
+// routing-send ramps are the audio engine's).
 // The renderer sets targets here on the audio thread; the stage engine advances them.
 
 #include "processor/ShaperAudioProcessor.h"
@@ -18,8 +18,6 @@ namespace shaper
 namespace
 {
     constexpr float shortestSmoothingSeconds = 0.02f;
-    constexpr float crossoverSmoothingSeconds = 0.025f;
-    constexpr float subBlockSamples = 32.0f;
     constexpr double frameGlideSeconds = 0.005;
     constexpr double frameStatisticsSeconds = 0.1;
     constexpr float highestFramePosition = 3.0f;
@@ -29,14 +27,6 @@ namespace
 } // namespace
 
 //==============================================================================
-void ShaperAudioProcessor::prepareBandSplitters (double sampleRate, int splitterBlock)
-{
-    for (auto& column : stageArea.columns)
-        column.split.prepare (sampleRate, std::max (1, splitterBlock));
-    bandSplittersPrimed = false;
-    bandFadeMask.store (0);
-}
-
 void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
 {
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
@@ -84,67 +74,6 @@ int ShaperAudioProcessor::requestedBandCount (int column) const noexcept
         return 1;
     const int value = (int) read (bands, 0.0f);
     return value > 0 ? std::min (value + 1, ColumnSplit::maxBands) : 1;
-}
-
-void ShaperAudioProcessor::updateCellGridAndBands() noexcept
-{
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const auto& record = stageArea.stage (stage);
-        cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)] = record.cellExists;
-    }
-
-    std::uint32_t fadeMask = 0;
-    for (int column = 0; column < numColumns; ++column)
-    {
-        auto& split = stageArea.columns[(size_t) column].split;
-        const auto pass = split.updateBandCount (requestedBandCount (column), bandSplittersPrimed, legacySmoothing,
-                                                 bandLayoutRevision);
-        stageArea.columnBandCounts[(size_t) column] = pass.renderedCount;
-
-        if (!pass.fading)
-            continue;
-        fadeMask |= 1u << column;
-        // The fading-out layout still renders, so its band rows stay live for the block.
-        for (int row = 0; row < numRows; ++row)
-            if (split.keepsRowAlive (row))
-                cellGrid[(size_t) (column * numRows + row)] = true;
-    }
-
-    std::uint16_t bits = 0;
-    for (size_t i = 0; i < cellGrid.size(); ++i)
-        bits = (std::uint16_t) (bits | (cellGrid[i] ? 1u << i : 0u));
-    cellGridBits.store (bits, std::memory_order_relaxed);
-
-    bandSplittersPrimed = true;
-    if (bandFadeMask.load (std::memory_order_relaxed) != fadeMask)
-        bandFadeMask.store (fadeMask, std::memory_order_relaxed);
-}
-
-void ShaperAudioProcessor::updateCrossovers() noexcept
-{
-    bool anySplit = false;
-    for (int column = 0; column < numColumns; ++column)
-    {
-        const int count = stageArea.columnBandCounts[(size_t) column];
-        stageArea.columns[(size_t) column].split.resetSectionsFor (count);
-        anySplit = anySplit || count >= 2;
-    }
-    if (!anySplit)
-        return;
-
-    // One smoothing step per 32-sample sub-block, 25 ms to settle.
-    crossoverSmoothing = 1.0f - std::exp (-(subBlockSamples / (float) internalRate) / crossoverSmoothingSeconds);
-
-    for (int column = 0; column < numColumns; ++column)
-    {
-        const int count = stageArea.columnBandCounts[(size_t) column];
-        if (count < 2)
-            continue;
-        const auto& addresses = cachedParameters.columns[(size_t) column];
-        stageArea.columns[(size_t) column].split.updateCrossovers (count, read (addresses.xover1, 1000.0f),
-                                                                   read (addresses.xover2, 5000.0f), internalRate);
-    }
 }
 
 //==============================================================================

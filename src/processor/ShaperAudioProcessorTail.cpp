@@ -81,6 +81,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
     // ceiling's own oversamplers are replaced whole by a prepare, so their figure comes in through
     // the reported latency.
     const int factorIndex = parameterReader.readChoice (p.osFactor, 0, OversamplerSet::numFactors) - 1;
+    const auto& oversamplers = renderEngine.oversamplers();
     const double chainLatency =
         (double) std::max (oversamplers.latencyOf (factorIndex, false), oversamplers.latencyOf (factorIndex, true));
     const double reported = (double) std::max (0, reportedLatency.load());

@@ -38,7 +38,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     applyQualityPreset();
     syncSlotPoolNodes();
     slotPools.refreshCurveSlotNodeIndexes();
-    applyPendingOversamplerBuilds();
+    renderEngine.applyPendingOversamplerBuilds();
     renderEngine.serveCeilingRequest();
 
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.

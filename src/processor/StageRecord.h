@@ -5,7 +5,6 @@
 #include "engine/StageAudioRate.h"
 #include "engine/StageId.h"
 #include "processor/AudioStageState.h"
-#include "processor/ColumnSplit.h"
 #include "processor/StageCurveRecord.h"
 #include "processor/StageFrames.h"
 #include "processor/StageSmoothing.h"
@@ -69,7 +68,8 @@ struct StageRecord : StageModelRecord, StageAudioRecord
 {
 };
 
-// One grid column: its three stage records (rows 1-3) and the column's band-split state.
+// One grid column: its three stage records (rows 1-3) and the column's band bookkeeping (the
+// column's band split is the audio engine's).
 struct ColumnBlock
 {
     std::array<StageRecord, numRows> stages;
@@ -78,7 +78,6 @@ struct ColumnBlock
     int lastAppliedBandCount = 1;
     bool bandChanged = false;
     int splitOriginRow = 1;
-    ColumnSplit split;
 };
 
 // The stage area of the processor: four columns and the lookup from StageId to record, which is a

@@ -77,7 +77,7 @@ namespace
         set ("s1r1_to_r2", 100.0f);
         prepare (rate, block);
         halve (processor->stageArea.stage (c1r1).players[0]);
-        processor->getKernelState().metersWanted.store (1);
+        processor->audioEngine().kernelState().metersWanted.store (1);
         auto& feed = processor->getTapFeed();
         feed.feedWanted2 = true;
         feed.tap2 = analysis::stageOutput;

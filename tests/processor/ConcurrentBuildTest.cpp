@@ -58,7 +58,7 @@ namespace
         audio.join();
 
         EXPECT_TRUE (allFinite.load());
-        const auto& set = processor->getOversamplers();
+        const auto& set = processor->audioEngine().oversamplers();
         EXPECT_TRUE (set.isReady (4, false));
         EXPECT_TRUE (set.isReady (5, false));
         EXPECT_TRUE (set.isReady (4, true) || set.isReady (5, true));

@@ -26,7 +26,7 @@ namespace
                 set ("deltaOn", 1.0f);
             prepare (rate, block);
             set ("c2r2_look", 1000.0f * (float) latency / (float) rate);
-            ASSERT_EQ (processor->getKernelState().stageRings[c2r2][0].empty(), false);
+            ASSERT_EQ (processor->audioEngine().kernelState().stageRings[c2r2][0].empty(), false);
         }
 
         /** One block of the sine starting at sample `start`; returns (output, input). */

@@ -134,7 +134,7 @@ namespace
         for (const auto& [stage, steepness] : s.curves)
             playCurve (p, stage, steepness);
         if (c.want == Want::metered || c.want == Want::meteredProbe)
-            p.getKernelState().metersWanted.store (1);
+            p.audioEngine().kernelState().metersWanted.store (1);
         if (c.want == Want::meteredProbe)
         {
             auto& feed = p.getTapFeed();
@@ -204,9 +204,9 @@ namespace
             const auto dry = a;
             simple->processBlock (a, midi);
             if (index < generalBlocks)
-                general->getKernelState().eqEngineRequestMask.fetch_or (1u << 23);
+                general->audioEngine().kernelState().eqEngineRequestMask.fetch_or (1u << 23);
             else
-                general->getKernelState().eqEngineRequestMask.store (0);
+                general->audioEngine().kernelState().eqEngineRequestMask.store (0);
             general->processBlock (b, midi);
 
             ASSERT_EQ (simple->audioEngine().frameState().variant, expectedVariant (c.want)) << "block " << index;
@@ -371,7 +371,7 @@ namespace
                 p->processBlock (buffer, midi);
             }
             set (*p, "bands", 1.0f);
-            const auto& split = p->stageArea.columns[2].split;
+            const auto& split = p->audioEngine().columnSplit (2);
             for (int index = 0; index < 5; ++index)
             {
                 buffer = input (2, index, shortBlock);
@@ -389,7 +389,7 @@ namespace
                     EXPECT_NE (p->audioEngine().frameState().variant, KernelVariant::bandTransition);
             }
             EXPECT_EQ (split.fadePosition, 1.0f);
-            EXPECT_EQ (p->getBandFadeMask(), 0u);
+            EXPECT_EQ (p->audioEngine().bandFadeMask(), 0u);
         }
     }
 
@@ -415,7 +415,7 @@ namespace
         run();
         set (*p, "bands", 1.0f);
         run();
-        const auto& split = p->stageArea.columns[2].split;
+        const auto& split = p->audioEngine().columnSplit (2);
         ASSERT_NEAR (split.fadePosition, 0.3f, 1.0e-5f);
         set (*p, "bands", 0.0f);
         const size_t reversal = out.size();

@@ -189,7 +189,7 @@ namespace
         // column 2 and the sidechain ring exist, and the latency follows the 3 ms lookahead.
         tick();
         EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load() & column2, column2);
-        EXPECT_TRUE (processor->getKernelState().sidechainRingAllocated.load());
+        EXPECT_TRUE (processor->audioEngine().kernelState().sidechainRingAllocated.load());
         juce::AudioBuffer<float> buffer (4, blockSize);
         const auto reportedAfterABlock = [&]
         {

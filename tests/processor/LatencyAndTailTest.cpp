@@ -41,7 +41,7 @@ namespace
             set ("outClipOn", c.outputOn ? 1.0f : 0.0f);
             set ("outDpOn", c.outputDetail ? 1.0f : 0.0f);
             const float chain =
-                c.factorIndex < 0 ? 0.0f : processor->getOversamplers().latencyOf (c.factorIndex, false);
+                c.factorIndex < 0 ? 0.0f : processor->audioEngine().oversamplers().latencyOf (c.factorIndex, false);
             EXPECT_EQ (processor->computeLatency (c.factorIndex, false, false, 0, 0, nullptr),
                        (int) std::ceil (chain) + c.wholeSamples);
         }

@@ -45,7 +45,7 @@ namespace
         tick();
         EXPECT_EQ (readyColumns (*processor), column2);
         EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 240);
-        const auto& rings = processor->getKernelState().stageRings[c2r2];
+        const auto& rings = processor->audioEngine().kernelState().stageRings[c2r2];
         EXPECT_EQ ((int) rings[0].size(), processor->getLookaheadCapacity());
         EXPECT_EQ ((int) rings[1].size(), processor->getLookaheadCapacity());
     }
@@ -55,7 +55,7 @@ namespace
         prepare (rate, block);
         set ("c2r2_look", 5.0f);
         set ("c2r2_scSrc", 1.0f);
-        auto& state = processor->getKernelState();
+        auto& state = processor->audioEngine().kernelState();
         ASSERT_EQ (readyColumns (*processor), column2);
         ASSERT_TRUE (state.sidechainRingAllocated.load());
         ASSERT_EQ ((int) state.sidechainRing.size(), processor->getLookaheadCapacity());
@@ -72,7 +72,7 @@ namespace
             std::fill (state.sidechainRing.begin(), state.sidechainRing.end(), 1.0f);
             state.stageRingWrite[c2r2] = { 7, 9 };
 
-            processor->clearLookaheadRings (c.factor, true);
+            processor->audioEngine().clearLookaheadRings (c.factor, true);
             for (const int s : { (int) c2r1, (int) c2r2, (int) c2r3 })
                 for (const auto& ring : state.stageRings[(size_t) s])
                 {

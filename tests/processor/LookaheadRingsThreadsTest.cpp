@@ -47,7 +47,7 @@ namespace
         stop.store (true);
         audio.join();
 
-        EXPECT_TRUE (processor->getKernelState().sidechainRingAllocated.load());
+        EXPECT_TRUE (processor->audioEngine().kernelState().sidechainRingAllocated.load());
         EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load(), 0b1011u);
     }
 } // namespace

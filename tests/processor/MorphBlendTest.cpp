@@ -191,7 +191,7 @@ namespace
             // The first block re-prepares the splitters for the oversampling choice.
             render();
             render();
-            const auto& split = processor->stageArea.columns[secondColumn].split;
+            const auto& split = processor->audioEngine().columnSplit (secondColumn);
             ASSERT_EQ (split.currentCount, 1);
 
             if (byBlend)

@@ -74,9 +74,9 @@ namespace
             {
                 auto owned = std::make_unique<StageEqEngine> (stageEqConfig());
                 engine = owned.get();
-                processor->getKernelState().eq[c3r1].install (std::move (owned));
+                processor->audioEngine().kernelState().eq[c3r1].install (std::move (owned));
                 setBell (processor->eqNodes().eqNodeBank (c3r1), 0, 1000.0f, 0.707f, c.start);
-                processor->getKernelState().eqRefreshPending.store (1);
+                processor->audioEngine().kernelState().eqRefreshPending.store (1);
                 asAudioThread ([this] { processor->updateEqs (block); });
                 break;
             }

@@ -18,7 +18,7 @@ namespace
 
         auto buffer = makeSignal (channelsWithSidechain, block);
         process (buffer);
-        const auto& set = processor->getOversamplers();
+        const auto& set = processor->audioEngine().oversamplers();
         EXPECT_EQ (set.currentIndex, 3);
         EXPECT_EQ (set.normalRequest.load(), 5);
         EXPECT_EQ (processor->getInternalRate(), 16.0 * 48000.0);
@@ -49,7 +49,7 @@ namespace
 
         auto buffer = makeSignal (channelsWithSidechain, block);
         process (buffer);
-        const auto& set = processor->getOversamplers();
+        const auto& set = processor->audioEngine().oversamplers();
         EXPECT_TRUE (set.currentHighQuality);
 
         this->set ("hqFilter", 1.0f);

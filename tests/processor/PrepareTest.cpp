@@ -68,7 +68,7 @@ namespace
             set ("osHQ", expected.osHQ ? 1.0f : 0.0f);
             prepare (44100.0, 512);
 
-            const auto& set = processor->getOversamplers();
+            const auto& set = processor->audioEngine().oversamplers();
             for (int index = 0; index < OversamplerSet::numFactors; ++index)
             {
                 EXPECT_EQ (set.isReady (index, false), expected.normalReady[(size_t) index]) << index;
@@ -83,7 +83,7 @@ namespace
         set ("osFactor", 2.0f); // 4x
         prepare (48000.0, 512);
 
-        const float oversamplerLatency = processor->getOversamplers().latencyOf (1, false);
+        const float oversamplerLatency = processor->audioEngine().oversamplers().latencyOf (1, false);
         EXPECT_GT (oversamplerLatency, 0.0f);
         EXPECT_EQ (processor->getLatencySamples(), (int) std::ceil (oversamplerLatency));
         EXPECT_EQ (processor->computeLatency (-1, false, false, 0, 0, nullptr), 0);

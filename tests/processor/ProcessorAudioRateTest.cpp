@@ -46,7 +46,8 @@ namespace
 
         double oversampledRate() const
         {
-            return processor->getBaseRate() * OversamplerSet::factorOf (processor->getOversamplers().currentIndex);
+            return processor->getBaseRate() *
+                   OversamplerSet::factorOf (processor->audioEngine().oversamplers().currentIndex);
         }
 
         // The stage step's call on c2r2's channel 0 with the records the processor made.

@@ -133,11 +133,11 @@ namespace
         poke ("osFactor", std::numeric_limits<float>::quiet_NaN());
         auto buffer = makeSignal (channelsWithSidechain, 256);
         process (buffer);
-        EXPECT_EQ (processor->getOversamplers().currentIndex, -1) << "NaN reads as the default, Off";
+        EXPECT_EQ (processor->audioEngine().oversamplers().currentIndex, -1) << "NaN reads as the default, Off";
 
         poke ("osFactor", 99.0f);
         process (buffer);
-        EXPECT_EQ (processor->getOversamplers().currentIndex, 3) << "64x clamps, runs at 16x until built";
+        EXPECT_EQ (processor->audioEngine().oversamplers().currentIndex, 3) << "64x clamps, runs at 16x until built";
         EXPECT_TRUE (buffer.getMagnitude (0, 0, 256) < 10.0f);
     }
 

@@ -44,12 +44,13 @@ namespace
             prepare (rate, block);
             processSilence (1, block);
 
-            const auto& split = processor->stageArea.columns[thirdColumn].split;
+            const auto& split = processor->audioEngine().columnSplit (thirdColumn);
             EXPECT_EQ (processor->stageArea.columnBandCounts[thirdColumn], (int) expected.bands + 1);
             EXPECT_NEAR (split.crossoverHz[0], expected.expectedFirst, 0.01f);
             EXPECT_NEAR (split.crossoverHz[1], expected.expectedSecond, 0.01f);
             EXPECT_NEAR (std::exp (split.targetLog[1]), expected.expectedSecond, 0.05f);
-            EXPECT_NEAR (processor->getCrossoverSmoothing(), 1.0f - std::exp (-(32.0f / 48000.0f) / 0.025f), 1.0e-7f);
+            EXPECT_NEAR (processor->audioEngine().crossoverSmoothing(), 1.0f - std::exp (-(32.0f / 48000.0f) / 0.025f),
+                         1.0e-7f);
         }
     }
 
@@ -59,7 +60,7 @@ namespace
         set ("idleSuspend", 0.0f);
         prepare (rate, block);
         processSilence (4, block);
-        const auto& split = processor->stageArea.columns[thirdColumn].split;
+        const auto& split = processor->audioEngine().columnSplit (thirdColumn);
         EXPECT_FALSE (split.fading) << "no later block fades in from one band";
         EXPECT_EQ (split.currentCount, 3);
         EXPECT_EQ (processor->stageArea.columnBandCounts[thirdColumn], 3);
@@ -72,16 +73,16 @@ namespace
         // The first block switches to the oversampling choice, which re-prepares the splitters;
         // band counts fade from the block after the next one on.
         processSilence (2, block);
-        const auto& split = processor->stageArea.columns[thirdColumn].split;
-        const int revision = processor->getBandLayoutRevision();
+        const auto& split = processor->audioEngine().columnSplit (thirdColumn);
+        const int revision = processor->audioEngine().bandLayoutRevision();
 
         set ("bands", 2.0f);
         processSilence (2, block);
         ASSERT_TRUE (split.fading);
         EXPECT_EQ (split.fromCount, 1);
         EXPECT_EQ (split.toCount, 3);
-        EXPECT_EQ (processor->getBandLayoutRevision(), revision + 1);
-        EXPECT_EQ (processor->getBandFadeMask(), 1u << thirdColumn);
+        EXPECT_EQ (processor->audioEngine().bandLayoutRevision(), revision + 1);
+        EXPECT_EQ (processor->audioEngine().bandFadeMask(), 1u << thirdColumn);
         const float position = split.fadePosition;
         EXPECT_GT (position, 0.0f);
         EXPECT_LT (position, 1.0f);
@@ -93,12 +94,12 @@ namespace
         EXPECT_EQ (split.toCount, 1);
         EXPECT_EQ (split.currentCount, 1);
         EXPECT_NEAR (split.fadePosition, 1.0f - position + (float) block / 480.0f, 1.0e-5f);
-        EXPECT_EQ (processor->getBandLayoutRevision(), revision + 1) << "a reversal starts no new fade";
+        EXPECT_EQ (processor->audioEngine().bandLayoutRevision(), revision + 1) << "a reversal starts no new fade";
         EXPECT_TRUE (processor->getCellGrid()[(size_t) (thirdColumn * 3)]) << "the fading-out rows stay live";
 
         processSilence (4, block);
         EXPECT_FALSE (split.fading);
-        EXPECT_EQ (processor->getBandFadeMask(), 0u);
+        EXPECT_EQ (processor->audioEngine().bandFadeMask(), 0u);
     }
 
     TEST_F (SmoothingTest, InverseLinkMakesTheOutputGainMinusTheDrive)
@@ -129,7 +130,7 @@ namespace
         process (buffer);
         poke ("xover1", 5000.0f);
 
-        const auto& split = processor->stageArea.columns[thirdColumn].split;
+        const auto& split = processor->audioEngine().columnSplit (thirdColumn);
         for (int index = 0; index < 4; ++index)
         {
             auto later = makeSignal (channelsWithSidechain, block, index * block);

@@ -76,7 +76,7 @@ namespace
             return count;
         }
 
-        const StageEq& side (int index) const { return processor->getKernelState().eq[(size_t) index]; }
+        const StageEq& side (int index) const { return processor->audioEngine().kernelState().eq[(size_t) index]; }
 
         int sineOffset = 0;
     };
@@ -165,7 +165,7 @@ namespace
             {
                 // The refresh an EQ change asks for; the block finds no engine and asks for one.
                 storeBellOn (c.side);
-                processor->getKernelState().eqRefreshPending.store (1);
+                processor->audioEngine().kernelState().eqRefreshPending.store (1);
                 EXPECT_NEAR (sineGainDb (0, 1), 0.0f, 0.01f);
                 EXPECT_FALSE (processor->hasStageEqEngine (c.side));
                 EXPECT_EQ (processor->getPendingEngineMask(), 1u << c.side);
@@ -225,7 +225,8 @@ namespace
         EXPECT_EQ (processor->ensureEqEngine (c2r1, true), made) << "the same engine";
         EXPECT_EQ (processor->ensureEqEngine (c2r1, false), made);
         EXPECT_EQ (processor->getEqEngineCount(), 1);
-        EXPECT_EQ (processor->getKernelState().eqRefreshPending.load(), 1) << "a new engine asks for a refresh";
+        EXPECT_EQ (processor->audioEngine().kernelState().eqRefreshPending.load(), 1)
+            << "a new engine asks for a refresh";
     }
 
     TEST_F (StageEqEnginesTest, AnEngineMadeBeforeAnyRateWaitsForOne)
@@ -270,7 +271,7 @@ namespace
             EXPECT_EQ (processor->getEqRevision(), revision + 1);
             EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 1u : 0u);
             EXPECT_EQ (side (c2r2 + numStages).active, c.maskAfter);
-            EXPECT_FALSE (processor->getKernelState().stageEqActive[c2r2]) << "the main EQ has no engine";
+            EXPECT_FALSE (processor->audioEngine().kernelState().stageEqActive[c2r2]) << "the main EQ has no engine";
         }
     }
 
@@ -291,7 +292,7 @@ namespace
                 process (buffer);
             }
         }
-        EXPECT_TRUE (processor->getKernelState().stageEqActive[c2r2]) << "the engines are live";
+        EXPECT_TRUE (processor->audioEngine().kernelState().stageEqActive[c2r2]) << "the engines are live";
     }
 
     //==============================================================================================

@@ -55,7 +55,7 @@ namespace
         // Asking again while the blocks use them answers the published engines, never new ones.
         for (int side : asked)
         {
-            auto* published = processor->getKernelState().eq[(size_t) side].engine();
+            auto* published = processor->audioEngine().kernelState().eq[(size_t) side].engine();
             EXPECT_NE (published, nullptr) << side;
             EXPECT_EQ (processor->ensureEqEngine (side, true), published) << side;
         }
@@ -79,7 +79,8 @@ namespace
         {
             if (processor->hasStageEqEngine (side))
             {
-                EXPECT_EQ (processor->getKernelState().eq[(size_t) side].preparedSampleRate(), 4.0 * rate) << side;
+                EXPECT_EQ (processor->audioEngine().kernelState().eq[(size_t) side].preparedSampleRate(), 4.0 * rate)
+                    << side;
             }
         }
     }

@@ -228,7 +228,7 @@ namespace
     TEST_F (StageEqUpdate, ARefreshRequestIsTakenOnceAndPushesEveryEngine)
     {
         prepare (48000.0, 512);
-        auto& state = processor->getKernelState();
+        auto& state = processor->audioEngine().kernelState();
         auto owned = std::make_unique<StageEqEngine> (stageEqConfig());
         auto& engine = *owned;
         state.eq[c2r2].install (std::move (owned));
@@ -261,7 +261,7 @@ namespace
         prepare (48000.0, 512);
         processor->eqNodes().eqNodeBank (c2r2 + numStages).value (0, enabledField) = 1.0f;
         processor->updateEqs (32);
-        EXPECT_EQ (processor->getKernelState().eqEngineRequestMask.load(), 1u << (c2r2 + numStages));
+        EXPECT_EQ (processor->audioEngine().kernelState().eqEngineRequestMask.load(), 1u << (c2r2 + numStages));
         EXPECT_EQ (processor->audioEngine().frameState().preEqMask, 0u);
     }
 } // namespace

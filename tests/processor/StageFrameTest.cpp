@@ -161,13 +161,13 @@ namespace
         set ("xover1", 1000.0f);
         prepare (rate, block);
         processSilence (1, block);
-        const auto& split = processor->stageArea.columns[2].split;
+        const auto& split = processor->audioEngine().columnSplit (2);
         EXPECT_FLOAT_EQ (split.crossoverHz[0], 1000.0f);
 
         set ("xover1", 2000.0f);
         processSilence (1, block);
         // Two glide steps in a 64-sample block.
-        const float c = processor->getCrossoverSmoothing();
+        const float c = processor->audioEngine().crossoverSmoothing();
         const float expectedLog = std::log (1000.0f) + std::log (2.0f) * (1.0f - (1.0f - c) * (1.0f - c));
         EXPECT_NEAR (split.currentLog[0], expectedLog, 1.0e-5f);
         EXPECT_FLOAT_EQ (split.splitLow.getCutoffFrequency(), split.crossoverHz[0]);

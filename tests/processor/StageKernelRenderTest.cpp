@@ -123,7 +123,7 @@ namespace
             passThroughFrame();
             set ("c2r2_drive", 2.0f);
             prepare (rate, block);
-            processor->getKernelState().metersWanted.store ((std::uint8_t) metered);
+            processor->audioEngine().kernelState().metersWanted.store ((std::uint8_t) metered);
             playOnCentre (softCurve);
             for (int index = 0; index < 6; ++index)
             {
@@ -201,7 +201,7 @@ namespace
             set ("c2r2_chanAng", c.angle);
             set ("c2r2_look", 2.0f);
             prepare (rate, block);
-            processor->getKernelState().metersWanted.store (c.metered ? 1 : 0);
+            processor->audioEngine().kernelState().metersWanted.store (c.metered ? 1 : 0);
             playOnCentre (softCurve);
             auto buffer = makeSine (block, rate, 440.0, 0.5f);
             process (buffer); // the first block takes the table over
@@ -280,7 +280,8 @@ namespace
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             passThroughFrame();
             prepare (rate, block);
-            processor->getKernelState().eq[(size_t) c.side].install (std::make_unique<StageEqEngine> (stageEqConfig()));
+            processor->audioEngine().kernelState().eq[(size_t) c.side].install (
+                std::make_unique<StageEqEngine> (stageEqConfig()));
             setBell (processor->eqNodes().eqNodeBank (c.side), 0, 440.0f, 1.0f, 12.0f);
 
             const float peak = 0.1f;
@@ -318,7 +319,7 @@ namespace
         prepare (rate, block);
         processSilence (30, block); // past the band fade and the send ramps
 
-        const auto& split = processor->stageArea.columns[1].split;
+        const auto& split = processor->audioEngine().columnSplit (1);
         juce::dsp::LinkwitzRileyFilter<float> allpass;
         allpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
         allpass.prepare ({ rate, (juce::uint32) block, 2 });
@@ -357,7 +358,7 @@ namespace
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             passThroughFrame();
             prepare (rate, block);
-            processor->getKernelState().metersWanted.store (metered ? 1 : 0);
+            processor->audioEngine().kernelState().metersWanted.store (metered ? 1 : 0);
             playOnCentre (halvingCurve);
             auto& feed = processor->getTapFeed();
             feed.feedWanted2 = true;

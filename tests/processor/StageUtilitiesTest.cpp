@@ -111,7 +111,7 @@ namespace
         void renderSine (float peak, bool metered)
         {
             prepare (rate, block);
-            processor->getKernelState().metersWanted.store (metered ? 1 : 0);
+            processor->audioEngine().kernelState().metersWanted.store (metered ? 1 : 0);
             for (int index = 0; index < 20; ++index)
             {
                 auto buffer = makeSine (block, rate, 440.0, peak, index * block);

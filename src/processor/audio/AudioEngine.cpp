@@ -50,7 +50,7 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     // While it renders, this thread must never create a curve-evaluation workspace of its own.
     model::BakeScratch::setThreadRealtime (true);
 
-    p.updateCellGridAndBands();
+    updateCellGridAndBands();
 
     const int inputChannels = p.mainInputChannels();
     const int channels = std::min (
@@ -88,9 +88,8 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                                 bool firstBlock) noexcept
 {
-    auto& p = processor;
     passedThrough = false;
-    metering = p.kernelState.metersWanted.load (std::memory_order_relaxed) != 0;
+    metering = stageKernel.metersWanted.load (std::memory_order_relaxed) != 0;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
     readTransport (numSamples);
@@ -147,15 +146,15 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
 {
     auto& p = processor;
     p.updateFadeTime();
-    p.chooseOversampling (numSamples);
-    plan.factorIndex = p.oversamplers.currentIndex;
-    plan.highQuality = p.oversamplers.currentHighQuality;
-    plan.factor = ShaperAudioProcessor::OversamplerSet::factorOf (plan.factorIndex);
+    chooseOversampling (numSamples);
+    plan.factorIndex = oversamplerSet.currentIndex;
+    plan.highQuality = oversamplerSet.currentHighQuality;
+    plan.factor = OversamplerSet::factorOf (plan.factorIndex);
 
     p.updateInterpolationMode();
     updateGainTargets();
     p.updateStereoNeutral();
-    p.updateCrossovers();
+    updateCrossovers();
     updateSendRamps();
 
     p.updateFramePositions (numSamples * plan.factor);
@@ -171,7 +170,7 @@ void AudioEngine::planBlock() noexcept
     auto& p = processor;
     auto& frame = stageFrame;
     const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
-    const bool bandTransition = p.bandFadeMask.load (std::memory_order_relaxed) != 0;
+    const bool bandTransition = bandFadeBits.load (std::memory_order_relaxed) != 0;
     const int probeStage = p.tapFeed.probeStage;
     plan.generalKernel =
         KernelSelection::needsGeneralKernel (simpleGrid, bandTransition, probeStage,
@@ -190,7 +189,7 @@ void AudioEngine::decideLatency() noexcept
     auto& p = processor;
     p.internalRate = p.baseSampleRate.load() * plan.factor;
     const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
-                                p.oversamplers.latencyOf (plan.factorIndex, plan.highQuality),
+                                oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
                                 p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
     p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
@@ -222,7 +221,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
                                              .getSubsetChannelBlock (0, (size_t) numChannels)
                                              .getSubBlock (0, (size_t) numSamples);
 
-    if (auto* oversampler = p.oversamplers.get (plan.factorIndex, plan.highQuality))
+    if (auto* oversampler = oversamplerSet.get (plan.factorIndex, plan.highQuality))
     {
         // The oversampler's block carries all of its channels; a mono bus renders only its own.
         auto upsampled = oversampler->processSamplesUp (block).getSubsetChannelBlock (0, (size_t) numChannels);
@@ -293,13 +292,12 @@ void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexce
 
 void AudioEngine::renderStageGrid (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    auto& p = processor;
     stageFrame.variant = plan.variant;
 
-    p.glideCrossovers (numSamples);
+    glideCrossovers (numSamples);
     // The transition kernel moves the band-count fades on itself, sample by sample.
     if (plan.variant != KernelVariant::bandTransition)
-        p.advanceBandFades (numSamples);
+        advanceBandFades (numSamples);
     if (plan.variant != KernelVariant::general && plan.variant != KernelVariant::bandTransition)
         advanceSendRamps (numSamples);
 

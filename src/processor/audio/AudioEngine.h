@@ -11,9 +11,12 @@
 #include "params/CachedParameters.h"
 #include "params/ParamIds.h"
 #include "processor/ClipDetailScratch.h"
+#include "processor/ColumnSplit.h"
 #include "processor/IdleGate.h"
+#include "processor/OversamplerSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
+#include "processor/StageKernelState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -27,6 +30,7 @@ namespace shaper
 {
 
 class ShaperAudioProcessor;
+struct GridWalk;
 
 // The audio engine: owned by ShaperAudioProcessor (one per instance, made with it) and run by
 // the host's audio thread only, from processBlock and the bypass fade, once prepare has sized
@@ -36,10 +40,12 @@ class ShaperAudioProcessor;
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
 // processor. The engine keeps the state only the render path uses (transport, global mix, delta
 // listen with the analysis feed's choices, the input and output gain ramps and the routing-send
-// ramps, the idle gate, the clip stages, the output ceiling, the DC blocker, the block's flags); while the rest of the
-// processor's audio state moves in here, the steps reach what has not moved through the owner reference. Nothing the
-// audio thread runs here allocates, locks or waits; `prepare` and the other set-up entry points (the clip binding at
-// construction, the tick's ceiling request) say their thread.
+// ramps, the idle gate, the oversamplers with the oversampling switch, the columns' band splits with the general
+// walk's bus pairs, the lookahead and sidechain rings with the rest of the stage kernel's state, the clip stages, the
+// output ceiling, the DC blocker, the block's flags); while the rest of the processor's audio state moves in here, the
+// steps reach what has not moved through the owner reference. Nothing the audio thread runs here allocates, locks or
+// waits; `prepare` and the other set-up entry points (the clip binding at construction, the tick's ceiling request) say
+// their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
@@ -85,6 +91,45 @@ public:
         message thread shares, the rest is for tests and meters. */
     IdleGate& idleGate() noexcept { return gate; }
     const IdleGate& idleGate() const noexcept { return gate; }
+
+    /** [any thread] The oversamplers: built on the message thread (prepare, the tick's builds),
+        chosen and run by the render path; prepare, the latency and tail queries and tests read
+        them here. The factor of the current choice (1 with none). */
+    OversamplerSet& oversamplers() noexcept { return oversamplerSet; }
+    const OversamplerSet& oversamplers() const noexcept { return oversamplerSet; }
+    int oversamplingFactor() const noexcept { return OversamplerSet::factorOf (oversamplerSet.currentIndex); }
+
+    /** [message thread, prepare] Frees every oversampler, request and work-buffer set, then makes
+        the work buffers for workFactor x the prepared block. */
+    void clearOversamplers (int workFactor);
+
+    /** [message thread, prepare] Builds 2x to 16x for the block, the chosen 32x or 64x and the
+        chosen high-quality oversampler; the first block then takes the oversampling switch. */
+    void buildPreparedOversamplers (int block);
+
+    /** [message thread, the tick] Serves the oversampler builds the render path asked for. */
+    void applyPendingOversamplerBuilds();
+
+    /** [audio thread] Clears the filter state of the current choice's oversamplers (part of the
+        full audio reset). */
+    void resetCurrentOversamplers() noexcept;
+
+    /** [message thread, prepare; audio thread, the oversampling switch] Every column's crossover
+        sections for (rate, block), band fades stopped at one band, splitters not primed. */
+    void prepareBandSplitters (double sampleRate, int splitterBlock);
+
+    /** [audio thread] Clears every column's filter state (part of the full audio reset). */
+    void resetBandSplitters() noexcept;
+
+    /** [any thread] A column's band split (0..3): the audio thread moves it; the fade request is
+        the one field other threads raise, the rest is for tests and the routing queries. The
+        crossover glide's coefficient, the count of band-count fades started and the columns
+        whose band-count fade runs (bit c), as the last block left them. */
+    ColumnSplit& columnSplit (int column) noexcept { return splits[(size_t) column]; }
+    const ColumnSplit& columnSplit (int column) const noexcept { return splits[(size_t) column]; }
+    float crossoverSmoothing() const noexcept { return crossoverCoefficient; }
+    int bandLayoutRevision() const noexcept { return bandLayoutCount.load(); }
+    std::uint32_t bandFadeMask() const noexcept { return bandFadeBits.load(); }
 
     /** [message thread, prepare] The input and output gain ramps get 20 ms at the rate and jump to
         their parameters (at -100 dB or below, silence). */
@@ -158,6 +203,22 @@ public:
     float dcFadePosition() const noexcept { return dc.fadePosition; }
     float dcFadeStep() const noexcept { return dc.fadeStep; }
 
+    /** [any thread] What the stage kernel keeps between blocks beyond the stage records: the EQ
+        sides with their request and refresh flags, the lookahead and sidechain rings, the meter
+        and histogram switches. The audio thread runs it; prepare, the EQ engines' makers, the
+        routing queries and tests reach it here (each field says its thread). */
+    StageKernelState& kernelState() noexcept { return stageKernel; }
+    const StageKernelState& kernelState() const noexcept { return stageKernel; }
+
+    /** [message thread, prepare] Makes the lookahead rings of every column whose stages ask for
+        lookahead (all four when asked) and the sidechain ring when a stage follows the sidechain.
+        A new capacity (after prepare) replaces every ring. */
+    void ensureLookaheadRings (bool allColumns);
+
+    /** [audio thread, prepare] Zeroes the samples a 10 ms read behind the start reaches in each
+        ring of a ready column (when asked) and in the sidechain ring, and rewinds them. */
+    void clearLookaheadRings (int factor, bool stageRings) noexcept;
+
     /** [any thread] The frame around the stage grid: detail nodes, the frame's meters and the stage
         meter figures, the dynamics caches, the pre-EQ mask, the last kernel choice and the
         lookahead-ready mask. The audio thread writes it; prepare, the parameter setup, the
@@ -197,6 +258,23 @@ private:
     void followRenderingMode (int numSamples) noexcept;
     void readBlockSettings (int numSamples) noexcept;
     void planBlock() noexcept;
+    // The band splits of the block: the cell grid with the band counts (and their fades), the
+    // crossover targets, the glides and fades at the oversampled rate, and what the general walk
+    // borrows of the columns and hands back.
+    void updateCellGridAndBands() noexcept;
+    void updateCrossovers() noexcept;
+    void glideCrossovers (int numSamples) noexcept;
+    void advanceBandFades (int numSamples) noexcept;
+    void prepareGridWalk (GridWalk& walk, bool transition) noexcept;
+    void finishGridWalk (const GridWalk& walk, bool transition) noexcept;
+    // The oversampling choice of the block and the switch to a new factor or filter kind, which
+    // re-prepares everything that runs at the oversampled rate.
+    void chooseOversampling (int numSamples) noexcept;
+    void switchOversampling (int index, bool highQuality, int numSamples) noexcept;
+    // The message thread's builds: a normal 32x or 64x, a high-quality one of the asked filter type.
+    void buildOversampler (int index);
+    void buildHqOversampler (int index);
+
     void decideLatency() noexcept;
     void readTransport (int numSamples) noexcept;
     void selectProbeStage() noexcept;
@@ -244,6 +322,7 @@ private:
 
     ShaperAudioProcessor& processor;
     StageFrameState stageFrame;
+    StageKernelState stageKernel;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;
@@ -260,6 +339,19 @@ private:
     LinearRamp inputGain, outputGain;
     std::array<LinearRamp, numSends> sendGains{};
     std::array<const std::atomic<float>*, numSends> sendAddresses{};
+
+    // The oversamplers with the current choice and the render path's build requests.
+    OversamplerSet oversamplerSet;
+
+    // Band splits of the four columns, whether they have been primed by a block since prepare, the
+    // band-count fades started and running, the crossover glide's coefficient and the general
+    // walk's tail-hold counters by cell (kept in the columns between blocks).
+    std::array<ColumnSplit, numColumns> splits;
+    bool bandSplittersPrimed = false;
+    std::atomic<int> bandLayoutCount{ 0 };
+    std::atomic<std::uint32_t> bandFadeBits{ 0 };
+    RelaxedValue<float> crossoverCoefficient{ 0.0f };
+    std::array<int, numColumns * numRows> gridHoldCounters{};
 
     // Clip stages around the stage grid, with the detail their clipping removed, and the output
     // ceiling after the oversampler's way down.

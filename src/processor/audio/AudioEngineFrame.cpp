@@ -82,7 +82,7 @@ int AudioEngine::clipStageDelaySamples (int factorIndex) const noexcept
     const int halfSamples = (inputRuns ? 1 : 0) + (outputRuns ? 1 : 0);
 
     // halfSamples / (2 x factor) host samples, to the nearest whole one with a half rounding down.
-    const int factor = ShaperAudioProcessor::OversamplerSet::factorOf (factorIndex);
+    const int factor = OversamplerSet::factorOf (factorIndex);
     return (halfSamples + factor - 1) / (2 * factor);
 }
 
@@ -141,7 +141,7 @@ void AudioEngine::updateDcSwitch() noexcept
 
     dc.wanted = wanted;
     dc.fading = wanted ? dc.fadePosition < 1.0f : dc.fadePosition > 0.0f;
-    const double factor = (double) ShaperAudioProcessor::OversamplerSet::factorOf (p.oversamplers.currentIndex);
+    const double factor = (double) oversamplingFactor();
     dc.fadeStep = wanted || dc.fading ? (float) (1.0 / (p.baseSampleRate.load() * dcFadeSeconds * factor)) : 0.0f;
 }
 

@@ -46,7 +46,6 @@ namespace
 void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept
 {
     auto& p = processor;
-    auto& kernelState = p.kernelState;
     const std::uint32_t ringsReady = stageFrame.lookaheadReadyMask.load (std::memory_order_acquire);
 
     for (int s = 0; s < numStages; ++s)
@@ -63,8 +62,8 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         // A band-count fade keeps the rows of the layout it leaves present.
         view.cellExists = p.cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)];
         view.audioRateActive = record.audioRate.audioRateActive;
-        view.mainEq = kernelState.eq[(size_t) s].engine();
-        view.preEq = kernelState.eq[(size_t) (s + numStages)].engine();
+        view.mainEq = stageKernel.eq[(size_t) s].engine();
+        view.preEq = stageKernel.eq[(size_t) (s + numStages)].engine();
         view.ramps = &smoothing.ramps;
         view.angle = &smoothing.angle;
         view.separation = &smoothing.separation;
@@ -83,11 +82,11 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
                        smoothing.angle.current == 0.0f && smoothing.separation.current == neutralSeparation;
 
         const int column = record.columnIndex;
-        auto& rings = kernelState.stageRings[(size_t) s];
+        auto& rings = stageKernel.stageRings[(size_t) s];
         if (((ringsReady >> column) & 1u) != 0 && !rings[0].empty() && !rings[1].empty())
         {
             view.lookahead.line = { rings[0].data(), rings[1].data() };
-            view.lookahead.write = &kernelState.stageRingWrite[(size_t) s];
+            view.lookahead.write = &stageKernel.stageRingWrite[(size_t) s];
             view.lookahead.mask = (int) rings[0].size() - 1;
             view.baseLookahead = p.stageLookaheadSamples (s);
         }
@@ -98,7 +97,6 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
                                     int numSamples) noexcept
 {
     auto& p = processor;
-    auto& kernelState = p.kernelState;
     block.channels = channels;
     block.numChannels = numChannels;
     block.numSamples = numSamples;
@@ -106,18 +104,18 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     block.baseBlockLength = numSamples / plan.factor;
     block.baseRate = p.baseSampleRate.load();
     block.metering = metering;
-    block.histogramOn = kernelState.histogramOn;
-    if (p.sidechainPresent && kernelState.sidechainBlock != nullptr &&
-        kernelState.sidechainRingAllocated.load (std::memory_order_acquire))
+    block.histogramOn = stageKernel.histogramOn;
+    if (p.sidechainPresent && stageKernel.sidechainBlock != nullptr &&
+        stageKernel.sidechainRingAllocated.load (std::memory_order_acquire))
     {
-        block.sidechain = kernelState.sidechainBlock;
-        block.sidechainRing = { kernelState.sidechainRing.data(), (int) kernelState.sidechainRing.size() - 1,
-                                &kernelState.sidechainWrite };
+        block.sidechain = stageKernel.sidechainBlock;
+        block.sidechainRing = { stageKernel.sidechainRing.data(), (int) stageKernel.sidechainRing.size() - 1,
+                                &stageKernel.sidechainWrite };
     }
-    block.glidesPrimed = &kernelState.glidesPrimed;
+    block.glidesPrimed = &stageKernel.glidesPrimed;
     block.glideSeconds = p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
     block.anyNoGlide = p.anyNoGlide;
-    block.legacySign = kernelState.legacySign;
+    block.legacySign = stageKernel.legacySign;
     block.reached = plan.routed;
 }
 
@@ -132,10 +130,10 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     StageKernel kernel (*this, stages, block);
     kernel.audioRate = runAudioRate;
     kernel.audioRateOwner = &p.stageArea;
-    if (p.kernelState.histogramOn)
+    if (stageKernel.histogramOn)
     {
         kernel.dynamics.record = recordHistogram;
-        kernel.dynamics.recordOwner = &p.kernelState;
+        kernel.dynamics.recordOwner = &stageKernel;
     }
 
     SplitWalk split;
@@ -152,7 +150,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     case KernelVariant::splitPreEq:
     {
         const int column = stageFrame.splitColumn;
-        auto& sections = p.stageArea.columns[(size_t) column].split;
+        auto& sections = splits[(size_t) column];
         split.splitColumn = column;
         split.bands = stageFrame.splitBands;
         split.sections = { &sections.splitLow, &sections.splitHigh, &sections.allpassLow, &sections.allpassTop };
@@ -173,8 +171,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
     {
         const bool transition = plan.variant == KernelVariant::bandTransition;
         GridWalk walk;
-        p.prepareGridWalk (walk, transition, plan.factor);
-        walk.sendRamps = sendGains.data();
+        prepareGridWalk (walk, transition);
         kernel.grid = &walk;
         if (metering && p.tapFeed.probeStage >= 0)
         {
@@ -185,7 +182,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
             kernel.renderBandTransition();
         else
             kernel.renderGeneral();
-        p.finishGridWalk (walk, transition);
+        finishGridWalk (walk, transition);
         break;
     }
     case KernelVariant::metered:
@@ -201,7 +198,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
 void AudioEngine::updateEqs (int baseSamples, std::array<bool, numStages>& mainEqActive) noexcept
 {
     updateEqs (baseSamples);
-    mainEqActive = processor.kernelState.stageEqActive;
+    mainEqActive = stageKernel.stageEqActive;
 }
 
 std::uint32_t AudioEngine::preEqMask() const noexcept
@@ -212,7 +209,7 @@ std::uint32_t AudioEngine::preEqMask() const noexcept
 void AudioEngine::updateEqs (int baseSamples) noexcept
 {
     auto& p = processor;
-    auto& k = p.kernelState;
+    auto& k = stageKernel;
     auto& frame = stageFrame;
     const bool paramsChanged = p.eqDirty.exchange (0) != 0;
     const bool commit = k.eqCommitRequested.exchange (0) != 0;

@@ -62,7 +62,7 @@ void AudioEngine::readTransport (int numSamples) noexcept
 bool AudioEngine::canPassThrough() const noexcept
 {
     const auto& p = processor;
-    if (p.oversamplers.currentIndex >= 0 || p.bandFadeMask.load (std::memory_order_relaxed) != 0)
+    if (oversamplerSet.currentIndex >= 0 || bandFadeBits.load (std::memory_order_relaxed) != 0)
         return false;
     for (int column = 0; column < numColumns; ++column)
         if (p.stageArea.columnBandCounts[(size_t) column] > 1)
@@ -127,8 +127,8 @@ void AudioEngine::selectProbeStage() noexcept
     feed.decimationCounter = 0;
     feed.probeLatency = 0.0f;
     feed.probeLatencyBase =
-        p.oversamplers.currentIndex >= 0
-            ? 0.5f * p.oversamplers.latencyOf (p.oversamplers.currentIndex, p.oversamplers.currentHighQuality)
+        oversamplerSet.currentIndex >= 0
+            ? 0.5f * oversamplerSet.latencyOf (oversamplerSet.currentIndex, oversamplerSet.currentHighQuality)
             : 0.0f;
 }
 

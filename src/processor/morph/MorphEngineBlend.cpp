@@ -427,7 +427,7 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
             blend.morphDriven[(size_t) index] != 0 ? blend.lastBlended[(size_t) i] : parameter.getValue();
         // A band count the blend moves crossfades even where host writes switch at once.
         if (row.extra >= 0 && row.extra < numColumns && reference != t)
-            processor.stageArea.columns[(size_t) row.extra].split.fadeRequest.store (1);
+            processor.audioEngine().columnSplit (row.extra).fadeRequest.store (1);
         if (std::abs (reference - t) > normalisedWriteTolerance)
         {
             blend.morphDriven[(size_t) index] = 1;

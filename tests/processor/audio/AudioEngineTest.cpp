@@ -67,7 +67,7 @@ namespace
             tick();
             processSilence (2, block);
 
-            const auto& oversamplers = processor->getOversamplers();
+            const auto& oversamplers = processor->audioEngine().oversamplers();
             const int expected = processor->computeLatency (oversamplers.currentIndex, oversamplers.currentHighQuality,
                                                             get ("ceilLevel") >= 0.5f, (int) get ("clampMode"),
                                                             (int) get ("clampLim"), nullptr);

@@ -162,7 +162,7 @@ namespace
         bank (5).store (3, enabledField, 1.0f); // switched on without making the engine
         const float lane = lanePlain (0, gainField);
         processor->clearEqDirtyForTesting();
-        processor->getKernelState().eqEngineRequestMask.store (0);
+        processor->audioEngine().kernelState().eqEngineRequestMask.store (0);
         processor->stageEditState (5).userEdited = false;
         ASSERT_FALSE (processor->hasStageEqEngine (5));
 

@@ -1,0 +1,146 @@
+// The audio engine's oversamplers: the set built at prepare, the builds the tick serves for the
+// render path's requests, the block's choice and the switch to a new factor or filter kind. The
+// builds run on the message thread; the choice and the switch run on the audio thread, where
+// nothing allocates, locks or waits.
+
+#include "processor/audio/AudioEngine.h"
+
+#include "processor/QualityPreset.h"
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr int alwaysBuiltIndices = 4; // 2x, 4x, 8x and 16x exist after every prepare
+} // namespace
+
+void AudioEngine::clearOversamplers (int workFactor)
+{
+    oversamplerSet.clear();
+    oversamplerSet.ensureWorkBuffers (workFactor, std::max (1, processor.maximumBlockSize));
+}
+
+void AudioEngine::buildPreparedOversamplers (int block)
+{
+    const auto& p = processor;
+    const auto& parameters = p.cachedParameters;
+    for (int index = 0; index < alwaysBuiltIndices; ++index)
+        oversamplerSet.buildNormal (index, block);
+    oversamplerSet.requestedFilterType.store (
+        p.parameterReader.readChoice (parameters.hqFilter, 0, choice::filterRateD));
+    const int chosenIndex = p.parameterReader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
+    if (chosenIndex >= OversamplerSet::firstBuiltOnDemand)
+        oversamplerSet.buildNormal (chosenIndex, block);
+    if (p.parameterReader.readSwitch (parameters.osHQ, false) && chosenIndex >= 0)
+        buildHqOversampler (chosenIndex);
+
+    // No choice yet: the first block takes the oversampling switch.
+    oversamplerSet.currentIndex = OversamplerSet::noChoice;
+}
+
+void AudioEngine::buildOversampler (int index)
+{
+    if (index >= OversamplerSet::firstBuiltOnDemand && index < OversamplerSet::numFactors &&
+        !oversamplerSet.isReady (index, false))
+        oversamplerSet.buildNormal (index, std::max (1, processor.maximumBlockSize));
+}
+
+void AudioEngine::buildHqOversampler (int index)
+{
+    oversamplerSet.buildHighQuality (index, std::max (1, processor.maximumBlockSize),
+                                     oversamplerSet.requestedFilterType.load(), processor.baseSampleRate.load());
+}
+
+void AudioEngine::applyPendingOversamplerBuilds()
+{
+    const int normalIndex = oversamplerSet.normalRequest.load();
+    if (normalIndex >= OversamplerSet::firstBuiltOnDemand && !oversamplerSet.isReady (normalIndex, false))
+        buildOversampler (normalIndex);
+
+    const int highQualityIndex = oversamplerSet.highQualityRequest.load();
+    if (highQualityIndex >= 0 && highQualityIndex < OversamplerSet::numFactors)
+        buildHqOversampler (highQualityIndex);
+}
+
+void AudioEngine::resetCurrentOversamplers() noexcept
+{
+    oversamplerSet.resetIfReady (oversamplerSet.currentIndex, false);
+    oversamplerSet.resetIfReady (oversamplerSet.currentIndex, true);
+}
+
+void AudioEngine::chooseOversampling (int numSamples) noexcept
+{
+    const auto& p = processor;
+    const auto& parameters = p.cachedParameters;
+    int index = p.parameterReader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
+
+    // 32x and 64x are built by the tick on request; 16x carries the audio until then.
+    if (index >= OversamplerSet::firstBuiltOnDemand)
+    {
+        if (oversamplerSet.isReady (index, false))
+            oversamplerSet.normalRequest.store (OversamplerSet::none);
+        else
+        {
+            oversamplerSet.normalRequest.store (index);
+            index = OversamplerSet::firstBuiltOnDemand - 1;
+        }
+    }
+
+    bool highQuality = false;
+    if (p.parameterReader.readSwitch (parameters.osHQ, false) && index >= 0)
+    {
+        const int filterType = p.parameterReader.readChoice (parameters.hqFilter, 0, choice::filterRateD);
+        if (oversamplerSet.isReady (index, true) && oversamplerSet.builtFilterType (index) == filterType)
+        {
+            highQuality = true;
+            oversamplerSet.highQualityRequest.store (OversamplerSet::none);
+        }
+        else
+        {
+            oversamplerSet.requestedFilterType.store (filterType);
+            oversamplerSet.highQualityRequest.store (index);
+        }
+    }
+
+    if (index != oversamplerSet.currentIndex || highQuality != oversamplerSet.currentHighQuality)
+        switchOversampling (index, highQuality, numSamples);
+}
+
+void AudioEngine::switchOversampling (int index, bool highQuality, int numSamples) noexcept
+{
+    auto& p = processor;
+    oversamplerSet.currentIndex = index;
+    oversamplerSet.currentHighQuality = highQuality;
+
+    const int factor = OversamplerSet::factorOf (index);
+    const double rate = p.baseSampleRate.load() * factor;
+    p.internalRate = rate;
+
+    // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
+    // message thread makes meanwhile at the old rate is re-prepared by its next sync.
+    stageKernel.eqRefreshPending.store (1);
+    for (int stage = 0; stage < numStages; ++stage)
+        p.prepareStageEqEngines (stage, rate, factor * std::max (1, p.maximumBlockSize));
+
+    // Everything touched here was sized by prepare for the largest factor, so re-preparing for the
+    // new rate allocates nothing.
+    prepareBandSplitters (rate, factor * std::max (1, numSamples));
+    p.prepareStageSmoothers (rate);
+    prepareSendRamps (rate);
+
+    prepareClipStages (rate);
+    setDcBlockerRate (rate);
+
+    resetOutputGainRamp (rate);
+
+    oversamplerSet.resetIfReady (index, false);
+    oversamplerSet.resetIfReady (index, true);
+    clearLookaheadRings (factor, true);
+    // The block that switched decides its latency with the rest of its plan.
+}
+
+} // namespace shaper
