@@ -46,7 +46,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     };
     configureParameters();
     bindLaneParameters();
-    handOnLanes.attach (getParameters(), &threadRoles);
+    pads().handOnLanes().attach (getParameters(), &threadRoles);
     grainDescriptor = algo::find ("noise.grain");
     configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
@@ -124,7 +124,7 @@ void ShaperAudioProcessor::createAudioSide()
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
-    handOnLanes.detach();
+    pads().handOnLanes().detach();
     unbindLaneParameters();
     releaseMorph();
     releaseParameters();
