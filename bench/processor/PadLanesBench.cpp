@@ -92,7 +92,7 @@ BENCHMARK (BM_RemapStageLanes);
 void BM_HandOnLanesPerChange (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    auto& guard = processor->getHandOnLanes();
+    auto& guard = processor->pads().handOnLanes();
     const int count = processor->getParameters().size();
     int index = 0;
     for (auto _ : state)

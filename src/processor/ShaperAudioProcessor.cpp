@@ -47,7 +47,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     };
     configureParameters();
     bindLaneParameters();
-    handOnLanes.attach (getParameters(), &threadRoles);
+    pads().handOnLanes().attach (getParameters(), &threadRoles);
     grainDescriptor = algo::find ("noise.grain");
     morph().configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
@@ -125,7 +125,7 @@ void ShaperAudioProcessor::createAudioSide()
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
-    handOnLanes.detach();
+    pads().handOnLanes().detach();
     unbindLaneParameters();
     morph().releaseMorph();
     releaseParameters();

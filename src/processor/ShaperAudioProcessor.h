@@ -21,7 +21,6 @@
 #include "processor/DryAlignmentRing.h"
 #include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
-#include "processor/HandOnLanes.h"
 #include "processor/IdleGate.h"
 #include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
@@ -42,6 +41,7 @@
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
 #include "processor/morph/MorphEngine.h"
+#include "processor/pads/PadSystem.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
@@ -852,8 +852,11 @@ public:
     /** Maps an old parameter identifier to its current one; may be empty. */
     std::function<juce::String (const juce::String&)> legacyRename;
 
-    // Pad routings, live control tables, pad lanes and segment lane bindings. Message thread
-    // under the edit lock unless noted.
+    // Pad routings, live control tables and pad lanes. Message thread under the edit lock unless
+    // noted. The segment lane bindings and the hand-on lanes live on pads()
+    // (processor/pads/PadSystem.h).
+    PadSystem& pads() noexcept { return padSystem; }
+    const PadSystem& pads() const noexcept { return padSystem; }
 
     // Routing application: chains rebuilt from the routing tree, then lanes and bindings.
     void applyAllPadRoutings();
@@ -933,7 +936,6 @@ public:
     /** Blocks within which a host move of a lane counts as recent: ceil (2 s x rate / block size). */
     std::int32_t recentHostBlocks() const noexcept;
     bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
-    HandOnLanes& getHandOnLanes() noexcept { return handOnLanes; }
     int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
     /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
     AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
@@ -1048,42 +1050,6 @@ private:
     std::int64_t liveBlockCounter = 0;
 
 public:
-    // Segment lane bindings of the "seg" pool slots.
-    struct LaneBinding
-    {
-        std::array<std::atomic<std::uint64_t>, 4> words{};
-        std::atomic<bool> custom{ false };
-        std::atomic<std::uint32_t> seq{ 0 };
-    };
-    struct LaneBindingSnapshot
-    {
-        std::array<std::uint64_t, 4> words{};
-        bool custom = false;
-        std::array<float, 4> laneValues{};
-        std::array<float, 4> controlValues{};
-        bool valid = false;
-    };
-    static std::uint64_t packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept;
-    static bool isUsableBindingWord (std::uint64_t word) noexcept;
-    /** The lane value of a bound control's plain value on axis 0-3: 2u - 1 on the bipolar axes 0
-        and 1, u on 2 and 3, u being its place in the range (0 for an empty range). */
-    static float bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept;
-    std::array<float, pool::segmentLaneCount> readSlotLaneValues (int slot, int stage, int layer,
-                                                                  const model::CurveModel& curve, int nodeIndex) const;
-    void refreshLaneBinding (int slot);
-    void refreshLaneBindingsOfStage (int stage);
-    void pushBoundLanesOfStage (int stage);
-    std::uint32_t mirrorControlToLanes (int stage, int layer, std::uint32_t uid, int control, float value);
-    void endLaneBindingWrites (std::uint32_t mask);
-    LaneBindingSnapshot snapshotLaneBinding (int slot) const;
-    bool applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot);
-    juce::String boundLaneName (int claimKey, int lane, const juce::String& defaultName) const;
-    const LaneBinding& laneBinding (int slot) const noexcept { return laneBindings[(size_t) slot]; }
-    bool takeSegLaneNamesStale() noexcept { return segLaneNamesStale.exchange (false); }
-    /** [any thread] The current value of an op's control on the stage layer: the live value when the
-        live table carries the uid, else NaN. */
-    float liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept;
-
     std::array<StagePadLanes, numStages> padStages;
     std::array<std::array<PadLaneListener, padlane::lanesPerStage>, numStages> padLaneListeners;
     struct PadGesture
@@ -1098,13 +1064,10 @@ public:
     std::atomic<std::uint8_t> laneNamesChanged{ 0 };
     std::atomic<std::int32_t> laneWriteBacks{ 0 };
     AudioRunTracker audioRun;
-    HandOnLanes handOnLanes;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;
     const algo::AlgoDesc* grainDescriptor = nullptr;
     juce::Random padRandom;
-    std::array<LaneBinding, 8> laneBindings;
-    std::atomic<bool> segLaneNamesStale{ false };
     // Morph cell operations and the morph position (ShaperAudioProcessorMorph.cpp). Cell storage
     // changes run on the message thread under the edit lock; the blend they lead to is `morph()`'s.
 
@@ -1280,6 +1243,7 @@ private:
     friend class GridTopology;
     friend class LinkManager;
     friend class MorphEngine;
+    friend class PadSystem;
 
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
@@ -1605,6 +1569,8 @@ private:
     GridTopology gridTopology{ *this };
     // The frame grid
     FrameGrid frameGrid{ *this };
+    // The pads' model
+    PadSystem padSystem{ *this };
 
     // Curve publication
     ReleaseRing releaseRing;

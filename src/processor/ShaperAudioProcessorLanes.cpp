@@ -4,7 +4,7 @@
 // on the audio side (mode 2) it is left alone, since it is message-side data.
 
 #include "processor/CurveLayers.h"
-#include "processor/LaneBindingCopy.h"
+#include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,14 +268,14 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         // A binding caught while it is being rewritten leaves the slot for the next pass. Only the
         // message side sets the bound controls; the audio side just needs to know that the bend
         // lanes of a custom segment are not its bends.
-        const bool hasBinding = slot < (int) laneBindings.size();
-        LaneBindingSnapshot binding;
+        const bool hasBinding = slot < PadSystem::laneBindingCount;
+        PadSystem::LaneBindingSnapshot binding;
         if (hasBinding)
         {
             if (applyPadAxes)
-                binding = snapshotLaneBinding (slot);
+                binding = pads().snapshotLaneBinding (slot);
             else
-                copyLaneBinding (laneBinding (slot), binding);
+                PadSystem::copyLaneBinding (pads().laneBinding (slot), binding);
             if (!binding.valid)
                 continue;
         }
@@ -288,7 +288,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         if (binding.custom)
         {
             if (applyPadAxes && gate)
-                changed = applyLanesToBinding (slot, curve, binding) || changed;
+                changed = pads().applyLanesToBinding (slot, curve, binding) || changed;
         }
         else
         {
@@ -328,7 +328,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
 
         if (updateLastValues)
         {
-            const auto values = hasBinding ? readSlotLaneValues (slot, stage, layer, curve, s)
+            const auto values = hasBinding ? pads().readSlotLaneValues (slot, stage, layer, curve, s)
                                            : segmentLaneValues (curve.nodes[(size_t) s]);
             for (int lane = 0; lane < lanes; ++lane)
                 if (std::isfinite (values[(size_t) lane]))

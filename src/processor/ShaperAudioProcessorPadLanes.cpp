@@ -416,12 +416,12 @@ void ShaperAudioProcessor::syncPadLanes()
 
         // 3.
         bool retry = false;
-        auto& pads = padStages[(size_t) stage];
+        auto& stagePads = padStages[(size_t) stage];
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int side : { layerA, layerB })
                 for (int lane = 0; lane < padlane::numLanes; ++lane)
                 {
-                    auto& record = pads.lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
+                    auto& record = stagePads.lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
                     const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
                     const auto* control = route.algoParam();
                     if (!route.isComplete() || control == nullptr || record.parameter == nullptr ||
@@ -439,10 +439,10 @@ void ShaperAudioProcessor::syncPadLanes()
                     float u = routedControlValue (stage, side, route, 0);
                     if (flowing)
                     {
-                        const int n = pads.live[(size_t) side].find (route.uid);
+                        const int n = stagePads.live[(size_t) side].find (route.uid);
                         if (n >= 0)
                         {
-                            const float audible = pads.live[(size_t) side].value (n, route.control);
+                            const float audible = stagePads.live[(size_t) side].value (n, route.control);
                             // The audio side replays the hand's last moves a few ms behind. A
                             // gesture that ends before the replay lands would leave the lane on an
                             // in-between value for good, so the forced write waits for it.
@@ -484,7 +484,7 @@ void ShaperAudioProcessor::syncPadLanes()
                 }
 
         // 8.
-        pushBoundLanesOfStage (stage);
+        pads().pushBoundLanesOfStage (stage);
         // A forced write that has to wait stays forced: while audio flows an unforced one would
         // wait for the audio to stop, leaving the lanes behind the model until then.
         if (retry && forced)

@@ -119,8 +119,8 @@ bool ShaperAudioProcessor::reapplyStageRouting (int stage, bool keepValues, std:
         record.curveDirty = { true, true };
     remapStageLanes (stage, keepValues);
     syncLaneRoutes (stage);
-    refreshLaneBindingsOfStage (stage);
-    if (takeSegLaneNamesStale())
+    pads().refreshLaneBindingsOfStage (stage);
+    if (pads().takeSegLaneNamesStale())
         slotPools.segmentPool().refreshLiveNames();
     return changed;
 }
@@ -166,7 +166,7 @@ bool ShaperAudioProcessor::setSegmentRouting (int stage, std::uint32_t leftUid, 
         remapStageLanes (stage, true);
         glideStageCurves (stage);
     }
-    refreshLaneBindingsOfStage (stage);
+    pads().refreshLaneBindingsOfStage (stage);
     if (slotPools.takeSegmentRelabel())
         slotPools.segmentPool().refreshLiveNames();
     return changed;
@@ -435,7 +435,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
     // 2.
     const auto& param = desc->controls[(size_t) control];
     const float v = param.snap (std::clamp (value, param.min, param.max));
-    const auto mask = mirrorControlToLanes (stage, layer, uid, control, v);
+    const auto mask = pads().mirrorControlToLanes (stage, layer, uid, control, v);
     auto& table = padStages[(size_t) stage].live[(size_t) layer];
     auto& state = curveEdits.stages[(size_t) stage];
     const bool originScope = ChangeOrigin::isActiveOnThisThread();
@@ -457,7 +457,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
         if (isGrain && control == 0 && c == 0.0f && table.value (n, 0) != 0.0f && mayReroll)
             table.setValue (n, 2, reroll());
         table.setValue (n, control, c);
-        endLaneBindingWrites (mask);
+        pads().endLaneBindingWrites (mask);
         changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         padStages[(size_t) stage].engineSync.store (1);
         if (!originScope)
@@ -472,7 +472,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
     const bool carried = n < LiveControlTable::slotCount && table.uid (n) == uid;
     if (carried)
         table.setValue (n, control, v);
-    endLaneBindingWrites (mask);
+    pads().endLaneBindingWrites (mask);
     auto& values = curve.opSlots[(size_t) n].values;
     if (isLatch (*desc) && control == 1 && v == 0.0f && values[1] != 0.0f && desc->controlCount > 2)
     {

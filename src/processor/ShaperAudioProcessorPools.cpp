@@ -57,13 +57,13 @@ std::array<float, pool::segmentLaneCount>
 ShaperAudioProcessor::PoolServices::segmentSlotValues (int slot, int stage, int layer, const model::CurveModel& curve,
                                                        int index)
 {
-    processor.refreshLaneBinding (slot);
-    return processor.readSlotLaneValues (slot, stage, layer, curve, index);
+    processor.pads().refreshLaneBinding (slot);
+    return processor.pads().readSlotLaneValues (slot, stage, layer, curve, index);
 }
 
 juce::String ShaperAudioProcessor::PoolServices::boundLaneName (int key, int lane, const juce::String& defaultName)
 {
-    return processor.boundLaneName (key, lane, defaultName);
+    return processor.pads().boundLaneName (key, lane, defaultName);
 }
 
 void ShaperAudioProcessor::PoolServices::parameterInfoChanged()

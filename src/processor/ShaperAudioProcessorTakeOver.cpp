@@ -4,7 +4,6 @@
 // Audio thread only; nothing here allocates or frees: replaced references go to the release ring.
 
 #include "processor/CurveLayers.h"
-#include "processor/LaneBindingCopy.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -311,14 +310,15 @@ void ShaperAudioProcessor::markLaneBoundControls (
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
-        LaneBindingSnapshot binding;
-        if (slot >= (int) laneBindings.size() || !copyLaneBinding (laneBinding (slot), binding) || !binding.custom)
+        PadSystem::LaneBindingSnapshot binding;
+        if (slot >= PadSystem::laneBindingCount || !PadSystem::copyLaneBinding (pads().laneBinding (slot), binding) ||
+            !binding.custom)
             continue;
         for (const auto word : binding.words)
         {
             std::uint32_t uid = 0;
             int control = 0;
-            if (boundOpControl (word, uid, control))
+            if (PadSystem::boundOpControl (word, uid, control))
                 mark (uid, control);
         }
     }

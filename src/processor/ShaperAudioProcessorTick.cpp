@@ -97,7 +97,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 void ShaperAudioProcessor::serviceDeferredParameterWrites()
 {
     linkManager.serviceDeferredPropagations();
-    handOnLanes.serviceDeferredReverts();
+    pads().handOnLanes().serviceDeferredReverts();
 }
 
 void ShaperAudioProcessor::reportParameterInfoChanged()

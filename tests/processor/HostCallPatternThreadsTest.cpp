@@ -237,15 +237,15 @@ namespace
             const ProgrammaticChange scope;
             mix.setValueNotifyingHost (0.3f);
         }
-        const int overridesBefore = processor->getHandOnLanes().overrideCount.load();
+        const int overridesBefore = processor->pads().handOnLanes().overrideCount.load();
         std::thread render ([&] { applyAsTheWrapper (mix, 0.8f); });
         render.join();
         EXPECT_FLOAT_EQ (mix.getValue(), 0.8f) << "nothing is reverted on the render thread";
-        EXPECT_EQ (processor->getHandOnLanes().overrideCount.load(), overridesBefore);
+        EXPECT_EQ (processor->pads().handOnLanes().overrideCount.load(), overridesBefore);
 
         tick();
         EXPECT_FLOAT_EQ (mix.getValue(), 0.3f);
-        EXPECT_EQ (processor->getHandOnLanes().overrideCount.load(), overridesBefore + 1);
+        EXPECT_EQ (processor->pads().handOnLanes().overrideCount.load(), overridesBefore + 1);
         mix.endChangeGesture();
     }
 } // namespace

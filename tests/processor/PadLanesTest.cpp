@@ -290,19 +290,19 @@ namespace
             float host;
             float result;
         };
-        const int overrides = processor->getHandOnLanes().overrideCount.load();
+        const int overrides = processor->pads().handOnLanes().overrideCount.load();
         for (const auto& c : { Case{ 0.8f, 0.3f }, Case{ 0.3000001f, 0.3000001f } })
         {
-            EXPECT_EQ (processor->getHandOnLanes().holdsAgainst (parameter->getParameterIndex(), c.host),
+            EXPECT_EQ (processor->pads().handOnLanes().holdsAgainst (parameter->getParameterIndex(), c.host),
                        c.result != c.host);
             parameter->setValueNotifyingHost (c.host);
             EXPECT_FLOAT_EQ (parameter->getValue(), c.result) << c.host;
             EXPECT_FLOAT_EQ (heard.last, c.result) << c.host;
         }
-        EXPECT_EQ (processor->getHandOnLanes().overrideCount.load(), overrides + 1);
+        EXPECT_EQ (processor->pads().handOnLanes().overrideCount.load(), overrides + 1);
         parameter->endChangeGesture();
         parameter->endChangeGesture(); // more ends than begins
-        EXPECT_EQ (processor->getHandOnLanes().gestureCount (parameter->getParameterIndex()), 0);
+        EXPECT_EQ (processor->pads().handOnLanes().gestureCount (parameter->getParameterIndex()), 0);
         parameter->setValueNotifyingHost (0.8f);
         EXPECT_FLOAT_EQ (parameter->getValue(), 0.8f);
         parameter->removeListener (&heard);

@@ -80,7 +80,7 @@ namespace
             // holds the control's earlier value.
             processor->laneParameter (c2r2, 0, 0, 0)->setValueNotifyingHost (0.8f);
             renderBlocks (c.blocksAfterTheMove);
-            const float tableValue = processor->liveControlValue (c2r2, 0, uid, 0);
+            const float tableValue = processor->pads().liveControlValue (c2r2, 0, uid, 0);
             ASSERT_TRUE (std::isfinite (tableValue));
             ASSERT_NE (tableValue, curve.opSlots[(size_t) k].values[0]);
             // Once it rests, the tick's poll has long taken the host's value into the curve.

@@ -107,7 +107,7 @@ void LinkManager::linkParameterChanged (int index)
 
     auto* parameter = linkTables.parameterAt (index);
     const float value = parameter->getValue();
-    if (processor.handOnLanes.holdsAgainst (index, value))
+    if (processor.pads().handOnLanes().holdsAgainst (index, value))
         return;
 
     if (group >= 0)

@@ -1,4 +1,4 @@
-#include "processor/HandOnLanes.h"
+#include "processor/pads/HandOnLanes.h"
 
 #include "params/ProgrammaticChange.h"
 

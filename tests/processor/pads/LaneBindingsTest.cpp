@@ -1,4 +1,4 @@
-#include "PadRoutingFixture.h"
+#include "processor/PadRoutingFixture.h"
 #include "support/PoolLanes.h"
 
 #include <cmath>
@@ -26,11 +26,11 @@ namespace
             ASSERT_GE (slotIndex, 0);
         }
 
-        const ShaperAudioProcessor::LaneBinding& binding() { return processor->laneBinding (slotIndex); }
+        const PadSystem::LaneBinding& binding() { return processor->pads().laneBinding (slotIndex); }
 
         std::array<float, pool::segmentLaneCount> laneValues()
         {
-            return processor->readSlotLaneValues (slotIndex, c2r2, 0, layer (c2r2, 0), 0);
+            return processor->pads().readSlotLaneValues (slotIndex, c2r2, 0, layer (c2r2, 0), 0);
         }
 
         float hostLane (int lane)
@@ -73,43 +73,43 @@ namespace
         auto& pool = processor->pools().segmentPool();
         for (const char* name : { "free", "stage 12" })
         {
-            processor->refreshLaneBinding (slotIndex);
+            processor->pads().refreshLaneBinding (slotIndex);
             ASSERT_TRUE (binding().custom.load() || std::string (name) == "stage 12");
             pool.releaseSlot (slotIndex);
             if (std::string (name) == "stage 12")
             {
                 ASSERT_EQ (pool.claim ((int) ((12u << 28) | left)), slotIndex);
             }
-            processor->refreshLaneBinding (slotIndex);
+            processor->pads().refreshLaneBinding (slotIndex);
             EXPECT_FALSE (binding().custom.load()) << name;
             for (const auto& word : binding().words)
                 EXPECT_EQ (word.load(), 0u) << name;
             EXPECT_EQ (binding().seq.load() & 0xffu, 0u) << name;
             pool.releaseSlot (slotIndex);
             ASSERT_EQ (pool.claim (key), slotIndex);
-            processor->refreshLaneBinding (slotIndex);
+            processor->pads().refreshLaneBinding (slotIndex);
         }
-        processor->refreshLaneBinding (8); // no such slot
+        processor->pads().refreshLaneBinding (8); // no such slot
     }
 
     TEST_F (LaneBindingsTest, ADefaultRoutingShowsTheBendsAndNeverTheControlLanes)
     {
         layer (c2r2, 0).setSegmentBend (0, 0.4f, -0.2f, true);
-        processor->refreshLaneBinding (slotIndex);
+        processor->pads().refreshLaneBinding (slotIndex);
         EXPECT_FALSE (binding().custom.load());
         const auto values = laneValues();
         EXPECT_FLOAT_EQ (values[0], layer (c2r2, 0).nodes[0].bendS);
         EXPECT_FLOAT_EQ (values[1], layer (c2r2, 0).nodes[0].bendEL);
         EXPECT_TRUE (std::isnan (values[7]));
         EXPECT_TRUE (std::isnan (values[8]));
-        EXPECT_EQ (processor->boundLaneName (key, 7, "Ctrl X default"), "Ctrl X default");
+        EXPECT_EQ (processor->pads().boundLaneName (key, 7, "Ctrl X default"), "Ctrl X default");
     }
 
     TEST_F (LaneBindingsTest, CustomAxesFollowTheirControlsAndUnboundAxesShowTheirAxisName)
     {
         ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (false)));
         ASSERT_TRUE (binding().custom.load());
-        EXPECT_TRUE (processor->takeSegLaneNamesStale());
+        EXPECT_TRUE (processor->pads().takeSegLaneNamesStale());
 
         const auto* round = algo::find ("tame.round");
         const juce::String roundName = juce::String (round->caption) == round->controls[0].name
@@ -125,11 +125,11 @@ namespace
         const auto values = laneValues();
         for (const auto& c : cases)
         {
-            EXPECT_EQ (processor->boundLaneName (key, c.lane, "default"), c.name) << c.lane;
+            EXPECT_EQ (processor->pads().boundLaneName (key, c.lane, "default"), c.name) << c.lane;
             EXPECT_EQ (std::isfinite (values[(size_t) c.lane]), c.pushed) << c.lane;
         }
-        EXPECT_EQ (processor->boundLaneName (key, 2, "Fold"), "Fold");
-        EXPECT_EQ (processor->boundLaneName (key + 1, 7, "other"), "other");
+        EXPECT_EQ (processor->pads().boundLaneName (key, 2, "Fold"), "Fold");
+        EXPECT_EQ (processor->pads().boundLaneName (key + 1, 7, "other"), "other");
 
         // The bound control's value is on its lane, as its place in the control's range.
         const auto roundUid = segmentOpUid ("tame.round");
@@ -150,11 +150,11 @@ namespace
         algo::AlgoParam control = algo::makeControl ("FIXED", 0.5f, 0.5f, 0.5f);
         const float expected[4] = { -1.0f, -1.0f, 0.0f, 0.0f };
         for (int axis = 0; axis < 4; ++axis)
-            EXPECT_EQ (ShaperAudioProcessor::bindingLaneValue (control, 0.5f, axis), expected[axis]) << axis;
+            EXPECT_EQ (PadSystem::bindingLaneValue (control, 0.5f, axis), expected[axis]) << axis;
         control = algo::makeControl ("SPAN", 0.0f, 4.0f, 0.0f);
-        EXPECT_EQ (ShaperAudioProcessor::bindingLaneValue (control, 3.0f, 1), 0.5f);
-        EXPECT_EQ (ShaperAudioProcessor::bindingLaneValue (control, 3.0f, 3), 0.75f);
-        EXPECT_EQ (ShaperAudioProcessor::bindingLaneValue (control, 9.0f, 2), 1.0f);
+        EXPECT_EQ (PadSystem::bindingLaneValue (control, 3.0f, 1), 0.5f);
+        EXPECT_EQ (PadSystem::bindingLaneValue (control, 3.0f, 3), 0.75f);
+        EXPECT_EQ (PadSystem::bindingLaneValue (control, 9.0f, 2), 1.0f);
     }
 
     TEST_F (LaneBindingsTest, HostBendsBelowTheDeadZoneSetZero)
@@ -169,19 +169,19 @@ namespace
         for (const auto& c : { Case{ 0.01f, 0.0f }, Case{ -0.015f, 0.0f }, Case{ 0.5f, 0.5f } })
         {
             curve.setSegmentBend (0, 0.7f, 0.0f, true);
-            auto snapshot = processor->snapshotLaneBinding (slotIndex);
+            auto snapshot = processor->pads().snapshotLaneBinding (slotIndex);
             ASSERT_TRUE (snapshot.valid);
             snapshot.laneValues = { c.lane, std::numeric_limits<float>::quiet_NaN(),
                                     std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN() };
-            EXPECT_TRUE (processor->applyLanesToBinding (slotIndex, curve, snapshot)) << c.lane;
+            EXPECT_TRUE (processor->pads().applyLanesToBinding (slotIndex, curve, snapshot)) << c.lane;
             EXPECT_NEAR (curve.nodes[0].bendS, c.bend, 1.0e-5f) << c.lane;
         }
         // The last node owns no segment.
-        auto snapshot = processor->snapshotLaneBinding (slotIndex);
+        auto snapshot = processor->pads().snapshotLaneBinding (slotIndex);
         processor->pools().segmentPool().releaseSlot (slotIndex);
         ASSERT_EQ (processor->pools().segmentPool().claim (SlotPools::nodeClaimKey (c2r2, 0, curve.nodes.back().uid)),
                    slotIndex);
-        EXPECT_FALSE (processor->applyLanesToBinding (slotIndex, curve, snapshot));
+        EXPECT_FALSE (processor->pads().applyLanesToBinding (slotIndex, curve, snapshot));
     }
 
     TEST_F (LaneBindingsTest, TheBendXLaneOfACustomSegmentDrivesItsBoundControlNotItsBend)
@@ -221,7 +221,7 @@ namespace
             }
             const float before = c.custom ? processor->instanceValue (c2r2, 0, roundUid, 0) : 0.0f;
 
-            auto& seq = const_cast<ShaperAudioProcessor::LaneBinding&> (binding()).seq;
+            auto& seq = const_cast<PadSystem::LaneBinding&> (binding()).seq;
             if (c.writeOpen)
                 seq.fetch_add (1);
             setLane (processor->pools().segmentPool(), slotIndex, 0, c.lane);
@@ -251,7 +251,7 @@ namespace
         EXPECT_EQ (seq & 0xffu, 0u);
         auto* lane0 = processor->pools().segmentPool().laneParameter (slotIndex, 0);
         lane0->setValueNotifyingHost (0.123f);
-        processor->refreshLaneBinding (slotIndex);
+        processor->pads().refreshLaneBinding (slotIndex);
         EXPECT_EQ (binding().seq.load(), seq);
         EXPECT_FLOAT_EQ (lane0->getValue(), 0.123f);
 

@@ -1,9 +1,10 @@
-// Segment lane bindings of ShaperAudioProcessor: a "seg" pool slot whose segment carries its own
-// segment pad routing drives, through its Bend X, Bend Y, Ctrl X and Ctrl Y lanes, the controls on
-// that pad's four axes. Each binding is read under a sequence counter so that a half-written one is
-// never used.
+// Segment lane bindings of the pads: a "seg" pool slot whose segment carries its own segment pad
+// routing drives, through its Bend X, Bend Y, Ctrl X and Ctrl Y lanes, the controls on that pad's
+// four axes. Each binding is read under a sequence counter so that a half-written one is never used.
 
-#include "processor/LaneBindingCopy.h"
+#include "processor/pads/PadSystem.h"
+
+#include "processor/ShaperAudioProcessor.h"
 
 #include "chain/algo/AlgoRegistry.h"
 #include "state/SlotSections.h"
@@ -73,14 +74,19 @@ namespace
     }
 } // namespace
 
-float ShaperAudioProcessor::bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept
+pool::SlotPool& PadSystem::segmentPool() const noexcept
+{
+    return processor.pools().segmentPool();
+}
+
+float PadSystem::bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept
 {
     const float range = control.max - control.min;
     const float u = range == 0.0f ? 0.0f : std::clamp ((value - control.min) / range, 0.0f, 1.0f);
     return bipolarLane (axis) ? 2.0f * u - 1.0f : u;
 }
 
-std::uint64_t ShaperAudioProcessor::packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept
+std::uint64_t PadSystem::packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept
 {
     const std::uint64_t word = ((std::uint64_t) (std::uint32_t) uid) |
                                (((std::uint64_t) (registryIndex + 1) & 0x3ffu) << 32) |
@@ -90,7 +96,7 @@ std::uint64_t ShaperAudioProcessor::packBindingWord (std::int32_t uid, int regis
     return word & ((1ull << 46) - 1ull);
 }
 
-bool ShaperAudioProcessor::isUsableBindingWord (std::uint64_t word) noexcept
+bool PadSystem::isUsableBindingWord (std::uint64_t word) noexcept
 {
     if (word == 0 || wordUid (word) == 0)
         return false;
@@ -99,27 +105,26 @@ bool ShaperAudioProcessor::isUsableBindingWord (std::uint64_t word) noexcept
     return index >= 0 && index < view.count && wordControl (word) < view[index].controlCount;
 }
 
-float ShaperAudioProcessor::liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept
+float PadSystem::liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept
 {
     if (stage < 0 || stage >= numStages || (layer != 0 && layer != 1) || control < 0 || control > 7)
         return nan;
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = processor.padStages[(size_t) stage].live[(size_t) layer];
     const int n = table.find (uid);
     return n >= 0 ? table.value (n, control) : nan;
 }
 
-std::array<float, pool::segmentLaneCount> ShaperAudioProcessor::readSlotLaneValues (int slot, int stage, int layer,
-                                                                                    const model::CurveModel& curve,
-                                                                                    int nodeIndex) const
+std::array<float, pool::segmentLaneCount>
+PadSystem::readSlotLaneValues (int slot, int stage, int layer, const model::CurveModel& curve, int nodeIndex) const
 {
     std::array<float, pool::segmentLaneCount> lanes;
     lanes.fill (nan);
-    if (slot < 0 || slot >= (int) laneBindings.size() || nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size())
+    if (slot < 0 || slot >= laneBindingCount || nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size())
         return lanes;
     const auto& binding = laneBindings[(size_t) slot];
     const bool custom = binding.custom.load();
     const auto& node = curve.nodes[(size_t) nodeIndex];
-    lanes = segmentLaneValues (node);
+    lanes = ShaperAudioProcessor::segmentLaneValues (node);
     if (!custom)
         return lanes;
     lanes[0] = lanes[1] = nan;
@@ -152,15 +157,15 @@ std::array<float, pool::segmentLaneCount> ShaperAudioProcessor::readSlotLaneValu
     return lanes;
 }
 
-void ShaperAudioProcessor::refreshLaneBinding (int slot)
+void PadSystem::refreshLaneBinding (int slot)
 {
     // 1.
-    if (slot < 0 || slot >= (int) laneBindings.size())
+    if (slot < 0 || slot >= laneBindingCount)
         return;
     auto& binding = laneBindings[(size_t) slot];
 
     // 2.
-    const int key = slot < slotPools.segmentPool().slotCount() ? slotPools.segmentPool().keyOf (slot) : pool::noClaim;
+    const int key = slot < segmentPool().slotCount() ? segmentPool().keyOf (slot) : pool::noClaim;
     const auto parts = splitKey (key);
     if (key == pool::noClaim || parts.stage >= numStages)
     {
@@ -174,12 +179,12 @@ void ShaperAudioProcessor::refreshLaneBinding (int slot)
 
     // 3.
     std::uint32_t rightUid = 0;
-    const auto routing = slot::readSegmentSlot (slotRoutingTree, parts.stage, parts.uid, &rightUid);
+    const auto routing = slot::readSegmentSlot (processor.slotRoutingTree, parts.stage, parts.uid, &rightUid);
     const bool custom = rightUid != 0 && !routing.isDefaultSegmentRouting();
 
     // 4.
     std::array<std::uint64_t, 4> words{};
-    const auto& layerCurve = stageArea.stage (parts.stage).layers[(size_t) parts.layer];
+    const auto& layerCurve = processor.stageArea.stage (parts.stage).layers[(size_t) parts.layer];
     const auto view = algo::registry();
     for (int axis = 0; custom && axis < 4; ++axis)
     {
@@ -222,42 +227,42 @@ void ShaperAudioProcessor::refreshLaneBinding (int slot)
     for (int axis = 0; axis < 4; ++axis)
         binding.words[(size_t) axis].store (words[(size_t) axis]);
     binding.custom.store (custom);
-    const auto& edited = const_cast<ShaperAudioProcessor*> (this)->curveForEdit (parts.stage, parts.layer);
+    const auto& edited = processor.curveForEdit (parts.stage, parts.layer);
     const auto values = readSlotLaneValues (slot, parts.stage, parts.layer, edited, edited.nodeIndexOfUid (parts.uid));
     for (int lane : axisLanes)
-        if (std::isfinite (values[(size_t) lane]) && lane < slotPools.segmentPool().laneCount())
+        if (std::isfinite (values[(size_t) lane]) && lane < segmentPool().laneCount())
         {
-            slotPools.segmentPool().pushValue (slot, lane, values[(size_t) lane]);
-            slotPools.segmentPool().lastValue (slot, lane) = values[(size_t) lane];
+            segmentPool().pushValue (slot, lane, values[(size_t) lane]);
+            segmentPool().lastValue (slot, lane) = values[(size_t) lane];
         }
-    slotPools.segmentPool().clearTouched (slot);
+    segmentPool().clearTouched (slot);
     binding.seq.fetch_add (closeStep, std::memory_order_release);
     segLaneNamesStale.store (true);
 }
 
-void ShaperAudioProcessor::refreshLaneBindingsOfStage (int stage)
+void PadSystem::refreshLaneBindingsOfStage (int stage)
 {
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
+    for (int slot = 0; slot < std::min (laneBindingCount, segmentPool().slotCount()); ++slot)
     {
-        const int key = slotPools.segmentPool().keyOf (slot);
+        const int key = segmentPool().keyOf (slot);
         if (key != pool::noClaim && splitKey (key).stage == stage)
             refreshLaneBinding (slot);
     }
 }
 
-void ShaperAudioProcessor::pushBoundLanesOfStage (int stage)
+void PadSystem::pushBoundLanesOfStage (int stage)
 {
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
+    for (int slot = 0; slot < std::min (laneBindingCount, segmentPool().slotCount()); ++slot)
     {
-        const int key = slotPools.segmentPool().keyOf (slot);
+        const int key = segmentPool().keyOf (slot);
         const auto parts = splitKey (key);
         if (key == pool::noClaim || parts.stage != stage || !laneBindings[(size_t) slot].custom.load())
             continue;
         // 1.
-        if (hostHoldsSlot (slotPools.segmentPool(), slot))
+        if (processor.hostHoldsSlot (segmentPool(), slot))
             continue;
         // 2.
-        const auto& curve = curveForEdit (parts.stage, parts.layer);
+        const auto& curve = processor.curveForEdit (parts.stage, parts.layer);
         const int node = curve.nodeIndexOfUid (parts.uid);
         if (node < 0 || node >= (int) curve.nodes.size() - 1)
             continue;
@@ -266,25 +271,24 @@ void ShaperAudioProcessor::pushBoundLanesOfStage (int stage)
         for (int lane : axisLanes)
         {
             const float value = values[(size_t) lane];
-            if (!std::isfinite (value) || lane >= slotPools.segmentPool().laneCount())
+            if (!std::isfinite (value) || lane >= segmentPool().laneCount())
                 continue;
-            if (std::abs (plainLaneValue (slotPools.segmentPool().laneParameter (slot, lane)) - value) > pushTolerance)
+            if (std::abs (plainLaneValue (segmentPool().laneParameter (slot, lane)) - value) > pushTolerance)
             {
-                slotPools.segmentPool().pushValue (slot, lane, value);
-                slotPools.segmentPool().lastValue (slot, lane) = value;
+                segmentPool().pushValue (slot, lane, value);
+                segmentPool().lastValue (slot, lane) = value;
             }
         }
     }
 }
 
-std::uint32_t ShaperAudioProcessor::mirrorControlToLanes (int stage, int layer, std::uint32_t uid, int control,
-                                                          float value)
+std::uint32_t PadSystem::mirrorControlToLanes (int stage, int layer, std::uint32_t uid, int control, float value)
 {
     std::uint32_t mask = 0;
     const auto view = algo::registry();
-    for (int slot = 0; slot < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++slot)
+    for (int slot = 0; slot < std::min (laneBindingCount, segmentPool().slotCount()); ++slot)
     {
-        const int key = slotPools.segmentPool().keyOf (slot);
+        const int key = segmentPool().keyOf (slot);
         const auto parts = splitKey (key);
         auto& binding = laneBindings[(size_t) slot];
         if (key == pool::noClaim || parts.stage != stage || parts.layer != layer || !binding.custom.load())
@@ -302,26 +306,25 @@ std::uint32_t ShaperAudioProcessor::mirrorControlToLanes (int stage, int layer, 
                 binding.seq.fetch_add (openStep);
                 mask |= 1u << slot;
             }
-            if (lane < slotPools.segmentPool().laneCount())
+            if (lane < segmentPool().laneCount())
             {
-                slotPools.segmentPool().pushValue (slot, lane, laneValue);
-                slotPools.segmentPool().lastValue (slot, lane) = laneValue;
+                segmentPool().pushValue (slot, lane, laneValue);
+                segmentPool().lastValue (slot, lane) = laneValue;
             }
-            slotPools.segmentPool().clearTouched (slot);
+            segmentPool().clearTouched (slot);
         }
     }
     return mask;
 }
 
-void ShaperAudioProcessor::endLaneBindingWrites (std::uint32_t mask)
+void PadSystem::endLaneBindingWrites (std::uint32_t mask)
 {
-    for (int slot = 0; slot < (int) laneBindings.size(); ++slot)
+    for (int slot = 0; slot < laneBindingCount; ++slot)
         if ((mask & (1u << slot)) != 0)
             laneBindings[(size_t) slot].seq.fetch_add (closeStep, std::memory_order_release);
 }
 
-bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
-                      ShaperAudioProcessor::LaneBindingSnapshot& snapshot) noexcept
+bool PadSystem::copyLaneBinding (const LaneBinding& binding, LaneBindingSnapshot& snapshot) noexcept
 {
     snapshot.valid = false;
     const auto begin = binding.seq.load (std::memory_order_acquire);
@@ -336,45 +339,44 @@ bool copyLaneBinding (const ShaperAudioProcessor::LaneBinding& binding,
     return snapshot.valid;
 }
 
-bool boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexcept
+bool PadSystem::boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexcept
 {
-    if (!ShaperAudioProcessor::isUsableBindingWord (word) || wordUid (word) <= 0)
+    if (!isUsableBindingWord (word) || wordUid (word) <= 0)
         return false;
     uid = (std::uint32_t) wordUid (word);
     control = wordControl (word);
     return true;
 }
 
-ShaperAudioProcessor::LaneBindingSnapshot ShaperAudioProcessor::snapshotLaneBinding (int slot) const
+PadSystem::LaneBindingSnapshot PadSystem::snapshotLaneBinding (int slot) const
 {
     LaneBindingSnapshot snapshot;
-    if (slot < 0 || slot >= (int) laneBindings.size() || slot >= slotPools.segmentPool().slotCount() ||
+    if (slot < 0 || slot >= laneBindingCount || slot >= segmentPool().slotCount() ||
         !copyLaneBinding (laneBindings[(size_t) slot], snapshot))
         return snapshot;
     snapshot.valid = false;
 
-    const auto parts = splitKey (slotPools.segmentPool().keyOf (slot));
+    const auto parts = splitKey (segmentPool().keyOf (slot));
     for (int axis = 0; axis < 4; ++axis)
     {
         const int lane = axisLanes[axis];
-        snapshot.laneValues[(size_t) axis] = lane < slotPools.segmentPool().laneCount()
-                                                 ? plainLaneValue (slotPools.segmentPool().laneParameter (slot, lane))
-                                                 : nan;
+        snapshot.laneValues[(size_t) axis] =
+            lane < segmentPool().laneCount() ? plainLaneValue (segmentPool().laneParameter (slot, lane)) : nan;
         const auto word = snapshot.words[(size_t) axis];
         snapshot.controlValues[(size_t) axis] =
             isUsableBindingWord (word) && wordUid (word) != -1
-                ? instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word))
+                ? processor.instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word))
                 : nan;
     }
     snapshot.valid = true;
     return snapshot;
 }
 
-bool ShaperAudioProcessor::applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot)
+bool PadSystem::applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot)
 {
-    if (!snapshot.valid || slot < 0 || slot >= slotPools.segmentPool().slotCount())
+    if (!snapshot.valid || slot < 0 || slot >= segmentPool().slotCount())
         return false;
-    const auto parts = splitKey (slotPools.segmentPool().keyOf (slot));
+    const auto parts = splitKey (segmentPool().keyOf (slot));
     const int node = curve.nodeIndexOfUid (parts.uid);
     if (node < 0 || node >= (int) curve.nodes.size() - 1)
         return false;
@@ -417,20 +419,20 @@ bool ShaperAudioProcessor::applyLanesToBinding (int slot, model::CurveModel& cur
         if (control.matchesNormalised (g, current))
             continue;
         const float before = current;
-        if (setInstanceControl (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word),
-                                control.fromNormalised (g)))
-            changed = changed || instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word),
-                                                wordControl (word)) != before;
+        if (processor.setInstanceControl (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word),
+                                          control.fromNormalised (g)))
+            changed = changed || processor.instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word),
+                                                          wordControl (word)) != before;
     }
     return changed;
 }
 
-juce::String ShaperAudioProcessor::boundLaneName (int claimKey, int lane, const juce::String& defaultName) const
+juce::String PadSystem::boundLaneName (int claimKey, int lane, const juce::String& defaultName) const
 {
     static const char* const axisNames[4] = { "X", "Y", "Ctrl X", "Ctrl Y" };
     int slot = -1;
-    for (int s = 0; s < std::min ((int) laneBindings.size(), slotPools.segmentPool().slotCount()); ++s)
-        if (slotPools.segmentPool().keyOf (s) == claimKey)
+    for (int s = 0; s < std::min (laneBindingCount, segmentPool().slotCount()); ++s)
+        if (segmentPool().keyOf (s) == claimKey)
         {
             slot = s;
             break;

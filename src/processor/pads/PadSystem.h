@@ -1,0 +1,128 @@
+#pragma once
+
+#include "curve/CurveModel.h"
+#include "params/PoolKind.h"
+#include "params/SlotPool.h"
+#include "processor/pads/HandOnLanes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace shaper::algo
+{
+struct AlgoParam;
+} // namespace shaper::algo
+
+namespace shaper
+{
+
+class ShaperAudioProcessor;
+
+/** The pads' model: for now the hand-on lanes and the segment lane bindings of the "seg" pool
+    slots. The hand-on lanes (`HandOnLanes`) listen to every parameter and revert a host write
+    against the value the system wrote while a gesture holds the parameter. A "seg" slot whose
+    segment carries its own segment pad routing drives, through its Bend X, Bend Y, Ctrl X and
+    Ctrl Y lanes, the controls on that pad's four axes; each binding is written under a sequence
+    counter so that a half-written one is never used.
+
+    Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as pads().
+    It reaches the rest of the processor (the "seg" pool, the routing tree, the stage records'
+    chains, curve edits and the instance controls) through the processor it was made with.
+    Functions run on the message thread under the edit lock unless marked otherwise: [any thread]
+    ones only read atomics and constant tables, never lock and never allocate, and the audio side's
+    lane polls and take-over call them. The hand-on lanes' listener runs on whichever thread writes
+    a parameter (see HandOnLanes). */
+class PadSystem
+{
+public:
+    /** One "seg" slot's binding: per axis 0-3 a packed word (op uid, registry index + 1, control),
+        whether the segment's routing is custom, and the sequence counter of its writes. */
+    struct LaneBinding
+    {
+        std::array<std::atomic<std::uint64_t>, 4> words{};
+        std::atomic<bool> custom{ false };
+        std::atomic<std::uint32_t> seq{ 0 };
+    };
+    struct LaneBindingSnapshot
+    {
+        std::array<std::uint64_t, 4> words{};
+        bool custom = false;
+        std::array<float, 4> laneValues{};
+        std::array<float, 4> controlValues{};
+        bool valid = false;
+    };
+    static constexpr int laneBindingCount = 8;
+
+    explicit PadSystem (ShaperAudioProcessor& owner) noexcept
+        : processor (owner)
+    {
+    }
+    PadSystem (const PadSystem&) = delete;
+    PadSystem& operator= (const PadSystem&) = delete;
+
+    /** The hand-on lanes: attached to every parameter in the processor's constructor, detached in
+        its destructor, their deferred reverts served by the tick. */
+    HandOnLanes& handOnLanes() noexcept { return hands; }
+    const HandOnLanes& handOnLanes() const noexcept { return hands; }
+
+    /** [any thread] The word of a bound control; 0 when it cannot be told apart from no binding. */
+    static std::uint64_t packBindingWord (std::int32_t uid, int registryIndex, int control) noexcept;
+    /** [any thread] The word names a registered algorithm and one of its controls. */
+    static bool isUsableBindingWord (std::uint64_t word) noexcept;
+    /** [any thread] The lane value of a bound control's plain value on axis 0-3: 2u - 1 on the
+        bipolar axes 0 and 1, u on 2 and 3, u being its place in the range (0 for an empty range). */
+    static float bindingLaneValue (const algo::AlgoParam& control, float value, int axis) noexcept;
+    /** [any thread] Copies a binding's words and custom flag under its sequence counter, without
+        the lane and control values a full snapshot reads. False, and the copy left invalid, while
+        a write is open or when one finished during the copy. */
+    static bool copyLaneBinding (const LaneBinding& binding, LaneBindingSnapshot& snapshot) noexcept;
+    /** [any thread] The op control a binding word carries: false for an unusable word and for the
+        words that stand for a segment's own bend and fold fields rather than an op. */
+    static bool boundOpControl (std::uint64_t word, std::uint32_t& uid, int& control) noexcept;
+
+    /** The lane values slot `slot` shows for the segment starting at nodeIndex of the stage
+        layer's curve: the segment's own, with the bound axes' controls in place of the bends on a
+        custom segment (NaN where nothing is shown). */
+    std::array<float, pool::segmentLaneCount> readSlotLaneValues (int slot, int stage, int layer,
+                                                                  const model::CurveModel& curve, int nodeIndex) const;
+    /** Rebinds a slot from its claim and the segment's routing; a changed binding pushes its
+        lanes and marks the lane names stale. */
+    void refreshLaneBinding (int slot);
+    void refreshLaneBindingsOfStage (int stage);
+    /** Pushes the bound controls' values into the custom segments' lanes of the stage (not into
+        lanes the host holds). */
+    void pushBoundLanesOfStage (int stage);
+    /** Pushes a control's new value into the lanes bound to it; the mask of the slots whose write
+        it opened, which endLaneBindingWrites closes. */
+    std::uint32_t mirrorControlToLanes (int stage, int layer, std::uint32_t uid, int control, float value);
+    void endLaneBindingWrites (std::uint32_t mask);
+    /** A binding with its lane values and its bound controls' current values; invalid while a
+        write is open. */
+    LaneBindingSnapshot snapshotLaneBinding (int slot) const;
+    /** Sets the segment's bends and fold or the bound controls from the snapshot's lanes; whether
+        anything changed. */
+    bool applyLanesToBinding (int slot, model::CurveModel& curve, const LaneBindingSnapshot& snapshot);
+    /** The name of lane `lane` of the slot the claim key holds: the bound control's caption and
+        name on a custom segment's axes, the axis name on an unbound one, else defaultName. */
+    juce::String boundLaneName (int claimKey, int lane, const juce::String& defaultName) const;
+    /** [any thread] Slot 0-7's binding. */
+    const LaneBinding& laneBinding (int slot) const noexcept { return laneBindings[(size_t) slot]; }
+    /** [any thread] Whether a binding changed since the last call (the lane names need a refresh). */
+    bool takeSegLaneNamesStale() noexcept { return segLaneNamesStale.exchange (false); }
+    /** [any thread] The current value of an op's control on the stage layer: the live value when the
+        live table carries the uid, else NaN. */
+    float liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept;
+
+private:
+    pool::SlotPool& segmentPool() const noexcept;
+
+    ShaperAudioProcessor& processor;
+    HandOnLanes hands;
+    std::array<LaneBinding, laneBindingCount> laneBindings;
+    std::atomic<bool> segLaneNamesStale{ false };
+};
+
+} // namespace shaper
