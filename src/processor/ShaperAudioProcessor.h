@@ -63,8 +63,6 @@
 namespace shaper
 {
 
-struct GridWalk;
-
 // The audio processor: one per plug-in instance, created by createPluginFilter and owned by the
 // host wrapper (or the stand-alone holder). It declares the buses, owns the parameter tree and the
 // stage area, prepares and renders audio blocks with host bypass, reports latency and runs the

@@ -5,6 +5,7 @@
 #include "processor/frames/FrameGrid.h"
 #include "processor/CurveLayers.h"
 #include "processor/IdentityCurveTable.h"
+#include "processor/frames/LayerLinks.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -44,22 +45,6 @@ namespace
     {
         CurveTable::makeBlank (table);
         curve.bake (table, nullptr);
-    }
-
-    /** Every node of one layer with a link id frees the first node of the other with that id. */
-    void unlinkAcrossLayers (const model::CurveModel& layer, model::CurveModel& other)
-    {
-        for (const auto& node : layer.nodes)
-        {
-            if (node.link == 0)
-                continue;
-            for (auto& partner : other.nodes)
-                if (partner.link == node.link)
-                {
-                    partner.link = 0;
-                    break;
-                }
-        }
     }
 } // namespace
 

@@ -4,6 +4,7 @@
 // stage's two retired slots or kept as the stage's spare frame-morph curve.
 
 #include "processor/frames/FrameGrid.h"
+#include "processor/frames/LayerLinks.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -352,18 +353,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
 
     auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[(size_t) layer];
-    auto& other = record.layers[(size_t) (1 - layer)];
-    for (const auto& node : curve.nodes)
-    {
-        if (node.link == 0)
-            continue;
-        for (auto& partner : other.nodes)
-            if (partner.link == node.link)
-            {
-                partner.link = 0;
-                break;
-            }
-    }
+    unlinkAcrossLayers (curve, record.layers[(size_t) (1 - layer)]);
     curve.reset (true);
     processor.captureChainOpValues (stage, layer);
 
