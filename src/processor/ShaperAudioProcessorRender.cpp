@@ -1,5 +1,5 @@
-// The block steps of ShaperAudioProcessor that the audio engine runs on its state: band fades,
-// the output check and the sidechain. Audio thread only; nothing here allocates, locks or waits.
+// The block steps of ShaperAudioProcessor that the audio engine runs on its state: the output check
+// and the sidechain. Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/ShaperAudioProcessor.h"
 
