@@ -135,7 +135,7 @@ void BM_LiveEvaluatorAgainstTableLookup (benchmark::State& state)
     const bool live = state.range (0) == 0;
     if (live)
     {
-        processor->beginPadGesture (8, 0);
+        processor->pads().beginPadGesture (8, 0);
         for (int move = 0; move < 40 && !player.isLive(); ++move)
         {
             processor->setInstanceControl (8, 0, uid, 0,

@@ -48,7 +48,7 @@ void BM_PollLaneValuesAudio (benchmark::State& state)
     for (int pad = 0; pad < 5; ++pad)
         for (int side = 0; side < 2; ++side)
             for (int lane = 0; lane < 8; ++lane)
-                lanes.push_back (processor->laneParameter (c2r2, pad, side, lane));
+                lanes.push_back (processor->pads().laneParameter (c2r2, pad, side, lane));
     float value = 0.1f;
     for (auto _ : state)
     {
@@ -58,7 +58,7 @@ void BM_PollLaneValuesAudio (benchmark::State& state)
             lane->setValue (value);
         state.ResumeTiming();
         bool moved = false;
-        benchmark::DoNotOptimize (processor->pollLaneValues (c2r2, true, moved, 2));
+        benchmark::DoNotOptimize (processor->pads().pollLaneValues (c2r2, true, moved, 2));
     }
 }
 BENCHMARK (BM_PollLaneValuesAudio);
@@ -74,7 +74,7 @@ void BM_SyncPadLanes (benchmark::State& state)
             processor->stageEditState (stage).writeBackPending.store (true);
             processor->stageEditState (stage).writeBackForced.store (true);
         }
-        processor->syncPadLanes();
+        processor->pads().syncPadLanes();
     }
 }
 BENCHMARK (BM_SyncPadLanes);

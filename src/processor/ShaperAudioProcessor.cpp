@@ -46,7 +46,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
     configureParameters();
-    bindLaneParameters();
+    pads().bindLaneParameters();
     pads().handOnLanes().attach (getParameters(), &threadRoles);
     grainDescriptor = algo::find ("noise.grain");
     morph().configureMorph();
@@ -126,7 +126,7 @@ ShaperAudioProcessor::~ShaperAudioProcessor()
 {
     stopTimer();
     pads().handOnLanes().detach();
-    unbindLaneParameters();
+    pads().unbindLaneParameters();
     morph().releaseMorph();
     releaseParameters();
 }

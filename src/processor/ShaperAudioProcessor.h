@@ -698,7 +698,6 @@ public:
     void markStageUserEdited (int stage);
     /** layer 0, 1 or negative for both. */
     void captureChainOpValues (int stage, int layer);
-    bool padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const;
     void bindNodeSlot (int stage, int nodeIndex, int layer);
     void unbindNodeSlot (int stage, int nodeIndex, int layer);
     void bindSegmentLanes (int stage, int nodeIndex, int layer);
@@ -830,8 +829,6 @@ public:
     const FrameGrid& frames() const noexcept { return frameGrid; }
 
     std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
-    /** Pad gestures begun by the pad operations (the pulses a pad routing sync sends). */
-    int padGesturesBegun = 0;
 
     /** The float behind a parameter identifier: an EQ node's field in its node table (plain), any
         other parameter's raw value (atomic); both null when there is none. */
@@ -850,8 +847,8 @@ public:
     /** Maps an old parameter identifier to its current one; may be empty. */
     std::function<juce::String (const juce::String&)> legacyRename;
 
-    // Pad routings, live control tables and pad lanes. Message thread under the edit lock unless
-    // noted. The segment lane bindings and the hand-on lanes live on pads()
+    // Pad routings and live control tables. Message thread under the edit lock unless noted. The
+    // pad lanes, their gestures, the segment lane bindings and the hand-on lanes live on pads()
     // (processor/pads/PadSystem.h).
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
@@ -892,49 +889,13 @@ public:
                             bool seedGlide) noexcept;
     LiveControlTable& liveControlTable (int stage, int layer) noexcept
     {
-        return padStages[(size_t) stage].live[(size_t) layer];
+        return padSystem.stagePads (stage).live[(size_t) layer];
     }
     /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
     static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
 
-    // Pad lanes.
-    class PadLaneListener : public juce::AudioProcessorParameter::Listener
-    {
-    public:
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int, bool) override {}
-
-        ShaperAudioProcessor* processor = nullptr;
-        int stage = -1;
-    };
-    void bindLaneParameters();
-    void unbindLaneParameters();
-    bool arePadLanesActive() const noexcept { return padLanesActive.load() != 0; }
-    /** [any thread] */
-    padlane::LaneRoute laneRoute (int stage, int pad, int side, int lane) const noexcept;
-    padlane::LaneParam* laneParameter (int stage, int pad, int side, int lane) const noexcept;
-    const PadLaneRecord* laneRecord (int stage, int pad, int side, int lane) const noexcept;
-    void syncLaneRoutes (int stage);
-    /** [message thread; audio thread in mode 2] */
-    bool pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept;
-    void applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue, bool layerAWritable,
-                         bool& changed, int mode) noexcept;
-    float routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept;
-    /** Writes the user's control values back into the pad lanes (tick and endPadGesture). */
-    void syncPadLanes();
-    void beginPadGesture (int stage, int side);
-    void endPadGesture (int stage, int side);
+    /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();
-    int handOnCount (int stage, int side) const noexcept
-    {
-        return stage >= 0 && stage < numStages && (side == 0 || side == 1)
-                   ? padStages[(size_t) stage].handOn[(size_t) side].load()
-                   : 0;
-    }
-    /** Blocks within which a host move of a lane counts as recent: ceil (2 s x rate / block size). */
-    std::int32_t recentHostBlocks() const noexcept;
-    bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
-    int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
     /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
     AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
 
@@ -1048,19 +1009,6 @@ private:
     std::int64_t liveBlockCounter = 0;
 
 public:
-    std::array<StagePadLanes, numStages> padStages;
-    std::array<std::array<PadLaneListener, padlane::lanesPerStage>, numStages> padLaneListeners;
-    struct PadGesture
-    {
-        int stage = -1;
-        std::uint8_t side = 0;
-        padlane::LaneParam* parameter = nullptr;
-    };
-    std::vector<PadGesture> padGestures;
-    std::atomic<std::uint8_t> padLanesActive{ 0 };
-    std::atomic<std::uint8_t> endingGesture{ 0 };
-    std::atomic<std::uint8_t> laneNamesChanged{ 0 };
-    std::atomic<std::int32_t> laneWriteBacks{ 0 };
     AudioRunTracker audioRun;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;

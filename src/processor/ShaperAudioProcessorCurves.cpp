@@ -178,7 +178,7 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
         ++state.controlValuesRevision[(size_t) l];
         // The live slots take the curve's op values, except controls a host lane holds just now.
         const auto& curve = l == layerA ? curveForEdit (stage, layerA) : stageArea.stage (stage).layers[layerB];
-        auto& table = padStages[(size_t) stage].live[(size_t) l];
+        auto& table = pads().stagePads (stage).live[(size_t) l];
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
         {
             const auto uid = table.uid (n);
@@ -188,7 +188,7 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
             if (slot < 0)
                 continue;
             for (int i = 0; i < LiveControlTable::controlCount; ++i)
-                if (!padLaneHoldsControl (stage, l, uid, i))
+                if (!pads().padLaneHoldsControl (stage, l, uid, i))
                     table.setValue (n, i, curve.opSlots[(size_t) slot].values[i]);
         }
     }

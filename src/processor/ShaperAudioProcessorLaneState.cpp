@@ -37,11 +37,11 @@ juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
 {
     // Written even when empty: a state that has the child says every unbound lane not listed is at
     // its default, where one without it (from before the child) leaves the lanes as they are.
-    if (!arePadLanesActive())
+    if (!pads().arePadLanesActive())
         return {};
     juce::ValueTree tree (laneValuesType);
     for (int stage = 0; stage < numStages; ++stage)
-        for (const auto& record : padStages[(size_t) stage].lanes)
+        for (const auto& record : pads().stagePads (stage).lanes)
         {
             if (record.parameter == nullptr || record.raw == nullptr ||
                 padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed)).isComplete())
@@ -60,7 +60,7 @@ juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
 std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const juce::ValueTree& root) const
 {
     const auto tree = root.getChildWithName (laneValuesType);
-    if (!tree.isValid() || !arePadLanesActive())
+    if (!tree.isValid() || !pads().arePadLanesActive())
         return std::nullopt;
 
     // A lane appears at most once and nothing else appears, or the child is refused whole and the
@@ -69,7 +69,7 @@ std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const ju
     std::vector<bool> seen ((size_t) laneCount, false);
     for (int stage = 0; stage < numStages; ++stage)
         for (int index = 0; index < padlane::lanesPerStage; ++index)
-            if (const auto* parameter = padStages[(size_t) stage].lanes[(size_t) index].parameter)
+            if (const auto* parameter = pads().stagePads (stage).lanes[(size_t) index].parameter)
                 values[(size_t) (stage * padlane::lanesPerStage + index)] = defaultOf (*parameter);
     if (tree.getNumChildren() > laneCount || tree.getNumProperties() != 0)
         return std::nullopt;
@@ -94,12 +94,12 @@ void ShaperAudioProcessor::appendLaneParameters (juce::ValueTree& state, const s
 {
     // The framework resets a parameter that the new state has no child for, so every lane gets
     // one: its saved value, or (from a state that kept none) the value it holds now.
-    if (!arePadLanesActive())
+    if (!pads().arePadLanesActive())
         return;
     for (int stage = 0; stage < numStages; ++stage)
         for (int index = 0; index < padlane::lanesPerStage; ++index)
         {
-            auto& record = padStages[(size_t) stage].lanes[(size_t) index];
+            auto& record = pads().stagePads (stage).lanes[(size_t) index];
             if (record.parameter == nullptr)
                 continue;
             const float value = saved.has_value()       ? (*saved)[(size_t) (stage * padlane::lanesPerStage + index)]
@@ -116,14 +116,14 @@ void ShaperAudioProcessor::appendLaneParameters (juce::ValueTree& state, const s
 
 void ShaperAudioProcessor::showLoadedControlsInLanes()
 {
-    if (!arePadLanesActive())
+    if (!pads().arePadLanesActive())
         return;
     for (int stage = 0; stage < numStages; ++stage)
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int side = 0; side < padlane::numSides; ++side)
                 for (int lane = 0; lane < padlane::numLanes; ++lane)
                 {
-                    auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
+                    auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
                     if (record.parameter == nullptr || record.raw == nullptr)
                         continue;
                     float value = record.raw->load (std::memory_order_relaxed);
@@ -131,7 +131,7 @@ void ShaperAudioProcessor::showLoadedControlsInLanes()
                     const auto* control = route.algoParam();
                     if (route.isComplete() && control != nullptr)
                     {
-                        const float u = routedControlValue (stage, side, route, 0);
+                        const float u = pads().routedControlValue (stage, side, route, 0);
                         if (std::isfinite (u) && !route.laneDenotes (value, u))
                         {
                             value = control->rangeFraction (u);
@@ -158,15 +158,15 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
     // has not taken. Otherwise the curve is the control's value.
     // While layer A plays a blend of saved frames the lanes do not drive its curve (the rule the
     // lanes themselves follow), so nothing of theirs is settled into it either.
-    if (!arePadLanesActive() || (layer == 0 && !shouldApplyLanes (stage, false)))
+    if (!pads().arePadLanesActive() || (layer == 0 && !shouldApplyLanes (stage, false)))
         return;
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = pads().stagePads (stage).live[(size_t) layer];
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
-    const auto recent = recentHostBlocks();
+    const auto recent = pads().recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
         {
-            const auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            const auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
             const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
             const auto* desc = route.algoDesc();
             const auto* control = route.algoParam();

@@ -208,15 +208,15 @@ void ShaperAudioProcessor::flushLiveBakeOnChainChange (int stage, int layer, con
 
 float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveControl& control) noexcept
 {
-    auto& pads = padStages[(size_t) stage];
-    auto& table = pads.live[(size_t) layer];
+    auto& stageLanes = pads().stagePads (stage);
+    auto& table = stageLanes.live[(size_t) layer];
     const float b = table.value (control.liveSlot, control.control);
 
     // As the lane poll: nothing is taken from the lanes while an edit may be half way through them.
-    if (control.laneBinding >= 0 && control.laneBinding < padlane::lanesPerStage && arePadLanesActive() &&
+    if (control.laneBinding >= 0 && control.laneBinding < padlane::lanesPerStage && pads().arePadLanesActive() &&
         editing.load (std::memory_order_acquire) == 0)
     {
-        auto& record = pads.lanes[(size_t) control.laneBinding];
+        auto& record = stageLanes.lanes[(size_t) control.laneBinding];
         const float d = record.raw != nullptr ? record.raw->load (std::memory_order_relaxed) : b;
         const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
         if (record.raw != nullptr && d != record.seenAudio.load (std::memory_order_relaxed) &&
@@ -278,12 +278,12 @@ bool ShaperAudioProcessor::liveLayerQuiet (int stage, int layer) const noexcept
 
 void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::CurveModel& copy) noexcept
 {
-    const auto& pads = padStages[(size_t) bake.stage];
-    const auto& table = pads.live[(size_t) bake.layer];
+    const auto& stageLanes = pads().stagePads (bake.stage);
+    const auto& table = stageLanes.live[(size_t) bake.layer];
     std::array<LiveControl, LiveBake::maxControls> before = bake.controls;
     const int beforeCount = bake.controlCount;
     bake.controlCount = 0;
-    const bool lanes = arePadLanesActive();
+    const bool lanes = pads().arePadLanesActive();
     // The layer's lane routes, decoded once for all of its controls when the first one looks.
     std::array<padlane::LaneRoute, padlane::numPads * padlane::numLanes> routes;
     bool routesDecoded = false;
@@ -335,7 +335,7 @@ void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::Curv
                 for (int pad = 0; pad < padlane::numPads; ++pad)
                     for (int l = 0; l < padlane::numLanes; ++l)
                         routes[(size_t) (pad * padlane::numLanes + l)] = padlane::LaneRoute::fromWord (
-                            pads.lanes[(size_t) StagePadLanes::laneIndex (pad, bake.layer, l)].route.load (
+                            stageLanes.lanes[(size_t) StagePadLanes::laneIndex (pad, bake.layer, l)].route.load (
                                 std::memory_order_relaxed));
                 routesDecoded = true;
             }
@@ -651,7 +651,7 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
     // 6.
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const bool sync = padStages[(size_t) stage].engineSync.exchange (0) != 0;
+        const bool sync = pads().stagePads (stage).engineSync.exchange (0) != 0;
         for (int layer : { layerA, layerB })
         {
             liveBake (stage, layer).interp = interp;

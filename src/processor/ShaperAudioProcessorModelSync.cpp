@@ -199,8 +199,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     {
         auto& state = curveEdits.stages[(size_t) stage];
         if ((mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false))
-            changed =
-                pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) || changed;
+            changed = pads().pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) ||
+                      changed;
     }
 
     // 9.
@@ -424,7 +424,7 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
                 audio.audioModels[layerA].clearNodeLinks();
                 b.clearNodeLinks();
                 // Layer B's live controls start from the values its new curve carries.
-                auto& table = padStages[(size_t) stage].live[layerB];
+                auto& table = pads().stagePads (stage).live[layerB];
                 for (int n = 0; n < LiveControlTable::slotCount; ++n)
                 {
                     const int slot = table.uid (n) != 0 ? liveSlotIndex (stage, layerB, b, n) : -1;

@@ -49,9 +49,14 @@ bool ShaperAudioProcessor::audioIsRunning()
     return motion.clockRunning (nonRealtime.load());
 }
 
+bool ShaperAudioProcessor::audioBlocksFlowing()
+{
+    return audioRun.flowing (audioBlockCounter.load (std::memory_order_relaxed), getSampleRate(), getBlockSize());
+}
+
 bool ShaperAudioProcessor::padHeldWhileRunning (int stage, int side) noexcept
 {
-    return handOnCount (stage, side) >= 1 && audioIsRunning();
+    return pads().handOnCount (stage, side) >= 1 && audioIsRunning();
 }
 
 void ShaperAudioProcessor::recordMotion (const MotionPoint& point)
@@ -120,7 +125,7 @@ float ShaperAudioProcessor::motionValue (int stage, int layer, int liveSlot, int
 {
     if (liveSlot < 0 || liveSlot >= LiveControlTable::slotCount || control < 0 || !isStageLayer (stage, layer))
         return fallback;
-    const auto uid = padStages[(size_t) stage].live[(size_t) layer].uid (liveSlot);
+    const auto uid = pads().stagePads (stage).live[(size_t) layer].uid (liveSlot);
     if (currentThreadIdentity() == audioThreadId.load())
         return motion.audioValue (stage, layer, liveSlot, control, uid, fallback);
     return motion.messageValue (stage, layer, liveSlot, control, uid, fallback);
@@ -131,7 +136,7 @@ float ShaperAudioProcessor::instanceControlValue (int stage, int layer, std::uin
     const float v = instanceValue (stage, layer, uid, control);
     if (!std::isfinite (v) || !isStageLayer (stage, layer))
         return v;
-    const int n = padStages[(size_t) stage].live[(size_t) layer].find (uid);
+    const int n = pads().stagePads (stage).live[(size_t) layer].find (uid);
     return n >= 0 ? motionValue (stage, layer, n, control, v) : v;
 }
 
@@ -164,7 +169,7 @@ void ShaperAudioProcessor::consumeMotionEvents (int numSamples, bool offline) no
     const auto result = motion.consume (numSamples, getSampleRate(), offline, revisions);
     for (int stage = 0; stage < numStages; ++stage)
         if ((result.engineSync & (1u << stage)) != 0)
-            padStages[(size_t) stage].engineSync.store (1);
+            pads().stagePads (stage).engineSync.store (1);
     if (result.eqRefresh != 0)
         renderEngine.kernelState().eqRefreshPending.store (1);
     if (result.pendingSync)

@@ -118,7 +118,7 @@ bool ShaperAudioProcessor::reapplyStageRouting (int stage, bool keepValues, std:
     if (changed)
         record.curveDirty = { true, true };
     remapStageLanes (stage, keepValues);
-    syncLaneRoutes (stage);
+    pads().syncLaneRoutes (stage);
     pads().refreshLaneBindingsOfStage (stage);
     if (pads().takeSegLaneNamesStale())
         slotPools.segmentPool().refreshLiveNames();
@@ -232,8 +232,8 @@ bool ShaperAudioProcessor::swapPads (int stage, int a, int b)
     reapplyStageRouting (stage, true, 0);
     for (int side : { layerA, layerB })
     {
-        beginPadGesture (stage, side);
-        endPadGesture (stage, side);
+        pads().beginPadGesture (stage, side);
+        pads().endPadGesture (stage, side);
     }
     glideStageCurves (stage);
     linkManager.propagatePadRouting (stage);
@@ -280,8 +280,8 @@ bool ShaperAudioProcessor::copyPad (int stage, int a, int b)
 
     // 3.
     reapplyStageRouting (stage, true, 1u << b);
-    beginPadGesture (stage, layerA);
-    beginPadGesture (stage, layerB);
+    pads().beginPadGesture (stage, layerA);
+    pads().beginPadGesture (stage, layerB);
 
     // 4.
     for (int layer : { layerA, layerB })
@@ -312,8 +312,8 @@ bool ShaperAudioProcessor::copyPad (int stage, int a, int b)
     // 5.
     remapStageLanes (stage, false);
     glideStageCurves (stage);
-    endPadGesture (stage, layerA);
-    endPadGesture (stage, layerB);
+    pads().endPadGesture (stage, layerA);
+    pads().endPadGesture (stage, layerB);
     linkManager.propagatePadRouting (stage);
     return true;
 }
@@ -361,7 +361,7 @@ float ShaperAudioProcessor::instanceValue (int stage, int layer, std::uint32_t u
     const int n = curve.opSlotIndex (uid);
     if (n < 0)
         return nan;
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = pads().stagePads (stage).live[(size_t) layer];
     return table.uid (n) == uid ? table.value (n, control) : curve.opSlots[(size_t) n].values[control];
 }
 
@@ -406,7 +406,7 @@ int ShaperAudioProcessor::liveSlotIndex (int stage, int layer, const model::Curv
 {
     if (!isStage (stage) || (layer != layerA && layer != layerB) || n < 0 || n >= LiveControlTable::slotCount)
         return -1;
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = pads().stagePads (stage).live[(size_t) layer];
     return resolveLiveSlot (table.uid (n), table.descriptor (n), table.isFirst (n), n, curve);
 }
 
@@ -436,7 +436,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
     const auto& param = desc->controls[(size_t) control];
     const float v = param.snap (std::clamp (value, param.min, param.max));
     const auto mask = pads().mirrorControlToLanes (stage, layer, uid, control, v);
-    auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    auto& table = pads().stagePads (stage).live[(size_t) layer];
     auto& state = curveEdits.stages[(size_t) stage];
     const bool originScope = ChangeOrigin::isActiveOnThisThread();
     const bool mayReroll = onMessageThread() && !(originScope && ChangeOrigin::current() != 0);
@@ -450,7 +450,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
         markStageUserEdited (stage);
         const float c = param.legalise (v);
         const float old = table.value (n, control);
-        if (handOnCount (stage, layer) >= 1 && audioIsRunning() && !originScope && (code & 0xff) == 0)
+        if (pads().handOnCount (stage, layer) >= 1 && audioIsRunning() && !originScope && (code & 0xff) == 0)
             recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
         else if (!nonRealtime.load())
             cancelMotion (stage, layer, n, control);
@@ -459,7 +459,7 @@ bool ShaperAudioProcessor::setInstanceControl (int stage, int layer, std::uint32
         table.setValue (n, control, c);
         pads().endLaneBindingWrites (mask);
         changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-        padStages[(size_t) stage].engineSync.store (1);
+        pads().stagePads (stage).engineSync.store (1);
         if (!originScope)
         {
             state.writeBackForced.store (true);
@@ -521,10 +521,10 @@ void ShaperAudioProcessor::remapStageLanes (int stage, bool keepValues)
 {
     if (!isStage (stage))
         return;
-    auto& pads = padStages[(size_t) stage];
+    auto& stageLanes = pads().stagePads (stage);
     for (int layer : { layerA, layerB })
     {
-        auto& table = pads.live[(size_t) layer];
+        auto& table = stageLanes.live[(size_t) layer];
         const auto& curve = stageArea.stage (stage).layers[(size_t) layer];
 
         // 1.
@@ -569,7 +569,7 @@ void ShaperAudioProcessor::remapStageLanes (int stage, bool keepValues)
             for (int i = 0; i < 8; ++i)
             {
                 float v = present ? curve.opSlots[(size_t) n].values[i] : 0.0f;
-                if (was >= 0 && (keepValues || padLaneHoldsControl (stage, layer, g, i)))
+                if (was >= 0 && (keepValues || pads().padLaneHoldsControl (stage, layer, g, i)))
                     v = oldValues[(size_t) was][(size_t) i];
                 table.setValue (n, i, v);
             }
@@ -588,7 +588,7 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
 {
     if (!isStage (stage) || (layer != layerA && layer != layerB))
         return false;
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = pads().stagePads (stage).live[(size_t) layer];
 
     // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values.
     struct Copy
@@ -691,7 +691,7 @@ bool ShaperAudioProcessor::applyLiveControls (int stage, int layer, model::Curve
             {
                 const float seed = (float) latchStep (g[2]);
                 any = curve.setOpSlotControl (h, 2, seed) || any;
-                padStages[(size_t) stage].live[(size_t) layer].setValue (n, 2, seed);
+                pads().stagePads (stage).live[(size_t) layer].setValue (n, 2, seed);
                 live[2] = seed;
                 seeded = true;
             }

@@ -350,14 +350,14 @@ bool ShaperAudioProcessor::isLayerLive (int stage, int layer) const noexcept
             if (claimsLayer (*slotPool, slot, stage, layer) && slotStampIsRecent (*slotPool, slot))
                 return true;
 
-    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
+    if (!pads().arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
         return false;
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
-    const auto recent = recentHostBlocks();
+    const auto recent = pads().recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
         {
-            const auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            const auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
             if (padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed)).isComplete() &&
                 padLaneMovedRecently (record, now, recent))
                 return true;
@@ -376,15 +376,15 @@ void ShaperAudioProcessor::settleLaneValues (int stage, int layer, model::CurveM
 
     // A control that a pad lane is sweeping is written with the value the op-value table holds,
     // not with whatever the sweep left in the curve.
-    if (!arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
+    if (!pads().arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
         return;
     const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
-    const auto recent = recentHostBlocks();
-    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
+    const auto recent = pads().recentHostBlocks();
+    const auto& table = pads().stagePads (stage).live[(size_t) layer];
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
         {
-            const auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            const auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
             const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
             const auto* desc = route.algoDesc();
             if (!route.isComplete() || desc == nullptr || !desc->isLaneControl (route.control) ||

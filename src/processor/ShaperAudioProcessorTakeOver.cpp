@@ -291,12 +291,12 @@ void ShaperAudioProcessor::markLaneBoundControls (
             masks[(size_t) k] |= 1u << control;
     };
 
-    if (arePadLanesActive())
+    if (pads().arePadLanesActive())
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int lane = 0; lane < padlane::numLanes; ++lane)
             {
                 const auto& record =
-                    padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+                    pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
                 if (record.parameter == nullptr)
                     continue;
                 const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));

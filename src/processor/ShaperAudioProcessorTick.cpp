@@ -67,7 +67,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         }
         else
             offlineClock.store (0.0);
-        syncPadLanes();
+        pads().syncPadLanes();
         frames().refreshGridCells();
         gridTopology.serveRerouteRequests();
         gridTopology.syncColumnBands();

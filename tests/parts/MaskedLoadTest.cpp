@@ -50,7 +50,7 @@ namespace
             const auto* desc = algo::find (juce::String (op.algoId, (size_t) chain::Op::idLength).toRawUTF8());
             for (int c = 0; desc != nullptr && c < juce::jmin (desc->controlCount, 8); ++c)
                 if (desc->controls[static_cast<size_t> (c)].max > desc->controls[static_cast<size_t> (c)].min &&
-                    !p.padLaneHoldsControl (stage, layer, op.uid, c))
+                    !p.pads().padLaneHoldsControl (stage, layer, op.uid, c))
                 {
                     control = c;
                     return &op;

@@ -92,7 +92,8 @@ namespace
             ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
             processor->links().linkStages (gainGroup, c2r2, c3r2, true);
             tick();
-            ASSERT_EQ (processor->laneParameter (c2r2, 0, 0, 0), processor->parameters.getParameter ("padLane8_0A0"));
+            ASSERT_EQ (processor->pads().laneParameter (c2r2, 0, 0, 0),
+                       processor->parameters.getParameter ("padLane8_0A0"));
         }
 
         void tick() { processor->tick (ShaperAudioProcessor::tickSeconds); }

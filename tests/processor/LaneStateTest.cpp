@@ -42,8 +42,8 @@ namespace
                 for (int pad = 0; pad < padlane::numPads; ++pad)
                     for (int side = 0; side < padlane::numSides; ++side)
                         for (int lane = 0; lane < padlane::numLanes; ++lane)
-                            if (p.laneParameter (stage, pad, side, lane) != nullptr &&
-                                p.laneRoute (stage, pad, side, lane).isComplete() == routed)
+                            if (p.pads().laneParameter (stage, pad, side, lane) != nullptr &&
+                                p.pads().laneRoute (stage, pad, side, lane).isComplete() == routed)
                                 found.push_back ({ stage, pad, side, lane });
             return found;
         }
@@ -51,13 +51,13 @@ namespace
         /** The value a bound lane shows for its control as the processor holds it now. */
         static float shownControl (ShaperAudioProcessor& p, const LaneAddress& a)
         {
-            const auto route = p.laneRoute (a.stage, a.pad, a.side, a.lane);
-            return route.algoParam()->rangeFraction (p.routedControlValue (a.stage, a.side, route, 0));
+            const auto route = p.pads().laneRoute (a.stage, a.pad, a.side, a.lane);
+            return route.algoParam()->rangeFraction (p.pads().routedControlValue (a.stage, a.side, route, 0));
         }
 
         static juce::AudioProcessorParameter* laneOf (ShaperAudioProcessor& p, const LaneAddress& a)
         {
-            return p.laneParameter (a.stage, a.pad, a.side, a.lane);
+            return p.pads().laneParameter (a.stage, a.pad, a.side, a.lane);
         }
 
         static juce::String idOf (const LaneAddress& a)
@@ -151,7 +151,7 @@ namespace
         const juce::String held[] = { idOf (unbound), idOf (bound) };
         for (int stage = 0; stage < numStages; ++stage)
             for (int pad = 0; pad < padlane::numPads; ++pad)
-                target->laneParameter (stage, pad, 0, 0)->setValueNotifyingHost (0.35f);
+                target->pads().laneParameter (stage, pad, 0, 0)->setValueNotifyingHost (0.35f);
         laneOf (*target, unbound)->setValueNotifyingHost (0.3f);
         renderAndTick (*target, 40);
         target->setStateInformation (saved.getData(), (int) saved.getSize());

@@ -135,7 +135,7 @@ namespace
         for (int move = 0; move < 190; ++move)
         {
             if (move == 0 || move == 40)
-                processor->beginPadGesture (c2r2, 0);
+                processor->pads().beginPadGesture (c2r2, 0);
             const float u = 0.5f + 0.45f * std::sin (0.05f * (float) move);
             last = param.min + u * (param.max - param.min);
             ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, last));
@@ -148,13 +148,13 @@ namespace
             std::this_thread::sleep_until (nextMove);
             if (move == 39)
             {
-                processor->endPadGesture (c2r2, 0);
+                processor->pads().endPadGesture (c2r2, 0);
                 tickFor (0.2);
                 nextMove = nextTick = std::chrono::steady_clock::now();
             }
         }
         const double delay = processor->getMotionCapture().audioSmoothingDelay();
-        processor->endPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
         tickUntilRendered ((int) (rate / blockSize)); // a second of audio to settle in
         stopRendering();
 
@@ -186,7 +186,7 @@ namespace
 
         // The routed pad lane carries the value.
         bool found = false;
-        auto& pads = processor->padStages[(size_t) c2r2];
+        auto& pads = processor->pads().stagePads (c2r2);
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int lane = 0; lane < padlane::numLanes; ++lane)
             {

@@ -42,7 +42,7 @@ namespace
         /** The index of c2r2's layer-A pad lane routed to control 0 of the instance, or -1. */
         int laneIndexOf (std::uint32_t uid) const
         {
-            const auto& pads = processor->padStages[(size_t) c2r2];
+            const auto& pads = processor->pads().stagePads (c2r2);
             for (int pad = 0; pad < padlane::numPads; ++pad)
                 for (int lane = 0; lane < padlane::numLanes; ++lane)
                 {
@@ -62,12 +62,12 @@ namespace
             if (uid == 0)
                 return false;
             renderBlocks (2);
-            const auto& pads = processor->padStages[(size_t) c2r2];
+            const auto& pads = processor->pads().stagePads (c2r2);
             control.liveSlot = pads.live[0].find (uid);
             control.control = 0;
             control.uid = uid;
             control.laneBinding = laneIndexOf (uid);
-            return processor->arePadLanesActive() && control.liveSlot >= 0 && control.laneBinding >= 0 &&
+            return processor->pads().arePadLanesActive() && control.liveSlot >= 0 && control.laneBinding >= 0 &&
                    pads.lanes[(size_t) control.laneBinding].raw != nullptr;
         }
 
@@ -210,7 +210,7 @@ namespace
     {
         LiveControl control;
         ASSERT_TRUE (bindGammaLane (control));
-        auto& pads = processor->padStages[(size_t) c2r2];
+        auto& pads = processor->pads().stagePads (c2r2);
         auto& record = pads.lanes[(size_t) control.laneBinding];
         const int n = control.liveSlot;
         const auto& param = controlOf ("warp.gamma", 0);
@@ -259,7 +259,7 @@ namespace
     {
         LiveControl control;
         ASSERT_TRUE (bindGammaLane (control));
-        auto& pads = processor->padStages[(size_t) c2r2];
+        auto& pads = processor->pads().stagePads (c2r2);
         auto& record = pads.lanes[(size_t) control.laneBinding];
         const int n = control.liveSlot;
         const auto& param = controlOf ("warp.gamma", 0);
@@ -305,7 +305,7 @@ namespace
         bake.pending = 1;
         bake.controlCount = 3;
         processor->liveBakeCounters.pending.fetch_add (1);
-        processor->padStages[(size_t) c2r2].engineSync.store (1);
+        processor->pads().stagePads (c2r2).engineSync.store (1);
         renderBlocks (1);
         EXPECT_EQ (bake.pending, 0);
         EXPECT_EQ (bake.lastReason, LiveBake::ineligible);
@@ -380,7 +380,7 @@ namespace
         const auto& player = processor->stageArea.stage (c2r2).players[0];
         const auto& bake = processor->liveBake (c2r2, 0);
         renderBlocks (4);
-        processor->beginPadGesture (c2r2, 0);
+        processor->pads().beginPadGesture (c2r2, 0);
 
         // Within one request the heard curve keeps moving with the control.
         int longest = 0, run = 0, request = -1;
@@ -405,7 +405,7 @@ namespace
                 longest = std::max (longest, ++run);
             previous = heard;
         }
-        processor->endPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
         EXPECT_GE (longest, 3);
     }
 
@@ -415,7 +415,7 @@ namespace
         ASSERT_NE (uid, 0u);
         const auto& param = controlOf ("warp.gamma", 0);
         renderBlocks (4);
-        processor->beginPadGesture (c2r2, 0);
+        processor->pads().beginPadGesture (c2r2, 0);
         std::size_t allocations = 0;
         for (int b = 0; b < 40; ++b)
         {
@@ -426,7 +426,7 @@ namespace
             processor->processBlock (buffer, midi);
             allocations += guard.count();
         }
-        processor->endPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
         renderBlocks (20);
         EXPECT_EQ (allocations, 0u);
         EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0) << "the drag went through the live path";

@@ -72,14 +72,14 @@ namespace
             if (move % 200 == 0)
             {
                 if (held)
-                    processor->beginPadGesture (c2r2, 0);
+                    processor->pads().beginPadGesture (c2r2, 0);
                 else
-                    processor->endPadGesture (c2r2, 0);
+                    processor->pads().endPadGesture (c2r2, 0);
             }
             const float u = 0.5f + 0.45f * std::sin (0.01f * (float) move);
             processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min));
             if (move % 7 == 0)
-                processor->cancelMotion (c2r2, 0, processor->padStages[(size_t) c2r2].live[0].find (uid), 0);
+                processor->cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
             if (move % 25 == 0)
                 processor->tick (ShaperAudioProcessor::tickSeconds);
             const double now = processor->motionClockNow();
@@ -91,7 +91,7 @@ namespace
                 lastClock = std::max (lastClock, now);
             }
         }
-        processor->endPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
         running.store (false);
         audio.join();
 

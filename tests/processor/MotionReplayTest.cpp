@@ -31,7 +31,7 @@ namespace
         const auto uid = padOpUid (c2r2, "warp.gamma");
         ASSERT_NE (uid, 0u);
         const auto& control = controlOf ("warp.gamma", 0);
-        const int n = processor->padStages[(size_t) c2r2].live[0].find (uid);
+        const int n = processor->pads().stagePads (c2r2).live[0].find (uid);
         ASSERT_GE (n, 0);
         renderBlocks (2);
 
@@ -45,7 +45,7 @@ namespace
         for (const auto& c : cases)
         {
             if (c.held)
-                processor->beginPadGesture (c2r2, 0);
+                processor->pads().beginPadGesture (c2r2, 0);
             ASSERT_TRUE (
                 processor->setInstanceControl (c2r2, 0, uid, 0, control.min + 0.7f * (control.max - control.min)));
             EXPECT_EQ (processor->anyMotionActive(), c.replayed) << c.name; // without a hand: a cancel
@@ -56,7 +56,7 @@ namespace
                 processor->cancelMotion (c2r2, 0, n, 0);
                 renderBlocks (1);
                 EXPECT_FALSE (processor->audioMotionActive (c2r2, 0, n, 0)) << c.name;
-                processor->endPadGesture (c2r2, 0);
+                processor->pads().endPadGesture (c2r2, 0);
             }
         }
     }

@@ -42,7 +42,7 @@ namespace
 
         padlane::LaneParam* lane (int stage, int pad, int side, int index)
         {
-            return processor->laneParameter (stage, pad, side, index);
+            return processor->pads().laneParameter (stage, pad, side, index);
         }
 
         void renderBlocks (int count)
@@ -73,7 +73,7 @@ namespace
         void modelPoll()
         {
             bool moved = false;
-            processor->pollLaneValues (c2r2, true, moved, 1);
+            processor->pads().pollLaneValues (c2r2, true, moved, 1);
         }
 
         double clockMs = 1000.0;
@@ -81,7 +81,7 @@ namespace
 
     TEST_F (PadLanesTest, The960LanesAreBoundAtTheirLayoutIndexes)
     {
-        ASSERT_TRUE (processor->arePadLanesActive());
+        ASSERT_TRUE (processor->pads().arePadLanesActive());
         EXPECT_EQ (processor->getParameters().size(), 1852);
         int bound = 0;
         for (int stage = 0; stage < numStages; ++stage)
@@ -100,7 +100,7 @@ namespace
         EXPECT_EQ (lane (12, 0, 0, 0), nullptr);
         EXPECT_EQ (lane (0, 5, 0, 0), nullptr);
         EXPECT_EQ (lane (0, 0, 2, 0), nullptr);
-        EXPECT_FALSE (processor->laneRoute (0, 0, 0, 8).isComplete());
+        EXPECT_FALSE (processor->pads().laneRoute (0, 0, 0, 8).isComplete());
     }
 
     TEST_F (PadLanesTest, TheFirstOpOnAnAxisOwnsItsLanesOnBothSides)
@@ -112,7 +112,7 @@ namespace
         const auto gamma = padOpUid (c2r2, "warp.gamma");
         for (int s : { 0, 1 })
         {
-            const auto r = processor->laneRoute (c2r2, 0, s, 0);
+            const auto r = processor->pads().laneRoute (c2r2, 0, s, 0);
             EXPECT_EQ (r.uid, gamma);
             EXPECT_EQ (r.control, 0);
         }
@@ -122,15 +122,15 @@ namespace
                                       : juce::String (desc->caption) + " " + desc->controls[0].name;
         EXPECT_EQ (lane (c2r2, 0, 0, 0)->getName (100), "C2R2 Pad 1 A X " + text);
         EXPECT_EQ (lane (c2r2, 0, 0, 0)->getRoutedControl(), &desc->controls[0]);
-        EXPECT_TRUE (processor->takeLaneNamesChanged());
+        EXPECT_TRUE (processor->pads().takeLaneNamesChanged());
 
         // Ripple moves in front on the same axis: the route and the name follow it.
         side.assigns.clear();
         side.appendAssign (0, 2, 1);
         side.appendAssign (1, 1, 0);
         ASSERT_TRUE (route (c2r2, { padWith (0, side) }));
-        EXPECT_EQ (processor->laneRoute (c2r2, 0, 1, 0).uid, padOpUid (c2r2, "warp.ripple"));
-        EXPECT_EQ (processor->laneRoute (c2r2, 0, 1, 0).control, 1);
+        EXPECT_EQ (processor->pads().laneRoute (c2r2, 0, 1, 0).uid, padOpUid (c2r2, "warp.ripple"));
+        EXPECT_EQ (processor->pads().laneRoute (c2r2, 0, 1, 0).control, 1);
         EXPECT_TRUE (lane (c2r2, 0, 0, 0)->getName (100).startsWith ("C2R2 Pad 1 A X RIPPLE"));
     }
 
@@ -139,7 +139,7 @@ namespace
         auto side = sideOf ({ makeInstance (1, "no.such.algorithm", 0) });
         side.appendAssign (0, 1, 0);
         route (c2r1, { padWith (0, side) });
-        EXPECT_FALSE (processor->laneRoute (c2r1, 0, 0, 0).isComplete());
+        EXPECT_FALSE (processor->pads().laneRoute (c2r1, 0, 0, 0).isComplete());
         EXPECT_EQ (lane (c2r1, 0, 0, 0)->getName (100), "C2R1 Pad 1 A X");
         EXPECT_EQ (lane (c2r1, 0, 0, 0)->getRoutedControl(), nullptr);
     }
@@ -154,7 +154,7 @@ namespace
         for (const auto& c : { Case{ true, 0 }, Case{ false, 1 } })
         {
             auto* parameter = lane (c2r2, 0, 0, 0);
-            const auto* record = processor->laneRecord (c2r2, 0, 0, 0);
+            const auto* record = processor->pads().laneRecord (c2r2, 0, 0, 0);
             const_cast<PadLaneRecord*> (record)->hostMoved.store (0);
             processor->stageEditState (c2r2).lanesDirtyModel.store (false);
             {
@@ -181,14 +181,14 @@ namespace
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (0.6f);
         modelPoll();
         EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), before);
-        EXPECT_EQ (processor->laneRecord (c2r2, 0, 0, 0)->changed.load(), 1);
+        EXPECT_EQ (processor->pads().laneRecord (c2r2, 0, 0, 0)->changed.load(), 1);
         bool moved = false;
-        processor->pollLaneValues (c2r2, true, moved, 2);
+        processor->pads().pollLaneValues (c2r2, true, moved, 2);
         EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), control.legalise (control.fromNormalised (0.6f)));
 
         // Non-finite host values never reach a control.
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
-        processor->pollLaneValues (c2r2, true, moved, 2);
+        processor->pads().pollLaneValues (c2r2, true, moved, 2);
         EXPECT_TRUE (std::isfinite (processor->instanceValue (c2r2, 0, uid, 0)));
 
         // With the audio stopped no audio poll comes: the model poll moves the control itself, so the
@@ -236,11 +236,11 @@ namespace
             processor->stageEditState (c2r2).writeBackPending.store (true);
             if (c.endGesture)
             {
-                processor->beginPadGesture (c2r2, 0);
-                processor->endPadGesture (c2r2, 0);
+                processor->pads().beginPadGesture (c2r2, 0);
+                processor->pads().endPadGesture (c2r2, 0);
             }
             else
-                processor->syncPadLanes();
+                processor->pads().syncPadLanes();
             const bool written = std::abs (parameter->getValue() - control.rangeFraction (target)) < 1.0e-6f;
             EXPECT_EQ (written, c.written) << c.name;
         }
@@ -257,22 +257,22 @@ namespace
         for (bool held : { false, true })
         {
             if (held)
-                processor->beginPadGesture (c2r2, 0);
+                processor->pads().beginPadGesture (c2r2, 0);
             parameter->setValueNotifyingHost (0.9f); // the host, while audio runs
             renderBlocks (4);                        // the audio poll takes it
             flowing();
             modelPoll();
-            ASSERT_EQ (processor->laneRecord (c2r2, 0, 0, 0)->seenAudio.load(), 0.9f);
+            ASSERT_EQ (processor->pads().laneRecord (c2r2, 0, 0, 0)->seenAudio.load(), 0.9f);
             ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, target)); // forces a write-back
-            processor->syncPadLanes();
+            processor->pads().syncPadLanes();
             const bool written = std::abs (parameter->getValue() - control.rangeFraction (target)) < 1.0e-6f;
             EXPECT_EQ (written, held);
         }
-        processor->endPadGesture (c2r2, 0);
-        EXPECT_EQ (processor->handOnCount (c2r2, 0), 0);
-        processor->endPadGesture (c2r2, 0);
-        EXPECT_EQ (processor->handOnCount (c2r2, 0), 0);
-        processor->endPadGesture (12, 0);
+        processor->pads().endPadGesture (c2r2, 0);
+        EXPECT_EQ (processor->pads().handOnCount (c2r2, 0), 0);
+        processor->pads().endPadGesture (c2r2, 0);
+        EXPECT_EQ (processor->pads().handOnCount (c2r2, 0), 0);
+        processor->pads().endPadGesture (12, 0);
     }
 
     TEST_F (PadLanesTest, AHeldParameterRevertsForeignWritesThatDifferFromTheSystemsValue)
@@ -320,7 +320,7 @@ namespace
         {
             const ScopedAllocationGuard guard;
             parameter->setValueNotifyingHost (0.7f); // listener, hold guard
-            processor->pollLaneValues (c2r2, true, moved, 2);
+            processor->pads().pollLaneValues (c2r2, true, moved, 2);
             processor->applyLiveControls (c2r2, 0, model, 0.5f, stepped, false);
             EXPECT_EQ (guard.count(), 0u);
         }
@@ -377,18 +377,18 @@ namespace
         EXPECT_EQ (std::memcmp (table.fine, now->fine, sizeof (table.fine)), 0);
 
         // While the user holds the pad, host writes that differ from the written-back value revert.
-        processor->beginPadGesture (c2r2, 0);
+        processor->pads().beginPadGesture (c2r2, 0);
         processor->stageEditState (c2r2).writeBackForced.store (true);
         processor->stageEditState (c2r2).writeBackPending.store (true);
-        processor->endPadGesture (c2r2, 0);
-        processor->beginPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
+        processor->pads().beginPadGesture (c2r2, 0);
         {
             const ProgrammaticChange scope;
             parameter->setValueNotifyingHost (position);
         }
         parameter->setValueNotifyingHost (0.1f);
         EXPECT_FLOAT_EQ (parameter->getValue(), position);
-        processor->endPadGesture (c2r2, 0);
+        processor->pads().endPadGesture (c2r2, 0);
     }
 } // namespace
 } // namespace shaper::test

@@ -42,8 +42,8 @@ namespace
         ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
         std::vector<juce::AudioProcessorParameter*> lanes;
         for (int l = 0; l < 4; ++l)
-            lanes.push_back (processor->laneParameter (c2r2, 0, 0, l));
-        lanes.push_back (processor->laneParameter (c2r2, 0, 1, 0));
+            lanes.push_back (processor->pads().laneParameter (c2r2, 0, 0, l));
+        lanes.push_back (processor->pads().laneParameter (c2r2, 0, 1, 0));
         lanes.push_back (processor->parameters.getParameter ("segSlot1BX"));
         for (auto* lane : lanes)
             ASSERT_NE (lane, nullptr);
@@ -77,10 +77,10 @@ namespace
         for (int round = 0; round < 60; ++round)
         {
             route (c2r2, { padWith (0, makeSingleSide (algorithms[round % 3], 5 + round % 2)) });
-            processor->beginPadGesture (c2r2, 0);
+            processor->pads().beginPadGesture (c2r2, 0);
             processor->setAlgoControl (c2r2, 0, algorithms[round % 3], 0, 0.1f * (float) (round % 10));
             processor->tick (ShaperAudioProcessor::tickSeconds);
-            processor->endPadGesture (c2r2, 0);
+            processor->pads().endPadGesture (c2r2, 0);
             std::this_thread::yield();
         }
         while (blocks.load() < 64 || hostWrites.load() < 64)
@@ -89,8 +89,8 @@ namespace
         audio.join();
         host.join();
 
-        EXPECT_EQ (processor->handOnCount (c2r2, 0), 0);
-        EXPECT_TRUE (processor->laneRoute (c2r2, 0, 0, 0).isComplete());
+        EXPECT_EQ (processor->pads().handOnCount (c2r2, 0), 0);
+        EXPECT_TRUE (processor->pads().laneRoute (c2r2, 0, 0, 0).isComplete());
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
             for (int i = 0; i < 8; ++i)
                 EXPECT_TRUE (std::isfinite (processor->liveControlTable (c2r2, 0).value (n, i)));

@@ -80,7 +80,7 @@ namespace
         EXPECT_NE (copied, gamma);
         EXPECT_EQ (processor->instanceValue (c2r2, 0, copied, 0), controlOf ("warp.gamma", 0).max);
         EXPECT_EQ (processor->instanceValue (c2r2, 1, copied, 0), controlOf ("warp.gamma", 0).max);
-        EXPECT_EQ (processor->handOnCount (c2r2, 0), 0);
+        EXPECT_EQ (processor->pads().handOnCount (c2r2, 0), 0);
     }
 
     TEST_F (PadRoutingTest, GrainRerollsItsSeedOnlyWhenItsAmountFallsToZero)
@@ -244,9 +244,10 @@ namespace
         processor->getStateInformation (saved);
 
         std::unique_ptr<ShaperAudioProcessor> loaded (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        EXPECT_NE (loaded->laneRoute (c2r2, 0, 0, 0).algorithm, processor->laneRoute (c2r2, 0, 0, 0).algorithm);
+        EXPECT_NE (loaded->pads().laneRoute (c2r2, 0, 0, 0).algorithm,
+                   processor->pads().laneRoute (c2r2, 0, 0, 0).algorithm);
         loaded->setStateInformation (saved.getData(), (int) saved.getSize());
-        const auto r = loaded->laneRoute (c2r2, 0, 0, 0);
+        const auto r = loaded->pads().laneRoute (c2r2, 0, 0, 0);
         EXPECT_TRUE (r.isComplete());
         EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
         const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
@@ -313,7 +314,7 @@ namespace
             for (int pad = 0; pad < padlane::numPads; ++pad)
                 for (int lane = 0; lane < padlane::numLanes; ++lane)
                 {
-                    const auto r = processor->laneRoute (c2r2, pad, 0, lane);
+                    const auto r = processor->pads().laneRoute (c2r2, pad, 0, lane);
                     if (r.isComplete())
                     {
                         EXPECT_NE (r.algoParam(), nullptr) << round;

@@ -78,7 +78,7 @@ namespace
 
             // The host moves the lane; the audio side takes it into the table, the curve still
             // holds the control's earlier value.
-            processor->laneParameter (c2r2, 0, 0, 0)->setValueNotifyingHost (0.8f);
+            processor->pads().laneParameter (c2r2, 0, 0, 0)->setValueNotifyingHost (0.8f);
             renderBlocks (c.blocksAfterTheMove);
             const float tableValue = processor->pads().liveControlValue (c2r2, 0, uid, 0);
             ASSERT_TRUE (std::isfinite (tableValue));

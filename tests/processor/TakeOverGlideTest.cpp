@@ -342,7 +342,7 @@ namespace
     {
         ASSERT_TRUE (route (c2r2, { padWith (0, slot::makeSingleSide ("warp.gamma", 5)) }));
         const auto uid = padOpUid (c2r2, "warp.gamma");
-        const auto lane = processor->laneRoute (c2r2, 0, 0, 0);
+        const auto lane = processor->pads().laneRoute (c2r2, 0, 0, 0);
         ASSERT_TRUE (lane.isComplete());
         ASSERT_EQ (lane.uid, uid);
         const float recordValue =

@@ -268,8 +268,8 @@ void LinkManager::propagatePadRouting (int stage)
 
         for (int side : { layerA, layerB })
         {
-            processor.beginPadGesture (partner, side);
-            processor.endPadGesture (partner, side);
+            processor.pads().beginPadGesture (partner, side);
+            processor.pads().endPadGesture (partner, side);
         }
         if (!samePads)
             processor.glideStageCurves (partner);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "curve/CurveModel.h"
+#include "engine/StageId.h"
+#include "params/LaneRoute.h"
+#include "params/PadLaneParam.h"
 #include "params/PoolKind.h"
 #include "params/SlotPool.h"
+#include "processor/StagePadLanes.h"
 #include "processor/pads/HandOnLanes.h"
 
 #include <juce_core/juce_core.h>
@@ -10,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace shaper::algo
 {
@@ -21,8 +26,11 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
-/** The pads' model: for now the hand-on lanes and the segment lane bindings of the "seg" pool
-    slots. The hand-on lanes (`HandOnLanes`) listen to every parameter and revert a host write
+/** The pads' model: the 960 pad lanes (80 host lanes per stage routed to algorithm controls on the
+    pads' axes, their listeners, the polls of the engine synchronisation, the write-back and the pad
+    gestures), the hand-on lanes and the segment lane bindings of the "seg" pool slots. Host moves
+    of a pad lane are noted by its listener and applied by the polls; the user's control values
+    are written back into the lanes. The hand-on lanes (`HandOnLanes`) listen to every parameter and revert a host write
     against the value the system wrote while a gesture holds the parameter. A "seg" slot whose
     segment carries its own segment pad routing drives, through its Bend X, Bend Y, Ctrl X and
     Ctrl Y lanes, the controls on that pad's four axes; each binding is written under a sequence
@@ -30,11 +38,13 @@ class ShaperAudioProcessor;
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as pads().
     It reaches the rest of the processor (the "seg" pool, the routing tree, the stage records'
-    chains, curve edits and the instance controls) through the processor it was made with.
+    chains, curve edits, the instance controls, the block counter and the motion replay) through
+    the processor it was made with.
     Functions run on the message thread under the edit lock unless marked otherwise: [any thread]
     ones only read atomics and constant tables, never lock and never allocate, and the audio side's
-    lane polls and take-over call them. The hand-on lanes' listener runs on whichever thread writes
-    a parameter (see HandOnLanes). */
+    lane polls and take-over call them. The polls run on the message thread, and on the audio
+    thread in mode 2, where they neither lock nor allocate. The pad lane listeners and the hand-on
+    lanes' listener run on whichever thread writes a parameter (see HandOnLanes). */
 class PadSystem
 {
 public:
@@ -116,11 +126,80 @@ public:
         live table carries the uid, else NaN. */
     float liveControlValue (int stage, int layer, std::uint32_t uid, int control) const noexcept;
 
+    // Pad lanes.
+    /** Notes a host move of one of a stage's lanes and asks for the synchronisation [any thread]. */
+    class PadLaneListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+        PadSystem* pads = nullptr;
+        int stage = -1;
+    };
+    /** Finds the 960 lane parameters and listens to them (the processor's constructor). */
+    void bindLaneParameters();
+    /** Stops listening (the processor's destructor). */
+    void unbindLaneParameters();
+    /** [any thread] */
+    bool arePadLanesActive() const noexcept { return padLanesActive.load() != 0; }
+    /** [any thread] */
+    padlane::LaneRoute laneRoute (int stage, int pad, int side, int lane) const noexcept;
+    padlane::LaneParam* laneParameter (int stage, int pad, int side, int lane) const noexcept;
+    const PadLaneRecord* laneRecord (int stage, int pad, int side, int lane) const noexcept;
+    /** [any thread] A stage's lane records, hand-on counts, engine-sync flag and live tables
+        (stage 0-11). */
+    StagePadLanes& stagePads (int stage) noexcept { return padStages[(size_t) stage]; }
+    const StagePadLanes& stagePads (int stage) const noexcept { return padStages[(size_t) stage]; }
+    /** Routes the stage's lanes to the controls of layer A's chain and renames them. */
+    void syncLaneRoutes (int stage);
+    /** [message thread; audio thread in mode 2] */
+    bool pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept;
+    void applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue, bool layerAWritable,
+                         bool& changed, int mode) noexcept;
+    float routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept;
+    /** Writes the user's control values back into the pad lanes (tick and endPadGesture). */
+    void syncPadLanes();
+    void beginPadGesture (int stage, int side);
+    void endPadGesture (int stage, int side);
+    /** [any thread] */
+    int handOnCount (int stage, int side) const noexcept
+    {
+        return stage >= 0 && stage < numStages && (side == 0 || side == 1)
+                   ? padStages[(size_t) stage].handOn[(size_t) side].load()
+                   : 0;
+    }
+    /** A host lane move routed to the control on the stage layer is recent. */
+    bool padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const;
+    /** Blocks within which a host move of a lane counts as recent: ceil (2 s x rate / block size). */
+    std::int32_t recentHostBlocks() const noexcept;
+    /** [any thread] Whether a lane route changed since the last call (the lane names need a refresh). */
+    bool takeLaneNamesChanged() noexcept { return laneNamesChanged.exchange (0) != 0; }
+    /** [any thread] Write-backs made while audio flowed. */
+    int getLaneWriteBackCount() const noexcept { return laneWriteBacks.load(); }
+    /** Pad gestures begun (the pulses a pad routing sync sends among them). */
+    int padGesturesBegun() const noexcept { return gesturesBegun; }
+
 private:
     pool::SlotPool& segmentPool() const noexcept;
 
+    struct PadGesture
+    {
+        int stage = -1;
+        std::uint8_t side = 0;
+        padlane::LaneParam* parameter = nullptr;
+    };
+
     ShaperAudioProcessor& processor;
     HandOnLanes hands;
+    std::array<StagePadLanes, numStages> padStages;
+    std::array<std::array<PadLaneListener, padlane::lanesPerStage>, numStages> padLaneListeners;
+    std::vector<PadGesture> padGestures;
+    std::atomic<std::uint8_t> padLanesActive{ 0 };
+    std::atomic<std::uint8_t> endingGesture{ 0 };
+    std::atomic<std::uint8_t> laneNamesChanged{ 0 };
+    std::atomic<std::int32_t> laneWriteBacks{ 0 };
+    int gesturesBegun = 0;
     std::array<LaneBinding, laneBindingCount> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
 };

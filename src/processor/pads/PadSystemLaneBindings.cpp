@@ -109,7 +109,7 @@ float PadSystem::liveControlValue (int stage, int layer, std::uint32_t uid, int 
 {
     if (stage < 0 || stage >= numStages || (layer != 0 && layer != 1) || control < 0 || control > 7)
         return nan;
-    const auto& table = processor.padStages[(size_t) stage].live[(size_t) layer];
+    const auto& table = padStages[(size_t) stage].live[(size_t) layer];
     const int n = table.find (uid);
     return n >= 0 ? table.value (n, control) : nan;
 }

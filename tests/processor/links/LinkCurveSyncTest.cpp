@@ -137,9 +137,9 @@ TEST_F (LinkCurveSync, EqualPadsAndEntriesSendNothing)
     linkCurve (0);
     // Fresh stages build their pad ops with their own uids; the first sync makes them the same.
     processor->links().propagatePadRouting (c2r1);
-    const int gesturesBefore = processor->padGesturesBegun;
+    const int gesturesBefore = processor->pads().padGesturesBegun();
     processor->links().propagatePadRouting (c2r1);
-    EXPECT_EQ (processor->padGesturesBegun, gesturesBefore);
+    EXPECT_EQ (processor->pads().padGesturesBegun(), gesturesBefore);
     EXPECT_TRUE (processor->links().padRoutingEqual (c2r1, c1r1));
     EXPECT_FALSE (processor->links().padRoutingEqual (c2r1, 12));
     EXPECT_FALSE (processor->links().padsDifferFromPartners (c2r1));

@@ -1,6 +1,8 @@
-// The pad lanes of ShaperAudioProcessor: 80 host lanes per stage routed to algorithm controls on
-// the pads' axes. Host moves are noted by the lane listeners, applied by the polls of the engine
+// The pad lanes of the pads' model: 80 host lanes per stage routed to algorithm controls on the
+// pads' axes. Host moves are noted by the lane listeners, applied by the polls of the engine
 // synchronisation and the user's control values are written back into the lanes.
+
+#include "processor/pads/PadSystem.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -45,7 +47,7 @@ namespace
 //==============================================================================
 // Binding
 
-void ShaperAudioProcessor::bindLaneParameters()
+void PadSystem::bindLaneParameters()
 {
     padGestures.reserve ((size_t) (numStages * padlane::lanesPerStage));
     for (int stage = 0; stage < numStages; ++stage)
@@ -56,13 +58,13 @@ void ShaperAudioProcessor::bindLaneParameters()
                     const int index = StagePadLanes::laneIndex (pad, side, lane);
                     auto& record = padStages[(size_t) stage].lanes[(size_t) index];
                     const auto id = padlane::laneParamId (stage, pad, side, lane);
-                    record.parameter = dynamic_cast<padlane::LaneParam*> (parameters.getParameter (id));
-                    record.raw = record.parameter != nullptr ? parameters.getRawParameterValue (id) : nullptr;
+                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters.getParameter (id));
+                    record.raw = record.parameter != nullptr ? processor.parameters.getRawParameterValue (id) : nullptr;
                     const float now = record.raw != nullptr ? record.raw->load() : 0.0f;
                     record.seenModel.store (now);
                     record.seenAudio.store (now);
                     auto& listener = padLaneListeners[(size_t) stage][(size_t) index];
-                    listener.processor = this;
+                    listener.pads = this;
                     listener.stage = stage;
                     if (record.parameter != nullptr)
                         record.parameter->addListener (&listener);
@@ -70,7 +72,7 @@ void ShaperAudioProcessor::bindLaneParameters()
     padLanesActive.store (1);
 }
 
-void ShaperAudioProcessor::unbindLaneParameters()
+void PadSystem::unbindLaneParameters()
 {
     if (padLanesActive.exchange (0) == 0)
         return;
@@ -80,14 +82,14 @@ void ShaperAudioProcessor::unbindLaneParameters()
                 parameter->removeListener (&padLaneListeners[(size_t) stage][(size_t) index]);
 }
 
-const PadLaneRecord* ShaperAudioProcessor::laneRecord (int stage, int pad, int side, int lane) const noexcept
+const PadLaneRecord* PadSystem::laneRecord (int stage, int pad, int side, int lane) const noexcept
 {
     if (!arePadLanesActive() || !isLaneAddress (stage, pad, side, lane))
         return nullptr;
     return &padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
 }
 
-padlane::LaneRoute ShaperAudioProcessor::laneRoute (int stage, int pad, int side, int lane) const noexcept
+padlane::LaneRoute PadSystem::laneRoute (int stage, int pad, int side, int lane) const noexcept
 {
     const auto* record = laneRecord (stage, pad, side, lane);
     if (record == nullptr || record->parameter == nullptr)
@@ -95,23 +97,23 @@ padlane::LaneRoute ShaperAudioProcessor::laneRoute (int stage, int pad, int side
     return padlane::LaneRoute::fromWord (record->route.load (std::memory_order_relaxed));
 }
 
-padlane::LaneParam* ShaperAudioProcessor::laneParameter (int stage, int pad, int side, int lane) const noexcept
+padlane::LaneParam* PadSystem::laneParameter (int stage, int pad, int side, int lane) const noexcept
 {
     const auto* record = laneRecord (stage, pad, side, lane);
     return record != nullptr ? record->parameter : nullptr;
 }
 
-std::int32_t ShaperAudioProcessor::recentHostBlocks() const noexcept
+std::int32_t PadSystem::recentHostBlocks() const noexcept
 {
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    return (std::int32_t) std::ceil (2.0 * rate / (double) std::max (1, getBlockSize()));
+    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+    return (std::int32_t) std::ceil (2.0 * rate / (double) std::max (1, processor.getBlockSize()));
 }
 
-bool ShaperAudioProcessor::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const
+bool PadSystem::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const
 {
     if (!arePadLanesActive() || uid == 0 || !isStage (stage) || (side != 0 && side != 1))
         return false;
-    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
+    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
     const auto recent = recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
@@ -129,11 +131,11 @@ bool ShaperAudioProcessor::padLaneHoldsControl (int stage, int side, std::uint32
 //==============================================================================
 // Routes
 
-void ShaperAudioProcessor::syncLaneRoutes (int stage)
+void PadSystem::syncLaneRoutes (int stage)
 {
     if (!arePadLanesActive() || !isStage (stage))
         return;
-    const auto& curve = stageArea.stage (stage).layers[layerA];
+    const auto& curve = processor.stageArea.stage (stage).layers[layerA];
     const auto registry = algo::registry();
     bool anyChanged = false;
     for (int pad = 0; pad < padlane::numPads; ++pad)
@@ -173,7 +175,7 @@ void ShaperAudioProcessor::syncLaneRoutes (int stage)
         }
 
     // 4.
-    curveEdits.stages[(size_t) stage].writeBackPending.store (true);
+    processor.curveEdits.stages[(size_t) stage].writeBackPending.store (true);
     if (anyChanged)
         laneNamesChanged.store (1);
 }
@@ -181,28 +183,29 @@ void ShaperAudioProcessor::syncLaneRoutes (int stage)
 //==============================================================================
 // Host changes and the polls
 
-void ShaperAudioProcessor::PadLaneListener::parameterValueChanged (int parameterIndex, float)
+void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, float)
 {
-    if (processor == nullptr || !isStage (stage))
+    if (pads == nullptr || !isStage (stage))
         return;
-    auto& pads = processor->padStages[(size_t) stage];
+    auto& processor = pads->processor;
+    auto& lanes = pads->padStages[(size_t) stage];
     if (!ProgrammaticChange::isActive())
-        for (auto& record : pads.lanes)
+        for (auto& record : lanes.lanes)
             if (record.parameter != nullptr && record.parameter->getParameterIndex() == parameterIndex)
             {
-                record.hostStamp.store ((std::int32_t) processor->audioBlockCounter.load (std::memory_order_relaxed),
+                record.hostStamp.store ((std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed),
                                         std::memory_order_relaxed);
                 record.hostMoved.store (1, std::memory_order_relaxed);
                 break;
             }
-    auto& state = processor->curveEdits.stages[(size_t) stage];
+    auto& state = processor.curveEdits.stages[(size_t) stage];
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
-    pads.engineSync.store (1);
-    processor->changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    lanes.engineSync.store (1);
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
-bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
+bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
 {
     if (!arePadLanesActive() || !isStage (stage))
         return false;
@@ -212,9 +215,9 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
     // An edit in progress (a state restore among them) may be half way through the lanes, their
     // routes and the controls they denote: the audio side takes nothing from them until it is done,
     // so a load's own lane writes are never taken for host moves, and retries at the next block.
-    if (audio && editing.load (std::memory_order_acquire) != 0)
+    if (audio && processor.editing.load (std::memory_order_acquire) != 0)
     {
-        curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+        processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
         return false;
     }
 
@@ -226,7 +229,7 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
             sequences[(size_t) side] = pads.live[(size_t) side].readBegin();
             if (LiveControlTable::isRebuilding (sequences[(size_t) side]))
             {
-                curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
                 return false;
             }
         }
@@ -259,7 +262,7 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
                 if (audio && routed && !hostMoved)
                 {
                     const int n = pads.live[(size_t) side].find (route.uid);
-                    if (n >= 0 && audioMotionActive (stage, side, n, route.control))
+                    if (n >= 0 && processor.audioMotionActive (stage, side, n, route.control))
                         continue;
                 }
 
@@ -280,7 +283,7 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
                 // A rebuild began meanwhile: what was written may be gone, so the next poll looks again.
                 for (auto& record : pads.lanes)
                     record.seenAudio.store (nan, std::memory_order_relaxed);
-                curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
                 break;
             }
 
@@ -289,8 +292,8 @@ bool ShaperAudioProcessor::pollLaneValues (int stage, bool layerAWritable, bool&
     return any;
 }
 
-void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue,
-                                           bool layerAWritable, bool& changed, int mode) noexcept
+void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& route, float laneValue,
+                                bool layerAWritable, bool& changed, int mode) noexcept
 {
     // 1.
     const auto* desc = route.algoDesc();
@@ -300,32 +303,33 @@ void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::L
     const float v = control->fromNormalised (laneValue);
 
     // 2.
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto& table = padStages[(size_t) stage].live[(size_t) side];
     // A host write made while no audio flows has no audio poll to take it into the live table, and
     // the write-back would hand the host the old value: the model's poll writes it there itself.
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
-    const bool direct = mode == audioMode || mode == 0 || (mode == 1 && (onAudioThread || !audioBlocksFlowing()));
+    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool direct =
+        mode == audioMode || mode == 0 || (mode == 1 && (onAudioThread || !processor.audioBlocksFlowing()));
     const int n = mode == audioMode ? table.find (route.uid) : record.layers[(size_t) side].opSlotIndex (route.uid);
     if (n < 0 || n >= LiveControlTable::slotCount)
         return;
 
     // 3.
-    if (controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
+    if (processor.controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
     {
         if (direct)
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
-            dropAudioMotion (stage, side, n, route.control);
-        changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+            processor.dropAudioMotion (stage, side, n, route.control);
+        processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         return;
     }
 
     // 4.
     if (side == layerA && !layerAWritable)
         return;
-    auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) side] : curveForEdit (stage, side);
-    int slot = liveSlotIndex (stage, side, curve, n);
+    auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.curveForEdit (stage, side);
+    int slot = processor.liveSlotIndex (stage, side, curve, n);
     if (slot < 0)
         slot = curve.opSlotIndex (route.uid);
     if (slot < 0 || !curve.setOpSlotControl (slot, route.control, v))
@@ -340,23 +344,23 @@ void ShaperAudioProcessor::applyLaneValue (int stage, int side, const padlane::L
         record.curveDirty[layerA] = true;
     if (side == layerA && mode != audioMode)
     {
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = processor.curveEdits.stages[(size_t) stage];
         if (state.ghost != nullptr)
             ++state.ghostRevision;
     }
     changed = true;
 }
 
-float ShaperAudioProcessor::routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept
+float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRoute& route, int mode) noexcept
 {
     // 1.
     const auto* desc = route.algoDesc();
     const auto* control = route.algoParam();
     if (desc == nullptr || control == nullptr || !isStage (stage) || (side != layerA && side != layerB))
         return nan;
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
-    const bool live = controlRunsLive (*desc, route.control);
+    const bool live = processor.controlRunsLive (*desc, route.control);
 
     // 2.
     if (mode == audioMode)
@@ -376,8 +380,8 @@ float ShaperAudioProcessor::routedControlValue (int stage, int side, const padla
         return control->def;
     if (live && k < LiveControlTable::slotCount && table.uid (k) == route.uid)
         return table.value (k, route.control);
-    const auto& edited = curveForEdit (stage, side);
-    const int e = liveSlotIndex (stage, side, edited, k);
+    const auto& edited = processor.curveForEdit (stage, side);
+    const int e = processor.liveSlotIndex (stage, side, edited, k);
     if (e >= 0)
         return edited.opSlots[(size_t) e].values[route.control];
     return own.opSlots[(size_t) k].values[route.control];
@@ -386,25 +390,20 @@ float ShaperAudioProcessor::routedControlValue (int stage, int side, const padla
 //==============================================================================
 // Write-back and gestures
 
-bool ShaperAudioProcessor::audioBlocksFlowing()
-{
-    return audioRun.flowing (audioBlockCounter.load (std::memory_order_relaxed), getSampleRate(), getBlockSize());
-}
-
-void ShaperAudioProcessor::syncPadLanes()
+void PadSystem::syncPadLanes()
 {
     if (!arePadLanesActive())
         return;
 
     // 1.
-    const bool flowing = audioBlocksFlowing();
-    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
+    const bool flowing = processor.audioBlocksFlowing();
+    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
     const auto recent = recentHostBlocks();
 
     for (int stage = 0; stage < numStages; ++stage)
     {
         // 2.
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = processor.curveEdits.stages[(size_t) stage];
         if (!state.writeBackPending.exchange (false))
             continue;
         const bool forced = state.writeBackForced.exchange (false);
@@ -484,7 +483,7 @@ void ShaperAudioProcessor::syncPadLanes()
                 }
 
         // 8.
-        pads().pushBoundLanesOfStage (stage);
+        pushBoundLanesOfStage (stage);
         // A forced write that has to wait stays forced: while audio flows an unforced one would
         // wait for the audio to stop, leaving the lanes behind the model until then.
         if (retry && forced)
@@ -496,18 +495,18 @@ void ShaperAudioProcessor::syncPadLanes()
     // 9.
     if (laneNamesChanged.exchange (0) != 0)
     {
-        if (onMessageThread())
-            reportParameterInfoChanged();
+        if (processor.onMessageThread())
+            processor.reportParameterInfoChanged();
         else
             laneNamesChanged.store (1);
     }
 }
 
-void ShaperAudioProcessor::beginPadGesture (int stage, int side)
+void PadSystem::beginPadGesture (int stage, int side)
 {
     if (!isStage (stage) || (side != layerA && side != layerB))
         return;
-    ++padGesturesBegun;
+    ++gesturesBegun;
     padStages[(size_t) stage].handOn[(size_t) side].fetch_add (1);
     if (!arePadLanesActive())
         return;
@@ -528,7 +527,7 @@ void ShaperAudioProcessor::beginPadGesture (int stage, int side)
         }
 }
 
-void ShaperAudioProcessor::endPadGesture (int stage, int side)
+void PadSystem::endPadGesture (int stage, int side)
 {
     if (!isStage (stage) || (side != layerA && side != layerB))
         return;
@@ -541,7 +540,7 @@ void ShaperAudioProcessor::endPadGesture (int stage, int side)
     }
 
     // 2.
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = processor.curveEdits.stages[(size_t) stage];
     state.writeBackForced.store (true);
     state.writeBackPending.store (true);
     endingGesture.store (1);
