@@ -133,7 +133,7 @@ void MorphEngine::configureMorph()
     for (auto& counts : cellSet.bandCounts)
         counts.fill (1);
     makeStageCurveTables (morphCurveTables);
-    makeStageCurveTables (processor.morphTables);
+    makeStageCurveTables (blendedTables);
 }
 
 void MorphEngine::releaseMorph()
