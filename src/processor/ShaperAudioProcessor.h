@@ -578,8 +578,6 @@ public:
     void showLoadedControlsInLanes();
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
-    /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
-    bool morphCellsChangedByLoad = false;
 
     //==============================================================================
     // Undo history (message thread).
@@ -1487,7 +1485,6 @@ private:
     std::uint8_t gridGlidePending = 0;
     std::atomic<bool> modeChangePending{ false };
     std::atomic<int> modeChangeFailures{ 0 };
-    std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;

@@ -91,7 +91,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     gridGlide = noGlide;
     gridGlidePending = 0;
 
-    if (msgBlendBusy.load() == 0 && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
+    if (!morph().messageBlendBusy() && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
             morph().republishStageBlend (stage, -1.0f, -1.0f);
     if (changeFlags.take (ChangeFlag::audioSync))

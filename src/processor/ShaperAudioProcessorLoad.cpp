@@ -212,7 +212,7 @@ void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morphTree
             continue;
         filled = present[(size_t) cell];
         bytes = filled ? incoming[(size_t) cell] : juce::MemoryBlock();
-        morphCellsChangedByLoad = true;
+        morph().noteCellsChangedByLoad();
     }
 }
 

@@ -229,6 +229,13 @@ public:
         return cell >= 0 && cell < morphCellCount && spareCellModels[(size_t) cell] != nullptr;
     }
 
+    /** [message thread] A load changed some cell's bytes or filled state: the next preparation
+        drops everything built from the cells first. */
+    void noteCellsChangedByLoad() noexcept { morphCellsChangedByLoad = true; }
+    /** [any thread] The morph step is blending the parameters on the message thread right now; the
+        engine step leaves its own blend out meanwhile. */
+    bool messageBlendBusy() const noexcept { return msgBlendBusy.load() != 0; }
+
 private:
     /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
     void prepareMissingStageRouting();
@@ -305,6 +312,10 @@ private:
         blending: symW and qcColl of layer A, then of layer B. */
     StageCurveTables blendedTables;
     std::array<std::array<float, 4>, numStages> savedSymmetry{};
+    /** Some load changed a morph cell's bytes or filled state since the cells were prepared. */
+    bool morphCellsChangedByLoad = false;
+    /** Raised by the morph step around its own message-thread blend. */
+    std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 };
 
 } // namespace shaper

@@ -115,10 +115,10 @@ void MorphEngine::morphStep (bool force)
     if (!onAudioThread && !processor.audioBlocksFlowing())
     {
         publishMorphCells();
-        processor.msgBlendBusy.exchange (1);
+        msgBlendBusy.exchange (1);
         if (!processor.audioBlocksFlowing())
             applyMorphBlend (newestMorphCellSet(), false);
-        processor.msgBlendBusy.exchange (0);
+        msgBlendBusy.exchange (0);
     }
 
     // 10-11.
