@@ -47,7 +47,7 @@ std::unique_ptr<ShaperAudioProcessor> makeSixteenCells()
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);
         processor->morph().prepareChangedMorphCells();
-        processor->bakeAllMorphCells();
+        processor->morph().bakeAllMorphCells();
     }
     return processor;
 }
@@ -116,7 +116,7 @@ void blendCellTablesFourCells (benchmark::State& state)
     {
         shift = shift > 0.2f ? 0.0f : shift + 0.001f;
         const float weights[4] = { 0.25f + shift, 0.25f, 0.25f, 0.25f - shift };
-        benchmark::DoNotOptimize (processor->blendCellTables (cells, weights, 4));
+        benchmark::DoNotOptimize (processor->morph().blendCellTables (cells, weights, 4));
     }
     state.SetLabel ("24 tables, 4 cells");
 }

@@ -82,7 +82,7 @@ void ShaperAudioProcessor::postEditRefresh()
         frames().publishStageFrames (stage);
     morph().publishMorphCells();
     if (nonRealtime.load())
-        prepareMorphCellsOffline();
+        morph().prepareMorphCellsOffline();
 }
 
 } // namespace shaper

@@ -361,14 +361,6 @@ public:
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
 
-    /** [message thread] Whether the offline preparation ran, and whether a cell has a parked
-        offline curve set; for tests. */
-    bool isOfflinePrepared() const noexcept { return offlinePrepared.load(); }
-    bool hasSpareCellSet (int cell) const noexcept
-    {
-        return cell >= 0 && cell < morphCellCount && spareCellModels[(size_t) cell] != nullptr;
-    }
-
     /** [audio thread] Bakes the stage's pending layers into timed frames due at the step time. */
     void rebakeStage (int stage) noexcept;
     /** [audio thread] rebakeStage for every stage with a pending layer, in StageId order. */
@@ -586,8 +578,6 @@ public:
     void showLoadedControlsInLanes();
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
-    /** Some load changed a morph cell's bytes or filled state since the flag was cleared. */
-    bool morphCellsChangedByLoad = false;
 
     //==============================================================================
     // Undo history (message thread).
@@ -1075,56 +1065,9 @@ public:
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
 
-    // The morph step (ShaperAudioProcessorMorphStep.cpp): every filled cell has a baked table set
-    // (24 tables, stage 2s + layer), the cells in use a curve set; while blending, each stage curve
-    // is a neutral line whose base table is the weighted sum of the cells' tables. Message thread
-    // under the edit lock, or the rendering thread inside the offline handshake.
-    using CellCurveSet = std::array<std::unique_ptr<model::CurveModel>, stageCurveTableCount>;
-    /** The tick runs it with force (an exact hit applies the cell's whole state), the offline
-        engine step without. */
-    void morphStep (bool force);
-    /** Ends morph blending once fewer than two cells are filled, restoring the saved symmetry. */
-    void leaveMorphIfEmpty();
-    /** [message thread] Builds a cell's table set; bakeAllMorphCells for every filled cell without. */
-    void bakeMorphCell (int cell);
-    void bakeAllMorphCells();
-    /** Bakes the cell's curve set into its table set (on the rendering thread only in place). */
-    void rebakeCellFromModels (int cell);
-    /** [message thread] The cell's 24 curves, loaded and preallocated; null when it does not parse. */
-    std::unique_ptr<CellCurveSet> buildCellModels (int cell);
-    /** The first four cells get curve sets; the others give theirs up (parked while offline). */
-    void selectActiveCells (const int* cells, int count);
-    /** Blends the cells' tables into morphTables and applies them; false when the inputs match the
-        last blend. */
-    bool blendCellTables (const int* cells, const float* weights, int count);
-    /** Turns the stage curves into neutral lines over morphTables (entering blending first). */
-    void applyMorphTables();
-    /** Builds what offline rendering needs before it starts: tables and spare curve sets. */
-    void prepareMorphCellsOffline();
-    /** A cell's table pair for a stage (layer A, then B), baking the cell first; null for none. */
-    const CurveTable* cellTablesFor (int cell, int stage);
-    /** [audio thread] Hands the audio-side curve-table blend of a stage to its players: each
-        changed layer's table becomes the audio curve's base table and a pending rebake. */
-    void republishStageBlend (int stage, float glideA, float glideB) noexcept;
-    /** [any thread] The stage curves are the morph's neutral lines. */
-    bool morphBlendingActive() const noexcept { return morphBlending.load(); }
-
-    struct MorphTableCache
-    {
-        int count = -1;
-        std::array<int, 4> cells{};
-        std::array<float, 4> weights{};
-        bool blended = false;
-    };
-    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> cellModels;
-    std::atomic<bool> morphBlending{ false };
-    bool morphReapply = false;
+    /** Set while a cell swap moves the position after its cell, so the morph step leaves the
+        selection to the swap. */
     bool movingMorph = false;
-    MorphTableCache blendCache;
-    /** Per stage the message side's blended tables (2s + layer) and the symmetry saved on entering
-        blending: symW and qcColl of layer A, then of layer B. */
-    StageCurveTables morphTables;
-    std::array<std::array<float, 4>, numStages> savedSymmetry{};
 
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;
@@ -1488,11 +1431,8 @@ private:
     RelaxedValue<std::uint64_t> stepCount{ 0 };
     float gridGlide = -1.0f;
     std::uint8_t gridGlidePending = 0;
-    std::atomic<bool> offlinePrepared{ false };
     std::atomic<bool> modeChangePending{ false };
     std::atomic<int> modeChangeFailures{ 0 };
-    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> spareCellModels;
-    std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;

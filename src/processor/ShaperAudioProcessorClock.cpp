@@ -69,8 +69,8 @@ void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noex
 void ShaperAudioProcessor::runOfflineModelWork()
 {
     frames().syncGridCells();
-    morphStep (false);
-    leaveMorphIfEmpty();
+    morph().morphStep (false);
+    morph().leaveMorphIfEmpty();
     if (changeFlags.take (ChangeFlag::modelSync))
     {
         syncStepSeconds = tickSeconds;
@@ -91,9 +91,9 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     gridGlide = noGlide;
     gridGlidePending = 0;
 
-    if (msgBlendBusy.load() == 0 && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
+    if (!morph().messageBlendBusy() && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
-            republishStageBlend (stage, -1.0f, -1.0f);
+            morph().republishStageBlend (stage, -1.0f, -1.0f);
     if (changeFlags.take (ChangeFlag::audioSync))
         engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
     frames().gridStep();
@@ -136,14 +136,12 @@ bool ShaperAudioProcessor::serviceModeChange() noexcept
         // A switch made meanwhile raised the request again; this does the work of the mode now.
         if (nonRealtime.load())
         {
-            prepareMorphCellsOffline();
+            morph().prepareMorphCellsOffline();
             morph().publishMorphCells();
         }
         else
         {
-            offlinePrepared.store (false);
-            for (auto& set : spareCellModels)
-                set.reset();
+            morph().releaseOfflineCurveSets();
         }
         return true;
     }

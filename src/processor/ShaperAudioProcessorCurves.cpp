@@ -60,7 +60,8 @@ model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
     // Layer A's edits go to the ghost while the position sits on it.
     auto& record = stageArea.stage (stage);
     auto* ghost = record.frames.ghost.curve.get();
-    if (layer == layerA && ghost != nullptr && !morphBlendingActive() && frames().gridCellWeight (stage) >= 1.0f)
+    if (layer == layerA && ghost != nullptr && !morph().morphBlendingActive() &&
+        frames().gridCellWeight (stage) >= 1.0f)
         return *ghost;
     return record.layers[(size_t) layer];
 }
@@ -85,7 +86,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
             mirrorLinkedNodes (target, record.layers[layerB]);
     }
 
-    if (layer == layerA && !morphBlendingActive() && state.ghost != nullptr)
+    if (layer == layerA && !morph().morphBlendingActive() && state.ghost != nullptr)
     {
         ++state.ghostRevision;
         frames().refreshGridCells();

@@ -384,7 +384,7 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
         auto& state = curveEdits.stages[(size_t) stage];
         if (state.ghost == nullptr && record.layers[layerA].hasFrames())
             state.ghostCaptureRequest = true;
-        if (!morphBlendingActive() && state.ghost != nullptr)
+        if (!morph().morphBlendingActive() && state.ghost != nullptr)
             ++state.ghostRevision;
     }
     return any;
@@ -413,7 +413,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
                 auto& state = curveEdits.stages[(size_t) stage];
                 if (state.ghost == nullptr && record.layers[layerA].hasFrames())
                     state.ghostCaptureRequest = true;
-                if (!morphBlendingActive() && state.ghost != nullptr)
+                if (!morph().morphBlendingActive() && state.ghost != nullptr)
                     ++state.ghostRevision;
             }
         }

@@ -255,7 +255,7 @@ bool ShaperAudioProcessor::liveLayerEligible (int stage, int layer) const noexce
     const auto& record = stageArea.stage (stage);
     if (!gridTopology.cellExists (stage) || (layer == layerB && stageChanInd (stage) < 1.0f))
         return false;
-    if ((curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) == 0 || morphBlendingActive())
+    if ((curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) == 0 || morph().morphBlendingActive())
         return false;
     if (record.audio.gridActive != 0 || record.audio.updateDeferred != 0)
         return false;

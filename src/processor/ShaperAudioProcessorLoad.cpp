@@ -212,7 +212,7 @@ void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morphTree
             continue;
         filled = present[(size_t) cell];
         bytes = filled ? incoming[(size_t) cell] : juce::MemoryBlock();
-        morphCellsChangedByLoad = true;
+        morph().noteCellsChangedByLoad();
     }
 }
 
@@ -304,12 +304,9 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     // load the next blend starts afresh and a cell under the position is applied again; a recall
     // keeps the blend it came from, so the recalled cell's own curves stay on the stages while
     // the position rests there.
-    morphBlending.store (false);
+    morph().setMorphBlending (false);
     if (!morphRecall)
-    {
-        blendCache.count = -1;
-        blendCache.blended = false;
-    }
+        morph().forgetTableBlend();
     morph().bookkeeping().exactCell = -1;
     morph().bookkeeping().lanePushedCell = -1;
     if (!morphRecall)

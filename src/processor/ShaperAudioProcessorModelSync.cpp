@@ -205,7 +205,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
 
     // 9.
     bool stillGliding = false;
-    if (!morphBlendingActive())
+    if (!morph().morphBlendingActive())
         for (int stage = 0; stage < numStages; ++stage)
             changed = glideStageSymmetry (stage, mode, f1, stillGliding) || changed;
 
@@ -356,7 +356,7 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
 {
     // Morph blending and frame-grid cells decide whether a stage plays its own curve; without a
     // blend no cell is pending, and without a ghost the grid never sits on one.
-    const bool blending = morphBlendingActive();
+    const bool blending = morph().morphBlendingActive();
     const bool pending = false;
     for (int stage = 0; stage < numStages; ++stage)
     {

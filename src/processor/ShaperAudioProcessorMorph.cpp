@@ -58,7 +58,7 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
 
     const EditLock lock (*this);
     auto tree = buildStateTree (false, false, false);
-    if (morphBlending.load())
+    if (morph().morphBlendingActive())
         rewriteEngagedCellCurves (tree);
     addPackedParameters (tree);
     juce::MemoryBlock bytes;
@@ -74,8 +74,7 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
     morph().bookkeeping().cellsChanged = true;
     if (morph().bookkeeping().exactCell == cell)
         morph().bookkeeping().exactCell = -1;
-    spareCellModels[(size_t) cell].reset();
-    cellModels[(size_t) cell].reset();
+    morph().dropCellCurveSets (cell);
     morph().retireCellTables (cell);
     ++morph().bookkeeping().cellGeneration;
     morph().bookkeeping().storedBlendCount = -1;
@@ -85,7 +84,7 @@ bool ShaperAudioProcessor::storeMorphCell (int cell)
 bool ShaperAudioProcessor::restsOnOneUnchangedCell (int& cell)
 {
     // Resting on one cell, with no layer edited since the blend put that cell's tables there.
-    cell = blendCache.count == 1 ? blendCache.cells[0] : -1;
+    cell = morph().restingTableCell();
     if (!isCellIndex (cell))
         return false;
     auto table = std::make_unique<CurveTable>();
@@ -95,7 +94,7 @@ bool ShaperAudioProcessor::restsOnOneUnchangedCell (int& cell)
             model::CurveModel live;
             live.copyFrom (*stageCurve (stage, layer));
             live.bake (*table, nullptr);
-            const auto& current = morphTables[2 * stage + layer];
+            const auto& current = morph().morphTables()[2 * stage + layer];
             if (!std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, current.coarse) ||
                 !std::equal (table->fine, table->fine + CurveTable::finePointCount, current.fine))
                 return false;
@@ -111,7 +110,7 @@ void ShaperAudioProcessor::rewriteEngagedCellCurves (juce::ValueTree& tree)
     // amounts at 0 so they are not applied twice when the cell is heard again.
     int restingCell = -1;
     const bool ownCurves = restsOnOneUnchangedCell (restingCell);
-    const auto* restingCurves = ownCurves ? cellModels[(size_t) restingCell].get() : nullptr;
+    const auto* restingCurves = ownCurves ? morph().cellCurveSet (restingCell) : nullptr;
 
     auto table = std::make_unique<CurveTable>();
     const auto& identity = CurveTable::identityTable();
@@ -268,20 +267,10 @@ void ShaperAudioProcessor::invalidateMorphCells()
 {
     ++morph().bookkeeping().cellGeneration;
     for (int cell = 0; cell < morphCellCount; ++cell)
-    {
         morph().retireCellTables (cell);
-        spareCellModels[(size_t) cell].reset();
-        cellModels[(size_t) cell].reset();
-    }
-    offlinePrepared.store (false);
+    morph().dropAllCellCurveSets();
     morph().bookkeeping().lanePushedCell = -1;
     morph().bookkeeping().storedBlendCount = -1;
-    // The stage curves carry a blend of cells that are gone: the next morph step republishes.
-    if (blendCache.blended)
-    {
-        blendCache.blended = false;
-        morphReapply = true;
-    }
 }
 
 //==============================================================================
@@ -417,7 +406,7 @@ void ShaperAudioProcessor::selectLargestWeightCell()
     const int n = morph().cellWeights (position.x, position.y, cells, weights);
     // The cells at the position get their curve sets, which applying the selection needs.
     if (n > 0)
-        selectActiveCells (cells.data(), n);
+        morph().selectActiveCells (cells.data(), n);
     int best = -1;
     for (int k = 0; k < n; ++k)
         if (best < 0 || weights[(size_t) k] > weights[(size_t) best])
@@ -429,7 +418,7 @@ void ShaperAudioProcessor::applySelectedCell()
 {
     const EditLock lock (*this);
     const int cell = morph().bookkeeping().nearestCell;
-    if (cell < 0 || cell >= morphCellCount || cellModels[(size_t) cell] == nullptr ||
+    if (cell < 0 || cell >= morphCellCount || morph().cellCurveSet (cell) == nullptr ||
         cell == morph().bookkeeping().lanePushedCell)
         return;
 
@@ -526,7 +515,7 @@ void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
     if (processor.countMorphCells() >= 2 && processor.audioBlocksFlowing())
     {
         processor.morph().prepareChangedMorphCells();
-        processor.bakeAllMorphCells();
+        processor.morph().bakeAllMorphCells();
     }
 }
 

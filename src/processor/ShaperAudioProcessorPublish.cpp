@@ -22,7 +22,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
     if (currentThreadIdentity() == audioThreadId.load())
     {
         // Offline, inside the engine step: straight to the audio side.
-        const bool morphOff = !morphBlendingActive();
+        const bool morphOff = !morph().morphBlendingActive();
         const bool keepSym = morphOff && morphOffAtLastApplication;
         bool allApplied = true;
         for (int stage = 0; stage < numStages; ++stage)
@@ -215,7 +215,7 @@ void ShaperAudioProcessor::resetAudioStages()
         audio.audioGeneration = record.loadGeneration;
         audio.forceTables.store (1);
     }
-    syncScratch->morphBlendSeen = morphBlendingActive() ? 1 : 0;
+    syncScratch->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
     updateAnyStageAsymmetric();
 }
 

@@ -51,7 +51,7 @@ void ShaperAudioProcessor::takeOverSnapshots() noexcept
         }
         applyStageRecord (stage, exchange.frontSlot());
     }
-    syncScratch->morphBlendSeen = morphBlendingActive() ? 1 : 0;
+    syncScratch->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
 }
 
 void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken) noexcept
@@ -73,7 +73,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     }
 
     const bool reset = taken.resetMark != 0;
-    const bool keepSym = !reset && !morphBlendingActive() && syncScratch->morphBlendSeen == 0;
+    const bool keepSym = !reset && !morph().morphBlendingActive() && syncScratch->morphBlendSeen == 0;
     const bool dA = reset || mergeIntoScratch (stage, layerA, taken.models[layerA], scratch[layerA], keepSym,
                                                taken.symW, taken.qcColl);
     const bool dB = reset || mergeIntoScratch (stage, layerB, taken.models[layerB], scratch[layerB], keepSym,
@@ -113,7 +113,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     // bakes its frames again.
     const FrameBank* bank = record.frames.currentBank;
     if (bank != nullptr && bank->sequence != audio.lastBankRevision && taken.bankRevision == bank->sequence &&
-        !morphBlendingActive())
+        !morph().morphBlendingActive())
     {
         audio.lastBankRevision = bank->sequence;
         if (frames().gridBlend (stage))

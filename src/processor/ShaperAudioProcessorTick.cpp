@@ -55,8 +55,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     if (!offline)
     {
         frames().syncGridCells();
-        morphStep (true);
-        leaveMorphIfEmpty();
+        morph().morphStep (true);
+        morph().leaveMorphIfEmpty();
         if (changeFlags.take (ChangeFlag::modelSync))
         {
             // The synchronisation steps by the audio rendered since it last ran, when known.

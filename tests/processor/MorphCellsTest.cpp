@@ -247,7 +247,7 @@ namespace
         auto expected = std::make_unique<CurveTable>();
         heard.bake (*expected, nullptr);
 
-        processor->morphBlending.store (true);
+        processor->morph().setMorphBlending (true);
         fillCell (6, {});
         juce::ValueTree state, params;
         ASSERT_TRUE (processor->readMorphCell (6, state, params));
@@ -266,7 +266,7 @@ namespace
             largest = std::max (largest, std::abs (stored->fine[point] - expected->fine[point]));
         EXPECT_LT (largest, 1e-4f) << "the cell sounds as the live layer did";
 
-        processor->morphBlending.store (false);
+        processor->morph().setMorphBlending (false);
         fillCell (7, {});
         ASSERT_TRUE (processor->readMorphCell (7, state, params));
         EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 40.0f) << "not engaged: as it is";

@@ -45,7 +45,7 @@ protected:
     {
         const ShaperAudioProcessor::EditLock lock (*processor);
         processor->morph().prepareChangedMorphCells();
-        processor->bakeAllMorphCells();
+        processor->morph().bakeAllMorphCells();
     }
 
     /** One message-thread blend at the position, then the flush. */

@@ -33,7 +33,7 @@ namespace
                 processor->tick (ShaperAudioProcessor::tickSeconds);
             }
             ASSERT_NE (processor->morph().cells().cellTables[(size_t) otherCell], nullptr);
-            ASSERT_EQ (processor->cellModels[(size_t) otherCell], nullptr);
+            ASSERT_EQ (processor->morph().cellCurveSet (otherCell), nullptr);
         }
 
         static void render (ShaperAudioProcessor& target, int block)
@@ -80,7 +80,7 @@ namespace
         {
             int count = 0;
             for (int cell = 0; cell < morphCellCount; ++cell)
-                count += processor->hasSpareCellSet (cell) ? 1 : 0;
+                count += processor->morph().hasSpareCellSet (cell) ? 1 : 0;
             return count;
         }
     };
@@ -131,8 +131,8 @@ namespace
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (locks, 0u);
         EXPECT_TRUE (processor->isModeChangePending());
-        EXPECT_FALSE (processor->isOfflinePrepared());
-        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_FALSE (processor->morph().isOfflinePrepared());
+        EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                    1.0e-6f);
         const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
@@ -143,8 +143,8 @@ namespace
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_FALSE (processor->isModeChangePending());
-        EXPECT_TRUE (processor->isOfflinePrepared());
-        EXPECT_TRUE (processor->hasSpareCellSet (otherCell)) << "cell 3's curves are ready for the pad";
+        EXPECT_TRUE (processor->morph().isOfflinePrepared());
+        EXPECT_TRUE (processor->morph().hasSpareCellSet (otherCell)) << "cell 3's curves are ready for the pad";
 
         // Back to realtime: the rendering thread frees nothing; the tick does.
         const auto [allocationsBack, locksBack] = renderAsHost (false, 4);
@@ -154,7 +154,7 @@ namespace
         EXPECT_GT (spareSets(), 0);
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_FALSE (processor->isModeChangePending());
-        EXPECT_FALSE (processor->isOfflinePrepared());
+        EXPECT_FALSE (processor->morph().isOfflinePrepared());
         EXPECT_EQ (spareSets(), 0);
         EXPECT_EQ (processor->getModeChangeFailureCount(), 0);
     }
@@ -165,12 +165,12 @@ namespace
         fillAndSettleAtCellZero();
         processor->setNonRealtime (true);
         EXPECT_FALSE (processor->isModeChangePending());
-        EXPECT_TRUE (processor->isOfflinePrepared());
-        EXPECT_TRUE (processor->hasSpareCellSet (otherCell));
+        EXPECT_TRUE (processor->morph().isOfflinePrepared());
+        EXPECT_TRUE (processor->morph().hasSpareCellSet (otherCell));
 
         processor->setNonRealtime (false);
         EXPECT_FALSE (processor->isModeChangePending());
-        EXPECT_FALSE (processor->isOfflinePrepared());
+        EXPECT_FALSE (processor->morph().isOfflinePrepared());
         EXPECT_EQ (spareSets(), 0);
     }
 

@@ -106,7 +106,7 @@ void FrameGrid::captureGhostIfChanged (int stage, int layer)
 void FrameGrid::captureGhost (int stage, int layer)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (layer != layerA || !validStage (stage) || processor.morphBlendingActive())
+    if (layer != layerA || !validStage (stage) || processor.morph().morphBlendingActive())
         return;
     auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[layerA];

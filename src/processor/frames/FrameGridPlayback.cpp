@@ -86,7 +86,7 @@ void FrameGrid::refreshGridCells()
 {
     const ShaperAudioProcessor::EditLock lock (processor);
     bool changed = false;
-    if (processor.morphBlendingActive())
+    if (processor.morph().morphBlendingActive())
     {
         for (int stage = 0; stage < numStages; ++stage)
         {
@@ -211,7 +211,7 @@ bool FrameGrid::playsExactCurve (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return true;
-    if (processor.morphBlendingActive())
+    if (processor.morph().morphBlendingActive())
         return (processor.curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
     // The audio side's view: the bank it plays, and the ghost as that bank carries it.
     const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
@@ -377,7 +377,7 @@ void FrameGrid::gridStep() noexcept
     }
 
     // 2. Grid mode and the grid blend of each stage.
-    const bool blending = processor.morphBlendingActive();
+    const bool blending = processor.morph().morphBlendingActive();
     std::array<bool, numStages> changed{};
     std::array<bool, numStages> unfinished{};
     bool anything = false;

@@ -121,7 +121,7 @@ const CurveTable* FrameGrid::ghostTable (int stage) noexcept
 
 bool FrameGrid::bumpGhostRevision (int stage) noexcept
 {
-    if (processor.morphBlendingActive() || !hasGhost (stage))
+    if (processor.morph().morphBlendingActive() || !hasGhost (stage))
         return false;
     ++processor.curveEdits.stages[(size_t) stage].ghostRevision;
     return true;

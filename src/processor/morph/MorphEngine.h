@@ -1,5 +1,7 @@
 #pragma once
 
+#include "curve/CurveModel.h"
+#include "engine/StageId.h"
 #include "params/ParamIds.h"
 #include "processor/MorphCellSnapshot.h"
 #include "state/MorphBlendState.h"
@@ -42,7 +44,8 @@ public:
 // prepared values, the snapshots that carry them across with their exchange, the table sets retired
 // until no block can read them, the cells' bookkeeping (selection, gesture, generation), the blend
 // rows with the override marks, the blend of the parameters, the EQ nodes and (offline) the curve
-// tables at the morph position, and the flush of blended values into the host parameters. Owned by
+// tables at the morph position, the flush of blended values into the host parameters, and the
+// morph step, which bakes the cells into table sets and plays their blend on the stage curves. Owned by
 // ShaperAudioProcessor (one per instance, made with it, configured with its parameters) and reached
 // as `morph()`. Message thread under the edit lock (or the rendering thread inside the offline
 // handshake, which never allocates here), except where marked: the audio side reads the exchange's
@@ -51,9 +54,9 @@ public:
 // call it and one atomic claim (`morph::BlendState::tryClaim`) lets only one of them blend at a
 // time; the caller says which thread it is on, and the audio-thread call leaves what needs the
 // message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
-// The publication reaches the processor through `MorphServices`; the blend reaches the parameters,
-// stage records, change flags and EQ-node model through the owning processor (a friend), as a
-// narrow interface for them would be larger than the move.
+// The publication reaches the processor through `MorphServices`; the blend and the step reach the
+// parameters, stage records, change flags, EQ-node model, curve publication and cell blobs through
+// the owning processor (a friend), as a narrow interface for them would be larger than the move.
 class MorphEngine
 {
 public:
@@ -166,6 +169,73 @@ public:
     /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
     void flushMorphedEqClaims();
 
+    //==============================================================================
+    // The morph step (MorphEngineStep.cpp): every filled cell has a baked table set (24 tables,
+    // stage 2s + layer), the cells in use a curve set; while blending, each stage curve is a
+    // neutral line whose base table is the weighted sum of the cells' tables. Message thread under
+    // the edit lock, or the rendering thread inside the offline handshake, which bakes only in
+    // place and never allocates or frees: that offline path is why the step's functions ask
+    // `MorphServices::onRenderingThread`.
+    using CellCurveSet = std::array<std::unique_ptr<model::CurveModel>, stageCurveTableCount>;
+    /** The tick runs it with force (an exact hit applies the cell's whole state), the offline
+        engine step without. */
+    void morphStep (bool force);
+    /** Ends morph blending once fewer than two cells are filled, restoring the saved symmetry. */
+    void leaveMorphIfEmpty();
+    /** [message thread] Builds a cell's table set; bakeAllMorphCells for every filled cell without. */
+    void bakeMorphCell (int cell);
+    void bakeAllMorphCells();
+    /** The first four cells get curve sets; the others give theirs up (parked while offline). */
+    void selectActiveCells (const int* cells, int count);
+    /** Blends the cells' tables into morphTables and applies them; false when the inputs match the
+        last blend. */
+    bool blendCellTables (const int* cells, const float* weights, int count);
+    /** [message thread] Builds what offline rendering needs before it starts: tables and spare
+        curve sets. */
+    void prepareMorphCellsOffline();
+    /** [message thread] Back to realtime: the spare curve sets are freed and the offline
+        preparation is to be done again. */
+    void releaseOfflineCurveSets() noexcept;
+    /** A cell's table pair for a stage (layer A, then B), baking the cell first; null for none. */
+    const CurveTable* cellTablesFor (int cell, int stage);
+    /** [audio thread] Hands the audio-side curve-table blend of a stage to its players: each
+        changed layer's table becomes the audio curve's base table and a pending rebake. */
+    void republishStageBlend (int stage, float glideA, float glideB) noexcept;
+
+    /** [any thread] The stage curves are the morph's neutral lines. */
+    bool morphBlendingActive() const noexcept { return morphBlending.load(); }
+    /** [message thread] Sets the flag alone (a load clears it: the loaded curves are the stages'
+        own again; tests raise it to stand for a running blend). */
+    void setMorphBlending (bool on) noexcept { morphBlending.store (on); }
+    /** The message side's blended tables (2s + layer). */
+    const StageCurveTables& morphTables() const noexcept { return blendedTables; }
+    /** The cell the last table blend rested on alone, -1 when it blended several or none. */
+    int restingTableCell() const noexcept { return blendCache.count == 1 ? blendCache.cells[0] : -1; }
+    /** [message thread] A load starts the next table blend afresh. */
+    void forgetTableBlend() noexcept;
+
+    /** [message thread] The cell's curve set while it is in use; null otherwise. */
+    const CellCurveSet* cellCurveSet (int cell) const noexcept;
+    /** [message thread] Frees the cell's curve set and spare (its bytes changed). */
+    void dropCellCurveSets (int cell) noexcept;
+    /** [message thread] Frees every cell's curve sets and the offline preparation; a running table
+        blend of the cells that are gone is republished by the next morph step. */
+    void dropAllCellCurveSets() noexcept;
+    /** [message thread] Whether the offline preparation ran, and whether a cell has a parked
+        offline curve set; for tests. */
+    bool isOfflinePrepared() const noexcept { return offlinePrepared.load(); }
+    bool hasSpareCellSet (int cell) const noexcept
+    {
+        return cell >= 0 && cell < morphCellCount && spareCellModels[(size_t) cell] != nullptr;
+    }
+
+    /** [message thread] A load changed some cell's bytes or filled state: the next preparation
+        drops everything built from the cells first. */
+    void noteCellsChangedByLoad() noexcept { morphCellsChangedByLoad = true; }
+    /** [any thread] The morph step is blending the parameters on the message thread right now; the
+        engine step leaves its own blend out meanwhile. */
+    bool messageBlendBusy() const noexcept { return msgBlendBusy.load() != 0; }
+
 private:
     /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
     void prepareMissingStageRouting();
@@ -175,6 +245,13 @@ private:
     void showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept;
     void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
                                 const std::array<float, 4>& weights) noexcept;
+    // The morph step's own steps.
+    /** Bakes the cell's curve set into its table set (on the rendering thread only in place). */
+    void rebakeCellFromModels (int cell);
+    /** [message thread] The cell's 24 curves, loaded and preallocated; null when it does not parse. */
+    std::unique_ptr<CellCurveSet> buildCellModels (int cell);
+    /** Turns the stage curves into neutral lines over morphTables (entering blending first). */
+    void applyMorphTables();
 
     /** Marks user changes of morphable parameters (any thread: atomics only). */
     struct OverrideListener : juce::AudioProcessorParameter::Listener
@@ -214,6 +291,31 @@ private:
     OverrideListener morphOverrideListener;
     /** Stages whose EQ claims an audio-side blend left to re-send (bit per stage). */
     std::atomic<std::uint32_t> eqClaimResendMask{ 0 };
+
+    // The morph step's state.
+    struct MorphTableCache
+    {
+        int count = -1;
+        std::array<int, 4> cells{};
+        std::array<float, 4> weights{};
+        bool blended = false;
+    };
+    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> cellModels;
+    /** Curve sets parked while offline, for cells the pad may reach without the rendering thread
+        building one. */
+    std::array<std::unique_ptr<CellCurveSet>, morphCellCount> spareCellModels;
+    std::atomic<bool> offlinePrepared{ false };
+    std::atomic<bool> morphBlending{ false };
+    bool morphReapply = false;
+    MorphTableCache blendCache;
+    /** The message side's blended tables (morphTables) and the symmetry saved on entering
+        blending: symW and qcColl of layer A, then of layer B. */
+    StageCurveTables blendedTables;
+    std::array<std::array<float, 4>, numStages> savedSymmetry{};
+    /** Some load changed a morph cell's bytes or filled state since the cells were prepared. */
+    bool morphCellsChangedByLoad = false;
+    /** Raised by the morph step around its own message-thread blend. */
+    std::atomic<std::uint8_t> msgBlendBusy{ 0 };
 };
 
 } // namespace shaper

@@ -133,7 +133,7 @@ void MorphEngine::configureMorph()
     for (auto& counts : cellSet.bandCounts)
         counts.fill (1);
     makeStageCurveTables (morphCurveTables);
-    makeStageCurveTables (processor.morphTables);
+    makeStageCurveTables (blendedTables);
 }
 
 void MorphEngine::releaseMorph()
@@ -167,7 +167,7 @@ void MorphEngine::clearMorphOverrideMarks() noexcept
 
 bool MorphEngine::morphCellsMarkedChanged() const noexcept
 {
-    return book.cellsChanged || processor.morphCellsChangedByLoad;
+    return book.cellsChanged || morphCellsChangedByLoad;
 }
 
 bool MorphEngine::stageActiveInCell (int cell, int stage) const noexcept
@@ -182,7 +182,7 @@ void MorphEngine::prepareMorphCells()
     auto& cells = cellSet;
     ++cells.cellsRevision;
     book.cellsChanged = false;
-    processor.morphCellsChangedByLoad = false;
+    morphCellsChangedByLoad = false;
 
     auto& rows = cells.preparedItems;
     rows = morphRowTemplate;
@@ -293,7 +293,7 @@ void MorphEngine::prepareChangedMorphCells()
     if (!morphCellsMarkedChanged())
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (processor.morphCellsChangedByLoad)
+    if (morphCellsChangedByLoad)
         processor.invalidateMorphCells();
     prepareMorphCells();
 }

@@ -195,12 +195,12 @@ namespace
         ::testing::Values (LeaveCase{ "curveSplitAboveZero", [] (GridFixture& fixture, ShaperAudioProcessor&)
                                       { static_cast<GridLeaveCases&> (fixture).setChanInd (0.25f); } },
                            LeaveCase{ "morphBlending", [] (GridFixture&, ShaperAudioProcessor& processor)
-                                      { processor.morphBlending.store (true); } }),
+                                      { processor.morph().setMorphBlending (true); } }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     TEST_F (GridPlaybackTest, WhileMorphBlendingNoStageEntersGridMode)
     {
-        processor->morphBlending.store (true);
+        processor->morph().setMorphBlending (true);
         store (0, 0.2f);
         store (1, 0.6f);
         processor->frames().refreshGridCells();
@@ -373,7 +373,7 @@ namespace
     {
         save (0, 0.3f);
         position (0.5f, 3.0f);
-        processor->morphBlending.store (true);
+        processor->morph().setMorphBlending (true);
         auto& flags = processor->stageEditState (stage).stageFlags;
         flags.store (1);
         EXPECT_TRUE (processor->frames().playsExactCurve (stage));

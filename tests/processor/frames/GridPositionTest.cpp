@@ -79,9 +79,9 @@ namespace
         position (1.0f, 1.0f);
         EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost);
         EXPECT_EQ (&processor->curveForEdit (stage, 1), &record().layers[1]);
-        processor->morphBlending.store (true);
+        processor->morph().setMorphBlending (true);
         EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
-        processor->morphBlending.store (false);
+        processor->morph().setMorphBlending (false);
         position (1.5f, 1.0f);
         EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
     }
@@ -206,7 +206,7 @@ namespace
             });
         EXPECT_NE (processor->frames().ghostTable (stage)->point (3000), before);
 
-        processor->morphBlending.store (true);
+        processor->morph().setMorphBlending (true);
         EXPECT_FALSE (processor->frames().bumpGhostRevision (stage));
     }
 

@@ -30,8 +30,8 @@ namespace
         /** One tick's morph work on the message thread with no audio running. */
         void step (bool force = true)
         {
-            processor->morphStep (force);
-            processor->leaveMorphIfEmpty();
+            processor->morph().morphStep (force);
+            processor->morph().leaveMorphIfEmpty();
         }
     };
 
@@ -42,7 +42,7 @@ namespace
         processor->setMorphPosition (0.5f, 0.0f); // half way between cells 0 and 1
         step();
 
-        ASSERT_TRUE (processor->morphBlendingActive());
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 0.5f, cellTable (1, c2r2), 0.5f), 1.0e-6f);
         EXPECT_GT (std::abs (cellTable (0, c2r2).coarse[1536] - cellTable (1, c2r2).coarse[1536]), 0.1f)
             << "the cells differ there";
@@ -50,7 +50,7 @@ namespace
         for (int stage : { c2r1, c4r3 })
         {
             EXPECT_TRUE (baseIs (live (stage), cellTable (0, stage))) << stage;
-            EXPECT_EQ (processor->morphTables[2 * stage].identity, cellTable (0, stage).identity) << stage;
+            EXPECT_EQ (processor->morph().morphTables()[2 * stage].identity, cellTable (0, stage).identity) << stage;
         }
         EXPECT_TRUE (live (c2r2).isIdentityLine()) << "the curve is the neutral line over its base table";
         EXPECT_EQ (live (c2r2).symW, 0.0f);
@@ -85,14 +85,14 @@ namespace
         live (c2r1, 1).symW = 0.7f;
         processor->setMorphPosition (1.0f, 0.0f);
         step();
-        ASSERT_TRUE (processor->morphBlendingActive());
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_EQ (live (c2r1).symW, 0.0f);
         EXPECT_EQ (live (c2r1).qcColl, 0.0f);
         const int ghosts = processor->frames().ghostRevision.load();
 
         processor->clearMorphCell (3);
         step();
-        EXPECT_FALSE (processor->morphBlendingActive());
+        EXPECT_FALSE (processor->morph().morphBlendingActive());
         EXPECT_FLOAT_EQ (live (c2r1).symW, 0.4f);
         EXPECT_FLOAT_EQ (live (c2r1).qcColl, 0.3f);
         EXPECT_FLOAT_EQ (live (c2r1, 1).symW, 0.7f);
@@ -108,7 +108,7 @@ namespace
         juce::MemoryBlock saved;
         processor->getStateInformation (saved);
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
-        EXPECT_FALSE (processor->morphBlendingActive()) << "the restored curves are the stages' own";
+        EXPECT_FALSE (processor->morph().morphBlendingActive()) << "the restored curves are the stages' own";
 
         processor->setMorphPosition (2.0f, 0.0f);
         const int curves = processor->getCurvesRevision();
@@ -116,13 +116,13 @@ namespace
         step();
         step();
         EXPECT_EQ (processor->getCurvesRevision(), curves);
-        EXPECT_FALSE (processor->morphBlendingActive());
+        EXPECT_FALSE (processor->morph().morphBlendingActive());
         EXPECT_EQ (parameter ("c2r2_drive").getValue(), drive);
 
         processor->setMorphActive (true); // the user touches the pad
         step();
         processor->setMorphActive (false);
-        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 1.0f / 3.0f, cellTable (3, c2r2), 2.0f / 3.0f),
                    1.0e-6f);
     }
@@ -133,7 +133,7 @@ namespace
         fillBentCell (3, c2r2, -0.3f, { { "c2r2_drive", 12.0f } });
         processor->setMorphPosition (1.0f, 0.0f);
         step();
-        ASSERT_TRUE (processor->morphBlendingActive());
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
 
         processor->setMorphPosition (0.0f, 0.0f);
         step (false);
@@ -141,7 +141,7 @@ namespace
 
         step (true);
         EXPECT_EQ (processor->morph().bookkeeping().exactCell, 0);
-        EXPECT_FALSE (processor->morphBlendingActive()) << "the cell's own curves, not a blend";
+        EXPECT_FALSE (processor->morph().morphBlendingActive()) << "the cell's own curves, not a blend";
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f);
         EXPECT_NEAR (plain ("c2r2_drive"), -12.0f, 0.01f);
 
@@ -253,7 +253,7 @@ namespace
                 const ScopedAllocationGuard guard;
                 processor->morph().applyMorphBlend (set, true);
                 for (int stage = 0; stage < numStages; ++stage)
-                    processor->republishStageBlend (stage, -1.0f, -1.0f);
+                    processor->morph().republishStageBlend (stage, -1.0f, -1.0f);
                 allocations = guard.count();
                 processor->audioThreadId.store (noThread);
             });
@@ -287,7 +287,7 @@ namespace
                 }
             });
         audio.join();
-        EXPECT_TRUE (processor->morphBlendingActive());
+        EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                    1.0e-6f);
         const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
@@ -314,7 +314,7 @@ namespace
             SCOPED_TRACE (c.x);
             processor->setMorphPosition (c.x, 0.0f);
             step (false); // the blend alone, no whole-state hit
-            ASSERT_TRUE (processor->morphBlendingActive());
+            ASSERT_TRUE (processor->morph().morphBlendingActive());
             ASSERT_TRUE (processor->storeMorphCell (5));
 
             juce::ValueTree state, params;
@@ -381,7 +381,7 @@ namespace
             }
             else
             {
-                EXPECT_TRUE (processor->morphBlendingActive());
+                EXPECT_TRUE (processor->morph().morphBlendingActive());
                 EXPECT_TRUE (live (c2r2).isIdentityLine());
                 EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                            1.0e-6f);

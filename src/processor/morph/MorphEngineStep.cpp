@@ -1,8 +1,10 @@
-// The morph step of ShaperAudioProcessor: curves cannot be blended node by node, so every filled
+// The morph step of the morph engine: curves cannot be blended node by node, so every filled
 // morph cell is baked into a set of 24 tables, and while morphing each stage curve becomes a
 // neutral line whose base table is the weighted sum of the nearest cells' tables. The step also
 // keeps the curve sets of the cells in use, enters and leaves blending (saving and restoring the
 // symmetry amounts the tables already carry) and applies an exactly hit cell's whole state once.
+
+#include "processor/morph/MorphEngine.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -51,150 +53,152 @@ namespace
 //==============================================================================
 // The step
 
-void ShaperAudioProcessor::morphStep (bool force)
+void MorphEngine::morphStep (bool force)
 {
-    const EditLock lock (*this);
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const ShaperAudioProcessor::EditLock lock (processor);
+    const bool onAudioThread = services.onRenderingThread();
 
     // 1. The cells changed under a running blend: every stage is heard again.
     if (morphReapply)
     {
         morphReapply = false;
-        markAllStagesDirty();
-        publishCurves (-1.0f);
+        processor.markAllStagesDirty();
+        processor.publishCurves (-1.0f);
     }
 
     // 2-3.
-    if (countMorphCells() < 2)
+    if (processor.countMorphCells() < 2)
     {
-        morph().bookkeeping().exactCell = morph().bookkeeping().nearestCell = morph().bookkeeping().lanePushedCell = -1;
-        resumeMorph();
+        book.exactCell = book.nearestCell = book.lanePushedCell = -1;
+        processor.resumeMorph();
         return;
     }
-    if (morph().cells().morphHeld != 0)
+    if (cellSet.morphHeld != 0)
         return;
 
     // 4-5. Nothing is parsed or baked on the rendering thread; the message thread catches up.
     if (onAudioThread)
     {
-        if (morph().morphCellsMarkedChanged())
+        if (morphCellsMarkedChanged())
             return;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
+            if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
                 return;
     }
     else
     {
-        morph().prepareChangedMorphCells();
+        prepareChangedMorphCells();
         bakeAllMorphCells();
     }
 
     // 6-8.
-    const float column = cachedParameters.morphPos != nullptr ? cachedParameters.morphPos->load() : 0.0f;
+    const float column =
+        processor.cachedParameters.morphPos != nullptr ? processor.cachedParameters.morphPos->load() : 0.0f;
     const float x = std::isfinite (column) ? std::clamp (column, 0.0f, gridMax) : 0.0f;
-    const float rowUp = cachedParameters.morphY != nullptr ? cachedParameters.morphY->load() : gridMax;
+    const float rowUp =
+        processor.cachedParameters.morphY != nullptr ? processor.cachedParameters.morphY->load() : gridMax;
     const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};
-    const int n = morph().cellWeights (x, y, cells, weights);
+    const int n = cellWeights (x, y, cells, weights);
     if (n == 0)
         return;
     int best = 0;
     for (int k = 1; k < n; ++k)
         if (weights[(size_t) k] > weights[(size_t) best])
             best = k;
-    morph().bookkeeping().nearestCell = cells[(size_t) best];
+    book.nearestCell = cells[(size_t) best];
     selectActiveCells (cells.data(), n);
 
     // 9. With no audio running the tick blends the parameters itself; the flag keeps the
     // renderer's own call out should a block start meanwhile.
-    if (!onAudioThread && !audioBlocksFlowing())
+    if (!onAudioThread && !processor.audioBlocksFlowing())
     {
-        morph().publishMorphCells();
+        publishMorphCells();
         msgBlendBusy.exchange (1);
-        if (!audioBlocksFlowing())
-            morph().applyMorphBlend (morph().newestMorphCellSet(), false);
+        if (!processor.audioBlocksFlowing())
+            applyMorphBlend (newestMorphCellSet(), false);
         msgBlendBusy.exchange (0);
     }
 
     // 10-11.
     if (!onAudioThread)
-        morph().flushMorphedParameters();
+        flushMorphedParameters();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        markAllStagesDirty();
-        publishCurves (-1.0f);
+        processor.markAllStagesDirty();
+        processor.publishCurves (-1.0f);
     }
 
     // 12.
-    if (!movingMorph && !morph().bookkeeping().gestureActive)
-        applySelectedCell();
+    if (!processor.movingMorph && !book.gestureActive)
+        processor.applySelectedCell();
 
     // 13. Resting exactly on a filled cell: its whole state, once.
     if (!force)
         return;
     const bool whole = x == std::floor (x) && y == std::floor (y);
     const int exact = whole ? (int) x + gridColumns * (int) y : -1;
-    if (!isCell (exact) || !morphCellBlobs.filled[(size_t) exact])
+    if (!isCell (exact) || !processor.morphCellBlobs.filled[(size_t) exact])
     {
-        morph().bookkeeping().exactCell = -1;
+        book.exactCell = -1;
         return;
     }
-    if (exact == morph().bookkeeping().exactCell)
+    if (exact == book.exactCell)
         return;
 
-    const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
+    const auto& bytes = processor.morphCellBlobs.bytes[(size_t) exact];
     if (!onAudioThread && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
-        applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
+        processor.applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
     }
-    morph().bookkeeping().exactCell = exact;
+    book.exactCell = exact;
     selectActiveCells (cells.data(), n);
     if (!onAudioThread)
         bakeAllMorphCells();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        markAllStagesDirty();
-        publishCurves (-1.0f);
+        processor.markAllStagesDirty();
+        processor.publishCurves (-1.0f);
     }
 }
 
-void ShaperAudioProcessor::leaveMorphIfEmpty()
+void MorphEngine::leaveMorphIfEmpty()
 {
-    if (!morphBlending.load() || blendCache.blended || countMorphCells() >= 2)
+    if (!morphBlending.load() || blendCache.blended || processor.countMorphCells() >= 2)
         return;
 
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
     morphBlending.store (false);
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto& saved = savedSymmetry[(size_t) stage];
-        auto& record = stageArea.stage (stage);
+        auto& record = processor.stageArea.stage (stage);
         for (int layer = 0; layer < layers; ++layer)
         {
             record.layers[(size_t) layer].symW = saved[(size_t) (2 * layer)];
             record.layers[(size_t) layer].qcColl = saved[(size_t) (2 * layer + 1)];
         }
         // The model side glides from these; restored, nothing glides.
-        curveEdits.stages[(size_t) stage].symW = saved[0];
-        curveEdits.stages[(size_t) stage].qcColl = saved[1];
-        frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
+        processor.curveEdits.stages[(size_t) stage].symW = saved[0];
+        processor.curveEdits.stages[(size_t) stage].qcColl = saved[1];
+        processor.frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
-    frames().ghostRevision.fetch_add (1);
-    markAllStagesDirty();
-    publishCurves (-1.0f);
+    processor.frames().ghostRevision.fetch_add (1);
+    processor.markAllStagesDirty();
+    processor.publishCurves (-1.0f);
 }
 
 //==============================================================================
 // Table sets and curve sets
 
-void ShaperAudioProcessor::selectActiveCells (const int* cells, int count)
+void MorphEngine::selectActiveCells (const int* cells, int count)
 {
     // The pad's gesture end calls this too; the offline engine step may be in its model work.
-    const EditLock lock (*this);
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const ShaperAudioProcessor::EditLock lock (processor);
+    const bool onAudioThread = services.onRenderingThread();
     std::array<bool, morphCellCount> active{};
     for (int k = 0; k < std::min (count, maxActiveCells); ++k)
         if (isCell (cells[k]))
@@ -229,17 +233,17 @@ void ShaperAudioProcessor::selectActiveCells (const int* cells, int count)
     }
 }
 
-std::unique_ptr<ShaperAudioProcessor::CellCurveSet> ShaperAudioProcessor::buildCellModels (int cell)
+std::unique_ptr<MorphEngine::CellCurveSet> MorphEngine::buildCellModels (int cell)
 {
     juce::ValueTree state, params;
-    if (!readMorphCell (cell, state, params))
+    if (!processor.readMorphCell (cell, state, params))
         return nullptr;
     auto set = std::make_unique<CellCurveSet>();
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
             auto curve = std::make_unique<model::CurveModel>();
-            loadCellCurve (state, params, stage, stage, layer, *curve);
+            processor.loadCellCurve (state, params, stage, stage, layer, *curve);
             curve->reserveStorage();
             curve->preallocate();
             (*set)[(size_t) (2 * stage + layer)] = std::move (curve);
@@ -247,21 +251,21 @@ std::unique_ptr<ShaperAudioProcessor::CellCurveSet> ShaperAudioProcessor::buildC
     return set;
 }
 
-void ShaperAudioProcessor::bakeMorphCell (int cell)
+void MorphEngine::bakeMorphCell (int cell)
 {
-    if (!isCell (cell) || currentThreadIdentity() == audioThreadId.load())
+    if (!isCell (cell) || services.onRenderingThread())
         return;
-    const EditLock lock (*this);
-    if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
+    const ShaperAudioProcessor::EditLock lock (processor);
+    if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
     {
         rebakeCellFromModels (cell);
         return;
     }
 
     juce::ValueTree state, params;
-    if (!readMorphCell (cell, state, params))
+    if (!processor.readMorphCell (cell, state, params))
     {
-        morph().retireCellTables (cell);
+        retireCellTables (cell);
         blendCache.blended = false;
         return;
     }
@@ -271,86 +275,125 @@ void ShaperAudioProcessor::bakeMorphCell (int cell)
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            loadCellCurve (state, params, stage, stage, layer, curve);
+            processor.loadCellCurve (state, params, stage, stage, layer, curve);
             curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
         }
-    morph().retireCellTables (cell);
-    morph().cells().cellTables[(size_t) cell] = std::move (tables);
+    retireCellTables (cell);
+    cellSet.cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
 }
 
-void ShaperAudioProcessor::bakeAllMorphCells()
+void MorphEngine::bakeAllMorphCells()
 {
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
+        if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
             bakeMorphCell (cell);
 }
 
-void ShaperAudioProcessor::rebakeCellFromModels (int cell)
+void MorphEngine::rebakeCellFromModels (int cell)
 {
     if (!isCell (cell) || cellModels[(size_t) cell] == nullptr)
         return;
     auto& set = *cellModels[(size_t) cell];
-    if (currentThreadIdentity() == audioThreadId.load())
+    if (services.onRenderingThread())
     {
         // The rendering thread bakes in place (it is the only reader of the set while offline)
         // and skips a curve whose bake could allocate.
-        auto* tables = morph().cells().cellTables[(size_t) cell].get();
+        auto* tables = cellSet.cellTables[(size_t) cell].get();
         if (tables == nullptr)
             return;
         for (int table = 0; table < stageCurveTableCount; ++table)
             if (set[(size_t) table] != nullptr && !set[(size_t) table]->needsPreallocation())
-                set[(size_t) table]->bake (tables[table], audioBakeScratch.get());
+                set[(size_t) table]->bake (tables[table], processor.audioBakeScratch.get());
         blendCache.blended = false;
         return;
     }
 
     // Elsewhere into a fresh set: the audio side may still read the published one.
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     StageCurveTables tables;
     makeStageCurveTables (tables);
     for (int table = 0; table < stageCurveTableCount; ++table)
         if (set[(size_t) table] != nullptr)
             set[(size_t) table]->bake (tables[table], nullptr);
-    const auto* old = morph().cells().cellTables[(size_t) cell].get();
+    const auto* old = cellSet.cellTables[(size_t) cell].get();
     bool same = old != nullptr;
     for (int table = 0; table < stageCurveTableCount && same; ++table)
         same = sameTable (old[table], tables[table]);
     if (same)
         return; // nothing to hand over: the published set already holds these tables
-    morph().retireCellTables (cell);
-    morph().cells().cellTables[(size_t) cell] = std::move (tables);
+    retireCellTables (cell);
+    cellSet.cellTables[(size_t) cell] = std::move (tables);
     blendCache.blended = false;
 }
 
-void ShaperAudioProcessor::prepareMorphCellsOffline()
+void MorphEngine::prepareMorphCellsOffline()
 {
-    const EditLock lock (*this);
+    const ShaperAudioProcessor::EditLock lock (processor);
     offlinePrepared.store (true);
-    if (countMorphCells() < 2 || currentThreadIdentity() == audioThreadId.load())
+    if (processor.countMorphCells() < 2 || services.onRenderingThread())
         return;
-    morph().prepareChangedMorphCells();
+    prepareChangedMorphCells();
     bakeAllMorphCells();
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
+        if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
             spareCellModels[(size_t) cell] == nullptr)
             spareCellModels[(size_t) cell] = buildCellModels (cell);
 }
 
-const CurveTable* ShaperAudioProcessor::cellTablesFor (int cell, int stage)
+void MorphEngine::releaseOfflineCurveSets() noexcept
+{
+    offlinePrepared.store (false);
+    for (auto& set : spareCellModels)
+        set.reset();
+}
+
+const MorphEngine::CellCurveSet* MorphEngine::cellCurveSet (int cell) const noexcept
+{
+    return isCell (cell) ? cellModels[(size_t) cell].get() : nullptr;
+}
+
+void MorphEngine::dropCellCurveSets (int cell) noexcept
+{
+    if (!isCell (cell))
+        return;
+    spareCellModels[(size_t) cell].reset();
+    cellModels[(size_t) cell].reset();
+}
+
+void MorphEngine::dropAllCellCurveSets() noexcept
+{
+    for (int cell = 0; cell < morphCellCount; ++cell)
+        dropCellCurveSets (cell);
+    offlinePrepared.store (false);
+    // The stage curves carry a blend of cells that are gone: the next morph step republishes.
+    if (blendCache.blended)
+    {
+        blendCache.blended = false;
+        morphReapply = true;
+    }
+}
+
+void MorphEngine::forgetTableBlend() noexcept
+{
+    blendCache.count = -1;
+    blendCache.blended = false;
+}
+
+const CurveTable* MorphEngine::cellTablesFor (int cell, int stage)
 {
     if (!isCell (cell) || stage < 0 || stage >= numStages)
         return nullptr;
-    if (morphCellBlobs.filled[(size_t) cell] && morph().cells().cellTables[(size_t) cell] == nullptr)
+    if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
         bakeMorphCell (cell);
-    const auto* tables = morph().cells().cellTables[(size_t) cell].get();
+    const auto* tables = cellSet.cellTables[(size_t) cell].get();
     return tables != nullptr ? tables + 2 * stage : nullptr;
 }
 
 //==============================================================================
 // Table blend
 
-bool ShaperAudioProcessor::blendCellTables (const int* cells, const float* weights, int count)
+bool MorphEngine::blendCellTables (const int* cells, const float* weights, int count)
 {
     count = std::clamp (count, 0, maxActiveCells);
     auto& cache = blendCache;
@@ -369,11 +412,11 @@ bool ShaperAudioProcessor::blendCellTables (const int* cells, const float* weigh
 
     std::array<const CurveTable*, maxActiveCells> sets{};
     for (int k = 0; k < count; ++k)
-        sets[(size_t) k] = isCell (cells[k]) ? morph().cells().cellTables[(size_t) cells[k]].get() : nullptr;
+        sets[(size_t) k] = isCell (cells[k]) ? cellSet.cellTables[(size_t) cells[k]].get() : nullptr;
 
     for (int table = 0; table < stageCurveTableCount; ++table)
     {
-        auto& result = morphTables[table];
+        auto& result = blendedTables[table];
         bool identical = sets[0] != nullptr;
         for (int k = 1; k < count && identical; ++k)
             identical = sets[(size_t) k] != nullptr && sameTable (sets[0][table], sets[(size_t) k][table]);
@@ -421,9 +464,9 @@ bool ShaperAudioProcessor::blendCellTables (const int* cells, const float* weigh
     return true;
 }
 
-void ShaperAudioProcessor::applyMorphTables()
+void MorphEngine::applyMorphTables()
 {
-    const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     if (!morphBlending.load())
     {
         // The cells' tables already carry their own symmetry and quadrant clip, so the curves
@@ -434,7 +477,7 @@ void ShaperAudioProcessor::applyMorphTables()
             auto& saved = savedSymmetry[(size_t) stage];
             for (int layer = 0; layer < layers; ++layer)
             {
-                auto& curve = stageArea.stage (stage).layers[(size_t) layer];
+                auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
                 saved[(size_t) (2 * layer)] = curve.symW;
                 saved[(size_t) (2 * layer + 1)] = curve.qcColl;
                 ++curve.loadRevision;
@@ -447,14 +490,14 @@ void ShaperAudioProcessor::applyMorphTables()
             }
         }
         morphBlending.store (true);
-        frames().ghostRevision.fetch_add (1);
+        processor.frames().ghostRevision.fetch_add (1);
     }
 
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            auto& curve = stageArea.stage (stage).layers[(size_t) layer];
-            const auto& table = morphTables[2 * stage + layer];
+            auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+            const auto& table = blendedTables[2 * stage + layer];
             if (onAudioThread)
                 assignBaseTableInPlace (curve, table);
             else
@@ -465,22 +508,22 @@ void ShaperAudioProcessor::applyMorphTables()
 //==============================================================================
 // The audio side's curve-table blend
 
-void ShaperAudioProcessor::republishStageBlend (int stage, float glideA, float glideB) noexcept
+void MorphEngine::republishStageBlend (int stage, float glideA, float glideB) noexcept
 {
     if (stage < 0 || stage >= numStages)
         return;
-    auto& audio = stageArea.stage (stage).audio;
+    auto& audio = processor.stageArea.stage (stage).audio;
     for (int layer = 0; layer < layers; ++layer)
     {
-        auto& changed = morph().curveChanged()[(size_t) (2 * stage + layer)];
+        auto& changed = curveChanged()[(size_t) (2 * stage + layer)];
         if (changed.load() == 0)
             continue;
-        if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], morph().curveTables()[2 * stage + layer]))
+        if (!assignBaseTableInPlace (audio.audioModels[(size_t) layer], curveTables()[2 * stage + layer]))
             continue; // kept for a later step: no storage to take it without allocating
         changed.store (0);
         audio.rebakeRequested[(size_t) layer] = 1;
     }
-    scheduleStageRebake (stage, glideA, glideB);
+    processor.scheduleStageRebake (stage, glideA, glideB);
 }
 
 } // namespace shaper
