@@ -33,15 +33,21 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
     cached = std::make_unique<std::atomic<float>[]> ((size_t) numParameters);
     held = std::make_unique<std::atomic<std::uint8_t>[]> ((size_t) numParameters);
     morphClass = std::make_unique<std::uint8_t[]> ((size_t) numParameters);
+    treeHolds = std::make_unique<std::uint8_t[]> ((size_t) numParameters);
     parameterAt = std::make_unique<juce::RangedAudioParameter*[]> ((size_t) numParameters);
     listener.cache = this;
+    indexById.clear();
+    indexById.reserve ((size_t) numParameters);
 
     for (int i = 0; i < numParameters; ++i)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]);
         const bool isMorph = ranged != nullptr && isMorphClassId (ranged->paramID);
         parameterAt[(size_t) i] = ranged;
+        if (ranged != nullptr)
+            indexById.emplace (ranged->paramID, i);
         morphClass[(size_t) i] = isMorph ? 1 : 0;
+        treeHolds[(size_t) i] = 0;
         held[(size_t) i].store (0);
         cached[(size_t) i].store (0.0f);
 
@@ -50,7 +56,10 @@ void MorphCache::build (const juce::Array<juce::AudioProcessorParameter*>& param
 
         ++numMorphClass;
         if (auto* raw = tree.getRawParameterValue (ranged->paramID))
+        {
             cached[(size_t) i].store (raw->load());
+            treeHolds[(size_t) i] = 1;
+        }
         ranged->addListener (&listener);
     }
 }
@@ -63,11 +72,25 @@ void MorphCache::detach()
 
     numParameters = 0;
     numMorphClass = 0;
+    indexById.clear();
 }
 
 std::atomic<float>* MorphCache::rawParameterValue (const juce::AudioProcessorValueTreeState& tree,
                                                    const juce::String& id) const
 {
+    // The flat list is the tree's own parameters, one per identifier: an identifier found there
+    // names the same parameter the tree would return. A morph-class parameter the tree holds
+    // answers from the cache without a search; any other goes to the tree for its raw value,
+    // which is null when the tree does not hold it.
+    const auto found = indexById.find (id);
+    if (found != indexById.end())
+    {
+        const int index = found->second;
+        if (isMorphClass (index) && treeHolds[(size_t) index] != 0)
+            return &cached[(size_t) index];
+        return tree.getRawParameterValue (id);
+    }
+
     auto* parameter = tree.getParameter (id);
     if (parameter == nullptr)
         return nullptr;

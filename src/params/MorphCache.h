@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace shaper
 {
@@ -71,7 +72,11 @@ private:
     std::unique_ptr<std::atomic<float>[]> cached;
     std::unique_ptr<std::atomic<std::uint8_t>[]> held;
     std::unique_ptr<std::uint8_t[]> morphClass;
+    std::unique_ptr<std::uint8_t[]> treeHolds; // the tree held a morph-class parameter at build
     std::unique_ptr<juce::RangedAudioParameter*[]> parameterAt;
+    // The flat-list index of each ranged parameter's identifier, so that handing out an address
+    // takes one search of the tree at most.
+    std::unordered_map<juce::String, int> indexById;
     Listener listener;
 
     static_assert (std::atomic<float>::is_always_lock_free);

@@ -29,23 +29,24 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
     indexMap.reserve ((size_t) parameters.size());
     defaults.reserve ((size_t) parameters.size());
 
+    // One walk fills both lists, each in parameter order.
     for (auto* parameter : parameters)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || tree.getParameter (ranged->paramID) == nullptr ||
-            padlane::isLaneParamId (ranged->paramID))
+        if (ranged == nullptr)
             continue;
 
-        const auto& range = ranged->getNormalisableRange();
-        indexMap.emplace (ranged->paramID.toStdString(), (int) defaults.size());
-        defaults.push_back (
-            { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
-    }
+        if (tree.getParameter (ranged->paramID) != nullptr && !padlane::isLaneParamId (ranged->paramID))
+        {
+            const auto& range = ranged->getNormalisableRange();
+            indexMap.emplace (ranged->paramID, (int) defaults.size());
+            defaults.push_back (
+                { ranged->paramID, ranged->convertFrom0to1 (ranged->getDefaultValue()), range.start, range.end });
+        }
 
-    for (auto* parameter : parameters)
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ParamRule::scopeOf (ranged->paramID) != ParamRule::stageBound)
-                nonStage.push_back (ranged);
+        if (ParamRule::scopeOf (ranged->paramID) != ParamRule::stageBound)
+            nonStage.push_back (ranged);
+    }
 }
 
 int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
@@ -77,7 +78,7 @@ int ParameterDefaults::seed (juce::AudioProcessorValueTreeState& tree)
 
 int ParameterDefaults::indexOf (const juce::String& id) const
 {
-    const auto found = indexMap.find (id.toStdString());
+    const auto found = indexMap.find (id);
     return found != indexMap.end() ? found->second : -1;
 }
 

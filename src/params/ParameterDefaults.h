@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +41,9 @@ public:
     const std::vector<juce::RangedAudioParameter*>& nonStageParameters() const noexcept { return nonStage; }
 
 private:
-    std::unordered_map<std::string, int> indexMap;
+    // Keyed by the identifiers themselves (JUCE strings hash their text), so that building and
+    // reading the table makes no converted copy of any identifier.
+    std::unordered_map<juce::String, int> indexMap;
     std::vector<Record> defaults;
     std::vector<juce::RangedAudioParameter*> nonStage;
 };

@@ -63,12 +63,14 @@ ShaperAudioProcessor::ShaperAudioProcessor()
         stageArea.stage (stage).curveDirty = { true, true };
     createAudioSide();
 
-    // The stages' chains come from their pad banks; no block renders yet, so the audio side and
-    // the undo baseline are taken again from the routed model.
+    // The stages' chains come from their pad banks; no block renders yet, so the audio side is
+    // taken again from the routed model. The first commit compares against the state the processor
+    // starts in: the undo baseline, captured once here (nothing before this point reads it).
     applyAllPadRoutings();
     resetAudioStages();
     drainReleaseRing();
     captureCurveSnapshotUnlocked (undoBaseline);
+    undoBaselineValid = true;
     applyConstructionSettings (SettingsFileReader());
 }
 
@@ -116,10 +118,6 @@ void ShaperAudioProcessor::createAudioSide()
 
     // No block renders yet, so the audio side is seeded directly.
     resetAudioStages();
-
-    // The first commit compares against the state the processor starts in.
-    captureCurveSnapshotUnlocked (undoBaseline);
-    undoBaselineValid = true;
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <set>
 
 namespace shaper
 {
@@ -118,6 +119,37 @@ namespace
         drive->setValueNotifyingHost (drive->convertTo0to1 (7.5f));
         EXPECT_FALSE (cache.isHeld (index)) << "any other change releases the hold";
         EXPECT_FLOAT_EQ (cache.cachedValue (index), 7.5f);
+    }
+
+    // Every parameter of the flat list gets its address from the cache's own index: the cached
+    // value for a morph-class parameter, one per parameter, and the tree's raw value for any other.
+    TEST (MorphCache, EveryParameterAnswersTheAddressOfItsClass)
+    {
+        test::LayoutTestHost host;
+        MorphCache cache;
+        cache.build (host.getParameters(), host.tree);
+
+        std::set<const std::atomic<float>*> cachedAddresses;
+        for (auto* p : host.getParameters())
+        {
+            const auto& id = dynamic_cast<juce::RangedAudioParameter*> (p)->paramID;
+            const auto* address = cache.rawParameterValue (host.tree, id);
+            const int index = p->getParameterIndex();
+            if (!cache.isMorphClass (index))
+            {
+                EXPECT_EQ (address, host.tree.getRawParameterValue (id)) << id;
+                continue;
+            }
+            ASSERT_NE (address, nullptr) << id;
+            EXPECT_NE (address, host.tree.getRawParameterValue (id)) << id;
+            EXPECT_EQ (address->load(), cache.cachedValue (index)) << id;
+            EXPECT_TRUE (cachedAddresses.insert (address).second) << id;
+        }
+        EXPECT_EQ ((int) cachedAddresses.size(), cache.morphClassCount());
+
+        cache.detach();
+        EXPECT_EQ (cache.rawParameterValue (host.tree, "c1r1_drive"), host.tree.getRawParameterValue ("c1r1_drive"))
+            << "a detached cache hands out the tree's values";
     }
 
     TEST (MorphCache, ListenerPathAllocatesNothing)
