@@ -3,9 +3,10 @@
 #include "support/AllocationGuard.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace shaper::test
@@ -23,32 +24,43 @@ namespace
                std::memcmp (a.fine, b.fine, sizeof (a.fine)) == 0;
     }
 
-    // A rendering thread at 48 kHz in 512-sample blocks, paced like a device; the test thread is
-    // the message thread, which drags a control and runs the processor tick.
+    // A rendering thread at 48 kHz in 512-sample blocks; the test thread is the message thread,
+    // which drags a control and runs the processor tick. Both run on a wall clock the test moves
+    // by hand: each block renders on its own thread when the clock reaches its start, and the test
+    // waits for it, so the drag's timing is the same on a loaded machine as on an idle one.
     class LiveDrag : public PadRoutingFixture
     {
     protected:
+        static constexpr double blockSeconds = blockSize / rate;
+        static constexpr double tickInterval = 0.011;
+        static constexpr double startSeconds = 1.0;
+
         void SetUp() override
         {
             PadRoutingFixture::SetUp();
             setPlain ("idleSuspend", 0.0f);
             processor->setRateAndBufferSizeDetails (rate, blockSize);
             prepare (rate, blockSize);
+            processor->getMotionCapture().wallClock = [this] { return wallSeconds.load(); };
+            processor->getAudioRunTracker().setClock ([this] { return 1000.0 * wallSeconds.load(); });
         }
 
-        void startRendering (bool paced)
+        void startRendering()
         {
-            rendering.store (true);
             renderer = std::thread (
-                [this, paced]
+                [this]
                 {
                     juce::AudioBuffer<float> buffer (2, blockSize);
                     juce::MidiBuffer renderMidi;
-                    auto next = std::chrono::steady_clock::now();
-                    const auto period = std::chrono::microseconds ((int) (1.0e6 * blockSize / rate));
                     double phase = 0.0;
-                    while (rendering.load())
+                    for (;;)
                     {
+                        {
+                            std::unique_lock<std::mutex> lock (turn);
+                            turnChanged.wait (lock, [this] { return stopping || blocksAllowed > blocks.load(); });
+                            if (stopping)
+                                return;
+                        }
                         // A quiet sine, so that the stages render and the players step.
                         for (int i = 0; i < blockSize; ++i, phase += 440.0 / rate)
                             for (int ch = 0; ch < 2; ++ch)
@@ -59,19 +71,22 @@ namespace
                             processor->processBlock (buffer, renderMidi);
                             allocations.fetch_add (guard.count());
                         }
-                        blocks.fetch_add (1);
-                        if (paced)
                         {
-                            next += period;
-                            std::this_thread::sleep_until (next);
+                            std::lock_guard<std::mutex> lock (turn);
+                            blocks.fetch_add (1);
                         }
+                        turnChanged.notify_all();
                     }
                 });
         }
 
         void stopRendering()
         {
-            rendering.store (false);
+            {
+                std::lock_guard<std::mutex> lock (turn);
+                stopping = true;
+            }
+            turnChanged.notify_all();
             if (renderer.joinable())
                 renderer.join();
         }
@@ -82,34 +97,42 @@ namespace
             PadRoutingFixture::TearDown();
         }
 
-        /** Ticks as the timer would while waiting. */
-        void tickFor (double seconds)
+        /** Moves the wall clock on to t, rendering on the way every block that starts by then, each
+            with the clock at its own start, as a device would call them. */
+        void advanceTo (double t)
         {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds ((int) (seconds * 1.0e6));
-            while (std::chrono::steady_clock::now() < end)
+            for (;;)
             {
-                processor->tick (ShaperAudioProcessor::tickSeconds);
-                std::this_thread::sleep_for (std::chrono::milliseconds (11));
+                std::unique_lock<std::mutex> lock (turn);
+                const double due = startSeconds + (double) blocksAllowed * blockSeconds;
+                if (due > t)
+                    break;
+                wallSeconds.store (due);
+                const int block = ++blocksAllowed;
+                turnChanged.notify_all();
+                turnChanged.wait (lock, [this, block] { return blocks.load() >= block; });
             }
+            wallSeconds.store (t);
         }
 
-        /** Ticks as the timer would until the renderer has rendered this many more blocks: the
-            wait is counted in audio, so a slow or loaded machine waits longer instead of failing. */
-        void tickUntilRendered (int moreBlocks)
+        /** Runs the tick every 11 ms, as the timer would, for this much wall time. */
+        void tickFor (double seconds)
         {
-            const int target = blocks.load() + moreBlocks;
-            // A renderer that stopped altogether shows in the assertions on the block count.
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (120);
-            while (blocks.load() < target && std::chrono::steady_clock::now() < giveUp)
+            const double end = wallSeconds.load() + seconds;
+            while (wallSeconds.load() + tickInterval <= end)
             {
                 processor->tick (ShaperAudioProcessor::tickSeconds);
-                std::this_thread::sleep_for (std::chrono::milliseconds (11));
+                advanceTo (wallSeconds.load() + tickInterval);
             }
             processor->tick (ShaperAudioProcessor::tickSeconds);
         }
 
         std::thread renderer;
-        std::atomic<bool> rendering{ false };
+        std::mutex turn;
+        std::condition_variable turnChanged;
+        bool stopping = false;
+        int blocksAllowed = 0;
+        std::atomic<double> wallSeconds{ startSeconds };
         std::atomic<std::size_t> allocations{ 0 };
         std::atomic<int> blocks{ 0 };
     };
@@ -123,15 +146,14 @@ namespace
         ASSERT_EQ (ShaperAudioProcessor::controlBlendCode (*algo::find ("warp.gamma"), 0) & 0xff, 0)
             << "blend mode 0: composed live";
 
-        startRendering (true);
+        startRendering();
         tickFor (0.1);
         const auto runsBefore = processor->liveBakeCounters.totalRun.load();
 
         // Moves 5 ms apart under a hand on the pad: a first short drag teaches the clock the rate of
         // the points, the second is the one measured.
         float last = 0.0f;
-        auto nextMove = std::chrono::steady_clock::now();
-        auto nextTick = nextMove;
+        double nextTick = wallSeconds.load();
         for (int move = 0; move < 190; ++move)
         {
             if (move == 0 || move == 40)
@@ -139,23 +161,22 @@ namespace
             const float u = 0.5f + 0.45f * std::sin (0.05f * (float) move);
             last = param.min + u * (param.max - param.min);
             ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, last));
-            if (std::chrono::steady_clock::now() >= nextTick)
+            if (wallSeconds.load() >= nextTick)
             {
                 processor->tick (ShaperAudioProcessor::tickSeconds);
-                nextTick += std::chrono::milliseconds (11);
+                nextTick += tickInterval;
             }
-            nextMove += std::chrono::milliseconds (5);
-            std::this_thread::sleep_until (nextMove);
+            advanceTo (wallSeconds.load() + 0.005);
             if (move == 39)
             {
                 processor->pads().endPadGesture (c2r2, 0);
                 tickFor (0.2);
-                nextMove = nextTick = std::chrono::steady_clock::now();
+                nextTick = wallSeconds.load();
             }
         }
         const double delay = processor->getMotionCapture().audioSmoothingDelay();
         processor->pads().endPadGesture (c2r2, 0);
-        tickUntilRendered ((int) (rate / blockSize)); // a second of audio to settle in
+        tickFor (1.0); // a second of audio to settle in
         stopRendering();
 
         // Replayed about 8 ms behind (points every 5 ms), within the budget, without allocating.
