@@ -41,13 +41,17 @@ struct Op
     /** Bound to the segment between two nodes, by uid or by stored index. */
     bool isNodeBound() const noexcept { return leftNodeUid != 0 || leftNodeIndex >= 0; }
 
-    /** Compares the id over all 28 bytes, as the id text stored in the op. */
-    bool hasAlgoId (const char* id) const noexcept
+    /** An id as an op stores it: at most 27 bytes, NUL-padded to 28. Padding once lets a search
+        over many ops compare each with one memcmp. */
+    struct PaddedId
     {
-        char padded[idLength]{};
-        copyId (padded, id);
-        return std::memcmp (algoId, padded, idLength) == 0;
-    }
+        explicit PaddedId (const char* id) noexcept { copyId (bytes, id); }
+        char bytes[idLength]{};
+    };
+
+    /** Compares the id over all 28 bytes, as the id text stored in the op. */
+    bool hasAlgoId (const PaddedId& id) const noexcept { return std::memcmp (algoId, id.bytes, idLength) == 0; }
+    bool hasAlgoId (const char* id) const noexcept { return hasAlgoId (PaddedId (id)); }
 
     void setAlgoId (const char* id) noexcept
     {

@@ -115,9 +115,10 @@ int CurveModel::opSlotOfAlgo (const char* algoId) const noexcept
 {
     if (chain == nullptr || algoId == nullptr)
         return -1;
+    const chain::Op::PaddedId id (algoId);
     const int n = std::min (opSlotCount, static_cast<int> (chain->ops.size()));
     for (int i = 0; i < n; ++i)
-        if (chain->ops[(size_t) i].hasAlgoId (algoId))
+        if (chain->ops[(size_t) i].hasAlgoId (id))
             return i;
     return -1;
 }

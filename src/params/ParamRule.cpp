@@ -3,6 +3,7 @@
 #include "engine/StageId.h"
 #include "params/ParamIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -185,11 +186,6 @@ namespace
                                                      "wLp",      "wSyncAnc",  "wSyncSkw", "wGammaAnc", "wXfAnc",
                                                      "wXfSkAnc", "wXfRAnc",   "wTSlew" };
 
-    int stageOf (const juce::String& id)
-    {
-        return stageFromParamId (id.toRawUTF8());
-    }
-
     bool isColumn3Stage (int s) noexcept
     {
         return s >= c3r1 && s <= c3r3;
@@ -200,72 +196,85 @@ namespace
     }
 } // namespace
 
-bool ParamRule::matches (const juce::String& id) const
+namespace
 {
-    switch (kind)
+    bool startsWith (const char* text, const char* prefix) noexcept
     {
-    case Kind::exact:
-        return id == pattern;
+        return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
+    }
 
-    case Kind::startsWith:
-        return id.startsWith (pattern);
-
-    case Kind::warpName:
+    // The row test on the identifier's UTF-8 bytes and its stage (-1 for none), found once per
+    // identifier: every pattern is ASCII, so byte comparisons give the string comparisons' answers
+    // without making a substring for each row.
+    bool rowMatches (const ParamRule& rule, const char* id, int stage)
     {
-        if (stageOf (id) < 0)
-            return false;
-        const auto name = id.substring (stagePrefixLength);
-        for (const char* warp : warpNames)
-            if (name == warp)
-                return true;
+        const char* name = stage >= 0 ? id + stagePrefixLength : nullptr;
+        switch (rule.kind)
+        {
+        case Kind::exact:
+            return std::strcmp (id, rule.pattern) == 0;
+
+        case Kind::startsWith:
+            return startsWith (id, rule.pattern);
+
+        case Kind::warpName:
+            return name != nullptr && std::any_of (warpNames.begin(), warpNames.end(),
+                                                   [name] (const char* warp) { return std::strcmp (name, warp) == 0; });
+
+        case Kind::column3Name:
+            return isColumn3Stage (stage) && std::strcmp (name, rule.pattern) == 0;
+
+        case Kind::column3NameStart:
+            return isColumn3Stage (stage) && startsWith (name, rule.pattern);
+
+        case Kind::gridName:
+            return isGridStage (stage) && std::strcmp (name, rule.pattern) == 0;
+
+        case Kind::gridNameStart:
+            return isGridStage (stage) && startsWith (name, rule.pattern);
+
+        case Kind::send:
+        {
+            SendAddress address;
+            return parseRoutingParamId (id, address);
+        }
+
+        case Kind::bandSplit:
+        {
+            int column = 0, which = 0;
+            if (!parseCrossoverParamId (id, column, which) || column == 3)
+                return false;
+            const bool wantsBands = std::strcmp (rule.pattern, "bands") == 0;
+            return wantsBands ? which == 0 : which != 0;
+        }
+
+        case Kind::bandListen:
+        {
+            int column = 0, band = 0;
+            bool isMute = false;
+            return parseBandMuteSoloParamId (id, column, isMute, band) && column != 3;
+        }
+
+        case Kind::any:
+            return true;
+        }
+
         return false;
     }
+} // namespace
 
-    case Kind::column3Name:
-        return isColumn3Stage (stageOf (id)) && id.substring (stagePrefixLength) == pattern;
-
-    case Kind::column3NameStart:
-        return isColumn3Stage (stageOf (id)) && id.substring (stagePrefixLength).startsWith (pattern);
-
-    case Kind::gridName:
-        return isGridStage (stageOf (id)) && id.substring (stagePrefixLength) == pattern;
-
-    case Kind::gridNameStart:
-        return isGridStage (stageOf (id)) && id.substring (stagePrefixLength).startsWith (pattern);
-
-    case Kind::send:
-    {
-        SendAddress address;
-        return parseRoutingParamId (id.toRawUTF8(), address);
-    }
-
-    case Kind::bandSplit:
-    {
-        int column = 0, which = 0;
-        if (!parseCrossoverParamId (id.toRawUTF8(), column, which) || column == 3)
-            return false;
-        const bool wantsBands = std::strcmp (pattern, "bands") == 0;
-        return wantsBands ? which == 0 : which != 0;
-    }
-
-    case Kind::bandListen:
-    {
-        int column = 0, band = 0;
-        bool isMute = false;
-        return parseBandMuteSoloParamId (id.toRawUTF8(), column, isMute, band) && column != 3;
-    }
-
-    case Kind::any:
-        return true;
-    }
-
-    return false;
+bool ParamRule::matches (const juce::String& id) const
+{
+    const char* raw = id.toRawUTF8();
+    return rowMatches (*this, raw, stageFromParamId (raw));
 }
 
 const ParamRule* ParamRule::find (const juce::String& id)
 {
+    const char* raw = id.toRawUTF8();
+    const int stage = stageFromParamId (raw);
     for (const auto& rule : rules)
-        if (rule.matches (id))
+        if (rowMatches (rule, raw, stage))
             return &rule;
     return &rules.back();
 }
@@ -310,11 +319,11 @@ int ParamRule::classOf (const juce::String& id)
 
 bool isGridStageId (const juce::String& id)
 {
-    return isGridStage (stageOf (id));
+    return isGridStage (stageFromParamId (id.toRawUTF8()));
 }
 bool isColumn3StageId (const juce::String& id)
 {
-    return isColumn3Stage (stageOf (id));
+    return isColumn3Stage (stageFromParamId (id.toRawUTF8()));
 }
 
 } // namespace shaper

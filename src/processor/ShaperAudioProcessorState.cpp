@@ -319,7 +319,10 @@ bool ShaperAudioProcessor::isCurveAtReset (const model::CurveModel& curve)
     // table) is not made.
     if (!curve.baseTable.empty() || !curve.frames.empty())
         return false;
-    model::CurveModel reset;
+    // The reset copy is made in a scratch model that each thread keeps (state is captured on the
+    // message thread and restored on whichever thread the host uses): a snapshot asks this of
+    // every layer, and a fresh model's construction cost more than the comparison itself.
+    thread_local model::CurveModel reset;
     reset.copyFrom (curve);
     reset.reset (false);
     juce::ValueTree written, fresh;
