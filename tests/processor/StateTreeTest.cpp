@@ -81,6 +81,30 @@ namespace
         }
     }
 
+    // The reset test is asked of every layer in turn: what one curve is must not leak into the
+    // answer for the next. The symmetry weight is one a reset keeps, so a curve differing only
+    // there is still at its reset.
+    TEST_F (StateTreeTest, TheResetTestOfACurveDoesNotDependOnTheCurvesAskedBefore)
+    {
+        model::CurveModel fresh, keptWeight, movedNode, fiveNodes;
+        keptWeight.symW = 0.25f;
+        movedNode.nodes[1].y = 0.5f;
+        fiveNodes.nodes.insert (fiveNodes.nodes.begin() + 1, 2, fiveNodes.nodes[1]);
+        fiveNodes.nodes[1].x = -0.5f;
+        fiveNodes.nodes[2].x = 0.5f;
+
+        const struct
+        {
+            const char* name;
+            const model::CurveModel& curve;
+            bool atReset;
+        } asked[] = { { "five nodes", fiveNodes, false },        { "fresh", fresh, true },
+                      { "kept weight", keptWeight, true },       { "moved node", movedNode, false },
+                      { "kept weight again", keptWeight, true }, { "fresh again", fresh, true } };
+        for (const auto& a : asked)
+            EXPECT_EQ (ShaperAudioProcessor::isCurveAtReset (a.curve), a.atReset) << a.name;
+    }
+
     TEST_F (StateTreeTest, AChainNamingAnUnknownAlgorithmIsAlwaysWritten)
     {
         chain::Op op;
