@@ -167,6 +167,24 @@ public:
         return result + (continuation - result) * amount;
     }
 
+    /** [audio thread] The two calls a stereo stage makes on one frame, in place: the left input
+        steps (advance), the right one is read after it, both continued by amount. A direct player
+        without over-slope reads its table once for both, in the mode chosen once; same samples as
+        the two calls. */
+    SHAPER_ALWAYS_INLINE void evaluatePairWithOverSlope (bool legacySign, float& left, float& right,
+                                                         float amount) noexcept
+    {
+        if (direct && requested == nullptr && amount == 0.0f)
+        {
+            fadeRatio = 1.0f;
+            tableKernels::plainLookupPair (*current, left, right, interp);
+            return;
+        }
+        const float first = evaluateWithOverSlope (legacySign, left, true, amount);
+        right = evaluateWithOverSlope (legacySign, right, false, amount);
+        left = first;
+    }
+
     /** [audio thread] step and evaluate with the common case, one plain table and nothing fading,
         read inline; every other source takes the out-of-line path. Same samples either way. */
     SHAPER_ALWAYS_INLINE float stepInline (float x) noexcept

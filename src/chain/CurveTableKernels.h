@@ -73,19 +73,18 @@ SHAPER_ALWAYS_INLINE int clampIndex (int i, int lastPoint) noexcept
     return std::min (std::max (i, 0), lastPoint);
 }
 
-SHAPER_ALWAYS_INLINE float interpolateSection (const float* y, int lastPoint, int c, float t, int mode) noexcept
+// One interpolation mode's section read; `interpolateSection` picks the mode per call, the pair
+// reads below pick it once for both channels.
+template <int mode>
+SHAPER_ALWAYS_INLINE float interpolateSectionAs (const float* y, int lastPoint, int c, float t) noexcept
 {
-    switch (normaliseMode (mode))
-    {
-    case CurveTable::cubic:
+    if constexpr (mode == CurveTable::cubic)
         return catmullRom (y[clampIndex (c - 1, lastPoint)], y[c], y[clampIndex (c + 1, lastPoint)],
                            y[clampIndex (c + 2, lastPoint)], t);
-
-    case CurveTable::monotone:
+    else if constexpr (mode == CurveTable::monotone)
         return monotoneCubic (y[clampIndex (c - 1, lastPoint)], y[c], y[clampIndex (c + 1, lastPoint)],
                               y[clampIndex (c + 2, lastPoint)], t);
-
-    case CurveTable::lanczos3:
+    else if constexpr (mode == CurveTable::lanczos3)
     {
         const auto& weights = lanczos3Weights();
         const int phase = std::min (int (t * lanczosPhaseSteps + 0.5f), lanczosPhaseCount - 1);
@@ -95,9 +94,22 @@ SHAPER_ALWAYS_INLINE float interpolateSection (const float* y, int lastPoint, in
             sum += y[clampIndex (c - lanczosTapOffset + k, lastPoint)] * row[size_t (k)];
         return sum;
     }
-
-    default:
+    else
         return linearKernel (y[c], y[clampIndex (c + 1, lastPoint)], t);
+}
+
+SHAPER_ALWAYS_INLINE float interpolateSection (const float* y, int lastPoint, int c, float t, int mode) noexcept
+{
+    switch (normaliseMode (mode))
+    {
+    case CurveTable::cubic:
+        return interpolateSectionAs<CurveTable::cubic> (y, lastPoint, c, t);
+    case CurveTable::monotone:
+        return interpolateSectionAs<CurveTable::monotone> (y, lastPoint, c, t);
+    case CurveTable::lanczos3:
+        return interpolateSectionAs<CurveTable::lanczos3> (y, lastPoint, c, t);
+    default:
+        return interpolateSectionAs<CurveTable::linear> (y, lastPoint, c, t);
     }
 }
 
@@ -137,8 +149,10 @@ SHAPER_ALWAYS_INLINE bool touchesZero (int k) noexcept
     return k == -1 || k == 0;
 }
 
-/** CurveTable::lookup: a NaN passes, beyond -1..1 reads the end points, the fine section near 0. */
-SHAPER_ALWAYS_INLINE float plainLookup (const CurveTable& table, float x, int mode) noexcept
+/** CurveTable::lookup in one interpolation mode: a NaN passes, beyond -1..1 reads the end points,
+    the fine section near 0. */
+template <int mode>
+SHAPER_ALWAYS_INLINE float plainLookupAs (const CurveTable& table, float x) noexcept
 {
     // A NaN has no defined cell; it passes through, as the identity table would pass it.
     if (std::isnan (x))
@@ -152,13 +166,61 @@ SHAPER_ALWAYS_INLINE float plainLookup (const CurveTable& table, float x, int mo
         if (touchesZero (position.k))
             return linearKernel (table.fine[position.cell], table.fine[position.cell + 1], position.fraction);
 
-        return interpolateSection (table.fine, CurveTable::fineLastPoint,
-                                   clampIndex (position.cell, CurveTable::fineLastPoint - 1), position.fraction, mode);
+        return interpolateSectionAs<mode> (table.fine, CurveTable::fineLastPoint,
+                                           clampIndex (position.cell, CurveTable::fineLastPoint - 1),
+                                           position.fraction);
     }
 
     const auto position = coarseCell (x);
-    return interpolateSection (table.coarse, CurveTable::coarseLastPoint,
-                               clampIndex (position.cell, CurveTable::coarseLastPoint - 1), position.fraction, mode);
+    return interpolateSectionAs<mode> (table.coarse, CurveTable::coarseLastPoint,
+                                       clampIndex (position.cell, CurveTable::coarseLastPoint - 1), position.fraction);
+}
+
+/** CurveTable::lookup: plainLookupAs in the mode given (any other value reads as linear). */
+SHAPER_ALWAYS_INLINE float plainLookup (const CurveTable& table, float x, int mode) noexcept
+{
+    switch (normaliseMode (mode))
+    {
+    case CurveTable::cubic:
+        return plainLookupAs<CurveTable::cubic> (table, x);
+    case CurveTable::monotone:
+        return plainLookupAs<CurveTable::monotone> (table, x);
+    case CurveTable::lanczos3:
+        return plainLookupAs<CurveTable::lanczos3> (table, x);
+    default:
+        return plainLookupAs<CurveTable::linear> (table, x);
+    }
+}
+
+/** plainLookupAs on two inputs in place (the two channels of a frame): the two reads are
+    independent, so they overlap. */
+template <int mode>
+SHAPER_ALWAYS_INLINE void plainLookupPairAs (const CurveTable& table, float& a, float& b) noexcept
+{
+    const float first = plainLookupAs<mode> (table, a);
+    b = plainLookupAs<mode> (table, b);
+    a = first;
+}
+
+/** plainLookup on two inputs in place, the mode chosen once for both. Same samples as two
+    plainLookup calls. */
+SHAPER_ALWAYS_INLINE void plainLookupPair (const CurveTable& table, float& a, float& b, int mode) noexcept
+{
+    switch (normaliseMode (mode))
+    {
+    case CurveTable::cubic:
+        plainLookupPairAs<CurveTable::cubic> (table, a, b);
+        break;
+    case CurveTable::monotone:
+        plainLookupPairAs<CurveTable::monotone> (table, a, b);
+        break;
+    case CurveTable::lanczos3:
+        plainLookupPairAs<CurveTable::lanczos3> (table, a, b);
+        break;
+    default:
+        plainLookupPairAs<CurveTable::linear> (table, a, b);
+        break;
+    }
 }
 
 } // namespace shaper::tableKernels

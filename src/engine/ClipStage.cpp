@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace shaper
 {
@@ -229,53 +230,92 @@ template <bool antiAliased, bool withDetail>
 void ClipStage::runSamples (float* const* channels, float* const* detail, float* weights, int numChannels,
                             int numSamples, ClipStageState& state) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
+    // How the anti-aliased clipper scales by the ceiling: per sample while the ceiling ramps; with
+    // a ceiling at rest each input is divided once and the quotient kept as the next sample's
+    // scaled previous input (the same quotient the division would give again); a ceiling of
+    // exactly 1 divides by nothing at all. Same samples in all three.
+    enum Scaling
     {
-        const float enable = state.enableRamp.next();
-        const float limit = ceiling.next();
-        const float threshold = state.kneeRamp.next();
-        float gain = 0.0f, coefficient = 0.0f;
-        if constexpr (withDetail)
-        {
-            const float fade = detailFade.next();
-            gain = state.detailGainRamp.next();
-            coefficient = state.coefficientRamp.next();
-            weights[i] = fade * enable;
-        }
+        ramping,
+        steady,
+        unit
+    };
 
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            float& sample = channels[channel][i];
-            const float x = sample;
-            float clipped, detailInput;
-            if constexpr (antiAliased)
-            {
-                float& previous = previousInput[(size_t) channel];
-                clipped = limit <= 1.0e-9f ? 0.0f : limit * kneeClipAverage (x / limit, previous / limit, threshold);
-                detailInput = 0.5f * (previous + x);
-                previous = x;
-            }
-            else
-            {
-                clipped = kneeClip (x, threshold, limit);
-                detailInput = x;
-            }
+    const auto loop = [&] (auto scalingTag) noexcept
+    {
+        constexpr Scaling scaling = decltype (scalingTag)::value;
+        [[maybe_unused]] std::array<float, 2> scaledPrevious{};
+        if constexpr (antiAliased && scaling == steady)
+            for (int channel = 0; channel < numChannels; ++channel)
+                scaledPrevious[(size_t) channel] = previousInput[(size_t) channel] / ceiling.target;
 
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float enable = state.enableRamp.next();
+            [[maybe_unused]] const float limit = ceiling.next();
+            const float threshold = state.kneeRamp.next();
+            float gain = 0.0f, coefficient = 0.0f;
             if constexpr (withDetail)
             {
-                auto& filter = filters[(size_t) channel];
-                const float removed = detailInput - clipped;
-                const float positive = detailSide (std::max (removed, 0.0f), filter.positiveLowpass,
-                                                   filter.positivePeak, coefficient, gain, release);
-                const float negative = detailSide (std::min (removed, 0.0f), filter.negativeLowpass,
-                                                   filter.negativePeak, coefficient, gain, release);
-                detail[channel][i] = std::clamp (positive - negative, -1.0f, 1.0f);
+                const float fade = detailFade.next();
+                gain = state.detailGainRamp.next();
+                coefficient = state.coefficientRamp.next();
+                weights[i] = fade * enable;
             }
 
-            // Fully enabled, the clipped value itself (the mix formula could round it by an ulp).
-            sample = enable >= 1.0f ? clipped : x + (clipped - x) * enable;
+            for (int channel = 0; channel < numChannels; ++channel)
+            {
+                float& sample = channels[channel][i];
+                const float x = sample;
+                float clipped, detailInput;
+                if constexpr (antiAliased)
+                {
+                    float& previous = previousInput[(size_t) channel];
+                    if constexpr (scaling == unit)
+                        clipped = kneeClipAverage (x, previous, threshold);
+                    else if constexpr (scaling == steady)
+                    {
+                        const float scaled = x / limit;
+                        clipped = limit <= 1.0e-9f
+                                      ? 0.0f
+                                      : limit * kneeClipAverage (scaled, scaledPrevious[(size_t) channel], threshold);
+                        scaledPrevious[(size_t) channel] = scaled;
+                    }
+                    else
+                        clipped =
+                            limit <= 1.0e-9f ? 0.0f : limit * kneeClipAverage (x / limit, previous / limit, threshold);
+                    detailInput = 0.5f * (previous + x);
+                    previous = x;
+                }
+                else
+                {
+                    clipped = kneeClip (x, threshold, limit);
+                    detailInput = x;
+                }
+
+                if constexpr (withDetail)
+                {
+                    auto& filter = filters[(size_t) channel];
+                    const float removed = detailInput - clipped;
+                    const float positive = detailSide (std::max (removed, 0.0f), filter.positiveLowpass,
+                                                       filter.positivePeak, coefficient, gain, release);
+                    const float negative = detailSide (std::min (removed, 0.0f), filter.negativeLowpass,
+                                                       filter.negativePeak, coefficient, gain, release);
+                    detail[channel][i] = std::clamp (positive - negative, -1.0f, 1.0f);
+                }
+
+                // Fully enabled, the clipped value itself (the mix formula could round it by an ulp).
+                sample = enable >= 1.0f ? clipped : x + (clipped - x) * enable;
+            }
         }
-    }
+    };
+
+    if (!antiAliased || ceiling.isRamping())
+        loop (std::integral_constant<Scaling, ramping>{});
+    else if (ceiling.target == 1.0f)
+        loop (std::integral_constant<Scaling, unit>{});
+    else
+        loop (std::integral_constant<Scaling, steady>{});
 }
 
 } // namespace shaper

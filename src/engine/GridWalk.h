@@ -122,6 +122,58 @@ struct GridWalk
         output (rowsNow, left, right);
     }
 
+    /** The most frames one `generalChunkPath` call takes. */
+    static constexpr int chunkFrames = 32;
+
+    /** [audio thread] Whether the block's plan lets `generalChunkPath` stand for frame-by-frame
+        calls: no column splits into bands and none is changing its band count. */
+    bool chunkable() const noexcept
+    {
+        for (int column = 0; column < columns; ++column)
+            if (plan.bandCount[(size_t) column] >= 2 || inTransition[(size_t) column] || hasBus[(size_t) column])
+                return false;
+        return true;
+    }
+
+    /** [audio thread] `count` (1 to chunkFrames) frames of renderGeneral in place, column by
+        column: each live cell takes all the frames in turn before the sends carry them on, so a
+        stage's steps overlap from frame to frame instead of waiting on the whole walk. The same
+        samples as `count` generalSamplePath calls when the plan is `chunkable`, every cell keeps
+        its state to itself, and nothing the frames read (the routing gains, the matrices, the
+        stage settings) changes between them: the owner calls it only then. Right may be null. */
+    template <typename Visit>
+    void generalChunkPath (float* left, float* right, int count, Visit&& visit) noexcept
+    {
+        count = std::clamp (count, 0, chunkFrames);
+        Frame rowsNow[chunkFrames][rows]{}, bus[chunkFrames][rows]{};
+        for (int k = 0; k < count; ++k)
+        {
+            const float r = right != nullptr ? right[k] : 0.0f;
+            notePeak (left[k], r);
+            feedInput (left[k], r, rowsNow[k], bus[k]);
+        }
+
+        for (int column = 0; column < columns; ++column)
+        {
+            for (int row = 0; row < rows; ++row)
+                if (plan.liveCell[(size_t) cellIndex (column, row)])
+                    for (int k = 0; k < count; ++k)
+                        runCell (column, row, rowsNow[k][row], visit);
+            if (column < columns - 1)
+                for (int k = 0; k < count; ++k)
+                    sendOn (column, rowsNow[k], bus[k], nullptr, nullptr);
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            float l = 0.0f, r = 0.0f;
+            output (rowsNow[k], l, r);
+            left[k] = l;
+            if (right != nullptr)
+                right[k] = r;
+        }
+    }
+
     /** [audio thread] One frame of renderBandTransition in place. */
     template <typename Visit>
     void transitionSamplePath (float& left, float& right, Visit&& visit) noexcept

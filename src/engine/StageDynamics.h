@@ -56,6 +56,8 @@ struct StageDynamics
     std::array<float, 2 * numStages> levelMeters{};
     std::array<float, 2 * numStages> gainMeters{};
     bool legacySign = false;
+    /** The level and gain meters are kept; the kernel clears it for blocks nobody meters. */
+    bool metering = true;
 
     // The stage level histogram; records nothing while `record` is null.
     void (*record) (void* owner, int stage, float value) noexcept = nullptr;
@@ -125,6 +127,31 @@ private:
 #endif
     }
 
+    /** Per channel the larger of the two envelopes as floats, each first raised to envelopeFloor:
+        max (max (floor, (float) pos), max (floor, (float) neg)). */
+    static StereoPair floorLarger (const std::array<double, 2>& pos, const std::array<double, 2>& neg) noexcept
+    {
+#if defined(__SSE2__)
+        // cvtpd2ps rounds as the scalar conversion does; maxps (a, b) keeps b unless a is larger,
+        // the rule of std::max (b, a).
+        const __m128 floor = _mm_set1_ps (envelopeFloor);
+        const __m128 p = _mm_max_ps (_mm_cvtpd_ps (_mm_loadu_pd (pos.data())), floor);
+        const __m128 n = _mm_max_ps (_mm_cvtpd_ps (_mm_loadu_pd (neg.data())), floor);
+        alignas (16) float m[4];
+        _mm_store_ps (m, _mm_max_ps (n, p));
+        return { m[0], m[1] };
+#else
+        StereoPair m;
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const float p = std::max (envelopeFloor, (float) pos[channel]);
+            const float n = std::max (envelopeFloor, (float) neg[channel]);
+            m[channel] = std::max (p, n);
+        }
+        return m;
+#endif
+    }
+
     void histogram (int stage, float value) noexcept
     {
         if (record != nullptr)
@@ -151,7 +178,8 @@ float StageDynamics::shapeSample (CurvePlayer& player, bool layerActive, float d
     posEnvelope = follow (posEnvelope, pos, s);
     negEnvelope = follow (negEnvelope, neg, s);
     const float larger = (float) std::max (posEnvelope, negEnvelope);
-    levelMeters[meter] = std::max (levelMeters[meter], larger);
+    if (metering)
+        levelMeters[meter] = std::max (levelMeters[meter], larger);
 
     if (record != nullptr)
     {
@@ -198,7 +226,8 @@ float StageDynamics::shapeSample (CurvePlayer& player, bool layerActive, float d
         gain = 1.0f + (gain - 1.0f) * a * a * (3.0f - 2.0f * a);
     }
 
-    gainMeters[meter] = std::min (gainMeters[meter], std::abs (gain));
+    if (metering)
+        gainMeters[meter] = std::min (gainMeters[meter], std::abs (gain));
     return gain * sample;
 }
 StereoPair StageDynamics::shapePair (CurvePlayer& player, StereoPair detector, StereoPair sample, int stage,
@@ -210,34 +239,35 @@ StereoPair StageDynamics::shapePair (CurvePlayer& player, StereoPair detector, S
     followPair (posEnvelope, std::max (0.0f, detector.l), std::max (0.0f, detector.r), s);
     followPair (negEnvelope, std::max (0.0f, -detector.l), std::max (0.0f, -detector.r), s);
 
-    StereoPair p, n, m;
-    for (size_t channel = 0; channel < 2; ++channel)
-    {
-        const float larger = (float) std::max (posEnvelope[channel], negEnvelope[channel]);
-        auto& level = levelMeters[2 * (size_t) stage + channel];
-        level = std::max (level, larger);
-        p[channel] = std::max (envelopeFloor, (float) posEnvelope[channel]);
-        n[channel] = std::max (envelopeFloor, (float) negEnvelope[channel]);
-        m[channel] = std::max (p[channel], n[channel]);
-    }
+    if (metering)
+        for (size_t channel = 0; channel < 2; ++channel)
+        {
+            const float larger = (float) std::max (posEnvelope[channel], negEnvelope[channel]);
+            auto& level = levelMeters[2 * (size_t) stage + channel];
+            level = std::max (level, larger);
+        }
 
     if (!s.enabled)
     {
-        const float left = player.evaluateWithOverSlope (legacySign, sample.l, true, overSlope);
-        return { left, player.evaluateWithOverSlope (legacySign, sample.r, false, overSlope) };
+        StereoPair out = sample;
+        player.evaluatePairWithOverSlope (legacySign, out.l, out.r, overSlope);
+        return out;
     }
 
-    StereoPair shaped;
-    shaped.l = player.evaluateWithOverSlope (legacySign, m.l, true, overSlope);
-    shaped.r = player.evaluateWithOverSlope (legacySign, m.r, false, overSlope);
+    const StereoPair m = floorLarger (posEnvelope, negEnvelope);
+    StereoPair shaped = m;
+    player.evaluatePairWithOverSlope (legacySign, shaped.l, shaped.r, overSlope);
     const StereoPair ratio = dividePair (shaped, m);
 
     StereoPair out;
     for (size_t channel = 0; channel < 2; ++channel)
     {
         const float gain = std::clamp (ratio[channel], -ratioLimit, ratioLimit);
-        auto& meter = gainMeters[2 * (size_t) stage + channel];
-        meter = std::min (meter, std::abs (gain));
+        if (metering)
+        {
+            auto& meter = gainMeters[2 * (size_t) stage + channel];
+            meter = std::min (meter, std::abs (gain));
+        }
         out[channel] = gain * sample[channel];
     }
     return out;

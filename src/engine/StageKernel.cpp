@@ -26,6 +26,11 @@ namespace
         return stageColumns[(size_t) stage];
     }
 
+    // The stage of each 0-based cell (column x 3 + row), read per cell and sample by the general
+    // walk, so a table rather than stageAt's search.
+    constexpr std::array<int, numColumns * numRows> cellStages{ c1r1, c1r2, c1r3, c2r1, c2r2, c2r3,
+                                                                c3r1, c3r2, c3r3, c4r1, c4r2, c4r3 };
+
     int log2Of (int factor) noexcept
     {
         int bits = 0;
@@ -113,9 +118,9 @@ void StageKernel::advanceRouteGains() noexcept
 
 void StageKernel::visitCell (int column, int row, float& left, float& right) noexcept
 {
-    const int s = stageAt (column + 1, row + 1);
-    if (s < 0)
+    if (column < 0 || column >= numColumns || row < 0 || row >= numRows)
         return;
+    const int s = cellStages[(size_t) (column * numRows + row)];
     if (probe != nullptr && probe->feed != nullptr && s == probe->feed->probeStage)
     {
         ProbeCalls calls{ *this };
@@ -231,6 +236,7 @@ void StageKernel::driveBlock() noexcept
     meters.reset();
     dynamics.resetMeters();
     dynamics.legacySign = block.legacySign;
+    dynamics.metering = block.metering;
     for (int s = 0; s < numStages; ++s)
         dynamics.envelopes[(size_t) s] = stages[(size_t) s].envelopes;
 
@@ -450,6 +456,15 @@ void StageKernel::sampleLoop() noexcept
     float* left = block.channels[0];
     float* right = stereo ? block.channels[1] : nullptr;
 
+    // The general walk takes whole runs of frames column by column where nothing moves from
+    // frame to frame and every stage keeps to its own state (see GridWalk::generalChunkPath).
+    bool chunked = false;
+    if constexpr (walk == Walk::general)
+        chunked = rampsAtRest && !glideRunning && block.sidechain == nullptr && !grid->routesRamping &&
+                  grid->chunkable() && (probe == nullptr || probe->feed == nullptr) && dynamics.record == nullptr &&
+                  (audioRate == nullptr ||
+                   std::none_of (stages.begin(), stages.end(), [] (const Stage& s) { return s.audioRateActive; }));
+
     for (int i = 0; i < n; ++i)
     {
         if (i >= nextBoundary)
@@ -515,6 +530,18 @@ void StageKernel::sampleLoop() noexcept
             ring.samples[*ring.write] = block.sidechain[i >> log2Factor];
             *ring.write = (*ring.write + 1) & ring.mask;
         }
+
+        if constexpr (walk == Walk::general)
+            if (chunked)
+            {
+                // Frames i + 1 onwards of the run would pass the steps above without a change.
+                const int count = std::min ({ n, nextBoundary, i + GridWalk::chunkFrames }) - i;
+                grid->generalChunkPath (left + i, right != nullptr ? right + i : nullptr, count,
+                                        [this] (int column, int row, float& l, float& r)
+                                        { visitCell (column, row, l, r); });
+                i += count - 1;
+                continue;
+            }
 
         float l = left[i];
         float r = right != nullptr ? right[i] : 0.0f;

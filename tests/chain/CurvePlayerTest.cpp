@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -509,6 +510,41 @@ namespace
         CurvePlayer identity;
         EXPECT_FLOAT_EQ (identity.evaluateWithOverSlope (false, 1.5f, true, 1.0f), 1.5f);
         EXPECT_FLOAT_EQ (identity.evaluateWithOverSlope (false, 1.5f, true, 0.0f), 1.5f);
+    }
+
+    TEST (CurvePlayer, ThePairEvaluationGivesTheSamplesOfTwoCalls)
+    {
+        // Two players taken through the same steps, one by the pair call and one by the left step
+        // and the right read it stands for: direct, over-sloped and through a crossfade.
+        for (const int mode : { 0, 1, 2, 3 })
+            for (const float amount : { 0.0f, 0.5f })
+            {
+                SCOPED_TRACE (testing::Message() << "mode " << mode << " amount " << amount);
+                std::array<std::unique_ptr<CurvePlayer>, 2> players{ makePlayer(), makePlayer() };
+                for (auto& player : players)
+                {
+                    player->setInterpolationMode (mode);
+                    publishTable (*player, cubeCurve, -1.0f);
+                    player->takeOverReset();
+                }
+                for (int n = 0; n < 40; ++n)
+                {
+                    if (n == 10)
+                        for (auto& player : players)
+                        {
+                            publishTable (*player, inverting, 0.01f);
+                            player->takeOver();
+                        }
+                    const float x = 1.4f * std::sin (0.37f * (float) n), y = 0.6f * std::cos (0.21f * (float) n);
+                    float left = x, right = y;
+                    players[0]->evaluatePairWithOverSlope (n % 2 == 0, left, right, amount);
+                    const float expectedLeft = players[1]->evaluateWithOverSlope (n % 2 == 0, x, true, amount);
+                    const float expectedRight = players[1]->evaluateWithOverSlope (n % 2 == 0, y, false, amount);
+                    ASSERT_EQ (left, expectedLeft) << "sample " << n;
+                    ASSERT_EQ (right, expectedRight) << "sample " << n;
+                    ASSERT_EQ (players[0]->isDirect(), players[1]->isDirect()) << "sample " << n;
+                }
+            }
     }
 
     struct GlideState

@@ -1,4 +1,5 @@
 #include "chain/CurveTable.h"
+#include "chain/CurveTableKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace shaper
 {
@@ -211,6 +213,46 @@ namespace
                 ASSERT_EQ (CurveTable::lookupEdgeAware (*table, x, mode), CurveTable::lookupEdgeAware (*table, x, 0));
             }
         }
+    }
+
+    TEST (CurveTable, ThePairReadGivesTheSamplesOfTwoLookups)
+    {
+        const auto table = tableOf ([] (float x) { return std::tanh (3.0f * x) - 0.1f * x * x; });
+        std::vector<float> inputs{ 0.0f,
+                                   -0.0f,
+                                   fineStep * 0.5f,
+                                   -fineStep * 0.5f,
+                                   0.007f,
+                                   -0.0078125f,
+                                   0.0078125f,
+                                   1.0f,
+                                   -1.0f,
+                                   1.5f,
+                                   -3.0e9f,
+                                   0.999f,
+                                   -0.51f,
+                                   coarseStep,
+                                   std::numeric_limits<float>::quiet_NaN(),
+                                   1.0e-30f };
+        std::mt19937 random (11);
+        std::uniform_real_distribution<float> wide (-1.3f, 1.3f), narrow (-0.01f, 0.01f);
+        for (int n = 0; n < 500; ++n)
+        {
+            inputs.push_back (wide (random));
+            inputs.push_back (narrow (random));
+        }
+
+        for (const int mode : { 0, 1, 2, 3, 9 })
+            for (size_t i = 0; i + 1 < inputs.size(); ++i)
+            {
+                float a = inputs[i], b = inputs[inputs.size() - 1 - i];
+                const float expectedA = CurveTable::lookup (*table, a, mode);
+                const float expectedB = CurveTable::lookup (*table, b, mode);
+                tableKernels::plainLookupPair (*table, a, b, mode);
+                ASSERT_EQ (bitsOf (a), bitsOf (expectedA)) << "mode " << mode << ", input " << inputs[i];
+                ASSERT_EQ (bitsOf (b), bitsOf (expectedB))
+                    << "mode " << mode << ", input " << inputs[inputs.size() - 1 - i];
+            }
     }
 
     TEST (CurveTable, CubicKernelsOnAStepOfPoints)

@@ -149,6 +149,41 @@ namespace
             ASSERT_NEAR (output[i], 0.5f * (input[i - 1] + input[i]), 1.0e-6f) << i;
     }
 
+    TEST (ClipStage, AntiAliasedSamplesAreTheScaledKneeAverageAtEveryCeiling)
+    {
+        // Steady ceilings (exactly 1 and below) and one that ramps in the second block: every
+        // sample is limit x kneeClipAverage (x / limit, previous / limit), bit for bit.
+        struct Case
+        {
+            float firstDb, secondDb, knee;
+        };
+        for (const auto& c : { Case{ 0.0f, 0.0f, 0.0f }, Case{ 0.0f, 0.0f, 60.0f }, Case{ -3.0f, -3.0f, 30.0f },
+                               Case{ -7.5f, -7.5f, 0.0f }, Case{ 0.0f, -6.0f, 40.0f } })
+        {
+            ClipRig rig;
+            rig.parameters.knee = c.knee;
+            const auto input = sine (300, 1.6f, 0.031f);
+            float previous = input[0];
+            for (const float db : { c.firstDb, c.secondDb })
+            {
+                rig.parameters.level = db;
+                LinearRamp limits;
+                limits.resetForRate (48000.0);
+                limits.snap (std::pow (10.0f, c.firstDb / 20.0f));
+                limits.setTarget (std::pow (10.0f, db / 20.0f));
+                const auto output = rig.run (input, true);
+                for (size_t i = 0; i < input.size(); ++i)
+                {
+                    const float limit = limits.next();
+                    const float expected =
+                        limit * kneeClipAverage (input[i] / limit, previous / limit, rig.state.kneeThreshold);
+                    previous = input[i];
+                    ASSERT_EQ (output[i], expected) << c.firstDb << " to " << db << " dB, knee " << c.knee << ", " << i;
+                }
+            }
+        }
+    }
+
     TEST (ClipStage, SwitchingOffFadesOverTwentyMillisecondsThenGoesIdle)
     {
         struct Case

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace shaper
 {
@@ -297,6 +298,69 @@ namespace
         const float expected = 0.5f * (0.25f + 0.5f * 0.5f);
         EXPECT_FLOAT_EQ (out[0], expected);
         EXPECT_FLOAT_EQ (out[1], -expected);
+    }
+
+    TEST (GridWalk, AChunkOfFramesGivesTheSamplesOfOneFrameAtATime)
+    {
+        // Every cell created, cross sends, and a visit whose cells keep their own one-pole state,
+        // so that a cell taking its frames out of order would show; stereo and mono.
+        for (const bool stereo : { true, false })
+        {
+            SCOPED_TRACE (stereo ? "stereo" : "mono");
+            std::array<std::unique_ptr<WalkRig>, 2> rigs{ std::make_unique<WalkRig>(), std::make_unique<WalkRig>() };
+            std::array<std::array<std::array<float, 2>, 12>, 2> poles{};
+            for (size_t r = 0; r < 2; ++r)
+            {
+                auto& rig = *rigs[r];
+                rig.created.fill (true);
+                rig.neutral.fill (false);
+                auto sends = test::defaultSends (1.0f);
+                sends[(size_t) test::rowSend (0, 0, 1)] = 0.25f;
+                sends[(size_t) test::rowSend (1, 1, 2)] = 0.5f;
+                sends[(size_t) test::outputSend (0)] = 0.75f;
+                rig.setSends (sends);
+                auto& state = poles[r];
+                rig.visit = [&state] (int column, int row, float& left, float& right)
+                {
+                    auto& pole = state[(size_t) (3 * column + row)];
+                    pole[0] = 0.7f * pole[0] + 0.3f * left + 0.01f * (float) (column - row);
+                    pole[1] = 0.6f * pole[1] + 0.4f * right;
+                    left = std::tanh (pole[0] + 0.5f * left);
+                    right = std::tanh (pole[1] - 0.25f * right);
+                };
+                rig.prepare (stereo);
+                rig.walk.metering = true;
+            }
+            ASSERT_TRUE (rigs[1]->walk.chunkable());
+
+            constexpr int frames = 3 * GridWalk::chunkFrames + 5;
+            std::vector<float> left (frames), right (frames);
+            std::vector<std::array<float, 2>> expected;
+            for (int i = 0; i < frames; ++i)
+            {
+                left[(size_t) i] = signalAt (0, i);
+                right[(size_t) i] = stereo ? signalAt (1, i) : 0.0f;
+                expected.push_back (rigs[0]->frame (left[(size_t) i], right[(size_t) i], i));
+            }
+            rigs[1]->walk.advanceRouteGains();
+            for (int i = 0; i < frames; i += GridWalk::chunkFrames)
+                rigs[1]->walk.generalChunkPath (left.data() + i, stereo ? right.data() + i : nullptr,
+                                                std::min (GridWalk::chunkFrames, frames - i), rigs[1]->visit);
+            for (int i = 0; i < frames; ++i)
+            {
+                ASSERT_EQ (left[(size_t) i], expected[(size_t) i][0]) << i;
+                ASSERT_EQ (right[(size_t) i], expected[(size_t) i][1]) << i; // mono: 0 in both
+            }
+            EXPECT_GT (rigs[0]->walk.inputPeak[0], 0.0f);
+            EXPECT_EQ (rigs[1]->walk.inputPeak, rigs[0]->walk.inputPeak);
+        }
+
+        // A column split into bands takes the frame-by-frame walk.
+        WalkRig split;
+        split.create (1, 1);
+        split.setBands (1, 2);
+        split.prepare();
+        EXPECT_FALSE (split.walk.chunkable());
     }
 
     //==============================================================================================

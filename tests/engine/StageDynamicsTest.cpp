@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace shaper
 {
@@ -69,6 +70,41 @@ namespace
         player->step (0.0f);
         EXPECT_FLOAT_EQ (shape (0.0f, 0.01f), 0.01f * 15.848932f);
         EXPECT_FLOAT_EQ (dynamics.gainMeters[2 * c2r2], 1.0f) << "the gain meter keeps the smallest magnitude";
+    }
+
+    TEST_F (Dynamics, UnmeteredBlocksShapeAlikeAndLeaveTheMetersAtRest)
+    {
+        // Both the one-channel and the two-channel steps, metered and not: the same samples, and
+        // without metering the meters keep their start values.
+        test::playCurve (*player, test::halving);
+        player->step (0.0f);
+        std::array<std::vector<float>, 2> outputs;
+        std::array<std::array<float, 2 * numStages>, 2> levels{}, gains{};
+        for (const bool metering : { true, false })
+        {
+            positive = negative = {};
+            dynamics.resetMeters();
+            dynamics.metering = metering;
+            auto& out = outputs[metering ? 0 : 1];
+            for (int i = 0; i < 64; ++i)
+            {
+                const float x = 0.6f * std::sin (0.2f * (float) i);
+                out.push_back (shape (x, x));
+                const StereoPair pair = dynamics.shapePair (*player, { x, -0.5f * x }, { x, -0.5f * x }, c2r2, 0.0f);
+                out.push_back (pair.l);
+                out.push_back (pair.r);
+            }
+            levels[metering ? 0 : 1] = dynamics.levelMeters;
+            gains[metering ? 0 : 1] = dynamics.gainMeters;
+        }
+        EXPECT_EQ (outputs[0], outputs[1]);
+        EXPECT_GT (levels[0][2 * c2r2], 0.0f);
+        EXPECT_LT (gains[0][2 * c2r2], 1.0f);
+        for (size_t i = 0; i < levels[1].size(); ++i)
+        {
+            EXPECT_EQ (levels[1][i], 0.0f) << i;
+            EXPECT_EQ (gains[1][i], 1.0f) << i;
+        }
     }
 
     TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)

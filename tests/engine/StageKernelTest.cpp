@@ -1,5 +1,6 @@
 #include "engine/StageKernel.h"
 
+#include "GridSends.h"
 #include "KernelRig.h"
 #include "support/AllocationGuard.h"
 
@@ -132,6 +133,72 @@ namespace
     // Both channels of a stage sharing layer A are shaped side by side; an independent stage with
     // the same curve in layer B takes the per-channel step. Sample for sample, and meter for meter,
     // the two must agree exactly.
+    TEST (StageKernelLoop, TheGeneralWalkGivesTheSamplesOfOneFrameAtATime)
+    {
+        // Twelve stages with dynamics through renderGeneral, once as the kernel takes them and once
+        // held to one frame at a time (a histogram recorder does that): the same samples, with the
+        // stage smoothers at rest (runs of frames) and with every mix moving (frame by frame).
+        for (const bool mixMoving : { false, true })
+        {
+            SCOPED_TRACE (mixMoving ? "mix moving" : "at rest");
+            std::array<std::vector<float>, 2> lefts, rights;
+            for (const bool oneFrameAtATime : { false, true })
+            {
+                test::KernelRig rig;
+                std::array<LinearRamp, GridRoute::sendCount> sends{};
+                const auto levels = test::defaultSends (1.0f);
+                for (int i = 0; i < GridRoute::sendCount; ++i)
+                    sends[(size_t) i].snap (levels[(size_t) i]);
+                GridWalk walk;
+                walk.sendRamps = sends.data();
+                for (int s = 0; s < numStages; ++s)
+                {
+                    auto& stage = rig.stages[(size_t) s];
+                    stage.cellExists = true;
+                    stage.neutral = false;
+                    stage.curveActive = true;
+                    stage.releaseMs = 30.0f;
+                    stage.attackMs = 1.0f;
+                    auto& record = rig.records[(size_t) s];
+                    const float steepness = 1.0f + 0.2f * (float) s;
+                    test::playCurve (record.players[0], [steepness] (float x) { return std::tanh (steepness * x); });
+                    record.players[0].step (0.0f);
+                    record.ramps.drive.snap (3.0f, std::pow (10.0f, 3.0f / 20.0f));
+                    if (mixMoving)
+                    {
+                        record.ramps.mix.resetForRate (48000.0);
+                        record.ramps.mix.snap (1.0f);
+                        record.ramps.mix.setTarget (0.4f);
+                    }
+                }
+                rig.block.reached.fill (true);
+
+                auto left = ramp (512, 0.011f), right = ramp (512, -0.007f);
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = 0.6f * std::sin (0.05f * (float) i);
+                    right[i] = 0.5f * std::sin (0.031f * (float) i + 0.3f);
+                }
+                rig.render (left, right, 2, 1,
+                            [&] (StageKernel& kernel)
+                            {
+                                kernel.grid = &walk;
+                                if (oneFrameAtATime)
+                                    kernel.dynamics.record = [] (void*, int, float) noexcept {};
+                                kernel.renderGeneral();
+                            });
+                lefts[oneFrameAtATime ? 1 : 0] = left;
+                rights[oneFrameAtATime ? 1 : 0] = right;
+            }
+            EXPECT_NE (lefts[0][300], 0.0f);
+            for (size_t i = 0; i < lefts[0].size(); ++i)
+            {
+                ASSERT_EQ (lefts[0][i], lefts[1][i]) << i;
+                ASSERT_EQ (rights[0][i], rights[1][i]) << i;
+            }
+        }
+    }
+
     TEST (StageKernelLoop, ASharedLayerShapesBothChannelsAsTheIndependentStepDoes)
     {
         struct Case
