@@ -4,6 +4,7 @@
 #include "curve/CurveModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace shaper
@@ -31,6 +32,33 @@ namespace
         return slot >= 0 ? layer.opSlots[(size_t) slot].values[control] : op.values[control];
     }
 
+    // The four ids as an op stores them (padded with NUL to the full length), made once, so that
+    // the per-block checks compare stored bytes rather than copying each id text first.
+    using PaddedId = std::array<char, chain::Op::idLength>;
+    const std::array<PaddedId, AudioRateLayerCache::algorithmCount> paddedIds = []
+    {
+        std::array<PaddedId, AudioRateLayerCache::algorithmCount> ids{};
+        for (int k = 0; k < AudioRateLayerCache::algorithmCount; ++k)
+        {
+            chain::Op probe;
+            probe.setAlgoId (AudioRateLayerCache::algorithmIds[k]);
+            std::memcpy (ids[(size_t) k].data(), probe.algoId, ids[(size_t) k].size());
+        }
+        return ids;
+    }();
+
+    // As op.hasAlgoId (algorithmIds[k]).
+    bool hasAlgorithm (const chain::Op& op, int k) noexcept
+    {
+        return std::memcmp (op.algoId, paddedIds[(size_t) k].data(), paddedIds[(size_t) k].size()) == 0;
+    }
+
+    // As chain::opHasId (chain, index, algorithmIds[k]).
+    bool opHasAlgorithm (const chain::Chain& chain, int index, int k) noexcept
+    {
+        return index >= 0 && index < (int) chain.ops.size() && hasAlgorithm (chain.ops[(size_t) index], k);
+    }
+
     // Smootherstep: 0 at a = 0, 1 at a = 1, flat at both ends.
     float smootherStep (float a) noexcept
     {
@@ -51,7 +79,7 @@ bool AudioRateLayerCache::indicesStillValid (const model::CurveModel& layer) con
         (std::int32_t) layer.chain->ops.size() != indexOpCount)
         return false;
     for (int k = 0; k < algorithmCount; ++k)
-        if (opIndex[(size_t) k] != -1 && !chain::opHasId (*layer.chain, opIndex[(size_t) k], algorithmIds[k]))
+        if (opIndex[(size_t) k] != -1 && !opHasAlgorithm (*layer.chain, opIndex[(size_t) k], k))
             return false;
     return true;
 }
@@ -70,10 +98,56 @@ void AudioRateLayerCache::findIndices (const model::CurveModel& layer) noexcept
     {
         const auto& op = ops[(size_t) i];
         for (int k = 0; k < algorithmCount; ++k)
-            if (opIndex[(size_t) k] < 0 && op.hasAlgoId (algorithmIds[k]))
+            if (opIndex[(size_t) k] < 0 && hasAlgorithm (op, k))
                 opIndex[(size_t) k] = i;
-        if (op.isNodeBound() && (op.hasAlgoId (algorithmIds[subIndex]) || op.hasAlgoId (algorithmIds[breathIndex])))
+        if (op.isNodeBound() && (hasAlgorithm (op, subIndex) || hasAlgorithm (op, breathIndex)))
             placed = true;
+    }
+}
+
+template <typename Visit>
+void AudioRateLayerCache::visitControls (const model::CurveModel& layer, AudioRateSettings& settings,
+                                         Visit&& visit) const noexcept
+{
+    if (layer.chain == nullptr)
+        return;
+    const auto& ops = layer.chain->ops;
+    // The stored values of the algorithm's op: its slot's in the layer, else the op's own (as
+    // storedControl reads each of them).
+    auto valuesOf = [&] (int algorithm)
+    {
+        const auto& op = ops[(size_t) opIndex[(size_t) algorithm]];
+        const int slot = layer.opValueSlot (&op);
+        return slot >= 0 ? layer.opSlots[(size_t) slot].values : op.values;
+    };
+    if (opIndex[subIndex] >= 0)
+    {
+        const float* v = valuesOf (subIndex);
+        visit (settings.subDepth, v[0]);
+        visit (settings.subTone, v[1]);
+    }
+    if (opIndex[breathIndex] >= 0)
+    {
+        const float* v = valuesOf (breathIndex);
+        visit (settings.breathPlace, v[0]);
+        visit (settings.breathAmount, v[1]);
+        visit (settings.breathColor, v[2]);
+        visit (settings.breathTrack, v[3]);
+    }
+    if (opIndex[jitterIndex] >= 0)
+    {
+        const float* v = valuesOf (jitterIndex);
+        visit (settings.jitterFreq, v[0]);
+        visit (settings.jitterAmount, v[1]);
+    }
+    if (opIndex[erodeIndex] >= 0)
+    {
+        const float* v = valuesOf (erodeIndex);
+        visit (settings.erodeFreq, v[0]);
+        visit (settings.erodeAmount, v[1]);
+        visit (settings.erodeBlend, v[2]);
+        visit (settings.erodeWidth, v[3]);
+        visit (settings.erodeStereo, v[4]);
     }
 }
 
@@ -83,41 +157,25 @@ void AudioRateLayerCache::readSettings (const model::CurveModel& layer, AudioRat
         findIndices (layer);
 
     settings.restart();
-    if (layer.chain != nullptr)
-    {
-        const auto& ops = layer.chain->ops;
-        auto control = [&] (int algorithm, int index)
-        { return storedControl (layer, ops[(size_t) opIndex[(size_t) algorithm]], index); };
-        if (opIndex[subIndex] >= 0)
-        {
-            settings.subDepth = control (subIndex, 0);
-            settings.subTone = control (subIndex, 1);
-        }
-        if (opIndex[breathIndex] >= 0)
-        {
-            settings.breathPlace = control (breathIndex, 0);
-            settings.breathAmount = control (breathIndex, 1);
-            settings.breathColor = control (breathIndex, 2);
-            settings.breathTrack = control (breathIndex, 3);
-        }
-        if (opIndex[jitterIndex] >= 0)
-        {
-            settings.jitterFreq = control (jitterIndex, 0);
-            settings.jitterAmount = control (jitterIndex, 1);
-        }
-        if (opIndex[erodeIndex] >= 0)
-        {
-            settings.erodeFreq = control (erodeIndex, 0);
-            settings.erodeAmount = control (erodeIndex, 1);
-            settings.erodeBlend = control (erodeIndex, 2);
-            settings.erodeWidth = control (erodeIndex, 3);
-            settings.erodeStereo = control (erodeIndex, 4);
-        }
-    }
+    visitControls (layer, settings, [] (float& field, float value) { field = value; });
 
     updateMaps (layer);
     settings.subDepthMap = subMapPresent ? subMap.data() : nullptr;
     settings.breathAmountMap = breathMapPresent ? breathMap.data() : nullptr;
+}
+
+bool AudioRateLayerCache::wouldReadTheSame (const model::CurveModel& layer,
+                                            const AudioRateSettings& settings) const noexcept
+{
+    // readSettings would keep the indices and leave the maps absent, and every control it copies
+    // holds the bits the settings have.
+    if (placed || mapKey != 0 || subMapPresent || breathMapPresent || !indicesStillValid (layer))
+        return false;
+    // The visit only compares: nothing is written through the settings it is handed.
+    bool same = true;
+    visitControls (layer, const_cast<AudioRateSettings&> (settings),
+                   [&same] (float field, float value) { same = same && bitsOf (field) == bitsOf (value); });
+    return same;
 }
 
 void AudioRateLayerCache::updateMaps (const model::CurveModel& layer) noexcept
@@ -144,7 +202,7 @@ void AudioRateLayerCache::updateMaps (const model::CurveModel& layer) noexcept
         const auto& op = ops[(size_t) i];
         if (!op.isNodeBound())
             continue;
-        const int kind = op.hasAlgoId (algorithmIds[subIndex]) ? 0 : op.hasAlgoId (algorithmIds[breathIndex]) ? 1 : -1;
+        const int kind = hasAlgorithm (op, subIndex) ? 0 : hasAlgorithm (op, breathIndex) ? 1 : -1;
         if (kind < 0 || counts[(size_t) kind] >= maxPlacedPerKind)
             continue;
 

@@ -31,6 +31,10 @@ struct AudioRateLayerCache
         flags. */
     void readSettings (const model::CurveModel& layer, AudioRateSettings& settings) noexcept;
 
+    /** [audio thread] readSettings would find the indices valid, leave the maps absent and copy
+        into the settings exactly the bits they hold already. */
+    bool wouldReadTheSame (const model::CurveModel& layer, const AudioRateSettings& settings) const noexcept;
+
     /** [audio thread] Recomputes the coefficients when the colour or the rate differs from those of
         the last computation (exact comparison); true when it did. */
     bool updateCoefficients (AudioRateCoefficients& coefficients, float breathColor, double oversampledRate,
@@ -66,6 +70,9 @@ private:
     };
 
     bool indicesStillValid (const model::CurveModel& layer) const noexcept;
+    // Hands each settings field readSettings copies, with the value it copies, to visit.
+    template <typename Visit>
+    void visitControls (const model::CurveModel& layer, AudioRateSettings& settings, Visit&& visit) const noexcept;
     void findIndices (const model::CurveModel& layer) noexcept;
     void updateMaps (const model::CurveModel& layer) noexcept;
     static void buildMap (std::array<float, AudioRateSettings::mapPoints>& map, const PlacedOp* ops,

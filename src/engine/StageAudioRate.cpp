@@ -67,10 +67,35 @@ float StageAudioRate::trackScaleOf (const CurvePlayer* player) noexcept
                              std::max ((double) lowestTrackScale, identitySpread / curveSpread));
 }
 
+bool StageAudioRate::updateWhileSuspended (const std::array<const model::CurveModel*, layers>& models,
+                                           const std::array<const CurvePlayer*, layers>& players,
+                                           double oversampledRate, int oversamplingFactor,
+                                           std::uint32_t& revisionCounter) noexcept
+{
+    // Inactive, the players, the rate and the coefficients play no part; the processors only move
+    // in the kernel (which a suspended block skips) and in the resets (which clear the flag).
+    if (quiet && !audioRateActive && models == quietModels)
+    {
+        bool same = true;
+        for (int layer = 0; layer < layers && same; ++layer)
+            same = models[(size_t) layer] != nullptr &&
+                   caches[(size_t) layer].wouldReadTheSame (*models[(size_t) layer], settings[(size_t) layer]);
+        if (same)
+            return false;
+    }
+
+    const auto revisionBefore = revisionCounter;
+    update (models, players, oversampledRate, oversamplingFactor, revisionCounter);
+    quiet = !audioRateActive && revisionCounter == revisionBefore;
+    quietModels = models;
+    return true;
+}
+
 void StageAudioRate::update (const std::array<const model::CurveModel*, layers>& models,
                              const std::array<const CurvePlayer*, layers>& players, double oversampledRate,
                              int oversamplingFactor, std::uint32_t& revisionCounter) noexcept
 {
+    quiet = false;
     const auto oldSettings = settings;
 
     for (int layer = 0; layer < layers; ++layer)
@@ -105,6 +130,7 @@ void StageAudioRate::update (const std::array<const model::CurveModel*, layers>&
 void StageAudioRate::bumpRevisions (const std::array<AudioRateSettings, layers>& oldSettings,
                                     std::uint32_t& revisionCounter) noexcept
 {
+    quiet = false;
     for (int layer = 0; layer < layers; ++layer)
     {
         auto& s = settings[(size_t) layer];
@@ -118,6 +144,7 @@ void StageAudioRate::bumpRevisions (const std::array<AudioRateSettings, layers>&
 
 void StageAudioRate::reset (int stagePosition) noexcept
 {
+    quiet = false;
     for (int channel = 0; channel < channels; ++channel)
         processors[(size_t) channel].init (channelNoiseSeed (stagePosition, channel), stageNoiseSeed (stagePosition),
                                            stereoSignOf (channel));
@@ -128,6 +155,7 @@ void StageAudioRate::reset (int stagePosition) noexcept
 
 void StageAudioRate::resetSubTrackers() noexcept
 {
+    quiet = false;
     for (auto& p : processors)
     {
         p.resetSub();
@@ -144,6 +172,7 @@ void StageAudioRate::resetSubTrackers() noexcept
 
 void StageAudioRate::realign() noexcept
 {
+    quiet = false;
     for (auto& p : processors)
     {
         p.realign = 1;

@@ -30,6 +30,14 @@ struct StageAudioRate
                  const std::array<const CurvePlayer*, layers>& players, double oversampledRate, int oversamplingFactor,
                  std::uint32_t& revisionCounter) noexcept;
 
+    /** [audio thread] As update, for a block of the suspended render path (no kernel runs): when
+        the last update also ran suspended, left the stage inactive and raised no revision, and
+        nothing it read has moved since, it keeps what it has (update would give the same, bit for
+        bit) and returns false; otherwise it runs update and returns true. */
+    bool updateWhileSuspended (const std::array<const model::CurveModel*, layers>& models,
+                               const std::array<const CurvePlayer*, layers>& players, double oversampledRate,
+                               int oversamplingFactor, std::uint32_t& revisionCounter) noexcept;
+
     /** [audio thread] Gives every layer whose watched fields differ from its old copy a fresh
         revision from the counter (which never reaches all ones). */
     void bumpRevisions (const std::array<AudioRateSettings, layers>& oldSettings,
@@ -53,6 +61,11 @@ struct StageAudioRate
     bool audioRateActive = false;
 
 private:
+    // Set by an update on the suspended path that left the stage inactive and raised no revision,
+    // for these models; cleared by any other update and by everything that moves the processors.
+    bool quiet = false;
+    std::array<const model::CurveModel*, layers> quietModels{};
+
     bool anythingToDo() const noexcept;
     static float zeroOffsetOf (const CurvePlayer* player) noexcept;
     static float trackScaleOf (const CurvePlayer* player) noexcept;

@@ -105,6 +105,30 @@ struct LiveBake
     model::EvalOps ops;
     /** The table the last run baked, copied into the player's snapshot. */
     const CurveTable* lastBaked = nullptr;
+
+    /*  What the last gathering of the controls read, so that a block of the suspended render path
+        whose inputs have not moved keeps the controls it has rather than gathering them again:
+        the live table's rebuild count, the copy's chain and op slot uids, the pad-lane switch and
+        the layer's lane routes, and the request and bake counts and the control count that tell
+        whether anything else rewrote the controls since. Compared field by field, never hashed. */
+    struct GatherStamp
+    {
+        static constexpr int maxSlots = 112;
+        static constexpr int routeCount = 40;
+
+        bool valid = false;
+        std::uint32_t tableSequence = 0;
+        const void* chain = nullptr;
+        std::uint64_t chainId = 0;
+        std::int32_t opSlotCount = -1;
+        bool lanesActive = false;
+        std::int32_t requests = 0;
+        std::int32_t bakesRun = 0;
+        std::int32_t controlCount = 0;
+        std::array<std::uint32_t, maxSlots> slotUids{};
+        std::array<std::uint64_t, routeCount> routes{};
+    };
+    GatherStamp gathered;
 };
 
 } // namespace shaper

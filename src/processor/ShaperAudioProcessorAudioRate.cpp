@@ -11,13 +11,20 @@ void ShaperAudioProcessor::updateAudioRateSettings() noexcept
 {
     const int factor = renderEngine.oversamplingFactor();
     const double oversampledRate = baseSampleRate.load (std::memory_order_relaxed) * factor;
+    // While the idle gate holds the render path suspended, a stage whose settings nothing has
+    // moved keeps them rather than reading them again.
+    const bool renderSuspended = renderEngine.idleGate().isSuspended();
 
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
-        record.audioRate.update ({ &record.audio.audioModels[0], &record.audio.audioModels[1] },
-                                 { &record.players[0], &record.players[1] }, oversampledRate, factor,
-                                 audioRateRevisionCounter);
+        const std::array<const model::CurveModel*, 2> models{ &record.audio.audioModels[0],
+                                                              &record.audio.audioModels[1] };
+        const std::array<const CurvePlayer*, 2> players{ &record.players[0], &record.players[1] };
+        if (renderSuspended)
+            record.audioRate.updateWhileSuspended (models, players, oversampledRate, factor, audioRateRevisionCounter);
+        else
+            record.audioRate.update (models, players, oversampledRate, factor, audioRateRevisionCounter);
     }
 }
 

@@ -52,6 +52,69 @@ namespace
     {
         return a.opSlot == opSlot && a.control == control;
     }
+
+    using GatherStamp = LiveBake::GatherStamp;
+    static_assert (GatherStamp::maxSlots == model::CurveModel::maxOpSlots);
+    static_assert (GatherStamp::routeCount == padlane::numPads * padlane::numLanes);
+
+    std::uint64_t laneRoute (const StagePadLanes& stageLanes, int layer, int route) noexcept
+    {
+        return stageLanes
+            .lanes[(size_t) StagePadLanes::laneIndex (route / padlane::numLanes, layer, route % padlane::numLanes)]
+            .route.load (std::memory_order_relaxed);
+    }
+
+    // Everything the gathering of a layer's controls reads, beside the controls themselves, is the
+    // same as when the stamp was taken, and nothing rewrote the controls since: gathering again
+    // would give the controls the layer has now, bit for bit.
+    bool gatherInputsUnchanged (const GatherStamp& stamp, const LiveBake& bake, const LiveControlTable& table,
+                                const StagePadLanes& stageLanes, bool lanesActive,
+                                const model::CurveModel& copy) noexcept
+    {
+        if (!stamp.valid || bake.pending != 0 || stamp.tableSequence != table.readBegin() ||
+            stamp.chain != copy.chain.get() || stamp.chainId != copy.chainId || stamp.opSlotCount != copy.opSlotCount ||
+            stamp.lanesActive != lanesActive || stamp.requests != bake.requests || stamp.bakesRun != bake.bakesRun ||
+            stamp.controlCount != bake.controlCount)
+            return false;
+        for (int i = 0; i < copy.opSlotCount; ++i)
+            if (stamp.slotUids[(size_t) i] != copy.opSlots[(size_t) i].uid)
+                return false;
+        for (int route = 0; route < GatherStamp::routeCount; ++route)
+            if (stamp.routes[(size_t) route] != laneRoute (stageLanes, bake.layer, route))
+                return false;
+        return true;
+    }
+
+    // Taken just before a gathering, so that a lane route or a table rebuild that moves while it
+    // reads leaves the stamp with the older value and the next block gathers again. A table seen
+    // mid-rebuild (its sequence odd) leaves the stamp invalid.
+    void takeGatherStamp (GatherStamp& stamp, int layer, const LiveControlTable& table, const StagePadLanes& stageLanes,
+                          bool lanesActive, const model::CurveModel& copy) noexcept
+    {
+        stamp.tableSequence = table.readBegin();
+        stamp.valid = !LiveControlTable::isRebuilding (stamp.tableSequence) && copy.opSlotCount >= 0 &&
+                      copy.opSlotCount <= GatherStamp::maxSlots;
+        stamp.chain = copy.chain.get();
+        stamp.chainId = copy.chainId;
+        stamp.opSlotCount = copy.opSlotCount;
+        stamp.lanesActive = lanesActive;
+        if (!stamp.valid)
+            return;
+        for (int i = 0; i < copy.opSlotCount; ++i)
+            stamp.slotUids[(size_t) i] = copy.opSlots[(size_t) i].uid;
+        for (int route = 0; route < GatherStamp::routeCount; ++route)
+            stamp.routes[(size_t) route] = laneRoute (stageLanes, layer, route);
+    }
+
+    // After the gathering: the counts that later rewrites of the controls change. A request under
+    // way rewrites them every block, so its layer gathers every block.
+    void completeGatherStamp (GatherStamp& stamp, const LiveBake& bake) noexcept
+    {
+        stamp.valid = stamp.valid && bake.pending == 0;
+        stamp.requests = bake.requests;
+        stamp.bakesRun = bake.bakesRun;
+        stamp.controlCount = bake.controlCount;
+    }
 } // namespace
 
 bool ShaperAudioProcessor::warpLaneComposedLive (int lane) noexcept
@@ -530,7 +593,20 @@ void ShaperAudioProcessor::liveLayerStep (int stage, int layer, bool engineSync,
     bake.seenChainRevision = copy.chainId;
     bake.seenOpCount = opCount;
     bake.seenRunCount = runCount;
-    gatherLiveControls (bake, copy);
+    // While the idle gate holds the render path suspended, a layer whose inputs have not moved
+    // keeps its controls: the gathering is the larger part of a silent block's live-curve work.
+    {
+        const auto& stageLanes = pads().stagePads (stage);
+        const auto& table = stageLanes.live[(size_t) layer];
+        const bool lanesActive = pads().arePadLanesActive();
+        if (!renderEngine.idleGate().isSuspended() ||
+            !gatherInputsUnchanged (bake.gathered, bake, table, stageLanes, lanesActive, copy))
+        {
+            takeGatherStamp (bake.gathered, layer, table, stageLanes, lanesActive, copy);
+            gatherLiveControls (bake, copy);
+            completeGatherStamp (bake.gathered, bake);
+        }
+    }
 
     // 6.
     bool moving = false;

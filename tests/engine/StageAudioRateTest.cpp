@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,13 @@ namespace
         {
             stage->update ({ layerA.get(), layerB.get() }, { playerA.get(), playerB.get() }, rate * factor, factor,
                            counter);
+        }
+
+        // The update of a block while the render path is suspended; true when it read the layers.
+        bool updateWhileSuspended()
+        {
+            return stage->updateWhileSuspended ({ layerA.get(), layerB.get() }, { playerA.get(), playerB.get() }, rate,
+                                                1, counter);
         }
 
         // One block of samples through both processors with layer A's records.
@@ -267,6 +275,81 @@ namespace
              { Case{ 0, "warp.sub", true }, Case{ 1, "noise.erode", true }, Case{ 1, "noise.ero", false },
                Case{ -1, "warp.sub", false }, Case{ 2, "warp.sub", false }, Case{ 0, "noise.erode", false } })
             EXPECT_EQ (chain::opHasId (*chainPtr, c.index, c.id), c.expected) << c.index << " " << c.id;
+    }
+
+    bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (a)) == 0;
+    }
+
+    // Every field of the two records holds the same bits; the maps are compared by presence.
+    void expectSameSettings (const AudioRateSettings& a, const AudioRateSettings& b, const char* name)
+    {
+        const float AudioRateSettings::*const fields[] = {
+            &AudioRateSettings::subDepth,     &AudioRateSettings::subTone,     &AudioRateSettings::breathPlace,
+            &AudioRateSettings::breathAmount, &AudioRateSettings::breathColor, &AudioRateSettings::breathTrack,
+            &AudioRateSettings::trackScale,   &AudioRateSettings::zeroOffset,  &AudioRateSettings::jitterFreq,
+            &AudioRateSettings::jitterAmount, &AudioRateSettings::erodeFreq,   &AudioRateSettings::erodeAmount,
+            &AudioRateSettings::erodeBlend,   &AudioRateSettings::erodeWidth,  &AudioRateSettings::erodeStereo,
+        };
+        for (const auto field : fields)
+            EXPECT_TRUE (sameBits (a.*field, b.*field)) << name << ": " << a.*field << " against " << b.*field;
+        EXPECT_EQ (a.revision, b.revision) << name;
+        EXPECT_EQ (a.subDepthMap != nullptr, b.subDepthMap != nullptr) << name;
+        EXPECT_EQ (a.breathAmountMap != nullptr, b.breathAmountMap != nullptr) << name;
+    }
+
+    // While the render path is suspended a stage keeps its settings until something the update reads
+    // moves; whatever moves is read on the update it arrives at, exactly as the plain update (run
+    // on a twin of the stage) reads it.
+    TEST (StageAudioRate, WhileSuspendedAnythingThatMovesIsReadOnTheBlockItArrives)
+    {
+        struct Case
+        {
+            const char* name;
+            void (*move) (StageUnderTest&);
+        };
+        const Case cases[] = {
+            { "a control of an inactive algorithm",
+              [] (StageUnderTest& t) { ASSERT_TRUE (t.layerA->setAlgoValue ("noise.jitter", 0, 12.0f)); } },
+            { "an amount that wakes the stage",
+              [] (StageUnderTest& t) { ASSERT_TRUE (t.layerA->setAlgoValue ("noise.jitter", 1, 0.5f)); } },
+            { "layer B's control",
+              [] (StageUnderTest& t) { ASSERT_TRUE (t.layerB->setAlgoValue ("noise.erode", 2, 0.25f)); } },
+            { "a new chain",
+              [] (StageUnderTest& t) {
+                  t.layerA->setChain (chain::makeChain ({ makeOp ("noise.erode", { 9.0f, 0.0f }) }));
+              } },
+            { "a placed op", [] (StageUnderTest& t)
+              { t.layerA->setChain (chain::makeChain ({ placedOp ("warp.sub", *t.layerA, 1, 2, { 0.8f }) })); } },
+            { "a reset", [] (StageUnderTest& t) { t.stage->reset (3); } },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            StageUnderTest suspended, twin;
+            for (auto* t : { &suspended, &twin })
+            {
+                t->layerA->setChain (chain::makeChain ({ makeOp ("noise.jitter", { 11.0f, 0.0f }) }));
+                t->layerB->setChain (chain::makeChain ({ makeOp ("noise.erode", { 10.0f, 0.0f }) }));
+            }
+            for (int block = 0; block < 3; ++block)
+                twin.update();
+            EXPECT_TRUE (suspended.updateWhileSuspended());
+            EXPECT_TRUE (suspended.updateWhileSuspended()) << "the last update raised a revision";
+            EXPECT_FALSE (suspended.updateWhileSuspended()) << "nothing moved: the settings are kept";
+            ASSERT_FALSE (suspended.stage->audioRateActive);
+
+            c.move (suspended);
+            c.move (twin);
+            EXPECT_TRUE (suspended.updateWhileSuspended());
+            twin.update();
+            for (int layer = 0; layer < 2; ++layer)
+                expectSameSettings (suspended.stage->settings[(size_t) layer], twin.stage->settings[(size_t) layer],
+                                    layer == 0 ? "layer A" : "layer B");
+            EXPECT_EQ (suspended.stage->audioRateActive, twin.stage->audioRateActive);
+            EXPECT_EQ (suspended.counter, twin.counter);
+        }
     }
 
     TEST (StageAudioRate, UpdatesWithMapRebuildsAndCoefficientsAllocateNothing)
