@@ -81,7 +81,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             gridGlidePending = 1;
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested = { 1, 1 };
-            scheduleAllRebakes (-1.0f);
+            bridge.scheduleAllRebakes (-1.0f);
         }
         handBackAudioResults();
     }
@@ -166,7 +166,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested[layerB] = 1;
-            scheduleAllRebakes (-1.0f);
+            bridge.scheduleAllRebakes (-1.0f);
         }
         else if (mode == 0)
         {
@@ -275,7 +275,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         }
         else
         {
-            scheduleAllRebakes (glide);
+            bridge.scheduleAllRebakes (glide);
             gridGlide = padLanesMoved ? t : -1.0f;
         }
     }

@@ -1,4 +1,4 @@
-#include "processor/AudioClockFixture.h"
+#include "processor/bridge/AudioClockFixture.h"
 
 #include "support/AllocationGuard.h"
 #include "support/CurveTableCompare.h"
