@@ -68,7 +68,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // starts in: the undo baseline, captured once here (nothing before this point reads it).
     applyAllPadRoutings();
     resetAudioStages();
-    drainReleaseRing();
+    bridge.drainReleaseRing();
     captureCurveSnapshotUnlocked (undoBaseline);
     undoBaselineValid = true;
     applyConstructionSettings (SettingsFileReader());

@@ -27,7 +27,6 @@
 #include "processor/MotionCapture.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
-#include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
@@ -314,11 +313,6 @@ public:
     bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
                            bool keepSym, float symW, float qcColl) noexcept;
 
-    /** [message thread] Releases what the audio side handed back. */
-    void drainReleaseRing();
-
-    const ReleaseRing& getReleaseRing() const noexcept { return releaseRing; }
-    ReleaseRing& getReleaseRing() noexcept { return releaseRing; }
     int getCurvesRevision() const noexcept { return curvesRevision.load(); }
     bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
 
@@ -330,7 +324,7 @@ public:
 
     //==============================================================================
     // The curve bridge: the audio clock with its engine steps, the audio side's rebakes and timed
-    // frames (processor/bridge/).
+    // frames, the release ring (processor/bridge/).
     CurveBridge& curveBridge() noexcept { return bridge; }
     const CurveBridge& curveBridge() const noexcept { return bridge; }
 
@@ -1413,7 +1407,6 @@ private:
     PadSystem padSystem{ *this };
 
     // Curve publication
-    ReleaseRing releaseRing;
     std::atomic<int> curvesRevision{ 0 };
     std::atomic<std::uint8_t> stageCurvesPending{ 0 };
     std::atomic<std::uint8_t> publishRetry{ 0 };

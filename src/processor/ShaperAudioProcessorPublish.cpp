@@ -33,7 +33,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
     }
     else
     {
-        drainReleaseRing();
+        bridge.drainReleaseRing();
         for (int stage = 0; stage < numStages; ++stage)
             frames().publishStageFrames (stage);
         for (int stage = 0; stage < numStages; ++stage)
@@ -183,11 +183,6 @@ void ShaperAudioProcessor::publishAudioReset()
     for (int stage = 0; stage < numStages; ++stage)
         publishStageCurves (stage, -1.0f);
     publishingReset = false;
-}
-
-void ShaperAudioProcessor::drainReleaseRing()
-{
-    releaseRing.drain();
 }
 
 void ShaperAudioProcessor::resetAudioStages()

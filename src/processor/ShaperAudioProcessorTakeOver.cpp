@@ -61,7 +61,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     auto& models = audio.audioModels;
     auto& scratch = bridge.syncScratch()->curves;
 
-    if (releaseRing.underPressure())
+    if (bridge.releaseRingUnderPressure())
     {
         audio.updateDeferred = 1;
         return;
@@ -105,7 +105,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
         flushLiveBakeOnChainChange (stage, (int) layer, scratch[layer]);
         model::CurveModel::HandBack replaced;
         models[layer].takeFrom (scratch[layer], replaced);
-        releaseRing.push (replaced);
+        bridge.handBack (replaced);
         audio.runRecordCount[layer].store ((int) models[layer].runCaches.size());
     }
 
@@ -213,7 +213,7 @@ bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::
 
     model::CurveModel::HandBack replaced;
     target.copyFromRealtime (source, replaced);
-    releaseRing.push (replaced);
+    bridge.handBack (replaced);
 
     if (source.loadRevision != audioModel.loadRevision || !glideRunning (source))
         return true;
@@ -372,7 +372,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
         return;
     if ((std::uint32_t) record.loadGeneration < (std::uint32_t) audio.audioGeneration)
         return;
-    if (releaseRing.underPressure())
+    if (bridge.releaseRingUnderPressure())
     {
         allApplied = false;
         return;
@@ -398,7 +398,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
         replacedOutright = replacedOutright || d;
         model::CurveModel::HandBack replaced;
         models[layer].takeFrom (scratch[layer], replaced);
-        releaseRing.push (replaced);
+        bridge.handBack (replaced);
     }
 
     if (dA || !keepSym || record.layers[layerA].symW != symW || record.layers[layerA].qcColl != qcColl)

@@ -6,6 +6,7 @@
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
 #include "processor/TimedFrame.h"
+#include "processor/bridge/ReleaseRing.h"
 
 #include <array>
 #include <atomic>
@@ -48,13 +49,14 @@ public:
 // The curve bridge: the one part of an instance that sees both threads. This step holds the audio
 // clock with its engine steps (one per 1/90 s of rendered audio), the audio side's rebakes of
 // changed stage curves into timed frames and their dispatch to the curve players in due order, the
-// audio side's bake scratch and mix tables, and the summary of which stages play asymmetric tables.
+// audio side's bake scratch and mix tables, the summary of which stages play asymmetric tables, and
+// the release ring, which carries what the audio side replaces back to the message thread.
 // Owned by ShaperAudioProcessor (one per instance, made with it; its storage is made once by
 // `createStorage` during construction) and reached as `curveBridge()`. Each member function says
 // the one thread it runs on; the audio thread's functions also run on the message thread while no
 // block renders (construction and the audio-side resets), which stands in for it there. The clock
 // figures are relaxed atomics, so tests and the editor may read them from any thread. Nothing
-// here allocates after `createStorage`, takes a lock or waits.
+// the audio thread runs here allocates, frees, takes a lock or waits.
 class CurveBridge
 {
 public:
@@ -119,6 +121,19 @@ public:
         asymmetric layers, which the audio side's next update replaces. */
     void publishAnyStageAsymmetric (bool any) noexcept { anyStageAsymmetric.store (any); }
 
+    //==============================================================================
+    // The release ring: what the audio side replaces goes back to the message thread to be freed.
+
+    /** [audio thread] Hands the references back for the message thread to release; nothing when
+        both are empty. False (the references stay with the caller) when the ring is full. */
+    bool handBack (model::CurveModel::HandBack& references) noexcept { return ring.push (references); }
+    /** [audio thread] Whether a stage update must wait for a drain (57 or more entries wait). */
+    bool releaseRingUnderPressure() const noexcept { return ring.underPressure(); }
+    /** [audio thread] Entries handed back and not yet released. */
+    int releaseRingWaiting() const noexcept { return ring.waiting(); }
+    /** [message thread] Releases what the audio side handed back. */
+    void drainReleaseRing() { ring.drain(); }
+
     /** [pure; either thread] Some i in 0..1024 has |t[i] + t[2048 - i]| above 0.005. */
     static bool isAsymmetric (const CurveTable& table) noexcept;
     /** [pure; either thread] target = (1 - w) a + w b over all points; no jump records, not the identity. */
@@ -171,6 +186,7 @@ private:
     std::unique_ptr<std::array<TimedFrame, TimedFrame::total>> timedFrames;
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
+    ReleaseRing ring;
 
     static_assert (std::atomic<double>::is_always_lock_free);
 };
