@@ -56,7 +56,7 @@ void engineModelSyncGliding (benchmark::State& state)
         benchmark::DoNotOptimize (processor->engineModelSync (mode, step, mode == 2 ? step : -1.0f));
     }
     processor->audioThreadId.store (shaper::noThread);
-    processor->drainReleaseRing();
+    processor->curveBridge().drainReleaseRing();
 }
 BENCHMARK (engineModelSyncGliding)->Arg (1)->Arg (2);
 

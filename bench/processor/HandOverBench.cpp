@@ -17,7 +17,7 @@ std::unique_ptr<ShaperAudioProcessor> makePrepared (int blockSize)
     std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     processor->prepareToPlay (sampleRate, blockSize);
     processor->publishCurves (-1.0f);
-    processor->advanceAudioClock (blockSize, false);
+    processor->curveBridge().advanceAudioClock (blockSize, false);
     return processor;
 }
 
@@ -83,10 +83,10 @@ void rebakeStageWorstCase (benchmark::State& state)
     for (auto _ : state)
     {
         audio.rebakeRequested = { 1, 0 };
-        processor->scheduleStageRebake (shaper::c2r2, -1.0f, -1.0f);
-        processor->rebakeStage (shaper::c2r2);
-        processor->cancelTimedFrames (shaper::c2r2, 0);
-        processor->cancelTimedFrames (shaper::c2r2, 1);
+        processor->curveBridge().scheduleStageRebake (shaper::c2r2, -1.0f, -1.0f);
+        processor->curveBridge().rebakeStage (shaper::c2r2);
+        processor->curveBridge().cancelTimedFrames (shaper::c2r2, 0);
+        processor->curveBridge().cancelTimedFrames (shaper::c2r2, 1);
     }
     realtime.report (state);
 }
@@ -102,8 +102,8 @@ void engineStepWithTwelveRebakes (benchmark::State& state)
     {
         for (int id = 0; id < shaper::numStages; ++id)
             processor->stageArea.stage (id).audio.rebakeRequested = { 1, 0 };
-        processor->scheduleAllRebakes (-1.0f);
-        processor->advanceAudioClock (stepSamples, false);
+        processor->curveBridge().scheduleAllRebakes (-1.0f);
+        processor->curveBridge().advanceAudioClock (stepSamples, false);
         for (int id = 0; id < shaper::numStages; ++id)
             for (auto& player : processor->stageArea.stage (id).players)
                 player.takeOverReset();

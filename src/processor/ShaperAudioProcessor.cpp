@@ -68,7 +68,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // starts in: the undo baseline, captured once here (nothing before this point reads it).
     applyAllPadRoutings();
     resetAudioStages();
-    drainReleaseRing();
+    bridge.drainReleaseRing();
     captureCurveSnapshotUnlocked (undoBaseline);
     undoBaselineValid = true;
     applyConstructionSettings (SettingsFileReader());
@@ -76,21 +76,10 @@ ShaperAudioProcessor::ShaperAudioProcessor()
 
 void ShaperAudioProcessor::createAudioSide()
 {
-    syncScratch = std::make_unique<SyncScratch>();
-    audioBakeScratch = std::make_unique<model::BakeScratch>();
-    mixTables = std::make_unique<std::array<CurveTable, 2>>();
-    for (auto& table : *mixTables)
-        CurveTable::makeBlank (table);
+    bridge.createStorage();
     publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
     for (auto& table : *publishMixTables)
         CurveTable::makeBlank (table);
-
-    timedFrames = std::make_unique<std::array<TimedFrame, TimedFrame::total>>();
-    for (auto& frame : *timedFrames)
-    {
-        CurveTable::makeBlank (frame.bakedTable);
-        CurveTable::makeIdentity (frame.bakedTable);
-    }
 
     // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
     for (int stage = 0; stage < numStages; ++stage)
@@ -105,11 +94,6 @@ void ShaperAudioProcessor::createAudioSide()
             model.preallocate();
             record.audio.runRecordCount[layer].store ((int) model.runCaches.size());
         }
-    }
-    for (auto& curve : syncScratch->curves)
-    {
-        curve.reserveStorage();
-        curve.preallocate();
     }
     for (int stage = 0; stage < numStages; ++stage)
         for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)

@@ -27,7 +27,6 @@
 #include "processor/MotionCapture.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
-#include "processor/ReleaseRing.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
@@ -36,6 +35,7 @@
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
+#include "processor/bridge/CurveBridge.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
@@ -313,11 +313,6 @@ public:
     bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
                            bool keepSym, float symW, float qcColl) noexcept;
 
-    /** [message thread] Releases what the audio side handed back. */
-    void drainReleaseRing();
-
-    const ReleaseRing& getReleaseRing() const noexcept { return releaseRing; }
-    ReleaseRing& getReleaseRing() noexcept { return releaseRing; }
     int getCurvesRevision() const noexcept { return curvesRevision.load(); }
     bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
 
@@ -328,21 +323,10 @@ public:
     const MorphEngine& morph() const noexcept { return morphEngine; }
 
     //==============================================================================
-    // Audio clock, engine steps and timed frames. Every 1/90 s of rendered audio one engine step
-    // rebakes changed stage curves into timed frames, which reach the players when the clock
-    // reaches their due time.
-
-    static constexpr int maxStepsPerBlock = 4096;
-    static constexpr float stepsPerSecond = 90.0f;
-
-    /** [audio thread] Takes over published snapshots, runs the engine steps that n samples cross
-        (at most 4096; the rest carries to the next call), the budgeted rebakes and the dispatch of
-        due frames. Does nothing while the clock rate is not positive. */
-    void advanceAudioClock (int numSamples, bool offline) noexcept;
-
-    /** [audio thread] The mode changed: rebakes what is pending, hands every pending frame over at
-        once and restarts the clock at 0. */
-    void resetAudioClock() noexcept;
+    // The curve bridge: the audio clock with its engine steps, the audio side's rebakes and timed
+    // frames, the release ring (processor/bridge/).
+    CurveBridge& curveBridge() noexcept { return bridge; }
+    const CurveBridge& curveBridge() const noexcept { return bridge; }
 
     /** [any thread] The host's non-realtime flag. The VST3 wrapper calls this on the rendering
         thread before every block: an unchanged mode only stores the flag. A changed mode asks for
@@ -360,50 +344,6 @@ public:
 
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
-
-    /** [audio thread] Bakes the stage's pending layers into timed frames due at the step time. */
-    void rebakeStage (int stage) noexcept;
-    /** [audio thread] rebakeStage for every stage with a pending layer, in StageId order. */
-    void rebakePendingStages() noexcept;
-    /** [audio thread] Rebakes as many pending stages as spread them over the blocks before they are due. */
-    void rebakeWithinBudget (int numSamples) noexcept;
-    /** [audio thread] A frame of the stage layer to fill; the fourth forces the earliest out. */
-    TimedFrame& claimTimedFrame (int stage, int layer) noexcept;
-    /** [audio thread] Stamps a filled frame and marks it waiting. */
-    void finishTimedFrame (TimedFrame& frame, double dueTime, float glideSeconds, bool asymmetric) noexcept;
-    /** [audio thread] Drops every waiting frame of the stage layer. */
-    void cancelTimedFrames (int stage, int layer) noexcept;
-    /** [audio thread] Hands the frames due by clock time x (every one when flushing) to the players
-        in due order; stops when a player has no free staging table. */
-    void dispatchTimedFrames (double clockTime, bool flush) noexcept;
-    /** [audio thread] Turns the stage's rebake requests into scheduled rebakes with these glides. */
-    void scheduleStageRebake (int stage, float glideA, float glideB) noexcept;
-    void scheduleAllRebakes (float glideSeconds) noexcept;
-    /** [audio thread] Whether any stage's players now play a table that is not point-symmetric. */
-    void updateAnyStageAsymmetric() noexcept;
-    /** [any thread] Some i in 0..1024 has |t[i] + t[2048 - i]| above 0.005. */
-    static bool isAsymmetric (const CurveTable& table) noexcept;
-    /** [any thread] target = (1 - w) a + w b over all points; no jump records, not the identity. */
-    static void blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept;
-
-    /** [audio thread] Hands the players their published tables for the block: layer A always,
-        layer B with its fade when in use, else settled at once. */
-    void takeOverPlayerTables() noexcept;
-
-    /** [any thread] Clock figures, for tests and the editor. */
-    double getClockTotal() const noexcept { return clockTotal; }
-    double getClockAccumulator() const noexcept { return clockAccumulator; }
-    double getStepTime() const noexcept { return stepTime; }
-    double getStepLength() const noexcept { return stepLength; }
-    float getStepSeconds() const noexcept { return stepSeconds; }
-    std::uint64_t getStepCount() const noexcept { return stepCount; }
-    double getClockRate() const noexcept { return clockRate.load(); }
-    bool isAnyStageAsymmetric() const noexcept { return anyStageAsymmetric.load(); }
-    const TimedFrame& timedFrame (int stage, int layer, int k) const noexcept
-    {
-        return (*timedFrames)[(size_t) TimedFrame::indexOf (stage, layer, k)];
-    }
-    SyncScratch* getSyncScratch() noexcept { return syncScratch.get(); }
 
     /** [audio thread] The audio side's snapshot take-over at the start of the clock step. */
     void takeOverSnapshots() noexcept;
@@ -1231,7 +1171,6 @@ private:
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
-    void bakeMixed (int stage, float w, CurveTable& target) noexcept;
     float stageChanInd (int stage) const noexcept;
     void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
     void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
@@ -1421,14 +1360,6 @@ private:
 
     // Audio clock and engine steps
     std::atomic<bool> nonRealtime{ false };
-    std::atomic<double> clockRate{ 0.0 };
-    RelaxedValue<double> clockAccumulator{ 0.0 };
-    RelaxedValue<double> clockTotal{ 0.0 };
-    RelaxedValue<double> stepLength{ 0.0 };
-    RelaxedValue<float> stepSeconds{ -1.0f };
-    RelaxedValue<double> stepTime{ 0.0 };
-    double lastStepBlockStart = 0.0;
-    RelaxedValue<std::uint64_t> stepCount{ 0 };
     float gridGlide = -1.0f;
     std::uint8_t gridGlidePending = 0;
     std::atomic<bool> modeChangePending{ false };
@@ -1440,13 +1371,30 @@ private:
     // Audio-rate algorithms: the revision counter every layer's settings draw from
     std::uint32_t audioRateRevisionCounter = 0;
 
-    // Audio-side rebakes and timed frames
-    std::unique_ptr<SyncScratch> syncScratch;
-    std::unique_ptr<model::BakeScratch> audioBakeScratch;
-    std::unique_ptr<std::array<CurveTable, 2>> mixTables;
-    std::unique_ptr<std::array<TimedFrame, TimedFrame::total>> timedFrames;
-    std::uint64_t frameCounter = 0;
-    std::atomic<bool> anyStageAsymmetric{ false };
+    // What the curve bridge asks of this processor; it reaches nothing else of it.
+    class BridgeServices : public CurveBridgeServices
+    {
+    public:
+        explicit BridgeServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool markRenderingThread() noexcept override;
+        void forgetRenderingThread() noexcept override;
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        bool layerBInUse (int stage) const noexcept override { return processor.layerBInUse[(size_t) stage]; }
+        bool tickGridOn() const noexcept override { return processor.tickGridOn; }
+        bool slideRead() const noexcept override { return processor.slideRead; }
+        void takeOverSnapshots() noexcept override { processor.takeOverSnapshots(); }
+        void runOfflineModelStep() override;
+        void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    BridgeServices bridgeServices{ *this };
+    // The audio clock, the rebakes and the timed frames
+    CurveBridge bridge{ bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
     // Stage links
@@ -1459,7 +1407,6 @@ private:
     PadSystem padSystem{ *this };
 
     // Curve publication
-    ReleaseRing releaseRing;
     std::atomic<int> curvesRevision{ 0 };
     std::atomic<std::uint8_t> stageCurvesPending{ 0 };
     std::atomic<std::uint8_t> publishRetry{ 0 };

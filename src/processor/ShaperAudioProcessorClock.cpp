@@ -1,10 +1,11 @@
-// The audio clock of ShaperAudioProcessor: rendered samples, counted on the audio thread, drive the
-// engine steps (one per 1/90 s of audio), the timed rebakes and the dispatch of their frames, and
-// in non-realtime mode the tick's model work.
+// What the curve bridge's audio clock asks of ShaperAudioProcessor (the rendering-thread mark, the
+// engine step's model work, offline inside the edit handshake), and the host's rendering mode with
+// the model work a mode change asks for.
 
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace shaper
@@ -12,58 +13,29 @@ namespace shaper
 
 namespace
 {
-    constexpr float shortestStepSeconds = 0.005f;
-    constexpr float longestStepSeconds = 0.04f;
     constexpr int audioSyncMode = 2;
     constexpr float noGlide = -1.0f;
 } // namespace
 
-void ShaperAudioProcessor::advanceAudioClock (int numSamples, bool offline) noexcept
+bool ShaperAudioProcessor::BridgeServices::markRenderingThread() noexcept
 {
-    const double rate = clockRate.load();
-    if (!(rate > 0.0) || syncScratch == nullptr)
-        return;
-
-    // The engine step's model work and the players' publications expect the rendering thread here.
     const auto self = currentThreadIdentity();
-    const bool recordsThread = audioThreadId.load() != self;
-    if (recordsThread)
-        audioThreadId.store (self);
+    if (processor.audioThreadId.load() == self)
+        return false;
+    processor.audioThreadId.store (self);
+    return true;
+}
 
-    takeOverSnapshots();
+void ShaperAudioProcessor::BridgeServices::forgetRenderingThread() noexcept
+{
+    processor.audioThreadId.store (noThread);
+}
 
-    const int n = std::max (0, numSamples);
-    clockAccumulator += n;
-    const double blockEnd = clockTotal + n;
-    stepLength = rate / (double) stepsPerSecond;
-    stepSeconds = std::clamp ((float) (stepLength / rate), shortestStepSeconds, longestStepSeconds);
-
-    for (int steps = 0; clockAccumulator >= stepLength && steps < maxStepsPerBlock; ++steps)
-    {
-        // Boundaries lie at whole multiples of the step length since the clock was cleared. Frames
-        // made in this step, its own rebakes included, become due one step after its boundary.
-        stepTime = blockEnd - clockAccumulator + stepLength;
-        clockAccumulator -= stepLength;
-        ++stepCount;
-        syncScratch->stepTime = stepTime + stepLength;
-
-        rebakePendingStages();
-        if (offline)
-        {
-            enterRender();
-            runOfflineModelWork();
-            leaveRender();
-        }
-        runEngineStepAudioWork();
-        lastStepBlockStart = clockTotal;
-    }
-
-    rebakeWithinBudget (n);
-    dispatchTimedFrames (blockEnd, false);
-    clockTotal = blockEnd;
-
-    if (recordsThread)
-        audioThreadId.store (noThread);
+void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
+{
+    processor.enterRender();
+    processor.runOfflineModelWork();
+    processor.leaveRender();
 }
 
 void ShaperAudioProcessor::runOfflineModelWork()
@@ -99,13 +71,10 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
     frames().gridStep();
 }
 
-void ShaperAudioProcessor::resetAudioClock() noexcept
+float ShaperAudioProcessor::stageChanInd (int stage) const noexcept
 {
-    if (syncScratch != nullptr)
-        rebakePendingStages();
-    dispatchTimedFrames (0.0, true);
-    clockAccumulator = 0.0;
-    clockTotal = 0.0;
+    const float value = read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f);
+    return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
 }
 
 void ShaperAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept

@@ -226,12 +226,12 @@ bool ShaperAudioProcessor::runLiveBake (LiveBake& bake, float crossfadeSeconds, 
     }
 
     const int slot = player.getLastClaimedSlot();
-    copy.attachedScratch = audioBakeScratch.get();
+    copy.attachedScratch = bridge.bakeScratch();
     bakeLayerTable (bake.stage, bake.layer, *staging);
     player.getStagingBreakpoints (slot) = {};
-    audio.audioAsymmetric[(size_t) bake.layer] = isAsymmetric (*staging) ? 1 : 0;
+    audio.audioAsymmetric[(size_t) bake.layer] = CurveBridge::isAsymmetric (*staging) ? 1 : 0;
     // Rebakes still waiting for this layer baked an older state of the same copy.
-    cancelTimedFrames (bake.stage, bake.layer);
+    bridge.cancelTimedFrames (bake.stage, bake.layer);
     audio.rebakePending[(size_t) bake.layer] = 0;
     player.publish (slot, false, crossfadeSeconds);
     player.takeOver();
@@ -240,7 +240,7 @@ bool ShaperAudioProcessor::runLiveBake (LiveBake& bake, float crossfadeSeconds, 
         player.cancelUnstartedRequest(); // never begun: the new table's own crossfade carries it
     else
         player.bakeLiveCurve (crossfadeSeconds);
-    updateAnyStageAsymmetric();
+    bridge.updateAnyStageAsymmetric();
 
     bake.bakedHash = bake.structureHash;
     ++bake.bakesRun;
@@ -332,7 +332,7 @@ bool ShaperAudioProcessor::liveLayerQuiet (int stage, int layer) const noexcept
     // for or scheduled, no hand-over not yet taken.
     const auto& audio = stageArea.stage (stage).audio;
     for (int k = 0; k < TimedFrame::perLayer; ++k)
-        if ((*timedFrames)[(size_t) TimedFrame::indexOf (stage, layer, k)].waiting != 0)
+        if (bridge.timedFrame (stage, layer, k).waiting != 0)
             return false;
     if (audio.rebakeRequested[(size_t) layer] != 0 || audio.rebakePending[(size_t) layer] != 0)
         return false;
@@ -427,10 +427,10 @@ void ShaperAudioProcessor::advancePartialBake (LiveBake& bake, model::CurveModel
         bake.partialNext = 0;
         bake.partialHash = bake.structureHash;
     }
-    CurveTable& target = (*mixTables)[0];
+    CurveTable& target = bridge.mixTable();
     const int from = bake.partialNext;
     const int to = std::min (from + LiveBake::partialStep, CurveTable::totalPointCount);
-    copy.bakeRange (target, from, to, audioBakeScratch.get());
+    copy.bakeRange (target, from, to, bridge.bakeScratch());
     for (int i = from; i < to; ++i)
         bake.partial[(size_t) i] = target.point (i);
     bake.partialNext = to;
@@ -555,7 +555,7 @@ void ShaperAudioProcessor::liveLayerStep (int stage, int layer, bool engineSync,
     }
 
     // 3.
-    copy.attachedScratch = audioBakeScratch.get();
+    copy.attachedScratch = bridge.bakeScratch();
     const auto rehash = [&]
     {
         model::buildEvalOps (copy, bake.ops, nullptr);
@@ -680,7 +680,7 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
 {
     // 1.
     const double rate = getSampleRate();
-    if (audioBakeScratch == nullptr || liveBakes == nullptr || !(rate > 0.0) || numSamples < 1)
+    if (bridge.bakeScratch() == nullptr || liveBakes == nullptr || !(rate > 0.0) || numSamples < 1)
         return;
     liveBakeCounters.runThisBlock.store (0, std::memory_order_relaxed);
     ++liveBlockCounter;

@@ -81,7 +81,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             gridGlidePending = 1;
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested = { 1, 1 };
-            scheduleAllRebakes (-1.0f);
+            bridge.scheduleAllRebakes (-1.0f);
         }
         handBackAudioResults();
     }
@@ -166,7 +166,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested[layerB] = 1;
-            scheduleAllRebakes (-1.0f);
+            bridge.scheduleAllRebakes (-1.0f);
         }
         else if (mode == 0)
         {
@@ -275,7 +275,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         }
         else
         {
-            scheduleAllRebakes (glide);
+            bridge.scheduleAllRebakes (glide);
             gridGlide = padLanesMoved ? t : -1.0f;
         }
     }
@@ -416,11 +416,11 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
             if (record.secondLayerSeeding && isUntouched (b))
             {
                 // The replaced chain references go back to the message thread; wait for room.
-                if (releaseRing.waiting() > splitRoomLimit - 2)
+                if (bridge.releaseRingWaiting() > splitRoomLimit - 2)
                     continue;
                 model::CurveModel::HandBack handBack;
                 b.copyFromRealtime (audio.audioModels[layerA], handBack);
-                releaseRing.push (handBack);
+                bridge.handBack (handBack);
                 audio.audioModels[layerA].clearNodeLinks();
                 b.clearNodeLinks();
                 // Layer B's live controls start from the values its new curve carries.
@@ -460,14 +460,14 @@ void ShaperAudioProcessor::handBackAudioResults() noexcept
         auto& result = curveEdits.stages[(size_t) stage].result;
         if (result.pending == 0 || result.ready.load (std::memory_order_acquire))
             continue;
-        if (releaseRing.waiting() > handBackRoomLimit - 2)
+        if (bridge.releaseRingWaiting() > handBackRoomLimit - 2)
             return;
         auto& audio = stageArea.stage (stage).audio;
         for (int layer : { layerA, layerB })
         {
             model::CurveModel::HandBack handBack;
             result.curves[(size_t) layer].copyFromRealtime (audio.audioModels[(size_t) layer], handBack);
-            releaseRing.push (handBack);
+            bridge.handBack (handBack);
         }
         result.bits = result.pending;
         result.pending = 0;
@@ -495,7 +495,7 @@ bool ShaperAudioProcessor::adoptAudioResults()
             model::CurveModel::HandBack handBack;
             b.copyFromRealtime (result.curves[layerB], handBack);
             if (onAudioThread)
-                releaseRing.push (handBack);
+                bridge.handBack (handBack);
             b.symW = std::clamp (a.symW, 0.0f, 1.0f);
             b.qcColl = std::clamp (a.qcColl, 0.0f, 1.0f);
             a.clearNodeLinks();

@@ -56,7 +56,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     baseSampleRate.store (rate);
     internalRate = rate;
     // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
-    clockRate.store (sampleRate);
+    bridge.setClockRate (sampleRate);
     for (int stage = 0; stage < numStages; ++stage)
         for (auto& player : stageArea.stage (stage).players)
             player.setSampleRate (rate);

@@ -33,7 +33,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
     }
     else
     {
-        drainReleaseRing();
+        bridge.drainReleaseRing();
         for (int stage = 0; stage < numStages; ++stage)
             frames().publishStageFrames (stage);
         for (int stage = 0; stage < numStages; ++stage)
@@ -45,7 +45,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
             const auto& flags = stageArea.stage (stage).asymmetric;
             any = any || flags[0] || flags[1];
         }
-        anyStageAsymmetric.store (any);
+        bridge.publishAnyStageAsymmetric (any);
     }
 
     curvesRevision.fetch_add (1);
@@ -105,7 +105,7 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
     {
         CurveTable::makeBlank (slot.tableA);
         record.layers[layerA].bake (slot.tableA, nullptr);
-        const bool asymmetric = isAsymmetric (slot.tableA);
+        const bool asymmetric = CurveBridge::isAsymmetric (slot.tableA);
         slot.asymmetricA = asymmetric ? 1 : 0;
         record.asymmetric[layerA] = asymmetric;
         slot.hasTableA = 1;
@@ -133,9 +133,9 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
             auto& scratch = *publishMixTables;
             record.layers[layerA].bake (scratch[0], nullptr);
             record.layers[layerB].bake (scratch[1], nullptr);
-            blendTables (scratch[0], scratch[1], w, slot.tableB);
+            CurveBridge::blendTables (scratch[0], scratch[1], w, slot.tableB);
         }
-        const bool asymmetric = isAsymmetric (slot.tableB);
+        const bool asymmetric = CurveBridge::isAsymmetric (slot.tableB);
         slot.asymmetricB = asymmetric ? 1 : 0;
         record.asymmetric[layerB] = asymmetric;
         slot.hasTableB = 1;
@@ -185,14 +185,9 @@ void ShaperAudioProcessor::publishAudioReset()
     publishingReset = false;
 }
 
-void ShaperAudioProcessor::drainReleaseRing()
-{
-    releaseRing.drain();
-}
-
 void ShaperAudioProcessor::resetAudioStages()
 {
-    if (syncScratch == nullptr)
+    if (bridge.syncScratch() == nullptr)
         return;
 
     for (int stage = 0; stage < numStages; ++stage)
@@ -215,8 +210,8 @@ void ShaperAudioProcessor::resetAudioStages()
         audio.audioGeneration = record.loadGeneration;
         audio.forceTables.store (1);
     }
-    syncScratch->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
-    updateAnyStageAsymmetric();
+    bridge.syncScratch()->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
+    bridge.updateAnyStageAsymmetric();
 }
 
 } // namespace shaper

@@ -66,7 +66,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
         }
     }
     // The DC blocker runs while it is on and some stage's dynamics are asymmetric.
-    bool asymmetric = anyStageAsymmetric.load();
+    bool asymmetric = bridge.isAnyStageAsymmetric();
     for (int stage = 0; stage < numStages && !asymmetric; ++stage)
     {
         const auto& s = p.stages[(size_t) stage];

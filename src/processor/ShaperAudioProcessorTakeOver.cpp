@@ -13,7 +13,7 @@ namespace shaper
 
 void ShaperAudioProcessor::takeOverSnapshots() noexcept
 {
-    if (syncScratch == nullptr)
+    if (bridge.syncScratch() == nullptr)
         return;
 
     if (morph().cells().exchange.take())
@@ -51,7 +51,7 @@ void ShaperAudioProcessor::takeOverSnapshots() noexcept
         }
         applyStageRecord (stage, exchange.frontSlot());
     }
-    syncScratch->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
+    bridge.syncScratch()->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
 }
 
 void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken) noexcept
@@ -59,9 +59,9 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     auto& record = stageArea.stage (stage);
     auto& audio = record.audio;
     auto& models = audio.audioModels;
-    auto& scratch = syncScratch->curves;
+    auto& scratch = bridge.syncScratch()->curves;
 
-    if (releaseRing.underPressure())
+    if (bridge.releaseRingUnderPressure())
     {
         audio.updateDeferred = 1;
         return;
@@ -73,7 +73,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     }
 
     const bool reset = taken.resetMark != 0;
-    const bool keepSym = !reset && !morph().morphBlendingActive() && syncScratch->morphBlendSeen == 0;
+    const bool keepSym = !reset && !morph().morphBlendingActive() && bridge.syncScratch()->morphBlendSeen == 0;
     const bool dA = reset || mergeIntoScratch (stage, layerA, taken.models[layerA], scratch[layerA], keepSym,
                                                taken.symW, taken.qcColl);
     const bool dB = reset || mergeIntoScratch (stage, layerB, taken.models[layerB], scratch[layerB], keepSym,
@@ -105,7 +105,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
         flushLiveBakeOnChainChange (stage, (int) layer, scratch[layer]);
         model::CurveModel::HandBack replaced;
         models[layer].takeFrom (scratch[layer], replaced);
-        releaseRing.push (replaced);
+        bridge.handBack (replaced);
         audio.runRecordCount[layer].store ((int) models[layer].runCaches.size());
     }
 
@@ -147,7 +147,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
     const float glideA = taken.hasTableA != 0 ? taken.glideA : (taken.hasTableB != 0 ? taken.glideB : -1.0f);
     const float glideB = taken.hasTableB != 0 ? taken.glideB : (taken.hasTableA != 0 ? taken.glideA : -1.0f);
     rebuildPlayerTables (stage, &taken, tableA, tableB, glideA, glideB, recordTableA, recordTableB);
-    updateAnyStageAsymmetric();
+    bridge.updateAnyStageAsymmetric();
 }
 
 void ShaperAudioProcessor::bakeLayerTable (int stage, int layer, CurveTable& target) noexcept
@@ -155,11 +155,11 @@ void ShaperAudioProcessor::bakeLayerTable (int stage, int layer, CurveTable& tar
     auto& models = stageArea.stage (stage).audio.audioModels;
     const float w = stageChanInd (stage);
     if (layer == layerA || w <= 0.0f)
-        models[layerA].bake (target, audioBakeScratch.get());
+        models[layerA].bake (target, bridge.bakeScratch());
     else if (w >= 1.0f)
-        models[layerB].bake (target, audioBakeScratch.get());
+        models[layerB].bake (target, bridge.bakeScratch());
     else
-        bakeMixed (stage, w, target);
+        bridge.bakeMixed (stage, w, target);
 }
 
 void ShaperAudioProcessor::rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB,
@@ -177,7 +177,7 @@ void ShaperAudioProcessor::rebuildPlayerTables (int stage, const StageCurveRecor
     {
         if (!wanted[layer])
             continue;
-        cancelTimedFrames (stage, layer);
+        bridge.cancelTimedFrames (stage, layer);
         audio.rebakeRequested[(size_t) layer] = 0;
         audio.rebakePending[(size_t) layer] = 0;
 
@@ -196,7 +196,7 @@ void ShaperAudioProcessor::rebuildPlayerTables (int stage, const StageCurveRecor
         else
             bakeLayerTable (stage, layer, *staging);
         player.getStagingBreakpoints (slot) = {};
-        audio.audioAsymmetric[(size_t) layer] = isAsymmetric (*staging) ? 1 : 0;
+        audio.audioAsymmetric[(size_t) layer] = CurveBridge::isAsymmetric (*staging) ? 1 : 0;
         if (layer == layerA)
             madeA = staging;
         player.publish (slot, false, glides[layer]);
@@ -213,7 +213,7 @@ bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::
 
     model::CurveModel::HandBack replaced;
     target.copyFromRealtime (source, replaced);
-    releaseRing.push (replaced);
+    bridge.handBack (replaced);
 
     if (source.loadRevision != audioModel.loadRevision || !glideRunning (source))
         return true;
@@ -361,7 +361,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
     auto& record = stageArea.stage (stage);
     auto& audio = record.audio;
     auto& models = audio.audioModels;
-    auto& scratch = syncScratch->curves;
+    auto& scratch = bridge.syncScratch()->curves;
 
     if (record.curveDirty[layerA] && record.gridMode)
     {
@@ -372,7 +372,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
         return;
     if ((std::uint32_t) record.loadGeneration < (std::uint32_t) audio.audioGeneration)
         return;
-    if (releaseRing.underPressure())
+    if (bridge.releaseRingUnderPressure())
     {
         allApplied = false;
         return;
@@ -398,7 +398,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
         replacedOutright = replacedOutright || d;
         model::CurveModel::HandBack replaced;
         models[layer].takeFrom (scratch[layer], replaced);
-        releaseRing.push (replaced);
+        bridge.handBack (replaced);
     }
 
     if (dA || !keepSym || record.layers[layerA].symW != symW || record.layers[layerA].qcColl != qcColl)
@@ -410,7 +410,7 @@ void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSecond
         record.curveDirty[layerA] = false;
     record.curveDirty[layerB] = false;
     if (audio.rebakeRequested[layerA] != 0 || audio.rebakeRequested[layerB] != 0 || replacedOutright)
-        scheduleStageRebake (stage, glideSeconds, glideSeconds);
+        bridge.scheduleStageRebake (stage, glideSeconds, glideSeconds);
 }
 
 } // namespace shaper

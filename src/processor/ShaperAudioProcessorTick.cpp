@@ -44,7 +44,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 7-9. Pending frame lists, frame banks, returned curve objects and frame-position requests.
     frames().takePendingFrames (offline);
     frames().ensureFrameBanks();
-    drainReleaseRing();
+    bridge.drainReleaseRing();
     // A publication the rendering thread could not apply to every stage is made again from here.
     if (publishRetry.exchange (0) != 0)
         publishCurves (-1.0f);

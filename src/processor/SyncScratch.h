@@ -9,7 +9,7 @@ namespace shaper
 {
 
 /*  The audio side's merge target for curve take-overs and the time of the current engine step.
-    One per processor, created with it; audio thread only. */
+    One per curve bridge, made with the processor; audio thread only. */
 struct SyncScratch
 {
     std::array<model::CurveModel, 2> curves;

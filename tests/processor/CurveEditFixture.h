@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/AudioClockFixture.h"
+#include "processor/bridge/AudioClockFixture.h"
 #include "support/PoolLanes.h"
 
 namespace shaper::test

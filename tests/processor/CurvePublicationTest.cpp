@@ -1,4 +1,4 @@
-#include "processor/AudioClockFixture.h"
+#include "processor/bridge/AudioClockFixture.h"
 
 #include "support/AllocationGuard.h"
 #include "support/CurveTableCompare.h"
@@ -131,7 +131,7 @@ namespace
         {
             model::CurveModel::HandBack entry;
             entry.chain = chain::makeChain (std::vector<chain::Op>{});
-            ASSERT_TRUE (processor->getReleaseRing().push (entry));
+            ASSERT_TRUE (processor->curveBridge().handBack (entry));
         }
         editLayer (0, 0.7f);
         processor->stageArea.stage (c2r2).curveDirty[0] = true;
@@ -147,7 +147,7 @@ namespace
         EXPECT_NE (publication().consumedSequence.load(), published);
         EXPECT_FALSE (stage (c2r2).players[0].hasPendingHandOver());
 
-        processor->drainReleaseRing();
+        processor->curveBridge().drainReleaseRing();
         runBlocks (1);
         EXPECT_EQ (stage (c2r2).audio.updateDeferred, 0);
         EXPECT_EQ (publication().consumedSequence.load(), published);
@@ -267,7 +267,7 @@ namespace
         {
             model::CurveModel::HandBack entry;
             entry.chain = chain::makeChain (std::vector<chain::Op>{});
-            ASSERT_TRUE (processor->getReleaseRing().push (entry));
+            ASSERT_TRUE (processor->curveBridge().handBack (entry));
         }
         editLayer (0, 0.7f);
         asAudioThread ([this] { processor->publishCurves (-1.0f); });
@@ -276,7 +276,7 @@ namespace
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_FALSE (processor->isPublishRetryPending());
-        EXPECT_EQ (processor->getReleaseRing().waiting(), 0);
+        EXPECT_EQ (processor->curveBridge().releaseRingWaiting(), 0);
         EXPECT_FALSE (stage (c2r2).curveDirty[0]) << "the tick published it as a record";
         EXPECT_TRUE (publication().exchange.isFresh());
     }

@@ -52,7 +52,7 @@ namespace
         EXPECT_TRUE (std::isnan (processor->pools().nodePool().lastValue (slot, 1)) ||
                      processor->pools().nodePool().lastValue (slot, 1) != 0.9f)
             << "the audio side leaves the message side's last values alone";
-        processor->drainReleaseRing();
+        processor->curveBridge().drainReleaseRing();
     }
 
 } // namespace

@@ -156,7 +156,7 @@ namespace
         waitBlocks (64);
         stopRendering();
         tickUntilSettled();
-        processor->drainReleaseRing();
+        processor->curveBridge().drainReleaseRing();
 
         auto& record = stage (c2r2);
         EXPECT_TRUE (processor->stageEditState (c2r2).splitActive);
@@ -216,7 +216,7 @@ namespace
         hostStop.store (true);
         host.join();
         stopRendering();
-        processor->drainReleaseRing();
+        processor->curveBridge().drainReleaseRing();
         SUCCEED();
     }
 

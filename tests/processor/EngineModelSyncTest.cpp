@@ -186,7 +186,7 @@ namespace
         EXPECT_EQ (curve (c2r2, 0).nodes[1].link, 0);
         EXPECT_TRUE (processor->stageEditState (c2r2).splitActive);
         EXPECT_FALSE (processor->stageEditState (c2r2).result.ready.load());
-        processor->drainReleaseRing();
+        processor->curveBridge().drainReleaseRing();
     }
 
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)

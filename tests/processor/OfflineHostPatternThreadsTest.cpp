@@ -83,7 +83,7 @@ namespace
 
         EXPECT_TRUE (processor->isNonRealtime());
         EXPECT_GE (ticks.load(), blocks / 4 - 1);
-        EXPECT_GT (processor->getStepCount(), 0u);
+        EXPECT_GT (processor->curveBridge().getStepCount(), 0u);
         EXPECT_EQ (processor->getUnguardedPublicationCount(), unguardedBefore);
     }
 

@@ -18,8 +18,8 @@ namespace
         does; the merged curve is the scratch curve. */
     bool mergeLayerA (ShaperAudioProcessor& processor, int stage, const model::CurveModel& source)
     {
-        return processor.mergeIntoScratch (stage, 0, source, processor.getSyncScratch()->curves[0], false, source.symW,
-                                           source.qcColl);
+        return processor.mergeIntoScratch (stage, 0, source, processor.curveBridge().syncScratch()->curves[0], false,
+                                           source.symW, source.qcColl);
     }
 
     // A take-over that arrives while a glide runs keeps what the audio side animates. The glides run
@@ -141,7 +141,7 @@ namespace
         source.syncMirrors(); // every glide at rest
         ++audioModel().glidePos[nodeN].y;
         EXPECT_TRUE (mergeLayerA (*processor, c2r2, source));
-        EXPECT_TRUE (processor->getSyncScratch()->curves[0].equals (source));
+        EXPECT_TRUE (processor->curveBridge().syncScratch()->curves[0].equals (source));
     }
 
     // Each case changes the audio side (and, for motions, the lanes), merges an edit of node M that
@@ -286,7 +286,7 @@ namespace
         bool outright = true;
         asAudioThread ([&] { outright = mergeLayerA (*processor, c2r2, source); });
         EXPECT_FALSE (outright) << "merged into the running glide";
-        const auto& merged = processor->getSyncScratch()->curves[0];
+        const auto& merged = processor->curveBridge().syncScratch()->curves[0];
         EXPECT_TRUE (merged.dirty);
         c.check (*this, merged, source);
     }
@@ -333,7 +333,7 @@ namespace
                 EXPECT_EQ (guard.count(), 0u);
             }
             processor->audioThreadId.store (noThread);
-            const auto& merged = processor->getSyncScratch()->curves[0];
+            const auto& merged = processor->curveBridge().syncScratch()->curves[0];
             return merged.opSlots[(size_t) merged.opSlotIndex (uid)].values[control];
         }
     };

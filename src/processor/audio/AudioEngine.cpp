@@ -126,12 +126,12 @@ void AudioEngine::followRenderingMode (int numSamples) noexcept
     if (offline != p.previousBlockNonRealtime)
     {
         p.offlineClock.store (0.0);
-        p.resetAudioClock();
+        p.curveBridge().resetAudioClock();
         p.previousBlockNonRealtime = offline;
     }
     p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
     p.consumeMotionEvents (numSamples, offline);
-    p.advanceAudioClock (numSamples, offline);
+    p.curveBridge().advanceAudioClock (numSamples, offline);
     p.updateLiveCurves (numSamples);
     if (!offline)
     {
@@ -158,7 +158,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     updateSendRamps();
 
     p.updateFramePositions (numSamples * plan.factor);
-    p.takeOverPlayerTables();
+    p.curveBridge().takeOverPlayerTables();
     p.updateAudioRateSettings();
     selectProbeStage();
     updateDcSwitch();

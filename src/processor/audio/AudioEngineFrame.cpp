@@ -121,7 +121,7 @@ void AudioEngine::updateDcSwitch() noexcept
     // The message side's asymmetry flags change under the edit lock; the audio side reads the
     // shared flag that both sides keep.
     const auto& p = processor;
-    bool asymmetricSource = p.anyStageAsymmetric.load();
+    bool asymmetricSource = p.curveBridge().isAnyStageAsymmetric();
     for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
     {
         const auto& addresses = p.cachedParameters.stages[(size_t) stage];

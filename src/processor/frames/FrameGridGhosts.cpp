@@ -137,7 +137,7 @@ void FrameGrid::captureGhost (int stage, int layer)
 
         model::CurveModel::HandBack handBack;
         taken->copyFromRealtime (curve, handBack);
-        if (onAudioThread && !handBack.empty() && !processor.releaseRing.push (handBack))
+        if (onAudioThread && !handBack.empty() && !processor.curveBridge().handBack (handBack))
             refusedAllocations.fetch_add (1); // the references stay here until this call returns
         takeNodeMorphFlag (*taken, curve);
         {

@@ -326,7 +326,7 @@ bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
     for (int cell = 0; cell < framesPerSet; ++cell)
         if ((wanted & (1u << cell)) != 0)
             bakeWithBaseTable (model, bank->frames[(size_t) cell], (*frameSet)[(size_t) cell],
-                               processor.audioBakeScratch.get());
+                               processor.curveBridge().bakeScratch());
     audio.gridApplied = std::uint16_t (audio.gridApplied | wanted);
     if (audio.gridApplied == allFrames)
         audio.gridComplete = 1;
@@ -339,14 +339,14 @@ bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
     for (int cell = 0; cell < framesPerSet; ++cell)
     {
         staging[(size_t) cell] = (*frameSet)[(size_t) cell];
-        asymmetric = asymmetric || processor.isAsymmetric (staging[(size_t) cell]);
+        asymmetric = asymmetric || CurveBridge::isAsymmetric (staging[(size_t) cell]);
     }
     player.getStagingBreakpoints (slot) = {};
     player.publish (slot, true, glide);
     audio.rebakePending[layerA] = 0;
-    processor.cancelTimedFrames (stage, layerA);
+    processor.curveBridge().cancelTimedFrames (stage, layerA);
     audio.audioAsymmetric[layerA] = asymmetric ? 1 : 0;
-    processor.updateAnyStageAsymmetric();
+    processor.curveBridge().updateAnyStageAsymmetric();
     return true;
 }
 

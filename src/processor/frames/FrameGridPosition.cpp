@@ -114,7 +114,7 @@ const CurveTable* FrameGrid::ghostTable (int stage) noexcept
         return &ghost.table;
     }
     CurveTable::makeBlank (ghost.table);
-    ghost.curve->bake (ghost.table, onAudioThread ? processor.audioBakeScratch.get() : nullptr);
+    ghost.curve->bake (ghost.table, onAudioThread ? processor.curveBridge().bakeScratch() : nullptr);
     ghost.bakedStamp = revision;
     return &ghost.table;
 }

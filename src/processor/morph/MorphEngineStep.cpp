@@ -304,7 +304,7 @@ void MorphEngine::rebakeCellFromModels (int cell)
             return;
         for (int table = 0; table < stageCurveTableCount; ++table)
             if (set[(size_t) table] != nullptr && !set[(size_t) table]->needsPreallocation())
-                set[(size_t) table]->bake (tables[table], processor.audioBakeScratch.get());
+                set[(size_t) table]->bake (tables[table], processor.curveBridge().bakeScratch());
         blendCache.blended = false;
         return;
     }
@@ -523,7 +523,7 @@ void MorphEngine::republishStageBlend (int stage, float glideA, float glideB) no
         changed.store (0);
         audio.rebakeRequested[(size_t) layer] = 1;
     }
-    processor.scheduleStageRebake (stage, glideA, glideB);
+    processor.curveBridge().scheduleStageRebake (stage, glideA, glideB);
 }
 
 } // namespace shaper

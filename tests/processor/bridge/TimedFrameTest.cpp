@@ -1,4 +1,4 @@
-#include "processor/AudioClockFixture.h"
+#include "processor/bridge/AudioClockFixture.h"
 
 #include "support/AllocationGuard.h"
 
@@ -27,9 +27,9 @@ namespace
         /** Claims a frame of c2r2's layer A holding a constant and finishes it. */
         TimedFrame& makeFrame (float value, double due, float glide = -1.0f)
         {
-            auto& frame = processor->claimTimedFrame (c2r2, 0);
+            auto& frame = processor->curveBridge().claimTimedFrame (c2r2, 0);
             fillConstant (frame.bakedTable, value);
-            processor->finishTimedFrame (frame, due, glide, false);
+            processor->curveBridge().finishTimedFrame (frame, due, glide, false);
             return frame;
         }
 
@@ -47,9 +47,9 @@ namespace
         // Frame 0 is finished again after frame 1, so it must be handed over last and stay.
         auto& first = makeFrame (0.2f, 100.0);
         makeFrame (0.1f, 100.0);
-        processor->finishTimedFrame (first, 100.0, -1.0f, false);
+        processor->curveBridge().finishTimedFrame (first, 100.0, -1.0f, false);
 
-        asAudioThread ([this] { processor->dispatchTimedFrames (100.0, false); });
+        asAudioThread ([this] { processor->curveBridge().dispatchTimedFrames (100.0, false); });
         EXPECT_EQ (stage (c2r2).players[0].getSupersededCount(), 1);
         EXPECT_EQ (playedAfterTakeOver(), 0.2f);
     }
@@ -59,7 +59,7 @@ namespace
         makeFrame (0.1f, 200.0);
         makeFrame (0.3f, 50.0);
         makeFrame (0.5f, 900.0);
-        asAudioThread ([this] { processor->dispatchTimedFrames (300.0, false); });
+        asAudioThread ([this] { processor->curveBridge().dispatchTimedFrames (300.0, false); });
         EXPECT_EQ (waitingFrames (c2r2, 0), 1);
         EXPECT_EQ (playedAfterTakeOver(), 0.1f) << "due 50 went first, due 200 replaced it";
     }
@@ -72,7 +72,7 @@ namespace
         ASSERT_EQ (waitingFrames (c2r2, 0), 3);
 
         TimedFrame* reused = nullptr;
-        asAudioThread ([&] { reused = &processor->claimTimedFrame (c2r2, 0); });
+        asAudioThread ([&] { reused = &processor->curveBridge().claimTimedFrame (c2r2, 0); });
         EXPECT_EQ (reused, &earliest);
         EXPECT_EQ (waitingFrames (c2r2, 0), 2);
         EXPECT_EQ (playedAfterTakeOver(), 0.2f) << "the forced-out frame is heard, not dropped";
@@ -82,9 +82,9 @@ namespace
     {
         makeFrame (0.1f, 100.0);
         makeFrame (0.2f, 200.0);
-        processor->cancelTimedFrames (c2r2, 0);
+        processor->curveBridge().cancelTimedFrames (c2r2, 0);
         EXPECT_EQ (waitingFrames (c2r2, 0), 0);
-        asAudioThread ([this] { processor->dispatchTimedFrames (1.0e9, true); });
+        asAudioThread ([this] { processor->curveBridge().dispatchTimedFrames (1.0e9, true); });
         EXPECT_FALSE (stage (c2r2).players[0].hasPendingHandOver());
     }
 
@@ -101,7 +101,7 @@ namespace
             });
         ASSERT_GT (claimed, 0);
         makeFrame (0.4f, 10.0);
-        asAudioThread ([this] { processor->dispatchTimedFrames (100.0, false); });
+        asAudioThread ([this] { processor->curveBridge().dispatchTimedFrames (100.0, false); });
         EXPECT_EQ (waitingFrames (c2r2, 0), 1);
     }
 
@@ -129,7 +129,7 @@ namespace
     {
         ASSERT_EQ (processor->isTickGridOn(), !GetParam().tickGridOff);
         runBlocks (1);
-        const float oneStep = processor->getStepSeconds();
+        const float oneStep = processor->curveBridge().getStepSeconds();
         requestRebake (c2r2, true, false, oneStep);
         runBlocks (2); // made in block 2's step, due at 980, dispatched at the end of block 3
 
@@ -152,11 +152,11 @@ namespace
     TEST_F (TimedFrameTest, AFlushHandsFramesOverWithTheirOwnGlide)
     {
         runBlocks (1);
-        makeFrame (0.3f, 1.0e9, processor->getStepSeconds());
-        asAudioThread ([this] { processor->resetAudioClock(); });
+        makeFrame (0.3f, 1.0e9, processor->curveBridge().getStepSeconds());
+        asAudioThread ([this] { processor->curveBridge().resetAudioClock(); });
         auto& player = stage (c2r2).players[0];
         player.takeOver();
-        EXPECT_EQ (player.getFadeLength(), (int) ((double) processor->getStepSeconds() * rate));
+        EXPECT_EQ (player.getFadeLength(), (int) ((double) processor->curveBridge().getStepSeconds() * rate));
     }
 
     TEST_F (TimedFrameTest, WithChanIndZeroTheSecondPlayerGetsLayerAsFreshTableInTheSameStep)
@@ -167,8 +167,8 @@ namespace
         EXPECT_EQ (stage (c2r2).audio.rebakePending[1], 1);
         runBlocks (1);
 
-        const auto& frameA = processor->timedFrame (c2r2, 0, 0);
-        const auto& frameB = processor->timedFrame (c2r2, 1, 0);
+        const auto& frameA = processor->curveBridge().timedFrame (c2r2, 0, 0);
+        const auto& frameB = processor->curveBridge().timedFrame (c2r2, 1, 0);
         ASSERT_TRUE (frameA.waiting && frameB.waiting);
         EXPECT_EQ (frameA.dueTime, frameB.dueTime);
         EXPECT_EQ (std::memcmp (frameA.bakedTable.coarse, frameB.bakedTable.coarse, sizeof (frameA.bakedTable.coarse)),
@@ -192,7 +192,7 @@ namespace
         CurveTable::makeBlank (b);
         models[0].bake (a, nullptr);
         models[1].bake (b, nullptr);
-        const auto& mixed = processor->timedFrame (c2r2, 1, 0).bakedTable;
+        const auto& mixed = processor->curveBridge().timedFrame (c2r2, 1, 0).bakedTable;
         int wrong = 0;
         for (int i = 0; i < CurveTable::coarsePointCount; ++i)
             wrong += mixed.coarse[i] != 0.5f * a.coarse[i] + 0.5f * b.coarse[i] ? 1 : 0;
@@ -214,7 +214,7 @@ namespace
     TEST_F (TimedFrameTest, TwelvePendingStagesFourBlocksAheadRebakeThreePerBlock)
     {
         runBlocks (1);
-        processor->getSyncScratch()->stepTime = processor->getClockTotal() + 4.0 * block;
+        processor->curveBridge().syncScratch()->stepTime = processor->curveBridge().getClockTotal() + 4.0 * block;
         for (int id = 0; id < numStages; ++id)
             requestRebake (id, true, false, -1.0f);
 
@@ -226,7 +226,7 @@ namespace
             return count;
         };
         ASSERT_EQ (pendingStages(), 12);
-        processor->rebakeWithinBudget (block);
+        processor->curveBridge().rebakeWithinBudget (block);
         EXPECT_EQ (pendingStages(), 9);
         EXPECT_FALSE (stage (0).audio.hasPendingRebake()) << "StageId order";
         EXPECT_TRUE (stage (3).audio.hasPendingRebake());
@@ -244,7 +244,7 @@ namespace
         model::BakeScratch::setThreadRealtime (true);
         {
             const ScopedAllocationGuard guard;
-            processor->rebakeStage (c2r2);
+            processor->curveBridge().rebakeStage (c2r2);
             EXPECT_EQ (guard.count(), 0u);
         }
         model::BakeScratch::setThreadRealtime (false);
@@ -256,11 +256,11 @@ namespace
     TEST_F (TimedFrameTest, PointSymmetryDecidesAsymmetry)
     {
         CurveTable table = CurveTable::identityTable();
-        EXPECT_FALSE (ShaperAudioProcessor::isAsymmetric (table));
+        EXPECT_FALSE (CurveBridge::isAsymmetric (table));
         table.coarse[10] += 0.004f;
-        EXPECT_FALSE (ShaperAudioProcessor::isAsymmetric (table));
+        EXPECT_FALSE (CurveBridge::isAsymmetric (table));
         table.coarse[2048 - 10] += 0.002f;
-        EXPECT_TRUE (ShaperAudioProcessor::isAsymmetric (table));
+        EXPECT_TRUE (CurveBridge::isAsymmetric (table));
     }
 } // namespace
 } // namespace shaper::test

@@ -22,7 +22,7 @@ protected:
     void runBlocks (int count, int length = block, bool offline = false)
     {
         for (int b = 0; b < count; ++b)
-            processor->advanceAudioClock (length, offline);
+            processor->curveBridge().advanceAudioClock (length, offline);
     }
 
     StageRecord& stage (int id) { return processor->stageArea.stage (id); }
@@ -31,14 +31,14 @@ protected:
     void requestRebake (int id, bool layerA, bool layerB, float glideSeconds)
     {
         stage (id).audio.rebakeRequested = { std::uint8_t (layerA ? 1 : 0), std::uint8_t (layerB ? 1 : 0) };
-        processor->scheduleStageRebake (id, glideSeconds, glideSeconds);
+        processor->curveBridge().scheduleStageRebake (id, glideSeconds, glideSeconds);
     }
 
     int waitingFrames (int id, int layer) const
     {
         int count = 0;
         for (int k = 0; k < TimedFrame::perLayer; ++k)
-            count += processor->timedFrame (id, layer, k).waiting;
+            count += processor->curveBridge().timedFrame (id, layer, k).waiting;
         return count;
     }
 

@@ -1,4 +1,4 @@
-#include "processor/ReleaseRing.h"
+#include "processor/bridge/ReleaseRing.h"
 
 #include <gtest/gtest.h>
 

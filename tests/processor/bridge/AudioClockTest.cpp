@@ -1,4 +1,4 @@
-#include "processor/AudioClockFixture.h"
+#include "processor/bridge/AudioClockFixture.h"
 
 #include "support/AllocationGuard.h"
 
@@ -13,21 +13,21 @@ namespace
     TEST_F (AudioClockTest, AtFortyFourOneTheFirstStepComesInTheSecondBlockAndItsFramesInTheThird)
     {
         runBlocks (1);
-        EXPECT_EQ (processor->getStepCount(), 0u);
-        EXPECT_EQ (processor->getStepLength(), 490.0);
-        EXPECT_FLOAT_EQ (processor->getStepSeconds(), 1.0f / 90.0f);
+        EXPECT_EQ (processor->curveBridge().getStepCount(), 0u);
+        EXPECT_EQ (processor->curveBridge().getStepLength(), 490.0);
+        EXPECT_FLOAT_EQ (processor->curveBridge().getStepSeconds(), 1.0f / 90.0f);
 
         requestRebake (c2r2, true, false, -1.0f);
         runBlocks (1);
-        EXPECT_EQ (processor->getStepCount(), 1u);
-        EXPECT_EQ (processor->getStepTime(), 490.0);
-        EXPECT_EQ (processor->getSyncScratch()->stepTime, 980.0);
+        EXPECT_EQ (processor->curveBridge().getStepCount(), 1u);
+        EXPECT_EQ (processor->curveBridge().getStepTime(), 490.0);
+        EXPECT_EQ (processor->curveBridge().syncScratch()->stepTime, 980.0);
         ASSERT_EQ (waitingFrames (c2r2, 0), 1);
-        EXPECT_EQ (processor->timedFrame (c2r2, 0, 0).dueTime, 980.0);
+        EXPECT_EQ (processor->curveBridge().timedFrame (c2r2, 0, 0).dueTime, 980.0);
         EXPECT_FALSE (stage (c2r2).players[0].hasPendingHandOver());
 
         runBlocks (1);
-        EXPECT_EQ (processor->getClockTotal(), 1323.0);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 1323.0);
         EXPECT_EQ (waitingFrames (c2r2, 0), 0);
         EXPECT_TRUE (stage (c2r2).players[0].hasPendingHandOver());
     }
@@ -43,13 +43,13 @@ namespace
         runBlocks (1, GetParam());
         for (int b = 0; b < 12; ++b)
         {
-            const auto before = processor->getStepCount();
+            const auto before = processor->curveBridge().getStepCount();
             runBlocks (1, 8192);
-            const auto steps = processor->getStepCount() - before;
+            const auto steps = processor->curveBridge().getStepCount() - before;
             EXPECT_TRUE (steps == 15 || steps == 16) << "block " << b << " ran " << steps;
         }
         const double expected = std::floor ((GetParam() + 12.0 * 8192.0) / (48000.0 / 90.0));
-        EXPECT_EQ ((double) processor->getStepCount(), expected);
+        EXPECT_EQ ((double) processor->curveBridge().getStepCount(), expected);
     }
 
     INSTANTIATE_TEST_SUITE_P (AudioClockTest, LongBlocks, ::testing::Values (0, 1, 100, 300, 533, 534));
@@ -57,14 +57,14 @@ namespace
     TEST_F (AudioClockTest, PastFourThousandNinetySixStepsTheRestCarries)
     {
         prepare (9000.0, 512); // a step of 100 samples
-        processor->advanceAudioClock (500000, false);
-        EXPECT_EQ (processor->getStepCount(), 4096u);
-        EXPECT_EQ (processor->getClockAccumulator(), 500000.0 - 409600.0);
-        EXPECT_EQ (processor->getClockTotal(), 500000.0);
+        processor->curveBridge().advanceAudioClock (500000, false);
+        EXPECT_EQ (processor->curveBridge().getStepCount(), 4096u);
+        EXPECT_EQ (processor->curveBridge().getClockAccumulator(), 500000.0 - 409600.0);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 500000.0);
 
-        processor->advanceAudioClock (0, false);
-        EXPECT_EQ (processor->getStepCount(), 5000u);
-        EXPECT_EQ (processor->getClockAccumulator(), 0.0);
+        processor->curveBridge().advanceAudioClock (0, false);
+        EXPECT_EQ (processor->curveBridge().getStepCount(), 5000u);
+        EXPECT_EQ (processor->curveBridge().getClockAccumulator(), 0.0);
     }
 
     TEST_F (AudioClockTest, ANonPositiveRateStopsTheClockAndTheTakeOver)
@@ -75,8 +75,8 @@ namespace
 
         prepare (0.0, 512);
         runBlocks (4);
-        EXPECT_EQ (processor->getClockTotal(), 0.0);
-        EXPECT_EQ (processor->getStepCount(), 0u);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 0.0);
+        EXPECT_EQ (processor->curveBridge().getStepCount(), 0u);
         EXPECT_EQ (stage (c2r2).frames.currentBank, nullptr);
 
         prepare (rate, block);
@@ -92,15 +92,15 @@ namespace
         runBlocks (1);
         ASSERT_EQ (waitingFrames (c2r1, 0) + waitingFrames (c2r1, 1) + waitingFrames (c4r3, 0), 3);
 
-        asAudioThread ([this] { processor->resetAudioClock(); });
+        asAudioThread ([this] { processor->curveBridge().resetAudioClock(); });
         EXPECT_EQ (waitingFrames (c2r1, 0) + waitingFrames (c2r1, 1) + waitingFrames (c4r3, 0), 0);
         EXPECT_TRUE (stage (c2r1).players[1].hasPendingHandOver());
         EXPECT_TRUE (stage (c4r3).players[0].hasPendingHandOver());
-        EXPECT_EQ (processor->getClockTotal(), 0.0);
-        EXPECT_EQ (processor->getClockAccumulator(), 0.0);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 0.0);
+        EXPECT_EQ (processor->curveBridge().getClockAccumulator(), 0.0);
 
         runBlocks (1);
-        EXPECT_EQ (processor->getClockTotal(), 441.0);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 441.0);
     }
 
     TEST_F (AudioClockTest, ARenderedModeSwitchGoesThroughTheClockReset)
@@ -109,11 +109,11 @@ namespace
         buffer.clear();
         processor->processBlock (buffer, midi);
         processor->processBlock (buffer, midi);
-        EXPECT_EQ (processor->getClockTotal(), 882.0);
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 882.0);
 
         processor->setNonRealtime (true);
         processor->processBlock (buffer, midi);
-        EXPECT_EQ (processor->getClockTotal(), 441.0) << "the switch restarted the clock at 0";
+        EXPECT_EQ (processor->curveBridge().getClockTotal(), 441.0) << "the switch restarted the clock at 0";
         EXPECT_EQ (processor->audioThreadId.load(), noThread);
     }
 
@@ -121,7 +121,7 @@ namespace
     {
         runBlocks (1);
         for (int id = 0; id < numStages; ++id)
-            requestRebake (id, true, true, processor->getStepSeconds());
+            requestRebake (id, true, true, processor->curveBridge().getStepSeconds());
 
         model::BakeScratch::setThreadRealtime (true);
         {

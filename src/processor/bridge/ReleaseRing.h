@@ -12,7 +12,7 @@ namespace shaper
 /*  Carries the chain and program references that the audio side replaces back to the message
     thread, which releases them: 64 entries, one producer (the audio thread), one consumer (the
     message thread). The audio side defers a stage update while 57 or more entries wait, so a
-    stage's few hand-backs always find room. Owned by the processor. */
+    stage's few hand-backs always find room. Owned by the curve bridge. */
 class ReleaseRing
 {
 public:

@@ -1,10 +1,10 @@
-// Audio-side rebakes of ShaperAudioProcessor: a changed audio-side curve is baked into a timed
-// frame stamped with the engine step's due time, and the dispatcher hands due frames to the curve
-// players in time order, with crossfades aligned to the step grid. Audio thread only; nothing here
-// allocates: frames are preallocated, bakes use the processor's bake scratch.
+// The curve bridge's audio-side rebakes: a changed audio-side curve is baked into a timed frame
+// stamped with the engine step's due time, and the dispatcher hands due frames to the curve players
+// in time order, with crossfades aligned to the step grid. Audio thread only; nothing here
+// allocates: frames are preallocated, bakes use the bridge's bake scratch.
 
 #include "processor/CurveLayers.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/bridge/CurveBridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +24,7 @@ namespace
     }
 } // namespace
 
-bool ShaperAudioProcessor::isAsymmetric (const CurveTable& table) noexcept
+bool CurveBridge::isAsymmetric (const CurveTable& table) noexcept
 {
     for (int i = 0; i <= CurveTable::coarseCentrePoint; ++i)
         if (std::abs (table.coarse[i] + table.coarse[CurveTable::coarseLastPoint - i]) > asymmetryTolerance)
@@ -32,7 +32,7 @@ bool ShaperAudioProcessor::isAsymmetric (const CurveTable& table) noexcept
     return false;
 }
 
-void ShaperAudioProcessor::updateAnyStageAsymmetric() noexcept
+void CurveBridge::updateAnyStageAsymmetric() noexcept
 {
     bool any = false;
     for (int stage = 0; stage < numStages; ++stage)
@@ -43,7 +43,7 @@ void ShaperAudioProcessor::updateAnyStageAsymmetric() noexcept
     anyStageAsymmetric.store (any);
 }
 
-TimedFrame& ShaperAudioProcessor::claimTimedFrame (int stage, int layer) noexcept
+TimedFrame& CurveBridge::claimTimedFrame (int stage, int layer) noexcept
 {
     auto* first = &(*timedFrames)[(size_t) TimedFrame::indexOf (stage, layer, 0)];
     for (int k = 0; k < TimedFrame::perLayer; ++k)
@@ -70,8 +70,7 @@ TimedFrame& ShaperAudioProcessor::claimTimedFrame (int stage, int layer) noexcep
     return *earliest;
 }
 
-void ShaperAudioProcessor::finishTimedFrame (TimedFrame& frame, double dueTime, float glideSeconds,
-                                             bool asymmetric) noexcept
+void CurveBridge::finishTimedFrame (TimedFrame& frame, double dueTime, float glideSeconds, bool asymmetric) noexcept
 {
     frame.dueTime = dueTime;
     frame.fadeSeconds = glideSeconds;
@@ -80,14 +79,14 @@ void ShaperAudioProcessor::finishTimedFrame (TimedFrame& frame, double dueTime, 
     frame.waiting = 1;
 }
 
-void ShaperAudioProcessor::cancelTimedFrames (int stage, int layer) noexcept
+void CurveBridge::cancelTimedFrames (int stage, int layer) noexcept
 {
     auto* first = &(*timedFrames)[(size_t) TimedFrame::indexOf (stage, layer, 0)];
     for (int k = 0; k < TimedFrame::perLayer; ++k)
         first[k].waiting = 0;
 }
 
-void ShaperAudioProcessor::bakeMixed (int stage, float w, CurveTable& target) noexcept
+void CurveBridge::bakeMixed (int stage, float w, CurveTable& target) noexcept
 {
     auto& models = stageArea.stage (stage).audio.audioModels;
     auto& a = (*mixTables)[0];
@@ -97,7 +96,7 @@ void ShaperAudioProcessor::bakeMixed (int stage, float w, CurveTable& target) no
     blendTables (a, b, w, target);
 }
 
-void ShaperAudioProcessor::blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept
+void CurveBridge::blendTables (const CurveTable& a, const CurveTable& b, float w, CurveTable& target) noexcept
 {
     for (int i = 0; i < CurveTable::coarsePointCount; ++i)
         target.coarse[i] = (1.0f - w) * a.coarse[i] + w * b.coarse[i];
@@ -109,11 +108,11 @@ void ShaperAudioProcessor::blendTables (const CurveTable& a, const CurveTable& b
     target.identity = false;
 }
 
-void ShaperAudioProcessor::rebakeStage (int stage) noexcept
+void CurveBridge::rebakeStage (int stage) noexcept
 {
     auto& audio = stageArea.stage (stage).audio;
     auto& models = audio.audioModels;
-    const double due = syncScratch->stepTime;
+    const double due = sync->stepTime;
     const bool pendingA = audio.rebakePending[layerA] != 0;
     const bool pendingB = audio.rebakePending[layerB] != 0;
     audio.rebakePending = { 0, 0 };
@@ -122,7 +121,7 @@ void ShaperAudioProcessor::rebakeStage (int stage) noexcept
     {
         source.bake (frame.bakedTable, audioBakeScratch.get());
         frame.breakpoints = {};
-        if (slideRead)
+        if (services.slideRead())
             source.collectBreakpoints (frame.breakpoints);
     };
 
@@ -176,14 +175,14 @@ void ShaperAudioProcessor::rebakeStage (int stage) noexcept
     }
 }
 
-void ShaperAudioProcessor::rebakePendingStages() noexcept
+void CurveBridge::rebakePendingStages() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         if (stageArea.stage (stage).audio.hasPendingRebake())
             rebakeStage (stage);
 }
 
-void ShaperAudioProcessor::rebakeWithinBudget (int numSamples) noexcept
+void CurveBridge::rebakeWithinBudget (int numSamples) noexcept
 {
     int count = 0;
     for (int stage = 0; stage < numStages; ++stage)
@@ -193,7 +192,7 @@ void ShaperAudioProcessor::rebakeWithinBudget (int numSamples) noexcept
 
     // Spread the bakes over the blocks that lie before their frames are due.
     const double n = std::max (0, numSamples);
-    const double ahead = syncScratch->stepTime - clockTotal;
+    const double ahead = sync->stepTime - clockTotal;
     int budget = count;
     if (ahead > n)
         budget = std::clamp ((int) std::ceil ((double) count * n / ahead), 1, count);
@@ -207,7 +206,7 @@ void ShaperAudioProcessor::rebakeWithinBudget (int numSamples) noexcept
     }
 }
 
-void ShaperAudioProcessor::dispatchTimedFrames (double clockTime, bool flush) noexcept
+void CurveBridge::dispatchTimedFrames (double clockTime, bool flush) noexcept
 {
     bool dispatched = false;
     for (;;)
@@ -241,7 +240,7 @@ void ShaperAudioProcessor::dispatchTimedFrames (double clockTime, bool flush) no
 
         // A one-step glide ends one step after the frame's due time, on the step grid.
         float glide = next->fadeSeconds;
-        if (tickGridOn && !flush && glide > 0.0f && glide == stepSeconds && stepLength > 0.0)
+        if (services.tickGridOn() && !flush && glide > 0.0f && glide == stepSeconds && stepLength > 0.0)
         {
             const double samples = std::max (1.0, std::round (stepLength + next->dueTime - clockTotal));
             glide = (float) ((samples + 0.01) / clockRate.load());
@@ -257,7 +256,7 @@ void ShaperAudioProcessor::dispatchTimedFrames (double clockTime, bool flush) no
         updateAnyStageAsymmetric();
 }
 
-void ShaperAudioProcessor::scheduleStageRebake (int stage, float glideA, float glideB) noexcept
+void CurveBridge::scheduleStageRebake (int stage, float glideA, float glideB) noexcept
 {
     auto& audio = stageArea.stage (stage).audio;
     if (audio.rebakeRequested[layerA] != 0)
@@ -275,28 +274,22 @@ void ShaperAudioProcessor::scheduleStageRebake (int stage, float glideA, float g
         scheduled = true;
     }
     if (scheduled)
-        audio.rebakeChanInd = stageChanInd (stage);
+        audio.rebakeChanInd = services.stageChanInd (stage);
 }
 
-void ShaperAudioProcessor::scheduleAllRebakes (float glideSeconds) noexcept
+void CurveBridge::scheduleAllRebakes (float glideSeconds) noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         scheduleStageRebake (stage, glideSeconds, glideSeconds);
 }
 
-float ShaperAudioProcessor::stageChanInd (int stage) const noexcept
-{
-    const float value = read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f);
-    return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
-}
-
-void ShaperAudioProcessor::takeOverPlayerTables() noexcept
+void CurveBridge::takeOverPlayerTables() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& players = stageArea.stage (stage).players;
         players[layerA].takeOver();
-        if (layerBInUse[(size_t) stage])
+        if (services.layerBInUse (stage))
             players[layerB].takeOver();
         else
             players[layerB].takeOverReset();

@@ -1,0 +1,98 @@
+#include "processor/bridge/CurveBridge.h"
+
+#include <gtest/gtest.h>
+
+namespace shaper::test
+{
+namespace
+{
+    // Counts what the bridge asks of its owner; owns no processor.
+    class CountingServices : public CurveBridgeServices
+    {
+    public:
+        bool marksThread = true;
+        int marks = 0;
+        int forgets = 0;
+        int takeOvers = 0;
+        int offlineSteps = 0;
+        int engineSteps = 0;
+
+        bool markRenderingThread() noexcept override
+        {
+            ++marks;
+            return marksThread;
+        }
+        void forgetRenderingThread() noexcept override { ++forgets; }
+        float stageChanInd (int) const noexcept override { return 0.0f; }
+        bool layerBInUse (int) const noexcept override { return false; }
+        bool tickGridOn() const noexcept override { return true; }
+        bool slideRead() const noexcept override { return false; }
+        void takeOverSnapshots() noexcept override { ++takeOvers; }
+        void runOfflineModelStep() override { ++offlineSteps; }
+        void runEngineStepAudioWork() noexcept override { ++engineSteps; }
+    };
+
+    struct ClockCase
+    {
+        double rate;
+        int blockSize;
+        int blocks;
+        bool offline;
+        bool marksThread;
+        int steps;   // engine steps the blocks cross
+        int forgets; // marks cleared again
+    };
+
+    class CurveBridgeServicesTest : public ::testing::TestWithParam<ClockCase>
+    {
+    protected:
+        CountingServices services;
+        StageArea stages;
+        CurveBridge bridge{ services, stages };
+    };
+
+    // The clock asks for the take-over once per block, for the engine step's work once per step
+    // (and for the model work only offline), and clears the rendering-thread mark only when it
+    // made it. 44.1 kHz has a 490-sample step, 48 kHz one of 533.33 samples.
+    TEST_P (CurveBridgeServicesTest, AsksItsOwnerOncePerBlockAndStep)
+    {
+        const auto c = GetParam();
+        services.marksThread = c.marksThread;
+        bridge.createStorage();
+        bridge.setClockRate (c.rate);
+        for (int i = 0; i < c.blocks; ++i)
+            bridge.advanceAudioClock (c.blockSize, c.offline);
+
+        const bool runs = c.rate > 0.0;
+        EXPECT_EQ (services.marks, runs ? c.blocks : 0);
+        EXPECT_EQ (services.takeOvers, runs ? c.blocks : 0);
+        EXPECT_EQ (services.forgets, c.forgets);
+        EXPECT_EQ (services.engineSteps, c.steps);
+        EXPECT_EQ (services.offlineSteps, c.offline ? c.steps : 0);
+        EXPECT_EQ (bridge.getStepCount(), (std::uint64_t) c.steps);
+        EXPECT_EQ (bridge.getClockTotal(), runs ? (double) (c.blockSize * c.blocks) : 0.0);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, CurveBridgeServicesTest,
+                              ::testing::Values (ClockCase{ 44100.0, 441, 1, false, true, 0, 1 },
+                                                 ClockCase{ 44100.0, 441, 4, false, true, 3, 4 },
+                                                 ClockCase{ 44100.0, 441, 4, true, true, 3, 4 },
+                                                 ClockCase{ 44100.0, 441, 4, false, false, 3, 0 },
+                                                 ClockCase{ 48000.0, 8192, 2, true, true, 30, 2 },
+                                                 ClockCase{ 0.0, 441, 3, false, true, 0, 0 }));
+
+    TEST (CurveBridgeStorage, WithoutStorageTheClockDoesNothing)
+    {
+        CountingServices services;
+        StageArea stages;
+        CurveBridge bridge{ services, stages };
+        bridge.setClockRate (44100.0);
+        bridge.advanceAudioClock (4096, false);
+        EXPECT_EQ (services.marks, 0);
+        EXPECT_EQ (services.engineSteps, 0);
+        EXPECT_EQ (bridge.getClockTotal(), 0.0);
+        EXPECT_EQ (bridge.syncScratch(), nullptr);
+        EXPECT_EQ (bridge.bakeScratch(), nullptr);
+    }
+} // namespace
+} // namespace shaper::test
