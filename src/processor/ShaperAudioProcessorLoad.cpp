@@ -313,7 +313,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     {
         eqNodeModel.clearEqEditMarks();
         morph().clearMorphOverrideMarks();
-        morph().cells().morphHeld = countMorphCells() >= 2 ? 1 : 0;
+        morph().cells().morphHeld = morph().countMorphCells() >= 2 ? 1 : 0;
         if (mode == 1 && morph().cells().morphHeld != 0)
             morph().bookkeeping().nearestCell = -1;
     }

@@ -196,7 +196,7 @@ void MorphEngine::prepareMorphCells()
             processor.morphCellBlobs.filled[(size_t) cell] && !processor.morphCellBlobs.bytes[(size_t) cell].isEmpty();
         cells.hasState[(size_t) cell] = filled ? 1 : 0;
         juce::ValueTree state, params;
-        if (!filled || !processor.readMorphCell (cell, state, params) || !params.isValid())
+        if (!filled || !readMorphCell (cell, state, params) || !params.isValid())
             continue;
 
         cells.presence[(size_t) cell] =
@@ -294,7 +294,7 @@ void MorphEngine::prepareChangedMorphCells()
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     if (morphCellsChangedByLoad)
-        processor.invalidateMorphCells();
+        invalidateMorphCells();
     prepareMorphCells();
 }
 

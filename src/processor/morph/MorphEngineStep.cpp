@@ -67,10 +67,10 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 2-3.
-    if (processor.countMorphCells() < 2)
+    if (countMorphCells() < 2)
     {
         book.exactCell = book.nearestCell = book.lanePushedCell = -1;
-        processor.resumeMorph();
+        resumeMorph();
         return;
     }
     if (cellSet.morphHeld != 0)
@@ -131,8 +131,8 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 12.
-    if (!processor.movingMorph && !book.gestureActive)
-        processor.applySelectedCell();
+    if (!movingMorph && !book.gestureActive)
+        applySelectedCell();
 
     // 13. Resting exactly on a filled cell: its whole state, once.
     if (!force)
@@ -166,7 +166,7 @@ void MorphEngine::morphStep (bool force)
 
 void MorphEngine::leaveMorphIfEmpty()
 {
-    if (!morphBlending.load() || blendCache.blended || processor.countMorphCells() >= 2)
+    if (!morphBlending.load() || blendCache.blended || countMorphCells() >= 2)
         return;
 
     const ShaperAudioProcessor::EditLock lock (processor);
@@ -236,14 +236,14 @@ void MorphEngine::selectActiveCells (const int* cells, int count)
 std::unique_ptr<MorphEngine::CellCurveSet> MorphEngine::buildCellModels (int cell)
 {
     juce::ValueTree state, params;
-    if (!processor.readMorphCell (cell, state, params))
+    if (!readMorphCell (cell, state, params))
         return nullptr;
     auto set = std::make_unique<CellCurveSet>();
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
             auto curve = std::make_unique<model::CurveModel>();
-            processor.loadCellCurve (state, params, stage, stage, layer, *curve);
+            loadCellCurve (state, params, stage, stage, layer, *curve);
             curve->reserveStorage();
             curve->preallocate();
             (*set)[(size_t) (2 * stage + layer)] = std::move (curve);
@@ -263,7 +263,7 @@ void MorphEngine::bakeMorphCell (int cell)
     }
 
     juce::ValueTree state, params;
-    if (!processor.readMorphCell (cell, state, params))
+    if (!readMorphCell (cell, state, params))
     {
         retireCellTables (cell);
         blendCache.blended = false;
@@ -275,7 +275,7 @@ void MorphEngine::bakeMorphCell (int cell)
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            processor.loadCellCurve (state, params, stage, stage, layer, curve);
+            loadCellCurve (state, params, stage, stage, layer, curve);
             curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
         }
     retireCellTables (cell);
@@ -331,7 +331,7 @@ void MorphEngine::prepareMorphCellsOffline()
 {
     const ShaperAudioProcessor::EditLock lock (processor);
     offlinePrepared.store (true);
-    if (processor.countMorphCells() < 2 || services.onRenderingThread())
+    if (countMorphCells() < 2 || services.onRenderingThread())
         return;
     prepareChangedMorphCells();
     bakeAllMorphCells();
