@@ -488,8 +488,6 @@ public:
     /** The state that whole-state steps keep: sources referred to rather than copied. */
     void captureWholeState (juce::MemoryBlock& out);
 
-    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
-    juce::ValueTree writeMorphTree() const;
     /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
     static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
     /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
@@ -535,13 +533,6 @@ public:
         empty when no display is known. Tests replace it. */
     std::function<juce::Rectangle<int>()> mainDisplayArea;
 
-    /** [message thread] The morph cells' state blobs and filled flags (cell operations fill them). */
-    struct MorphCellBlobs
-    {
-        std::array<juce::MemoryBlock, morphCellCount> bytes;
-        std::array<bool, morphCellCount> filled{};
-    };
-    MorphCellBlobs morphCellBlobs;
     /** [message thread] The editor's preferences and the pad routings as the state carries them;
         invalid until they are set. */
     juce::ValueTree uiPreferencesTree;
@@ -576,8 +567,6 @@ public:
     /** After a load: every bound lane takes its loaded control's value, and the polls take no
         lane value as a move. */
     void showLoadedControlsInLanes();
-    /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
-    void readStateMorphCells (const juce::ValueTree& morph);
 
     //==============================================================================
     // Undo history (message thread).

@@ -112,10 +112,10 @@ protected:
     {
         std::array<juce::String, morphCellCount> texts;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            texts[(size_t) cell] = processor->morphCellBlobs.bytes[(size_t) cell].toBase64Encoding();
+            texts[(size_t) cell] = processor->morph().cellBlobs().bytes[(size_t) cell].toBase64Encoding();
         return texts;
     }
-    std::array<bool, morphCellCount> cellFilled() const { return processor->morphCellBlobs.filled; }
+    std::array<bool, morphCellCount> cellFilled() const { return processor->morph().cellBlobs().filled; }
 };
 
 } // namespace shaper::test

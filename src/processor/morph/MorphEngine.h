@@ -57,8 +57,8 @@ public:
 // The engine also runs the cell operations (store, fill from bytes or files, clear, swap, read back)
 // and the morph position with its gestures. The publication reaches the processor through
 // `MorphServices`; the blend, the step and the cell operations reach the parameters, state tree,
-// stage records, change flags, EQ-node model, curve publication and cell blobs through the owning
-// processor (a friend), as a narrow interface for them would be larger than the move.
+// stage records, change flags, EQ-node model and curve publication through the owning processor (a
+// friend), as a narrow interface for them would be larger than the move.
 class MorphEngine
 {
 public:
@@ -101,7 +101,17 @@ public:
 
     //==============================================================================
     // The cell operations and the morph position (MorphEngineCells.cpp). Message thread; cell
-    // storage changes run under the edit lock. The cells' state blobs are the processor's.
+    // storage changes run under the edit lock.
+
+    /** [message thread] The cells' state blobs and filled flags (the cell operations and a load
+        fill them). */
+    struct CellBlobs
+    {
+        std::array<juce::MemoryBlock, morphCellCount> bytes;
+        std::array<bool, morphCellCount> filled{};
+    };
+    CellBlobs& cellBlobs() noexcept { return morphCellBlobs; }
+    const CellBlobs& cellBlobs() const noexcept { return morphCellBlobs; }
 
     /** [message thread] Stores the current state (no cells, editor preferences, pools or sources)
         into a cell 0-15. */
@@ -141,6 +151,15 @@ public:
     void applySelectedCell();
     /** [message thread] Clears the paused flag and republishes the set without it. */
     void resumeMorph();
+
+    //==============================================================================
+    // The cells' part of the state tree (MorphEngineState.cpp), written and read by the state code.
+
+    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
+    juce::ValueTree writeMorphTree() const;
+    /** [message thread, under the edit lock] The cells from a "MORPH" tree; an invalid tree empties
+        them. A cell whose bytes or filled state change marks the cells changed by a load. */
+    void readStateMorphCells (const juce::ValueTree& morphTree);
 
     //==============================================================================
     // Set-up
@@ -321,6 +340,7 @@ private:
     ShaperAudioProcessor& processor;
     MorphCells cellSet;
     Bookkeeping book;
+    CellBlobs morphCellBlobs;
     /** The snapshot published last (message thread; the exchange never hands it back to be
         refilled before the next publication). */
     const MorphCellSnapshot* newestSet = nullptr;

@@ -71,8 +71,8 @@ bool MorphEngine::storeMorphCell (int cell)
     if (bytes.isEmpty())
         return false;
 
-    processor.morphCellBlobs.bytes[(size_t) cell] = std::move (bytes);
-    processor.morphCellBlobs.filled[(size_t) cell] = true;
+    morphCellBlobs.bytes[(size_t) cell] = std::move (bytes);
+    morphCellBlobs.filled[(size_t) cell] = true;
     book.cellsChanged = true;
     if (book.exactCell == cell)
         book.exactCell = -1;
@@ -197,8 +197,8 @@ bool MorphEngine::setMorphCellFromBytes (int cell, const void* bytes, std::size_
     if (stored.isEmpty() || !processor.readStateBlob (stored.getData(), stored.getSize()).hasType (stateRootType))
         return false;
 
-    processor.morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
-    processor.morphCellBlobs.filled[(size_t) cell] = true;
+    morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
+    morphCellBlobs.filled[(size_t) cell] = true;
     book.cellsChanged = true;
     book.exactCell = -1;
     invalidateMorphCells();
@@ -218,8 +218,8 @@ void MorphEngine::clearMorphCell (int cell)
     if (!isCellIndex (cell))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    processor.morphCellBlobs.bytes[(size_t) cell].reset();
-    processor.morphCellBlobs.filled[(size_t) cell] = false;
+    morphCellBlobs.bytes[(size_t) cell].reset();
+    morphCellBlobs.filled[(size_t) cell] = false;
     book.cellsChanged = true;
     book.exactCell = -1;
     invalidateMorphCells();
@@ -238,8 +238,8 @@ bool MorphEngine::swapMorphCells (int a, int b)
         return false;
 
     const ShaperAudioProcessor::EditLock lock (processor);
-    std::swap (processor.morphCellBlobs.bytes[(size_t) a], processor.morphCellBlobs.bytes[(size_t) b]);
-    std::swap (processor.morphCellBlobs.filled[(size_t) a], processor.morphCellBlobs.filled[(size_t) b]);
+    std::swap (morphCellBlobs.bytes[(size_t) a], morphCellBlobs.bytes[(size_t) b]);
+    std::swap (morphCellBlobs.filled[(size_t) a], morphCellBlobs.filled[(size_t) b]);
     book.cellsChanged = true;
     book.exactCell = -1;
     invalidateMorphCells();
@@ -262,7 +262,7 @@ bool MorphEngine::swapMorphCells (int a, int b)
 
 int MorphEngine::countMorphCells() const noexcept
 {
-    return (int) std::count (processor.morphCellBlobs.filled.begin(), processor.morphCellBlobs.filled.end(), true);
+    return (int) std::count (morphCellBlobs.filled.begin(), morphCellBlobs.filled.end(), true);
 }
 
 void MorphEngine::invalidateMorphCells()
@@ -282,9 +282,9 @@ bool MorphEngine::readMorphCell (int cell, juce::ValueTree& outState, juce::Valu
 {
     outState = {};
     outParams = {};
-    if (!isCellIndex (cell) || !processor.morphCellBlobs.filled[(size_t) cell])
+    if (!isCellIndex (cell) || !morphCellBlobs.filled[(size_t) cell])
         return false;
-    const auto& bytes = processor.morphCellBlobs.bytes[(size_t) cell];
+    const auto& bytes = morphCellBlobs.bytes[(size_t) cell];
     if (bytes.isEmpty())
         return false;
 

@@ -82,7 +82,7 @@ void MorphEngine::morphStep (bool force)
         if (morphCellsMarkedChanged())
             return;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+            if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
                 return;
     }
     else
@@ -139,7 +139,7 @@ void MorphEngine::morphStep (bool force)
         return;
     const bool whole = x == std::floor (x) && y == std::floor (y);
     const int exact = whole ? (int) x + gridColumns * (int) y : -1;
-    if (!isCell (exact) || !processor.morphCellBlobs.filled[(size_t) exact])
+    if (!isCell (exact) || !morphCellBlobs.filled[(size_t) exact])
     {
         book.exactCell = -1;
         return;
@@ -147,7 +147,7 @@ void MorphEngine::morphStep (bool force)
     if (exact == book.exactCell)
         return;
 
-    const auto& bytes = processor.morphCellBlobs.bytes[(size_t) exact];
+    const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
     if (!onAudioThread && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
@@ -256,7 +256,7 @@ void MorphEngine::bakeMorphCell (int cell)
     if (!isCell (cell) || services.onRenderingThread())
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
+    if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
     {
         rebakeCellFromModels (cell);
         return;
@@ -286,7 +286,7 @@ void MorphEngine::bakeMorphCell (int cell)
 void MorphEngine::bakeAllMorphCells()
 {
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+        if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
             bakeMorphCell (cell);
 }
 
@@ -336,7 +336,7 @@ void MorphEngine::prepareMorphCellsOffline()
     prepareChangedMorphCells();
     bakeAllMorphCells();
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
+        if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
             spareCellModels[(size_t) cell] == nullptr)
             spareCellModels[(size_t) cell] = buildCellModels (cell);
 }
@@ -384,7 +384,7 @@ const CurveTable* MorphEngine::cellTablesFor (int cell, int stage)
 {
     if (!isCell (cell) || stage < 0 || stage >= numStages)
         return nullptr;
-    if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+    if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
         bakeMorphCell (cell);
     const auto* tables = cellSet.cellTables[(size_t) cell].get();
     return tables != nullptr ? tables + 2 * stage : nullptr;
