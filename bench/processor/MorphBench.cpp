@@ -42,7 +42,7 @@ std::unique_ptr<ShaperAudioProcessor> makeSixteenCells()
     for (int cell = 0; cell < shaper::morphCellCount; ++cell)
     {
         makeFullState (*processor, cell);
-        processor->storeMorphCell (cell);
+        processor->morph().storeMorphCell (cell);
     }
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);
@@ -102,7 +102,7 @@ void storeFullCell (benchmark::State& state)
     auto processor = makeProcessor();
     makeFullState (*processor, 5);
     for (auto _ : state)
-        benchmark::DoNotOptimize (processor->storeMorphCell (5));
+        benchmark::DoNotOptimize (processor->morph().storeMorphCell (5));
 }
 BENCHMARK (storeFullCell)->Unit (benchmark::kMillisecond);
 
@@ -132,7 +132,7 @@ void blendEqNodesFourCells (benchmark::State& state)
         for (int side = 0; side < shaper::eqnode::numSides; ++side)
             for (int node = 0; node < 4; ++node)
                 processor->eqNodes().setEqNodeField (side, node, 0, (float) ((cell + node) % 9) - 4.0f, 1);
-        processor->storeMorphCell (cell);
+        processor->morph().storeMorphCell (cell);
     }
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);

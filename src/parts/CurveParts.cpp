@@ -105,7 +105,7 @@ juce::ValueTree stripStageKeys (const juce::ValueTree& curve)
 
 juce::ValueTree stageCurveTree (const juce::ValueTree& state, int stage, int layer)
 {
-    const auto found = ShaperAudioProcessor::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
+    const auto found = MorphEngine::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
     if (!found.isValid())
     {
         juce::ValueTree neutral (curveType);

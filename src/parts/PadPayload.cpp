@@ -78,7 +78,7 @@ void appendInstanceValues (const juce::ValueTree& chain, int n, int q, juce::Val
 juce::ValueTree buildValuesTree (const juce::ValueTree& state, int stage, int layer,
                                  const juce::Array<slot::Slot>& routings)
 {
-    const auto curveTree = ShaperAudioProcessor::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
+    const auto curveTree = MorphEngine::findStageCurveTree (state, stage, layer == 1 ? 1 : 0);
     const auto chain = curveTree.getChildWithName (statekeys::chainType);
 
     juce::ValueTree values ("VALUES");

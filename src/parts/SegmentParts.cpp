@@ -208,7 +208,7 @@ double remapFoldShape (const std::vector<int>& source, const std::vector<int>& d
 
 juce::ValueTree captureSegmentPart (ShaperAudioProcessor&, const juce::ValueTree& state, const Address& address)
 {
-    const auto curve = ShaperAudioProcessor::findStageCurveTree (state, address.stage, address.layer == 1 ? 1 : 0);
+    const auto curve = MorphEngine::findStageCurveTree (state, address.stage, address.layer == 1 ? 1 : 0);
     const auto node = sourceNode (curve, address.segment);
 
     juce::ValueTree seg (segType);

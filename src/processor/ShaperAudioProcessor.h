@@ -428,8 +428,6 @@ public:
     /** The state that whole-state steps keep: sources referred to rather than copied. */
     void captureWholeState (juce::MemoryBlock& out);
 
-    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
-    juce::ValueTree writeMorphTree() const;
     /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
     static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
     /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
@@ -475,13 +473,6 @@ public:
         empty when no display is known. Tests replace it. */
     std::function<juce::Rectangle<int>()> mainDisplayArea;
 
-    /** [message thread] The morph cells' state blobs and filled flags (cell operations fill them). */
-    struct MorphCellBlobs
-    {
-        std::array<juce::MemoryBlock, morphCellCount> bytes;
-        std::array<bool, morphCellCount> filled{};
-    };
-    MorphCellBlobs morphCellBlobs;
     /** [message thread] The editor's preferences and the pad routings as the state carries them;
         invalid until they are set. */
     juce::ValueTree uiPreferencesTree;
@@ -516,8 +507,6 @@ public:
     /** After a load: every bound lane takes its loaded control's value, and the polls take no
         lane value as a move. */
     void showLoadedControlsInLanes();
-    /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
-    void readStateMorphCells (const juce::ValueTree& morph);
 
     //==============================================================================
     // Undo history (message thread).
@@ -944,45 +933,8 @@ public:
     mutable MotionCapture motion;
     const algo::AlgoDesc* grainDescriptor = nullptr;
     juce::Random padRandom;
-    // Morph cell operations and the morph position (ShaperAudioProcessorMorph.cpp). Cell storage
-    // changes run on the message thread under the edit lock; the blend they lead to is `morph()`'s.
-
-    /** [message thread] Stores the current state (no cells, editor preferences, pools or sources)
-        into a cell 0-15. */
-    bool storeMorphCell (int cell);
-    /** [message thread] Fills a cell from state bytes; false, with nothing changed, unless they hold
-        a "ZEMRA" tree whose parameter block is accepted. The bytes' own "MORPH" child is dropped. */
-    bool setMorphCellFromBytes (int cell, const void* bytes, std::size_t size);
-    /** [message thread] The same from a regular file under the preset read cap. */
-    bool loadMorphCellFromFile (int cell, const juce::File& file);
-    void clearMorphCell (int cell);
-    void clearAllMorphCells();
-    /** [message thread] Swaps two different cells; a position resting on one moves to the other. */
-    bool swapMorphCells (int a, int b);
-    int countMorphCells() const noexcept;
-    /** [message thread] Drops everything built from the cells: blend rows and curve sets. */
-    void invalidateMorphCells();
-    /** [message thread] The cell's state tree and its "PARAMS" child; false (both cleared) for an
-        empty cell or one that no longer reads as a "ZEMRA" tree. */
-    bool readMorphCell (int cell, juce::ValueTree& outState, juce::ValueTree& outParams) const;
-    /** The first "CURVE" child with the stage (absent: -1) and layer (absent "second": A). */
-    static juce::ValueTree findStageCurveTree (const juce::ValueTree& state, int stageId, int layer);
-    /** Resets the curve and loads a cell's stage layer into it, with the cell's symmetry amounts. */
-    void loadCellCurve (const juce::ValueTree& state, const juce::ValueTree& params, int stageKey, int stage, int layer,
-                        model::CurveModel& curve) const;
-    /** A parameter's plain value as a cell's parameter tree stores it, else its default; 0 for an
-        identifier the processor lacks. */
-    float cellParamValue (const juce::ValueTree& params, const juce::String& parameterId) const;
-
-    /** [message thread] The position in grid coordinates (column, row from the top), clamped 0-3. */
-    void setMorphPosition (float x, float y);
-    juce::Point<float> morphPosition() const;
-    /** [message thread] Starts (true) or ends a morph gesture; the end applies the selected cell. */
-    void setMorphActive (bool on);
-    /** [message thread] Moves the position onto a cell as one gesture. */
-    void selectMorphCell (int cell);
-    /** [message thread] Applies the selected cell's per-stage values once. */
-    void applySelectedCell();
+    // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
+    // cell operations and the morph position are `morph()`'s.
     /** The "Grids" folder inside the preset folder. */
     static juce::File gridBankFolder();
     /** [message thread] Writes the state with all sixteen cells and its "META" as a grid bank. */
@@ -992,22 +944,6 @@ public:
     bool loadGridBankFile (const juce::File& file);
     /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
     void selectFrameCellAsGesture (int stage, int frameCell);
-
-    /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
-    void selectLargestWeightCell();
-    /** [message thread] The curves of a cell stored while the morph is engaged: resting untouched
-        on one cell, that cell's prepared curves; otherwise each layer a fresh curve over its live
-        bake, the stages' symmetry and collapse amounts 0. */
-    void rewriteEngagedCellCurves (juce::ValueTree& tree);
-    /** True when the blend rests on exactly one cell (given back in `cell`) and every live layer
-        still bakes to exactly the table the blend gave it. */
-    bool restsOnOneUnchangedCell (int& cell);
-    /** [message thread] Clears the paused flag and republishes the set without it. */
-    void resumeMorph();
-
-    /** Set while a cell swap moves the position after its cell, so the morph step leaves the
-        selection to the swap. */
-    bool movingMorph = false;
 
     juce::AudioProcessorValueTreeState parameters;
     juce::UndoManager undoManager;

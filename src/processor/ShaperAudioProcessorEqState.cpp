@@ -75,7 +75,7 @@ void ShaperAudioProcessor::EqServices::markStageUserEdited (int stage)
 
 int ShaperAudioProcessor::EqServices::filledMorphCells() const noexcept
 {
-    return processor.countMorphCells();
+    return processor.morph().countMorphCells();
 }
 
 void ShaperAudioProcessor::EqServices::recordMotion (int side, int node, int field, float oldValue, float newValue)

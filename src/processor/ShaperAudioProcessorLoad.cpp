@@ -187,35 +187,6 @@ void ShaperAudioProcessor::applyCurveSnapshotCurves (const juce::ValueTree& tree
     }
 }
 
-void ShaperAudioProcessor::readStateMorphCells (const juce::ValueTree& morphTree)
-{
-    std::array<juce::MemoryBlock, morphCellCount> incoming;
-    std::array<bool, morphCellCount> present{};
-    for (const auto& slot : morphTree)
-    {
-        if (!slot.hasType (morphSlotType))
-            continue;
-        const int index = readIndex (slot, morphIndexKey, -1);
-        const auto* data = slot[morphDataKey].getBinaryData();
-        if (index < 0 || index >= morphCellCount || data == nullptr || data->isEmpty())
-            continue;
-        incoming[(size_t) index] = *data;
-        present[(size_t) index] = true;
-    }
-
-    for (int cell = 0; cell < morphCellCount; ++cell)
-    {
-        auto& bytes = morphCellBlobs.bytes[(size_t) cell];
-        auto& filled = morphCellBlobs.filled[(size_t) cell];
-        const bool changed = filled != present[(size_t) cell] || (filled && bytes != incoming[(size_t) cell]);
-        if (!changed)
-            continue;
-        filled = present[(size_t) cell];
-        bytes = filled ? incoming[(size_t) cell] : juce::MemoryBlock();
-        morph().noteCellsChangedByLoad();
-    }
-}
-
 bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall,
                                            juce::ValueTree* loadedTree)
 {
@@ -247,7 +218,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         if (mode == 1)
         {
             root.removeChild (root.getChildWithName (morphType), nullptr);
-            const auto cells = writeMorphTree();
+            const auto cells = morph().writeMorphTree();
             if (cells.isValid())
                 root.appendChild (cells, nullptr);
         }
@@ -298,7 +269,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     linkManager.state() = readLinksTree (root.getChildWithName (linksType));
     linkManager.refreshCurveOutOfSync();
 
-    readStateMorphCells (root.getChildWithName (morphType));
+    morph().readStateMorphCells (root.getChildWithName (morphType));
     // The loaded curves are the stages' own again. A restore holds the morph, so the loaded sound
     // stands until the pad is touched; recalling a cell from the pad keeps it running. After a
     // load the next blend starts afresh and a cell under the position is applied again; a recall
@@ -313,7 +284,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     {
         eqNodeModel.clearEqEditMarks();
         morph().clearMorphOverrideMarks();
-        morph().cells().morphHeld = countMorphCells() >= 2 ? 1 : 0;
+        morph().cells().morphHeld = morph().countMorphCells() >= 2 ? 1 : 0;
         if (mode == 1 && morph().cells().morphHeld != 0)
             morph().bookkeeping().nearestCell = -1;
     }

@@ -278,27 +278,11 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
         const auto holds = randomizer.writeHolds();
         if (holds.isValid())
             root.appendChild (holds, nullptr);
-        const auto morphTree = writeMorphTree();
+        const auto morphTree = morph().writeMorphTree();
         if (morphTree.isValid())
             root.appendChild (morphTree, nullptr);
     }
     return root;
-}
-
-juce::ValueTree ShaperAudioProcessor::writeMorphTree() const
-{
-    juce::ValueTree morphTree (morphType);
-    for (int cell = 0; cell < morphCellCount; ++cell)
-    {
-        const auto& bytes = morphCellBlobs.bytes[(size_t) cell];
-        if (!morphCellBlobs.filled[(size_t) cell] || bytes.isEmpty())
-            continue;
-        juce::ValueTree slot (morphSlotType);
-        slot.setProperty (morphIndexKey, cell, nullptr);
-        slot.setProperty (morphDataKey, bytes, nullptr);
-        morphTree.appendChild (slot, nullptr);
-    }
-    return morphTree.getNumChildren() > 0 ? morphTree : juce::ValueTree();
 }
 
 juce::ValueTree ShaperAudioProcessor::writeStageCurveTree (const model::CurveModel& curve, int stage, int layer)

@@ -257,7 +257,7 @@ namespace
         const auto payload = payloadOf (part);
 
         // Layer A is the state's curve without its stage keys; layer B, at its reset, is neutral.
-        auto expected = ShaperAudioProcessor::findStageCurveTree (state, c1r1, 0).createCopy();
+        auto expected = MorphEngine::findStageCurveTree (state, c1r1, 0).createCopy();
         ASSERT_TRUE (expected.isValid());
         expected.removeProperty ("stage", nullptr);
         expected.removeProperty ("second", nullptr);

@@ -65,9 +65,9 @@ namespace
         blendAt (2.0f, 0.0f);
         EXPECT_FLOAT_EQ (drive.getValue(), user);
 
-        processor->setMorphActive (true);
+        processor->morph().setMorphActive (true);
         blendAt (2.5f, 0.0f);
-        processor->setMorphActive (false);
+        processor->morph().setMorphActive (false);
         EXPECT_NE (drive.getValue(), user) << "a new gesture drives it again";
     }
 
@@ -80,7 +80,7 @@ namespace
         const int index = parameter ("c2r1_drive").getParameterIndex();
         ASSERT_TRUE (processor->getMorphCache().isHeld (index));
 
-        processor->clearMorphCell (3);
+        processor->morph().clearMorphCell (3);
         buildCells();
         blendAt (1.0f, 0.0f);
         EXPECT_FALSE (processor->getMorphCache().isHeld (index));

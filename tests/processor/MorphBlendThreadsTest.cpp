@@ -53,7 +53,7 @@ namespace
         for (int k = 0; k <= 3; ++k)
             produced.push_back (a + (b - a) * (float) k / 3.0f);
         produced.push_back (parameter ("c2r1_drive").getValue());
-        processor->setMorphPosition (0.0f, 0.0f);
+        processor->morph().setMorphPosition (0.0f, 0.0f);
 
         BlendWatch watch;
         processor->morph().blendState().insideBlendHook = &BlendWatch::hook;

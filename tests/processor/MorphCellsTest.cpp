@@ -27,20 +27,20 @@ namespace
     TEST_F (MorphCellsTest, ASwapMovesAPositionRestingOnOneOfTheCells)
     {
         fillCell (5, { { "c2r1_drive", 6.0f } });
-        processor->setMorphPosition (1.0f, 1.0f);
-        ASSERT_TRUE (processor->swapMorphCells (5, 10));
-        EXPECT_EQ (processor->morphPosition(), juce::Point<float> (2.0f, 2.0f));
+        processor->morph().setMorphPosition (1.0f, 1.0f);
+        ASSERT_TRUE (processor->morph().swapMorphCells (5, 10));
+        EXPECT_EQ (processor->morph().morphPosition(), juce::Point<float> (2.0f, 2.0f));
         EXPECT_TRUE (cellFilled()[10]);
         EXPECT_FALSE (cellFilled()[5]);
 
-        processor->setMorphPosition (1.5f, 1.0f);
-        ASSERT_TRUE (processor->swapMorphCells (10, 5));
-        EXPECT_EQ (processor->morphPosition(), juce::Point<float> (1.5f, 1.0f)) << "between cells it stays";
+        processor->morph().setMorphPosition (1.5f, 1.0f);
+        ASSERT_TRUE (processor->morph().swapMorphCells (10, 5));
+        EXPECT_EQ (processor->morph().morphPosition(), juce::Point<float> (1.5f, 1.0f)) << "between cells it stays";
         EXPECT_TRUE (cellFilled()[5]);
 
         for (const auto& [a, b] : { std::pair{ 3, 3 }, std::pair{ -1, 2 }, std::pair{ 0, 16 } })
-            EXPECT_FALSE (processor->swapMorphCells (a, b)) << a << " " << b;
-        EXPECT_EQ (processor->countMorphCells(), 1);
+            EXPECT_FALSE (processor->morph().swapMorphCells (a, b)) << a << " " << b;
+        EXPECT_EQ (processor->morph().countMorphCells(), 1);
     }
 
     TEST_F (MorphCellsTest, CellsNeverNest)
@@ -48,7 +48,7 @@ namespace
         fillCell (0, {});
         fillCell (1, {});
         juce::ValueTree state, params;
-        ASSERT_TRUE (processor->readMorphCell (1, state, params));
+        ASSERT_TRUE (processor->morph().readMorphCell (1, state, params));
         EXPECT_FALSE (state.getChildWithName (morphType).isValid()) << "a stored cell leaves the cells out";
         EXPECT_TRUE (params.isValid());
 
@@ -57,8 +57,8 @@ namespace
         ASSERT_TRUE (juce::ValueTree::readFromData (withCells.getData(), withCells.getSize())
                          .getChildWithName (morphType)
                          .isValid());
-        ASSERT_TRUE (processor->setMorphCellFromBytes (7, withCells.getData(), withCells.getSize()));
-        ASSERT_TRUE (processor->readMorphCell (7, state, params));
+        ASSERT_TRUE (processor->morph().setMorphCellFromBytes (7, withCells.getData(), withCells.getSize()));
+        ASSERT_TRUE (processor->morph().readMorphCell (7, state, params));
         EXPECT_FALSE (state.getChildWithName (morphType).isValid());
     }
 
@@ -67,17 +67,17 @@ namespace
         setPlain ("c2r1_symWarp", 40.0f);
         fillCell (2, {});
         juce::ValueTree state, params;
-        ASSERT_TRUE (processor->readMorphCell (2, state, params));
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 40.0f);
+        ASSERT_TRUE (processor->morph().readMorphCell (2, state, params));
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r1_symWarp"), 40.0f);
 
         params.removeChild (params.getChildWithProperty ("id", "c2r1_symWarp"), nullptr);
         auto& symWarp = parameter ("c2r1_symWarp");
         const float expected =
             symWarp.getNormalisableRange().snapToLegalValue (symWarp.convertFrom0to1 (symWarp.getDefaultValue()));
         EXPECT_NE (expected, 40.0f);
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), expected);
-        EXPECT_FLOAT_EQ (processor->cellParamValue ({}, "c2r1_symWarp"), expected);
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "noSuchParameter"), 0.0f);
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r1_symWarp"), expected);
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue ({}, "c2r1_symWarp"), expected);
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "noSuchParameter"), 0.0f);
     }
 
     TEST_F (MorphCellsTest, CellsTravelThroughTheHostState)
@@ -89,12 +89,12 @@ namespace
 
         auto other = freshProcessor();
         other->setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (other->countMorphCells(), 2);
+        EXPECT_EQ (other->morph().countMorphCells(), 2);
         for (const auto& [cell, drive] : { std::pair{ 5, 12.0f }, std::pair{ 9, -6.0f } })
         {
             juce::ValueTree cellState, params;
-            ASSERT_TRUE (other->readMorphCell (cell, cellState, params)) << cell;
-            EXPECT_FLOAT_EQ (other->cellParamValue (params, "c2r1_drive"), drive) << cell;
+            ASSERT_TRUE (other->morph().readMorphCell (cell, cellState, params)) << cell;
+            EXPECT_FLOAT_EQ (other->morph().cellParamValue (params, "c2r1_drive"), drive) << cell;
         }
         auto* liveDrive = other->parameters.getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (liveDrive->convertFrom0to1 (liveDrive->getValue()), -3.0f);
@@ -121,7 +121,7 @@ namespace
         auto* drive = other->parameters.getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->getValue()), 9.0f) << "the state loads";
         juce::ValueTree cellState, params;
-        EXPECT_FALSE (other->readMorphCell (4, cellState, params));
+        EXPECT_FALSE (other->morph().readMorphCell (4, cellState, params));
         EXPECT_FALSE (cellState.isValid());
 
         other->morph().prepareMorphCells();
@@ -174,22 +174,22 @@ namespace
         const auto filledBefore = cellFilled();
         for (const auto& c : cases)
         {
-            EXPECT_FALSE (processor->setMorphCellFromBytes (c.cell, c.data, c.size)) << c.name;
+            EXPECT_FALSE (processor->morph().setMorphCellFromBytes (c.cell, c.data, c.size)) << c.name;
             EXPECT_EQ (cellBytes(), bytesBefore) << c.name;
             EXPECT_EQ (cellFilled(), filledBefore) << c.name;
         }
-        EXPECT_TRUE (processor->setMorphCellFromBytes (8, good.getData(), good.getSize())) << "the good bytes";
+        EXPECT_TRUE (processor->morph().setMorphCellFromBytes (8, good.getData(), good.getSize())) << "the good bytes";
     }
 
     TEST_F (MorphCellsTest, ClearingEmptiesCells)
     {
         fillCell (1, {});
         fillCell (2, {});
-        processor->clearMorphCell (1);
-        EXPECT_EQ (processor->countMorphCells(), 1);
-        processor->clearAllMorphCells();
-        EXPECT_EQ (processor->countMorphCells(), 0);
-        EXPECT_FALSE (processor->storeMorphCell (16));
+        processor->morph().clearMorphCell (1);
+        EXPECT_EQ (processor->morph().countMorphCells(), 1);
+        processor->morph().clearAllMorphCells();
+        EXPECT_EQ (processor->morph().countMorphCells(), 0);
+        EXPECT_FALSE (processor->morph().storeMorphCell (16));
     }
 
     TEST_F (MorphCellsTest, AGridBankKeepsThePadRoutingsAndReplacesTheCells)
@@ -202,7 +202,7 @@ namespace
         fillCell (6, { { "c2r1_drive", 8.0f } });
         ASSERT_TRUE (processor->saveGridBankFile (file, std::nullopt));
 
-        processor->clearAllMorphCells();
+        processor->morph().clearAllMorphCells();
         fillCell (11, { { "c2r1_drive", -2.0f } });
         processor->slotRoutingTree = juce::ValueTree ("SLOTS").setProperty ("mark", "running", nullptr);
         processor->recaptureBaseline();
@@ -219,7 +219,7 @@ namespace
         EXPECT_TRUE (cellFilled()[11]) << "and the cells the bank replaced";
         EXPECT_FALSE (cellFilled()[2]);
         EXPECT_FALSE (cellFilled()[6]);
-        EXPECT_EQ (processor->countMorphCells(), 1);
+        EXPECT_EQ (processor->morph().countMorphCells(), 1);
 
         ASSERT_TRUE (processor->redo());
         EXPECT_FALSE (cellFilled()[11]);
@@ -250,13 +250,13 @@ namespace
         processor->morph().setMorphBlending (true);
         fillCell (6, {});
         juce::ValueTree state, params;
-        ASSERT_TRUE (processor->readMorphCell (6, state, params));
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 0.0f);
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_qcCollapse"), 0.0f);
-        ASSERT_TRUE (ShaperAudioProcessor::findStageCurveTree (state, c2r1, 0).isValid());
+        ASSERT_TRUE (processor->morph().readMorphCell (6, state, params));
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r1_symWarp"), 0.0f);
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r1_qcCollapse"), 0.0f);
+        ASSERT_TRUE (MorphEngine::findStageCurveTree (state, c2r1, 0).isValid());
 
         model::CurveModel fromCell;
-        processor->loadCellCurve (state, params, c2r1, c2r1, 0, fromCell);
+        processor->morph().loadCellCurve (state, params, c2r1, c2r1, 0, fromCell);
         auto stored = std::make_unique<CurveTable>();
         fromCell.bake (*stored, nullptr);
         float largest = 0.0f;
@@ -268,8 +268,8 @@ namespace
 
         processor->morph().setMorphBlending (false);
         fillCell (7, {});
-        ASSERT_TRUE (processor->readMorphCell (7, state, params));
-        EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r1_symWarp"), 40.0f) << "not engaged: as it is";
+        ASSERT_TRUE (processor->morph().readMorphCell (7, state, params));
+        EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r1_symWarp"), 40.0f) << "not engaged: as it is";
     }
 
     TEST_F (MorphCellsTest, SelectingACellMovesThePositionAndSelectsIt)
@@ -277,8 +277,8 @@ namespace
         fillCell (0, {});
         fillCell (13, {});
         buildCells();
-        processor->selectMorphCell (13);
-        EXPECT_EQ (processor->morphPosition(), juce::Point<float> (1.0f, 3.0f));
+        processor->morph().selectMorphCell (13);
+        EXPECT_EQ (processor->morph().morphPosition(), juce::Point<float> (1.0f, 3.0f));
         EXPECT_FLOAT_EQ (plain ("morphY"), 0.0f) << "rows count upwards in the parameter";
         EXPECT_EQ (processor->morph().bookkeeping().nearestCell, 13);
         EXPECT_EQ (processor->morph().bookkeeping().lanePushedCell, 13);

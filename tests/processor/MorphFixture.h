@@ -37,7 +37,7 @@ protected:
     {
         for (const auto& [id, value] : values)
             setPlain (id, value);
-        ASSERT_TRUE (processor->storeMorphCell (cell));
+        ASSERT_TRUE (processor->morph().storeMorphCell (cell));
     }
 
     /** Rebuilds the rows and table sets and publishes the set, as the morph step does. */
@@ -51,7 +51,7 @@ protected:
     /** One message-thread blend at the position, then the flush. */
     void blendAt (float x, float y)
     {
-        processor->setMorphPosition (x, y);
+        processor->morph().setMorphPosition (x, y);
         EXPECT_TRUE (processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(), false));
         processor->morph().flushMorphedParameters();
     }
@@ -112,10 +112,10 @@ protected:
     {
         std::array<juce::String, morphCellCount> texts;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            texts[(size_t) cell] = processor->morphCellBlobs.bytes[(size_t) cell].toBase64Encoding();
+            texts[(size_t) cell] = processor->morph().cellBlobs().bytes[(size_t) cell].toBase64Encoding();
         return texts;
     }
-    std::array<bool, morphCellCount> cellFilled() const { return processor->morphCellBlobs.filled; }
+    std::array<bool, morphCellCount> cellFilled() const { return processor->morph().cellBlobs().filled; }
 };
 
 } // namespace shaper::test

@@ -65,11 +65,11 @@ namespace
             const auto before = cellBytes();
             const auto filledBefore = cellFilled();
             const float driveBefore = parameter ("c2r1_drive").getValue();
-            if (processor->setMorphCellFromBytes (9, bytes.getData(), bytes.getSize()))
+            if (processor->morph().setMorphCellFromBytes (9, bytes.getData(), bytes.getSize()))
             {
                 juce::ValueTree state, params;
-                EXPECT_TRUE (processor->readMorphCell (9, state, params)) << i;
-                processor->clearMorphCell (9);
+                EXPECT_TRUE (processor->morph().readMorphCell (9, state, params)) << i;
+                processor->morph().clearMorphCell (9);
                 continue;
             }
             ++refused;
@@ -89,7 +89,7 @@ namespace
         ASSERT_TRUE (processor->saveGridBankFile (file, std::nullopt));
         juce::MemoryBlock good;
         ASSERT_TRUE (file.loadFileAsData (good));
-        processor->clearMorphCell (4);
+        processor->morph().clearMorphCell (4);
         processor->recaptureBaseline();
         std::mt19937 random (3636);
 
@@ -104,7 +104,7 @@ namespace
             const bool canUndoBefore = processor->undoManager.canUndo();
             if (processor->loadGridBankFile (target))
             {
-                processor->clearAllMorphCells();
+                processor->morph().clearAllMorphCells();
                 fillCell (1, { { "c2r1_drive", 3.0f } });
                 processor->undoManager.clearUndoHistory();
                 processor->recaptureBaseline();

@@ -33,9 +33,9 @@ namespace
         save (1, 0.6f);
         position (0.5f, 3.0f);
         setPlain ("drive", -6.0f);
-        ASSERT_TRUE (processor->storeMorphCell (0));
+        ASSERT_TRUE (processor->morph().storeMorphCell (0));
         setPlain ("drive", 6.0f);
-        ASSERT_TRUE (processor->storeMorphCell (3));
+        ASSERT_TRUE (processor->morph().storeMorphCell (3));
         processor->tick (ShaperAudioProcessor::tickSeconds);
         const int unguardedBefore = processor->getUnguardedPublicationCount();
 

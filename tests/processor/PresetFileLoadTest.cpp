@@ -54,15 +54,15 @@ namespace
     TEST_F (PresetFileLoadTest, AGoodPresetLoadsAsOneNamedStepThatUndoesWhole)
     {
         const auto file = savePreset ("Warm.pad.quorvanelpreset");
-        processor->morphCellBlobs.filled[2] = true;
-        processor->morphCellBlobs.bytes[2] = juce::MemoryBlock ("cell", 4);
+        processor->morph().cellBlobs().filled[2] = true;
+        processor->morph().cellBlobs().bytes[2] = juce::MemoryBlock ("cell", 4);
         const auto before = wholeState();
 
         ASSERT_TRUE (processor->loadPresetFile (file));
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Warm.pad");
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f);
         EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
-        EXPECT_TRUE (processor->morphCellBlobs.filled[2]);
+        EXPECT_TRUE (processor->morph().cellBlobs().filled[2]);
         EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");
 
         ASSERT_TRUE (processor->undo());

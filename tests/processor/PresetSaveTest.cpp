@@ -29,8 +29,8 @@ namespace
     {
         // A held curve and a filled morph cell belong to the whole state, not to a preset.
         processor->randomizer.setCurveHeld (2, 0, true);
-        processor->morphCellBlobs.filled[0] = true;
-        processor->morphCellBlobs.bytes[0] = juce::MemoryBlock ("x", 1);
+        processor->morph().cellBlobs().filled[0] = true;
+        processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
 
         const auto target = folder.root().getChildFile ("Mine/Drums/Kick.quorvanelpreset");
         ASSERT_TRUE (processor->savePresetFile (target, info ("  Punch  ", "Ada")));

@@ -40,8 +40,8 @@ namespace
             setParameter (*source, "inGain", 0.9f);
             setParameter (*source, "quality", 0.0f);
             source->curveForEdit (3, 0).nodes[0].y = 0.25f;
-            source->morphCellBlobs.filled[3] = true;
-            source->morphCellBlobs.bytes[3] = juce::MemoryBlock ("src", 3);
+            source->morph().cellBlobs().filled[3] = true;
+            source->morph().cellBlobs().bytes[3] = juce::MemoryBlock ("src", 3);
             source->slotRoutingTree = juce::ValueTree ("SLOTS");
             source->slotRoutingTree.setProperty ("from", "source", nullptr);
 
@@ -70,8 +70,8 @@ namespace
             processor->uiProperties.editorW = 1200;
             processor->uiProperties.scopeMode = 1;
             processor->uiProperties.vecDecay = 0.5f;
-            processor->morphCellBlobs.filled[5] = true;
-            processor->morphCellBlobs.bytes[5] = juce::MemoryBlock ("own", 3);
+            processor->morph().cellBlobs().filled[5] = true;
+            processor->morph().cellBlobs().bytes[5] = juce::MemoryBlock ("own", 3);
             processor->slotRoutingTree = juce::ValueTree ("SLOTS");
             processor->slotRoutingTree.setProperty ("from", "target", nullptr);
         }
@@ -114,8 +114,8 @@ namespace
             EXPECT_EQ (processor->uiProperties.scopeMode, c.keepsInstance ? 1 : 3);
             EXPECT_FLOAT_EQ (processor->uiProperties.vecDecay, c.keepsInstance ? 0.5f : 1.5f);
 
-            EXPECT_EQ (processor->morphCellBlobs.filled[5], c.keepsCells);
-            EXPECT_EQ (processor->morphCellBlobs.filled[3], !c.keepsCells);
+            EXPECT_EQ (processor->morph().cellBlobs().filled[5], c.keepsCells);
+            EXPECT_EQ (processor->morph().cellBlobs().filled[3], !c.keepsCells);
             EXPECT_EQ (processor->slotRoutingTree["from"].toString(), c.keepsRoutings ? "target" : "source");
         }
     }

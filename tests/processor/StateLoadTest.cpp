@@ -28,8 +28,8 @@ namespace
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
             p.setNoGlideMask (2, 0x05);
             p.uiProperties.editorW = 900 + (int) (amount * 100.0f);
-            p.morphCellBlobs.filled[5] = true;
-            p.morphCellBlobs.bytes[5] = juce::MemoryBlock ("cell", 4);
+            p.morph().cellBlobs().filled[5] = true;
+            p.morph().cellBlobs().bytes[5] = juce::MemoryBlock ("cell", 4);
             p.uiPreferencesTree = juce::ValueTree ("UIPREFS");
             p.uiPreferencesTree.setProperty ("mark", amount, nullptr);
             p.slotRoutingTree = juce::ValueTree ("SLOTS");
@@ -75,7 +75,7 @@ namespace
         EXPECT_EQ (processor->noGlideMask (2), 0x05);
         EXPECT_EQ (processor->noGlideMask (4), 0);
         EXPECT_EQ (processor->uiProperties.editorW, 960);
-        EXPECT_TRUE (processor->morphCellBlobs.filled[5]);
+        EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.6f);
         EXPECT_FLOAT_EQ ((float) processor->slotRoutingTree["mark"], 0.6f);
         EXPECT_FALSE (processor->undoManager.canUndo());
@@ -89,7 +89,7 @@ namespace
         processor->setStateInformation (fresh.getData(), (int) fresh.getSize());
 
         EXPECT_FALSE (processor->slotRoutingTree.isValid());
-        EXPECT_FALSE (processor->morphCellBlobs.filled[5]);
+        EXPECT_FALSE (processor->morph().cellBlobs().filled[5]);
         EXPECT_EQ (processor->noGlideMask (2), 0);
         // Preferences are the editor's; a state without them leaves them as they were.
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.4f);

@@ -122,9 +122,9 @@ namespace
 
     TEST_F (StateTreeTest, MorphCellsAreWrittenInIndexOrderWhenFilledAndNotEmpty)
     {
-        EXPECT_FALSE (processor->writeMorphTree().isValid());
+        EXPECT_FALSE (processor->morph().writeMorphTree().isValid());
 
-        auto& cells = processor->morphCellBlobs;
+        auto& cells = processor->morph().cellBlobs();
         for (int cell : { 9, 3, 5 })
         {
             cells.filled[(size_t) cell] = true;
@@ -145,8 +145,8 @@ namespace
     TEST_F (StateTreeTest, HoldsTravelWithMorphAndPreferencesBeforeTheCells)
     {
         processor->randomizer.setCurveHeld (2, 0, true);
-        processor->morphCellBlobs.filled[0] = true;
-        processor->morphCellBlobs.bytes[0] = juce::MemoryBlock ("x", 1);
+        processor->morph().cellBlobs().filled[0] = true;
+        processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
         const auto tree = processor->buildStateTree (true, false, false);
         const auto types = childTypes (tree);
         ASSERT_TRUE (types.contains ("RANDHOLD"));

@@ -165,7 +165,7 @@ void GridTopology::markStageSeen (int stage)
 
 bool GridTopology::hasPendingAutoCreate() const
 {
-    if (processor.countMorphCells() >= 2)
+    if (processor.morph().countMorphCells() >= 2)
         return false;
     for (int stage = 0; stage < numStages; ++stage)
         if (processor.curveEdits.stages[(size_t) stage].userEdited && !cellExists (stage))
@@ -175,7 +175,7 @@ bool GridTopology::hasPendingAutoCreate() const
 
 void GridTopology::autoCreateEditedCells()
 {
-    if (processor.countMorphCells() >= 2)
+    if (processor.morph().countMorphCells() >= 2)
         return;
     std::vector<int> candidates;
     for (int stage = 0; stage < numStages; ++stage)

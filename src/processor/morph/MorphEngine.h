@@ -54,9 +54,11 @@ public:
 // call it and one atomic claim (`morph::BlendState::tryClaim`) lets only one of them blend at a
 // time; the caller says which thread it is on, and the audio-thread call leaves what needs the
 // message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
-// The publication reaches the processor through `MorphServices`; the blend and the step reach the
-// parameters, stage records, change flags, EQ-node model, curve publication and cell blobs through
-// the owning processor (a friend), as a narrow interface for them would be larger than the move.
+// The engine also runs the cell operations (store, fill from bytes or files, clear, swap, read back)
+// and the morph position with its gestures. The publication reaches the processor through
+// `MorphServices`; the blend, the step and the cell operations reach the parameters, state tree,
+// stage records, change flags, EQ-node model and curve publication through the owning processor (a
+// friend), as a narrow interface for them would be larger than the move.
 class MorphEngine
 {
 public:
@@ -96,6 +98,68 @@ public:
     /** [message thread] The cells' selection, gesture and change bookkeeping. */
     Bookkeeping& bookkeeping() noexcept { return book; }
     const Bookkeeping& bookkeeping() const noexcept { return book; }
+
+    //==============================================================================
+    // The cell operations and the morph position (MorphEngineCells.cpp). Message thread; cell
+    // storage changes run under the edit lock.
+
+    /** [message thread] The cells' state blobs and filled flags (the cell operations and a load
+        fill them). */
+    struct CellBlobs
+    {
+        std::array<juce::MemoryBlock, morphCellCount> bytes;
+        std::array<bool, morphCellCount> filled{};
+    };
+    CellBlobs& cellBlobs() noexcept { return morphCellBlobs; }
+    const CellBlobs& cellBlobs() const noexcept { return morphCellBlobs; }
+
+    /** [message thread] Stores the current state (no cells, editor preferences, pools or sources)
+        into a cell 0-15. */
+    bool storeMorphCell (int cell);
+    /** [message thread] Fills a cell from state bytes; false, with nothing changed, unless they hold
+        a "ZEMRA" tree whose parameter block is accepted. The bytes' own "MORPH" child is dropped. */
+    bool setMorphCellFromBytes (int cell, const void* bytes, std::size_t size);
+    /** [message thread] The same from a regular file under the preset read cap. */
+    bool loadMorphCellFromFile (int cell, const juce::File& file);
+    void clearMorphCell (int cell);
+    void clearAllMorphCells();
+    /** [message thread] Swaps two different cells; a position resting on one moves to the other. */
+    bool swapMorphCells (int a, int b);
+    int countMorphCells() const noexcept;
+    /** [message thread] Drops everything built from the cells: blend rows and curve sets. */
+    void invalidateMorphCells();
+    /** [message thread] The cell's state tree and its "PARAMS" child; false (both cleared) for an
+        empty cell or one that no longer reads as a "ZEMRA" tree. */
+    bool readMorphCell (int cell, juce::ValueTree& outState, juce::ValueTree& outParams) const;
+    /** The first "CURVE" child with the stage (absent: -1) and layer (absent "second": A). */
+    static juce::ValueTree findStageCurveTree (const juce::ValueTree& state, int stageId, int layer);
+    /** Resets the curve and loads a cell's stage layer into it, with the cell's symmetry amounts. */
+    void loadCellCurve (const juce::ValueTree& state, const juce::ValueTree& params, int stageKey, int stage, int layer,
+                        model::CurveModel& curve) const;
+    /** A parameter's plain value as a cell's parameter tree stores it, else its default; 0 for an
+        identifier the processor lacks. */
+    float cellParamValue (const juce::ValueTree& params, const juce::String& parameterId) const;
+
+    /** [message thread] The position in grid coordinates (column, row from the top), clamped 0-3. */
+    void setMorphPosition (float x, float y);
+    juce::Point<float> morphPosition() const;
+    /** [message thread] Starts (true) or ends a morph gesture; the end applies the selected cell. */
+    void setMorphActive (bool on);
+    /** [message thread] Moves the position onto a cell as one gesture. */
+    void selectMorphCell (int cell);
+    /** [message thread] Applies the selected cell's per-stage values once. */
+    void applySelectedCell();
+    /** [message thread] Clears the paused flag and republishes the set without it. */
+    void resumeMorph();
+
+    //==============================================================================
+    // The cells' part of the state tree (MorphEngineState.cpp), written and read by the state code.
+
+    /** The "MORPH" tree of the filled, non-empty cells in index order; invalid when none is. */
+    juce::ValueTree writeMorphTree() const;
+    /** [message thread, under the edit lock] The cells from a "MORPH" tree; an invalid tree empties
+        them. A cell whose bytes or filled state change marks the cells changed by a load. */
+    void readStateMorphCells (const juce::ValueTree& morphTree);
 
     //==============================================================================
     // Set-up
@@ -237,6 +301,17 @@ public:
     bool messageBlendBusy() const noexcept { return msgBlendBusy.load() != 0; }
 
 private:
+    // The cell operations' own steps.
+    /** The selected cell becomes the one with the largest weight at the position (-1 for none). */
+    void selectLargestWeightCell();
+    /** [message thread] The curves of a cell stored while the morph is engaged: resting untouched
+        on one cell, that cell's prepared curves; otherwise each layer a fresh curve over its live
+        bake, the stages' symmetry and collapse amounts 0. */
+    void rewriteEngagedCellCurves (juce::ValueTree& tree);
+    /** True when the blend rests on exactly one cell (given back in `cell`) and every live layer
+        still bakes to exactly the table the blend gave it. */
+    bool restsOnOneUnchangedCell (int& cell);
+
     /** [message thread, under the edit lock] The routing part of prepareMorphCells. */
     void prepareMissingStageRouting();
     // The blend's steps, run by the claim holder.
@@ -265,6 +340,7 @@ private:
     ShaperAudioProcessor& processor;
     MorphCells cellSet;
     Bookkeeping book;
+    CellBlobs morphCellBlobs;
     /** The snapshot published last (message thread; the exchange never hands it back to be
         refilled before the next publication). */
     const MorphCellSnapshot* newestSet = nullptr;
@@ -316,6 +392,9 @@ private:
     bool morphCellsChangedByLoad = false;
     /** Raised by the morph step around its own message-thread blend. */
     std::atomic<std::uint8_t> msgBlendBusy{ 0 };
+    /** Set while a cell swap moves the position after its cell, so the morph step leaves the
+        selection to the swap. */
+    bool movingMorph = false;
 };
 
 } // namespace shaper

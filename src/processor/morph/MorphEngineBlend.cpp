@@ -192,11 +192,10 @@ void MorphEngine::prepareMorphCells()
 
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
-        const bool filled =
-            processor.morphCellBlobs.filled[(size_t) cell] && !processor.morphCellBlobs.bytes[(size_t) cell].isEmpty();
+        const bool filled = morphCellBlobs.filled[(size_t) cell] && !morphCellBlobs.bytes[(size_t) cell].isEmpty();
         cells.hasState[(size_t) cell] = filled ? 1 : 0;
         juce::ValueTree state, params;
-        if (!filled || !processor.readMorphCell (cell, state, params) || !params.isValid())
+        if (!filled || !readMorphCell (cell, state, params) || !params.isValid())
             continue;
 
         cells.presence[(size_t) cell] =
@@ -294,13 +293,13 @@ void MorphEngine::prepareChangedMorphCells()
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     if (morphCellsChangedByLoad)
-        processor.invalidateMorphCells();
+        invalidateMorphCells();
     prepareMorphCells();
 }
 
 int MorphEngine::cellWeights (float x, float y, std::array<int, 4>& cells, std::array<float, 4>& weights) const noexcept
 {
-    return morph::cellWeights (processor.morphCellBlobs.filled, x, y, cells, weights);
+    return morph::cellWeights (morphCellBlobs.filled, x, y, cells, weights);
 }
 
 //==============================================================================

@@ -15,7 +15,7 @@ void MorphEngine::prepareMorphCellEqNodes()
     for (int cell = 0; cell < morphCellCount; ++cell)
     {
         juce::ValueTree state, params;
-        if (cells.hasState[(size_t) cell] == 0 || !processor.readMorphCell (cell, state, params))
+        if (cells.hasState[(size_t) cell] == 0 || !readMorphCell (cell, state, params))
             state = {};
         eqnode::EqNodeMorph::readCellTables (state, processor.eqNodes().getEqFieldTable(),
                                              cells.preparedFloats[(size_t) cell], cells.preparedBytes[(size_t) cell]);

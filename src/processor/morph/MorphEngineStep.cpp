@@ -67,10 +67,10 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 2-3.
-    if (processor.countMorphCells() < 2)
+    if (countMorphCells() < 2)
     {
         book.exactCell = book.nearestCell = book.lanePushedCell = -1;
-        processor.resumeMorph();
+        resumeMorph();
         return;
     }
     if (cellSet.morphHeld != 0)
@@ -82,7 +82,7 @@ void MorphEngine::morphStep (bool force)
         if (morphCellsMarkedChanged())
             return;
         for (int cell = 0; cell < morphCellCount; ++cell)
-            if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+            if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
                 return;
     }
     else
@@ -131,15 +131,15 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 12.
-    if (!processor.movingMorph && !book.gestureActive)
-        processor.applySelectedCell();
+    if (!movingMorph && !book.gestureActive)
+        applySelectedCell();
 
     // 13. Resting exactly on a filled cell: its whole state, once.
     if (!force)
         return;
     const bool whole = x == std::floor (x) && y == std::floor (y);
     const int exact = whole ? (int) x + gridColumns * (int) y : -1;
-    if (!isCell (exact) || !processor.morphCellBlobs.filled[(size_t) exact])
+    if (!isCell (exact) || !morphCellBlobs.filled[(size_t) exact])
     {
         book.exactCell = -1;
         return;
@@ -147,7 +147,7 @@ void MorphEngine::morphStep (bool force)
     if (exact == book.exactCell)
         return;
 
-    const auto& bytes = processor.morphCellBlobs.bytes[(size_t) exact];
+    const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
     if (!onAudioThread && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
@@ -166,7 +166,7 @@ void MorphEngine::morphStep (bool force)
 
 void MorphEngine::leaveMorphIfEmpty()
 {
-    if (!morphBlending.load() || blendCache.blended || processor.countMorphCells() >= 2)
+    if (!morphBlending.load() || blendCache.blended || countMorphCells() >= 2)
         return;
 
     const ShaperAudioProcessor::EditLock lock (processor);
@@ -236,14 +236,14 @@ void MorphEngine::selectActiveCells (const int* cells, int count)
 std::unique_ptr<MorphEngine::CellCurveSet> MorphEngine::buildCellModels (int cell)
 {
     juce::ValueTree state, params;
-    if (!processor.readMorphCell (cell, state, params))
+    if (!readMorphCell (cell, state, params))
         return nullptr;
     auto set = std::make_unique<CellCurveSet>();
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
             auto curve = std::make_unique<model::CurveModel>();
-            processor.loadCellCurve (state, params, stage, stage, layer, *curve);
+            loadCellCurve (state, params, stage, stage, layer, *curve);
             curve->reserveStorage();
             curve->preallocate();
             (*set)[(size_t) (2 * stage + layer)] = std::move (curve);
@@ -256,14 +256,14 @@ void MorphEngine::bakeMorphCell (int cell)
     if (!isCell (cell) || services.onRenderingThread())
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
+    if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
     {
         rebakeCellFromModels (cell);
         return;
     }
 
     juce::ValueTree state, params;
-    if (!processor.readMorphCell (cell, state, params))
+    if (!readMorphCell (cell, state, params))
     {
         retireCellTables (cell);
         blendCache.blended = false;
@@ -275,7 +275,7 @@ void MorphEngine::bakeMorphCell (int cell)
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            processor.loadCellCurve (state, params, stage, stage, layer, curve);
+            loadCellCurve (state, params, stage, stage, layer, curve);
             curve.bake (tables[(size_t) (2 * stage + layer)], nullptr);
         }
     retireCellTables (cell);
@@ -286,7 +286,7 @@ void MorphEngine::bakeMorphCell (int cell)
 void MorphEngine::bakeAllMorphCells()
 {
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+        if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
             bakeMorphCell (cell);
 }
 
@@ -331,12 +331,12 @@ void MorphEngine::prepareMorphCellsOffline()
 {
     const ShaperAudioProcessor::EditLock lock (processor);
     offlinePrepared.store (true);
-    if (processor.countMorphCells() < 2 || services.onRenderingThread())
+    if (countMorphCells() < 2 || services.onRenderingThread())
         return;
     prepareChangedMorphCells();
     bakeAllMorphCells();
     for (int cell = 0; cell < morphCellCount; ++cell)
-        if (processor.morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
+        if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] == nullptr &&
             spareCellModels[(size_t) cell] == nullptr)
             spareCellModels[(size_t) cell] = buildCellModels (cell);
 }
@@ -384,7 +384,7 @@ const CurveTable* MorphEngine::cellTablesFor (int cell, int stage)
 {
     if (!isCell (cell) || stage < 0 || stage >= numStages)
         return nullptr;
-    if (processor.morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
+    if (morphCellBlobs.filled[(size_t) cell] && cellSet.cellTables[(size_t) cell] == nullptr)
         bakeMorphCell (cell);
     const auto* tables = cellSet.cellTables[(size_t) cell].get();
     return tables != nullptr ? tables + 2 * stage : nullptr;

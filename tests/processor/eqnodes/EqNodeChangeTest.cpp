@@ -62,8 +62,8 @@ namespace
         }
         void fillCells (int count)
         {
-            for (int cell = 0; cell < (int) processor->morphCellBlobs.filled.size(); ++cell)
-                processor->morphCellBlobs.filled[(size_t) cell] = cell < count;
+            for (int cell = 0; cell < (int) processor->morph().cellBlobs().filled.size(); ++cell)
+                processor->morph().cellBlobs().filled[(size_t) cell] = cell < count;
         }
         void renderOneBlock()
         {

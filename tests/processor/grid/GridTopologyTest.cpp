@@ -733,8 +733,8 @@ namespace
 
     TEST_F (GridOpsTest, NoAutomaticCellsWhileTwoMorphCellsAreFilled)
     {
-        ASSERT_TRUE (processor->storeMorphCell (0));
-        ASSERT_TRUE (processor->storeMorphCell (1));
+        ASSERT_TRUE (processor->morph().storeMorphCell (0));
+        ASSERT_TRUE (processor->morph().storeMorphCell (1));
         setParam ("c1r1_drive", 4.0f);
         EXPECT_FALSE (processor->grid().hasPendingAutoCreate());
         processor->grid().syncColumnBands();

@@ -39,7 +39,7 @@ namespace
     {
         fillBentCell (0, c2r2, 0.4f);
         fillBentCell (1, c2r2, -0.3f);
-        processor->setMorphPosition (0.5f, 0.0f); // half way between cells 0 and 1
+        processor->morph().setMorphPosition (0.5f, 0.0f); // half way between cells 0 and 1
         step();
 
         ASSERT_TRUE (processor->morph().morphBlendingActive());
@@ -60,7 +60,7 @@ namespace
     {
         fillBentCell (0, c2r2, 0.4f);
         fillBentCell (3, c2r2, -0.3f);
-        processor->setMorphPosition (1.0f, 0.0f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
         const int curves = processor->getCurvesRevision();
         const int snapshots = processor->morph().cells().morphSequence;
@@ -71,7 +71,7 @@ namespace
         EXPECT_EQ (processor->morph().cells().morphSequence, snapshots);
         EXPECT_EQ (live (c2r2).baseRevision, baseRevision);
 
-        processor->setMorphPosition (1.5f, 0.0f);
+        processor->morph().setMorphPosition (1.5f, 0.0f);
         step();
         EXPECT_GT (processor->getCurvesRevision(), curves) << "moving blends again";
     }
@@ -83,14 +83,14 @@ namespace
         live (c2r1).symW = 0.4f;
         live (c2r1).qcColl = 0.3f;
         live (c2r1, 1).symW = 0.7f;
-        processor->setMorphPosition (1.0f, 0.0f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
         ASSERT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_EQ (live (c2r1).symW, 0.0f);
         EXPECT_EQ (live (c2r1).qcColl, 0.0f);
         const int ghosts = processor->frames().ghostRevision.load();
 
-        processor->clearMorphCell (3);
+        processor->morph().clearMorphCell (3);
         step();
         EXPECT_FALSE (processor->morph().morphBlendingActive());
         EXPECT_FLOAT_EQ (live (c2r1).symW, 0.4f);
@@ -103,14 +103,14 @@ namespace
     {
         fillBentCell (0, c2r2, 0.4f);
         fillBentCell (3, c2r2, -0.3f);
-        processor->setMorphPosition (1.0f, 0.0f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
         juce::MemoryBlock saved;
         processor->getStateInformation (saved);
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_FALSE (processor->morph().morphBlendingActive()) << "the restored curves are the stages' own";
 
-        processor->setMorphPosition (2.0f, 0.0f);
+        processor->morph().setMorphPosition (2.0f, 0.0f);
         const int curves = processor->getCurvesRevision();
         const auto drive = parameter ("c2r2_drive").getValue();
         step();
@@ -119,9 +119,9 @@ namespace
         EXPECT_FALSE (processor->morph().morphBlendingActive());
         EXPECT_EQ (parameter ("c2r2_drive").getValue(), drive);
 
-        processor->setMorphActive (true); // the user touches the pad
+        processor->morph().setMorphActive (true); // the user touches the pad
         step();
-        processor->setMorphActive (false);
+        processor->morph().setMorphActive (false);
         EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 1.0f / 3.0f, cellTable (3, c2r2), 2.0f / 3.0f),
                    1.0e-6f);
@@ -131,11 +131,11 @@ namespace
     {
         fillBentCell (0, c2r2, 0.4f, { { "c2r2_drive", -12.0f } });
         fillBentCell (3, c2r2, -0.3f, { { "c2r2_drive", 12.0f } });
-        processor->setMorphPosition (1.0f, 0.0f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
         ASSERT_TRUE (processor->morph().morphBlendingActive());
 
-        processor->setMorphPosition (0.0f, 0.0f);
+        processor->morph().setMorphPosition (0.0f, 0.0f);
         step (false);
         EXPECT_EQ (processor->morph().bookkeeping().exactCell, -1) << "the offline step applies no whole state";
 
@@ -152,7 +152,7 @@ namespace
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
 
         // Leaving and coming back applies it again.
-        processor->setMorphPosition (3.0f, 0.0f);
+        processor->morph().setMorphPosition (3.0f, 0.0f);
         step (true);
         EXPECT_EQ (processor->morph().bookkeeping().exactCell, 3);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, -0.3f);
@@ -312,29 +312,29 @@ namespace
         for (const auto& c : { Case{ 0.0f, true }, Case{ 1.0f, false } })
         {
             SCOPED_TRACE (c.x);
-            processor->setMorphPosition (c.x, 0.0f);
+            processor->morph().setMorphPosition (c.x, 0.0f);
             step (false); // the blend alone, no whole-state hit
             ASSERT_TRUE (processor->morph().morphBlendingActive());
-            ASSERT_TRUE (processor->storeMorphCell (5));
+            ASSERT_TRUE (processor->morph().storeMorphCell (5));
 
             juce::ValueTree state, params;
-            ASSERT_TRUE (processor->readMorphCell (5, state, params));
+            ASSERT_TRUE (processor->morph().readMorphCell (5, state, params));
             model::CurveModel stored;
-            processor->loadCellCurve (state, params, c2r2, c2r2, layerA, stored);
+            processor->morph().loadCellCurve (state, params, c2r2, c2r2, layerA, stored);
             if (c.ownCurves)
             {
                 ASSERT_EQ (stored.nodes.size(), 3u);
                 EXPECT_FLOAT_EQ (stored.nodes[1].y, 0.4f) << "cell 0's node list";
                 EXPECT_TRUE (stored.baseTable.empty());
-                EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r2_symWarp"), 25.0f) << "left alone";
+                EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r2_symWarp"), 25.0f) << "left alone";
             }
             else
             {
                 EXPECT_TRUE (stored.isIdentityLine());
                 EXPECT_EQ (stored.baseTable.size(), (size_t) CurveTable::totalPointCount);
-                EXPECT_FLOAT_EQ (processor->cellParamValue (params, "c2r2_symWarp"), 0.0f);
+                EXPECT_FLOAT_EQ (processor->morph().cellParamValue (params, "c2r2_symWarp"), 0.0f);
             }
-            processor->clearMorphCell (5);
+            processor->morph().clearMorphCell (5);
         }
     }
 
@@ -354,7 +354,7 @@ namespace
             SetUp();
             fillBentCell (0, c2r2, 0.4f);
             fillBentCell (3, c2r2, -0.3f);
-            processor->setMorphPosition (c.x, 0.0f);
+            processor->morph().setMorphPosition (c.x, 0.0f);
             step();
             bendMiddle (c2r2, 0.1f); // the loaded state sounds like neither cell nor blend
 
@@ -368,9 +368,9 @@ namespace
                 processor->setStateInformation (saved.getData(), (int) saved.getSize());
             ASSERT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
 
-            processor->setMorphActive (true);
+            processor->morph().setMorphActive (true);
             step();
-            processor->setMorphActive (false);
+            processor->morph().setMorphActive (false);
             if (c.x == 0.0f)
             {
                 EXPECT_EQ (processor->morph().bookkeeping().exactCell, 0);
@@ -398,7 +398,7 @@ namespace
         fillBentCell (0, c2r2, 0.4f, { { "c2r1_drive", -12.0f }, { "c2r2_drive", -6.0f } });
         processor->eqNodes().setEqNodeField (c2r2, 0, gainField, 12.0f, 1);
         fillBentCell (3, c2r2, -0.3f, { { "c2r1_drive", 12.0f }, { "c2r2_drive", 6.0f } });
-        processor->setMorphPosition (1.0f, 0.0f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
 
         parameter ("c2r1_drive").setValueNotifyingHost (normalised ("c2r1_drive", 3.0f)); // by hand
@@ -406,7 +406,7 @@ namespace
         ASSERT_TRUE (processor->morph().overridesPresent());
         ASSERT_TRUE (processor->eqNodes().getEqNodeMorph().isMarked (c2r2, 0, gainField));
 
-        processor->setMorphPosition (0.0f, 0.0f);
+        processor->morph().setMorphPosition (0.0f, 0.0f);
         step();
         ASSERT_EQ (processor->morph().bookkeeping().exactCell, 0);
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.4f) << "the cell was applied";

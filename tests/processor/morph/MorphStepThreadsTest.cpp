@@ -87,9 +87,9 @@ namespace
             if (now >= atMost || (now >= atLeast && watch.held.load() != 0))
                 break;
             processor->tick (ShaperAudioProcessor::tickSeconds);
-            processor->setMorphPosition ((float) (round % 5) * 0.7f, (float) (round % 3));
+            processor->morph().setMorphPosition ((float) (round % 5) * 0.7f, (float) (round % 3));
             if (round % 25 == 0)
-                processor->storeMorphCell (5 + round % 3);
+                processor->morph().storeMorphCell (5 + round % 3);
             processor->eqNodes().setEqNodeField (c2r2, 1, 0, (float) (round % 13) - 6.0f, 0);
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
