@@ -837,40 +837,14 @@ public:
     /** Maps an old parameter identifier to its current one; may be empty. */
     std::function<juce::String (const juce::String&)> legacyRename;
 
-    // Pad routings and live control tables. Message thread under the edit lock unless noted. The
-    // pad lanes, their gestures, the segment lane bindings and the hand-on lanes live on pads()
-    // (processor/pads/PadSystem.h).
+    // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
+    // controls, the pad lanes and their gestures, the segment lane bindings and the hand-on lanes.
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
 
-    // Routing application: chains rebuilt from the routing tree, then lanes and bindings.
-    void applyAllPadRoutings();
-    /** Whether layer A's chain changed. */
-    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
-    /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
-    bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
-    juce::ValueTree stageRoutingTree (int stage) const;
-    /** The segment's routing; onAlt (when given) receives the routing's side flag. */
-    slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
-    bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
-    bool reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge);
-    bool setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds);
-
-    // Pad operations.
-    static bool isWarpPad (int pad) noexcept { return pad >= 0 && pad <= 3; }
-    bool swapPads (int stage, int a, int b);
-    bool copyPad (int stage, int a, int b);
-    bool padSwapChangesCurve (int stage, int a, int b);
-
-    // Instance controls and the live control tables.
-    float algoControlValue (int stage, int layer, const char* algoId, int control);
-    float instanceValue (int stage, int layer, std::uint32_t uid, int control) const;
-    bool setAlgoControl (int stage, int layer, const char* algoId, int control, float value);
-    bool setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value);
-    bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
+    // The live control tables and the stage glides. Message thread under the edit lock unless noted.
     /** [any thread] The op slot of the curve that live slot n of the stage layer carries; -1 none. */
     int liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept;
-    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
     void glideStageCurves (int stage);
     void setStageGlideTime (int stage, float seconds);
     void remapStageLanes (int stage, bool keepValues);
@@ -881,8 +855,6 @@ public:
     {
         return padSystem.stagePads (stage).live[(size_t) layer];
     }
-    /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
-    static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
 
     /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();
@@ -1002,8 +974,6 @@ public:
     AudioRunTracker audioRun;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;
-    const algo::AlgoDesc* grainDescriptor = nullptr;
-    juce::Random padRandom;
     // Morph cell operations and the morph position (ShaperAudioProcessorMorph.cpp). Cell storage
     // changes run on the message thread under the edit lock; the blend they lead to is `morph()`'s.
 

@@ -177,7 +177,7 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
                 continue;
             const bool hostMovedLately = record.hostMoved.load (std::memory_order_relaxed) != 0 &&
                                          now - record.hostStamp.load (std::memory_order_relaxed) < recent;
-            const bool live = controlRunsLive (*desc, route.control) && slot < LiveControlTable::slotCount &&
+            const bool live = pads().controlRunsLive (*desc, route.control) && slot < LiveControlTable::slotCount &&
                               table.uid (slot) == route.uid;
             const float c = record.raw->load (std::memory_order_relaxed);
             float value = curve.opSlots[(size_t) slot].values[route.control];

@@ -289,7 +289,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     const auto slots = root.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
-    applyAllPadRoutings();
+    pads().applyAllPadRoutings();
     if (mode == 0)
         showLoadedControlsInLanes();
     readNoGlide (root.getChildWithName (noGlideType));

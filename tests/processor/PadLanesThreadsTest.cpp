@@ -78,7 +78,7 @@ namespace
         {
             route (c2r2, { padWith (0, makeSingleSide (algorithms[round % 3], 5 + round % 2)) });
             processor->pads().beginPadGesture (c2r2, 0);
-            processor->setAlgoControl (c2r2, 0, algorithms[round % 3], 0, 0.1f * (float) (round % 10));
+            processor->pads().setAlgoControl (c2r2, 0, algorithms[round % 3], 0, 0.1f * (float) (round % 10));
             processor->tick (ShaperAudioProcessor::tickSeconds);
             processor->pads().endPadGesture (c2r2, 0);
             std::this_thread::yield();

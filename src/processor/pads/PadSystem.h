@@ -8,6 +8,7 @@
 #include "params/SlotPool.h"
 #include "processor/StagePadLanes.h"
 #include "processor/pads/HandOnLanes.h"
+#include "state/Slot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,15 +19,23 @@
 
 namespace shaper::algo
 {
+struct AlgoDesc;
 struct AlgoParam;
 } // namespace shaper::algo
+
+namespace shaper::chain
+{
+class Chain;
+} // namespace shaper::chain
 
 namespace shaper
 {
 
 class ShaperAudioProcessor;
 
-/** The pads' model: the 960 pad lanes (80 host lanes per stage routed to algorithm controls on the
+/** The pads' model: the pad routings (the stages' chains rebuilt from the routing tree, pad swaps
+    and copies, segment routings and fold rings), the single instance controls with their seed
+    rules, the 960 pad lanes (80 host lanes per stage routed to algorithm controls on the
     pads' axes, their listeners, the polls of the engine synchronisation, the write-back and the pad
     gestures), the hand-on lanes and the segment lane bindings of the "seg" pool slots. Host moves
     of a pad lane are noted by its listener and applied by the polls; the user's control values
@@ -38,8 +47,8 @@ class ShaperAudioProcessor;
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as pads().
     It reaches the rest of the processor (the "seg" pool, the routing tree, the stage records'
-    chains, curve edits, the instance controls, the block counter and the motion replay) through
-    the processor it was made with.
+    chains, curve edits and commits, the live control tables' rebuild, the stage glides, the block
+    counter, the motion capture and the link propagation) through the processor it was made with.
     Functions run on the message thread under the edit lock unless marked otherwise: [any thread]
     ones only read atomics and constant tables, never lock and never allocate, and the audio side's
     lane polls and take-over call them. The polls run on the message thread, and on the audio
@@ -180,6 +189,50 @@ public:
     /** Pad gestures begun (the pulses a pad routing sync sends among them). */
     int padGesturesBegun() const noexcept { return gesturesBegun; }
 
+    // Routing application: chains rebuilt from the routing tree (the processor's, kept with the
+    // state), then lanes and bindings.
+    void applyAllPadRoutings();
+    /** Whether layer A's chain changed. */
+    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
+    /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
+    bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
+    juce::ValueTree stageRoutingTree (int stage) const;
+    /** The segment's routing; onAlt (when given) receives the routing's side flag. */
+    slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
+    bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
+    bool reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge);
+    bool setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds);
+
+    // Pad operations.
+    /** [any thread] */
+    static bool isWarpPad (int pad) noexcept { return pad >= 0 && pad <= 3; }
+    bool swapPads (int stage, int a, int b);
+    bool copyPad (int stage, int a, int b);
+    bool padSwapChangesCurve (int stage, int a, int b);
+
+    // Instance controls: the live path through the stage layer's live control table when the
+    // control runs live, else the curve path with a commit; the grain and latch seed rules.
+    float algoControlValue (int stage, int layer, const char* algoId, int control);
+    float instanceValue (int stage, int layer, std::uint32_t uid, int control) const;
+    bool setAlgoControl (int stage, int layer, const char* algoId, int control, float value);
+    bool setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value);
+    /** [message thread; audio thread in mode 2] Whether a move of the control goes through the live
+        table rather than a re-bake; reads only atomics. */
+    bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
+    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
+    /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
+    static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
+    /** [any thread] The latch's next seed after `seed`. */
+    static std::uint32_t latchStep (float seed) noexcept;
+    /** [any thread] Whether the descriptor runs the latch's value kernel. */
+    static bool isLatch (const algo::AlgoDesc& desc) noexcept;
+    /** Finds the grain descriptor (the processor's constructor, once the registry is set up). */
+    void findGrainDescriptor();
+    /** [any thread] The grain descriptor, whose seed is re-rolled when its first control drops to 0. */
+    const algo::AlgoDesc* grainDescriptor() const noexcept { return grainDesc; }
+    /** The random source of those re-rolls (tests seed it). */
+    juce::Random& padRandom() noexcept { return rerollRandom; }
+
 private:
     pool::SlotPool& segmentPool() const noexcept;
 
@@ -202,6 +255,8 @@ private:
     int gesturesBegun = 0;
     std::array<LaneBinding, laneBindingCount> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
+    const algo::AlgoDesc* grainDesc = nullptr;
+    juce::Random rerollRandom;
 };
 
 } // namespace shaper

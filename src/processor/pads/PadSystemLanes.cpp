@@ -315,7 +315,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         return;
 
     // 3.
-    if (processor.controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
+    if (controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
     {
         if (direct)
             table.setValue (n, route.control, control->legalise (v));
@@ -360,7 +360,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
         return nan;
     auto& record = processor.stageArea.stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
-    const bool live = processor.controlRunsLive (*desc, route.control);
+    const bool live = controlRunsLive (*desc, route.control);
 
     // 2.
     if (mode == audioMode)
