@@ -232,7 +232,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
         if (std::isnan (old) || std::isnan (now) || old != now)
             changed = true;
     }
-    processor.remapStageLanes (stage, true);
+    processor.pads().remapStageLanes (stage, true);
     if (changed)
         processor.commitCurveEdit (stage, curveLayer, -1.0f);
     return true;

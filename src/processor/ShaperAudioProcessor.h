@@ -500,18 +500,6 @@ public:
     bool isLayerLive (int stage, int layer) const noexcept;
     /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
     void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
-    /** Writes into a copy of the layer's curve the values its pad-bound controls head for: a host
-        lane write that no poll has applied yet, or a live control's value in the live table. */
-    void settleLaneControls (int stage, int layer, model::CurveModel& copy) const;
-    bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
-    template <typename Visit>
-    void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
-    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
-        (no children when there is none); invalid while the lanes are not bound. */
-    juce::ValueTree writeLaneValues() const;
-    /** The lane values a state root's "LANEVALS" child holds (every other lane at its default),
-        indexed stage x 80 + lane; nothing when there is no such child or it is malformed. */
-    std::optional<std::vector<float>> readLaneValues (const juce::ValueTree& root) const;
 
     // Per-stage lists that travel with the state.
     juce::ValueTree writeNoGlide() const;
@@ -570,12 +558,6 @@ public:
     /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
         with keepOverridden also every parameter the user changed by hand while morphing. */
     void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
-    /** Appends to a loaded "PARAMS" tree a "PARAM" for every pad lane: its saved value, or without
-        saved values the one it holds now. */
-    void appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved);
-    /** After a load: every bound lane takes its loaded control's value, and the polls take no
-        lane value as a move. */
-    void showLoadedControlsInLanes();
     /** The morph cells from a "MORPH" tree; an invalid tree empties them. */
     void readStateMorphCells (const juce::ValueTree& morph);
 
@@ -838,23 +820,14 @@ public:
     std::function<juce::String (const juce::String&)> legacyRename;
 
     // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
-    // controls, the pad lanes and their gestures, the segment lane bindings and the hand-on lanes.
+    // controls, the live control tables, the pad lanes and their gestures, the segment lane bindings
+    // and the hand-on lanes.
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
 
-    // The live control tables and the stage glides. Message thread under the edit lock unless noted.
-    /** [any thread] The op slot of the curve that live slot n of the stage layer carries; -1 none. */
-    int liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept;
+    // The stage glides (message thread).
     void glideStageCurves (int stage);
     void setStageGlideTime (int stage, float seconds);
-    void remapStageLanes (int stage, bool keepValues);
-    /** [message thread; audio thread in mode 2] Glides the live values into the curve's op slots. */
-    bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
-                            bool seedGlide) noexcept;
-    LiveControlTable& liveControlTable (int stage, int layer) noexcept
-    {
-        return padSystem.stagePads (stage).live[(size_t) layer];
-    }
 
     /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();

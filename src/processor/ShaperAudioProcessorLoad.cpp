@@ -262,7 +262,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         if (keepsInstance)
             keepInstanceParameters (state, morphRecall);
         else
-            appendLaneParameters (state, readLaneValues (root));
+            pads().appendLaneParameters (state, pads().readLaneValues (root));
         parameters.replaceState (state);
     }
     changeFlags.set (ChangeFlag::audioSync);
@@ -291,7 +291,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
     pads().applyAllPadRoutings();
     if (mode == 0)
-        showLoadedControlsInLanes();
+        pads().showLoadedControlsInLanes();
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.

@@ -322,13 +322,13 @@ namespace
             const ScopedAllocationGuard guard;
             parameter->setValueNotifyingHost (0.7f); // listener, hold guard
             processor->pads().pollLaneValues (c2r2, true, moved, 2);
-            processor->applyLiveControls (c2r2, 0, model, 0.5f, stepped, false);
+            processor->pads().applyLiveControls (c2r2, 0, model, 0.5f, stepped, false);
             EXPECT_EQ (guard.count(), 0u);
         }
         const auto& control = controlOf ("warp.gamma", 0);
-        const int n = processor->liveControlTable (c2r2, 0).find (uid);
+        const int n = processor->pads().liveControlTable (c2r2, 0).find (uid);
         ASSERT_GE (n, 0);
-        EXPECT_EQ (processor->liveControlTable (c2r2, 0).value (n, 0),
+        EXPECT_EQ (processor->pads().liveControlTable (c2r2, 0).value (n, 0),
                    control.legalise (control.fromNormalised (0.7f)));
         EXPECT_FALSE (moved); // a live control changes no curve in the poll
     }

@@ -93,7 +93,7 @@ namespace
         EXPECT_TRUE (processor->pads().laneRoute (c2r2, 0, 0, 0).isComplete());
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
             for (int i = 0; i < 8; ++i)
-                EXPECT_TRUE (std::isfinite (processor->liveControlTable (c2r2, 0).value (n, i)));
+                EXPECT_TRUE (std::isfinite (processor->pads().liveControlTable (c2r2, 0).value (n, i)));
     }
 } // namespace
 } // namespace shaper::test

@@ -39,8 +39,8 @@ namespace
         {
             const int n = layer (c2r2, l).opSlotIndex (uid);
             ASSERT_GE (n, 0);
-            EXPECT_EQ (processor->liveControlTable (c2r2, l).uid (n), uid);
-            EXPECT_EQ (processor->liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
+            EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).uid (n), uid);
+            EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
         }
         EXPECT_TRUE (slot::findStageSection (processor->slotRoutingTree, c2r2).isValid());
         EXPECT_FALSE (slot::findStageSection (processor->slotRoutingTree, c2r1).isValid());
@@ -93,7 +93,7 @@ namespace
         const auto uid = anyOpUid (c2r2, "noise.grain");
         ASSERT_NE (uid, 0u);
         const int n = layer (c2r2, 0).opSlotIndex (uid);
-        auto& table = processor->liveControlTable (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
         const int seedRange = (int) controlOf ("noise.grain", 2).max + 1;
         for (const auto& c : { Case{ 0.4f, true }, Case{ 0.0f, false } })
         {
@@ -113,7 +113,7 @@ namespace
         ASSERT_NE (uid, 0u);
         auto& curve = layer (c2r2, 0);
         const int n = curve.opSlotIndex (uid);
-        auto& table = processor->liveControlTable (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
         const auto step = [] (std::uint32_t s) { return (float) ((s * 25173u + 13849u) % 65536u); };
 
         // Audio-side glide: the level reaching 0 in a pass advances the seed.
@@ -122,7 +122,7 @@ namespace
         table.setValue (n, 1, 0.0f);
         table.setValue (n, 2, 100.0f);
         bool stepped = false;
-        EXPECT_TRUE (processor->applyLiveControls (c2r2, 0, curve, 1.0f, stepped, true));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, true));
         EXPECT_EQ (curve.opSlots[(size_t) n].values[1], 0.0f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (100));
         EXPECT_EQ (table.value (n, 2), step (100));
@@ -131,11 +131,11 @@ namespace
         // crossfades (weight just after the controls, the old seed parked after it).
         const float near = step ((std::uint32_t) step ((std::uint32_t) step (100)));
         table.setValue (n, 2, near);
-        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        processor->pads().applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], near);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.0f);
         table.setValue (n, 2, 12345.0f);
-        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        processor->pads().applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], 12345.0f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.5f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[4], near);
@@ -253,7 +253,7 @@ namespace
         EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
         const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
         ASSERT_GE (n, 0);
-        EXPECT_EQ (loaded->liveControlTable (c2r2, 0).uid (n), r.uid);
+        EXPECT_EQ (loaded->pads().liveControlTable (c2r2, 0).uid (n), r.uid);
     }
 
     TEST_F (PadRoutingTest, CorruptRoutingTreesLeaveSoundChains)
@@ -334,7 +334,7 @@ namespace
         const int k = audio.audioModels[0].opSlotIndex (uid);
         ASSERT_GE (k, 0);
         audio.audioModels[0].setOpSlotControl (k, 0, moved);
-        auto& table = processor->liveControlTable (c2r2, 1);
+        auto& table = processor->pads().liveControlTable (c2r2, 1);
         const int n = table.find (uid);
         ASSERT_GE (n, 0);
         table.setValue (n, 0, -123.0f);

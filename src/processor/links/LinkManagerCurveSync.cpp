@@ -112,7 +112,7 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
     if (!keepNodes && !keepSegments && !chainsDiffer)
     {
         copyStageCurves (sourceStage, targetStage);
-        processor.remapStageLanes (targetStage, true);
+        processor.pads().remapStageLanes (targetStage, true);
         return;
     }
 
@@ -156,7 +156,7 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
         target.curveDirty[(size_t) layer] = true;
     }
     if (!chainsDiffer)
-        processor.remapStageLanes (targetStage, true);
+        processor.pads().remapStageLanes (targetStage, true);
     processor.captureChainOpValues (targetStage, -1);
     processor.commitCurveEdit (targetStage, layerA, -1.0f);
 }

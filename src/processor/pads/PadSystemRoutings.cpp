@@ -23,20 +23,13 @@ namespace shaper
 
 namespace
 {
-    constexpr float liveStepThreshold = 0.0015f;
     constexpr float swapTolerance = 1.0e-4f;
     constexpr int previewPoints = 513;
-    constexpr int warpLaneCount = 28;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
     bool isStage (int stage) noexcept
     {
         return stage >= 0 && stage < numStages;
-    }
-
-    bool hasExplicitNeutral (const algo::AlgoParam& control) noexcept
-    {
-        return control.hasNeutral != 0 && control.neutral != algo::AlgoParam::noNeutralMarker;
     }
 
     bool chainsDiffer (const chain::ChainPtr& a, const chain::ChainPtr& b) noexcept
@@ -61,18 +54,6 @@ namespace
         return slot::writeSlotList (list);
     }
 } // namespace
-
-std::uint32_t PadSystem::latchStep (float seed) noexcept
-{
-    const auto s = (std::uint32_t) std::clamp (seed, 0.0f, 65535.0f);
-    return (s * 25173u + 13849u) & 0xffffu;
-}
-
-bool PadSystem::isLatch (const algo::AlgoDesc& desc) noexcept
-{
-    static const auto* latch = algo::find ("noise.latch");
-    return latch != nullptr && desc.valueKernel != nullptr && desc.valueKernel == latch->valueKernel;
-}
 
 void PadSystem::findGrainDescriptor()
 {
@@ -99,7 +80,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
     const bool changed = record.layers[layerA].applyChainPair (record.layers[layerB], bank, padMask);
     if (changed)
         record.curveDirty = { true, true };
-    processor.remapStageLanes (stage, keepValues);
+    remapStageLanes (stage, keepValues);
     syncLaneRoutes (stage);
     refreshLaneBindingsOfStage (stage);
     if (takeSegLaneNamesStale())
@@ -124,8 +105,7 @@ juce::ValueTree PadSystem::stageRoutingTree (int stage) const
     return isStage (stage) ? slot::stageSlotsTree (processor.slotRoutingTree, stage) : juce::ValueTree();
 }
 
-slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid,
-                                                 bool* onAlt) const
+slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt) const
 {
     juce::ignoreUnused (rightUid);
     if (onAlt != nullptr)
@@ -133,8 +113,7 @@ slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uin
     return slot::readSegmentSlot (processor.slotRoutingTree, stage, leftUid);
 }
 
-bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid,
-                                              const slot::Slot& routing)
+bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing)
 {
     if (!isStage (stage) || leftUid == 0 || rightUid == 0)
         return false;
@@ -145,7 +124,7 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
     changed = record.layers[layerB].syncSegmentOps (leftUid, rightUid, routing) || changed;
     if (changed)
     {
-        processor.remapStageLanes (stage, true);
+        remapStageLanes (stage, true);
         processor.glideStageCurves (stage);
     }
     refreshLaneBindingsOfStage (stage);
@@ -168,7 +147,7 @@ bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, fl
         return false;
     if (!curve.setOpEdge (opUid, edge))
         return false;
-    processor.remapStageLanes (stage, true);
+    remapStageLanes (stage, true);
     processor.glideStageCurves (stage);
     return true;
 }
@@ -292,7 +271,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
     }
 
     // 5.
-    processor.remapStageLanes (stage, false);
+    remapStageLanes (stage, false);
     processor.glideStageCurves (stage);
     endPadGesture (stage, layerA);
     endPadGesture (stage, layerB);
@@ -355,33 +334,6 @@ bool PadSystem::setAlgoControl (int stage, int layer, const char* algoId, int co
     auto& curve = processor.curveForEdit (stage, layer);
     const int slot = curve.opSlotOfAlgo (algoId);
     return slot >= 0 && setInstanceControl (stage, layer, curve.opSlots[(size_t) slot].uid, control, value);
-}
-
-std::uint16_t PadSystem::controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept
-{
-    static constexpr std::uint8_t laneGroups[warpLaneCount] = { 1, 1, 2, 2, 3,  4,  5,  5,  5,  5,  5,  6,  7,  7,
-                                                                8, 8, 9, 9, 10, 11, 12, 13, 13, 14, 15, 15, 15, 16 };
-    if (control < 0 || control >= std::min (desc.controlCount, 8))
-        return 0;
-    const auto& param = desc.controls[(size_t) control];
-    const int lane = hasExplicitNeutral (param) ? -1 : desc.laneCache[(size_t) control];
-    if (lane >= 0 && lane < warpLaneCount)
-        return (std::uint16_t) ((laneGroups[lane] << 8) | (lane == 1 ? 3 : 0));
-    if (!desc.isLaneControl (control))
-        return 0;
-    const int mode = param.reseed != 0 ? 4 : param.kind != algo::ControlKind::continuous ? 3 : 0;
-    return (std::uint16_t) (((20 + control) << 8) | mode);
-}
-
-bool PadSystem::controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept
-{
-    if (control < 0 || control >= std::min (desc.controlCount, 8) || !desc.isLaneControl (control))
-        return false;
-    const auto& param = desc.controls[(size_t) control];
-    if (!hasExplicitNeutral (param) || param.kind == algo::ControlKind::continuous)
-        return true;
-    return !processor.curveEdits.constructionGuard &&
-           processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f, processor.cachedParameters.smoothSync) > liveStepThreshold;
 }
 
 bool PadSystem::isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept
@@ -459,11 +411,11 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
         curve.setOpSlotControl (n, 2, reroll());
     if (curve.setOpSlotControl (n, control, v))
         processor.commitCurveEdit (stage, layer,
-                         hasExplicitNeutral (param)
-                             ? processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f, processor.cachedParameters.smoothSync)
-                             : -1.0f);
+                                   hasExplicitNeutral (param)
+                                       ? processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
+                                                                           processor.cachedParameters.smoothSync)
+                                       : -1.0f);
     return true;
 }
-
 
 } // namespace shaper
