@@ -44,7 +44,7 @@ std::uint32_t routeGamma (ShaperAudioProcessor& processor, int stage)
     routing.main = shaper::slot::makeSingleSide ("warp.gamma", 5);
     juce::Array<shaper::slot::Slot> list;
     list.add (routing);
-    if (!processor.setStageRoutingTree (stage, shaper::slot::writeSlotList (list), 0))
+    if (!processor.pads().setStageRoutingTree (stage, shaper::slot::writeSlotList (list), 0))
         return 0;
     for (const auto& op : processor.stageArea.stage (stage).layers[0].chain->ops)
         if (op.hasAlgoId ("warp.gamma") && op.padSlot != shaper::chain::Op::noPad)
@@ -94,7 +94,8 @@ void BM_UpdateLiveCurves12Layers (benchmark::State& state)
         const float u = 0.5f + 0.45f * std::sin (0.1f * (float) ++move);
         for (int stage = 0; stage < numStages; ++stage)
             if (uids[stage] != 0)
-                processor->setInstanceControl (stage, 0, uids[stage], 0, param.min + u * (param.max - param.min));
+                processor->pads().setInstanceControl (stage, 0, uids[stage], 0,
+                                                      param.min + u * (param.max - param.min));
         state.ResumeTiming();
         asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
     }
@@ -138,8 +139,8 @@ void BM_LiveEvaluatorAgainstTableLookup (benchmark::State& state)
         processor->pads().beginPadGesture (8, 0);
         for (int move = 0; move < 40 && !player.isLive(); ++move)
         {
-            processor->setInstanceControl (8, 0, uid, 0,
-                                           param.min + (0.3f + 0.01f * (float) move) * (param.max - param.min));
+            processor->pads().setInstanceControl (8, 0, uid, 0,
+                                                  param.min + (0.3f + 0.01f * (float) move) * (param.max - param.min));
             asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
             for (int i = 0; i < blockSize; ++i)
                 player.step (0.0f);

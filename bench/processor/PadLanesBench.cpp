@@ -84,7 +84,7 @@ void BM_RemapStageLanes (benchmark::State& state)
 {
     auto processor = makeProcessor();
     for (auto _ : state)
-        processor->remapStageLanes (c2r2, true);
+        processor->pads().remapStageLanes (c2r2, true);
 }
 BENCHMARK (BM_RemapStageLanes);
 
@@ -111,7 +111,7 @@ void BM_ApplyLiveControls (benchmark::State& state)
     for (auto _ : state)
     {
         bool stepped = false;
-        benchmark::DoNotOptimize (processor->applyLiveControls (c2r2, 0, model, 0.3f, stepped, false));
+        benchmark::DoNotOptimize (processor->pads().applyLiveControls (c2r2, 0, model, 0.3f, stepped, false));
     }
 }
 BENCHMARK (BM_ApplyLiveControls);

@@ -169,7 +169,7 @@ bool applyCurvePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     if (!target.fromTree (merged))
         return false;
 
-    processor.reapplyStageRouting (address.stage, false, 0);
+    processor.pads().reapplyStageRouting (address.stage, false, 0);
     processor.commitCurveEdit (address.stage, layer, -1.0f);
     return true;
 }

@@ -17,7 +17,7 @@ namespace
 
     juce::Array<slot::Slot> storedStageSlots (ShaperAudioProcessor& processor, int stage)
     {
-        return slot::readSlotList (processor.stageRoutingTree (stage));
+        return slot::readSlotList (processor.pads().stageRoutingTree (stage));
     }
 
     const algo::AlgoDesc* chainValued (const char* id)
@@ -115,7 +115,7 @@ bool installPadRoutings (ShaperAudioProcessor& processor, int stage, const juce:
         if (!unchanged && n >= 0 && n <= 4)
             changeMask |= 1u << static_cast<unsigned> (n);
     }
-    return processor.setStageRoutingTree (stage, slot::writeSlotList (stored), changeMask);
+    return processor.pads().setStageRoutingTree (stage, slot::writeSlotList (stored), changeMask);
 }
 
 void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
@@ -232,7 +232,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
         if (std::isnan (old) || std::isnan (now) || old != now)
             changed = true;
     }
-    processor.remapStageLanes (stage, true);
+    processor.pads().remapStageLanes (stage, true);
     if (changed)
         processor.commitCurveEdit (stage, curveLayer, -1.0f);
     return true;

@@ -169,7 +169,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     if (slots.isValid())
     {
         processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, slots);
-        processor.applyAllPadRoutings();
+        processor.pads().applyAllPadRoutings();
     }
 
     processor.syncStageSymWarp (stage);

@@ -48,7 +48,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     configureParameters();
     pads().bindLaneParameters();
     pads().handOnLanes().attach (getParameters(), &threadRoles);
-    grainDescriptor = algo::find ("noise.grain");
+    pads().findGrainDescriptor();
     morph().configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
     renderEngine.bindClipStages (cachedParameters.inputClip, cachedParameters.outputClip);
@@ -66,7 +66,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // The stages' chains come from their pad banks; no block renders yet, so the audio side is
     // taken again from the routed model. The first commit compares against the state the processor
     // starts in: the undo baseline, captured once here (nothing before this point reads it).
-    applyAllPadRoutings();
+    pads().applyAllPadRoutings();
     resetAudioStages();
     bridge.drainReleaseRing();
     captureCurveSnapshotUnlocked (undoBaseline);

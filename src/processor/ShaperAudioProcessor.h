@@ -438,18 +438,6 @@ public:
     bool isLayerLive (int stage, int layer) const noexcept;
     /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
     void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
-    /** Writes into a copy of the layer's curve the values its pad-bound controls head for: a host
-        lane write that no poll has applied yet, or a live control's value in the live table. */
-    void settleLaneControls (int stage, int layer, model::CurveModel& copy) const;
-    bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
-    template <typename Visit>
-    void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
-    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
-        (no children when there is none); invalid while the lanes are not bound. */
-    juce::ValueTree writeLaneValues() const;
-    /** The lane values a state root's "LANEVALS" child holds (every other lane at its default),
-        indexed stage x 80 + lane; nothing when there is no such child or it is malformed. */
-    std::optional<std::vector<float>> readLaneValues (const juce::ValueTree& root) const;
 
     // Per-stage lists that travel with the state.
     juce::ValueTree writeNoGlide() const;
@@ -501,12 +489,6 @@ public:
     /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
         with keepOverridden also every parameter the user changed by hand while morphing. */
     void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
-    /** Appends to a loaded "PARAMS" tree a "PARAM" for every pad lane: its saved value, or without
-        saved values the one it holds now. */
-    void appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved);
-    /** After a load: every bound lane takes its loaded control's value, and the polls take no
-        lane value as a move. */
-    void showLoadedControlsInLanes();
 
     //==============================================================================
     // Undo history (message thread).
@@ -766,52 +748,15 @@ public:
     /** Maps an old parameter identifier to its current one; may be empty. */
     std::function<juce::String (const juce::String&)> legacyRename;
 
-    // Pad routings and live control tables. Message thread under the edit lock unless noted. The
-    // pad lanes, their gestures, the segment lane bindings and the hand-on lanes live on pads()
-    // (processor/pads/PadSystem.h).
+    // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
+    // controls, the live control tables, the pad lanes and their gestures, the segment lane bindings
+    // and the hand-on lanes.
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
 
-    // Routing application: chains rebuilt from the routing tree, then lanes and bindings.
-    void applyAllPadRoutings();
-    /** Whether layer A's chain changed. */
-    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
-    /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
-    bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
-    juce::ValueTree stageRoutingTree (int stage) const;
-    /** The segment's routing; onAlt (when given) receives the routing's side flag. */
-    slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
-    bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
-    bool reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge);
-    bool setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds);
-
-    // Pad operations.
-    static bool isWarpPad (int pad) noexcept { return pad >= 0 && pad <= 3; }
-    bool swapPads (int stage, int a, int b);
-    bool copyPad (int stage, int a, int b);
-    bool padSwapChangesCurve (int stage, int a, int b);
-
-    // Instance controls and the live control tables.
-    float algoControlValue (int stage, int layer, const char* algoId, int control);
-    float instanceValue (int stage, int layer, std::uint32_t uid, int control) const;
-    bool setAlgoControl (int stage, int layer, const char* algoId, int control, float value);
-    bool setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value);
-    bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
-    /** [any thread] The op slot of the curve that live slot n of the stage layer carries; -1 none. */
-    int liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept;
-    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
+    // The stage glides (message thread).
     void glideStageCurves (int stage);
     void setStageGlideTime (int stage, float seconds);
-    void remapStageLanes (int stage, bool keepValues);
-    /** [message thread; audio thread in mode 2] Glides the live values into the curve's op slots. */
-    bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
-                            bool seedGlide) noexcept;
-    LiveControlTable& liveControlTable (int stage, int layer) noexcept
-    {
-        return padSystem.stagePads (stage).live[(size_t) layer];
-    }
-    /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
-    static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
 
     /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();
@@ -931,8 +876,6 @@ public:
     AudioRunTracker audioRun;
     // Motion capture; message-side readers evaluate their slots, hence mutable.
     mutable MotionCapture motion;
-    const algo::AlgoDesc* grainDescriptor = nullptr;
-    juce::Random padRandom;
     // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
     // cell operations and the morph position are `morph()`'s.
     /** The "Grids" folder inside the preset folder. */

@@ -185,7 +185,7 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
             const auto uid = table.uid (n);
             if (uid == 0)
                 continue;
-            const int slot = liveSlotIndex (stage, l, curve, n);
+            const int slot = pads().liveSlotIndex (stage, l, curve, n);
             if (slot < 0)
                 continue;
             for (int i = 0; i < LiveControlTable::controlCount; ++i)

@@ -357,7 +357,7 @@ void ShaperAudioProcessor::gatherLiveControls (LiveBake& bake, const model::Curv
         const auto uid = table.uid (n);
         if (desc == nullptr || uid == 0)
             continue;
-        const int opSlot = liveSlotIndex (bake.stage, bake.layer, copy, n);
+        const int opSlot = pads().liveSlotIndex (bake.stage, bake.layer, copy, n);
         if (opSlot < 0 || opSlot >= copy.opSlotCount)
             continue;
         const int count = std::min (desc->controlCount, 8);

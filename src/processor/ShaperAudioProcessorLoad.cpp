@@ -233,7 +233,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         if (keepsInstance)
             keepInstanceParameters (state, morphRecall);
         else
-            appendLaneParameters (state, readLaneValues (root));
+            pads().appendLaneParameters (state, pads().readLaneValues (root));
         parameters.replaceState (state);
     }
     changeFlags.set (ChangeFlag::audioSync);
@@ -260,9 +260,9 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     const auto slots = root.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
-    applyAllPadRoutings();
+    pads().applyAllPadRoutings();
     if (mode == 0)
-        showLoadedControlsInLanes();
+        pads().showLoadedControlsInLanes();
     readNoGlide (root.getChildWithName (noGlideType));
     readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.

@@ -222,7 +222,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
                 mode != audioMode && layer == layerA && &curveForEdit (stage, layerA) != &record.layers[layerA];
             auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
             bool stepped = false;
-            if (applyLiveControls (stage, layer, curve, f1, stepped, false))
+            if (pads().applyLiveControls (stage, layer, curve, f1, stepped, false))
             {
                 markChanged (record, stage, layer, mode, changeMask);
                 if (onGhost)
@@ -427,7 +427,7 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
                 auto& table = pads().stagePads (stage).live[layerB];
                 for (int n = 0; n < LiveControlTable::slotCount; ++n)
                 {
-                    const int slot = table.uid (n) != 0 ? liveSlotIndex (stage, layerB, b, n) : -1;
+                    const int slot = table.uid (n) != 0 ? pads().liveSlotIndex (stage, layerB, b, n) : -1;
                     for (int i = 0; slot >= 0 && i < LiveControlTable::controlCount; ++i)
                         table.setValue (n, i, b.opSlots[(size_t) slot].values[i]);
                 }

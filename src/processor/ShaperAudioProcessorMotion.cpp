@@ -133,7 +133,7 @@ float ShaperAudioProcessor::motionValue (int stage, int layer, int liveSlot, int
 
 float ShaperAudioProcessor::instanceControlValue (int stage, int layer, std::uint32_t uid, int control)
 {
-    const float v = instanceValue (stage, layer, uid, control);
+    const float v = pads().instanceValue (stage, layer, uid, control);
     if (!std::isfinite (v) || !isStageLayer (stage, layer))
         return v;
     const int n = pads().stagePads (stage).live[(size_t) layer].find (uid);

@@ -219,12 +219,12 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
             const model::CurveModel* source = &curve;
             model::CurveModel settled;
             const bool live = isLayerLive (stage, layer);
-            if (live || hasLaneControlsToSettle (stage, layer))
+            if (live || pads().hasLaneControlsToSettle (stage, layer))
             {
                 settled.copyFrom (curve);
                 if (live)
                     settleLaneValues (stage, layer, settled);
-                settleLaneControls (stage, layer, settled);
+                pads().settleLaneControls (stage, layer, settled);
                 if (!sameCurve (settled, curve))
                     source = &settled;
             }
@@ -266,7 +266,7 @@ juce::ValueTree ShaperAudioProcessor::buildStateTree (bool withMorphAndPrefs, bo
     // carry them.
     if (poolsAndSources)
     {
-        const auto lanes = writeLaneValues();
+        const auto lanes = pads().writeLaneValues();
         if (lanes.isValid())
             root.appendChild (lanes, nullptr);
     }
@@ -378,7 +378,7 @@ void ShaperAudioProcessor::settleLaneValues (int stage, int layer, model::CurveM
                 !padLaneMovedRecently (record, now, recent))
                 continue;
             const int n = table.find (route.uid);
-            const int k = n >= 0 ? liveSlotIndex (stage, layer, copy, n) : -1;
+            const int k = n >= 0 ? pads().liveSlotIndex (stage, layer, copy, n) : -1;
             if (k >= 0)
                 copy.setOpSlotControl (k, route.control, table.value (n, route.control));
         }

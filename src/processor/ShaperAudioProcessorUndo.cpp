@@ -115,7 +115,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
 
     const auto slots = tree.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
-    applyAllPadRoutings();
+    pads().applyAllPadRoutings();
     readNoGlide (tree.getChildWithName (noGlideType));
     readOverhand (tree.getChildWithName (overhandType));
     eqNodeModel.readEqNodes (tree, false);

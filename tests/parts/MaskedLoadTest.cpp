@@ -31,9 +31,9 @@ namespace
     void setRouting (ShaperAudioProcessor& p, int stage, const slot::Slot& routing)
     {
         const ShaperAudioProcessor::EditLock lock (p);
-        auto stored = slot::readSlotList (p.stageRoutingTree (stage));
+        auto stored = slot::readSlotList (p.pads().stageRoutingTree (stage));
         stored.add (routing);
-        p.setStageRoutingTree (stage, slot::writeSlotList (stored), 1u << static_cast<unsigned> (routing.id));
+        p.pads().setStageRoutingTree (stage, slot::writeSlotList (stored), 1u << static_cast<unsigned> (routing.id));
     }
 
     /** The first op of a pad with a control that has a range and that no pad lane drives (a

@@ -250,7 +250,7 @@ namespace
             const ShaperAudioProcessor::EditLock lock (*processor);
             auto tame = effectiveStageSlots (*processor, c1r1)[6];
             tame.id = 1;
-            processor->setStageRoutingTree (c1r1, slot::writeSlotList ({ tame }), 1u << 1);
+            processor->pads().setStageRoutingTree (c1r1, slot::writeSlotList ({ tame }), 1u << 1);
         }
         const auto state = stateForParts (*processor);
         const auto part = capture (c1r1);

@@ -143,7 +143,7 @@ namespace
         const auto uid = padOpUid (c2r2, "warp.gamma");
         ASSERT_NE (uid, 0u);
         const auto& param = controlOf ("warp.gamma", 0);
-        ASSERT_EQ (ShaperAudioProcessor::controlBlendCode (*algo::find ("warp.gamma"), 0) & 0xff, 0)
+        ASSERT_EQ (PadSystem::controlBlendCode (*algo::find ("warp.gamma"), 0) & 0xff, 0)
             << "blend mode 0: composed live";
 
         startRendering();
@@ -160,7 +160,7 @@ namespace
                 processor->pads().beginPadGesture (c2r2, 0);
             const float u = 0.5f + 0.45f * std::sin (0.05f * (float) move);
             last = param.min + u * (param.max - param.min);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, last));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, last));
             if (wallSeconds.load() >= nextTick)
             {
                 processor->tick (ShaperAudioProcessor::tickSeconds);

@@ -163,7 +163,7 @@ namespace
             renderBlocks (2);
             value = value < param.min + 0.5f * (param.max - param.min) ? param.min + 0.8f * (param.max - param.min)
                                                                        : param.min + 0.2f * (param.max - param.min);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, value));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, value));
             const auto* before = liveControlOf (uid);
             const float start = before != nullptr ? before->current : std::nanf ("");
             renderBlocks (1);
@@ -196,7 +196,8 @@ namespace
             renderBlocks (2);
             // A move of the control makes it live.
             const auto& param = controlOf ("warp.gamma", 0);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + 0.7f * (param.max - param.min)));
+            ASSERT_TRUE (
+                processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + 0.7f * (param.max - param.min)));
             renderBlocks (1);
             const int expected = laneIndexOf (uid);
             ASSERT_GE (expected, 0);
@@ -388,7 +389,8 @@ namespace
         for (int b = 0; b < 120; ++b)
         {
             const float u = 0.1f + 0.8f * (float) b / 120.0f;
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
+            ASSERT_TRUE (
+                processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
             for (int i = 0; i < renderBlockSize; ++i)
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (b * renderBlockSize + i)));
@@ -418,7 +420,7 @@ namespace
         LiveControl bound;
         ASSERT_TRUE (bindGammaLane (bound));
         const auto& param = controlOf ("warp.gamma", 0);
-        ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, bound.uid, 0, param.min + 0.7f * (param.max - param.min)));
+        ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, bound.uid, 0, param.min + 0.7f * (param.max - param.min)));
         renderBlocks (40);
         const auto& gate = processor->audioEngine().idleGate();
         ASSERT_TRUE (gate.isSuspended());
@@ -479,7 +481,8 @@ namespace
         for (int b = 0; b < 40; ++b)
         {
             const float u = 0.5f + 0.4f * std::sin (0.3f * (float) b);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
+            ASSERT_TRUE (
+                processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min)));
             buffer.clear();
             ScopedAllocationGuard guard;
             processor->processBlock (buffer, midi);

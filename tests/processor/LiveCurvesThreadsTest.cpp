@@ -77,7 +77,7 @@ namespace
                     processor->pads().endPadGesture (c2r2, 0);
             }
             const float u = 0.5f + 0.45f * std::sin (0.01f * (float) move);
-            processor->setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min));
+            processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min));
             if (move % 7 == 0)
                 processor->cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
             if (move % 25 == 0)

@@ -46,8 +46,8 @@ namespace
         {
             if (c.held)
                 processor->pads().beginPadGesture (c2r2, 0);
-            ASSERT_TRUE (
-                processor->setInstanceControl (c2r2, 0, uid, 0, control.min + 0.7f * (control.max - control.min)));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0,
+                                                               control.min + 0.7f * (control.max - control.min)));
             EXPECT_EQ (processor->anyMotionActive(), c.replayed) << c.name; // without a hand: a cancel
             renderBlocks (1);
             EXPECT_EQ (processor->audioMotionActive (c2r2, 0, n, 0), c.replayed) << c.name;

@@ -177,26 +177,27 @@ namespace
         // While audio flows, the model poll on the message thread only locates a live control; the
         // audio poll moves it.
         flowing();
-        const float before = processor->instanceValue (c2r2, 0, uid, 0);
+        const float before = processor->pads().instanceValue (c2r2, 0, uid, 0);
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (0.6f);
         modelPoll();
-        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), before);
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 0, uid, 0), before);
         EXPECT_EQ (processor->pads().laneRecord (c2r2, 0, 0, 0)->changed.load(), 1);
         bool moved = false;
         processor->pads().pollLaneValues (c2r2, true, moved, 2);
-        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), control.legalise (control.fromNormalised (0.6f)));
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 0, uid, 0), control.legalise (control.fromNormalised (0.6f)));
 
         // Non-finite host values never reach a control.
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
         processor->pads().pollLaneValues (c2r2, true, moved, 2);
-        EXPECT_TRUE (std::isfinite (processor->instanceValue (c2r2, 0, uid, 0)));
+        EXPECT_TRUE (std::isfinite (processor->pads().instanceValue (c2r2, 0, uid, 0)));
 
         // With the audio stopped no audio poll comes: the model poll moves the control itself, so the
         // write-back does not hand the host the old value.
         stopped();
         lane (c2r2, 0, 0, 0)->setValueNotifyingHost (0.25f);
         modelPoll();
-        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), control.legalise (control.fromNormalised (0.25f)));
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 0, uid, 0),
+                   control.legalise (control.fromNormalised (0.25f)));
     }
 
     TEST_F (PadLanesTest, WriteBackWaitsForTheAudioToStopOrAGestureToEnd)
@@ -231,7 +232,7 @@ namespace
             else
                 stopped();
             processor->stageEditState (c2r2).writeBackForced.store (false);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, target));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, target));
             processor->stageEditState (c2r2).writeBackForced.store (false); // not the user's own edit
             processor->stageEditState (c2r2).writeBackPending.store (true);
             if (c.endGesture)
@@ -263,7 +264,7 @@ namespace
             flowing();
             modelPoll();
             ASSERT_EQ (processor->pads().laneRecord (c2r2, 0, 0, 0)->seenAudio.load(), 0.9f);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, target)); // forces a write-back
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, target)); // forces a write-back
             processor->pads().syncPadLanes();
             const bool written = std::abs (parameter->getValue() - control.rangeFraction (target)) < 1.0e-6f;
             EXPECT_EQ (written, held);
@@ -321,13 +322,13 @@ namespace
             const ScopedAllocationGuard guard;
             parameter->setValueNotifyingHost (0.7f); // listener, hold guard
             processor->pads().pollLaneValues (c2r2, true, moved, 2);
-            processor->applyLiveControls (c2r2, 0, model, 0.5f, stepped, false);
+            processor->pads().applyLiveControls (c2r2, 0, model, 0.5f, stepped, false);
             EXPECT_EQ (guard.count(), 0u);
         }
         const auto& control = controlOf ("warp.gamma", 0);
-        const int n = processor->liveControlTable (c2r2, 0).find (uid);
+        const int n = processor->pads().liveControlTable (c2r2, 0).find (uid);
         ASSERT_GE (n, 0);
-        EXPECT_EQ (processor->liveControlTable (c2r2, 0).value (n, 0),
+        EXPECT_EQ (processor->pads().liveControlTable (c2r2, 0).value (n, 0),
                    control.legalise (control.fromNormalised (0.7f)));
         EXPECT_FALSE (moved); // a live control changes no curve in the poll
     }

@@ -78,7 +78,7 @@ namespace
         {
             route (c2r2, { padWith (0, makeSingleSide (algorithms[round % 3], 5 + round % 2)) });
             processor->pads().beginPadGesture (c2r2, 0);
-            processor->setAlgoControl (c2r2, 0, algorithms[round % 3], 0, 0.1f * (float) (round % 10));
+            processor->pads().setAlgoControl (c2r2, 0, algorithms[round % 3], 0, 0.1f * (float) (round % 10));
             processor->tick (ShaperAudioProcessor::tickSeconds);
             processor->pads().endPadGesture (c2r2, 0);
             std::this_thread::yield();
@@ -93,7 +93,7 @@ namespace
         EXPECT_TRUE (processor->pads().laneRoute (c2r2, 0, 0, 0).isComplete());
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
             for (int i = 0; i < 8; ++i)
-                EXPECT_TRUE (std::isfinite (processor->liveControlTable (c2r2, 0).value (n, i)));
+                EXPECT_TRUE (std::isfinite (processor->pads().liveControlTable (c2r2, 0).value (n, i)));
     }
 } // namespace
 } // namespace shaper::test

@@ -38,7 +38,7 @@ protected:
         juce::Array<slot::Slot> list;
         for (const auto& routing : routings)
             list.add (routing);
-        return processor->setStageRoutingTree (stage, slot::writeSlotList (list), mask);
+        return processor->pads().setStageRoutingTree (stage, slot::writeSlotList (list), mask);
     }
 
     model::CurveModel& layer (int stage, int l) { return processor->stageArea.stage (stage).layers[(size_t) l]; }

@@ -24,7 +24,7 @@ namespace
         list.add (padWith (1, makeSingleSide ("warp.ripple", 6)));
         for (int stage : { 12, -1, 99 })
         {
-            EXPECT_FALSE (processor->setStageRoutingTree (stage, slot::writeSlotList (list), 0)) << stage;
+            EXPECT_FALSE (processor->pads().setStageRoutingTree (stage, slot::writeSlotList (list), 0)) << stage;
             EXPECT_TRUE (processor->slotRoutingTree.isEquivalentTo (before)) << stage;
         }
     }
@@ -39,8 +39,8 @@ namespace
         {
             const int n = layer (c2r2, l).opSlotIndex (uid);
             ASSERT_GE (n, 0);
-            EXPECT_EQ (processor->liveControlTable (c2r2, l).uid (n), uid);
-            EXPECT_EQ (processor->liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
+            EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).uid (n), uid);
+            EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
         }
         EXPECT_TRUE (slot::findStageSection (processor->slotRoutingTree, c2r2).isValid());
         EXPECT_FALSE (slot::findStageSection (processor->slotRoutingTree, c2r1).isValid());
@@ -55,31 +55,31 @@ namespace
         ASSERT_TRUE (route (
             c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)), padWith (1, makeSingleSide ("warp.ripple", 6)) }));
         const auto gamma = padOpUid (c2r2, "warp.gamma");
-        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 1)); // pads alone do not shape the curve
-        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 0));
-        EXPECT_FALSE (processor->padSwapChangesCurve (c2r2, 0, 4));
+        EXPECT_FALSE (processor->pads().padSwapChangesCurve (c2r2, 0, 1)); // pads alone do not shape the curve
+        EXPECT_FALSE (processor->pads().padSwapChangesCurve (c2r2, 0, 0));
+        EXPECT_FALSE (processor->pads().padSwapChangesCurve (c2r2, 0, 4));
 
-        ASSERT_TRUE (processor->swapPads (c2r2, 0, 1));
+        ASSERT_TRUE (processor->pads().swapPads (c2r2, 0, 1));
         auto bank = slot::readStageSlots (processor->slotRoutingTree, c2r2);
         EXPECT_EQ (bank[1].main.instances[0].algoId, "warp.gamma");
         EXPECT_EQ (bank[0].main.instances[0].algoId, "warp.ripple");
         EXPECT_EQ (bank[0].id, 0);
         EXPECT_EQ (padOpUid (c2r2, "warp.gamma"), gamma);
-        EXPECT_FALSE (processor->swapPads (c2r2, 1, 1));
-        EXPECT_FALSE (processor->swapPads (12, 0, 1));
+        EXPECT_FALSE (processor->pads().swapPads (c2r2, 1, 1));
+        EXPECT_FALSE (processor->pads().swapPads (12, 0, 1));
 
         // Pad 1 (gamma) onto pad 2: its algorithms and values, other uids.
         for (int l : { 0, 1 })
             ASSERT_TRUE (layer (c2r2, l).setOpControl (gamma, 0, controlOf ("warp.gamma", 0).max));
-        ASSERT_TRUE (processor->copyPad (c2r2, 1, 2));
+        ASSERT_TRUE (processor->pads().copyPad (c2r2, 1, 2));
         std::uint32_t copied = 0;
         for (const auto& op : layer (c2r2, 0).chain->ops)
             if (op.padSlot == 2 && op.hasAlgoId ("warp.gamma"))
                 copied = op.uid;
         ASSERT_NE (copied, 0u);
         EXPECT_NE (copied, gamma);
-        EXPECT_EQ (processor->instanceValue (c2r2, 0, copied, 0), controlOf ("warp.gamma", 0).max);
-        EXPECT_EQ (processor->instanceValue (c2r2, 1, copied, 0), controlOf ("warp.gamma", 0).max);
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 0, copied, 0), controlOf ("warp.gamma", 0).max);
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 1, copied, 0), controlOf ("warp.gamma", 0).max);
         EXPECT_EQ (processor->pads().handOnCount (c2r2, 0), 0);
     }
 
@@ -93,15 +93,15 @@ namespace
         const auto uid = anyOpUid (c2r2, "noise.grain");
         ASSERT_NE (uid, 0u);
         const int n = layer (c2r2, 0).opSlotIndex (uid);
-        auto& table = processor->liveControlTable (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
         const int seedRange = (int) controlOf ("noise.grain", 2).max + 1;
         for (const auto& c : { Case{ 0.4f, true }, Case{ 0.0f, false } })
         {
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, c.from));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, c.from));
             table.setValue (n, 2, 77.0f);
-            processor->padRandom.setSeed (1234);
+            processor->pads().padRandom().setSeed (1234);
             juce::Random expected (1234);
-            ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 0, 0.0f));
+            ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, 0.0f));
             EXPECT_EQ (table.value (n, 0), 0.0f);
             EXPECT_EQ (table.value (n, 2), c.rerolls ? (float) expected.nextInt (seedRange) : 77.0f) << c.from;
         }
@@ -113,7 +113,7 @@ namespace
         ASSERT_NE (uid, 0u);
         auto& curve = layer (c2r2, 0);
         const int n = curve.opSlotIndex (uid);
-        auto& table = processor->liveControlTable (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
         const auto step = [] (std::uint32_t s) { return (float) ((s * 25173u + 13849u) % 65536u); };
 
         // Audio-side glide: the level reaching 0 in a pass advances the seed.
@@ -122,7 +122,7 @@ namespace
         table.setValue (n, 1, 0.0f);
         table.setValue (n, 2, 100.0f);
         bool stepped = false;
-        EXPECT_TRUE (processor->applyLiveControls (c2r2, 0, curve, 1.0f, stepped, true));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, true));
         EXPECT_EQ (curve.opSlots[(size_t) n].values[1], 0.0f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (100));
         EXPECT_EQ (table.value (n, 2), step (100));
@@ -131,11 +131,11 @@ namespace
         // crossfades (weight just after the controls, the old seed parked after it).
         const float near = step ((std::uint32_t) step ((std::uint32_t) step (100)));
         table.setValue (n, 2, near);
-        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        processor->pads().applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], near);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.0f);
         table.setValue (n, 2, 12345.0f);
-        processor->applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
+        processor->pads().applyLiveControls (c2r2, 0, curve, 0.5f, stepped, false);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], 12345.0f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[3], 0.5f);
         EXPECT_EQ (curve.opSlots[(size_t) n].values[4], near);
@@ -144,7 +144,7 @@ namespace
         curve.setOpSlotControl (n, 1, 0.5f);
         curve.setOpSlotControl (n, 2, 7.0f);
         table.uids[(size_t) n].store (0);
-        ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, uid, 1, 0.0f));
+        ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 1, 0.0f));
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (7));
     }
 
@@ -161,11 +161,11 @@ namespace
         for (const auto& c : { Case{ 1.0f, false }, Case{ 1.5f, false }, Case{ 10.0f, true } })
         {
             setPlain ("smoothMs", c.smoothMs);
-            EXPECT_EQ (processor->controlRunsLive (desc, 0), c.live) << c.smoothMs;
+            EXPECT_EQ (processor->pads().controlRunsLive (desc, 0), c.live) << c.smoothMs;
         }
         // A continuous control runs live at any glide.
         setPlain ("smoothMs", 1.0f);
-        EXPECT_TRUE (processor->controlRunsLive (*algo::find ("noise.grain"), 0));
+        EXPECT_TRUE (processor->pads().controlRunsLive (*algo::find ("noise.grain"), 0));
     }
 
     TEST_F (PadRoutingTest, StageGlidesBelowThirtyMillisecondsKeepGlideTimesButPublish)
@@ -196,17 +196,18 @@ namespace
     {
         const auto uid = anyOpUid (c2r2, "warp.gamma");
         const float nanValue = std::numeric_limits<float>::quiet_NaN();
-        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, uid, 0, nanValue));
-        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, 0, 0, 0.5f));
-        EXPECT_FALSE (processor->setInstanceControl (c2r2, 0, uid, 7, 0.5f));
-        EXPECT_FALSE (processor->setInstanceControl (12, 0, uid, 0, 0.5f));
-        EXPECT_TRUE (std::isnan (processor->instanceValue (c2r2, 0, uid, 8)));
-        EXPECT_TRUE (std::isnan (processor->algoControlValue (c2r2, 0, "no.such", 0)));
-        EXPECT_EQ (processor->algoControlValue (c2r2, 0, "warp.gamma", 0), processor->instanceValue (c2r2, 0, uid, 0));
+        EXPECT_FALSE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, nanValue));
+        EXPECT_FALSE (processor->pads().setInstanceControl (c2r2, 0, 0, 0, 0.5f));
+        EXPECT_FALSE (processor->pads().setInstanceControl (c2r2, 0, uid, 7, 0.5f));
+        EXPECT_FALSE (processor->pads().setInstanceControl (12, 0, uid, 0, 0.5f));
+        EXPECT_TRUE (std::isnan (processor->pads().instanceValue (c2r2, 0, uid, 8)));
+        EXPECT_TRUE (std::isnan (processor->pads().algoControlValue (c2r2, 0, "no.such", 0)));
+        EXPECT_EQ (processor->pads().algoControlValue (c2r2, 0, "warp.gamma", 0),
+                   processor->pads().instanceValue (c2r2, 0, uid, 0));
 
         // Out of range values are clamped to the control's range.
-        ASSERT_TRUE (processor->setAlgoControl (c2r2, 0, "warp.gamma", 0, 1.0e9f));
-        EXPECT_EQ (processor->instanceValue (c2r2, 0, uid, 0), controlOf ("warp.gamma", 0).max);
+        ASSERT_TRUE (processor->pads().setAlgoControl (c2r2, 0, "warp.gamma", 0, 1.0e9f));
+        EXPECT_EQ (processor->pads().instanceValue (c2r2, 0, uid, 0), controlOf ("warp.gamma", 0).max);
     }
 
     TEST_F (PadRoutingTest, SegmentRoutingsEdgesAndFoldRings)
@@ -218,24 +219,24 @@ namespace
         auto routing = defaultPadRoute (slot::Slot::benderId);
         routing.main.instances.add (makeInstance (40, "tame.round", 5));
         layer (c2r2, 1).ensureNodeUids();
-        EXPECT_TRUE (processor->setSegmentRouting (c2r2, left, right, routing));
+        EXPECT_TRUE (processor->pads().setSegmentRouting (c2r2, left, right, routing));
         std::uint32_t placed = 0;
         for (const auto& op : curve.chain->ops)
             if (op.isNodeBound() && op.hasAlgoId ("tame.round"))
                 placed = op.uid;
         ASSERT_NE (placed, 0u);
-        EXPECT_FALSE (processor->setSegmentRouting (c2r2, 0, right, routing));
-        EXPECT_FALSE (processor->setSegmentRouting (12, left, right, routing));
+        EXPECT_FALSE (processor->pads().setSegmentRouting (c2r2, 0, right, routing));
+        EXPECT_FALSE (processor->pads().setSegmentRouting (12, left, right, routing));
 
-        EXPECT_TRUE (processor->reapplyStageLanes (c2r2, 0, placed, 0.3f));
-        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, placed, 0.3f)); // unchanged
-        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, placed, std::numeric_limits<float>::infinity()));
-        EXPECT_FALSE (processor->reapplyStageLanes (c2r2, 0, 0, 0.2f));
+        EXPECT_TRUE (processor->pads().reapplyStageLanes (c2r2, 0, placed, 0.3f));
+        EXPECT_FALSE (processor->pads().reapplyStageLanes (c2r2, 0, placed, 0.3f)); // unchanged
+        EXPECT_FALSE (processor->pads().reapplyStageLanes (c2r2, 0, placed, std::numeric_limits<float>::infinity()));
+        EXPECT_FALSE (processor->pads().reapplyStageLanes (c2r2, 0, 0, 0.2f));
 
-        EXPECT_FALSE (processor->setStageFoldRing (c2r2, {}));
-        EXPECT_TRUE (processor->setStageFoldRing (c2r2, { 2, 3 }));
+        EXPECT_FALSE (processor->pads().setStageFoldRing (c2r2, {}));
+        EXPECT_TRUE (processor->pads().setStageFoldRing (c2r2, { 2, 3 }));
         EXPECT_EQ (layer (c2r2, 1).foldBank, (std::vector<std::uint8_t>{ 2, 3 }));
-        EXPECT_FALSE (processor->setStageFoldRing (c2r2, { 2, 3 }));
+        EXPECT_FALSE (processor->pads().setStageFoldRing (c2r2, { 2, 3 }));
     }
     TEST_F (PadRoutingTest, ALoadedStateBringsItsRoutingsToTheChainsAndLanes)
     {
@@ -252,7 +253,7 @@ namespace
         EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
         const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
         ASSERT_GE (n, 0);
-        EXPECT_EQ (loaded->liveControlTable (c2r2, 0).uid (n), r.uid);
+        EXPECT_EQ (loaded->pads().liveControlTable (c2r2, 0).uid (n), r.uid);
     }
 
     TEST_F (PadRoutingTest, CorruptRoutingTreesLeaveSoundChains)
@@ -301,7 +302,7 @@ namespace
                 slotTree.setProperty (properties[random.nextInt (11)], randomValue(), nullptr);
                 slotTree.appendChild (randomTree (3), nullptr);
             }
-            processor->setStageRoutingTree (c2r2, list, (std::uint32_t) random.nextInt (32));
+            processor->pads().setStageRoutingTree (c2r2, list, (std::uint32_t) random.nextInt (32));
             for (int l : { 0, 1 })
             {
                 const auto& curve = layer (c2r2, l);
@@ -333,7 +334,7 @@ namespace
         const int k = audio.audioModels[0].opSlotIndex (uid);
         ASSERT_GE (k, 0);
         audio.audioModels[0].setOpSlotControl (k, 0, moved);
-        auto& table = processor->liveControlTable (c2r2, 1);
+        auto& table = processor->pads().liveControlTable (c2r2, 1);
         const int n = table.find (uid);
         ASSERT_GE (n, 0);
         table.setValue (n, 0, -123.0f);

@@ -360,7 +360,7 @@ namespace
         routing.main.custom = true;
         routing.main.instances.add (slot::makeInstance (40, "tame.round", 2));
         routing.main.appendAssign (2, 40, 0); // Ctrl X
-        ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, curve.nodes[1].uid, routing));
+        ASSERT_TRUE (processor->pads().setSegmentRouting (c2r2, left, curve.nodes[1].uid, routing));
 
         std::uint32_t uid = 0;
         for (const auto& op : curve.chain->ops)

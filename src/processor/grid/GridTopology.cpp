@@ -850,8 +850,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         const auto sectionB = slot::stageSection (processor.slotRoutingTree, b);
         processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, a, sectionB);
         processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, b, sectionA);
-        processor.reapplyStageRouting (a, false, 0);
-        processor.reapplyStageRouting (b, false, 0);
+        processor.pads().reapplyStageRouting (a, false, 0);
+        processor.pads().reapplyStageRouting (b, false, 0);
 
         processor.randomizer.swapStages (a, b);
         step.afterCallback = [this, a, b] { processor.randomizer.swapStages (a, b); };

@@ -112,7 +112,7 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
     if (!keepNodes && !keepSegments && !chainsDiffer)
     {
         copyStageCurves (sourceStage, targetStage);
-        processor.remapStageLanes (targetStage, true);
+        processor.pads().remapStageLanes (targetStage, true);
         return;
     }
 
@@ -156,7 +156,7 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
         target.curveDirty[(size_t) layer] = true;
     }
     if (!chainsDiffer)
-        processor.remapStageLanes (targetStage, true);
+        processor.pads().remapStageLanes (targetStage, true);
     processor.captureChainOpValues (targetStage, -1);
     processor.commitCurveEdit (targetStage, layerA, -1.0f);
 }
@@ -246,7 +246,7 @@ void LinkManager::propagatePadRouting (int stage)
                 target.curveDirty[(size_t) layer] = true;
             }
         }
-        processor.reapplyStageRouting (partner, true, 0);
+        processor.pads().reapplyStageRouting (partner, true, 0);
         if (!samePads && target.layers[layerA].chain != nullptr)
         {
             for (const auto& op : target.layers[layerA].chain->ops)
@@ -282,7 +282,7 @@ bool LinkManager::setStageRoutingTreeLinked (int stage, const juce::ValueTree& r
     if (!LinkState::validStage (stage))
         return false;
     processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, routing);
-    const bool changed = processor.reapplyStageRouting (stage, true, 0);
+    const bool changed = processor.pads().reapplyStageRouting (stage, true, 0);
     propagatePadRouting (stage);
     return changed;
 }

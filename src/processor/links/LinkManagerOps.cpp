@@ -74,7 +74,7 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
         copyStageCurves (sourceStage, targetStage);
         processor.slotRoutingTree = slot::replaceStageSection (
             processor.slotRoutingTree, targetStage, slot::stageSection (processor.slotRoutingTree, sourceStage));
-        processor.reapplyStageRouting (targetStage, true, 0);
+        processor.pads().reapplyStageRouting (targetStage, true, 0);
         propagatePadRouting (targetStage);
     }
 
@@ -280,7 +280,7 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
                 }
                 target.curveDirty[(size_t) layer] = true;
             }
-            processor.reapplyStageRouting (partner, true, 0);
+            processor.pads().reapplyStageRouting (partner, true, 0);
         }
         if ((flags & (nodesPart | segmentsPart | warpsPart)) != (nodesPart | segmentsPart | warpsPart))
             syncStageCurve (sourceStage, partner, flags);

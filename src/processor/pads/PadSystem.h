@@ -8,42 +8,53 @@
 #include "params/SlotPool.h"
 #include "processor/StagePadLanes.h"
 #include "processor/pads/HandOnLanes.h"
+#include "state/Slot.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace shaper::algo
 {
+struct AlgoDesc;
 struct AlgoParam;
 } // namespace shaper::algo
+
+namespace shaper::chain
+{
+class Chain;
+} // namespace shaper::chain
 
 namespace shaper
 {
 
 class ShaperAudioProcessor;
 
-/** The pads' model: the 960 pad lanes (80 host lanes per stage routed to algorithm controls on the
-    pads' axes, their listeners, the polls of the engine synchronisation, the write-back and the pad
-    gestures), the hand-on lanes and the segment lane bindings of the "seg" pool slots. Host moves
-    of a pad lane are noted by its listener and applied by the polls; the user's control values
-    are written back into the lanes. The hand-on lanes (`HandOnLanes`) listen to every parameter and revert a host write
-    against the value the system wrote while a gesture holds the parameter. A "seg" slot whose
-    segment carries its own segment pad routing drives, through its Bend X, Bend Y, Ctrl X and
-    Ctrl Y lanes, the controls on that pad's four axes; each binding is written under a sequence
-    counter so that a half-written one is never used.
+/** The pads' model: the pad routings (the stages' chains rebuilt from the routing tree, pad swaps
+    and copies, segment routings and fold rings), the single instance controls with their seed
+    rules, per stage layer the live control table through which controls move without a re-bake,
+    the pads' part of the state tree (the unbound lanes' values), the 960 pad lanes (80 host lanes per stage routed to
+   algorithm controls on the pads' axes, their listeners, the polls of the engine synchronisation, the write-back and
+   the pad gestures), the hand-on lanes and the segment lane bindings of the "seg" pool slots. Host moves of a pad lane
+   are noted by its listener and applied by the polls; the user's control values are written back into the lanes. The
+   hand-on lanes (`HandOnLanes`) listen to every parameter and revert a host write against the value the system wrote
+   while a gesture holds the parameter. A "seg" slot whose segment carries its own segment pad routing drives, through
+   its Bend X, Bend Y, Ctrl X and Ctrl Y lanes, the controls on that pad's four axes; each binding is written under a
+   sequence counter so that a half-written one is never used.
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as pads().
     It reaches the rest of the processor (the "seg" pool, the routing tree, the stage records'
-    chains, curve edits, the instance controls, the block counter and the motion replay) through
-    the processor it was made with.
+    chains, curve edits and commits, the live control tables' rebuild, the stage glides, the block
+    counter, the motion capture and the link propagation) through the processor it was made with.
     Functions run on the message thread under the edit lock unless marked otherwise: [any thread]
     ones only read atomics and constant tables, never lock and never allocate, and the audio side's
-    lane polls and take-over call them. The polls run on the message thread, and on the audio
-    thread in mode 2, where they neither lock nor allocate. The pad lane listeners and the hand-on
+    lane polls and take-over call them. The polls and the live controls' glide (applyLiveControls,
+    controlRunsLive) run on the message thread, and on the audio thread in mode 2, where they
+    neither lock nor allocate. The pad lane listeners and the hand-on
     lanes' listener run on whichever thread writes a parameter (see HandOnLanes). */
 class PadSystem
 {
@@ -180,8 +191,92 @@ public:
     /** Pad gestures begun (the pulses a pad routing sync sends among them). */
     int padGesturesBegun() const noexcept { return gesturesBegun; }
 
+    // Routing application: chains rebuilt from the routing tree (the processor's, kept with the
+    // state), then lanes and bindings.
+    void applyAllPadRoutings();
+    /** Whether layer A's chain changed. */
+    bool reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask);
+    /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
+    bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
+    juce::ValueTree stageRoutingTree (int stage) const;
+    /** The segment's routing; onAlt (when given) receives the routing's side flag. */
+    slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
+    bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
+    bool reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge);
+    bool setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds);
+
+    // Pad operations.
+    /** [any thread] */
+    static bool isWarpPad (int pad) noexcept { return pad >= 0 && pad <= 3; }
+    bool swapPads (int stage, int a, int b);
+    bool copyPad (int stage, int a, int b);
+    bool padSwapChangesCurve (int stage, int a, int b);
+
+    // Instance controls: the live path through the stage layer's live control table when the
+    // control runs live, else the curve path with a commit; the grain and latch seed rules.
+    float algoControlValue (int stage, int layer, const char* algoId, int control);
+    float instanceValue (int stage, int layer, std::uint32_t uid, int control) const;
+    bool setAlgoControl (int stage, int layer, const char* algoId, int control, float value);
+    bool setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value);
+    /** [message thread; audio thread in mode 2] Whether a move of the control goes through the live
+        table rather than a re-bake; reads only atomics. */
+    bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
+    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
+    /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
+    static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
+    /** Finds the grain descriptor (the processor's constructor, once the registry is set up). */
+    void findGrainDescriptor();
+    /** [any thread] The grain descriptor, whose seed is re-rolled when its first control drops to 0. */
+    const algo::AlgoDesc* grainDescriptor() const noexcept { return grainDesc; }
+    /** The random source of those re-rolls (tests seed it). */
+    juce::Random& padRandom() noexcept { return rerollRandom; }
+
+    // The live control tables: per stage layer the table through which controls move without a
+    // re-bake, rebuilt here under its sequence counter and read by the engine synchronisation.
+    /** [any thread] The op slot of the curve that live slot n of the stage layer carries; -1 none. */
+    int liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept;
+    /** Rebuilds the stage's live tables from its chains, keeping the values of the uids that stay
+        when asked (and those a host lane holds). */
+    void remapStageLanes (int stage, bool keepValues);
+    /** [message thread; audio thread in mode 2] Glides the live values into the curve's op slots;
+        neither locks nor allocates. */
+    bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
+                            bool seedGlide) noexcept;
+    // The pads' part of the state tree (pads/PadSystemLaneState.cpp): the unbound lanes' values in
+    // a "LANEVALS" child, every lane's "PARAM" on a load and the bound controls' settled values.
+    /** Writes into a copy of the layer's curve the values its pad-bound controls head for: a host
+        lane write that no poll has applied yet, or a live control's value in the live table. */
+    void settleLaneControls (int stage, int layer, model::CurveModel& copy) const;
+    bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
+    /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
+        (no children when there is none); invalid while the lanes are not bound. */
+    juce::ValueTree writeLaneValues() const;
+    /** The lane values a state root's "LANEVALS" child holds (every other lane at its default),
+        indexed stage x 80 + lane; nothing when there is no such child or it is malformed. */
+    std::optional<std::vector<float>> readLaneValues (const juce::ValueTree& root) const;
+    /** Appends to a loaded "PARAMS" tree a "PARAM" for every pad lane: its saved value, or without
+        saved values the one it holds now. */
+    void appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved);
+    /** After a load: every bound lane takes its loaded control's value, and the polls take no
+        lane value as a move. */
+    void showLoadedControlsInLanes();
+
+    /** [any thread] The stage layer's live control table. */
+    LiveControlTable& liveControlTable (int stage, int layer) noexcept
+    {
+        return padStages[(size_t) stage].live[(size_t) layer];
+    }
+
 private:
     pool::SlotPool& segmentPool() const noexcept;
+    template <typename Visit>
+    void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
+    /** [any thread] The control names a neutral value of its own. */
+    static bool hasExplicitNeutral (const algo::AlgoParam& control) noexcept;
+    /** [any thread] The latch's next seed after `seed`. */
+    static std::uint32_t latchStep (float seed) noexcept;
+    /** [any thread] Whether the descriptor runs the latch's value kernel. */
+    static bool isLatch (const algo::AlgoDesc& desc) noexcept;
 
     struct PadGesture
     {
@@ -202,6 +297,8 @@ private:
     int gesturesBegun = 0;
     std::array<LaneBinding, laneBindingCount> laneBindings;
     std::atomic<bool> segLaneNamesStale{ false };
+    const algo::AlgoDesc* grainDesc = nullptr;
+    juce::Random rerollRandom;
 };
 
 } // namespace shaper

@@ -365,7 +365,7 @@ PadSystem::LaneBindingSnapshot PadSystem::snapshotLaneBinding (int slot) const
         const auto word = snapshot.words[(size_t) axis];
         snapshot.controlValues[(size_t) axis] =
             isUsableBindingWord (word) && wordUid (word) != -1
-                ? processor.instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word))
+                ? instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word))
                 : nan;
     }
     snapshot.valid = true;
@@ -419,10 +419,10 @@ bool PadSystem::applyLanesToBinding (int slot, model::CurveModel& curve, const L
         if (control.matchesNormalised (g, current))
             continue;
         const float before = current;
-        if (processor.setInstanceControl (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word),
-                                          control.fromNormalised (g)))
-            changed = changed || processor.instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word),
-                                                          wordControl (word)) != before;
+        if (setInstanceControl (parts.stage, parts.layer, (std::uint32_t) wordUid (word), wordControl (word),
+                                control.fromNormalised (g)))
+            changed = changed || instanceValue (parts.stage, parts.layer, (std::uint32_t) wordUid (word),
+                                                wordControl (word)) != before;
     }
     return changed;
 }

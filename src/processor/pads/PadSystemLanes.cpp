@@ -315,7 +315,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         return;
 
     // 3.
-    if (processor.controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
+    if (controlRunsLive (*desc, route.control) && table.uid (n) == route.uid)
     {
         if (direct)
             table.setValue (n, route.control, control->legalise (v));
@@ -329,7 +329,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     if (side == layerA && !layerAWritable)
         return;
     auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.curveForEdit (stage, side);
-    int slot = processor.liveSlotIndex (stage, side, curve, n);
+    int slot = liveSlotIndex (stage, side, curve, n);
     if (slot < 0)
         slot = curve.opSlotIndex (route.uid);
     if (slot < 0 || !curve.setOpSlotControl (slot, route.control, v))
@@ -360,7 +360,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
         return nan;
     auto& record = processor.stageArea.stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
-    const bool live = processor.controlRunsLive (*desc, route.control);
+    const bool live = controlRunsLive (*desc, route.control);
 
     // 2.
     if (mode == audioMode)
@@ -381,7 +381,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
     if (live && k < LiveControlTable::slotCount && table.uid (k) == route.uid)
         return table.value (k, route.control);
     const auto& edited = processor.curveForEdit (stage, side);
-    const int e = processor.liveSlotIndex (stage, side, edited, k);
+    const int e = liveSlotIndex (stage, side, edited, k);
     if (e >= 0)
         return edited.opSlots[(size_t) e].values[route.control];
     return own.opSlots[(size_t) k].values[route.control];

@@ -68,7 +68,7 @@ namespace
 
     TEST_F (LaneBindingsTest, FreeOrOffGridSlotsRefreshToCleared)
     {
-        ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (true)));
+        ASSERT_TRUE (processor->pads().setSegmentRouting (c2r2, left, right, customRouting (true)));
         ASSERT_TRUE (binding().custom.load());
         auto& pool = processor->pools().segmentPool();
         for (const char* name : { "free", "stage 12" })
@@ -107,7 +107,7 @@ namespace
 
     TEST_F (LaneBindingsTest, CustomAxesFollowTheirControlsAndUnboundAxesShowTheirAxisName)
     {
-        ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (false)));
+        ASSERT_TRUE (processor->pads().setSegmentRouting (c2r2, left, right, customRouting (false)));
         ASSERT_TRUE (binding().custom.load());
         EXPECT_TRUE (processor->pads().takeSegLaneNamesStale());
 
@@ -135,12 +135,12 @@ namespace
         const auto roundUid = segmentOpUid ("tame.round");
         ASSERT_NE (roundUid, 0u);
         const auto& control = round->controls[0];
-        const float value = processor->instanceValue (c2r2, 0, roundUid, 0);
+        const float value = processor->pads().instanceValue (c2r2, 0, roundUid, 0);
         EXPECT_FLOAT_EQ (values[7], control.rangeFraction (value));
         EXPECT_NEAR (hostLane (7), values[7], 1.0e-6f);
 
         // Setting the control mirrors it into the lane.
-        ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, roundUid, 0, control.max));
+        ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, roundUid, 0, control.max));
         EXPECT_NEAR (hostLane (7), 1.0f, 1.0e-6f);
         EXPECT_EQ (binding().seq.load() & 0xffu, 0u);
     }
@@ -159,7 +159,7 @@ namespace
 
     TEST_F (LaneBindingsTest, HostBendsBelowTheDeadZoneSetZero)
     {
-        ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (true)));
+        ASSERT_TRUE (processor->pads().setSegmentRouting (c2r2, left, right, customRouting (true)));
         auto& curve = layer (c2r2, 0);
         struct Case
         {
@@ -208,8 +208,8 @@ namespace
         {
             SCOPED_TRACE (c.name);
             // An unchanged routing reports false; the binding tells which one the segment has.
-            processor->setSegmentRouting (c2r2, left, right,
-                                          c.custom ? routing : defaultPadRoute (slot::Slot::benderId));
+            processor->pads().setSegmentRouting (c2r2, left, right,
+                                                 c.custom ? routing : defaultPadRoute (slot::Slot::benderId));
             ASSERT_EQ (binding().custom.load(), c.custom);
             auto& curve = layer (c2r2, 0);
             curve.setSegmentBend (0, 0.0f, 0.0f, true);
@@ -217,9 +217,10 @@ namespace
             if (c.custom)
             {
                 ASSERT_NE (roundUid, 0u);
-                ASSERT_TRUE (processor->setInstanceControl (c2r2, 0, roundUid, 0, control.fromNormalised (0.3f)));
+                ASSERT_TRUE (
+                    processor->pads().setInstanceControl (c2r2, 0, roundUid, 0, control.fromNormalised (0.3f)));
             }
-            const float before = c.custom ? processor->instanceValue (c2r2, 0, roundUid, 0) : 0.0f;
+            const float before = c.custom ? processor->pads().instanceValue (c2r2, 0, roundUid, 0) : 0.0f;
 
             auto& seq = const_cast<PadSystem::LaneBinding&> (binding()).seq;
             if (c.writeOpen)
@@ -233,7 +234,7 @@ namespace
             EXPECT_EQ (curve.nodes[0].bendEL, 0.0f);
             if (c.custom)
             {
-                const float now = processor->instanceValue (c2r2, 0, roundUid, 0);
+                const float now = processor->pads().instanceValue (c2r2, 0, roundUid, 0);
                 EXPECT_NE (now, before);
                 EXPECT_TRUE (control.matchesNormalised (c.controlPosition, now)) << now;
             }
@@ -246,7 +247,7 @@ namespace
 
     TEST_F (LaneBindingsTest, AnUnchangedRefreshPushesNothingAndLeavesTheSequence)
     {
-        ASSERT_TRUE (processor->setSegmentRouting (c2r2, left, right, customRouting (true)));
+        ASSERT_TRUE (processor->pads().setSegmentRouting (c2r2, left, right, customRouting (true)));
         const auto seq = binding().seq.load();
         EXPECT_EQ (seq & 0xffu, 0u);
         auto* lane0 = processor->pools().segmentPool().laneParameter (slotIndex, 0);
@@ -259,7 +260,7 @@ namespace
         auto routing = customRouting (true);
         routing.main.instances.add (makeInstance (41, "tame.iron", 3));
         routing.main.appendAssign (3, 41, 0);
-        processor->setSegmentRouting (c2r2, left, right, routing);
+        processor->pads().setSegmentRouting (c2r2, left, right, routing);
         EXPECT_EQ (binding().seq.load(), seq + 256u);
         EXPECT_NE (binding().words[3].load(), 0u);
     }

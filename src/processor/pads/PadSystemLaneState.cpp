@@ -1,7 +1,9 @@
-// The pad lanes across a save and a restore. The packed parameter block leaves the lanes out (a
-// bound lane is only a view of its control, which the curves carry), so a state keeps the values of
-// the unbound lanes in a "LANEVALS" child of its own, which older readers skip. On a full load a
-// bound lane shows its loaded control and an unbound one takes its saved value.
+// The pad lanes across a save and a restore, the pads' part of the state tree. The packed parameter block leaves the
+// lanes out (a bound lane is only a view of its control, which the curves carry), so a state keeps the values of the
+// unbound lanes in a "LANEVALS" child of its own, which older readers skip. On a full load a bound lane shows its
+// loaded control and an unbound one takes its saved value.
+
+#include "processor/pads/PadSystem.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -33,15 +35,15 @@ namespace
     }
 } // namespace
 
-juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
+juce::ValueTree PadSystem::writeLaneValues() const
 {
     // Written even when empty: a state that has the child says every unbound lane not listed is at
     // its default, where one without it (from before the child) leaves the lanes as they are.
-    if (!pads().arePadLanesActive())
+    if (!arePadLanesActive())
         return {};
     juce::ValueTree tree (laneValuesType);
     for (int stage = 0; stage < numStages; ++stage)
-        for (const auto& record : pads().stagePads (stage).lanes)
+        for (const auto& record : stagePads (stage).lanes)
         {
             if (record.parameter == nullptr || record.raw == nullptr ||
                 padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed)).isComplete())
@@ -57,10 +59,10 @@ juce::ValueTree ShaperAudioProcessor::writeLaneValues() const
     return tree;
 }
 
-std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const juce::ValueTree& root) const
+std::optional<std::vector<float>> PadSystem::readLaneValues (const juce::ValueTree& root) const
 {
     const auto tree = root.getChildWithName (laneValuesType);
-    if (!tree.isValid() || !pads().arePadLanesActive())
+    if (!tree.isValid() || !arePadLanesActive())
         return std::nullopt;
 
     // A lane appears at most once and nothing else appears, or the child is refused whole and the
@@ -69,7 +71,7 @@ std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const ju
     std::vector<bool> seen ((size_t) laneCount, false);
     for (int stage = 0; stage < numStages; ++stage)
         for (int index = 0; index < padlane::lanesPerStage; ++index)
-            if (const auto* parameter = pads().stagePads (stage).lanes[(size_t) index].parameter)
+            if (const auto* parameter = stagePads (stage).lanes[(size_t) index].parameter)
                 values[(size_t) (stage * padlane::lanesPerStage + index)] = defaultOf (*parameter);
     if (tree.getNumChildren() > laneCount || tree.getNumProperties() != 0)
         return std::nullopt;
@@ -90,16 +92,16 @@ std::optional<std::vector<float>> ShaperAudioProcessor::readLaneValues (const ju
     return values;
 }
 
-void ShaperAudioProcessor::appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved)
+void PadSystem::appendLaneParameters (juce::ValueTree& state, const std::optional<std::vector<float>>& saved)
 {
     // The framework resets a parameter that the new state has no child for, so every lane gets
     // one: its saved value, or (from a state that kept none) the value it holds now.
-    if (!pads().arePadLanesActive())
+    if (!arePadLanesActive())
         return;
     for (int stage = 0; stage < numStages; ++stage)
         for (int index = 0; index < padlane::lanesPerStage; ++index)
         {
-            auto& record = pads().stagePads (stage).lanes[(size_t) index];
+            auto& record = stagePads (stage).lanes[(size_t) index];
             if (record.parameter == nullptr)
                 continue;
             const float value = saved.has_value()       ? (*saved)[(size_t) (stage * padlane::lanesPerStage + index)]
@@ -114,16 +116,16 @@ void ShaperAudioProcessor::appendLaneParameters (juce::ValueTree& state, const s
         }
 }
 
-void ShaperAudioProcessor::showLoadedControlsInLanes()
+void PadSystem::showLoadedControlsInLanes()
 {
-    if (!pads().arePadLanesActive())
+    if (!arePadLanesActive())
         return;
     for (int stage = 0; stage < numStages; ++stage)
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int side = 0; side < padlane::numSides; ++side)
                 for (int lane = 0; lane < padlane::numLanes; ++lane)
                 {
-                    auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
+                    auto& record = stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
                     if (record.parameter == nullptr || record.raw == nullptr)
                         continue;
                     float value = record.raw->load (std::memory_order_relaxed);
@@ -131,7 +133,7 @@ void ShaperAudioProcessor::showLoadedControlsInLanes()
                     const auto* control = route.algoParam();
                     if (route.isComplete() && control != nullptr)
                     {
-                        const float u = pads().routedControlValue (stage, side, route, 0);
+                        const float u = routedControlValue (stage, side, route, 0);
                         if (std::isfinite (u) && !route.laneDenotes (value, u))
                         {
                             value = control->rangeFraction (u);
@@ -149,8 +151,7 @@ void ShaperAudioProcessor::showLoadedControlsInLanes()
 }
 
 template <typename Visit>
-void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve,
-                                                       Visit&& visit) const
+void PadSystem::forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const
 {
     // What a bound control's saved value is, where the layer's curve may not hold it yet: a host
     // write that no poll has taken, or, for a control that runs live and that the host moved in the
@@ -158,15 +159,15 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
     // has not taken. Otherwise the curve is the control's value.
     // While layer A plays a blend of saved frames the lanes do not drive its curve (the rule the
     // lanes themselves follow), so nothing of theirs is settled into it either.
-    if (!pads().arePadLanesActive() || (layer == 0 && !shouldApplyLanes (stage, false)))
+    if (!arePadLanesActive() || (layer == 0 && !processor.shouldApplyLanes (stage, false)))
         return;
-    const auto& table = pads().stagePads (stage).live[(size_t) layer];
-    const auto now = (std::int32_t) audioBlockCounter.load (std::memory_order_relaxed);
-    const auto recent = pads().recentHostBlocks();
+    const auto& table = stagePads (stage).live[(size_t) layer];
+    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
+    const auto recent = recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
         {
-            const auto& record = pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+            const auto& record = stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
             const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
             const auto* desc = route.algoDesc();
             const auto* control = route.algoParam();
@@ -190,14 +191,15 @@ void ShaperAudioProcessor::forEachLaneControlToSettle (int stage, int layer, con
         }
 }
 
-bool ShaperAudioProcessor::hasLaneControlsToSettle (int stage, int layer) const noexcept
+bool PadSystem::hasLaneControlsToSettle (int stage, int layer) const noexcept
 {
     bool any = false;
-    forEachLaneControlToSettle (stage, layer, *stageCurve (stage, layer), [&] (int, int, float) { any = true; });
+    forEachLaneControlToSettle (stage, layer, *processor.stageCurve (stage, layer),
+                                [&] (int, int, float) { any = true; });
     return any;
 }
 
-void ShaperAudioProcessor::settleLaneControls (int stage, int layer, model::CurveModel& copy) const
+void PadSystem::settleLaneControls (int stage, int layer, model::CurveModel& copy) const
 {
     // The state carries the value the control heads for, so a restore sounds as this instance
     // will once its glides end, and its lanes read back what the host gave them.

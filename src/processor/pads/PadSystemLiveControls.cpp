@@ -1,0 +1,344 @@
+// The live control tables of the pads' model: per stage layer the table through which controls
+// move without a re-bake, rebuilt on the message thread under its sequence counter and glided into
+// the curve's op slots by the engine synchronisation (on the audio thread in mode 2).
+
+#include "processor/pads/PadSystem.h"
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include "chain/algo/AlgoRegistry.h"
+#include "processor/CurveLayers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float liveStepThreshold = 0.0015f;
+    constexpr float glideTolerance = 1.0e-6f;
+    constexpr int warpLaneCount = 28;
+    constexpr int maxLatchSteps = 4;
+    constexpr float fadeDoneWeight = 0.001f;
+
+    bool isStage (int stage) noexcept
+    {
+        return stage >= 0 && stage < numStages;
+    }
+
+    // The live slot whose uid and algorithm the curve carries (see liveSlotIndex).
+    int resolveLiveSlot (std::uint32_t uid, const algo::AlgoDesc* desc, bool first, int n,
+                         const model::CurveModel& curve) noexcept
+    {
+        if (uid == 0 || desc == nullptr || curve.chain == nullptr)
+            return -1;
+        const auto& chain = *curve.chain;
+        if (n < curve.opSlotCount && curve.opSlots[(size_t) n].uid == uid && chain::opHasId (chain, n, desc->id))
+            return n;
+        const int k = curve.opSlotIndex (uid);
+        if (k >= 0 && chain::opHasId (chain, k, desc->id))
+            return k;
+        return first ? curve.opSlotOfAlgo (desc->id) : -1;
+    }
+} // namespace
+
+//==============================================================================
+// Control classes: blend codes, the live predicate and the latch's seed steps (beside the glide
+// that runs on the audio side, which asks them for every control)
+
+bool PadSystem::hasExplicitNeutral (const algo::AlgoParam& control) noexcept
+{
+    return control.hasNeutral != 0 && control.neutral != algo::AlgoParam::noNeutralMarker;
+}
+
+std::uint16_t PadSystem::controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept
+{
+    static constexpr std::uint8_t laneGroups[warpLaneCount] = { 1, 1, 2, 2, 3,  4,  5,  5,  5,  5,  5,  6,  7,  7,
+                                                                8, 8, 9, 9, 10, 11, 12, 13, 13, 14, 15, 15, 15, 16 };
+    if (control < 0 || control >= std::min (desc.controlCount, 8))
+        return 0;
+    const auto& param = desc.controls[(size_t) control];
+    const int lane = hasExplicitNeutral (param) ? -1 : desc.laneCache[(size_t) control];
+    if (lane >= 0 && lane < warpLaneCount)
+        return (std::uint16_t) ((laneGroups[lane] << 8) | (lane == 1 ? 3 : 0));
+    if (!desc.isLaneControl (control))
+        return 0;
+    const int mode = param.reseed != 0 ? 4 : param.kind != algo::ControlKind::continuous ? 3 : 0;
+    return (std::uint16_t) (((20 + control) << 8) | mode);
+}
+
+bool PadSystem::controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept
+{
+    if (control < 0 || control >= std::min (desc.controlCount, 8) || !desc.isLaneControl (control))
+        return false;
+    const auto& param = desc.controls[(size_t) control];
+    if (!hasExplicitNeutral (param) || param.kind == algo::ControlKind::continuous)
+        return true;
+    return !processor.curveEdits.constructionGuard &&
+           processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
+                                             processor.cachedParameters.smoothSync) > liveStepThreshold;
+}
+
+std::uint32_t PadSystem::latchStep (float seed) noexcept
+{
+    const auto s = (std::uint32_t) std::clamp (seed, 0.0f, 65535.0f);
+    return (s * 25173u + 13849u) & 0xffffu;
+}
+
+bool PadSystem::isLatch (const algo::AlgoDesc& desc) noexcept
+{
+    static const auto* latch = algo::find ("noise.latch");
+    return latch != nullptr && desc.valueKernel != nullptr && desc.valueKernel == latch->valueKernel;
+}
+
+//==============================================================================
+// Live slots
+
+int PadSystem::liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept
+{
+    if (!isStage (stage) || (layer != layerA && layer != layerB) || n < 0 || n >= LiveControlTable::slotCount)
+        return -1;
+    const auto& table = stagePads (stage).live[(size_t) layer];
+    return resolveLiveSlot (table.uid (n), table.descriptor (n), table.isFirst (n), n, curve);
+}
+
+//==============================================================================
+// The live control tables
+
+void PadSystem::remapStageLanes (int stage, bool keepValues)
+{
+    if (!isStage (stage))
+        return;
+    auto& stageLanes = stagePads (stage);
+    for (int layer : { layerA, layerB })
+    {
+        auto& table = stageLanes.live[(size_t) layer];
+        const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+
+        // 1.
+        std::array<std::uint32_t, LiveControlTable::slotCount> oldUids{};
+        std::array<std::array<float, 8>, LiveControlTable::slotCount> oldValues{};
+        for (int n = 0; n < LiveControlTable::slotCount; ++n)
+        {
+            oldUids[(size_t) n] = table.uid (n);
+            for (int i = 0; i < 8; ++i)
+                oldValues[(size_t) n][(size_t) i] = table.value (n, i);
+        }
+        const auto oldIndex = [&] (std::uint32_t g)
+        {
+            for (int n = 0; n < LiveControlTable::slotCount; ++n)
+                if (g != 0 && oldUids[(size_t) n] == g)
+                    return n;
+            return -1;
+        };
+
+        table.beginRebuild();
+        const int chainLength = curve.chain != nullptr ? (int) curve.chain->ops.size() : 0;
+        for (int n = 0; n < LiveControlTable::slotCount; ++n)
+        {
+            // 2.
+            const bool present = n < curve.opSlotCount && n < chainLength;
+            const std::uint32_t g = present ? curve.opSlots[(size_t) n].uid : 0;
+
+            // 3.
+            const algo::AlgoDesc* desc = nullptr;
+            bool first = false;
+            if (present)
+            {
+                const auto& op = curve.chain->ops[(size_t) n];
+                desc = g != 0 ? algo::find (op.algoId) : nullptr;
+                first = std::none_of (curve.chain->ops.begin(), curve.chain->ops.begin() + n,
+                                      [&] (const chain::Op& other)
+                                      { return std::memcmp (other.algoId, op.algoId, chain::Op::idLength) == 0; });
+            }
+
+            // 4.
+            const int was = oldIndex (g);
+            for (int i = 0; i < 8; ++i)
+            {
+                float v = present ? curve.opSlots[(size_t) n].values[i] : 0.0f;
+                if (was >= 0 && (keepValues || padLaneHoldsControl (stage, layer, g, i)))
+                    v = oldValues[(size_t) was][(size_t) i];
+                table.setValue (n, i, v);
+            }
+
+            // 5.
+            table.descriptors[(size_t) n].store (desc, std::memory_order_release);
+            table.firstOfAlgorithm[(size_t) n].store (first ? 1 : 0, std::memory_order_release);
+            table.uids[(size_t) n].store (g, std::memory_order_release);
+        }
+        table.endRebuild();
+    }
+}
+
+bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d,
+                                              bool& steppedChange, bool seedGlide) noexcept
+{
+    if (!isStage (stage) || (layer != layerA && layer != layerB))
+        return false;
+    const auto& table = stagePads (stage).live[(size_t) layer];
+
+    // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values.
+    struct Copy
+    {
+        std::array<std::uint32_t, LiveControlTable::slotCount> uids;
+        std::array<const algo::AlgoDesc*, LiveControlTable::slotCount> descs;
+        std::array<bool, LiveControlTable::slotCount> first;
+        std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
+    } copy;
+    const auto sequence = table.readBegin();
+    if (LiveControlTable::isRebuilding (sequence))
+        return false;
+    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    {
+        copy.uids[(size_t) n] = table.uid (n);
+        copy.descs[(size_t) n] = table.descriptor (n);
+        copy.first[(size_t) n] = table.isFirst (n);
+        for (int i = 0; i < 8; ++i)
+            copy.values[(size_t) n][(size_t) i] = table.value (n, i);
+    }
+    if (!table.isUnchangedSince (sequence))
+        return false;
+
+    bool any = false;
+    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    {
+        const auto* desc = copy.descs[(size_t) n];
+        const int h = resolveLiveSlot (copy.uids[(size_t) n], desc, copy.first[(size_t) n], n, curve);
+        if (desc == nullptr || h < 0)
+            continue;
+        auto& live = copy.values[(size_t) n];
+        const float* g = curve.opSlots[(size_t) h].values;
+        const int count = std::min (8, desc->controlCount);
+
+        // 1.
+        std::array<float, 8> next{};
+        std::copy (g, g + 8, next.begin());
+        std::uint32_t changedGroups = 0;
+        std::array<std::uint16_t, 8> codes{};
+        std::uint8_t fadeSet = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            codes[(size_t) i] = controlBlendCode (*desc, i);
+            if (codes[(size_t) i] == 0)
+                continue;
+            const float held = live[(size_t) i];
+            const float was = g[i];
+            const int mode = codes[(size_t) i] & 0xff;
+            if (mode == 0)
+            {
+                const float target = processor.motionValue (stage, layer, n, i, held);
+                if (std::abs (target - was) > glideTolerance)
+                {
+                    const float step = was + (target - was) * d;
+                    next[(size_t) i] = step == was ? target : step;
+                }
+                else
+                {
+                    // Within the tolerance the glide lands on its target; stopping short would
+                    // leave the curve forever a hair away from the value the user set.
+                    next[(size_t) i] = target;
+                }
+            }
+            else if (mode == 3)
+            {
+                if (d < 1.0f && std::abs (held - was) > glideTolerance)
+                {
+                    const float step = was + (held - was) * d;
+                    next[(size_t) i] = step == was ? held : step;
+                }
+                else
+                    next[(size_t) i] = held;
+            }
+            else if (mode == 4)
+                fadeSet = (std::uint8_t) (fadeSet | (1u << i));
+
+            // 2.
+            if (copy.uids[(size_t) n] != 0 && mode != 4 && next[(size_t) i] != was)
+            {
+                changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
+                if (mode == 3 && d >= 1.0f)
+                    steppedChange = true;
+            }
+        }
+        const float latchBefore = g[1];
+        for (int i = 0; i < count; ++i)
+            if (codes[(size_t) i] != 0 && (codes[(size_t) i] & 0xff) != 4 &&
+                (changedGroups & (1u << ((codes[(size_t) i] >> 8) & 31))) != 0)
+                any = curve.setOpSlotControl (h, i, next[(size_t) i]) || any;
+
+        // 3.
+        if (desc == grainDesc && g[0] == 0.0f && count > 2 && live[2] != g[2])
+            any = curve.setOpSlotControl (h, 2, live[2]) || any;
+
+        // 4.
+        if (isLatch (*desc) && count > 2)
+        {
+            bool seeded = false;
+            if (seedGlide && latchBefore != 0.0f && g[1] == 0.0f)
+            {
+                const float seed = (float) latchStep (g[2]);
+                any = curve.setOpSlotControl (h, 2, seed) || any;
+                stagePads (stage).live[(size_t) layer].setValue (n, 2, seed);
+                live[2] = seed;
+                seeded = true;
+            }
+            else if (!seedGlide && live[2] != g[2])
+            {
+                float s = g[2];
+                for (int step = 0; step < maxLatchSteps && !seeded; ++step)
+                {
+                    s = (float) latchStep (s);
+                    seeded = s == live[2];
+                }
+                if (seeded)
+                    any = curve.setOpSlotControl (h, 2, live[2]) || any;
+            }
+            if (seeded && count + 2 <= 8)
+                for (int k = count; k < count + 2; ++k)
+                    if (g[k] != 0.0f)
+                        any = curve.setOpSlotControl (h, k, 0.0f) || any;
+        }
+
+        // 5. Crossfade controls: the weight sits just after the controls, the parked values after it.
+        const int fades = __builtin_popcount (fadeSet);
+        if (fades > 0 && count + fades < 8)
+        {
+            const int weightSlot = count;
+            const float w = g[weightSlot];
+            bool pending = false;
+            for (int i = 0; i < count; ++i)
+                pending = pending || (((fadeSet >> i) & 1u) != 0 && live[(size_t) i] != g[i]);
+            if (w > 0.0f && !(w <= fadeDoneWeight && pending))
+            {
+                float weight = w + (0.0f - w) * d;
+                if (std::abs (weight) <= glideTolerance || weight == w)
+                    weight = 0.0f;
+                any = curve.setOpSlotControl (h, weightSlot, weight) || any;
+                if (weight == 0.0f)
+                    for (int k = 0; k < fades; ++k)
+                        any = curve.setOpSlotControl (h, weightSlot + 1 + k, 0.0f) || any;
+            }
+            else if (pending)
+            {
+                if (d >= 1.0f)
+                    steppedChange = true;
+                int park = weightSlot + 1;
+                for (int i = 0; i < count; ++i)
+                {
+                    if (((fadeSet >> i) & 1u) == 0)
+                        continue;
+                    any = curve.setOpSlotControl (h, park++, d >= 1.0f ? 0.0f : g[i]) || any;
+                    any = curve.setOpSlotControl (h, i, live[(size_t) i]) || any;
+                }
+                any = curve.setOpSlotControl (h, weightSlot, d >= 1.0f ? 0.0f : 1.0f - d) || any;
+            }
+        }
+    }
+    return any;
+}
+
+} // namespace shaper
