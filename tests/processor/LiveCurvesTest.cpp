@@ -420,7 +420,8 @@ namespace
         LiveControl bound;
         ASSERT_TRUE (bindGammaLane (bound));
         const auto& param = controlOf ("warp.gamma", 0);
-        ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, bound.uid, 0, param.min + 0.7f * (param.max - param.min)));
+        ASSERT_TRUE (
+            processor->pads().setInstanceControl (c2r2, 0, bound.uid, 0, param.min + 0.7f * (param.max - param.min)));
         renderBlocks (40);
         const auto& gate = processor->audioEngine().idleGate();
         ASSERT_TRUE (gate.isSuspended());

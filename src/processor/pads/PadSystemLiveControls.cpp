@@ -174,8 +174,8 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
     }
 }
 
-bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d,
-                                              bool& steppedChange, bool seedGlide) noexcept
+bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
+                                   bool seedGlide) noexcept
 {
     if (!isStage (stage) || (layer != layerA && layer != layerB))
         return false;
