@@ -206,9 +206,9 @@ namespace
     // The row test on the identifier's UTF-8 bytes and its stage (-1 for none), found once per
     // identifier: every pattern is ASCII, so byte comparisons give the string comparisons' answers
     // without making a substring for each row.
-    bool rowMatches (const ParamRule& rule, const char* id, int stage)
+    bool rowMatches (const ParamRule& rule, const char* id, int stageOfId)
     {
-        const char* name = stage >= 0 ? id + stagePrefixLength : nullptr;
+        const char* name = stageOfId >= 0 ? id + stagePrefixLength : nullptr;
         switch (rule.kind)
         {
         case Kind::exact:
@@ -222,16 +222,16 @@ namespace
                                                    [name] (const char* warp) { return std::strcmp (name, warp) == 0; });
 
         case Kind::column3Name:
-            return isColumn3Stage (stage) && std::strcmp (name, rule.pattern) == 0;
+            return isColumn3Stage (stageOfId) && std::strcmp (name, rule.pattern) == 0;
 
         case Kind::column3NameStart:
-            return isColumn3Stage (stage) && startsWith (name, rule.pattern);
+            return isColumn3Stage (stageOfId) && startsWith (name, rule.pattern);
 
         case Kind::gridName:
-            return isGridStage (stage) && std::strcmp (name, rule.pattern) == 0;
+            return isGridStage (stageOfId) && std::strcmp (name, rule.pattern) == 0;
 
         case Kind::gridNameStart:
-            return isGridStage (stage) && startsWith (name, rule.pattern);
+            return isGridStage (stageOfId) && startsWith (name, rule.pattern);
 
         case Kind::send:
         {
@@ -272,9 +272,9 @@ bool ParamRule::matches (const juce::String& id) const
 const ParamRule* ParamRule::find (const juce::String& id)
 {
     const char* raw = id.toRawUTF8();
-    const int stage = stageFromParamId (raw);
+    const int stageOfId = stageFromParamId (raw);
     for (const auto& rule : rules)
-        if (rowMatches (rule, raw, stage))
+        if (rowMatches (rule, raw, stageOfId))
             return &rule;
     return &rules.back();
 }
