@@ -383,21 +383,10 @@ void MorphEngine::selectMorphCell (int cell)
 {
     if (!isCellIndex (cell))
         return;
-    auto* column = processor.parameters.getParameter ("morphPos");
-    auto* row = processor.parameters.getParameter ("morphY");
-    for (auto* parameter : { column, row })
-        if (parameter != nullptr)
-            parameter->beginChangeGesture();
-    book.gestureActive = true;
-    clearMorphOverrideMarks();
-    resumeMorph();
+    // One gesture: begun, moved onto the cell, ended (which applies the cell).
+    setMorphActive (true);
     setMorphPosition ((float) (cell % gridColumns), (float) (cell / gridColumns));
-    for (auto* parameter : { column, row })
-        if (parameter != nullptr)
-            parameter->endChangeGesture();
-    book.gestureActive = false;
-    selectLargestWeightCell();
-    applySelectedCell();
+    setMorphActive (false);
 }
 
 void MorphEngine::selectLargestWeightCell()
