@@ -26,6 +26,13 @@ enum StageId : int
 };
 
 constexpr int stagePrefixLength = 5;
+
+/** True for the twelve stage numbers, false for anything else (an index read from outside). */
+constexpr bool isStageId (int stage) noexcept
+{
+    return stage >= 0 && stage < numStages;
+}
+
 constexpr int numColumns = 4;
 constexpr int numRows = 3;
 

@@ -14,11 +14,6 @@ namespace shaper::wt
 
 namespace
 {
-    bool validStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     bool validCell (int cell) noexcept
     {
         return cell >= 0 && cell < frameMapCells;
@@ -32,7 +27,7 @@ namespace
     /** The shared opening checks: stage, then morph, then (when asked) the source. */
     CellResult checkStage (ShaperAudioProcessor& processor, int stage, bool needSource)
     {
-        if (!validStage (stage))
+        if (!isStageId (stage))
             return cellBadArgument;
         if (processor.morph().bookkeeping().gestureActive)
             return cellMorphRunning;
@@ -317,7 +312,7 @@ CellResult clearSourceCells (ShaperAudioProcessor& processor, int stage, int& co
 
 bool sourceFrameSamples (ShaperAudioProcessor& processor, int stage, int frame, std::vector<float>& out)
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto& kept = processor.frames().stageSource (stage);

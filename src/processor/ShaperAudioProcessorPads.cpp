@@ -13,10 +13,6 @@ namespace
 {
     constexpr float minimumStageGlide = 0.03f;
 
-    bool isStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
 } // namespace
 
 //==============================================================================
@@ -24,7 +20,7 @@ namespace
 
 void ShaperAudioProcessor::setStageGlideTime (int stage, float seconds)
 {
-    if (!isStage (stage) || !(seconds >= minimumStageGlide))
+    if (!isStageId (stage) || !(seconds >= minimumStageGlide))
         return;
     auto& state = curveEdits.stages[(size_t) stage];
     for (int layer : { layerA, layerB })
@@ -36,7 +32,7 @@ void ShaperAudioProcessor::setStageGlideTime (int stage, float seconds)
 
 void ShaperAudioProcessor::glideStageCurves (int stage)
 {
-    if (!isStage (stage))
+    if (!isStageId (stage))
         return;
     stageArea.stage (stage).curveDirty = { true, true };
     const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);

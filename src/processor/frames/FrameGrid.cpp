@@ -31,11 +31,6 @@ namespace
         return table;
     }
 
-    bool validStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     bool isWhole (float value) noexcept
     {
         return value == std::floor (value);
@@ -78,7 +73,7 @@ void FrameGrid::moveFramePositionTo (int stage, int cell)
 
 void FrameGrid::frameGesture (int stage, bool begin)
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
     for (const char* name : { "framePos", "framePosY" })
     {
@@ -95,7 +90,7 @@ void FrameGrid::frameGesture (int stage, bool begin)
 
 void FrameGrid::setFramePosition (int stage, float x, float y)
 {
-    if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
+    if (!isStageId (stage) || !std::isfinite (x) || !std::isfinite (y))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     writeFrameParameter (stage, "framePos", std::clamp (x, 0.0f, highestCell));
@@ -104,7 +99,7 @@ void FrameGrid::setFramePosition (int stage, float x, float y)
 
 void FrameGrid::selectFrameCell (int stage, int cell)
 {
-    if (!validStage (stage) || cell < 0 || cell >= framesPerSet)
+    if (!isStageId (stage) || cell < 0 || cell >= framesPerSet)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     moveFramePositionTo (stage, cell);
@@ -112,7 +107,7 @@ void FrameGrid::selectFrameCell (int stage, int cell)
 
 void FrameGrid::requestFramePosition (int stage, float x, float y) noexcept
 {
-    if (!validStage (stage) || !std::isfinite (x) || !std::isfinite (y))
+    if (!isStageId (stage) || !std::isfinite (x) || !std::isfinite (y))
         return;
     auto& request = framePositionRequests[(size_t) stage];
     request.x.store (x);
@@ -135,7 +130,7 @@ void FrameGrid::applyFramePositionRequests()
 
 void FrameGrid::queuePendingFrames (int stage, std::vector<model::CurveFrame> frameList)
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     pendingFrameLists[(size_t) stage] = std::move (frameList);
@@ -271,7 +266,7 @@ void FrameGrid::fillFrameGrid (const std::array<bool, framesPerSet>& set,
 void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
 {
     out.fill (nullptr);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
 
     const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
@@ -361,7 +356,7 @@ bool FrameGrid::saveFrame (int stage)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
     const ChangeOrigin origin (ChangeOrigin::userEdit);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return false;
     auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (curve.frames.size() >= (size_t) model::CurveModel::maxFrames)
@@ -385,7 +380,7 @@ bool FrameGrid::saveFrame (int stage)
 bool FrameGrid::saveFrameToCell (int stage, int cell)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return false;
     auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (cell == (int) curve.frames.size())
@@ -411,7 +406,7 @@ bool FrameGrid::saveFrameToCell (int stage, int cell)
 void FrameGrid::deleteFrame (int stage, int cell)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
     auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (!curve.hasFrame (cell))
@@ -427,7 +422,7 @@ void FrameGrid::deleteFrame (int stage, int cell)
 bool FrameGrid::arrangeGrid (int stage, int from, int to)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return false;
     auto& curve = processor.stageArea.stage (stage).layers[layerA];
     if (!curve.hasFrame (from) || to < 0 || to >= framesPerSet || to == from)
@@ -465,7 +460,7 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
 bool FrameGrid::bounceCurve (int stage, int layer)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage) || (layer != layerA && layer != layerB))
+    if (!isStageId (stage) || (layer != layerA && layer != layerB))
         return false;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     auto& record = processor.stageArea.stage (stage);

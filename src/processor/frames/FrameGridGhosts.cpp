@@ -30,11 +30,6 @@ namespace
     const juce::Identifier ghostRowKey{ "av" };
     const juce::Identifier ghostTrumpKey{ "trump" };
 
-    bool validStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     bool isWhole (float value) noexcept
     {
         return value == std::floor (value);
@@ -64,7 +59,7 @@ const FrameGrid::Ghost& FrameGrid::ghostOf (int stage) const noexcept
 
 float FrameGrid::gridCellWeight (int stage) const noexcept
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return 0.0f;
     const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     float x = 0.0f, row = 0.0f;
@@ -93,7 +88,7 @@ bool FrameGrid::canParkCurve (int stage) const noexcept
 
 void FrameGrid::captureGhostIfChanged (int stage, int layer)
 {
-    if (layer != layerA || !processor.undoBaselineValid || !validStage (stage))
+    if (layer != layerA || !processor.undoBaselineValid || !isStageId (stage))
         return;
     if (processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
         return;
@@ -106,7 +101,7 @@ void FrameGrid::captureGhostIfChanged (int stage, int layer)
 void FrameGrid::captureGhost (int stage, int layer)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (layer != layerA || !validStage (stage) || processor.morph().morphBlendingActive())
+    if (layer != layerA || !isStageId (stage) || processor.morph().morphBlendingActive())
         return;
     auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[layerA];
@@ -162,7 +157,7 @@ void FrameGrid::captureGhost (int stage, int layer)
 
 void FrameGrid::capturePendingGhost (int stage)
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
     auto& state = processor.curveEdits.stages[(size_t) stage];
     if (!state.ghostCaptureRequest)
@@ -187,7 +182,7 @@ void FrameGrid::capturePendingGhost (int stage)
 void FrameGrid::dropGhost (int stage)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return;
     auto& record = processor.stageArea.stage (stage);
     auto& ghost = record.frames.ghost;
@@ -220,7 +215,7 @@ void FrameGrid::dropGhost (int stage)
 void FrameGrid::deleteGhost (int stage)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
+    if (!isStageId (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
         return;
     dropGhost (stage);
     processor.commitUndoTransaction ("Delete ghost");
@@ -228,7 +223,7 @@ void FrameGrid::deleteGhost (int stage)
 
 void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
 {
-    if (curve == nullptr || !validStage (stage))
+    if (curve == nullptr || !isStageId (stage))
         return;
     if (onMessageThread())
     {
@@ -285,7 +280,7 @@ void FrameGrid::serviceGhosts()
 
 juce::ValueTree FrameGrid::writeGhost (int stage) const
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return {};
     const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
@@ -313,7 +308,7 @@ void FrameGrid::readGhosts (const juce::ValueTree& state)
             continue;
         const int stage = chain::readClampedInt (child[ghostStageKey], -1, -1, numStages);
         const auto curveTree = child.getChildWithName (curveType);
-        if (!validStage (stage) || !curveTree.isValid())
+        if (!isStageId (stage) || !curveTree.isValid())
             continue;
 
         auto& record = processor.stageArea.stage (stage);
@@ -345,7 +340,7 @@ void FrameGrid::readGhosts (const juce::ValueTree& state)
 void FrameGrid::clearStageFrames (int stage, int layer)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!validStage (stage) || (layer != 0 && layer != 1))
+    if (!isStageId (stage) || (layer != 0 && layer != 1))
         return;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (layer == layerA)

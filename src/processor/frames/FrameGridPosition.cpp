@@ -22,11 +22,6 @@ namespace
     constexpr int lastCell = gridSide - 1;
     constexpr int forcedPush = 0;
 
-    bool validStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     bool savedWithCurve (const model::CurveModel& curve, int n) noexcept
     {
         return curve.hasFrame (n) && curve.frames[(size_t) n].curve != nullptr;
@@ -48,7 +43,7 @@ int FrameGrid::gridCellIndex (float x, float y) noexcept
 
 int FrameGrid::stageCellIndex (int stage) const noexcept
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return -1;
     const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
@@ -60,7 +55,7 @@ int FrameGrid::stageCellIndex (int stage) const noexcept
 
 int FrameGrid::nearestSavedFrame (int stage) const noexcept
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return -1;
     const auto& curve = processor.stageArea.stage (stage).layers[layerA];
     const int cell = stageCellIndex (stage);
@@ -79,7 +74,7 @@ int FrameGrid::nearestSavedFrame (int stage) const noexcept
 
 bool FrameGrid::hasSavedFrames (int stage) const noexcept
 {
-    return validStage (stage) && processor.stageArea.stage (stage).layers[layerA].hasFrames();
+    return isStageId (stage) && processor.stageArea.stage (stage).layers[layerA].hasFrames();
 }
 
 //==================================================================================================
@@ -87,7 +82,7 @@ bool FrameGrid::hasSavedFrames (int stage) const noexcept
 
 std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return 0;
     const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
@@ -97,7 +92,7 @@ std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
 
 const CurveTable* FrameGrid::ghostTable (int stage) noexcept
 {
-    if (!validStage (stage))
+    if (!isStageId (stage))
         return nullptr;
     auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
@@ -144,12 +139,12 @@ bool FrameGrid::ghostPosition (int stage, float& x, float& y) const noexcept
 
 bool FrameGrid::hasGhost (int stage) const noexcept
 {
-    return validStage (stage) && processor.stageArea.stage (stage).frames.ghost.curve != nullptr;
+    return isStageId (stage) && processor.stageArea.stage (stage).frames.ghost.curve != nullptr;
 }
 
 model::CurveModel* FrameGrid::layerCurve (int stage, int layer) noexcept
 {
-    if (!validStage (stage) || (layer != 0 && layer != 1))
+    if (!isStageId (stage) || (layer != 0 && layer != 1))
         return nullptr;
     return &processor.stageArea.stage (stage).layers[(size_t) layer];
 }

@@ -221,7 +221,6 @@ public:
     /** [message thread; audio thread in mode 2] Whether a move of the control goes through the live
         table rather than a re-bake; reads only atomics. */
     bool controlRunsLive (const algo::AlgoDesc& desc, int control) const noexcept;
-    static bool isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept;
     /** [any thread] Blend code of a control: group in the high byte, mode in the low byte. */
     static std::uint16_t controlBlendCode (const algo::AlgoDesc& desc, int control) noexcept;
     /** Finds the grain descriptor (the processor's constructor, once the registry is set up). */

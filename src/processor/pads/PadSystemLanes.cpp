@@ -22,13 +22,9 @@ namespace
     constexpr int audioMode = 2;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-    bool isStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
     bool isLaneAddress (int stage, int pad, int side, int lane) noexcept
     {
-        return isStage (stage) && pad >= 0 && pad < padlane::numPads && (side == 0 || side == 1) && lane >= 0 &&
+        return isStageId (stage) && pad >= 0 && pad < padlane::numPads && (side == 0 || side == 1) && lane >= 0 &&
                lane < padlane::numLanes;
     }
 
@@ -111,7 +107,7 @@ std::int32_t PadSystem::recentHostBlocks() const noexcept
 
 bool PadSystem::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int control) const
 {
-    if (!arePadLanesActive() || uid == 0 || !isStage (stage) || (side != 0 && side != 1))
+    if (!arePadLanesActive() || uid == 0 || !isStageId (stage) || (side != 0 && side != 1))
         return false;
     const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
     const auto recent = recentHostBlocks();
@@ -133,7 +129,7 @@ bool PadSystem::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int
 
 void PadSystem::syncLaneRoutes (int stage)
 {
-    if (!arePadLanesActive() || !isStage (stage))
+    if (!arePadLanesActive() || !isStageId (stage))
         return;
     const auto& curve = processor.stageArea.stage (stage).layers[layerA];
     const auto registry = algo::registry();
@@ -185,7 +181,7 @@ void PadSystem::syncLaneRoutes (int stage)
 
 void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, float)
 {
-    if (pads == nullptr || !isStage (stage))
+    if (pads == nullptr || !isStageId (stage))
         return;
     auto& processor = pads->processor;
     auto& lanes = pads->padStages[(size_t) stage];
@@ -207,7 +203,7 @@ void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, floa
 
 bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
 {
-    if (!arePadLanesActive() || !isStage (stage))
+    if (!arePadLanesActive() || !isStageId (stage))
         return false;
     auto& pads = padStages[(size_t) stage];
     const bool audio = mode == audioMode;
@@ -298,7 +294,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     // 1.
     const auto* desc = route.algoDesc();
     const auto* control = route.algoParam();
-    if (desc == nullptr || control == nullptr || !isStage (stage) || (side != layerA && side != layerB))
+    if (desc == nullptr || control == nullptr || !isStageId (stage) || (side != layerA && side != layerB))
         return;
     const float v = control->fromNormalised (laneValue);
 
@@ -356,7 +352,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
     // 1.
     const auto* desc = route.algoDesc();
     const auto* control = route.algoParam();
-    if (desc == nullptr || control == nullptr || !isStage (stage) || (side != layerA && side != layerB))
+    if (desc == nullptr || control == nullptr || !isStageId (stage) || (side != layerA && side != layerB))
         return nan;
     auto& record = processor.stageArea.stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
@@ -504,7 +500,7 @@ void PadSystem::syncPadLanes()
 
 void PadSystem::beginPadGesture (int stage, int side)
 {
-    if (!isStage (stage) || (side != layerA && side != layerB))
+    if (!isStageId (stage) || (side != layerA && side != layerB))
         return;
     ++gesturesBegun;
     padStages[(size_t) stage].handOn[(size_t) side].fetch_add (1);
@@ -529,7 +525,7 @@ void PadSystem::beginPadGesture (int stage, int side)
 
 void PadSystem::endPadGesture (int stage, int side)
 {
-    if (!isStage (stage) || (side != layerA && side != layerB))
+    if (!isStageId (stage) || (side != layerA && side != layerB))
         return;
 
     // 1.

@@ -24,11 +24,6 @@ namespace
     constexpr int maxLatchSteps = 4;
     constexpr float fadeDoneWeight = 0.001f;
 
-    bool isStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     // The live slot whose uid and algorithm the curve carries (see liveSlotIndex).
     int resolveLiveSlot (std::uint32_t uid, const algo::AlgoDesc* desc, bool first, int n,
                          const model::CurveModel& curve) noexcept
@@ -99,7 +94,7 @@ bool PadSystem::isLatch (const algo::AlgoDesc& desc) noexcept
 
 int PadSystem::liveSlotIndex (int stage, int layer, const model::CurveModel& curve, int n) const noexcept
 {
-    if (!isStage (stage) || (layer != layerA && layer != layerB) || n < 0 || n >= LiveControlTable::slotCount)
+    if (!isStageId (stage) || (layer != layerA && layer != layerB) || n < 0 || n >= LiveControlTable::slotCount)
         return -1;
     const auto& table = stagePads (stage).live[(size_t) layer];
     return resolveLiveSlot (table.uid (n), table.descriptor (n), table.isFirst (n), n, curve);
@@ -110,7 +105,7 @@ int PadSystem::liveSlotIndex (int stage, int layer, const model::CurveModel& cur
 
 void PadSystem::remapStageLanes (int stage, bool keepValues)
 {
-    if (!isStage (stage))
+    if (!isStageId (stage))
         return;
     auto& stageLanes = stagePads (stage);
     for (int layer : { layerA, layerB })
@@ -177,7 +172,7 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
 bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
                                    bool seedGlide) noexcept
 {
-    if (!isStage (stage) || (layer != layerA && layer != layerB))
+    if (!isStageId (stage) || (layer != layerA && layer != layerB))
         return false;
     const auto& table = stagePads (stage).live[(size_t) layer];
 

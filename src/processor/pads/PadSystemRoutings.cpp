@@ -27,11 +27,6 @@ namespace
     constexpr int previewPoints = 513;
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-    bool isStage (int stage) noexcept
-    {
-        return stage >= 0 && stage < numStages;
-    }
-
     bool chainsDiffer (const chain::ChainPtr& a, const chain::ChainPtr& b) noexcept
     {
         if (a == b)
@@ -72,7 +67,7 @@ void PadSystem::applyAllPadRoutings()
 
 bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t padMask)
 {
-    if (!isStage (stage))
+    if (!isStageId (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& record = processor.stageArea.stage (stage);
@@ -91,7 +86,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
 bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask)
 {
     // A section for a stage that does not exist would be saved with the state: refused.
-    if (!isStage (stage))
+    if (!isStageId (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto before = processor.stageArea.stage (stage).layers[layerA].chain;
@@ -102,7 +97,7 @@ bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std
 
 juce::ValueTree PadSystem::stageRoutingTree (int stage) const
 {
-    return isStage (stage) ? slot::stageSlotsTree (processor.slotRoutingTree, stage) : juce::ValueTree();
+    return isStageId (stage) ? slot::stageSlotsTree (processor.slotRoutingTree, stage) : juce::ValueTree();
 }
 
 slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt) const
@@ -115,7 +110,7 @@ slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uin
 
 bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing)
 {
-    if (!isStage (stage) || leftUid == 0 || rightUid == 0)
+    if (!isStageId (stage) || leftUid == 0 || rightUid == 0)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     processor.slotRoutingTree = slot::replaceSegmentSlot (processor.slotRoutingTree, stage, leftUid, rightUid, routing);
@@ -135,7 +130,7 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
 
 bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, float edge)
 {
-    if (!isStage (stage) || (layer != layerA && layer != layerB) || opUid == 0 || !std::isfinite (edge))
+    if (!isStageId (stage) || (layer != layerA && layer != layerB) || opUid == 0 || !std::isfinite (edge))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
@@ -154,7 +149,7 @@ bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, fl
 
 bool PadSystem::setStageFoldRing (int stage, const std::vector<std::uint8_t>& shapeIds)
 {
-    if (!isStage (stage) || shapeIds.empty())
+    if (!isStageId (stage) || shapeIds.empty())
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto count = std::min (shapeIds.size(), (size_t) model::CurveModel::maxFoldShapes);
@@ -180,7 +175,7 @@ bool PadSystem::setStageFoldRing (int stage, const std::vector<std::uint8_t>& sh
 
 bool PadSystem::swapPads (int stage, int a, int b)
 {
-    if (!isStage (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
+    if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
@@ -203,7 +198,7 @@ bool PadSystem::swapPads (int stage, int a, int b)
 
 bool PadSystem::copyPad (int stage, int a, int b)
 {
-    if (!isStage (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
+    if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& record = processor.stageArea.stage (stage);
@@ -281,7 +276,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
 
 bool PadSystem::padSwapChangesCurve (int stage, int a, int b)
 {
-    if (!isStage (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
+    if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     std::vector<float> swapped ((size_t) previewPoints);
@@ -304,7 +299,7 @@ bool PadSystem::padSwapChangesCurve (int stage, int a, int b)
 float PadSystem::algoControlValue (int stage, int layer, const char* algoId, int control)
 {
     const auto* desc = algoId != nullptr ? algo::find (algoId) : nullptr;
-    if (desc == nullptr || control < 0 || control >= desc->controlCount || !isStage (stage) ||
+    if (desc == nullptr || control < 0 || control >= desc->controlCount || !isStageId (stage) ||
         (layer != layerA && layer != layerB))
         return nan;
     const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
@@ -316,7 +311,7 @@ float PadSystem::algoControlValue (int stage, int layer, const char* algoId, int
 
 float PadSystem::instanceValue (int stage, int layer, std::uint32_t uid, int control) const
 {
-    if (uid == 0 || control < 0 || control > 7 || !isStage (stage) || (layer != layerA && layer != layerB))
+    if (uid == 0 || control < 0 || control > 7 || !isStageId (stage) || (layer != layerA && layer != layerB))
         return nan;
     const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
     const int n = curve.opSlotIndex (uid);
@@ -328,7 +323,7 @@ float PadSystem::instanceValue (int stage, int layer, std::uint32_t uid, int con
 
 bool PadSystem::setAlgoControl (int stage, int layer, const char* algoId, int control, float value)
 {
-    if (!isStage (stage) || (layer != layerA && layer != layerB) || algoId == nullptr)
+    if (!isStageId (stage) || (layer != layerA && layer != layerB) || algoId == nullptr)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& curve = processor.curveForEdit (stage, layer);
@@ -336,14 +331,9 @@ bool PadSystem::setAlgoControl (int stage, int layer, const char* algoId, int co
     return slot >= 0 && setInstanceControl (stage, layer, curve.opSlots[(size_t) slot].uid, control, value);
 }
 
-bool PadSystem::isOpOfAlgo (const chain::Chain& chain, int n, const char* algoId) noexcept
-{
-    return chain::opHasId (chain, n, algoId);
-}
-
 bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int control, float value)
 {
-    if (!isStage (stage) || (layer != layerA && layer != layerB) || uid == 0 || !std::isfinite (value))
+    if (!isStageId (stage) || (layer != layerA && layer != layerB) || uid == 0 || !std::isfinite (value))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
 
