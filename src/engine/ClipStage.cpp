@@ -219,11 +219,68 @@ bool ClipStage::process (float* const* channels, float* const* detail, float* we
         return false;
     }
 
+    if (atRest && state.enableRamp.target >= 1.0f)
+    {
+        if (antiAliasing)
+            runAtRest<true> (channels, numChannels, numSamples, state.kneeRamp.target);
+        else
+            runAtRest<false> (channels, numChannels, numSamples, state.kneeRamp.target);
+        return false;
+    }
+
     if (antiAliasing)
         runSamples<true, false> (channels, detail, weights, numChannels, numSamples, state);
     else
         runSamples<false, false> (channels, detail, weights, numChannels, numSamples, state);
     return false;
+}
+
+template <bool antiAliased>
+void ClipStage::runAtRest (float* const* channels, int numChannels, int numSamples, float threshold) noexcept
+{
+    // Fully on and nothing ramping: every ramp would hand out its target, so the channels run one
+    // after the other with the knee and ceiling held, giving the per-sample walk's samples exactly.
+    const float limit = ceiling.target;
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        float* samples = channels[channel];
+        if constexpr (!antiAliased)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = kneeClip (samples[i], threshold, limit);
+        }
+        else
+        {
+            float& previous = previousInput[(size_t) channel];
+            if (limit == 1.0f)
+            {
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float x = samples[i];
+                    samples[i] = kneeClipAverage (x, previous, threshold);
+                    previous = x;
+                }
+            }
+            else if (limit <= 1.0e-9f)
+            {
+                if (numSamples > 0)
+                    previous = samples[numSamples - 1];
+                std::fill (samples, samples + numSamples, 0.0f);
+            }
+            else
+            {
+                float scaledPrevious = previous / limit;
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float x = samples[i];
+                    const float scaled = x / limit;
+                    samples[i] = limit * kneeClipAverage (scaled, scaledPrevious, threshold);
+                    scaledPrevious = scaled;
+                    previous = x;
+                }
+            }
+        }
+    }
 }
 
 template <bool antiAliased, bool withDetail>

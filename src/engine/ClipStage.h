@@ -81,6 +81,8 @@ private:
     template <bool antiAliased, bool withDetail>
     void runSamples (float* const* channels, float* const* detail, float* weights, int numChannels, int numSamples,
                      ClipStageState& state) noexcept;
+    template <bool antiAliased>
+    void runAtRest (float* const* channels, int numChannels, int numSamples, float threshold) noexcept;
     void updateDetailSettings (ClipStageState& state) noexcept;
     void computeLowpass() noexcept;
 

@@ -45,9 +45,9 @@ inline float kneeSegmentIntegral (float a, float b, float length, float threshol
     return (1.0f - excess * std::exp (-std::min (u, w)) * meanOfExp) * length;
 }
 
-/** The mean of kneeClip over the straight line from prev to x, which removes most of the clipper's
-    aliasing at the cost of half a sample of delay. */
-inline float kneeClipAverage (float x, float prev, float threshold) noexcept
+/** kneeClipAverage for any pair: the line from prev to x is cut where it crosses the knee and each
+    piece is integrated on its own. */
+inline float kneeClipAverageOfPieces (float x, float prev, float threshold) noexcept
 {
     const float d = x - prev;
     float breaks[4];
@@ -90,6 +90,23 @@ inline float kneeClipAverage (float x, float prev, float threshold) noexcept
             sum -= kneeSegmentIntegral (-a0, -a1, length, threshold);
     }
     return sum;
+}
+
+/** The mean of kneeClip over the straight line from prev to x, which removes most of the clipper's
+    aliasing at the cost of half a sample of delay. */
+inline float kneeClipAverage (float x, float prev, float threshold) noexcept
+{
+    // Most pairs lie below the knee, where the line is one piece and its mean is its midpoint. The
+    // same operations as the piecewise form, so the same bits, without the search for crossings.
+    if (std::abs (prev) <= threshold && std::abs (x) <= threshold)
+    {
+        const float d = x - prev;
+        const float a0 = prev + 0.0f * d, a1 = prev + 1.0f * d;
+        const float mid = 0.5f * (a0 + a1);
+        if (std::abs (mid) <= threshold)
+            return 0.0f + mid * 1.0f;
+    }
+    return kneeClipAverageOfPieces (x, prev, threshold);
 }
 
 } // namespace shaper

@@ -149,6 +149,34 @@ namespace
             ASSERT_NEAR (output[i], 0.5f * (input[i - 1] + input[i]), 1.0e-6f) << i;
     }
 
+    TEST (ClipStage, TheKneeAverageShortcutGivesThePiecewiseMeanBitForBit)
+    {
+        // Pairs on both sides of the knee, on it, signed zeros, tiny and equal values: the
+        // shortcut for pairs below the knee must not move a single bit.
+        const float tiny = std::numeric_limits<float>::denorm_min();
+        std::vector<float> values{ 0.0f,  -0.0f, tiny,        -tiny, 1.0e-30f, 0.25f,
+                                   -0.3f, 0.5f,  0.99999994f, 1.0f,  -1.0f,    1.5f };
+        for (const float threshold : { 1.0f, 0.5f, 0.70794576f, 0.25118864f })
+        {
+            values.push_back (threshold);
+            values.push_back (-threshold);
+            values.push_back (std::nextafter (threshold, 0.0f));
+            values.push_back (std::nextafter (threshold, 2.0f));
+        }
+        for (int i = 0; i < 200; ++i)
+            values.push_back (1.2f * std::sin (0.37f * (float) i));
+
+        for (const float threshold : { 1.0f, 0.5f, 0.70794576f, 0.25118864f })
+            for (const float x : values)
+                for (const float previous : values)
+                {
+                    const float fast = kneeClipAverage (x, previous, threshold);
+                    const float pieces = kneeClipAverageOfPieces (x, previous, threshold);
+                    ASSERT_EQ (std::signbit (fast), std::signbit (pieces)) << x << " after " << previous;
+                    ASSERT_EQ (fast, pieces) << x << " after " << previous << ", threshold " << threshold;
+                }
+    }
+
     TEST (ClipStage, AntiAliasedSamplesAreTheScaledKneeAverageAtEveryCeiling)
     {
         // Steady ceilings (exactly 1 and below) and one that ramps in the second block: every
