@@ -7,6 +7,10 @@
 #include <cmath>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace shaper
 {
 namespace
@@ -30,6 +34,62 @@ namespace
         peak = std::max (releaseCoefficient * peak, std::abs (high));
         const float normalised = peak > 1.0f ? high / peak : high;
         return std::clamp (normalised, -1.0f, 1.0f);
+    }
+
+    // The anti-aliased clip of one channel at a held ceiling and knee: each input divided by the
+    // ceiling (unless it is 1), averaged over the step from the one before and scaled back, as
+    // limit x kneeClipAverage (x / limit, previous / limit). Four samples at a time while they and
+    // their predecessors lie below the knee: there the average is the step's midpoint, computed with
+    // kneeClipAverage's own operations, so the same bits. Any other group goes sample by sample.
+    template <bool unitCeiling>
+    void averageAtRest (float* samples, int numSamples, float& previous, float limit, float threshold) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+        const float lastInput = samples[numSamples - 1];
+        float scaledPrevious = unitCeiling ? previous : previous / limit;
+        const auto single = [&] (int i) noexcept
+        {
+            const float scaled = unitCeiling ? samples[i] : samples[i] / limit;
+            const float average = kneeClipAverage (scaled, scaledPrevious, threshold);
+            samples[i] = unitCeiling ? average : limit * average;
+            scaledPrevious = scaled;
+        };
+
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps (1.0f), half = _mm_set1_ps (0.5f);
+        const __m128 knee = _mm_set1_ps (threshold), scale = _mm_set1_ps (limit);
+        const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const auto belowKnee = [&] (__m128 v) noexcept { return _mm_cmple_ps (_mm_and_ps (v, magnitude), knee); };
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 input = _mm_loadu_ps (samples + i);
+            const __m128 x = unitCeiling ? input : _mm_div_ps (input, scale);
+            // The predecessors: the last group's final input, then this group's first three.
+            const __m128 shifted = _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4));
+            const __m128 prev = _mm_move_ss (shifted, _mm_set_ss (scaledPrevious));
+            const __m128 d = _mm_sub_ps (x, prev);
+            const __m128 a0 = _mm_add_ps (prev, _mm_mul_ps (zero, d));
+            const __m128 a1 = _mm_add_ps (prev, _mm_mul_ps (one, d));
+            const __m128 mid = _mm_mul_ps (half, _mm_add_ps (a0, a1));
+            const __m128 inside = _mm_and_ps (_mm_and_ps (belowKnee (prev), belowKnee (x)), belowKnee (mid));
+            if (_mm_movemask_ps (inside) != 0xf)
+            {
+                for (int k = 0; k < 4; ++k)
+                    single (i + k);
+                continue;
+            }
+            __m128 average = _mm_add_ps (zero, _mm_mul_ps (mid, one));
+            if (!unitCeiling)
+                average = _mm_mul_ps (scale, average);
+            _mm_storeu_ps (samples + i, average);
+            scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+#endif
+        for (; i < numSamples; ++i)
+            single (i);
+        previous = lastInput;
     }
 } // namespace
 
@@ -253,14 +313,7 @@ void ClipStage::runAtRest (float* const* channels, int numChannels, int numSampl
         {
             float& previous = previousInput[(size_t) channel];
             if (limit == 1.0f)
-            {
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const float x = samples[i];
-                    samples[i] = kneeClipAverage (x, previous, threshold);
-                    previous = x;
-                }
-            }
+                averageAtRest<true> (samples, numSamples, previous, limit, threshold);
             else if (limit <= 1.0e-9f)
             {
                 if (numSamples > 0)
@@ -268,17 +321,7 @@ void ClipStage::runAtRest (float* const* channels, int numChannels, int numSampl
                 std::fill (samples, samples + numSamples, 0.0f);
             }
             else
-            {
-                float scaledPrevious = previous / limit;
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    const float x = samples[i];
-                    const float scaled = x / limit;
-                    samples[i] = limit * kneeClipAverage (scaled, scaledPrevious, threshold);
-                    scaledPrevious = scaled;
-                    previous = x;
-                }
-            }
+                averageAtRest<false> (samples, numSamples, previous, limit, threshold);
         }
     }
 }
