@@ -185,6 +185,17 @@ public:
         left = first;
     }
 
+    /** [audio thread] The table that evaluatePairWithOverSlope (amount) reads directly, or null
+        when it would take the general path; a run of frames may read it once per sample instead of
+        the pair call (the same samples, as long as nothing is published or requested meanwhile). */
+    SHAPER_ALWAYS_INLINE const CurveTable* directPairTable (float amount) noexcept
+    {
+        if (!direct || requested != nullptr || amount != 0.0f)
+            return nullptr;
+        fadeRatio = 1.0f;
+        return current;
+    }
+
     /** [audio thread] step and evaluate with the common case, one plain table and nothing fading,
         read inline; every other source takes the out-of-line path. Same samples either way. */
     SHAPER_ALWAYS_INLINE float stepInline (float x) noexcept

@@ -397,6 +397,30 @@ void GridWalk::sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, F
     }
 }
 
+void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) const noexcept
+{
+    count = std::clamp (count, 0, chunkFrames);
+    const int target = column + 1;
+    Frame next[chunkFrames * rows]{}, nextBus[chunkFrames * rows]{};
+    const bool targetBus = hasBus[(size_t) target];
+    for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
+    {
+        const auto& route = plan.routes[(size_t) column][(size_t) i];
+        Frame* into = next;
+        if ((Kind) route.kind == Kind::bandRowSend)
+        {
+            if (!targetBus || !busRowActive[(size_t) cellIndex (target, route.targetRow)])
+                continue;
+            into = nextBus;
+        }
+        for (int k = 0; k < count; ++k)
+            addRoute (route, gains, column, rowsNow[k * rows + route.sourceRow], stereo,
+                      into[k * rows + route.targetRow]);
+    }
+    std::copy (next, next + count * rows, rowsNow);
+    std::copy (nextBus, nextBus + count * rows, bus);
+}
+
 void GridWalk::output (const Frame* rowsNow, float& left, float& right) const noexcept
 {
     float l = 0.0f, r = 0.0f;

@@ -135,39 +135,56 @@ struct GridWalk
         return true;
     }
 
-    /** [audio thread] `count` (1 to chunkFrames) frames of renderGeneral in place, column by
-        column: each live cell takes all the frames in turn before the sends carry them on, so a
-        stage's steps overlap from frame to frame instead of waiting on the whole walk. The same
-        samples as `count` generalSamplePath calls when the plan is `chunkable`, every cell keeps
-        its state to itself, and nothing the frames read (the routing gains, the matrices, the
-        stage settings) changes between them: the owner calls it only then. Right may be null. */
+    /** A span visitor (column, row, first frame, stride, count) made of a frame visitor
+        (column, row, left, right) called on each frame in turn. */
     template <typename Visit>
-    void generalChunkPath (float* left, float* right, int count, Visit&& visit) noexcept
+    static auto frameByFrame (Visit& visit) noexcept
+    {
+        return [&visit] (int column, int row, Frame* first, int stride, int count)
+        {
+            for (int k = 0; k < count; ++k)
+                visit (column, row, first[k * stride][0], first[k * stride][1]);
+        };
+    }
+
+    /** [audio thread] `count` (1 to chunkFrames) frames of renderGeneral in place, column by
+        column: each live cell takes all the frames at once (visitSpan (column, row, first frame,
+        stride, count), in frame order) before the sends carry them on, so a stage runs one loop
+        over the frames instead of waiting on the whole walk. The same samples as `count`
+        generalSamplePath calls when the plan is `chunkable`, every cell keeps its state to itself,
+        and nothing the frames read (the routing gains, the matrices, the stage settings) changes
+        between them: the owner calls it only then. Right may be null. */
+    template <typename VisitSpan>
+    void generalChunkPath (float* left, float* right, int count, VisitSpan&& visitSpan) noexcept
     {
         count = std::clamp (count, 0, chunkFrames);
-        Frame rowsNow[chunkFrames][rows]{}, bus[chunkFrames][rows]{};
+        // Frame k's rows at k x rows: a cell's frames lie `rows` apart.
+        Frame rowsNow[chunkFrames * rows]{}, bus[chunkFrames * rows]{};
         for (int k = 0; k < count; ++k)
         {
             const float r = right != nullptr ? right[k] : 0.0f;
             notePeak (left[k], r);
-            feedInput (left[k], r, rowsNow[k], bus[k]);
+            feedInput (left[k], r, rowsNow + k * rows, bus + k * rows);
         }
 
         for (int column = 0; column < columns; ++column)
         {
             for (int row = 0; row < rows; ++row)
                 if (plan.liveCell[(size_t) cellIndex (column, row)])
-                    for (int k = 0; k < count; ++k)
-                        runCell (column, row, rowsNow[k][row], visit);
+                {
+                    visitSpan (column, row, rowsNow + row, rows, count);
+                    if (!stereo)
+                        for (int k = 0; k < count; ++k)
+                            rowsNow[k * rows + row][1] = 0.0f;
+                }
             if (column < columns - 1)
-                for (int k = 0; k < count; ++k)
-                    sendOn (column, rowsNow[k], bus[k], nullptr, nullptr);
+                sendOnSpan (column, rowsNow, bus, count);
         }
 
         for (int k = 0; k < count; ++k)
         {
             float l = 0.0f, r = 0.0f;
-            output (rowsNow[k], l, r);
+            output (rowsNow + k * rows, l, r);
             left[k] = l;
             if (right != nullptr)
                 right[k] = r;
@@ -227,6 +244,9 @@ private:
     void feedOldInput (float left, float right, Frame* oldRows, Frame* oldBus) const noexcept;
     void splitColumn (int column, int bands, int otherBands, const Frame* source, SplitOutputs& out) noexcept;
     void sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, Frame* oldBus) const noexcept;
+    /** sendOn (without a previous layout) on `count` frames, frame k's rows at k x rows: route by
+        route over the frames, each target summed in route order as sendOn sums it. */
+    void sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) const noexcept;
     void output (const Frame* rowsNow, float& left, float& right) const noexcept;
 
     template <typename Visit>

@@ -1,12 +1,272 @@
 #include "engine/StageDynamics.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace shaper
 {
+
+namespace
+{
+#if defined(__SSE2__)
+    /** tableKernels::plainLookupAs<linear> on four inputs at once, the same value in every lane:
+        the cell search in vector arithmetic (a NaN passes, beyond -1..1 the end points, the fine
+        section near 0), the points read lane by lane, the interpolation in vector arithmetic. */
+    inline __m128 linearLookup4 (const CurveTable& table, __m128 x) noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+        const __m128 isNaN = _mm_cmpunord_ps (x, x);
+        // clampUnit for every lane that is a number; the NaN lanes are put back at the end.
+        const __m128 xc = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-1.0f)), one);
+        const __m128 fine = (table.fineValid & 1u) != 0
+                                ? _mm_cmplt_ps (_mm_andnot_ps (signBit, xc), _mm_set1_ps (CurveTable::fineRangeLimit))
+                                : _mm_setzero_ps();
+        // Within -1..1 the coarse clamp at 2^23 changes nothing.
+        const __m128 scale = _mm_or_ps (_mm_and_ps (fine, _mm_set1_ps (CurveTable::finePointsPerUnit)),
+                                        _mm_andnot_ps (fine, _mm_set1_ps (CurveTable::coarsePointsPerUnit)));
+        const __m128 u = _mm_mul_ps (xc, scale);
+
+        // std::floor: truncate, one less where truncation went up; the sign of u (a floor of -0
+        // is -0, of a negative value negative, of a positive one positive).
+        const __m128i truncated = _mm_cvttps_epi32 (u);
+        const __m128 truncatedValue = _mm_cvtepi32_ps (truncated);
+        const __m128 roundedUp = _mm_cmpgt_ps (truncatedValue, u);
+        const __m128 whole =
+            _mm_or_ps (_mm_sub_ps (truncatedValue, _mm_and_ps (roundedUp, one)), _mm_and_ps (u, signBit));
+        const __m128i k = _mm_add_epi32 (truncated, _mm_castps_si128 (roundedUp));
+        __m128 t = _mm_sub_ps (u, whole);
+
+        // Fine cells k + 1026 (always inside); coarse cells k + 1024, the last one read at 1.
+        const __m128i fineCell = _mm_add_epi32 (k, _mm_set1_epi32 (CurveTable::fineCentrePoint));
+        __m128i coarseCell = _mm_add_epi32 (k, _mm_set1_epi32 (CurveTable::coarseCentrePoint));
+        const __m128i beyond = _mm_andnot_si128 (
+            _mm_castps_si128 (fine), _mm_cmpgt_epi32 (coarseCell, _mm_set1_epi32 (CurveTable::coarseLastPoint - 1)));
+        coarseCell = _mm_or_si128 (_mm_and_si128 (beyond, _mm_set1_epi32 (CurveTable::coarseLastPoint - 1)),
+                                   _mm_andnot_si128 (beyond, coarseCell));
+        coarseCell = _mm_and_si128 (coarseCell, _mm_cmpgt_epi32 (coarseCell, _mm_set1_epi32 (-1))); // max (c, 0)
+        t = _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (beyond), one), _mm_andnot_ps (_mm_castsi128_ps (beyond), t));
+        const __m128i cell = _mm_or_si128 (_mm_and_si128 (_mm_castps_si128 (fine), fineCell),
+                                           _mm_andnot_si128 (_mm_castps_si128 (fine), coarseCell));
+
+        // The points lane by lane, gathered in registers (four scalar stores read back as one
+        // vector would wait on the store buffer).
+        alignas (16) std::int32_t cells[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
+        const int fineMask = _mm_movemask_ps (fine);
+        const float* p0 = (fineMask & 1) != 0 ? table.fine : table.coarse;
+        const float* p1 = (fineMask & 2) != 0 ? table.fine : table.coarse;
+        const float* p2 = (fineMask & 4) != 0 ? table.fine : table.coarse;
+        const float* p3 = (fineMask & 8) != 0 ? table.fine : table.coarse;
+        p0 += cells[0];
+        p1 += cells[1];
+        p2 += cells[2];
+        p3 += cells[3];
+        const __m128 a = _mm_setr_ps (p0[0], p1[0], p2[0], p3[0]);
+        const __m128 b = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
+        const __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, value));
+    }
+
+    /** std::clamp (v, low, high) in every lane, a NaN passing as it does there. */
+    inline __m128 clamp4 (__m128 v, __m128 low, __m128 high) noexcept
+    {
+        const __m128 below = _mm_cmplt_ps (v, low);
+        const __m128 above = _mm_cmplt_ps (high, v);
+        const __m128 upper = _mm_or_ps (_mm_and_ps (above, high), _mm_andnot_ps (above, v));
+        return _mm_or_ps (_mm_and_ps (below, low), _mm_andnot_ps (below, upper));
+    }
+#endif
+} // namespace
 
 void StageDynamics::resetMeters() noexcept
 {
     levelMeters.fill (0.0f);
     gainMeters.fill (1.0f);
+}
+
+void StageDynamics::shapePairSpan (CurvePlayer& player, const float* detector, const float* sample, float* out,
+                                   int count, int stage, float overSlope) noexcept
+{
+    count = std::clamp (count, 0, maxSpan);
+    if (count == 0)
+        return;
+
+    const CurveTable* table = player.directPairTable (overSlope);
+    if (table == nullptr)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const StereoPair w = shapePair (player, { detector[2 * k], detector[2 * k + 1] },
+                                            { sample[2 * k], sample[2 * k + 1] }, stage, overSlope);
+            out[2 * k] = w.l;
+            out[2 * k + 1] = w.r;
+        }
+        return;
+    }
+
+    const auto& s = settings[(size_t) stage];
+    const auto run = [&] (auto modeTag) noexcept
+    {
+        constexpr int mode = decltype (modeTag)::value;
+        if (!s.enabled)
+        {
+            if (metering)
+                shapeSpanAs<mode, false, false, true> (*table, detector, sample, out, count, stage);
+            else
+                shapeSpanAs<mode, false, false, false> (*table, detector, sample, out, count, stage);
+        }
+        else if (s.attackOn)
+        {
+            if (metering)
+                shapeSpanAs<mode, true, true, true> (*table, detector, sample, out, count, stage);
+            else
+                shapeSpanAs<mode, true, true, false> (*table, detector, sample, out, count, stage);
+        }
+        else if (metering)
+            shapeSpanAs<mode, true, false, true> (*table, detector, sample, out, count, stage);
+        else
+            shapeSpanAs<mode, true, false, false> (*table, detector, sample, out, count, stage);
+    };
+
+    switch (tableKernels::normaliseMode (player.getInterpolationMode()))
+    {
+    case CurveTable::cubic:
+        run (std::integral_constant<int, CurveTable::cubic>{});
+        break;
+    case CurveTable::monotone:
+        run (std::integral_constant<int, CurveTable::monotone>{});
+        break;
+    case CurveTable::lanczos3:
+        run (std::integral_constant<int, CurveTable::lanczos3>{});
+        break;
+    default:
+        run (std::integral_constant<int, CurveTable::linear>{});
+        break;
+    }
+}
+
+template <int mode, bool enabled, bool attackOn, bool meter>
+void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out,
+                                 int count, int stage) noexcept
+{
+    auto& posEnvelope = *envelopes[(size_t) stage].positive;
+    auto& negEnvelope = *envelopes[(size_t) stage].negative;
+    const size_t meterIndex = 2 * (size_t) stage;
+
+    const auto noteLevels = [&] (double p0, double p1, double n0, double n1) noexcept
+    {
+        auto& level0 = levelMeters[meterIndex];
+        auto& level1 = levelMeters[meterIndex + 1];
+        level0 = std::max (level0, (float) std::max (p0, n0));
+        level1 = std::max (level1, (float) std::max (p1, n1));
+    };
+
+    // The envelopes frame by frame, each following the last: the only chain from frame to frame.
+    // With dynamics on, each channel's level at which the curve is read; the reads below then
+    // take all frames' channels as one independent run.
+    [[maybe_unused]] alignas (16) float levels[2 * maxSpan];
+#if defined(__SSE2__)
+    const auto& s = settings[(size_t) stage];
+    __m128d pos = _mm_loadu_pd (posEnvelope.data());
+    __m128d neg = _mm_loadu_pd (negEnvelope.data());
+    [[maybe_unused]] const __m128d releaseMul = _mm_set1_pd (s.releaseMul);
+    [[maybe_unused]] const __m128d attackCoef = _mm_set1_pd (s.attackCoef);
+    [[maybe_unused]] const __m128 floor = _mm_set1_ps (envelopeFloor);
+    // followPair's steps with the settings' branches taken once.
+    [[maybe_unused]] const auto follow = [&] (__m128d previous, __m128d value) noexcept
+    {
+        __m128d next = _mm_max_pd (value, _mm_mul_pd (previous, releaseMul));
+        if constexpr (attackOn)
+        {
+            const __m128d attack = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), attackCoef));
+            const __m128d rising = _mm_cmpgt_pd (value, previous);
+            next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
+        }
+        return next;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        const float dl = detector[2 * k], dr = detector[2 * k + 1];
+        const __m128d vp = _mm_set_pd ((double) std::max (0.0f, dr), (double) std::max (0.0f, dl));
+        const __m128d vn = _mm_set_pd ((double) std::max (0.0f, -dr), (double) std::max (0.0f, -dl));
+        if constexpr (enabled)
+        {
+            pos = follow (pos, vp);
+            neg = follow (neg, vn);
+            const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos), floor);
+            const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg), floor);
+            _mm_storel_pi (reinterpret_cast<__m64*> (levels + 2 * k), _mm_max_ps (n, p));
+        }
+        else
+        {
+            pos = vp;
+            neg = vn;
+        }
+        if constexpr (meter)
+        {
+            alignas (16) double p[2], n[2];
+            _mm_store_pd (p, pos);
+            _mm_store_pd (n, neg);
+            noteLevels (p[0], p[1], n[0], n[1]);
+        }
+    }
+    _mm_storeu_pd (posEnvelope.data(), pos);
+    _mm_storeu_pd (negEnvelope.data(), neg);
+#else
+    const auto& s = settings[(size_t) stage];
+    for (int k = 0; k < count; ++k)
+    {
+        const float dl = detector[2 * k], dr = detector[2 * k + 1];
+        followPair (posEnvelope, std::max (0.0f, dl), std::max (0.0f, dr), s);
+        followPair (negEnvelope, std::max (0.0f, -dl), std::max (0.0f, -dr), s);
+        if constexpr (meter)
+            noteLevels (posEnvelope[0], posEnvelope[1], negEnvelope[0], negEnvelope[1]);
+        if constexpr (enabled)
+        {
+            const StereoPair m = floorLarger (posEnvelope, negEnvelope);
+            levels[2 * k] = m.l;
+            levels[2 * k + 1] = m.r;
+        }
+    }
+#endif
+
+    const int lanes = 2 * count;
+    int first = 0;
+#if defined(__SSE2__)
+    if constexpr (mode == CurveTable::linear && !meter)
+    {
+        const __m128 lowest = _mm_set1_ps (-ratioLimit), highest = _mm_set1_ps (ratioLimit);
+        for (; first + 4 <= lanes; first += 4)
+        {
+            const __m128 x = _mm_loadu_ps (sample + first);
+            if constexpr (enabled)
+            {
+                const __m128 m = _mm_load_ps (levels + first);
+                const __m128 gain = clamp4 (_mm_div_ps (linearLookup4 (table, m), m), lowest, highest);
+                _mm_storeu_ps (out + first, _mm_mul_ps (gain, x));
+            }
+            else
+                _mm_storeu_ps (out + first, linearLookup4 (table, x));
+        }
+    }
+#endif
+    for (int j = first; j < lanes; ++j)
+    {
+        if constexpr (enabled)
+        {
+            const float m = levels[j];
+            const float gain = std::clamp (tableKernels::plainLookupAs<mode> (table, m) / m, -ratioLimit, ratioLimit);
+            if constexpr (meter)
+            {
+                auto& gainMeter = gainMeters[meterIndex + (size_t) (j & 1)];
+                gainMeter = std::min (gainMeter, std::abs (gain));
+            }
+            out[j] = gain * sample[j];
+        }
+        else
+            out[j] = tableKernels::plainLookupAs<mode> (table, sample[j]);
+    }
 }
 
 } // namespace shaper

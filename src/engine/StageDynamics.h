@@ -76,7 +76,22 @@ struct StageDynamics
     inline StereoPair shapePair (CurvePlayer& player, StereoPair detector, StereoPair sample, int stage,
                                  float overSlope) noexcept;
 
+    /** The most frames one shapePairSpan call takes. */
+    static constexpr int maxSpan = 32;
+
+    /** shapePair on `count` (up to maxSpan) frames in turn, each channel pair interleaved (left,
+        right) in `detector`, `sample` and `out` (which may be `sample`); the same samples, envelopes
+        and meters. A direct player without over-slope is read in one loop per block of frames
+        with the interpolation mode, the dynamics branches and the metering chosen once; any other
+        source takes shapePair per frame. Nothing the player reads may change during the call. */
+    void shapePairSpan (CurvePlayer& player, const float* detector, const float* sample, float* out, int count,
+                        int stage, float overSlope) noexcept;
+
 private:
+    template <int mode, bool enabled, bool attackOn, bool meter>
+    void shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out, int count,
+                      int stage) noexcept;
+
     static constexpr float gateFloor = 3.1623e-5f;
     static constexpr float gateSpan = 2.84607e-4f;
 

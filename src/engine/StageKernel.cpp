@@ -130,6 +130,25 @@ void StageKernel::visitCell (int column, int row, float& left, float& right) noe
     runStageIfActive (s, left, right, stereo);
 }
 
+void StageKernel::visitCellSpan (int column, int row, GridWalk::Frame* frames, int stride, int count) noexcept
+{
+    if (column < 0 || column >= numColumns || row < 0 || row >= numRows)
+        return;
+    const int s = cellStages[(size_t) (column * numRows + row)];
+    if (probe != nullptr && probe->feed != nullptr && s == probe->feed->probeStage)
+    {
+        for (int k = 0; k < count; ++k)
+            visitCell (column, row, frames[k * stride][0], frames[k * stride][1]);
+        return;
+    }
+    if (passBy[(size_t) s])
+        return;
+    if (((preEqMaskNow >> s) & 1u) != 0)
+        for (int k = 0; k < count; ++k)
+            runPreEq (s, frames[k * stride][0], frames[k * stride][1], stereo);
+    runStageSpan (s, frames, stride, count);
+}
+
 template <StageKernel::Walk walk>
 void StageKernel::render() noexcept
 {
@@ -456,14 +475,15 @@ void StageKernel::sampleLoop() noexcept
     float* left = block.channels[0];
     float* right = stereo ? block.channels[1] : nullptr;
 
-    // The general walk takes whole runs of frames column by column where nothing moves from
-    // frame to frame and every stage keeps to its own state (see GridWalk::generalChunkPath).
+    // The general walk takes whole runs of frames column by column, and the plain walk its stage
+    // over a run of frames, where nothing moves from frame to frame and every stage keeps to its
+    // own state (see GridWalk::generalChunkPath and runStageSpan).
     bool chunked = false;
     if constexpr (walk == Walk::general)
-        chunked = rampsAtRest && !glideRunning && block.sidechain == nullptr && !grid->routesRamping &&
-                  grid->chunkable() && (probe == nullptr || probe->feed == nullptr) && dynamics.record == nullptr &&
-                  (audioRate == nullptr ||
-                   std::none_of (stages.begin(), stages.end(), [] (const Stage& s) { return s.audioRateActive; }));
+        chunked = spansHold (rampsAtRest) && !grid->routesRamping && grid->chunkable() &&
+                  (probe == nullptr || probe->feed == nullptr);
+    else if constexpr (walk == Walk::plain)
+        chunked = spansHold (rampsAtRest);
 
     for (int i = 0; i < n; ++i)
     {
@@ -531,14 +551,34 @@ void StageKernel::sampleLoop() noexcept
             *ring.write = (*ring.write + 1) & ring.mask;
         }
 
-        if constexpr (walk == Walk::general)
+        if constexpr (walk == Walk::general || walk == Walk::plain)
             if (chunked)
             {
                 // Frames i + 1 onwards of the run would pass the steps above without a change.
                 const int count = std::min ({ n, nextBoundary, i + GridWalk::chunkFrames }) - i;
-                grid->generalChunkPath (left + i, right != nullptr ? right + i : nullptr, count,
-                                        [this] (int column, int row, float& l, float& r)
-                                        { visitCell (column, row, l, r); });
+                if constexpr (walk == Walk::general)
+                    grid->generalChunkPath (left + i, right != nullptr ? right + i : nullptr, count,
+                                            [this] (int column, int row, GridWalk::Frame* frames, int stride, int k)
+                                            { visitCellSpan (column, row, frames, stride, k); });
+                else
+                {
+                    GridWalk::Frame frames[GridWalk::chunkFrames];
+                    for (int k = 0; k < count; ++k)
+                    {
+                        frames[k] = { left[i + k], right != nullptr ? right[i + k] : 0.0f };
+                        if (stereo)
+                            entryBoundary.apply (frames[k][0], frames[k][1]);
+                    }
+                    runStageSpan (c2r2, frames, 1, count);
+                    for (int k = 0; k < count; ++k)
+                    {
+                        if (stereo)
+                            exitBoundary.apply (frames[k][0], frames[k][1]);
+                        left[i + k] = frames[k][0];
+                        if (right != nullptr)
+                            right[i + k] = frames[k][1];
+                    }
+                }
                 i += count - 1;
                 continue;
             }
@@ -722,6 +762,117 @@ void StageKernel::runStage (int s, float& left, float& right, bool isStereo, flo
     left *= out;
     if (isStereo)
         right *= out;
+}
+
+bool StageKernel::spansHold (bool rampsAtRest) const noexcept
+{
+    return rampsAtRest && !glideRunning && block.sidechain == nullptr && dynamics.record == nullptr &&
+           (audioRate == nullptr ||
+            std::none_of (stages.begin(), stages.end(), [] (const Stage& s) { return s.audioRateActive; }));
+}
+
+void StageKernel::stereoPairSpan (int s, GridWalk::Frame* frames, int stride, int count, int lookaheadOfColumn) noexcept
+{
+    auto& stage = stages[(size_t) s];
+    const auto& snap = dynamics.settings[(size_t) s];
+    const int g = snap.lookahead;
+    const int m = std::max (g, lookaheadOfColumn);
+    auto& lines = stage.lookahead;
+    if (m > 0 && (lines.line[0] == nullptr || lines.line[1] == nullptr))
+    {
+        for (int k = 0; k < count; ++k)
+            stereoPairStep (s, frames[k * stride][0], frames[k * stride][1], lookaheadOfColumn);
+        return;
+    }
+
+    // Interleaved left and right of each frame: the input, the driven (and delayed) signal and
+    // the detector.
+    constexpr int most = StageDynamics::maxSpan;
+    count = std::min (count, most);
+    const float gain = drive[(size_t) s];
+    float signal[2 * most], detector[2 * most], shaped[2 * most];
+    for (int k = 0; k < count; ++k)
+    {
+        const auto& f = frames[k * stride];
+        if (block.metering)
+        {
+            meters.noteStage (s, f[0], gain);
+            meters.noteStage (s, f[1], gain);
+        }
+        signal[2 * k] = f[0] * gain;
+        signal[2 * k + 1] = f[1] * gain;
+    }
+
+    const float* detectorOf = signal;
+    if (m > 0)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            float* line = lines.line[(size_t) channel];
+            int& p = (*lines.write)[(size_t) channel];
+            for (int k = 0; k < count; ++k)
+            {
+                const int j = 2 * k + channel;
+                line[p] = signal[j];
+                detector[j] = line[(p - m + g) & lines.mask];
+                signal[j] = line[(p - m) & lines.mask];
+                p = (p + 1) & lines.mask;
+            }
+        }
+        detectorOf = detector;
+    }
+
+    if (transparent[(size_t) s])
+    {
+        if (m > 0)
+            for (int k = 0; k < count; ++k)
+                frames[k * stride] = { signal[2 * k], signal[2 * k + 1] };
+        return;
+    }
+
+    dynamics.shapePairSpan (*stage.players[0], detectorOf, signal, shaped, count, s, overSlope[(size_t) s]);
+    const float amount = mix[(size_t) s];
+    for (int k = 0; k < count; ++k)
+    {
+        auto& f = frames[k * stride];
+        f[0] = signal[2 * k] + (shaped[2 * k] - signal[2 * k]) * amount;
+        f[1] = signal[2 * k + 1] + (shaped[2 * k + 1] - signal[2 * k + 1]) * amount;
+    }
+}
+
+void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int stride, int count) noexcept
+{
+    if (s < 0 || s >= numStages || count <= 0)
+        return;
+    const int column = columnLookahead[(size_t) columnOf (s)];
+    if (stereo && stereoPair[(size_t) s])
+        for (int first = 0; first < count; first += StageDynamics::maxSpan)
+            stereoPairSpan (s, frames + first * stride, stride, std::min (StageDynamics::maxSpan, count - first),
+                            column);
+    else
+        for (int k = 0; k < count; ++k)
+        {
+            auto& f = frames[k * stride];
+            f[0] = stageStep (s, f[0], 0, false, column);
+            if (stereo)
+                f[1] = stageStep (s, f[1], 1, stages[(size_t) s].independent, column);
+        }
+
+    if (transparent[(size_t) s])
+        return;
+    if (mainEqActive[(size_t) s] && stages[(size_t) s].mainEq != nullptr)
+    {
+        auto& eq = *stages[(size_t) s].mainEq;
+        for (int k = 0; k < count; ++k)
+            processEqFrame (eq, frames[k * stride][0], frames[k * stride][1], stereo);
+    }
+    const float out = outputGain[(size_t) s];
+    for (int k = 0; k < count; ++k)
+    {
+        frames[k * stride][0] *= out;
+        if (stereo)
+            frames[k * stride][1] *= out;
+    }
 }
 
 void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noexcept

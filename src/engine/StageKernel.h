@@ -151,6 +151,13 @@ public:
         gain. A non-null `shaped` takes the pair right after the steps. */
     void runStage (int stage, float& left, float& right, bool stereo, float* shaped = nullptr) noexcept;
 
+    /** `runStage` on `count` (up to GridWalk::chunkFrames) frames spaced `stride` apart, one stage
+        step at a time over all of them: the steps, then the main EQ, then the output gain, each in
+        one loop with its branches decided once. The same samples as a `runStage` call per frame,
+        provided nothing the calls read between frames changes (ramps, glides, sidechain, audio-rate
+        hook and histogram at rest; the owner's chunk rules). */
+    void runStageSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
+
     /** The stage's pre EQ on one frame, when it has an engine. */
     void runPreEq (int stage, float& left, float& right, bool stereo) noexcept;
 
@@ -228,10 +235,17 @@ private:
         and ratio arithmetic done side by side. */
     void stereoPairStep (int stage, float& left, float& right, int columnLookahead) noexcept;
     void findStereoPairs() noexcept;
+    /** `stereoPairStep` on a span of frames (see runStageSpan). */
+    void stereoPairSpan (int stage, GridWalk::Frame* frames, int stride, int count, int columnLookahead) noexcept;
 
     void prepareWalks() noexcept;
     void prepareGrid() noexcept;
     void visitCell (int column, int row, float& left, float& right) noexcept;
+    /** visitCell on a span of frames, the stage's checks made once. */
+    void visitCellSpan (int column, int row, GridWalk::Frame* frames, int stride, int count) noexcept;
+    /** Whether the frames of a run up to the next sub-block boundary may be taken stage by stage:
+        nothing a stage reads moves from frame to frame. */
+    bool spansHold (bool rampsAtRest) const noexcept;
 
     template <Walk walk>
     void render() noexcept;

@@ -345,7 +345,8 @@ namespace
             rigs[1]->walk.advanceRouteGains();
             for (int i = 0; i < frames; i += GridWalk::chunkFrames)
                 rigs[1]->walk.generalChunkPath (left.data() + i, stereo ? right.data() + i : nullptr,
-                                                std::min (GridWalk::chunkFrames, frames - i), rigs[1]->visit);
+                                                std::min (GridWalk::chunkFrames, frames - i),
+                                                GridWalk::frameByFrame (rigs[1]->visit));
             for (int i = 0; i < frames; ++i)
             {
                 ASSERT_EQ (left[(size_t) i], expected[(size_t) i][0]) << i;

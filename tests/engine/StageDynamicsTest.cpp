@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -105,6 +108,83 @@ namespace
             EXPECT_EQ (levels[1][i], 0.0f) << i;
             EXPECT_EQ (gains[1][i], 1.0f) << i;
         }
+    }
+
+    TEST_F (Dynamics, ASpanOfFramesShapesAsOneFrameAtATime)
+    {
+        // shapePairSpan against shapePair frame by frame, in every interpolation mode, with the
+        // dynamics off, on and with an attack, metered and not: inputs through both table
+        // sections, their edges, beyond -1..1, signed zeros, infinities and NaN.
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        std::vector<float> inputs{ 0.0f,       -0.0f,   1.0f,     -1.0f,     1.5f, -3.0f,  0.0078125f, -0.0078125f,
+                                   0.0078124f, 1.0e-6f, -2.0e-5f, 0.999999f, 0.5f, -0.25f, 0.1234f,    1.0e-4f,
+                                   -1.0e-4f,   0.03f,   -0.7f,    2.0e-3f,   0.9f, nan };
+        for (int i = 0; i < 36; ++i)
+            inputs.push_back (0.8f * std::sin (0.37f * (float) i) * (i % 7 == 0 ? 0.001f : 1.0f));
+        // Last, as an infinity turns an attacking envelope into NaN for good.
+        inputs.insert (inputs.end(), { inf, -inf, nan, 0.5f });
+        const int frames = (int) inputs.size() / 2;
+        ASSERT_LE (frames, StageDynamics::maxSpan);
+
+        for (const int mode : { (int) CurveTable::linear, (int) CurveTable::cubic, (int) CurveTable::lanczos3,
+                                (int) CurveTable::monotone })
+            for (const int dynamicsKind : { 0, 1, 2 })
+                for (const bool metering : { false, true })
+                {
+                    SCOPED_TRACE (testing::Message()
+                                  << "mode " << mode << ", dynamics " << dynamicsKind << (metering ? ", metered" : ""));
+                    std::array<std::vector<float>, 2> outputs;
+                    std::array<std::array<double, 2>, 2> positives{}, negatives{};
+                    std::array<std::array<float, 2 * numStages>, 2> levels{}, gains{};
+                    for (const bool span : { false, true })
+                    {
+                        auto p = std::make_unique<CurvePlayer>();
+                        p->setSampleRate (48000.0);
+                        test::playCurve (*p, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
+                        // The second step finds the fade over and the table alone.
+                        p->step (0.0f);
+                        p->step (0.0f);
+                        p->setInterpolationMode (mode);
+                        ASSERT_TRUE (p->isDirect()) << "the span reads the table itself";
+                        auto& s = dynamics.settings[c2r2];
+                        s.enabled = dynamicsKind > 0;
+                        s.attackOn = dynamicsKind == 2;
+                        s.attackCoef = 0.9;
+                        dynamics.metering = metering;
+                        dynamics.resetMeters();
+                        positive = { 0.2, 0.0 };
+                        negative = { 0.0, 0.3 };
+
+                        auto& out = outputs[span ? 1 : 0];
+                        out.assign (inputs.size(), 0.0f);
+                        if (span)
+                            dynamics.shapePairSpan (*p, inputs.data(), inputs.data(), out.data(), frames, c2r2, 0.0f);
+                        else
+                            for (int k = 0; k < frames; ++k)
+                            {
+                                const StereoPair x{ inputs[(size_t) (2 * k)], inputs[(size_t) (2 * k + 1)] };
+                                const StereoPair w = dynamics.shapePair (*p, x, x, c2r2, 0.0f);
+                                out[(size_t) (2 * k)] = w.l;
+                                out[(size_t) (2 * k + 1)] = w.r;
+                            }
+                        positives[span ? 1 : 0] = positive;
+                        negatives[span ? 1 : 0] = negative;
+                        levels[span ? 1 : 0] = dynamics.levelMeters;
+                        gains[span ? 1 : 0] = dynamics.gainMeters;
+                    }
+                    for (size_t j = 0; j < inputs.size(); ++j)
+                    {
+                        // Bit for bit, NaN included.
+                        std::uint32_t a = 0, b = 0;
+                        std::memcpy (&a, &outputs[0][j], sizeof a);
+                        std::memcpy (&b, &outputs[1][j], sizeof b);
+                        ASSERT_EQ (a, b) << "input " << inputs[j] << " at " << j;
+                    }
+                    EXPECT_EQ (std::memcmp (positives[0].data(), positives[1].data(), sizeof positives[0]), 0);
+                    EXPECT_EQ (std::memcmp (negatives[0].data(), negatives[1].data(), sizeof negatives[0]), 0);
+                    EXPECT_EQ (levels[0], levels[1]);
+                    EXPECT_EQ (gains[0], gains[1]);
+                }
     }
 
     TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)

@@ -256,6 +256,103 @@ namespace
         }
     }
 
+    TEST (StageKernelLoop, ThePlainWalkInRunsGivesTheSamplesOfOneFrameAtATime)
+    {
+        // renderPlain takes c2r2 over runs of frames up to each sub-block boundary, with the
+        // stage's branches decided once per run; a histogram recorder holds it to one frame at a
+        // time. Each branch in a row: the same samples, meters and envelopes, bit for bit.
+        struct Case
+        {
+            const char* name;
+            float releaseMs, attackMs, overSlope, mix, outputGain;
+            int lookahead, mode, channels;
+            bool curve, metering, mainEq;
+        };
+        const Case cases[]{
+            { "dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
+            { "release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
+            { "attack and release, metered", 30.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, true,
+              false },
+            { "cubic, mixed", 30.0f, 0.5f, 0.0f, 0.6f, 1.0f, 0, CurveTable::cubic, 2, true, false, false },
+            { "monotone", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::monotone, 2, true, true, false },
+            { "lanczos, dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::lanczos3, 2, true, false, false },
+            { "over-slope", 20.0f, 0.2f, 0.5f, 0.7f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
+            { "lookahead, main EQ, output gain", 30.0f, 0.5f, 0.0f, 1.0f, 0.7f, 3, CurveTable::linear, 2, true, true,
+              true },
+            { "no curve, lookahead", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2, CurveTable::linear, 2, false, false, false },
+            { "mono", 30.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 1, true, true, false },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            std::array<std::vector<float>, 2> lefts, rights;
+            std::array<std::array<float, 2 * numStages>, 2> levels{}, gains{};
+            std::array<std::array<float, numStages>, 2> stagePeaks{}, drivenPeaks{};
+            std::array<std::array<double, 2>, 2> positives{}, negatives{};
+            for (const bool oneFrameAtATime : { false, true })
+            {
+                KernelRig rig;
+                auto& record = rig.records[c2r2];
+                test::playCurve (record.players[0], [] (float x) { return std::tanh (2.5f * x) * 0.9f; });
+                record.players[0].step (0.0f);
+                record.players[0].setInterpolationMode (c.mode);
+                auto& stage = rig.stages[c2r2];
+                stage.curveActive = c.curve;
+                stage.neutral = false;
+                stage.releaseMs = c.releaseMs;
+                stage.attackMs = c.attackMs;
+                record.ramps.drive.snap (2.0f, std::pow (10.0f, 2.0f / 20.0f));
+                record.ramps.output.snap (0.0f, c.outputGain);
+                record.ramps.overSlope.snap (c.overSlope, c.overSlope);
+                record.ramps.mix.snap (c.mix);
+                if (c.lookahead > 0)
+                    rig.giveLookahead (c2r2, c.lookahead);
+                const auto eq = test::lowPassEngine (96000.0, 3000.0f);
+                if (c.mainEq)
+                {
+                    stage.mainEq = eq.get();
+                    rig.turnMainEqOnAt = 0;
+                }
+                rig.block.metering = c.metering;
+
+                std::vector<float> left (600), right (600);
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    left[i] = 0.9f * std::sin (0.043f * (float) i) * (i % 150 < 20 ? 0.01f : 1.0f);
+                    right[i] = i % 61 == 0 ? 0.0f : -0.7f * std::sin (0.029f * (float) i + 0.4f);
+                }
+                const auto kernel = rig.render (left, right, c.channels, 2,
+                                                [&] (StageKernel& k)
+                                                {
+                                                    if (oneFrameAtATime)
+                                                        k.dynamics.record = [] (void*, int, float) noexcept {};
+                                                    k.renderPlain();
+                                                });
+                const size_t at = oneFrameAtATime ? 1 : 0;
+                lefts[at] = left;
+                rights[at] = right;
+                levels[at] = kernel.dynamics.levelMeters;
+                gains[at] = kernel.dynamics.gainMeters;
+                stagePeaks[at] = kernel.meters.stagePeak;
+                drivenPeaks[at] = kernel.meters.drivenPeak;
+                positives[at] = record.positive;
+                negatives[at] = record.negative;
+            }
+            EXPECT_NE (lefts[0][300], 0.0f);
+            for (size_t i = 0; i < lefts[0].size(); ++i)
+            {
+                ASSERT_EQ (lefts[0][i], lefts[1][i]) << i;
+                ASSERT_EQ (rights[0][i], rights[1][i]) << i;
+            }
+            EXPECT_EQ (levels[0], levels[1]);
+            EXPECT_EQ (gains[0], gains[1]);
+            EXPECT_EQ (stagePeaks[0], stagePeaks[1]);
+            EXPECT_EQ (drivenPeaks[0], drivenPeaks[1]);
+            EXPECT_EQ (positives[0], positives[1]);
+            EXPECT_EQ (negatives[0], negatives[1]);
+        }
+    }
+
     //==============================================================================================
     // Driver
 
