@@ -3,10 +3,6 @@
 #include "engine/Decibels.h"
 #include "engine/KneeClip.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -344,54 +340,6 @@ void ClipStage::runSamples (float* const* channels, float* const* detail, float*
         steady,
         unit
     };
-
-    // Fully on, at rest, a ceiling of exactly 1 and no detail: each channel in one loop, four
-    // samples at a time where a group's lines all stay inside the knee (kneeClipAverage's midpoint,
-    // in the same expressions), the others through kneeClipAverage itself. The same samples.
-    if constexpr (antiAliased && !withDetail)
-        if (!state.enableRamp.isRamping() && state.enableRamp.target >= 1.0f && !ceiling.isRamping() &&
-            ceiling.target == 1.0f && !state.kneeRamp.isRamping())
-        {
-            const float threshold = state.kneeRamp.target;
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                float* x = channels[channel];
-                float previous = previousInput[(size_t) channel];
-                int i = 0;
-#if defined(__SSE2__)
-                const __m128 limit = _mm_set1_ps (threshold), zero = _mm_setzero_ps(), half = _mm_set1_ps (0.5f);
-                const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-                for (; i + 4 <= numSamples; i += 4)
-                {
-                    alignas (16) float in[4];
-                    const __m128 now = _mm_loadu_ps (x + i);
-                    _mm_store_ps (in, now);
-                    const __m128 before = _mm_setr_ps (previous, in[0], in[1], in[2]);
-                    const __m128 d = _mm_sub_ps (now, before);
-                    const __m128 a0 = _mm_add_ps (before, _mm_mul_ps (zero, d));
-                    const __m128 a1 = _mm_add_ps (before, d);
-                    const __m128 mid = _mm_mul_ps (half, _mm_add_ps (a0, a1));
-                    const __m128 inside = _mm_and_ps (_mm_and_ps (_mm_cmple_ps (_mm_and_ps (before, magnitude), limit),
-                                                                  _mm_cmple_ps (_mm_and_ps (now, magnitude), limit)),
-                                                      _mm_cmple_ps (_mm_and_ps (mid, magnitude), limit));
-                    if (_mm_movemask_ps (inside) == 0xf)
-                        _mm_storeu_ps (x + i, _mm_add_ps (zero, mid));
-                    else
-                        for (int lane = 0; lane < 4; ++lane)
-                            x[i + lane] = kneeClipAverage (in[lane], lane == 0 ? previous : in[lane - 1], threshold);
-                    previous = in[3];
-                }
-#endif
-                for (; i < numSamples; ++i)
-                {
-                    const float v = x[i];
-                    x[i] = kneeClipAverage (v, previous, threshold);
-                    previous = v;
-                }
-                previousInput[(size_t) channel] = previous;
-            }
-            return;
-        }
 
     const auto loop = [&] (auto scalingTag) noexcept
     {

@@ -50,17 +50,6 @@ inline float kneeSegmentIntegral (float a, float b, float length, float threshol
 inline float kneeClipAverageOfPieces (float x, float prev, float threshold) noexcept
 {
     const float d = x - prev;
-
-    // Both ends inside the knee (the usual case): no crossing, one straight piece, its midpoint;
-    // the same expressions as the general sum below, so the same bits.
-    if (std::abs (prev) <= threshold && std::abs (x) <= threshold)
-    {
-        const float a0 = prev + 0.0f * d, a1 = prev + 1.0f * d;
-        const float mid = 0.5f * (a0 + a1);
-        if (std::abs (mid) <= threshold)
-            return 0.0f + mid * 1.0f;
-    }
-
     float breaks[4];
     int numBreaks = 0;
     breaks[numBreaks++] = 0.0f;

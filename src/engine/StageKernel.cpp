@@ -789,6 +789,8 @@ void StageKernel::stereoPairSpan (int s, GridWalk::Frame* frames, int stride, in
     // the detector.
     constexpr int most = StageDynamics::maxSpan;
     count = std::min (count, most);
+    if (count <= 0)
+        return;
     const float gain = drive[(size_t) s];
     float signal[2 * most], detector[2 * most], shaped[2 * most];
     for (int k = 0; k < count; ++k)
