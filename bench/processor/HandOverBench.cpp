@@ -69,7 +69,7 @@ void takeOverOfTwelveDirtyStages (benchmark::State& state)
             for (auto& player : processor->stageArea.stage (id).players)
                 player.takeOverReset();
         state.ResumeTiming();
-        processor->takeOverSnapshots();
+        processor->curveBridge().takeOverSnapshots();
     }
     realtime.report (state);
 }

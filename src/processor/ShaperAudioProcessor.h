@@ -305,14 +305,6 @@ public:
     /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
     void resetAudioStages();
 
-    /** [audio thread; offline publication] Applies a stage's model straight to the audio side;
-        clears allApplied when it had to refuse the stage. */
-    void applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept;
-
-    /** [audio thread] Merges a source curve into a scratch curve; true when replaced outright. */
-    bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
-                           bool keepSym, float symW, float qcColl) noexcept;
-
     int getCurvesRevision() const noexcept { return curvesRevision.load(); }
     bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
 
@@ -323,8 +315,8 @@ public:
     const MorphEngine& morph() const noexcept { return morphEngine; }
 
     //==============================================================================
-    // The curve bridge: the audio clock with its engine steps, the audio side's rebakes and timed
-    // frames, the release ring (processor/bridge/).
+    // The curve bridge: the audio clock with its engine steps, the take-over, the audio side's
+    // rebakes and timed frames, the release ring (processor/bridge/).
     CurveBridge& curveBridge() noexcept { return bridge; }
     const CurveBridge& curveBridge() const noexcept { return bridge; }
 
@@ -344,9 +336,6 @@ public:
 
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
-
-    /** [audio thread] The audio side's snapshot take-over at the start of the clock step. */
-    void takeOverSnapshots() noexcept;
 
     /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
     void enterRender() noexcept;
@@ -1051,18 +1040,6 @@ private:
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
     float stageChanInd (int stage) const noexcept;
-    void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
-    void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
-                              float glideB, bool recordTableA, bool recordTableB) noexcept;
-    void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
-    // What a merge into a running glide keeps of the audio model (see mergeIntoScratch).
-    static bool glideRunning (const model::CurveModel& curve) noexcept;
-    int laneDrivenUids (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
-                        bool needSegment, std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept;
-    void markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
-                                std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept;
-    int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
-                         std::array<std::uint32_t, MotionCapture::slotsPerSide>& settled) noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
     void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
@@ -1239,8 +1216,6 @@ private:
 
     // Audio clock and engine steps
     std::atomic<bool> nonRealtime{ false };
-    float gridGlide = -1.0f;
-    std::uint8_t gridGlidePending = 0;
     std::atomic<bool> modeChangePending{ false };
     std::atomic<int> modeChangeFailures{ 0 };
 
@@ -1264,15 +1239,32 @@ private:
         bool layerBInUse (int stage) const noexcept override { return processor.layerBInUse[(size_t) stage]; }
         bool tickGridOn() const noexcept override { return processor.tickGridOn; }
         bool slideRead() const noexcept override { return processor.slideRead; }
-        void takeOverSnapshots() noexcept override { processor.takeOverSnapshots(); }
         void runOfflineModelStep() override;
         void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
+        void takeOverMorphCells() noexcept override;
+        bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
+        void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept override
+        {
+            processor.flushLiveBakeOnChainChange (stage, layer, copy);
+        }
+        bool gridBlend (int stage) noexcept override { return processor.frames().gridBlend (stage); }
+        void gridRebake (int stage, bool rebuild, float glideSeconds) noexcept override
+        {
+            processor.frames().gridRebake (stage, rebuild, glideSeconds);
+        }
+        int laneDrivenUids (int stage, int layer, const model::CurveModel& curve, bool segments,
+                            std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept override;
+        void
+        markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
+                               std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept override;
+        int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
+                             std::array<std::uint32_t, motionSlots>& settled) noexcept override;
 
     private:
         ShaperAudioProcessor& processor;
     };
     BridgeServices bridgeServices{ *this };
-    // The audio clock, the rebakes and the timed frames
+    // The audio clock, the take-over, the rebakes and the timed frames
     CurveBridge bridge{ bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
@@ -1287,7 +1279,6 @@ private:
 
     // Curve publication
     std::atomic<int> curvesRevision{ 0 };
-    std::atomic<std::uint8_t> stageCurvesPending{ 0 };
     std::atomic<std::uint8_t> publishRetry{ 0 };
     bool morphOffAtLastApplication = true;
     bool publishingReset = false;

@@ -227,7 +227,7 @@ bool ShaperAudioProcessor::runLiveBake (LiveBake& bake, float crossfadeSeconds, 
 
     const int slot = player.getLastClaimedSlot();
     copy.attachedScratch = bridge.bakeScratch();
-    bakeLayerTable (bake.stage, bake.layer, *staging);
+    bridge.bakeLayerTable (bake.stage, bake.layer, *staging);
     player.getStagingBreakpoints (slot) = {};
     audio.audioAsymmetric[(size_t) bake.layer] = CurveBridge::isAsymmetric (*staging) ? 1 : 0;
     // Rebakes still waiting for this layer baked an older state of the same copy.

@@ -78,7 +78,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     {
         if (prepareAudioSplit() != 0)
         {
-            gridGlidePending = 1;
+            bridge.setGridGlidePending (true);
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested = { 1, 1 };
             bridge.scheduleAllRebakes (-1.0f);
@@ -276,7 +276,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         else
         {
             bridge.scheduleAllRebakes (glide);
-            gridGlide = padLanesMoved ? t : -1.0f;
+            bridge.setGridGlide (padLanesMoved ? t : -1.0f);
         }
     }
 

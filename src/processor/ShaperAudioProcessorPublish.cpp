@@ -26,7 +26,7 @@ bool ShaperAudioProcessor::publishCurves (float glideSeconds)
         const bool keepSym = morphOff && morphOffAtLastApplication;
         bool allApplied = true;
         for (int stage = 0; stage < numStages; ++stage)
-            applyStageOnAudioThread (stage, glideSeconds, allApplied, keepSym);
+            bridge.applyStageOnAudioThread (stage, glideSeconds, allApplied, keepSym);
         morphOffAtLastApplication = morphOff;
         if (!allApplied)
             publishRetry.store (1);
@@ -166,7 +166,7 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
     publication.lastGlideB = slot.glideB;
     publication.lastResetMark = slot.resetMark != 0;
     publication.exchange.publish();
-    stageCurvesPending.store (1);
+    bridge.noteStageCurvesPublished();
 }
 
 void ShaperAudioProcessor::markAllStagesDirty() noexcept

@@ -18,8 +18,8 @@ namespace
         does; the merged curve is the scratch curve. */
     bool mergeLayerA (ShaperAudioProcessor& processor, int stage, const model::CurveModel& source)
     {
-        return processor.mergeIntoScratch (stage, 0, source, processor.curveBridge().syncScratch()->curves[0], false,
-                                           source.symW, source.qcColl);
+        return processor.curveBridge().mergeIntoScratch (
+            stage, 0, source, processor.curveBridge().syncScratch()->curves[0], false, source.symW, source.qcColl);
     }
 
     // A take-over that arrives while a glide runs keeps what the audio side animates. The glides run
@@ -57,7 +57,7 @@ namespace
 
         void takeOver()
         {
-            asAudioThread ([this] { processor->takeOverSnapshots(); });
+            asAudioThread ([this] { processor->curveBridge().takeOverSnapshots(); });
         }
 
         int claim (pool::SlotPool& slotPool, std::uint32_t uid)

@@ -53,7 +53,7 @@ void CurveBridge::advanceAudioClock (int numSamples, bool offline) noexcept
     // The engine step's model work and the players' publications expect the rendering thread here.
     const bool marksThread = services.markRenderingThread();
 
-    services.takeOverSnapshots();
+    takeOverSnapshots();
 
     const int n = std::max (0, numSamples);
     clockAccumulator += n;

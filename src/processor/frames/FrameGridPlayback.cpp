@@ -353,7 +353,7 @@ bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
 void FrameGrid::gridStep() noexcept
 {
     // 1. Rebuilds asked for in this step.
-    if (processor.gridGlidePending != 0)
+    if (processor.curveBridge().isGridGlidePending())
     {
         for (int stage = 0; stage < numStages; ++stage)
             if (processor.stageArea.stage (stage).audio.gridActive != 0)
@@ -372,7 +372,7 @@ void FrameGrid::gridStep() noexcept
             {
                 const auto& audio = processor.stageArea.stage (stage).audio;
                 if (audio.gridActive != 0)
-                    gridRebake (stage, audio.gridRebuild != 0, processor.gridGlide);
+                    gridRebake (stage, audio.gridRebuild != 0, processor.curveBridge().getGridGlide());
             }
     }
 
