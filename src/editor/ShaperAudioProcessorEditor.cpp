@@ -98,7 +98,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     userSetArmed = true;
     renderClock.attach (*this);
-    lastPublicationCount = (std::uint32_t) processor.getCurvesRevision();
+    lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
     lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
     curveMotion.onTick = [this] { curveEditor.repaint(); };
     renderClock.attach (curveMotion);

@@ -67,7 +67,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // taken again from the routed model. The first commit compares against the state the processor
     // starts in: the undo baseline, captured once here (nothing before this point reads it).
     pads().applyAllPadRoutings();
-    resetAudioStages();
+    bridge.resetAudioStages();
     bridge.drainReleaseRing();
     captureCurveSnapshotUnlocked (undoBaseline);
     undoBaselineValid = true;
@@ -77,9 +77,6 @@ ShaperAudioProcessor::ShaperAudioProcessor()
 void ShaperAudioProcessor::createAudioSide()
 {
     bridge.createStorage();
-    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
-    for (auto& table : *publishMixTables)
-        CurveTable::makeBlank (table);
 
     // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
     for (int stage = 0; stage < numStages; ++stage)
@@ -101,7 +98,7 @@ void ShaperAudioProcessor::createAudioSide()
                 model.reserveStorage();
 
     // No block renders yet, so the audio side is seeded directly.
-    resetAudioStages();
+    bridge.resetAudioStages();
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()

@@ -285,38 +285,14 @@ public:
     };
 
     //==============================================================================
-    // Curve publication: each stage's curves cross to the audio side as records through the
-    // stage's record exchange; replaced chain references come back through the release ring.
-
-    /** [message thread; audio thread offline] Publishes every stage whose curves changed, with a
-        crossfade of glideSeconds (-1 for none); always true. */
-    bool publishCurves (float glideSeconds);
-
-    /** [message thread] The per-stage step of publishCurves. */
-    void publishStageCurves (int stage, float glideSeconds);
-
-    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
-    void markAllStagesDirty() noexcept;
-
-    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
-        models outright and rebuilds both tables. For reseeding while blocks may render. */
-    void publishAudioReset();
-
-    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
-    void resetAudioStages();
-
-    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
-    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
-
-    //==============================================================================
     // The morph cells as the audio side reads them, their publication, bookkeeping and blend are
     // the morph engine's (processor/morph/).
     MorphEngine& morph() noexcept { return morphEngine; }
     const MorphEngine& morph() const noexcept { return morphEngine; }
 
     //==============================================================================
-    // The curve bridge: the audio clock with its engine steps, the take-over, the audio side's
-    // rebakes and timed frames, the release ring (processor/bridge/).
+    // The curve bridge: the curve publication, the take-over, the audio clock with its engine
+    // steps, the audio side's rebakes and timed frames, the release ring (processor/bridge/).
     CurveBridge& curveBridge() noexcept { return bridge; }
     const CurveBridge& curveBridge() const noexcept { return bridge; }
 
@@ -999,6 +975,10 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
+    // The edit lock's two halves (EditLock and the curve bridge's publication take it): true when
+    // taken, which nothing is on the rendering thread; unlockEdits lets go of a lock taken.
+    bool lockEdits();
+    void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -1241,6 +1221,13 @@ private:
         bool slideRead() const noexcept override { return processor.slideRead; }
         void runOfflineModelStep() override;
         void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
         void takeOverMorphCells() noexcept override;
         bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
         void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept override
@@ -1276,13 +1263,6 @@ private:
     FrameGrid frameGrid{ *this };
     // The pads' model
     PadSystem padSystem{ *this };
-
-    // Curve publication
-    std::atomic<int> curvesRevision{ 0 };
-    std::atomic<std::uint8_t> publishRetry{ 0 };
-    bool morphOffAtLastApplication = true;
-    bool publishingReset = false;
-    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);

@@ -122,7 +122,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
         target.snapSegmentGlides();
     }
 
-    publishCurves (glideSeconds);
+    bridge.publishCurves (glideSeconds);
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     linkManager.propagateCurveEdit (stage);
 }

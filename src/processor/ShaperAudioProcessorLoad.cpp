@@ -291,8 +291,8 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     // The restored base tables stand until a grid position moves.
     frames().syncGridPositions();
-    markAllStagesDirty();
-    publishCurves (-1.0f);
+    bridge.markAllStagesDirty();
+    bridge.publishCurves (-1.0f);
 
     if (loadedTree != nullptr)
         *loadedTree = root;

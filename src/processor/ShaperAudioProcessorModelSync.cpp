@@ -56,7 +56,7 @@ void ShaperAudioProcessor::engineModelSyncOnce()
     curveEdits.constructionGuard = true;
     engineModelSync (0, tickSeconds, -1.0f);
     curveEdits.constructionGuard = false;
-    resetAudioStages();
+    bridge.resetAudioStages();
 }
 
 bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds)
@@ -116,7 +116,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         }
 
         if (changed)
-            markAllStagesDirty();
+            bridge.markAllStagesDirty();
 
         // Band inheritance: a newly live row takes the curve and EQ of the row that carried the
         // column, where its own are still untouched.
@@ -172,13 +172,13 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).curveDirty[layerB] = true;
-            publishCurves (-1.0f);
+            bridge.publishCurves (-1.0f);
         }
     }
     if (mode != audioMode && changed)
     {
-        markAllStagesDirty();
-        publishCurves (-1.0f);
+        bridge.markAllStagesDirty();
+        bridge.publishCurves (-1.0f);
     }
 
     // 6.
@@ -263,7 +263,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             glide = std::max (std::clamp (glideHintSeconds, 0.005f, 0.04f),
                               syncedParameterSeconds (cachedParameters.fadeMs, 10.0f, cachedParameters.fadeSync));
         if (mode == 0)
-            publishCurves (glide);
+            bridge.publishCurves (glide);
         else if (mode == modelMode)
         {
             bool gridDirty = false;
@@ -271,7 +271,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
                 gridDirty =
                     gridDirty || (stageArea.stage (stage).gridMode && stageArea.stage (stage).curveDirty[layerA]);
             if (gridDirty)
-                publishCurves (glide);
+                bridge.publishCurves (glide);
         }
         else
         {

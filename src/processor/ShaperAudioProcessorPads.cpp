@@ -42,7 +42,7 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
     const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
     if (t >= minimumStageGlide)
         setStageGlideTime (stage, t);
-    publishCurves (t);
+    bridge.publishCurves (t);
 }
 
 } // namespace shaper

@@ -46,8 +46,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     frames().ensureFrameBanks();
     bridge.drainReleaseRing();
     // A publication the rendering thread could not apply to every stage is made again from here.
-    if (publishRetry.exchange (0) != 0)
-        publishCurves (-1.0f);
+    if (bridge.takePublishRetry())
+        bridge.publishCurves (-1.0f);
     frames().applyFramePositionRequests();
     frames().serviceGhosts();
 

@@ -132,8 +132,8 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     pushSymWarpAndCollapse();
     // The restored base tables stand until a grid position moves.
     frames().syncGridPositions();
-    markAllStagesDirty();
-    publishCurves (-1.0f);
+    bridge.markAllStagesDirty();
+    bridge.publishCurves (-1.0f);
     return true;
 }
 

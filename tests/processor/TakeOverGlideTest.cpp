@@ -46,7 +46,7 @@ namespace
             }
             uidN = curve (c2r2, 0).nodes[nodeN].uid;
             uidM = curve (c2r2, 0).nodes[nodeM].uid;
-            processor->publishCurves (-1.0f);
+            processor->curveBridge().publishCurves (-1.0f);
             takeOver();
             ASSERT_TRUE (audioModel().equals (curve (c2r2, 0)));
             for (auto& player : stage (c2r2).players)
@@ -112,7 +112,7 @@ namespace
             stage (c2r2).curveDirty[0] = true;
         }
         ASSERT_NE (nodeOf (curve (c2r2, 0), uidN).y, laneYValue);
-        processor->publishCurves (0.01f);
+        processor->curveBridge().publishCurves (0.01f);
         model::BakeScratch::setThreadRealtime (true);
         {
             const ScopedAllocationGuard guard;

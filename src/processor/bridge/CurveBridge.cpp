@@ -29,6 +29,10 @@ void CurveBridge::createStorage()
     for (auto& table : *mixTables)
         CurveTable::makeBlank (table);
 
+    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
+    for (auto& table : *publishMixTables)
+        CurveTable::makeBlank (table);
+
     timedFrames = std::make_unique<std::array<TimedFrame, TimedFrame::total>>();
     for (auto& frame : *timedFrames)
     {

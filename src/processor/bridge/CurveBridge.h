@@ -19,8 +19,8 @@ namespace shaper
 
 // What the curve bridge asks of the rest of the instance: the rendering-thread mark, the stage
 // parameters its rebakes read, the switches read at construction or restore, the model work an
-// engine step runs, and what the take-over needs of the morph cells, the frame grid, the live
-// curves, the lanes, the pads and the motion replay. The processor implements it.
+// engine step runs, the edit lock and frames a publication needs, and what the take-over asks of the
+// morph cells, frame grid, live curves, lanes, pads and motion replay. The processor implements it.
 class CurveBridgeServices
 {
 public:
@@ -42,6 +42,17 @@ public:
     virtual bool tickGridOn() const noexcept = 0;
     /** [audio thread] The slide-read switch: frames carry the curve's breakpoints. */
     virtual bool slideRead() const noexcept = 0;
+    /** [message thread; nothing on the rendering thread] Takes the edit lock (re-entrant) for a
+        publication; true when it took it, and `releaseEditLock` then lets go of it. */
+    virtual bool takeEditLock() = 0;
+    /** [message thread] Lets go of the lock `takeEditLock` took; the outermost release runs the
+        post-edit refresh. */
+    virtual void releaseEditLock() = 0;
+    /** [any thread] The calling thread renders: a publication made there (offline, inside the
+        engine step) goes straight to the audio side. */
+    virtual bool onRenderingThread() const noexcept = 0;
+    /** [message thread, under the edit lock] Publishes the stage's frame bank for its take-over. */
+    virtual void publishStageFrames (int stage) = 0;
     /** [audio thread] The take-over's first step, once per block: the morph cells' exchange. */
     virtual void takeOverMorphCells() noexcept = 0;
     /** [audio thread] The morph blend plays this block. */
@@ -72,10 +83,10 @@ public:
     virtual void runEngineStepAudioWork() noexcept = 0;
 };
 
-// The curve bridge: the one part of an instance that sees both threads. It holds the audio clock
-// with its engine steps (one per 1/90 s of rendered audio), the take-over of published curves, the
-// audio side's rebakes of changed stage curves into timed frames and their dispatch to the players
-// in due order, the audio side's bake scratch and mix tables, the asymmetry summary, and the
+// The curve bridge: the one part of an instance that sees both threads. It holds the curve
+// publication and its take-over, the audio clock with its engine steps (one per 1/90 s of rendered
+// audio), the audio side's rebakes of changed stage curves into timed frames and their dispatch to
+// the players in due order, the bake scratch and mix tables, the asymmetry summary, and the
 // release ring, which carries what the audio side replaces back to the message thread.
 // Owned by ShaperAudioProcessor (one per instance, made with it; its storage is made once by
 // `createStorage` during construction) and reached as `curveBridge()`. Each member function says
@@ -111,6 +122,37 @@ public:
     /** [audio thread] The mode changed: rebakes what is pending, hands every pending frame over at
         once and restarts the clock at 0. */
     void resetAudioClock() noexcept;
+
+    //==============================================================================
+    // Curve publication: each stage's curves cross to the audio side as records through the
+    // stage's record exchange; replaced chain references come back through the release ring.
+
+    /** [message thread; offline the rendering thread: the hand-over point] Under the edit lock,
+        publishes every stage whose curves changed with a crossfade of glideSeconds (-1 for none):
+        on the message thread through `publishToAudio`, on the rendering thread (offline, inside
+        the engine step) through `applyCurvesOffline`. Bumps the curves revision; always true. */
+    bool publishCurves (float glideSeconds);
+    /** [message thread, under the edit lock] The message half of publishCurves: drains the release
+        ring, publishes every stage's frames and curves and the asymmetry summary. */
+    void publishToAudio (float glideSeconds);
+    /** [audio thread, offline, inside the engine step] The audio half of publishCurves: applies
+        every stage's model straight to the audio side; a refused stage sets the publish retry. */
+    void applyCurvesOffline (float glideSeconds) noexcept;
+    /** [message thread, under the edit lock] The per-stage step of publishCurves. */
+    void publishStageCurves (int stage, float glideSeconds);
+    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
+    void markAllStagesDirty() noexcept;
+    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
+        models outright and rebuilds both tables. For reseeding while blocks may render. */
+    void publishAudioReset();
+    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
+    void resetAudioStages();
+    /** [any thread] Bumped by every publishCurves; the editor polls it to redraw curves. */
+    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
+    /** [any thread] A publication made on the rendering thread could not be applied to every stage. */
+    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
+    /** [message thread] Takes the publish retry: true when publishCurves must run again. */
+    bool takePublishRetry() noexcept { return publishRetry.exchange (0) != 0; }
 
     //==============================================================================
     // Take-over: once per block, at the start of the clock, the audio side takes what the message
@@ -245,6 +287,15 @@ private:
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
     ReleaseRing ring;
+
+    // The publication's state: the revision, the retry the offline path asks for, the morph state
+    // of the last offline application, the reset mark of publishAudioReset and the message side's
+    // mix tables.
+    std::atomic<int> curvesRevision{ 0 };
+    std::atomic<std::uint8_t> publishRetry{ 0 };
+    bool morphOffAtLastApplication = true;
+    bool publishingReset = false;
+    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
 
     // The take-over's state: whether any stage record waits, and the grid glide of the engine step.
     std::atomic<std::uint8_t> stageCurvesPending{ 0 };

@@ -158,9 +158,8 @@ void CurveBridge::bakeLayerTable (int stage, int layer, CurveTable& target) noex
         bakeMixed (stage, w, target);
 }
 
-void CurveBridge::rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB,
-                                                float glideA, float glideB, bool recordTableA,
-                                                bool recordTableB) noexcept
+void CurveBridge::rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB, float glideA,
+                                       float glideB, bool recordTableA, bool recordTableB) noexcept
 {
     auto& record = stageArea.stage (stage);
     auto& audio = record.audio;
@@ -199,8 +198,8 @@ void CurveBridge::rebuildPlayerTables (int stage, const StageCurveRecord* taken,
     }
 }
 
-bool CurveBridge::mergeIntoScratch (int stage, int layer, const model::CurveModel& source,
-                                             model::CurveModel& target, bool keepSym, float symW, float qcColl) noexcept
+bool CurveBridge::mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
+                                    bool keepSym, float symW, float qcColl) noexcept
 {
     auto& audio = stageArea.stage (stage).audio;
     const auto& audioModel = audio.audioModels[(size_t) layer];
@@ -265,8 +264,7 @@ bool CurveBridge::glideRunning (const model::CurveModel& curve) noexcept
     return false;
 }
 
-void CurveBridge::applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied,
-                                                    bool keepSym) noexcept
+void CurveBridge::applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept
 {
     auto& record = stageArea.stage (stage);
     auto& audio = record.audio;

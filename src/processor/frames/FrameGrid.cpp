@@ -353,7 +353,7 @@ void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepN
         processor.captureChainOpValues (stage, -1);
     }
     processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
     processor.commitUndoTransaction (stepName);
 }
 
@@ -457,7 +457,7 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
     }
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
     processor.stageArea.stage (stage).curveDirty[layerA] = true;
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
     processor.commitUndoTransaction ("Arrange grid");
     return true;
 }

@@ -157,7 +157,7 @@ void FrameGrid::captureGhost (int stage, int layer)
     processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
     record.curveDirty[layerA] = true;
     refreshGridCells();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 void FrameGrid::capturePendingGhost (int stage)

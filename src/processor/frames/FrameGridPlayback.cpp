@@ -106,7 +106,7 @@ void FrameGrid::refreshGridCells()
             changed = refreshGridCell (stage) || changed;
     }
     if (changed)
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().publishCurves (-1.0f);
 }
 
 bool FrameGrid::refreshGridCell (int stage)

@@ -166,7 +166,7 @@ void FrameGrid::syncGridCells()
             changed = syncStageGrid (stage) || changed;
     }
     if (changed)
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().publishCurves (-1.0f);
 }
 
 bool FrameGrid::syncStageGrid (int stage)

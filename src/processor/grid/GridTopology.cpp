@@ -1008,7 +1008,7 @@ void GridTopology::addBand (int column, float frequency)
     if (step.push ("Change bands"))
         processor.notifyStateRestored();
     processor.recaptureBaseline();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 void GridTopology::removeBand (int column, bool dropTop)
@@ -1058,7 +1058,7 @@ void GridTopology::removeBand (int column, bool dropTop)
     if (step.push ("Change bands"))
         processor.notifyStateRestored();
     processor.recaptureBaseline();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 } // namespace shaper

@@ -62,8 +62,8 @@ void MorphEngine::morphStep (bool force)
     if (morphReapply)
     {
         morphReapply = false;
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 
     // 2-3.
@@ -126,8 +126,8 @@ void MorphEngine::morphStep (bool force)
         flushMorphedParameters();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 
     // 12.
@@ -159,8 +159,8 @@ void MorphEngine::morphStep (bool force)
         bakeAllMorphCells();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 }
 
@@ -187,8 +187,8 @@ void MorphEngine::leaveMorphIfEmpty()
         processor.frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
     processor.frames().ghostRevision.fetch_add (1);
-    processor.markAllStagesDirty();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().markAllStagesDirty();
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 //==============================================================================

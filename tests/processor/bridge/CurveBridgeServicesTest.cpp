@@ -29,6 +29,10 @@ namespace
         bool slideRead() const noexcept override { return false; }
         void runOfflineModelStep() override { ++offlineSteps; }
         void runEngineStepAudioWork() noexcept override { ++engineSteps; }
+        bool takeEditLock() override { return false; }
+        void releaseEditLock() override {}
+        bool onRenderingThread() const noexcept override { return false; }
+        void publishStageFrames (int) override {}
         void takeOverMorphCells() noexcept override { ++takeOvers; }
         bool morphBlendingActive() const noexcept override { return false; }
         void flushLiveBakeOnChainChange (int, int, const model::CurveModel&) noexcept override {}
