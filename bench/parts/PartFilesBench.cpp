@@ -149,7 +149,7 @@ void fillLargestCurves (ShaperAudioProcessor& processor)
             while (curve.frameCount() < 16 && curve.appendFrame (curve, table))
             {
             }
-            processor.commitCurveEdit (stage, layer, -1.0f);
+            processor.model().commitCurveEdit (stage, layer, -1.0f);
         }
     }
     processor.undoManager.clearUndoHistory();

@@ -18,7 +18,7 @@ namespace
     {
         auto source = makeProcessor();
         source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-        source->curveForEdit (3, 0).nodes[0].y = amount;
+        source->model().curveForEdit (3, 0).nodes[0].y = amount;
         juce::MemoryBlock bytes;
         source->getStateInformation (bytes);
         return bytes;

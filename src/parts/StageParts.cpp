@@ -173,8 +173,8 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     }
 
     processor.syncStageSymWarp (stage);
-    processor.captureChainOpValues (stage, -1);
-    processor.commitCurveEdit (stage, 0, -1.0f);
+    processor.model().captureChainOpValues (stage, -1);
+    processor.model().commitCurveEdit (stage, 0, -1.0f);
     processor.links().propagatePadRouting (stage);
     return true;
 }

@@ -40,6 +40,7 @@
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
+#include "processor/model/StageModel.h"
 #include "processor/morph/MorphEngine.h"
 #include "processor/pads/PadSystem.h"
 #include "processor/pools/SlotPools.h"
@@ -587,47 +588,17 @@ public:
     unsigned lastValuePads = 15;
 
     //==============================================================================
-    // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside
-    // the offline engine step also on the rendering thread, where the edit lock holds nothing).
+    // The curve edits (commits, node and segment drags, the host lanes of nodes and segments) and
+    // their bookkeeping live on model() (processor/model/StageModel.h).
 
-    /** Couples the layers, pushes the curve's host lanes, marks and publishes the change and asks
-        for an engine model synchronisation. glideSeconds -1 for none. */
-    void commitCurveEdit (int stage, int layer, float glideSeconds);
-    /** For each linked node of source, the first node of target with its link id takes its fields
-        (keeping its uid); true when target changed. */
-    bool mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target);
-    void markStageUserEdited (int stage);
-    /** layer 0, 1 or negative for both. */
-    void captureChainOpValues (int stage, int layer);
-    void bindNodeSlot (int stage, int nodeIndex, int layer);
-    void unbindNodeSlot (int stage, int nodeIndex, int layer);
-    void bindSegmentLanes (int stage, int nodeIndex, int layer);
-    void endSegmentGestures();
-    void beginNodeDrag();
-    int endNodeDrag();
-    /** mode 1 incremental, anything else forced. */
-    void pushNodeCounts (int stage, int mode);
-    void pushNodeCountsAllStages();
-    void pushNodeLanes (int stage, int mode);
-    void pushOverSlope (int stage);
-    void setOverSlopeManual (int stage, bool manual);
-    void setNodeLayerLink (int stage, int nodeIndex, bool link, int layer);
-    void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
-    /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
-    model::CurveModel& curveForEdit (int stage, int layer);
+    /** The stage model: curve edits and their bookkeeping (message thread; each function says). */
+    StageModel& model() noexcept { return stageModel; }
+    const StageModel& model() const noexcept { return stageModel; }
+
     /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
     void recordMotion (const MotionPoint& point);
-    const MotionPoint& getLastMotion() const noexcept { return curveEdits.lastMotion; }
-    int getMotionCount() const noexcept { return curveEdits.motionCount; }
     /** Not offline, and a block was stamped within the last quarter second of wall time. */
     bool audioIsRunning();
-    /** A segment's ten lane values (Ctrl X and Ctrl Y: NaN without a pad axis). */
-    static std::array<float, pool::segmentLaneCount> segmentLaneValues (const model::CurveNode& node) noexcept;
-    const std::vector<NodeBinding>& getNodeBindings() const noexcept { return curveEdits.bindings; }
-    const StageEditState& stageEditState (int stage) const noexcept { return curveEdits.stages[(size_t) stage]; }
-    StageEditState& stageEditState (int stage) noexcept { return curveEdits.stages[(size_t) stage]; }
-    /** [any thread] Curve Split changed, for the model side (0) or the audio side (1). */
-    bool isCurveSplitChanged (int side) const noexcept { return curveEdits.curveSplitChanged[(size_t) side].load(); }
     std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
     void clearChangeFlags() noexcept { changeFlags.clear(); }
@@ -646,8 +617,6 @@ public:
     void handBackAudioResults() noexcept;
     void copyFramesToLayerB();
     void engineModelSyncOnce();
-    /** Some stage's Curve Split ("chanInd") is above 0. */
-    bool layersSplit() const noexcept;
 
     // Slot lanes applied to the curves (inside the synchronisation).
     bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
@@ -675,7 +644,7 @@ public:
     void invalidateStageSymmetry() noexcept;
     static bool canDisableGlide (const juce::String& parameterId);
     bool isGlideDisabled (const juce::String& parameterId) const;
-    bool anyStageUsesChanInd() const noexcept { return layersSplit(); }
+    bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
     bool slideReadEnabled() const noexcept { return slideRead; }
     bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
     bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
@@ -686,7 +655,6 @@ public:
     void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
     void compensateStageDrive (int stage);
     void normalizeInput();
-    LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
     /** Seconds of a stage's glide from its time parameter and sync choice. */
     float stageGlideSeconds (int stage) const noexcept;
 
@@ -708,9 +676,6 @@ public:
 
     //==============================================================================
     // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
-    /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
-        squeeze), positions mapped onto 0..1. */
-    static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
     /** EQ node motions recorded (for tests). */
     int getEqMotionCount() const noexcept { return eqMotionCount; }
 
@@ -1034,11 +999,7 @@ private:
     bool advanceMotions (float timeStepSeconds);
     void syncSlotPoolNodes();
     void syncEngineModel (float timeStepSeconds);
-    // Curve commits, lanes and the engine model synchronisation.
-    void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
-    void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);
-    void pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental);
-    bool addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode);
+    // Lanes and the engine model synchronisation.
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
     bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
@@ -1046,7 +1007,6 @@ private:
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
-    bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
@@ -1218,7 +1178,28 @@ private:
     bool previousBlockNonRealtime = false;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
-    CurveEditState curveEdits;
+
+    // What the stage model asks of this processor beyond its public side.
+    class ModelServices : public StageModelServices
+    {
+    public:
+        explicit ModelServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        float curveSplitValue (int stage) const noexcept override;
+        float curveSmoothingSeconds() const noexcept override;
+        juce::RangedAudioParameter* nodeCountParameter (int stage, int layer) const noexcept override;
+        bool hasOverSlope (int stage) const noexcept override;
+        void curvesChanged() noexcept override;
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    ModelServices modelServices{ *this };
+    // The curve edits and their bookkeeping
+    StageModel stageModel{ modelServices, *this };
 
     // Per-block renderer state
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };

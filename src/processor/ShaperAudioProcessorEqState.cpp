@@ -70,7 +70,7 @@ bool ShaperAudioProcessor::EqServices::audioIsRunning()
 
 void ShaperAudioProcessor::EqServices::markStageUserEdited (int stage)
 {
-    processor.markStageUserEdited (stage);
+    processor.model().markStageUserEdited (stage);
 }
 
 int ShaperAudioProcessor::EqServices::filledMorphCells() const noexcept

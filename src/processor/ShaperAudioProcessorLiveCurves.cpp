@@ -318,7 +318,7 @@ bool ShaperAudioProcessor::liveLayerEligible (int stage, int layer) const noexce
     const auto& record = stageArea.stage (stage);
     if (!gridTopology.cellExists (stage) || (layer == layerB && stageChanInd (stage) < 1.0f))
         return false;
-    if ((curveEdits.stages[(size_t) stage].stageFlags.load() & 1u) == 0 || morph().morphBlendingActive())
+    if ((stageModel.edits().stages[(size_t) stage].stageFlags.load() & 1u) == 0 || morph().morphBlendingActive())
         return false;
     if (record.audio.gridActive != 0 || record.audio.updateDeferred != 0)
         return false;
@@ -695,7 +695,7 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
 
     // 2.
     const float glide = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
-    const float k = curveEdits.constructionGuard || glide <= snapGlideSeconds
+    const float k = stageModel.edits().constructionGuard || glide <= snapGlideSeconds
                         ? 1.0f
                         : 1.0f - std::exp (-(float) (numSamples / rate) / glide);
 

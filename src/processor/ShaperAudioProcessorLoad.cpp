@@ -255,7 +255,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     // The node-count parameters stay as the state holds them: a host may have moved them after
     // the curves last absorbed them, and the engine synchronisation reconciles the two.
     for (int stage = 0; stage < numStages; ++stage)
-        captureChainOpValues (stage, -1);
+        stageModel.captureChainOpValues (stage, -1);
     pushSymWarpAndCollapse();
 
     const auto slots = root.getChildWithName (slotsType);

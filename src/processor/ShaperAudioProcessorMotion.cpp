@@ -62,8 +62,8 @@ bool ShaperAudioProcessor::padHeldWhileRunning (int stage, int side) noexcept
 void ShaperAudioProcessor::recordMotion (const MotionPoint& point)
 {
     // The last point stays readable for the curve-edit views and their tests.
-    curveEdits.lastMotion = point;
-    ++curveEdits.motionCount;
+    stageModel.edits().lastMotion = point;
+    ++stageModel.edits().motionCount;
     if (point.kind == MotionPoint::nodeKind)
         recordMotion (point.stage, point.layer, point.kind, point.control, point.uid, point.oldPlain, point.newPlain,
                       std::nanf (""), std::nanf (""));
@@ -360,7 +360,7 @@ bool ShaperAudioProcessor::curveStageLayer (const model::CurveModel& curve, int&
                 layer = l;
                 return true;
             }
-        if (curveEdits.stages[(size_t) s].ghost == &curve)
+        if (stageModel.edits().stages[(size_t) s].ghost == &curve)
         {
             stage = s;
             layer = 0;

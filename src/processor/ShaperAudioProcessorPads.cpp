@@ -26,7 +26,7 @@ void ShaperAudioProcessor::setStageGlideTime (int stage, float seconds)
 {
     if (!isStage (stage) || !(seconds >= minimumStageGlide))
         return;
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = stageModel.edits().stages[(size_t) stage];
     for (int layer : { layerA, layerB })
     {
         state.pendingGlide[(size_t) layer].store (seconds);

@@ -38,7 +38,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     juce::ignoreUnused (newValue);
     // Any thread: only atomic flags change here (the user-edited mark checks its thread itself).
     if (parameterId.endsWith ("_chanInd"))
-        for (auto& flag : curveEdits.curveSplitChanged)
+        for (auto& flag : stageModel.edits().curveSplitChanged)
             flag.store (true);
 
     // A band count changed by the user or the host (not by the system's own writes on this thread)
@@ -50,7 +50,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     {
         gridTopology.noteBandCountChange (column - 1);
     }
-    markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
+    stageModel.markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
@@ -153,7 +153,7 @@ void ShaperAudioProcessor::setCurveShapeAmount (int stage, float amount, int mod
     const auto field = [which] (auto& holder) -> float&
     { return which == CurveShapeAmount::symmetry ? holder.symW : holder.qcColl; };
     auto& record = stageArea.stage (stage);
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = stageModel.edits().stages[(size_t) stage];
 
     if (mode == audioMode)
     {
@@ -208,7 +208,7 @@ void ShaperAudioProcessor::syncStageSymWarp (int stage)
 
 void ShaperAudioProcessor::invalidateStageSymmetry() noexcept
 {
-    for (auto& state : curveEdits.stages)
+    for (auto& state : stageModel.edits().stages)
     {
         state.symW = -1.0f;
         state.qcColl = -1.0f;
@@ -254,7 +254,7 @@ float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
 
 void ShaperAudioProcessor::recordStageHistogram (int stage, float x) noexcept
 {
-    auto& levels = curveEdits.levels;
+    auto& levels = stageModel.edits().levels;
     if (stage < 0 || stage >= numStages || stage != levels.selectedStage.load (std::memory_order_relaxed) ||
         !std::isfinite (x) || std::abs (x) < histogramFloor)
         return;
@@ -265,7 +265,7 @@ void ShaperAudioProcessor::recordStageHistogram (int stage, float x) noexcept
 
 void ShaperAudioProcessor::updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept
 {
-    auto& levels = curveEdits.levels;
+    auto& levels = stageModel.edits().levels;
     constexpr auto relaxed = std::memory_order_relaxed;
     if (!enabled)
     {

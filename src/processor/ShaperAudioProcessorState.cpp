@@ -328,7 +328,7 @@ bool ShaperAudioProcessor::isLayerLive (int stage, int layer) const noexcept
 {
     // Layer B only counts while some stage splits its layers; layer A only while what plays is the
     // edited curve, not a blend between saved frames (the rule the lanes themselves follow).
-    if (layer == 1 && !layersSplit())
+    if (layer == 1 && !stageModel.layersSplit())
         return false;
     if (layer == 0 && !shouldApplyLanes (stage, false))
         return false;
@@ -415,7 +415,7 @@ juce::ValueTree ShaperAudioProcessor::writeOverhand() const
 {
     juce::StringArray stages;
     for (int stage = 0; stage < numStages; ++stage)
-        if (curveEdits.stages[(size_t) stage].overSlopeManual)
+        if (stageModel.edits().stages[(size_t) stage].overSlopeManual)
             stages.add (stagePrefixString (stage));
     if (stages.isEmpty())
         return {};
@@ -431,7 +431,7 @@ void ShaperAudioProcessor::readOverhand (const juce::ValueTree& tree)
         tokens = juce::StringArray::fromTokens (tree[overhandStagesKey].toString(), " ", "");
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         state.overSlopeManual = tokens.contains (stagePrefixString (stage));
         state.overSlopeFromCurve = false;
     }

@@ -126,9 +126,9 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     frames().readGhosts (tree);
     frames().readWavetableSources (tree, &snapshot.sources);
 
-    pushNodeCountsAllStages();
+    stageModel.pushNodeCountsAllStages();
     for (int stage = 0; stage < numStages; ++stage)
-        captureChainOpValues (stage, -1);
+        stageModel.captureChainOpValues (stage, -1);
     pushSymWarpAndCollapse();
     // The restored base tables stand until a grid position moves.
     frames().syncGridPositions();

@@ -56,7 +56,7 @@ namespace
             ASSERT_GT (target.opSlotCount, 0);
             const float now = target.opSlots[0].values[0];
             target.setOpSlotControl (0, 0, now + 0.125f);
-            processor->commitCurveEdit (stage, l, -1.0f);
+            processor->model().commitCurveEdit (stage, l, -1.0f);
             // The amounts follow their stage parameters (in percent).
             const std::pair<const char*, float> amounts[] = { { "symWarp", 50.0f }, { "qcCollapse", 25.0f } };
             for (const auto& [name, percent] : amounts)
@@ -176,7 +176,7 @@ namespace
         // A source with moved nodes but no base table and no frames.
         auto& plain = layer (0, 0);
         ASSERT_GE (plain.insertNode (0.25f, 0.5f), 0);
-        processor->commitCurveEdit (0, 0, -1.0f);
+        processor->model().commitCurveEdit (0, 0, -1.0f);
         ASSERT_TRUE (applyPart (*processor, capture (0, 0), at (3, 0)));
         EXPECT_TRUE (layer (3, 0).baseTable.empty());
         EXPECT_FALSE (layer (3, 0).hasFrames());

@@ -88,8 +88,8 @@ namespace
             const auto& range = controlOf (*op, control);
             value = range.min + t * (range.max - range.min);
             p.stageArea.stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
-            p.captureChainOpValues (stage, layer);
-            p.commitCurveEdit (stage, layer, -1.0f);
+            p.model().captureChainOpValues (stage, layer);
+            p.model().commitCurveEdit (stage, layer, -1.0f);
         }
         return value;
     }

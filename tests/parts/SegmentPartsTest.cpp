@@ -129,7 +129,7 @@ namespace
         {
             const std::vector<std::uint8_t> ring (ids);
             layer (stage, l).setFoldBank (ring.data(), static_cast<int> (ring.size()));
-            processor->commitCurveEdit (stage, l, -1.0f);
+            processor->model().commitCurveEdit (stage, l, -1.0f);
         }
 
         static void expectRecipe (const model::CurveNode& node, float foldShape)

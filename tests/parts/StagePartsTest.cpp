@@ -66,7 +66,7 @@ namespace
         {
             auto& curve = processor->stageArea.stage (stage).layers[0];
             curve.insertNode (0.5f, 0.8f);
-            processor->commitCurveEdit (stage, 0, -1.0f);
+            processor->model().commitCurveEdit (stage, 0, -1.0f);
         }
     };
 

@@ -52,7 +52,7 @@ namespace
         ASSERT_NE (moved, nullptr);
         const auto& control = algo::find (moved->algoId.toRawUTF8())->controls[static_cast<size_t> (moved->control)];
         const float away = control.def == control.max ? control.min : control.max;
-        processor->curveForEdit (4, 1).setOpControl (moved->uid, moved->control, away);
+        processor->model().curveForEdit (4, 1).setOpControl (moved->uid, moved->control, away);
         EXPECT_FALSE (warpValuesAreDefault (*processor, 4));
 
         EXPECT_TRUE (resetWarpValuesStep (*processor, 4));

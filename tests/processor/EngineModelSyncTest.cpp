@@ -177,22 +177,22 @@ namespace
 
         asAudioThread ([this] { processor->engineModelSync (2, dt, -1.0f); });
         EXPECT_EQ (stage (c2r2).audio.audioModels[1].nodes.size(), 3u);
-        EXPECT_TRUE (processor->stageEditState (c2r2).result.ready.load());
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
         EXPECT_EQ (processor->getChangeFlags() & 1, 1);
 
         ASSERT_TRUE (processor->adoptAudioResults());
         EXPECT_EQ (curve (c2r2, 1).nodes.size(), 3u);
         EXPECT_EQ (curve (c2r2, 1).nodes[1].x, 0.4f);
         EXPECT_EQ (curve (c2r2, 0).nodes[1].link, 0);
-        EXPECT_TRUE (processor->stageEditState (c2r2).splitActive);
-        EXPECT_FALSE (processor->stageEditState (c2r2).result.ready.load());
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).splitActive);
+        EXPECT_FALSE (processor->model().stageEditState (c2r2).result.ready.load());
         processor->curveBridge().drainReleaseRing();
     }
 
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)
     {
         processor->updateStageFlags();
-        EXPECT_EQ (processor->stageEditState (c2r2).stageFlags.load() & 1, 1);
+        EXPECT_EQ (processor->model().stageEditState (c2r2).stageFlags.load() & 1, 1);
         EXPECT_TRUE (processor->shouldApplyLanes (c2r2, true));
     }
 
@@ -255,7 +255,7 @@ namespace
             EXPECT_EQ (curve (c2r2, layer).symW, c.stored);
             EXPECT_EQ (curve (c2r2, layer).qcColl, c.stored);
         }
-        EXPECT_EQ (processor->stageEditState (c2r2).symW, c.stored);
+        EXPECT_EQ (processor->model().stageEditState (c2r2).symW, c.stored);
 
         processor->setSymWarp (c2r2, c.amount, 2);
         EXPECT_EQ (stage (c2r2).audio.audioSymW, c.stored);

@@ -60,8 +60,8 @@ namespace
             case Target::segmentLane:
             {
                 threeNodes (c2r1, 0, 0.0f, 0.0f);
-                processor->bindSegmentLanes (c2r1, 0, 0);
-                processor->endSegmentGestures();
+                processor->model().bindSegmentLanes (c2r1, 0, 0);
+                processor->model().endSegmentGestures();
                 uid = curve (c2r1, 0).nodes[0].uid;
                 auto& pool = processor->pools().segmentPool();
                 for (int s = 0; s < pool.slotCount(); ++s)

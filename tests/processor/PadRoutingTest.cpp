@@ -178,7 +178,7 @@ namespace
         for (const auto& c : { Case{ 10.0f, false }, Case{ 50.0f, true } })
         {
             setPlain ("smoothMs", c.smoothMs);
-            auto& state = processor->stageEditState (c2r2);
+            auto& state = processor->model().stageEditState (c2r2);
             const int counter = state.glideCounter[0].load();
             const int revision = processor->getCurvesRevision();
             processor->glideStageCurves (c2r2);

@@ -41,7 +41,7 @@ namespace
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
-            source->curveForEdit (3, 0).nodes[0].y = 0.35f;
+            source->model().curveForEdit (3, 0).nodes[0].y = 0.35f;
             const auto file = folder.getChildFile (fileName);
             EXPECT_TRUE (source->savePresetFile (file, std::nullopt));
             return file;
@@ -118,7 +118,7 @@ namespace
         ASSERT_GT (huge.getSize(), presets::maxPresetFileBytes);
         bad.emplace_back ("over the cap", huge);
 
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
         processor->commitUndoTransaction ("edit");
         const auto before = wholeState();
         for (const auto& [name, file] : bad)
@@ -146,7 +146,7 @@ namespace
     {
         juce::MemoryBlock goodBytes;
         ASSERT_TRUE (savePreset ("good.quorvanelpreset").loadFileAsData (goodBytes));
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
         processor->commitUndoTransaction ("edit");
         const auto before = wholeState();
 

@@ -39,7 +39,7 @@ namespace
             setParameter (*source, "c1r1_drive", 0.8f);
             setParameter (*source, "inGain", 0.9f);
             setParameter (*source, "quality", 0.0f);
-            source->curveForEdit (3, 0).nodes[0].y = 0.25f;
+            source->model().curveForEdit (3, 0).nodes[0].y = 0.25f;
             source->morph().cellBlobs().filled[3] = true;
             source->morph().cellBlobs().bytes[3] = juce::MemoryBlock ("src", 3);
             source->slotRoutingTree = juce::ValueTree ("SLOTS");
@@ -184,7 +184,7 @@ namespace
         chain::Op op;
         op.uid = 4242;
         op.setAlgoId ("warp.gamma");
-        source->curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
+        source->model().curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
         const auto bytes = presetBytes (true);
         const auto sourceUid = gammaUid (source->stageCurve (3, 0));
         ASSERT_EQ (sourceUid, 4242u);

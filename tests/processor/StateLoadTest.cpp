@@ -23,8 +23,8 @@ namespace
         static void moveEverything (ShaperAudioProcessor& p, float amount)
         {
             p.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-            p.curveForEdit (3, 0).nodes[0].y = amount;
-            p.curveForEdit (9, 1).nodes[0].y = -amount;
+            p.model().curveForEdit (3, 0).nodes[0].y = amount;
+            p.model().curveForEdit (9, 1).nodes[0].y = -amount;
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
             p.setNoGlideMask (2, 0x05);
             p.uiProperties.editorW = 900 + (int) (amount * 100.0f);
@@ -62,7 +62,7 @@ namespace
         const auto saved = saveState (source);
 
         moveEverything (*processor, 0.2f);
-        processor->curveForEdit (7, 0).nodes[0].y = 0.9f; // absent from the saved state
+        processor->model().curveForEdit (7, 0).nodes[0].y = 0.9f; // absent from the saved state
         processor->setNoGlideMask (4, 0x02);
         addHistoryStep (*processor);
 

@@ -65,7 +65,7 @@ namespace
         for (const auto& c : cases)
         {
             SetUp();
-            auto& curve = processor->curveForEdit (c.stage, c.layer);
+            auto& curve = processor->model().curveForEdit (c.stage, c.layer);
             if (c.moveNode)
                 curve.nodes[0].y = curve.nodes[0].y + 0.25f;
             if (c.claim)
@@ -110,7 +110,7 @@ namespace
         chain::Op op;
         op.uid = 1;
         op.setAlgoId ("no.such");
-        auto& curve = processor->curveForEdit (5, 0);
+        auto& curve = processor->model().curveForEdit (5, 0);
         EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (curve));
         curve.setChain (chain::makeChain ({ op }));
         EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (curve));
@@ -218,7 +218,7 @@ namespace
             list.setProperty ("stages", c.stages, nullptr);
             processor->readOverhand (list);
             for (int stage = 0; stage < 12; ++stage)
-                EXPECT_EQ (processor->stageEditState (stage).overSlopeManual, stage == c.flagged) << c.stages;
+                EXPECT_EQ (processor->model().stageEditState (stage).overSlopeManual, stage == c.flagged) << c.stages;
         }
         EXPECT_EQ (processor->writeOverhand()["stages"].toString(), "c1r1_");
         processor->readOverhand ({});
@@ -252,7 +252,7 @@ namespace
         EXPECT_EQ ((double) list.getChild (0)["v"], 4.0);
         EXPECT_EQ (list.getChild (1)["f"].toString(), "mix");
 
-        EXPECT_EQ (processor->stageCurve (3, 1), &processor->curveForEdit (3, 1));
+        EXPECT_EQ (processor->stageCurve (3, 1), &processor->model().curveForEdit (3, 1));
         EXPECT_EQ (processor->stageCurve (3, 2), nullptr);
         EXPECT_EQ (processor->stageCurve (12, 0), nullptr);
     }

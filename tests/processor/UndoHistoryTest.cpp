@@ -17,7 +17,7 @@ namespace
             processor->undoClock = [this] { return clock; };
         }
 
-        void moveNode (float y) { processor->curveForEdit (2, 0).nodes[0].y = y; }
+        void moveNode (float y) { processor->model().curveForEdit (2, 0).nodes[0].y = y; }
 
         std::uint32_t clock = 1000;
     };

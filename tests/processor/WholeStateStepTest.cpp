@@ -29,7 +29,7 @@ namespace
         void changeEverything (float amount)
         {
             processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-            processor->curveForEdit (3, 0).nodes[0].y = amount;
+            processor->model().curveForEdit (3, 0).nodes[0].y = amount;
             // Whole decibels: the loader snaps a node's gain to its grid, which these lie on.
             auto& bank = processor->eqNodes().eqNodeBank (14);
             bank.values[0] = bank.values[0] + std::round (amount * 10.0f);
@@ -122,7 +122,7 @@ namespace
         processor->runWholeStateStep ("step",
                                       [&]
                                       {
-                                          processor->curveForEdit (2, 0).nodes[0].y = 0.4f;
+                                          processor->model().curveForEdit (2, 0).nodes[0].y = 0.4f;
                                           processor->commitUndoTransaction ("curve");
                                           processor->commitUndoTransactionCoalesced ("wheel", 4);
                                           return true;
@@ -134,7 +134,7 @@ namespace
 
     TEST_F (WholeStateStepTest, ACoalescedRunDoesNotReachAcrossAWholeStateStep)
     {
-        processor->curveForEdit (2, 0).nodes[0].y = 0.1f;
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.1f;
         processor->commitUndoTransactionCoalesced ("wheel", 7);
         processor->runWholeStateStep ("step",
                                       [&]
@@ -143,7 +143,7 @@ namespace
                                           return true;
                                       });
         clock += 10;
-        processor->curveForEdit (2, 0).nodes[0].y = 0.2f;
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.2f;
         processor->commitUndoTransactionCoalesced ("wheel", 7);
         EXPECT_EQ (steps(), 3);
     }
@@ -257,7 +257,7 @@ namespace
         EXPECT_EQ (steps(), 1);
 
         // The baseline stayed too: an edit made before a refused load is still there to commit.
-        processor->curveForEdit (6, 0).nodes[0].y = 0.45f;
+        processor->model().curveForEdit (6, 0).nodes[0].y = 0.45f;
         EXPECT_FALSE (processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {}));
         processor->restoreWholeState (truncated);
         processor->commitUndoTransaction ("late edit");
@@ -273,7 +273,7 @@ namespace
         chain::Op op;
         op.uid = 77;
         op.setAlgoId ("warp.gamma");
-        auto& edited = source->curveForEdit (5, 0);
+        auto& edited = source->model().curveForEdit (5, 0);
         edited.setChain (chain::makeChain ({ op }));
         edited.nodes[0].bendS = 0.3f;
         juce::MemoryBlock preset;
@@ -385,11 +385,11 @@ namespace
         processor->runWholeStateStep ("step",
                                       [&]
                                       {
-                                          processor->curveForEdit (2, 0).nodes[0].y = 0.3f;
+                                          processor->model().curveForEdit (2, 0).nodes[0].y = 0.3f;
                                           return true;
                                       });
         processor->undo();
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
         processor->commitUndoTransaction ("curve");
         processor->undo();
         deliverMessages();

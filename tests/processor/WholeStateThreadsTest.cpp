@@ -27,7 +27,7 @@ namespace
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
-            source->curveForEdit (8, 0).nodes[0].y = 0.3f;
+            source->model().curveForEdit (8, 0).nodes[0].y = 0.3f;
             source->getStateInformation (preset);
         }
 
@@ -83,7 +83,7 @@ namespace
                 waitBlocks (1);
                 {
                     const ShaperAudioProcessor::EditLock lock (*processor);
-                    processor->curveForEdit (2, 0).nodes[0].y = 0.1f * (float) (round % 5);
+                    processor->model().curveForEdit (2, 0).nodes[0].y = 0.1f * (float) (round % 5);
                 }
                 processor->commitUndoTransaction ("curve");
                 processor->runWholeStateStep ("step",

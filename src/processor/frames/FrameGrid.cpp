@@ -348,9 +348,9 @@ void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepN
 {
     {
         const ChangeOrigin capture (ChangeOrigin::frameCapture);
-        processor.pushNodeCounts (stage, 1);
-        processor.pushNodeLanes (stage, 1);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, 1);
+        processor.model().pushNodeLanes (stage, 1);
+        processor.model().captureChainOpValues (stage, -1);
     }
     processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
     processor.publishCurves (-1.0f);

@@ -77,7 +77,7 @@ void FrameGrid::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> cur
 {
     auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     ghost.curve = std::move (curve);
-    processor.curveEdits.stages[(size_t) stage].ghost = ghost.curve.get();
+    processor.model().edits().stages[(size_t) stage].ghost = ghost.curve.get();
 }
 
 bool FrameGrid::canParkCurve (int stage) const noexcept
@@ -154,7 +154,7 @@ void FrameGrid::captureGhost (int stage, int layer)
     ghost.snapped = isWhole (x) && isWhole (row) && curve.hasFrame (cell);
     ghost.cell = ghost.snapped ? cell : -1;
     ++ghost.stamp;
-    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.model().edits().stages[(size_t) stage].ghostCaptureRequest = false;
     record.curveDirty[layerA] = true;
     refreshGridCells();
     processor.publishCurves (-1.0f);
@@ -164,7 +164,7 @@ void FrameGrid::capturePendingGhost (int stage)
 {
     if (!validStage (stage))
         return;
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     if (!state.ghostCaptureRequest)
         return;
     if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr)
@@ -172,7 +172,7 @@ void FrameGrid::capturePendingGhost (int stage)
         state.ghostCaptureRequest = false;
         return;
     }
-    if (processor.curveEdits.nodeDragDepth > 0)
+    if (processor.model().edits().nodeDragDepth > 0)
         return;
     float x = 0.0f, row = 0.0f;
     const auto& key = frameMorphKeys[(size_t) stage];
@@ -210,7 +210,7 @@ void FrameGrid::dropGhost (int stage)
     ghost.bakedStamp = 0;
     CurveTable::makeBlank (ghost.table);
     ghost.table.identity = true;
-    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.model().edits().stages[(size_t) stage].ghostCaptureRequest = false;
     ghostRevision.fetch_add (1);
     record.curveDirty[layerA] = true;
     frameMorphKeys[(size_t) stage].x = -1.0f;
@@ -355,7 +355,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
     auto& curve = record.layers[(size_t) layer];
     unlinkAcrossLayers (curve, record.layers[(size_t) (1 - layer)]);
     curve.reset (true);
-    processor.captureChainOpValues (stage, layer);
+    processor.model().captureChainOpValues (stage, layer);
 
     if (layer == layerA)
     {
@@ -363,7 +363,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
         writeFrameParameter (stage, "framePosY", 3.0f);
         frameMorphKeys[(size_t) stage] = { 0.0f, 0.0f, curve.framesRevision, 0, 0.0f, 0.0f };
     }
-    processor.commitCurveEdit (stage, layer, -1.0f);
+    processor.model().commitCurveEdit (stage, layer, -1.0f);
 }
 
 } // namespace shaper

@@ -212,7 +212,7 @@ bool FrameGrid::playsExactCurve (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return true;
     if (processor.morph().morphBlendingActive())
-        return (processor.curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
+        return (processor.model().edits().stages[(size_t) stage].stageFlags.load() & 2u) == 0;
     // The audio side's view: the bank it plays, and the ghost as that bank carries it.
     const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
     float x = 0.0f, row = 0.0f;

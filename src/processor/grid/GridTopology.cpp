@@ -443,7 +443,7 @@ void GridTopology::deleteCell (int stage)
         routeThroughEmptyColumn (column, levels);
     }
     // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
-    processor.curveEdits.stages[(size_t) stage].userEdited = false;
+    processor.model().edits().stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
     processor.randomizer.clearStage (stage);
     processor.setNoGlideMask (stage, 0);
@@ -856,8 +856,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         processor.randomizer.swapStages (a, b);
         step.afterCallback = [this, a, b] { processor.randomizer.swapStages (a, b); };
 
-        std::swap (processor.curveEdits.stages[(size_t) a].userEdited,
-                   processor.curveEdits.stages[(size_t) b].userEdited);
+        std::swap (processor.model().edits().stages[(size_t) a].userEdited,
+                   processor.model().edits().stages[(size_t) b].userEdited);
         std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);
 
         swapExistenceFixUps (routing);
@@ -865,8 +865,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
 
     for (int stage : { a, b })
     {
-        processor.commitCurveEdit (stage, 0, -1.0f);
-        processor.commitCurveEdit (stage, 1, -1.0f);
+        processor.model().commitCurveEdit (stage, 0, -1.0f);
+        processor.model().commitCurveEdit (stage, 1, -1.0f);
     }
     if (step.push (name))
         processor.notifyStateRestored();

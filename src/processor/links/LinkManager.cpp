@@ -94,7 +94,7 @@ void LinkManager::linkParameterChanged (int index)
 
     const int stage = linkTables.stageOf (index);
     if (stage >= 0)
-        processor.markStageUserEdited (stage);
+        processor.model().markStageUserEdited (stage);
 
     const bool originHere = ChangeOrigin::isActiveOnThisThread();
     int kind = 0;
@@ -195,7 +195,7 @@ void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
         parameter->setValueNotifyingHost (normalised);
         busy.fetch_sub (1);
         if (markPartners)
-            processor.markStageUserEdited (partner);
+            processor.model().markStageUserEdited (partner);
     }
     propagationBusy.store (0, std::memory_order_release);
 }

@@ -127,8 +127,8 @@ void LinkManager::copyStageCurves (int sourceStage, int targetStage)
         target.layers[(size_t) layer].copyFrom (source.layers[(size_t) layer]);
         target.curveDirty[(size_t) layer] = true;
     }
-    processor.captureChainOpValues (targetStage, -1);
-    processor.commitCurveEdit (targetStage, layerA, -1.0f);
+    processor.model().captureChainOpValues (targetStage, -1);
+    processor.model().commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
 void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool link)

@@ -415,8 +415,8 @@ void MorphEngine::applySelectedCell()
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        processor.pushNodeCounts (stage, 1);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, 1);
+        processor.model().captureChainOpValues (stage, -1);
     }
     book.lanePushedCell = cell;
     ++book.selectionAppliedCount;

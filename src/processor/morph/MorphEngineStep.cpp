@@ -182,8 +182,8 @@ void MorphEngine::leaveMorphIfEmpty()
             record.layers[(size_t) layer].qcColl = saved[(size_t) (2 * layer + 1)];
         }
         // The model side glides from these; restored, nothing glides.
-        processor.curveEdits.stages[(size_t) stage].symW = saved[0];
-        processor.curveEdits.stages[(size_t) stage].qcColl = saved[1];
+        processor.model().edits().stages[(size_t) stage].symW = saved[0];
+        processor.model().edits().stages[(size_t) stage].qcColl = saved[1];
         processor.frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
     processor.frames().ghostRevision.fetch_add (1);

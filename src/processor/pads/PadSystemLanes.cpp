@@ -175,7 +175,7 @@ void PadSystem::syncLaneRoutes (int stage)
         }
 
     // 4.
-    processor.curveEdits.stages[(size_t) stage].writeBackPending.store (true);
+    processor.model().edits().stages[(size_t) stage].writeBackPending.store (true);
     if (anyChanged)
         laneNamesChanged.store (1);
 }
@@ -198,7 +198,7 @@ void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, floa
                 record.hostMoved.store (1, std::memory_order_relaxed);
                 break;
             }
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
     lanes.engineSync.store (1);
@@ -217,7 +217,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
     // so a load's own lane writes are never taken for host moves, and retries at the next block.
     if (audio && processor.editing.load (std::memory_order_acquire) != 0)
     {
-        processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+        processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
         return false;
     }
 
@@ -229,7 +229,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
             sequences[(size_t) side] = pads.live[(size_t) side].readBegin();
             if (LiveControlTable::isRebuilding (sequences[(size_t) side]))
             {
-                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
                 return false;
             }
         }
@@ -283,7 +283,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
                 // A rebuild began meanwhile: what was written may be gone, so the next poll looks again.
                 for (auto& record : pads.lanes)
                     record.seenAudio.store (nan, std::memory_order_relaxed);
-                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
                 break;
             }
 
@@ -328,7 +328,8 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     // 4.
     if (side == layerA && !layerAWritable)
         return;
-    auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.curveForEdit (stage, side);
+    auto& curve =
+        mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.model().curveForEdit (stage, side);
     int slot = liveSlotIndex (stage, side, curve, n);
     if (slot < 0)
         slot = curve.opSlotIndex (route.uid);
@@ -344,7 +345,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         record.curveDirty[layerA] = true;
     if (side == layerA && mode != audioMode)
     {
-        auto& state = processor.curveEdits.stages[(size_t) stage];
+        auto& state = processor.model().edits().stages[(size_t) stage];
         if (state.ghost != nullptr)
             ++state.ghostRevision;
     }
@@ -380,7 +381,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
         return control->def;
     if (live && k < LiveControlTable::slotCount && table.uid (k) == route.uid)
         return table.value (k, route.control);
-    const auto& edited = processor.curveForEdit (stage, side);
+    const auto& edited = processor.model().curveForEdit (stage, side);
     const int e = liveSlotIndex (stage, side, edited, k);
     if (e >= 0)
         return edited.opSlots[(size_t) e].values[route.control];
@@ -403,7 +404,7 @@ void PadSystem::syncPadLanes()
     for (int stage = 0; stage < numStages; ++stage)
     {
         // 2.
-        auto& state = processor.curveEdits.stages[(size_t) stage];
+        auto& state = processor.model().edits().stages[(size_t) stage];
         if (!state.writeBackPending.exchange (false))
             continue;
         const bool forced = state.writeBackForced.exchange (false);
@@ -540,7 +541,7 @@ void PadSystem::endPadGesture (int stage, int side)
     }
 
     // 2.
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     state.writeBackForced.store (true);
     state.writeBackPending.store (true);
     endingGesture.store (1);

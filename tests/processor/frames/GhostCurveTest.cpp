@@ -29,7 +29,7 @@ namespace
     {
         editAndCapture();
         EXPECT_EQ (ghost().curve, nullptr);
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), &layer());
     }
 
     TEST_F (GhostCurveTest, CaptureOnASavedCellTrumpsItAndHalfwayTrumpsNothing)
@@ -46,8 +46,8 @@ namespace
         EXPECT_GT (processor->frames().ghostRevision.load(), revision);
         EXPECT_EQ (ghost().curve->nodes.size(), nodesBefore + 1) << "the edit went to the ghost";
         EXPECT_TRUE (layer().isIdentityLine()) << "layer A's shape was reset";
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost().curve.get());
-        EXPECT_EQ (&processor->curveForEdit (stage, 1), &layer (1));
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), ghost().curve.get());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 1), &layer (1));
 
         SetUp();
         store (5);
@@ -141,14 +141,14 @@ namespace
     {
         store (5);
         processor->frames().selectFrameCell (stage, 5);
-        processor->stageEditState (stage).ghostCaptureRequest = true;
+        processor->model().stageEditState (stage).ghostCaptureRequest = true;
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_EQ (ghost().curve, nullptr) << "no key for this position";
 
         processor->frames().frameMorphKeys[(size_t) stage] = { 1.0f, 1.0f, layer().framesRevision, 0, 0.0f, 0.0f };
         processor->tick (ShaperAudioProcessor::tickSeconds);
         ASSERT_NE (ghost().curve, nullptr);
-        EXPECT_FALSE (processor->stageEditState (stage).ghostCaptureRequest);
+        EXPECT_FALSE (processor->model().stageEditState (stage).ghostCaptureRequest);
 
         // The tick drops the ghost of a stage whose saved frames are gone.
         layer().clearFrame (5);

@@ -273,12 +273,12 @@ namespace
 
     TEST_F (GridOpsTest, CurveSplitChangesRaiseBothFlags)
     {
-        ASSERT_FALSE (processor->isCurveSplitChanged (0));
-        ASSERT_FALSE (processor->isCurveSplitChanged (1));
+        ASSERT_FALSE (processor->model().isCurveSplitChanged (0));
+        ASSERT_FALSE (processor->model().isCurveSplitChanged (1));
         processor->clearChangeFlags();
         setParam ("c2r1_chanInd", 1.0f);
-        EXPECT_TRUE (processor->isCurveSplitChanged (0));
-        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
     }
 
@@ -412,8 +412,8 @@ namespace
         setParam ("c1r2_drive", 7.5f);
         setParam ("c3r2_outGain", -3.0f);
         setParam ("c3r2_mix", 40.0f);
-        processor->curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
-        processor->commitCurveEdit (c1r2, 0, -1.0f);
+        processor->model().curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
+        processor->model().commitCurveEdit (c1r2, 0, -1.0f);
         processor->eqNodes().eqNodeBank (c3r2).values[0].store (
             processor->eqNodes().eqNodeBank (c3r2).values[0].load() + 3.0f);
         processor->setNoGlide ("c3r2_drive", true);
@@ -706,14 +706,14 @@ namespace
         setParam ("c1r1_drive", 0.0f);
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
         processor->grid().markStageSeen (c1r1);
-        processor->markStageUserEdited (c1r1);
+        processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
         EXPECT_FALSE (processor->grid().cellExists (c1r1));
         EXPECT_FALSE (processor->grid().hasPendingAutoCreate()); // the edited mark is gone
 
         // A new frame is an edit the cell must show.
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
-        processor->markStageUserEdited (c1r1);
+        processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
         EXPECT_TRUE (processor->grid().cellExists (c1r1));
     }

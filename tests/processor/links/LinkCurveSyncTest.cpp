@@ -15,7 +15,7 @@ protected:
     {
         ASSERT_GE (curve (c2r1).insertNode (0.31f, 0.52f), 0);
         curve (c2r1).nodes[0].bendS = 0.2f;
-        processor->commitCurveEdit (c2r1, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r1, 0, -1.0f);
     }
 
     void linkCurve (std::uint8_t partnerFlags)

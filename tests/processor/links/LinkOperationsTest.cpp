@@ -63,7 +63,7 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
     ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
     hostWrite (param ("c2r2_drive"), 0.77f);
-    processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
+    processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
     settle();
     const auto before = wholeState();
 
@@ -104,10 +104,10 @@ TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
         SCOPED_TRACE (c.step);
         SetUp();
         hostWrite (param ("c2r2_drive"), 0.77f);
-        processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
+        processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
         // A CURVE link whose partner's curve drifted, for the unlink and the re-sync.
         link (curveGroup, { c1r1, c1r2, c2r2 });
-        processor->curveForEdit (c1r2, 0).nodes[0].y = -0.4f;
+        processor->model().curveForEdit (c1r2, 0).nodes[0].y = -0.4f;
         settle();
         const auto before = wholeState();
 
