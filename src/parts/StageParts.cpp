@@ -172,7 +172,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
         processor.pads().applyAllPadRoutings();
     }
 
-    processor.syncStageSymWarp (stage);
+    processor.model().syncStageSymWarp (stage);
     processor.model().captureChainOpValues (stage, -1);
     processor.model().commitCurveEdit (stage, 0, -1.0f);
     processor.links().propagatePadRouting (stage);

@@ -630,20 +630,8 @@ public:
     static float foldShapeInRing (float value, int ringSize) noexcept;
 
     //==============================================================================
-    // No-glide marks, symmetry and collapse, stage EQ engines and small stage utilities.
+    // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
 
-    bool setNoGlide (const juce::String& parameterId, bool on);
-    void setNoGlideMask (int stage, std::uint8_t mask);
-    static bool parseNoGlideId (const juce::String& parameterId, int& stage, int& bit);
-    std::uint8_t noGlideMask (int stage) const noexcept { return noGlideBits[(size_t) stage].load(); }
-    bool isAnyNoGlide() const noexcept { return anyNoGlide.load(); }
-    void setSymWarp (int stage, float amount, int mode);
-    void setQcCollapse (int stage, float amount, int mode);
-    void pushSymWarpAndCollapse();
-    void syncStageSymWarp (int stage);
-    void invalidateStageSymmetry() noexcept;
-    static bool canDisableGlide (const juce::String& parameterId);
-    bool isGlideDisabled (const juce::String& parameterId) const;
     bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
     bool slideReadEnabled() const noexcept { return slideRead; }
     bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
@@ -678,9 +666,6 @@ public:
     // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
     /** EQ node motions recorded (for tests). */
     int getEqMotionCount() const noexcept { return eqMotionCount; }
-
-    /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
-    bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
 
     // The grid's topology (cells, sends, bands, swaps and moves) lives on grid()
     // (processor/grid/GridTopology.h).
@@ -922,13 +907,6 @@ private:
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
-    enum class CurveShapeAmount
-    {
-        symmetry,
-        collapse
-    };
-    // setSymWarp and setQcCollapse: the same steps on their two fields.
-    void setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which);
     // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
     class EqDirtyListener : public juce::AudioProcessorParameter::Listener
     {
@@ -1162,8 +1140,6 @@ private:
     // The stereo test (the band splits, the gain and send ramps are the audio engine's)
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
-    std::atomic<bool> anyNoGlide{ false };
-    std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
     CtcRingListener ctcRingListener{ *this };
 
@@ -1193,6 +1169,9 @@ private:
         bool hasOverSlope (int stage) const noexcept override;
         void curvesChanged() noexcept override;
         bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
+        void beginUndoStep() override;
+        void commitUndoStep (const juce::String& name) override;
 
     private:
         ShaperAudioProcessor& processor;

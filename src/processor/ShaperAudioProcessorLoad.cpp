@@ -256,7 +256,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
     // the curves last absorbed them, and the engine synchronisation reconciles the two.
     for (int stage = 0; stage < numStages; ++stage)
         stageModel.captureChainOpValues (stage, -1);
-    pushSymWarpAndCollapse();
+    stageModel.pushSymWarpAndCollapse();
 
     const auto slots = root.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();

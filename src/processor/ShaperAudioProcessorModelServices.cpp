@@ -1,5 +1,6 @@
 // What the stage model reaches of the processor through StageModelServices: the cached parameter
-// values and addresses the curve commits read and the change flags a commit raises.
+// values and addresses the curve commits and the shape setters read, the change flags a commit
+// raises and the undo step of a no-glide mark.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -29,6 +30,27 @@ juce::RangedAudioParameter* ShaperAudioProcessor::ModelServices::nodeCountParame
 bool ShaperAudioProcessor::ModelServices::hasOverSlope (int stage) const noexcept
 {
     return processor.cachedParameters.stages[(size_t) stage].overSlope != nullptr;
+}
+
+const std::atomic<float>* ShaperAudioProcessor::ModelServices::shapeAmountValue (int stage,
+                                                                                 CurveShapeAmount which) const noexcept
+{
+    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    return which == CurveShapeAmount::symmetry ? addresses.symWarp : addresses.qcCollapse;
+}
+
+void ShaperAudioProcessor::ModelServices::beginUndoStep()
+{
+    if (!processor.undoBaselineValid)
+    {
+        processor.captureCurveSnapshot (processor.undoBaseline);
+        processor.undoBaselineValid = true;
+    }
+}
+
+void ShaperAudioProcessor::ModelServices::commitUndoStep (const juce::String& name)
+{
+    processor.commitUndoTransaction (name);
 }
 
 void ShaperAudioProcessor::ModelServices::curvesChanged() noexcept

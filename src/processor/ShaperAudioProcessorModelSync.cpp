@@ -320,7 +320,7 @@ bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bo
     const auto& addresses = cachedParameters.stages[(size_t) stage];
     const auto& state = stageModel.edits().stages[(size_t) stage];
     const auto& audio = stageArea.stage (stage).audio;
-    const std::uint8_t bits = anyNoGlide.load() ? noGlideBits[(size_t) stage].load() : 0;
+    const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
     const int setterMode = mode == audioMode ? audioMode : mode;
     bool changed = false;
 
@@ -344,9 +344,9 @@ bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bo
                 continue;
         }
         if (which == 0)
-            setSymWarp (stage, next, setterMode);
+            stageModel.setSymWarp (stage, next, setterMode);
         else
-            setQcCollapse (stage, next, setterMode);
+            stageModel.setQcCollapse (stage, next, setterMode);
         changed = true;
         if (current >= 0.0f && f < 1.0f)
             stillGliding = true;

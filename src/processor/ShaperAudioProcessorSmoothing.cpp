@@ -99,7 +99,7 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
         auto& record = stageArea.stage (stage);
         auto& state = record.smoothing;
         const bool inverse = read (addresses.invLink, 0.0f) > 0.5f;
-        const std::uint8_t bits = anyNoGlide.load() ? noGlideBits[(size_t) stage].load() : 0;
+        const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
 
         const std::array<float, StageSmoothing::numCoefficients> seconds{
             (bits & noGlideDrive) != 0 ? shortestSmoothingSeconds : smoothing,

@@ -389,7 +389,7 @@ juce::ValueTree ShaperAudioProcessor::writeNoGlide() const
     juce::StringArray ids;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto mask = noGlideMask (stage);
+        const auto mask = stageModel.noGlideMask (stage);
         for (int bit = 0; bit < (int) std::size (noGlideNames); ++bit)
             if ((mask & (1u << bit)) != 0)
                 ids.add (stagePrefixString (stage) + noGlideNames[bit]);
@@ -404,11 +404,11 @@ juce::ValueTree ShaperAudioProcessor::writeNoGlide() const
 void ShaperAudioProcessor::readNoGlide (const juce::ValueTree& tree)
 {
     for (int stage = 0; stage < numStages; ++stage)
-        setNoGlideMask (stage, 0);
+        stageModel.setNoGlideMask (stage, 0);
     if (!tree.isValid())
         return;
     for (const auto& id : juce::StringArray::fromTokens (tree[noGlideIdsKey].toString(), " ", ""))
-        setNoGlide (id, true);
+        stageModel.setNoGlide (id, true);
 }
 
 juce::ValueTree ShaperAudioProcessor::writeOverhand() const

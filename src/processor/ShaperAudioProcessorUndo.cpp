@@ -129,7 +129,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
     stageModel.pushNodeCountsAllStages();
     for (int stage = 0; stage < numStages; ++stage)
         stageModel.captureChainOpValues (stage, -1);
-    pushSymWarpAndCollapse();
+    stageModel.pushSymWarpAndCollapse();
     // The restored base tables stand until a grid position moves.
     frames().syncGridPositions();
     markAllStagesDirty();

@@ -65,7 +65,7 @@ namespace
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (percent));
             }
-            processor->syncStageSymWarp (stage);
+            processor->model().syncStageSymWarp (stage);
         }
 
         static void expectSameNodes (const model::CurveModel& a, const model::CurveModel& b)

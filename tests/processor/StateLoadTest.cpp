@@ -26,7 +26,7 @@ namespace
             p.model().curveForEdit (3, 0).nodes[0].y = amount;
             p.model().curveForEdit (9, 1).nodes[0].y = -amount;
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
-            p.setNoGlideMask (2, 0x05);
+            p.model().setNoGlideMask (2, 0x05);
             p.uiProperties.editorW = 900 + (int) (amount * 100.0f);
             p.morph().cellBlobs().filled[5] = true;
             p.morph().cellBlobs().bytes[5] = juce::MemoryBlock ("cell", 4);
@@ -63,7 +63,7 @@ namespace
 
         moveEverything (*processor, 0.2f);
         processor->model().curveForEdit (7, 0).nodes[0].y = 0.9f; // absent from the saved state
-        processor->setNoGlideMask (4, 0x02);
+        processor->model().setNoGlideMask (4, 0x02);
         addHistoryStep (*processor);
 
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
@@ -72,8 +72,8 @@ namespace
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.6f);
         EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.6f);
         EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (7, 0)));
-        EXPECT_EQ (processor->noGlideMask (2), 0x05);
-        EXPECT_EQ (processor->noGlideMask (4), 0);
+        EXPECT_EQ (processor->model().noGlideMask (2), 0x05);
+        EXPECT_EQ (processor->model().noGlideMask (4), 0);
         EXPECT_EQ (processor->uiProperties.editorW, 960);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.6f);
@@ -90,7 +90,7 @@ namespace
 
         EXPECT_FALSE (processor->slotRoutingTree.isValid());
         EXPECT_FALSE (processor->morph().cellBlobs().filled[5]);
-        EXPECT_EQ (processor->noGlideMask (2), 0);
+        EXPECT_EQ (processor->model().noGlideMask (2), 0);
         // Preferences are the editor's; a state without them leaves them as they were.
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.4f);
         processor->uiPreferencesTree = juce::ValueTree();

@@ -159,7 +159,7 @@ namespace
         processor->links().state().linkIds[0][2] = 1;
         processor->links().state().linkIds[0][3] = 1;
         processor->slotRoutingTree = juce::ValueTree ("SLOTS");
-        processor->setNoGlideMask (c2r1, 0x01);
+        processor->model().setNoGlideMask (c2r1, 0x01);
         auto types = childTypes (blobTree());
         types.removeString ("PARAMSX");
         types.removeString ("RANDHOLD");
@@ -184,22 +184,22 @@ namespace
         };
         for (const auto& c : cases)
         {
-            processor->setNoGlideMask (c.stage, 0x10); // replaced by every read
+            processor->model().setNoGlideMask (c.stage, 0x10); // replaced by every read
             juce::ValueTree list ("NOGLIDE");
             list.setProperty ("ids", c.ids, nullptr);
             processor->readNoGlide (list);
-            EXPECT_EQ (processor->noGlideMask (c.stage), c.mask) << c.ids;
+            EXPECT_EQ (processor->model().noGlideMask (c.stage), c.mask) << c.ids;
         }
 
-        processor->setNoGlideMask (c1r1, 0x05);
-        processor->setNoGlideMask (c2r1, 0x02);
+        processor->model().setNoGlideMask (c1r1, 0x05);
+        processor->model().setNoGlideMask (c2r1, 0x02);
         const auto written = processor->writeNoGlide();
         EXPECT_EQ (written["ids"].toString(), "c2r1_outGain c1r1_drive c1r1_chanAng") << "in stage order";
         EXPECT_EQ (processor->buildStateTree (false, false, false).getChildWithName ("NOGLIDE")["ids"], written["ids"]);
 
         processor->readNoGlide ({});
         for (int stage = 0; stage < 12; ++stage)
-            EXPECT_EQ (processor->noGlideMask (stage), 0) << "an absent list clears every bit";
+            EXPECT_EQ (processor->model().noGlideMask (stage), 0) << "an absent list clears every bit";
     }
 
     TEST_F (StateTreeTest, OverhandListsNameStagesByPrefix)

@@ -76,7 +76,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         view.sidechainSource = p.read (addresses.scSrc, 0.0f) > 0.5f;
         view.angleTarget = p.read (addresses.chanAng, 0.0f);
         view.separationTarget = p.read (addresses.chanSep, neutralSeparation);
-        view.noGlideBits = p.noGlideBits[(size_t) s];
+        view.noGlideBits = p.model().noGlideMask (s);
         view.neutral = p.isStageNeutral (s) && view.angleTarget == 0.0f && view.separationTarget == neutralSeparation &&
                        !smoothing.angle.isGliding() && !smoothing.separation.isGliding() &&
                        smoothing.angle.current == 0.0f && smoothing.separation.current == neutralSeparation;
@@ -114,7 +114,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     }
     block.glidesPrimed = &stageKernel.glidesPrimed;
     block.glideSeconds = p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
-    block.anyNoGlide = p.anyNoGlide;
+    block.anyNoGlide = p.model().isAnyNoGlide();
     block.legacySign = stageKernel.legacySign;
     block.reached = plan.routed;
 }

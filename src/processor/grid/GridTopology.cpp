@@ -446,7 +446,7 @@ void GridTopology::deleteCell (int stage)
     processor.model().edits().stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
     processor.randomizer.clearStage (stage);
-    processor.setNoGlideMask (stage, 0);
+    processor.model().setNoGlideMask (stage, 0);
     processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
@@ -818,10 +818,9 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
             processor.stageArea.stage (b).curveDirty[(size_t) layer] = true;
         }
 
-        const auto masks =
-            std::make_pair (processor.noGlideBits[(size_t) a].load(), processor.noGlideBits[(size_t) b].load());
-        processor.setNoGlideMask (a, masks.second);
-        processor.setNoGlideMask (b, masks.first);
+        const auto masks = std::make_pair (processor.model().noGlideMask (a), processor.model().noGlideMask (b));
+        processor.model().setNoGlideMask (a, masks.second);
+        processor.model().setNoGlideMask (b, masks.first);
 
         for (int offset : { 0, (int) numStages })
         {
@@ -926,7 +925,7 @@ void GridTopology::resetBandRow (int column, int row)
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
         if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());
-    processor.setNoGlideMask (stage, 0);
+    processor.model().setNoGlideMask (stage, 0);
 }
 
 void GridTopology::moveBandRow (int column, int from, int to)

@@ -113,7 +113,7 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
             target->setValueNotifyingHost (source->getValue());
         }
         if (isNoGlideName (name))
-            processor.setNoGlide (targetId, processor.isGlideDisabled (sourceId));
+            processor.model().setNoGlide (targetId, processor.model().isGlideDisabled (sourceId));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,9 +16,16 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
+/** Which of a stage curve's two shape amounts a setter changes. */
+enum class CurveShapeAmount
+{
+    symmetry,
+    collapse
+};
+
 // What the stage model asks of the processor beyond its public side: the cached parameter values
-// and addresses the curve commits read, the change flags a commit raises and which thread is
-// calling. The processor implements it.
+// and addresses the curve commits and the shape setters read, the change flags a commit raises,
+// the undo step of a no-glide mark and which thread is calling. The processor implements it.
 class StageModelServices
 {
 public:
@@ -35,11 +43,18 @@ public:
     virtual void curvesChanged() noexcept = 0;
     /** The calling thread is the message thread, as the processor's thread roles tell it. */
     virtual bool onMessageThread() const noexcept = 0;
+    /** The stage's "symWarp" or "qcCollapse" raw value (percent); null without the parameter. */
+    virtual const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept = 0;
+    /** Takes the undo baseline unless one is open. */
+    virtual void beginUndoStep() = 0;
+    /** Records the changes since the baseline as the undo step of that name. */
+    virtual void commitUndoStep (const juce::String& name) = 0;
 };
 
 // The model half of the stages: the curve edits (commits, node and segment drags, the host lanes of
 // node counts, nodes and segments, over-slope, the links between layer-A and layer-B nodes) with
-// their bookkeeping (`CurveEditState`). Owned by ShaperAudioProcessor (one per instance, made with
+// their bookkeeping (`CurveEditState`), the no-glide marks and the symmetry and collapse amounts.
+// Owned by ShaperAudioProcessor (one per instance, made with
 // it) and reached as `model()`. Message thread; inside the offline engine step also the rendering
 // thread, where the edit lock holds nothing. No function here asks which thread it is on, except
 // `markStageUserEdited`, which marks only message-thread edits (the offline path's hand-over).
@@ -47,6 +62,8 @@ public:
 // through the processor it was made with, as it reaches the stage records, the curve publication,
 // the frame grid, the morph engine, the pads, the slot pools, the links and the motion recorder
 // (all on the processor's public side). The rest it reaches through `StageModelServices`.
+// The no-glide marks are atomics, read by the audio side per block; the shape setters' mode 2 is the
+// audio side's half of the model synchronisation (it writes only the audio models and rebake marks).
 class StageModel
 {
 public:
@@ -107,15 +124,44 @@ public:
     /** The level histogram of the selected stage (the audio thread writes it; relaxed atomics). */
     LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
 
+    // No-glide marks: per stage the parameters that change at once instead of gliding (bits 0-5:
+    // "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse").
+    /** False for an identifier that is no mark. */
+    bool setNoGlide (const juce::String& parameterId, bool on);
+    void setNoGlideMask (int stage, std::uint8_t mask);
+    static bool parseNoGlideId (const juce::String& parameterId, int& stage, int& bit);
+    /** [any thread] */
+    std::uint8_t noGlideMask (int stage) const noexcept { return noGlideBits[(size_t) stage].load(); }
+    /** [any thread] */
+    bool isAnyNoGlide() const noexcept { return anyNoGlide.load(); }
+    static bool canDisableGlide (const juce::String& parameterId);
+    bool isGlideDisabled (const juce::String& parameterId) const;
+    /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
+    bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
+
+    // Symmetry and quadrant collapse (mode 0 marks every stage's curves, 1 the grid stages' layer A,
+    // 2 sets the audio models and asks for their rebake).
+    void setSymWarp (int stage, float amount, int mode);
+    void setQcCollapse (int stage, float amount, int mode);
+    /** Every stage's amounts from its parameters (mode 0). */
+    void pushSymWarpAndCollapse();
+    void syncStageSymWarp (int stage);
+    /** The model side's next synchronisation takes the amounts at once. */
+    void invalidateStageSymmetry() noexcept;
+
 private:
     void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
     void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);
     void pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental);
     bool addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode);
+    // setSymWarp and setQcCollapse: the same steps on their two fields.
+    void setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which);
 
     StageModelServices& services;
     ShaperAudioProcessor& processor;
     CurveEditState curveEdits;
+    std::atomic<bool> anyNoGlide{ false };
+    std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 };
 
 } // namespace shaper

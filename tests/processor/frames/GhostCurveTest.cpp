@@ -129,11 +129,11 @@ namespace
         processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         const float amount = ghost().curve->symW;
-        processor->setSymWarp (stage, amount, 0);
+        processor->model().setSymWarp (stage, amount, 0);
         EXPECT_EQ (ghost().stamp, 1);
-        processor->setSymWarp (stage, amount * 0.5f, 0);
+        processor->model().setSymWarp (stage, amount * 0.5f, 0);
         EXPECT_EQ (ghost().stamp, 2);
-        processor->setQcCollapse (stage, ghost().curve->qcColl, 1);
+        processor->model().setQcCollapse (stage, ghost().curve->qcColl, 1);
         EXPECT_EQ (ghost().stamp, 2);
     }
 

@@ -285,12 +285,12 @@ namespace
     TEST_F (GridOpsTest, NoGlideWithUndoRecordsOnlyARealChange)
     {
         const int before = undoSteps();
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_mix", true));
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_drive", false));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_mix", true));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_drive", false));
         EXPECT_EQ (undoSteps(), before);
-        EXPECT_TRUE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
-        EXPECT_TRUE (processor->isGlideDisabled ("c1r1_qcCollapse"));
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_TRUE (processor->model().setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_TRUE (processor->model().isGlideDisabled ("c1r1_qcCollapse"));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_qcCollapse", true));
         EXPECT_EQ (undoSteps(), before + 1);
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "No glide");
     }
@@ -416,7 +416,7 @@ namespace
         processor->model().commitCurveEdit (c1r2, 0, -1.0f);
         processor->eqNodes().eqNodeBank (c3r2).values[0].store (
             processor->eqNodes().eqNodeBank (c3r2).values[0].load() + 3.0f);
-        processor->setNoGlide ("c3r2_drive", true);
+        processor->model().setNoGlide ("c3r2_drive", true);
         const auto start = wholeState();
         const int steps = undoSteps();
 
@@ -425,7 +425,7 @@ namespace
         EXPECT_NE (swapped, start);
         EXPECT_FLOAT_EQ (param ("c3r2_drive"), 7.5f);
         EXPECT_FLOAT_EQ (param ("c1r2_mix"), 40.0f);
-        EXPECT_TRUE (processor->isGlideDisabled ("c1r2_drive"));
+        EXPECT_TRUE (processor->model().isGlideDisabled ("c1r2_drive"));
         EXPECT_EQ (undoSteps(), steps + 1);
 
         processor->undo();

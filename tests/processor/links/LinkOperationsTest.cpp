@@ -42,19 +42,19 @@ TEST_F (LinkOperations, DynPartCopiesOnlyItsNames)
                          param (juce::String ("c2r1_") + name).getValue())
             << name;
     EXPECT_FLOAT_EQ (param ("c3r1_drive").getValue(), driveBefore);
-    EXPECT_EQ (processor->noGlideMask (c3r1), 0);
+    EXPECT_EQ (processor->model().noGlideMask (c3r1), 0);
     EXPECT_EQ (lastStep(), "Copy DYN");
 }
 
 TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
 {
-    processor->setNoGlide ("c2r1_drive", true);
-    processor->setNoGlide ("c2r1_outGain", true);
+    processor->model().setNoGlide ("c2r1_drive", true);
+    processor->model().setNoGlide ("c2r1_outGain", true);
     settle();
     ASSERT_FLOAT_EQ (param ("c2r1_drive").getValue(), param ("c3r1_drive").getValue());
     processor->links().copyStage (c2r1, c3r1, gainGroup, true);
-    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_drive"));
-    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_outGain"));
+    EXPECT_TRUE (processor->model().isGlideDisabled ("c3r1_drive"));
+    EXPECT_TRUE (processor->model().isGlideDisabled ("c3r1_outGain"));
     EXPECT_EQ (lastStep(), "Copy GAIN");
 }
 
