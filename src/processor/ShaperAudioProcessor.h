@@ -24,7 +24,6 @@
 #include "processor/IdleGate.h"
 #include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
-#include "processor/MotionCapture.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/RoutingSendSnapshot.h"
@@ -41,6 +40,7 @@
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
 #include "processor/morph/MorphEngine.h"
+#include "processor/motion/MotionCapture.h"
 #include "processor/pads/PadSystem.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
@@ -615,8 +615,6 @@ public:
     void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
     /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
     model::CurveModel& curveForEdit (int stage, int layer);
-    /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
-    void recordMotion (const MotionPoint& point);
     const MotionPoint& getLastMotion() const noexcept { return curveEdits.lastMotion; }
     int getMotionCount() const noexcept { return curveEdits.motionCount; }
     /** Not offline, and a block was stamped within the last quarter second of wall time. */
@@ -711,9 +709,6 @@ public:
     /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
         squeeze), positions mapped onto 0..1. */
     static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
-    /** EQ node motions recorded (for tests). */
-    int getEqMotionCount() const noexcept { return eqMotionCount; }
-
     /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
     bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
 
@@ -763,58 +758,12 @@ public:
     /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
     AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
 
-    // Motion capture: hand moves stamped on the motion clock, sent per stage through an event ring
-    // and replayed on both sides a few milliseconds behind (bodies in ShaperAudioProcessorMotion.cpp).
-    using MotionEvent = ::shaper::MotionEvent;
-    using MotionSlot = ::shaper::MotionSlot;
-    double motionClockNow() const noexcept;
-    bool padHeldWhileRunning (int stage, int side) noexcept;
-    void recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue, float newValue,
-                       float rawOld, float rawTarget);
-    void recordNodeMotion (int stage, int layer, std::uint32_t uid, int axis, float oldValue, float newValue);
-    void recordSegmentMotion (int stage, int layer, std::uint32_t uid, int lane, float oldValue, float newValue);
-    void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
-    void cancelMotion (int stage, int layer, int kind, int control);
-    bool advanceMotions();
-    bool anyMotionActive() const noexcept { return motion.anyActive(); }
-    float motionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept;
-    float instanceControlValue (int stage, int layer, std::uint32_t uid, int control);
-    int findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept;
-    bool audioMotionActive (int stage, int layer, int liveSlot, int control) const noexcept;
-    void dropAudioMotion (int stage, int layer, int liveSlot, int control) noexcept;
-    /** [audio thread] Once per block before the stages render: takes the rings, replays the slots. */
-    void consumeMotionEvents (int numSamples, bool offline) noexcept;
-    MotionCapture& getMotionCapture() noexcept { return motion; }
-    /** [audio thread; elsewhere the fallback] A node's replayed position on one axis (0 x, 1 y, in
-        -1..1). cancel ends its motion; outTarget (may be null) receives the raw target once the
-        motion sits on its last point. */
-    float nodeMotionValue (int stage, int layer, std::uint32_t uid, int axis, float fallback, bool cancel,
-                           float* outTarget) noexcept;
-    /** [audio thread] The node's lanes already hold its motion's targets and no newer point is
-        queued: its slots are dropped. */
-    bool nodeMotionSettled (int stage, int layer, std::uint32_t uid) noexcept;
-    /** [audio thread; elsewhere the fallback] A segment lane's replayed value. */
-    float segmentMotionValue (int stage, int layer, int control, std::uint32_t uid, float fallback,
-                              bool cancel) noexcept;
-    struct NodePairMotion
-    {
-        float x = 0.0f, y = 0.0f;
-        bool inFlight = false;
-    };
-    /** [message thread] A node's replayed x and y (NaN where none is in flight). */
-    NodePairMotion nodePairMotion (int stage, int layer, std::uint32_t uid) noexcept;
-    /** [audio thread] The in-flight value of field `field` of EQ node `node` on side 0-23, or value. */
-    float motionValueOf (int side, int node, int field, float value) noexcept;
-    /** [audio thread] The stage has a motion replaying or queued on the audio side. */
-    bool motionInFlight (int stage) noexcept;
-    /** [audio thread] The value gain, frequency or Q (field 0-2) of node 0-11 of a stage's main
-        (side 0) or pre (side 1) EQ takes for this sub-block: its replayed motion, else value. The
-        EQ push calls it with the processor as owner. */
-    static float eqNodeMotionValue (void* owner, int stage, int side, int node, int field, float value) noexcept;
-    /** [message thread] The nodes of a stage layer that a node motion holds, with the position
-        each glides toward instead of its own (at most 8); the count. */
-    int heldNodePins (int stage, int layer, const model::CurveModel& curve,
-                      std::array<model::GlideTarget, MotionCapture::slotsPerSide>& pins) noexcept;
+    /** The motion capture: hand moves stamped on the motion clock, sent per stage through an event
+        ring and replayed on both sides a few milliseconds behind, with the readers of the replay
+        (processor/motion/MotionCapture.h; each function says its thread). */
+    MotionCapture& motion() noexcept { return motionCapture; }
+    const MotionCapture& motion() const noexcept { return motionCapture; }
+
     /** The stage and layer of one of the stages' layer curves (a ghost stands for layer A);
         false (0) when the curve is none of them. */
     bool curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept;
@@ -872,10 +821,34 @@ private:
     std::uint64_t liveRequestCounter = 0;
     std::int64_t liveBlockCounter = 0;
 
+    // What the motion capture asks of this processor; it reaches nothing else of it.
+    class MotionCaptureServices : public MotionServices
+    {
+    public:
+        explicit MotionCaptureServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override;
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        void motionPointRecorded (const MotionPoint& point) override;
+        std::uint32_t liveSlotUid (int stage, int layer, int liveSlot) const noexcept override;
+        int liveSlotOf (int stage, int layer, std::uint32_t uid) const noexcept override;
+        float instanceValue (int stage, int layer, std::uint32_t uid, int control) override;
+        int handOnCount (int stage, int side) const noexcept override;
+        const pool::SlotPool& nodePool() const noexcept override;
+        std::uint32_t audioChainRevision (int stage, int layer) const noexcept override;
+        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
+        void motionBlockConsumed (std::uint16_t engineSync, bool eqRefresh, bool pendingSync) noexcept override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    MotionCaptureServices motionServices{ *this };
+    MotionCapture motionCapture{ motionServices };
+
 public:
     AudioRunTracker audioRun;
-    // Motion capture; message-side readers evaluate their slots, hence mutable.
-    mutable MotionCapture motion;
     // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
     // cell operations and the morph position are `morph()`'s.
     /** The "Grids" folder inside the preset folder. */
@@ -1031,7 +1004,6 @@ private:
     int requestedBandCount (int column) const noexcept;
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    bool advanceMotions (float timeStepSeconds);
     void syncSlotPoolNodes();
     void syncEngineModel (float timeStepSeconds);
     // Curve commits, lanes and the engine model synchronisation.
@@ -1131,7 +1103,6 @@ private:
         ShaperAudioProcessor& processor;
     };
 
-    int eqMotionCount = 0;
     ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };

@@ -395,8 +395,8 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
                 const auto* raw = slotPools.nodePool().rawValue (slot, lane);
                 const float host = raw != nullptr ? raw->load() : value;
                 if (host != value)
-                    recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
-                                    lane == 0 ? node.x : node.y });
+                    motion().recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value,
+                                             host * 2.0f - 1.0f, lane == 0 ? node.x : node.y });
             }
             pushLane (slotPools.nodePool(), slot, lane, value, incremental);
         }
@@ -446,10 +446,11 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
                         float& accumulator = curveEdits.unwrap[(size_t) slot];
                         const float old = std::isnan (accumulator) ? g : accumulator;
                         accumulator = old + t;
-                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, old, accumulator, g, d });
+                        motion().recordMotion (
+                            { stage, layer, MotionPoint::segmentKind, lane, uid, old, accumulator, g, d });
                     }
                     else
-                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
+                        motion().recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
                 }
             }
             pushLane (slotPools.segmentPool(), slot, lane, value, incremental);

@@ -80,7 +80,7 @@ int ShaperAudioProcessor::EqServices::filledMorphCells() const noexcept
 
 void ShaperAudioProcessor::EqServices::recordMotion (int side, int node, int field, float oldValue, float newValue)
 {
-    processor.recordEqNodeMotion (side, node, field, oldValue, newValue);
+    processor.motion().recordEqNodeMotion (side, node, field, oldValue, newValue);
 }
 
 bool ShaperAudioProcessor::EqServices::linksActive() const noexcept

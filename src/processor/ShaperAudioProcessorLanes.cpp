@@ -141,7 +141,7 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
 {
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (slotPools.nodePool(), stage, layer, curve, onlyHostHeld, false, slots);
-    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -157,8 +157,8 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         const float h = laneValue (slotPools.nodePool(), slot, laneX);
         const float i = laneValue (slotPools.nodePool(), slot, laneY);
         const float none = std::numeric_limits<float>::quiet_NaN();
-        const float mx = replay ? nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
-        const float my = replay ? nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
+        const float mx = replay ? motion().nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
+        const float my = replay ? motion().nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
         {
             const auto& node = curve.nodes[(size_t) g];
             if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f) ||
@@ -254,7 +254,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
     const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
     const int lanes = std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount);
-    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -283,7 +283,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         const auto value = [&] (int lane)
         {
             const float raw = laneValue (slotPools.segmentPool(), slot, lane);
-            return replay ? segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
+            return replay ? motion().segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
         };
         if (binding.custom)
         {

@@ -286,8 +286,8 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
             route.uid == control.uid && route.control == control.control && !route.laneDenotes (d, b))
         {
             const bool hostMoved = record.hostMoved.load (std::memory_order_relaxed) != 0;
-            if (!hostMoved && audioMotionActive (stage, layer, control.liveSlot, control.control))
-                return motionValue (stage, layer, control.liveSlot, control.control, b);
+            if (!hostMoved && motion().audioMotionActive (stage, layer, control.liveSlot, control.control))
+                return motion().motionValue (stage, layer, control.liveSlot, control.control, b);
             // The system's own write-back (equal to what it pushed) moves nothing.
             if (const auto* param = route.algoParam();
                 param != nullptr && (hostMoved || d != record.pushed.load (std::memory_order_relaxed)))
@@ -298,7 +298,7 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
                 // lane that moves on and comes back to what the last poll saw is a new move then.
                 record.seenAudio.store (d, std::memory_order_relaxed);
                 record.changed.store (1, std::memory_order_relaxed);
-                dropAudioMotion (stage, layer, control.liveSlot, control.control);
+                motion().dropAudioMotion (stage, layer, control.liveSlot, control.control);
                 // As the poll's live write does: the model takes the value at its next sync even
                 // when this block ran no engine step, so a save made then carries it.
                 changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
@@ -306,7 +306,7 @@ float ShaperAudioProcessor::liveControlTarget (int stage, int layer, const LiveC
             }
         }
     }
-    return motionValue (stage, layer, control.liveSlot, control.control, b);
+    return motion().motionValue (stage, layer, control.liveSlot, control.control, b);
 }
 
 //==============================================================================
@@ -750,6 +750,28 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
                 bake.seenChainRevision != stageArea.stage (stage).audio.audioModels[(size_t) layer].chainId)
                 liveBakeCounters.staleChain.fetch_add (1, std::memory_order_relaxed);
         }
+}
+
+bool ShaperAudioProcessor::curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept
+{
+    for (int s = 0; s < numStages; ++s)
+    {
+        const auto& record = stageArea.stage (s);
+        for (int l = 0; l < 2; ++l)
+            if (&record.layers[(size_t) l] == &curve)
+            {
+                stage = s;
+                layer = l;
+                return true;
+            }
+        if (curveEdits.stages[(size_t) s].ghost == &curve)
+        {
+            stage = s;
+            layer = 0;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace shaper

@@ -246,7 +246,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             if (layer == layerB && !split)
                 continue;
             auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
-            const int pinCount = pinHeldNodes ? heldNodePins (stage, layer, curve, pins) : 0;
+            const int pinCount = pinHeldNodes ? motion().heldNodePins (stage, layer, curve, pins) : 0;
             if (curve.advanceGlide (f1, pins.data(), pinCount, f2))
             {
                 markChanged (record, stage, layer, mode, changeMask);

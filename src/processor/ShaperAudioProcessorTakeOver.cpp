@@ -333,7 +333,7 @@ int ShaperAudioProcessor::keepMotionNodes (int stage, int layer, const model::Cu
     int movingCount = 0;
     for (int k = 0; k < MotionCapture::slotsPerSide; ++k)
     {
-        const auto& slot = motion.audioSlot (stage, k);
+        const auto& slot = motion().audioSlot (stage, k);
         if (slot.active == 0 || slot.layer != layer || slot.uid == 0)
             continue;
         if (slot.kind == MotionCapture::segmentKind)
@@ -347,7 +347,7 @@ int ShaperAudioProcessor::keepMotionNodes (int stage, int layer, const model::Cu
     for (int k = 0; k < movingCount; ++k)
     {
         const auto uid = moving[(size_t) k];
-        if (nodeMotionSettled (stage, layer, uid))
+        if (motion().nodeMotionSettled (stage, layer, uid))
             settled[(size_t) settledCount++] = uid;
         else
             target.copyNodeFrom (audioModel, uid);

@@ -24,7 +24,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     serviceModeChange();
 
     // 2-3. Motions, link tables and publications.
-    if (advanceMotions (timeStepSeconds))
+    if (motion().advanceMotions (timeStepSeconds))
         changeFlags.set (ChangeFlag::modelSync);
     linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)

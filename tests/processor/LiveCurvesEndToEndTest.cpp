@@ -41,7 +41,7 @@ namespace
             setPlain ("idleSuspend", 0.0f);
             processor->setRateAndBufferSizeDetails (rate, blockSize);
             prepare (rate, blockSize);
-            processor->getMotionCapture().wallClock = [this] { return wallSeconds.load(); };
+            processor->motion().wallClock = [this] { return wallSeconds.load(); };
             processor->getAudioRunTracker().setClock ([this] { return 1000.0 * wallSeconds.load(); });
         }
 
@@ -174,7 +174,7 @@ namespace
                 nextTick = wallSeconds.load();
             }
         }
-        const double delay = processor->getMotionCapture().audioSmoothingDelay();
+        const double delay = processor->motion().audioSmoothingDelay();
         processor->pads().endPadGesture (c2r2, 0);
         tickFor (1.0); // a second of audio to settle in
         stopRendering();

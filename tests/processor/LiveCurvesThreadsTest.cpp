@@ -79,10 +79,10 @@ namespace
             const float u = 0.5f + 0.45f * std::sin (0.01f * (float) move);
             processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min));
             if (move % 7 == 0)
-                processor->cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
+                processor->motion().cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
             if (move % 25 == 0)
                 processor->tick (ShaperAudioProcessor::tickSeconds);
-            const double now = processor->motionClockNow();
+            const double now = processor->motion().motionClockNow();
             if (now >= 0.0)
             {
                 // The clock leads a block's start by at most 0.1 s of wall time, so a late block may

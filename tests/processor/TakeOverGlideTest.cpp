@@ -221,7 +221,7 @@ namespace
         { "unsettled node motion copies the node whole",
           [] (KeptFieldTest& k)
           {
-              k.owner().recordNodeMotion (c2r2, 0, k.uidM, 1, 0.6f, 0.9f);
+              k.owner().motion().recordNodeMotion (c2r2, 0, k.uidM, 1, 0.6f, 0.9f);
               k.consume (1);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidM)];
               node.y = 0.7f;
@@ -241,7 +241,7 @@ namespace
               const float y = k.nodeOf (k.messageCurve(), k.uidN).y;
               setLane (lanes, slot, 0, (k.nodeOf (k.messageCurve(), k.uidN).x + 1.0f) * 0.5f);
               setLane (lanes, slot, laneY, (y + 1.0f) * 0.5f);
-              k.owner().recordNodeMotion (c2r2, 0, k.uidN, 1, (y + 1.0f) * 0.5f - 0.1f, (y + 1.0f) * 0.5f);
+              k.owner().motion().recordNodeMotion (c2r2, 0, k.uidN, 1, (y + 1.0f) * 0.5f - 0.1f, (y + 1.0f) * 0.5f);
               k.consume (4); // the replay arrives
               auto& a = k.audioModel();
               a.glidePos[(size_t) a.nodeIndexOfUid (k.uidN)].y = y - 0.3f;
@@ -249,13 +249,13 @@ namespace
           [] (KeptFieldTest& k, const model::CurveModel& merged, const model::CurveModel&)
           {
               EXPECT_EQ (k.glideOf (merged, k.uidN).y, k.nodeOf (merged, k.uidN).y);
-              EXPECT_LT (k.owner().findMotionSlot (c2r2, 0, MotionCapture::nodeKind, 1, k.uidN), 0)
+              EXPECT_LT (k.owner().motion().findMotionSlot (c2r2, 0, MotionCapture::nodeKind, 1, k.uidN), 0)
                   << "the settled motion's slots are dropped";
           } },
         { "segment motion recipe",
           [] (KeptFieldTest& k)
           {
-              k.owner().recordSegmentMotion (c2r2, 0, k.uidM, 0, 0.0f, 0.4f);
+              k.owner().motion().recordSegmentMotion (c2r2, 0, k.uidM, 0, 0.0f, 0.4f);
               k.consume (1);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidM)];
               node.bendS = 0.35f;

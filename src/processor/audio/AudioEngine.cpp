@@ -130,7 +130,7 @@ void AudioEngine::followRenderingMode (int numSamples) noexcept
         p.previousBlockNonRealtime = offline;
     }
     p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
-    p.consumeMotionEvents (numSamples, offline);
+    p.motion().consumeMotionEvents (numSamples, offline);
     p.curveBridge().advanceAudioClock (numSamples, offline);
     p.updateLiveCurves (numSamples);
     if (!offline)

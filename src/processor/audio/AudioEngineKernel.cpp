@@ -256,8 +256,8 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
-        context.motion = &ShaperAudioProcessor::eqNodeMotionValue;
-        context.motionOwner = &p;
+        context.motion = &MotionCapture::eqNodeMotionValue;
+        context.motionOwner = &p.motion();
         context.stage = s;
         context.baseAngle = p.read (p.cachedParameters.stages[(size_t) s].chanAng, 0.0f) * 90.0f;
 

@@ -262,7 +262,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
                 if (audio && routed && !hostMoved)
                 {
                     const int n = pads.live[(size_t) side].find (route.uid);
-                    if (n >= 0 && processor.audioMotionActive (stage, side, n, route.control))
+                    if (n >= 0 && processor.motion().audioMotionActive (stage, side, n, route.control))
                         continue;
                 }
 
@@ -320,7 +320,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         if (direct)
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
-            processor.dropAudioMotion (stage, side, n, route.control);
+            processor.motion().dropAudioMotion (stage, side, n, route.control);
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         return;
     }

@@ -230,7 +230,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             const int mode = codes[(size_t) i] & 0xff;
             if (mode == 0)
             {
-                const float target = processor.motionValue (stage, layer, n, i, held);
+                const float target = processor.motion().motionValue (stage, layer, n, i, held);
                 if (std::abs (target - was) > glideTolerance)
                 {
                     const float step = was + (target - was) * d;

@@ -377,9 +377,9 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
         const float c = param.legalise (v);
         const float old = table.value (n, control);
         if (handOnCount (stage, layer) >= 1 && processor.audioIsRunning() && !originScope && (code & 0xff) == 0)
-            processor.recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
+            processor.motion().recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
         else if (!processor.nonRealtime.load())
-            processor.cancelMotion (stage, layer, n, control);
+            processor.motion().cancelMotion (stage, layer, n, control);
         if (isGrain && control == 0 && c == 0.0f && table.value (n, 0) != 0.0f && mayReroll)
             table.setValue (n, 2, reroll());
         table.setValue (n, control, c);

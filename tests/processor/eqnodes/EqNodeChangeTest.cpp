@@ -138,20 +138,20 @@ namespace
         ASSERT_NE (gain, nullptr);
 
         gain->setValueNotifyingHost (gain->convertTo0to1 (5.0f));
-        EXPECT_EQ (processor->getEqMotionCount(), 0) << "typed";
+        EXPECT_EQ (processor->motion().eqMotionCount(), 0) << "typed";
         EXPECT_EQ (bank (2).load (1, gainField), 5.0f);
 
         gain->beginChangeGesture();
         gain->setValueNotifyingHost (gain->convertTo0to1 (-4.0f));
         gain->endChangeGesture();
-        EXPECT_EQ (processor->getEqMotionCount(), 3) << "the dragged side and two linked stages";
+        EXPECT_EQ (processor->motion().eqMotionCount(), 3) << "the dragged side and two linked stages";
         EXPECT_FALSE (processor->eqNodes().isRecordingMotionOnPropagation());
 
         auto* freq = bank (0).parameter (1, 4); // a field that is never motion
         freq->beginChangeGesture();
         freq->setValueNotifyingHost (0.8f);
         freq->endChangeGesture();
-        EXPECT_EQ (processor->getEqMotionCount(), 3);
+        EXPECT_EQ (processor->motion().eqMotionCount(), 3);
     }
 
     TEST_F (EqNodeChange, AChangeOffTheMessageThreadLeavesOnlyTheDirtyBytePendingBitAndEngineRequest)
