@@ -97,13 +97,13 @@ void BM_UpdateLiveCurves12Layers (benchmark::State& state)
                 processor->pads().setInstanceControl (stage, 0, uids[stage], 0,
                                                       param.min + u * (param.max - param.min));
         state.ResumeTiming();
-        asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
+        asAudioThread (*processor, [&] { processor->liveCurves().updateLiveCurves (blockSize); });
     }
     int controls = 0;
     for (int stage = 0; stage < numStages; ++stage)
-        controls += processor->liveBake (stage, 0).controlCount;
+        controls += processor->liveCurves().liveBake (stage, 0).controlCount;
     state.counters["liveControls"] = controls;
-    state.counters["bakesRun"] = processor->liveBakeCounters.totalRun.load();
+    state.counters["bakesRun"] = processor->liveCurves().liveBakeCounters().totalRun.load();
 }
 BENCHMARK (BM_UpdateLiveCurves12Layers);
 
@@ -141,7 +141,7 @@ void BM_LiveEvaluatorAgainstTableLookup (benchmark::State& state)
         {
             processor->pads().setInstanceControl (8, 0, uid, 0,
                                                   param.min + (0.3f + 0.01f * (float) move) * (param.max - param.min));
-            asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
+            asAudioThread (*processor, [&] { processor->liveCurves().updateLiveCurves (blockSize); });
             for (int i = 0; i < blockSize; ++i)
                 player.step (0.0f);
         }

@@ -22,7 +22,6 @@
 #include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
-#include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
@@ -39,6 +38,7 @@
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
 #include "processor/links/LinkManager.h"
+#include "processor/live/LiveCurveBaker.h"
 #include "processor/morph/MorphEngine.h"
 #include "processor/motion/MotionCapture.h"
 #include "processor/pads/PadSystem.h"
@@ -764,62 +764,16 @@ public:
     MotionCapture& motion() noexcept { return motionCapture; }
     const MotionCapture& motion() const noexcept { return motionCapture; }
 
-    /** The stage and layer of one of the stages' layer curves (a ghost stands for layer A);
-        false (0) when the curve is none of them. */
-    bool curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept;
-
-    // Live curve update: per block the audio thread gathers each stage layer's live controls,
-    // smooths them, lets the layer's player evaluate them per sample and bakes a table once they
-    // settle, within a per-block budget (bodies in ShaperAudioProcessorLiveCurves.cpp). Audio
-    // thread only, except the counters, which any thread may read.
-    using LiveBake = ::shaper::LiveBake;
-    using LiveControl = ::shaper::LiveControl;
-    /** [any thread] Whether controls on warp lane 0-27 move live (false: they reach the audio as
-        re-baked tables; also false for no lane). */
-    static bool warpLaneComposedLive (int lane) noexcept;
-    /** Once per block, after the motion events and the audio clock, before the stages render. */
-    void updateLiveCurves (int numSamples) noexcept;
-    /** Runs one pending bake now; false when refused (the budget, or a bake that would allocate). */
-    bool runLiveBake (LiveBake& bake, float crossfadeSeconds, bool forced) noexcept;
-    /** The audio side took over a published curve: a pending bake of a changed chain runs forced. */
-    void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept;
-    /** The value a live control heads for in this block. */
-    float liveControlTarget (int stage, int layer, const LiveControl& control) noexcept;
-    LiveBake& liveBake (int stage, int layer) noexcept { return (*liveBakes)[(size_t) (stage * 2 + layer)]; }
-    /** [audio thread] Pending bakes allowed at once: 12 without oversampling, fewer above. */
-    int liveBakeBudget() const noexcept;
-    bool liveLayerEligible (int stage, int layer) const noexcept;
-    bool liveLayerQuiet (int stage, int layer) const noexcept;
-    struct LiveBakeCounters
-    {
-        std::atomic<std::int32_t> allowedPerBlock{ 2 };
-        std::atomic<std::int32_t> runThisBlock{ 0 };
-        std::atomic<std::int32_t> refused{ 0 };
-        std::atomic<std::int32_t> refusedAllocating{ 0 };
-        std::atomic<std::int32_t> peakPerBlock{ 0 };
-        std::atomic<std::int32_t> staleChain{ 0 };
-        std::atomic<std::int32_t> pending{ 0 };
-        std::atomic<std::int32_t> totalRun{ 0 };
-    };
-    LiveBakeCounters liveBakeCounters;
+    /** The live curve update: per block the audio thread gathers each stage layer's live controls,
+        smooths them, lets the layer's player evaluate them per sample and bakes a table once they
+        settle, within a per-block budget (processor/live/LiveCurveBaker.h; audio thread only,
+        except what says otherwise). */
+    LiveCurveBaker& liveCurves() noexcept { return liveCurveBaker; }
+    const LiveCurveBaker& liveCurves() const noexcept { return liveCurveBaker; }
 
 private:
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
     bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
-    void liveLayerStep (int stage, int layer, bool engineSync, float k, int budget, int engineSamples) noexcept;
-    void gatherLiveControls (LiveBake& bake, const model::CurveModel& copy) noexcept;
-    void advancePartialBake (LiveBake& bake, model::CurveModel& copy) noexcept;
-    void armLiveRequest (LiveBake& bake, model::CurveModel& copy, int engineSamples) noexcept;
-    void writeLiveValues (LiveBake& bake) noexcept;
-    void retargetLiveRequest (LiveBake& bake, int engineSamples) noexcept;
-    static float liveBakeValue (void* userData, float x);
-    static void liveBakeAdvance (void* userData, float x);
-    static void liveBakeInto (void* userData, float* points);
-    static void liveBakeAfter (void* userData, CurveTable& table);
-    std::unique_ptr<std::array<LiveBake, 2 * numStages>> liveBakes =
-        std::make_unique<std::array<LiveBake, 2 * numStages>>();
-    std::uint64_t liveRequestCounter = 0;
-    std::int64_t liveBlockCounter = 0;
 
     // What the motion capture asks of this processor; it reaches nothing else of it.
     class MotionCaptureServices : public MotionServices
@@ -1255,6 +1209,36 @@ private:
     FrameGrid frameGrid{ *this };
     // The pads' model
     PadSystem padSystem{ *this };
+
+    // What the live curve update asks of this processor; it reaches nothing else of it.
+    class LiveCurveBakerServices : public LiveCurveServices
+    {
+    public:
+        explicit LiveCurveBakerServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
+        int oversamplingFactor() const noexcept override;
+        bool renderPathSuspended() const noexcept override;
+        bool editInProgress() const noexcept override;
+        void requestModelAndAudioSync() noexcept override;
+        bool cellExists (int stage) const noexcept override;
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        bool stagePlaysOwnCurve (int stage) const noexcept override;
+        bool morphBlending() const noexcept override;
+        bool snapLiveControls() const noexcept override;
+        float liveGlideSeconds() const noexcept override;
+        int interpolationMode() const noexcept override { return processor.interpolationMode; }
+        void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept override;
+        const model::CurveModel* stageGhost (int stage) const noexcept override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    LiveCurveBakerServices liveCurveServices{ *this };
+    // The live curve update
+    LiveCurveBaker liveCurveBaker{ liveCurveServices, stageArea, bridge, padSystem, motionCapture };
 
     // Curve publication
     std::atomic<int> curvesRevision{ 0 };

@@ -102,7 +102,7 @@ void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken)
 
     for (size_t layer = 0; layer < 2; ++layer)
     {
-        flushLiveBakeOnChainChange (stage, (int) layer, scratch[layer]);
+        liveCurves().flushLiveBakeOnChainChange (stage, (int) layer, scratch[layer]);
         model::CurveModel::HandBack replaced;
         models[layer].takeFrom (scratch[layer], replaced);
         bridge.handBack (replaced);

@@ -148,7 +148,7 @@ namespace
 
         startRendering();
         tickFor (0.1);
-        const auto runsBefore = processor->liveBakeCounters.totalRun.load();
+        const auto runsBefore = processor->liveCurves().liveBakeCounters().totalRun.load();
 
         // Moves 5 ms apart under a hand on the pad: a first short drag teaches the clock the rate of
         // the points, the second is the one measured.
@@ -181,9 +181,9 @@ namespace
 
         // Replayed about 8 ms behind (points every 5 ms), within the budget, without allocating.
         EXPECT_NEAR (delay, 0.008, 0.0025);
-        EXPECT_GT (processor->liveBakeCounters.totalRun.load(), runsBefore) << "the drag baked live";
-        EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0);
-        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_GT (processor->liveCurves().liveBakeCounters().totalRun.load(), runsBefore) << "the drag baked live";
+        EXPECT_GT (processor->liveCurves().liveBake (c2r2, 0).requests, 0);
+        EXPECT_LE (processor->liveCurves().liveBakeCounters().peakPerBlock.load(), 2);
         EXPECT_EQ (allocations.load(), 0u);
         EXPECT_GT (blocks.load(), 80);
 

@@ -57,7 +57,8 @@ namespace
                         processor->processBlock (buffer, renderMidi);
                         allocations.fetch_add (guard.count());
                     }
-                    worstPending.store (std::max (worstPending.load(), processor->liveBakeCounters.pending.load()));
+                    worstPending.store (
+                        std::max (worstPending.load(), processor->liveCurves().liveBakeCounters().pending.load()));
                     blocks.fetch_add (1);
                 }
             });
@@ -98,9 +99,9 @@ namespace
         EXPECT_FALSE (clockWentBack);
         EXPECT_EQ (allocations.load(), 0u);
         EXPECT_GE (worstPending.load(), 0);
-        EXPECT_LE (worstPending.load(), processor->liveBakeBudget());
-        EXPECT_GE (processor->liveBakeCounters.pending.load(), 0);
-        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_LE (worstPending.load(), processor->liveCurves().liveBakeBudget());
+        EXPECT_GE (processor->liveCurves().liveBakeCounters().pending.load(), 0);
+        EXPECT_LE (processor->liveCurves().liveBakeCounters().peakPerBlock.load(), 2);
     }
 } // namespace
 } // namespace shaper::test

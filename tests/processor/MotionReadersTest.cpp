@@ -147,14 +147,15 @@ namespace
             for (int l = 0; l < 2; ++l)
             {
                 int foundStage = -1, foundLayer = -1;
-                ASSERT_TRUE (processor->curveStageLayer (curve (s, l), foundStage, foundLayer));
+                ASSERT_TRUE (processor->liveCurves().curveStageLayer (curve (s, l), foundStage, foundLayer));
                 EXPECT_EQ (foundStage, s);
                 EXPECT_EQ (foundLayer, l);
             }
         model::CurveModel stranger;
         int s = -1, l = -1;
-        EXPECT_FALSE (processor->curveStageLayer (stranger, s, l));
-        EXPECT_FALSE (processor->curveStageLayer (stage (c2r2).audio.audioModels[0], s, l)) << "audio copies are not";
+        EXPECT_FALSE (processor->liveCurves().curveStageLayer (stranger, s, l));
+        EXPECT_FALSE (processor->liveCurves().curveStageLayer (stage (c2r2).audio.audioModels[0], s, l))
+            << "audio copies are not";
     }
 } // namespace
 } // namespace shaper::test

@@ -132,7 +132,7 @@ void AudioEngine::followRenderingMode (int numSamples) noexcept
     p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
     p.motion().consumeMotionEvents (numSamples, offline);
     p.curveBridge().advanceAudioClock (numSamples, offline);
-    p.updateLiveCurves (numSamples);
+    p.liveCurves().updateLiveCurves (numSamples);
     if (!offline)
     {
         double clock = p.offlineClock.load (std::memory_order_relaxed);
