@@ -187,14 +187,15 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     const int processedBefore = bypass.processedCount;
 
     bypass.captureDry (buffer, channels, numSamples);
-    const bool cleared = dryAlignment.align (bypass.dryBuffer, maxRenderedChannels, numSamples, reportedLatency.load());
+    const bool cleared =
+        dryAlignment.align (bypass.dryBuffer, maxRenderedChannels, numSamples, telemetryState.reportedLatency.load());
     bypass.alignedDryCount = cleared ? numSamples : BypassState::saturatingAdd (bypass.alignedDryCount, numSamples);
 
     juce::ignoreUnused (midi);
     renderEngine.process (buffer);
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
 
-    const int latency = reportedLatency.load();
+    const int latency = telemetryState.reportedLatency.load();
     const float position = bypass.fadePosition.load (std::memory_order_relaxed);
 
     // Until the ring has carried a full latency of fresh input the dry signal is not valid yet.
@@ -214,7 +215,7 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
 bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int channels = std::min (mainInputChannels(), buffer.getNumChannels());
-    return dryAlignment.align (buffer, channels, numSamples, reportedLatency.load());
+    return dryAlignment.align (buffer, channels, numSamples, telemetryState.reportedLatency.load());
 }
 
 //==============================================================================

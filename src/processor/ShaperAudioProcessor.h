@@ -31,6 +31,7 @@
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
+#include "processor/Telemetry.h"
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
@@ -122,9 +123,6 @@ public:
     int computeLatency (int factorIndex, bool highQuality, bool ceilingOn, int clampMode, int clampLimit,
                         const int* bandCounts) const noexcept;
 
-    /** [any thread] The latency the renderer last computed. */
-    int getReportedLatency() const noexcept { return reportedLatency.load(); }
-
     /** [message thread] One processor tick: republishes model data and reports a changed latency. */
     void tick (float timeStepSeconds);
 
@@ -215,12 +213,6 @@ public:
     {
         return renderEngine.kernelState().eqEngineRequestMask.load();
     }
-    /** [any thread] The rate and block size new engines are prepared for (0 before prepare). */
-    double getEqRate() const noexcept { return eqRate.load(); }
-    int getEqBlockSize() const noexcept { return eqBlockSize.load(); }
-    /** [any thread] Engines made so far, and the count of stage EQ resets. */
-    int getEqEngineCount() const noexcept { return eqEngineCount.load(); }
-    int getEqRevision() const noexcept { return eqRevision.load(); }
 
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
@@ -233,37 +225,16 @@ public:
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
     analysis::TapFeed& getTapFeed() noexcept { return tapFeed; }
 
-    /** [any thread] Prepared figures. */
-    double getBaseRate() const noexcept { return baseSampleRate.load(); }
-    double getInternalRate() const noexcept { return internalRate; }
-    int getLookaheadCapacity() const noexcept { return lookaheadCapacity; }
-    float getFadeTimeSeconds() const noexcept { return fadeTimeSeconds; }
-    int getInterpolationMode() const noexcept { return interpolationMode; }
-
-    /** [any thread] The renderer's state of the last block, for tests and meters. */
-    bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
-    bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    std::array<bool, numColumns * numRows> getCellGrid() const noexcept
-    {
-        std::array<bool, numColumns * numRows> grid{};
-        const auto bits = cellGridBits.load (std::memory_order_relaxed);
-        for (size_t i = 0; i < grid.size(); ++i)
-            grid[i] = ((bits >> i) & 1u) != 0;
-        return grid;
-    }
-    int getTransportRestartCount() const noexcept { return renderEngine.transportRestartCount(); }
-    float getHostTempo() const noexcept { return renderEngine.hostTempo(); }
+    /** [any thread] The figures, counters and meters the processor and its engine leave for the
+        editor, tests and benches (processor/Telemetry.h; each field says who writes it). The
+        render path's own figures (the global mix skip, pass-through, transport restarts, host
+        tempo) are audioEngine()'s. */
+    const Telemetry& telemetry() const noexcept { return telemetryState; }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
     /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence. */
     std::atomic<std::uint32_t> mixSnapMask{ 0 };
-
-    /** [any thread] Host-bypass fade position: 0 processed, 1 dry. */
-    float getBypassFadePosition() const noexcept { return bypass.fadePosition.load (std::memory_order_relaxed); }
-
-    /** [any thread] Number of blocks whose input or output held non-finite samples. */
-    std::int64_t getNonFiniteEventCount() const noexcept { return nonFiniteEvents.load(); }
 
     /** [message thread] Extra latency added to the computed figure, so that the latency-aligned
         paths can be exercised before any latency-bearing stage is active. For tests only. */
@@ -1175,22 +1146,16 @@ private:
 
     // Prepared audio configuration
     FiniteParameterReader parameterReader;
-    std::atomic<double> baseSampleRate{ 44100.0 };
-    RelaxedValue<double> internalRate{ 48000.0 };
     int maximumBlockSize = 0;
-    std::atomic<int> reportedLatency{ 0 };
     std::atomic<int> additionalLatencyForTesting{ 0 };
-    float fadeTimeSeconds = -1.0f;
-    int lookaheadCapacity = 0;
-    int interpolationMode = -1;
+    // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
+    // block and counts, written where their work is done and read by others through telemetry().
+    Telemetry telemetryState;
 
-    // Stage EQ engines: the rate and block new engines are prepared for, written by prepare and by
-    // the renderer's oversampling change and read by whoever makes an engine; the mutex keeps two
-    // makers from building one side twice. Never taken on the audio thread.
-    std::atomic<double> eqRate{ 0.0 };
-    std::atomic<int> eqBlockSize{ 0 };
-    std::atomic<int> eqEngineCount{ 0 };
-    std::atomic<int> eqRevision{ 0 };
+    // Stage EQ engines: the rate and block new engines are prepared for (telemetryState's eqRate
+    // and eqBlockSize) are written by prepare and by the renderer's oversampling change and read by
+    // whoever makes an engine; the mutex keeps two makers from building one side twice. Never
+    // taken on the audio thread.
     std::mutex eqEngineMutex;
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
@@ -1225,9 +1190,6 @@ private:
     std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid{};
-    /** The cell grid as the last block left it, bit (column x 3 + row), for other threads. */
-    std::atomic<std::uint16_t> cellGridBits{ 0 };
-    std::atomic<std::int64_t> nonFiniteEvents{ 0 };
     std::atomic<int> renderedBlockCount{ 0 };
 
     // Host bypass

@@ -700,7 +700,8 @@ void ShaperAudioProcessor::updateLiveCurves (int numSamples) noexcept
                         : 1.0f - std::exp (-(float) (numSamples / rate) / glide);
 
     // 3.
-    const int interp = interpolationMode < 0 ? 1 : std::clamp (interpolationMode, 0, 3);
+    const int interp =
+        telemetryState.interpolationMode < 0 ? 1 : std::clamp (telemetryState.interpolationMode.load(), 0, 3);
 
     // 4.
     const int budget = liveBakeBudget();

@@ -61,7 +61,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         {
             // The synchronisation steps by the audio rendered since it last ran, when known.
             const double rendered = offlineClock.exchange (0.0);
-            const double rate = baseSampleRate.load();
+            const double rate = telemetryState.baseSampleRate.load();
             syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
             syncEngineModel (syncStepSeconds);
         }

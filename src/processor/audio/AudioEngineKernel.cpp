@@ -102,7 +102,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     block.numSamples = numSamples;
     block.factor = plan.factor;
     block.baseBlockLength = numSamples / plan.factor;
-    block.baseRate = p.baseSampleRate.load();
+    block.baseRate = p.telemetryState.baseSampleRate.load();
     block.metering = metering;
     block.histogramOn = stageKernel.histogramOn;
     if (p.sidechainPresent && stageKernel.sidechainBlock != nullptr &&
@@ -250,9 +250,9 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
     }
 
     // The engines run at the processor's EQ rate, which follows the oversampling choice.
-    const double rate = p.internalRate;
-    const double engineRate = p.eqRate.load (std::memory_order_relaxed);
-    const int engineBlock = p.eqBlockSize.load (std::memory_order_relaxed);
+    const double rate = p.telemetryState.internalRate;
+    const double engineRate = p.telemetryState.eqRate.load (std::memory_order_relaxed);
+    const int engineBlock = p.telemetryState.eqBlockSize.load (std::memory_order_relaxed);
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
