@@ -110,7 +110,7 @@ juce::ValueTree captureStagePart (ShaperAudioProcessor&, const juce::ValueTree& 
     const int cells = state.getProperty (cellExistsKey, defaultCellMask);
     part.setProperty (existsKey, ((cells >> stage) & 1) != 0, nullptr);
 
-    part.appendChild (ShaperAudioProcessor::stageParamsTree (state, stage), nullptr);
+    part.appendChild (StateCodec::stageParamsTree (state, stage), nullptr);
     part.appendChild (stageCurveTree (state, stage, 0), nullptr);
     part.appendChild (stageCurveTree (state, stage, 1), nullptr);
     for (const auto& child : state)

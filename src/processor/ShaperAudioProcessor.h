@@ -36,6 +36,7 @@
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
 #include "processor/bridge/CurveBridge.h"
+#include "processor/codec/StateCodec.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
@@ -410,52 +411,18 @@ public:
     void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
 
     //==============================================================================
-    // The state tree and its bytes (message thread unless noted).
+    // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
+    // interface properties, preferences, routings and holds it writes stay here (message thread).
 
-    /** The whole state as one tree, its parameter child still the plain "PARAMS" copy; the flags
-        choose the optional children. */
-    juce::ValueTree buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources, bool sourcesByReference);
-
-    /** Builds the tree, packs its parameters and writes its bytes over out's previous content. */
-    void writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
-                         bool sourcesByReference);
-
-    /** Saves the current state in its preset form (no morph cells or editor preferences; pools
-        and sources copied) as a preset file, creating its folder first. False when the folder
-        cannot be created or the file cannot be written; an old file then stays as it was. */
-    bool savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info);
-
-    /** The state that whole-state steps keep: sources referred to rather than copied. */
-    void captureWholeState (juce::MemoryBlock& out);
-
-    /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
-    static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
-    /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
-    static bool isCurveAtReset (const model::CurveModel& curve);
-    /** A node- or segment-pool slot is claimed by a node or segment of this stage layer. */
-    bool hasPoolClaim (int stage, int layer) const noexcept;
-    /** A slot or pad lane is moving this layer's curve just now, so its saved form is settled. */
-    bool isLayerLive (int stage, int layer) const noexcept;
-    /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
-    void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
+    StateCodec& stateCodec() noexcept { return codec; }
+    const StateCodec& stateCodec() const noexcept { return codec; }
 
     // Per-stage lists that travel with the state.
     juce::ValueTree writeNoGlide() const;
     void readNoGlide (const juce::ValueTree& tree);
     juce::ValueTree writeOverhand() const;
     void readOverhand (const juce::ValueTree& tree);
-    /** One stage's parameters of a state tree as a "PARAMS" list of "P" {"f", "v"}, by name. */
-    static juce::ValueTree stageParamsTree (const juce::ValueTree& state, int stage);
-    /** The stage's layer-A (0) or layer-B (1) curve; null for any other layer or stage. */
-    const model::CurveModel* stageCurve (int stage, int layer) const noexcept;
 
-    /** Writes the editor's size, scope look, stage colours, grid cells, split origins and frame-read
-        mode onto a state root (the optional ones only when they differ from their defaults). */
-    void writeUiProperties (juce::ValueTree& root) const;
-    /** Reads them back from a state root: absent ones take their defaults, the rest is clamped. */
-    void readUiProperties (const juce::ValueTree& root);
-    /** Keeps the scope look within what the scopes can draw. */
-    void clampScopeLook() noexcept;
     UiProperties uiProperties;
     /** The main display's available area, where a state without an editor size takes its size;
         empty when no display is known. Tests replace it. */
@@ -466,13 +433,6 @@ public:
     juce::ValueTree uiPreferencesTree;
     juce::ValueTree slotRoutingTree;
     Randomizer randomizer;
-
-    /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
-    void addPackedParameters (juce::ValueTree& state) const;
-
-    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
-        tree when the bytes are no whole, sane value tree or their parameter block is refused. */
-    juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
 
     //==============================================================================
     // Loading a state (message thread, inside the edit lock).
@@ -1299,6 +1259,31 @@ private:
 
     // The render path of every block (processBlock and the bypass fade).
     AudioEngine renderEngine{ *this };
+
+    // What the state codec asks of this processor beyond its public model.
+    class CodecServices : public StateCodecServices
+    {
+    public:
+        explicit CodecServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
+        void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+        juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
+        void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }
+        juce::ValueTree writeOverhand() const override { return processor.writeOverhand(); }
+        void readOverhand (const juce::ValueTree& tree) override { processor.readOverhand (tree); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    CodecServices codecServices{ *this };
+    // The state tree's save and load
+    StateCodec codec{ codecServices, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

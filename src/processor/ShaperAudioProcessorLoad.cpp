@@ -110,7 +110,7 @@ void ShaperAudioProcessor::keepInstanceUiProperties (juce::ValueTree& root) cons
     // Properties the running state leaves unwritten (at their defaults) are not carried over, so
     // the loaded ones stand: the stage colours come from the preset only while none is set here.
     juce::ValueTree current (stateRootType);
-    writeUiProperties (current);
+    codec.writeUiProperties (current);
     for (int i = 0; i < current.getNumProperties(); ++i)
     {
         const auto name = current.getPropertyName (i);
@@ -195,7 +195,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
 
     if (bytes == nullptr || size == 0)
         return false;
-    auto root = readStateBlob (bytes, size);
+    auto root = codec.readStateBlob (bytes, size);
     if (!root.hasType (stateRootType) || !holdsOnlyValidText (root))
         return false;
 
@@ -224,7 +224,7 @@ bool ShaperAudioProcessor::applyStateTree (const void* bytes, std::size_t size, 
         }
     }
 
-    readUiProperties (root);
+    codec.readUiProperties (root);
 
     const auto params = root.getChildWithName (parameters.state.getType());
     if (params.isValid())

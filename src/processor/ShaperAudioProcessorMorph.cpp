@@ -45,7 +45,7 @@ bool ShaperAudioProcessor::saveGridBankFile (const juce::File& file, const std::
     juce::MemoryBlock blob;
     {
         const EditLock lock (*this);
-        writeStateBlob (blob, true, false, false);
+        codec.writeStateBlob (blob, true, false, false);
     }
     return presets::writeFileWithMeta (file, blob, meta);
 }

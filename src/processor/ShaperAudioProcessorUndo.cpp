@@ -31,20 +31,20 @@ void ShaperAudioProcessor::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < 2; ++layer)
         {
-            const auto& curve = *stageCurve (stage, layer);
-            const bool live = isLayerLive (stage, layer);
-            if (!live && isCurveAtReset (curve) && !hasPoolClaim (stage, layer))
+            const auto& curve = *codec.stageCurve (stage, layer);
+            const bool live = codec.isLayerLive (stage, layer);
+            if (!live && StateCodec::isCurveAtReset (curve) && !codec.hasPoolClaim (stage, layer))
                 continue;
             if (!live)
             {
-                tree.appendChild (writeStageCurveTree (curve, stage, layer), nullptr);
+                tree.appendChild (StateCodec::writeStageCurveTree (curve, stage, layer), nullptr);
                 continue;
             }
             // What the lanes hold right now is what the layer sounds like.
             model::CurveModel settled;
             settled.copyFrom (curve);
-            settleLaneValues (stage, layer, settled);
-            tree.appendChild (writeStageCurveTree (settled, stage, layer), nullptr);
+            codec.settleLaneValues (stage, layer, settled);
+            tree.appendChild (StateCodec::writeStageCurveTree (settled, stage, layer), nullptr);
         }
 
     for (int side = 0; side < eqnode::numSides; ++side)

@@ -24,7 +24,7 @@ ShaperAudioProcessor::WholeStateStep::WholeStateStep (ShaperAudioProcessor& owne
     : processor (owner)
 {
     ++processor.wholeStateStepDepth;
-    processor.captureWholeState (before);
+    processor.stateCodec().captureWholeState (before);
 }
 
 ShaperAudioProcessor::WholeStateStep::~WholeStateStep()
@@ -55,7 +55,7 @@ bool ShaperAudioProcessor::WholeStateStep::push (const juce::String& name)
     }
 
     juce::MemoryBlock after;
-    processor.captureWholeState (after);
+    processor.stateCodec().captureWholeState (after);
     if (after == before)
     {
         end();

@@ -127,7 +127,7 @@ namespace
             for (const int id : { 0, 1, 2, 3, 6 })
                 presetRoutings[static_cast<size_t> (id)] = routingOf (*source, stageUnderTest, id);
             preset = folder.root().getChildFile ("Bright.quorvanelpreset");
-            ASSERT_TRUE (source->savePresetFile (preset, std::nullopt));
+            ASSERT_TRUE (source->stateCodec().savePresetFile (preset, std::nullopt));
         }
 
         test::PartTestFolder folder;

@@ -195,14 +195,14 @@ namespace
                 address.segments = { random.nextInt (6) - 1 };
 
             juce::MemoryBlock before;
-            processor->captureWholeState (before);
+            processor->stateCodec().captureWholeState (before);
             if (applyPart (*processor, part, address))
             {
                 ++applied;
                 continue;
             }
             juce::MemoryBlock after;
-            processor->captureWholeState (after);
+            processor->stateCodec().captureWholeState (after);
             EXPECT_EQ (after, before) << round;
         }
         EXPECT_GT (applied, 0);

@@ -55,7 +55,7 @@ namespace
     {
         fillCell (2, { { "c2r1_drive", 7.0f } });
         juce::MemoryBlock good;
-        processor->writeStateBlob (good, false, false, false);
+        processor->stateCodec().writeStateBlob (good, false, false, false);
         std::mt19937 random (36);
 
         int refused = 0;

@@ -43,7 +43,7 @@ namespace
             source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
             source->curveForEdit (3, 0).nodes[0].y = 0.35f;
             const auto file = folder.getChildFile (fileName);
-            EXPECT_TRUE (source->savePresetFile (file, std::nullopt));
+            EXPECT_TRUE (source->stateCodec().savePresetFile (file, std::nullopt));
             return file;
         }
 
@@ -61,14 +61,14 @@ namespace
         ASSERT_TRUE (processor->loadPresetFile (file));
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Warm.pad");
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[2]);
         EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");
 
         ASSERT_TRUE (processor->undo());
         EXPECT_EQ (wholeState(), before);
         ASSERT_TRUE (processor->redo());
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
     }
 
     TEST_F (PresetFileLoadTest, FilesThatHoldNoPresetChangeNothing)

@@ -45,7 +45,7 @@ namespace
             source->slotRoutingTree = juce::ValueTree ("SLOTS");
             source->slotRoutingTree.setProperty ("from", "source", nullptr);
 
-            auto root = source->buildStateTree (true, true, false);
+            auto root = source->stateCodec().buildStateTree (true, true, false);
             root.setProperty ("editorW", 700, nullptr);
             root.setProperty ("scopeMode", 3, nullptr);
             root.setProperty ("vecDecay", 1.5, nullptr);
@@ -56,7 +56,7 @@ namespace
             if (edit)
                 edit (root);
             if (packed)
-                source->addPackedParameters (root);
+                source->stateCodec().addPackedParameters (root);
             juce::MemoryOutputStream stream;
             root.writeToStream (stream);
             return stream.getMemoryBlock();
@@ -103,7 +103,7 @@ namespace
 
             // Stage values and curves always come from the loaded state.
             EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.8f);
-            EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.25f);
+            EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.25f);
             EXPECT_EQ (processor->uiProperties.cellMask, 0x7u);
             EXPECT_EQ (processor->stageArea.columns[0].splitOriginRow, 2);
             EXPECT_TRUE (processor->isSlideReadOn());
@@ -186,12 +186,12 @@ namespace
         op.setAlgoId ("warp.gamma");
         source->curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
         const auto bytes = presetBytes (true);
-        const auto sourceUid = gammaUid (source->stageCurve (3, 0));
+        const auto sourceUid = gammaUid (source->stateCodec().stageCurve (3, 0));
         ASSERT_EQ (sourceUid, 4242u);
         for (const int mode : { 0, 1, 0 })
         {
             ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
-            const auto uid = gammaUid (processor->stageCurve (3, 0));
+            const auto uid = gammaUid (processor->stateCodec().stageCurve (3, 0));
             EXPECT_EQ (uid == sourceUid, mode == 0) << "mode " << mode;
             EXPECT_NE (uid, 0u);
         }

@@ -70,8 +70,8 @@ namespace
 
         EXPECT_EQ (saveState (*processor), saved);
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.6f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.6f);
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (7, 0)));
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.6f);
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (7, 0)));
         EXPECT_EQ (processor->noGlideMask (2), 0x05);
         EXPECT_EQ (processor->noGlideMask (4), 0);
         EXPECT_EQ (processor->uiProperties.editorW, 960);
@@ -102,7 +102,7 @@ namespace
         auto owner = makeProcessor(); // far too large for a test's stack
         auto& source = *owner;
         source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
-        auto tree = source.buildStateTree (true, true, false);
+        auto tree = source.stateCodec().buildStateTree (true, true, false);
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
 

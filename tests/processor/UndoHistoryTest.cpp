@@ -37,12 +37,12 @@ namespace
         EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
 
         ASSERT_TRUE (processor->undo());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
         const auto* drive = processor->parameters.getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
 
         ASSERT_TRUE (processor->redo());
-        EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.5f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (2, 0)->nodes[0].y, 0.5f);
         EXPECT_FLOAT_EQ (drive->getValue(), 0.8f);
     }
 
@@ -68,7 +68,7 @@ namespace
                 processor->undo();
             while (processor->undoManager.canRedo())
                 processor->redo();
-            EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.2f);
+            EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (2, 0)->nodes[0].y, 0.2f);
         }
     }
 
@@ -83,7 +83,7 @@ namespace
         // A new step replaces the undone one; an extension would have left none to undo.
         EXPECT_EQ (steps(), 1);
         processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
     }
 
     TEST_F (UndoHistoryTest, ACommitInsideAWholeStateStepRecordsNothing)

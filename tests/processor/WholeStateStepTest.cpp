@@ -82,12 +82,12 @@ namespace
         EXPECT_EQ (wholeState(), before);
         const auto* drive = processor->parameters.getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (3, 0)));
 
         ASSERT_TRUE (processor->redo());
         EXPECT_EQ (wholeState(), after);
         EXPECT_FLOAT_EQ (drive->getValue(), 0.7f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.7f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.7f);
 
         // Each restore makes the restored state the curve baseline: nothing left to commit.
         processor->commitUndoTransaction ("nothing");
@@ -129,7 +129,7 @@ namespace
                                       });
         EXPECT_EQ (steps(), 1);
         processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
     }
 
     TEST_F (WholeStateStepTest, ACoalescedRunDoesNotReachAcrossAWholeStateStep)
@@ -204,7 +204,7 @@ namespace
         EXPECT_EQ (wholeState(), edited);
 
         processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (3, 0)));
     }
 
     TEST_F (WholeStateStepTest, UndoingInitializeBringsBackAKeptSourceThatNothingElseHolds)
@@ -281,9 +281,9 @@ namespace
 
         const auto before = wholeState();
         ASSERT_TRUE (processor->applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {}));
-        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
+        EXPECT_FALSE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (5, 0)));
         ASSERT_TRUE (processor->undo());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (5, 0)));
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -400,7 +400,7 @@ namespace
     {
         const auto folder = test::makeFreshTempFolder ("quorvanel-notice");
         const auto file = folder.getChildFile ("Notice.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
         openEditor();
         ASSERT_TRUE (processor->loadPresetFile (file));
         deliverMessages();

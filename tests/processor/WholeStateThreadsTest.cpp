@@ -119,7 +119,7 @@ namespace
         stopRendering();
         EXPECT_TRUE (allFinite.load());
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.7f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (8, 0)->nodes[0].y, 0.3f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (8, 0)->nodes[0].y, 0.3f);
     }
 
     TEST_F (WholeStateThreads, RealtimeBlocksAllocateNothingDuringRestores)

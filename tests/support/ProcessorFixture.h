@@ -38,7 +38,7 @@ protected:
     juce::MemoryBlock wholeState()
     {
         juce::MemoryBlock bytes;
-        processor->captureWholeState (bytes);
+        processor->stateCodec().captureWholeState (bytes);
         return bytes;
     }
 

@@ -70,7 +70,7 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     processor->links().copyStage (c2r2, c3r1, -1, true);
     EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (processor->stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
+    EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
     // The cell, its sends and the copy are one step, and one undo takes all of them back.
     EXPECT_EQ (steps(), 1);
     EXPECT_EQ (lastStep(), "Copy stage");
@@ -228,7 +228,7 @@ TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
     std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     juce::MemoryBlock defaults;
     fresh->getStateInformation (defaults);
-    EXPECT_FALSE (fresh->buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
+    EXPECT_FALSE (fresh->stateCodec().buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
     other->setStateInformation (defaults.getData(), (int) defaults.getSize());
     EXPECT_EQ (other->links().state(), LinkState{});
 }
@@ -236,7 +236,7 @@ TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
 TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
 {
     hostWrite (param ("c2r1_drive"), 0.61f);
-    auto tree = processor->buildStateTree (true, true, false);
+    auto tree = processor->stateCodec().buildStateTree (true, true, false);
     juce::ValueTree links ("LINKS");
     juce::Random random (77);
     for (int i = 0; i < 200; ++i)
@@ -248,7 +248,7 @@ TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
                                .setProperty ("out", juce::String::repeatedString (",x", random.nextInt (400)), nullptr),
                            nullptr);
     tree.appendChild (links, nullptr);
-    processor->addPackedParameters (tree);
+    processor->stateCodec().addPackedParameters (tree);
     juce::MemoryOutputStream stream;
     tree.writeToStream (stream);
 

@@ -361,7 +361,7 @@ namespace
             const auto file = folder.getChildFile ("Loaded.quorvanelpreset");
             juce::MemoryBlock saved;
             processor->getStateInformation (saved);
-            ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+            ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
             if (c.preset)
                 ASSERT_TRUE (processor->loadPresetFile (file));
             else
@@ -416,7 +416,7 @@ namespace
 
         const auto folder = makeFreshTempFolder ("morph-marks");
         const auto file = folder.getChildFile ("Any.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
         ASSERT_TRUE (processor->loadPresetFile (file));
         EXPECT_FALSE (processor->morph().overridesPresent());
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
