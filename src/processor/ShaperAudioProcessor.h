@@ -435,22 +435,6 @@ public:
     Randomizer randomizer;
 
     //==============================================================================
-    // Loading a state (message thread, inside the edit lock).
-
-    /** Loads state bytes into the model. mode 0 takes everything; 1 keeps the running morph cells;
-        2 keeps the running routings (as does morphRecall). False, with nothing changed, when the
-        bytes hold no readable state; loadedTree then receives nothing. */
-    bool applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall, juce::ValueTree* loadedTree);
-    /** Resets every stage layer, then loads the "CURVE" children of tree into their layers. */
-    void applyCurveSnapshotCurves (const juce::ValueTree& tree);
-    /** Sets on a loaded root the running values of the interface properties that do not travel
-        with presets (those the running state writes). */
-    void keepInstanceUiProperties (juce::ValueTree& root) const;
-    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
-        with keepOverridden also every parameter the user changed by hand while morphing. */
-    void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
-
-    //==============================================================================
     // Undo history (message thread).
 
     /** Fills the snapshot from the live model (under the edit lock). */
@@ -1273,6 +1257,7 @@ private:
             return processor.audioBlockCounter.load (std::memory_order_relaxed);
         }
         void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+        void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
         juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
         void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }
         juce::ValueTree writeOverhand() const override { return processor.writeOverhand(); }

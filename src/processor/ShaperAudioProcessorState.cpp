@@ -77,4 +77,18 @@ void ShaperAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     codec.writeStateBlob (destData, true, true, false);
 }
 
+void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const EditLock lock (*this);
+    if (sizeInBytes <= 0 || !codec.restoreHostState (data, (std::size_t) sizeInBytes))
+        return;
+
+    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    undoManager.clearUndoHistory();
+    recaptureBaseline();
+    notifyStateRestored();
+    lastAppliedQuality = -2;
+    lastAppliedCeiling = -2;
+}
+
 } // namespace shaper

@@ -111,7 +111,7 @@ bool ShaperAudioProcessor::applyCurveSnapshot (const CurveSnapshot& snapshot)
         changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     }
 
-    applyCurveSnapshotCurves (tree);
+    codec.applyCurveSnapshotCurves (tree);
 
     const auto slots = tree.getChildWithName (slotsType);
     slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();

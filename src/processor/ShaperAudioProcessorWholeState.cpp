@@ -113,7 +113,7 @@ bool ShaperAudioProcessor::applyStateBlobUndoable (const void* bytes, std::size_
 {
     const EditLock lock (*this);
     WholeStateStep step (*this);
-    if (!applyStateTree (bytes, size, mode, false, nullptr))
+    if (!codec.applyStateTree (bytes, size, mode, false, nullptr))
         return false;
 
     if (afterApply)
@@ -128,7 +128,7 @@ bool ShaperAudioProcessor::applyStateBlobUndoable (const void* bytes, std::size_
 void ShaperAudioProcessor::restoreWholeState (const juce::MemoryBlock& bytes)
 {
     const EditLock lock (*this);
-    if (!applyStateTree (bytes.getData(), bytes.getSize(), 0, false, nullptr))
+    if (!codec.applyStateTree (bytes.getData(), bytes.getSize(), 0, false, nullptr))
         return;
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     recaptureBaseline();

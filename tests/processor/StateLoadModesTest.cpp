@@ -99,7 +99,8 @@ namespace
             const float quality = value (*processor, "quality");
             SCOPED_TRACE (testing::Message() << "mode " << c.mode << (c.packed ? " packed" : " plain"));
 
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), c.mode, false, nullptr));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), c.mode, false, nullptr));
 
             // Stage values and curves always come from the loaded state.
             EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.8f);
@@ -128,7 +129,7 @@ namespace
             processor->uiProperties.stageColours.fill (0);
             if (anySet)
                 processor->uiProperties.stageColours[7] = 0x123456;
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
+            ASSERT_TRUE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
             const auto& colours = processor->uiProperties.stageColours;
             EXPECT_EQ (colours[0], anySet ? 0u : 0xff0000u) << anySet;
             EXPECT_EQ (colours[1], anySet ? 0u : 0x00ff00u) << anySet;
@@ -151,7 +152,8 @@ namespace
                              });
             prepareTarget();
             const float inGain = value (*processor, "inGain");
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
 
             const auto* drive = processor->parameters.getParameter ("c1r1_drive");
             EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue()) << "mode " << mode;
@@ -165,7 +167,7 @@ namespace
         const auto bytes = presetBytes (false, [] (juce::ValueTree& root)
                                         { root.removeChild (root.getChildWithName ("PARAMS"), nullptr); });
         prepareTarget();
-        ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
+        ASSERT_TRUE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
         EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.1f);
     }
 
@@ -190,7 +192,8 @@ namespace
         ASSERT_EQ (sourceUid, 4242u);
         for (const int mode : { 0, 1, 0 })
         {
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
             const auto uid = gammaUid (processor->stateCodec().stageCurve (3, 0));
             EXPECT_EQ (uid == sourceUid, mode == 0) << "mode " << mode;
             EXPECT_NE (uid, 0u);

@@ -140,7 +140,7 @@ namespace
         for (const auto& bytes : refused)
         {
             juce::ValueTree loaded ("UNTOUCHED");
-            EXPECT_FALSE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 0, false, &loaded));
+            EXPECT_FALSE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 0, false, &loaded));
             EXPECT_TRUE (loaded.hasType ("UNTOUCHED"));
             processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
             ASSERT_EQ (saveState (*processor), before) << "refused bytes of size " << bytes.getSize();
@@ -154,9 +154,10 @@ namespace
             juce::MemoryBlock noise (saved);
             for (int flip = 0; flip < 4; ++flip)
                 noise[(size_t) random.nextInt ((int) noise.getSize())] = (char) random.nextInt (256);
-            if (processor->applyStateTree (noise.getData(), noise.getSize(), 0, false, nullptr))
+            if (processor->stateCodec().applyStateTree (noise.getData(), noise.getSize(), 0, false, nullptr))
             {
-                ASSERT_TRUE (processor->applyStateTree (before.getData(), before.getSize(), 0, false, nullptr));
+                ASSERT_TRUE (
+                    processor->stateCodec().applyStateTree (before.getData(), before.getSize(), 0, false, nullptr));
             }
             ASSERT_EQ (saveState (*processor), before) << "flipped state " << i;
         }

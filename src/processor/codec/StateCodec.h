@@ -26,6 +26,8 @@ public:
     virtual std::uint32_t audioBlockCount() const noexcept = 0;
     /** [message thread] The frame-read mode the interface properties carry ("slideRead"). */
     virtual void setSlideRead (bool on) noexcept = 0;
+    /** [message thread] A load replaced the model: the audio side's copies must follow it. */
+    virtual void requestAudioSync() noexcept = 0;
     /** [message thread] The stages' no-glide marks and the hand-set over-slope stages, as the
         state tree's "NOGLIDE" and "OVERHAND" children (invalid when empty), and back. */
     virtual juce::ValueTree writeNoGlide() const = 0;
@@ -40,10 +42,12 @@ public:
 // the preset file save and the bytes whole-state steps keep. Owned by ShaperAudioProcessor (one
 // per instance, made with it) and reached as `stateCodec()`; the processor's getStateInformation
 // and setStateInformation call it.
-// Thread: the message thread, under the edit lock for everything that reads or writes the model.
-// A host may also save and restore from a thread of its own; the processor's overrides then take
-// the edit lock too, which waits for a rendering block to finish, and the only per-thread state
-// here is the reset-comparison scratch of `isCurveAtReset`, which each thread keeps for itself.
+// Thread: the message thread, under the edit lock for everything that reads or writes the model
+// (`applyStateTree` takes it itself). A host may also save and restore from a thread of its own:
+// the processor's getStateInformation and setStateInformation then take the edit lock too, which
+// waits for a rendering block to finish; the restore's notice reaches the editor on the message
+// thread (`notifyStateRestored` posts it), and the only per-thread state here is the
+// reset-comparison scratch of `isCurveAtReset`, which each thread keeps for itself.
 // `readStateBlob` reads no model and runs on any thread. No function here asks which thread it
 // is on.
 // The codec reaches the model through the processor's public members and subsystems, and the
@@ -102,6 +106,25 @@ public:
     /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
         tree when the bytes are no whole, sane value tree or their parameter block is refused. */
     juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
+
+    //==============================================================================
+    // Loading a state (inside the edit lock).
+
+    /** Loads state bytes into the model. mode 0 takes everything; 1 keeps the running morph cells;
+        2 keeps the running routings (as does morphRecall). False, with nothing changed, when the
+        bytes hold no readable state; loadedTree then receives nothing. */
+    bool applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall, juce::ValueTree* loadedTree);
+    /** Resets every stage layer, then loads the "CURVE" children of tree into their layers. */
+    void applyCurveSnapshotCurves (const juce::ValueTree& tree);
+    /** Sets on a loaded root the running values of the interface properties that do not travel
+        with presets (those the running state writes). */
+    void keepInstanceUiProperties (juce::ValueTree& root) const;
+    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
+        with keepOverridden also every parameter the user changed by hand while morphing. */
+    void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
+    /** A host's restore: loads everything (mode 0), then the editor's preferences and the
+        randomizer's holds; false, with nothing changed, for bytes that hold no readable state. */
+    bool restoreHostState (const void* bytes, std::size_t size);
 
 private:
     StateCodecServices& services;

@@ -151,7 +151,7 @@ void MorphEngine::morphStep (bool force)
     if (!onAudioThread && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
-        processor.applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
+        processor.stateCodec().applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
     }
     book.exactCell = exact;
     selectActiveCells (cells.data(), n);
