@@ -4,7 +4,6 @@
 #include "chain/TreeValues.h"
 #include "chain/algo/AlgoDesc.h"
 #include "params/ChangeOrigin.h"
-#include "params/LinksTree.h"
 #include "params/NodeBank.h"
 #include "params/ParamRule.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -330,27 +329,14 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
         if (pools.isValid())
             root.appendChild (pools, nullptr);
     }
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const auto ghost = processor.frames().writeGhost (stage);
-        if (ghost.isValid())
-            root.appendChild (ghost, nullptr);
-    }
-    if (poolsAndSources)
-        for (int stage = 0; stage < numStages; ++stage)
-        {
-            const auto& kept = processor.frames().stageSource (stage);
-            const auto source = sourcesByReference ? wt::writeSourceRef (stage, kept) : wt::writeSource (stage, kept);
-            if (source.isValid())
-                root.appendChild (source, nullptr);
-        }
+    processor.frames().writeFrameState (root, poolsAndSources, sourcesByReference);
 
     // The links first, then the routing, then the per-node lists; readers take any order, but
     // writers keep this one so saved files compare equal across versions.
     const auto routing =
         processor.slotRoutingTree.isValid() ? processor.slotRoutingTree.createCopy() : juce::ValueTree();
     for (const auto& list :
-         { writeLinksTree (processor.links().state()), routing, services.writeNoGlide(), services.writeOverhand() })
+         { processor.links().writeLinks(), routing, services.writeNoGlide(), services.writeOverhand() })
         if (list.isValid())
             root.appendChild (list, nullptr);
     // The unbound pad lanes are instance settings like the pools: only the instance's own states
@@ -781,8 +767,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
     services.readNoGlide (root.getChildWithName (noGlideType));
     services.readOverhand (root.getChildWithName (overhandType));
     // No "LINKS" child unlinks everything; the link tables follow at the lock's release.
-    processor.links().state() = readLinksTree (root.getChildWithName (linksType));
-    processor.links().refreshCurveOutOfSync();
+    processor.links().readLinks (root);
 
     processor.morph().readStateMorphCells (root.getChildWithName (morphType));
     // The loaded curves are the stages' own again. A restore holds the morph, so the loaded sound

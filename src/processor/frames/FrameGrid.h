@@ -210,6 +210,9 @@ public:
     const Ghost& ghostOf (int stage) const noexcept;
 
     void readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned);
+    /** The frames' part of a state tree, appended to root: each stage's ghost, then (withSources)
+        each stage's kept wavetable source, named by fingerprint only when byReference. */
+    void writeFrameState (juce::ValueTree& root, bool withSources, bool byReference) const;
     const wt::StageSource& stageSource (int stage) const noexcept { return stageSources[(size_t) stage]; }
     wt::StageSource& stageSource (int stage) noexcept { return stageSources[(size_t) stage]; }
 

@@ -8,9 +8,11 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/EqFields.h"
+#include "params/LinksTree.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/ValueFunctions.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 
@@ -350,6 +352,17 @@ void LinkManager::propagateParamValue (int group, int stage, const juce::String&
         if (partner != stage && linkState.isParamLinked (group, partner, name))
             setParameterProgrammaticallyIfChanged (
                 shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
+}
+
+juce::ValueTree LinkManager::writeLinks() const
+{
+    return writeLinksTree (linkState);
+}
+
+void LinkManager::readLinks (const juce::ValueTree& root)
+{
+    linkState = readLinksTree (root.getChildWithName (statekeys::linksType));
+    refreshCurveOutOfSync();
 }
 
 } // namespace shaper
