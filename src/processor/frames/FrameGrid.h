@@ -264,7 +264,7 @@ private:
     std::atomic<bool> anyPendingFrames{ false };
 
     friend class GridTopology;         // the stage swap exchanges the kept sources
-    friend class ShaperAudioProcessor; // the state write and the undo snapshot read the kept sources
+    friend class ShaperAudioProcessor; // the undo snapshot reads the kept sources
 };
 
 } // namespace shaper
