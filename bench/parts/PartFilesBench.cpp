@@ -152,7 +152,7 @@ void fillLargestCurves (ShaperAudioProcessor& processor)
             processor.commitCurveEdit (stage, layer, -1.0f);
         }
     }
-    processor.undoManager.clearUndoHistory();
+    processor.history().undoManager().clearUndoHistory();
 }
 
 // Capturing a curve or segment part on the largest curve state: the state tree for parts plus

@@ -70,7 +70,8 @@ bool resetWarpValuesStep (ShaperAudioProcessor& processor, int stage)
 {
     if (!stageInRange (stage) || warpValuesAreDefault (processor, stage))
         return false;
-    return processor.runWholeStateStep ("Reset warp values", [&] { return resetWarpValues (processor, stage); });
+    return processor.history().runWholeStateStep ("Reset warp values",
+                                                  [&] { return resetWarpValues (processor, stage); });
 }
 
 } // namespace shaper::parts

@@ -18,8 +18,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int undoUnitsLimit = 16'777'216;
-    constexpr int undoTransactionsKept = 64;
     constexpr int maxRenderedChannels = 2;
 
     bool isMonoOrStereo (const juce::AudioChannelSet& set)
@@ -57,7 +55,6 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     juce::ignoreUnused (lanczos3Weights());
 
     startTimer (tickPeriodMs);
-    undoManager.setMaxNumberOfStoredUnits (undoUnitsLimit, undoTransactionsKept);
 
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
@@ -69,8 +66,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     pads().applyAllPadRoutings();
     resetAudioStages();
     bridge.drainReleaseRing();
-    captureCurveSnapshotUnlocked (undoBaseline);
-    undoBaselineValid = true;
+    stateHistory.recaptureBaselineUnlocked();
     applyConstructionSettings (SettingsFileReader());
 }
 

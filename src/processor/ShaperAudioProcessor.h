@@ -39,6 +39,7 @@
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
+#include "processor/history/History.h"
 #include "processor/links/LinkManager.h"
 #include "processor/morph/MorphEngine.h"
 #include "processor/pads/PadSystem.h"
@@ -491,94 +492,13 @@ public:
     void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
 
     //==============================================================================
-    // Undo history (message thread).
+    // The undo history, its whole-state steps, preset-file loads and the factory default are
+    // `history()`'s (processor/history/History.h).
+    History& history() noexcept { return stateHistory; }
+    const History& history() const noexcept { return stateHistory; }
 
-    /** Fills the snapshot from the live model (under the edit lock). */
-    void captureCurveSnapshot (CurveSnapshot& snapshot);
-    /** The capture itself, for the constructor, where no lock is needed and its release's
-        republication must not run yet. */
-    void captureCurveSnapshotUnlocked (CurveSnapshot& snapshot);
-    /** Writes a snapshot back; false, with nothing changed, when its bytes hold no snapshot tree. */
-    bool applyCurveSnapshot (const CurveSnapshot& snapshot);
-    /** The baseline becomes the live state. */
-    void recaptureBaseline();
-    /** Records one step named name when the editable state differs from the baseline. */
-    void commitUndoTransaction (const juce::String& name);
-    /** The same, but a commit with the previous commit's key within 450 ms extends its step. */
-    void commitUndoTransactionCoalesced (const juce::String& name, int key);
-    bool undo();
-    bool redo();
-
-    struct CoalescingRecord
-    {
-        int key = 0;
-        std::uint32_t time = 0;
-        std::uint64_t sequence = 0; // 0: empty
-        std::shared_ptr<CurveSnapshot> after;
-    };
-    CurveSnapshot undoBaseline;
-    bool undoBaselineValid = false;
-    std::shared_ptr<CurveSnapshot> lastAfterState;
-    std::uint64_t lastPushedSequence = 0;
-    CoalescingRecord coalescing;
-    int wholeStateStepDepth = 0;
-    /** The coalescing clock in milliseconds; empty for the framework's counter. Tests replace it. */
-    std::function<std::uint32_t()> undoClock;
-
-    //==============================================================================
-    // Whole-state steps: loads and larger operations recorded as one step that restores the
-    // whole state bytes (message thread, inside the edit lock).
-
-    // One open whole-state step: it keeps the bytes from before its operation and, when pushed,
-    // records one step if the state changed. Steps nest; only the outermost one records.
-    class WholeStateStep
-    {
-    public:
-        explicit WholeStateStep (ShaperAudioProcessor& owner);
-        ~WholeStateStep();
-
-        /** Records the step named name when the state changed; true when one was recorded. The
-            creator then recaptures the curve baseline and sends the state-restored notice. */
-        bool push (const juce::String& name);
-
-        /** Called after every undo and redo of the recorded step; may stay empty. */
-        std::function<void()> afterCallback;
-
-        WholeStateStep (const WholeStateStep&) = delete;
-        WholeStateStep& operator= (const WholeStateStep&) = delete;
-
-    private:
-        void end();
-
-        ShaperAudioProcessor& processor;
-        juce::MemoryBlock before;
-        bool active = true;
-    };
-
-    /** Runs edit as one whole-state step named name; returns the edit's result. */
-    bool runWholeStateStep (const juce::String& name, const std::function<bool()>& edit);
-    /** Loads state bytes in a mode of applyStateTree as one step; afterApply (may be empty) runs
-        once the bytes are applied. False, with nothing changed or recorded, for refused bytes. */
-    bool applyStateBlobUndoable (const void* bytes, std::size_t size, const juce::String& name, int mode,
-                                 const std::function<void()>& afterApply);
-    /** Replaces the whole state by whole-state bytes without recording a step. */
-    void restoreWholeState (const juce::MemoryBlock& bytes);
-    /** Loads a preset file (cells kept) as the step "Load preset <name>"; false, with nothing
-        changed, for a file that is absent, no regular file, empty, too large or unreadable. */
-    bool loadPresetFile (const juce::File& file);
-    /** The state bytes of a freshly made processor, made once per process. */
-    static const juce::MemoryBlock& factoryDefaultState();
-    /** Loads the factory default state as the step "Initialize". */
-    bool resetToFactoryDefault();
-    /** [any thread] Tells the open editor, on the message thread, that the state was replaced:
-        stateRestoredCallback runs once per call, when the editor still exists then. */
-    void notifyStateRestored();
-    /** Wavetable sources the bytes of open whole-state steps name, kept until a step takes them. */
-    std::vector<std::shared_ptr<const void>> pendingKeepAlive;
     /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
     std::atomic<std::uint64_t> routingChangeMask{ 0 };
-    /** ORs the sends that differ from those recorded into routingChangeMask. */
-    void markChangedRoutingSends (const RoutingSendSnapshot& recorded);
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
@@ -889,7 +809,6 @@ public:
     void selectFrameCellAsGesture (int stage, int frameCell);
 
     juce::AudioProcessorValueTreeState parameters;
-    juce::UndoManager undoManager;
 
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
     std::atomic<ThreadIdentity> audioThreadId{ noThread };
@@ -939,10 +858,6 @@ public:
             modelReplaced (retired, stage);
     }
     bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
-
-    /** [message thread] The open editor's handler of the state-restored notice, run on the message
-        thread after every restore; the editor sets it and clears it. */
-    std::function<void()> stateRestoredCallback;
 
 private:
     // The render path reaches the audio state that has not moved into it yet.
@@ -1136,6 +1051,34 @@ private:
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };
     SlotPools slotPools{ poolServices };
+
+    // What the history asks of this processor; it reaches nothing else of it.
+    class UndoServices : public HistoryServices
+    {
+    public:
+        explicit UndoServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        void withEditLock (const std::function<void()>& work) override;
+        void writeSnapshotModel (juce::ValueTree& tree, decltype (CurveSnapshot::sources)& sources) override;
+        void readSnapshotModel (const juce::ValueTree& tree, const juce::ValueTree& poolsState,
+                                const decltype (CurveSnapshot::sources)& sources) override;
+        std::uint32_t createdCellMask() const override;
+        void applyCellMask (std::uint32_t mask) override;
+        juce::ValueTree writeSlotPools() override;
+        juce::AudioProcessorValueTreeState& parameterTree() override;
+        void captureWholeState (juce::MemoryBlock& out) override;
+        bool applyStateTree (const void* bytes, std::size_t size, int mode) override;
+        void markModelReplaced() override;
+        juce::AudioProcessorEditor* activeEditor() override;
+        void noteMovedSends (std::uint64_t sendBits) override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    UndoServices undoServices{ *this };
+    History stateHistory{ undoServices };
 
     // What the morph cells ask of this processor; they reach nothing else of it.
     class MorphCellServices : public MorphServices

@@ -312,9 +312,9 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
     randomizer.readHolds (loaded);
 
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-    undoManager.clearUndoHistory();
-    recaptureBaseline();
-    notifyStateRestored();
+    history().undoManager().clearUndoHistory();
+    history().recaptureBaseline();
+    history().notifyStateRestored();
     lastAppliedQuality = -2;
     lastAppliedCeiling = -2;
 }

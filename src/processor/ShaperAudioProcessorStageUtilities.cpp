@@ -119,13 +119,10 @@ bool ShaperAudioProcessor::setNoGlideWithUndo (const juce::String& parameterId, 
     if (!parseNoGlideId (parameterId, stage, bit) ||
         ((noGlideBits[(size_t) stage].load() >> bit) & 1u) == (on ? 1u : 0u))
         return false;
-    if (!undoBaselineValid)
-    {
-        captureCurveSnapshot (undoBaseline);
-        undoBaselineValid = true;
-    }
+    if (!history().hasBaseline())
+        history().recaptureBaseline();
     setNoGlide (parameterId, on);
-    commitUndoTransaction ("No glide");
+    history().commitUndoTransaction ("No glide");
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
     return true;
 }

@@ -488,12 +488,7 @@ void ShaperAudioProcessor::captureWholeState (juce::MemoryBlock& out)
     // the sources themselves alive, or an undo could no longer find them.
     for (const auto& kept : frameGrid.stageSources)
     {
-        if (kept.source == nullptr)
-            continue;
-        const bool listed = std::any_of (pendingKeepAlive.begin(), pendingKeepAlive.end(),
-                                         [&kept] (const auto& held) { return held.get() == kept.source.get(); });
-        if (!listed)
-            pendingKeepAlive.push_back (kept.source);
+        history().keepSourceAlive (kept.source);
     }
     writeStateBlob (out, true, true, true);
 }

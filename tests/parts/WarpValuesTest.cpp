@@ -34,7 +34,7 @@ namespace
         EXPECT_FALSE (resetWarpValuesStep (*processor, -1));
         ASSERT_TRUE (warpValuesAreDefault (*processor, 4));
         EXPECT_FALSE (resetWarpValuesStep (*processor, 4)); // nothing away: no step
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
 
         const auto before = wholeState();
         // Move one warp control of layer B away from its default.
@@ -57,7 +57,7 @@ namespace
 
         EXPECT_TRUE (resetWarpValuesStep (*processor, 4));
         EXPECT_TRUE (warpValuesAreDefault (*processor, 4));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Reset warp values");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Reset warp values");
         EXPECT_EQ (wholeState(), before);
     }
 

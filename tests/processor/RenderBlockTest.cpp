@@ -34,8 +34,8 @@ namespace
         EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
         EXPECT_EQ (processor->getBus (true, 1)->getName(), "Sidechain");
         EXPECT_TRUE (processor->getBus (true, 1)->isEnabled());
-        EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_EQ (processor->history().undoManager().getNumActionsInCurrentTransaction(), 0);
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (RenderBlockTest, EmptyGridPassesAudioBitForBit)

@@ -49,8 +49,8 @@ namespace
                 bool perform() override { return true; }
                 bool undo() override { return true; }
             };
-            p.undoManager.beginNewTransaction ("step");
-            p.undoManager.perform (new Nothing());
+            p.history().undoManager().beginNewTransaction ("step");
+            p.history().undoManager().perform (new Nothing());
         }
     };
 
@@ -78,7 +78,7 @@ namespace
         EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.6f);
         EXPECT_FLOAT_EQ ((float) processor->slotRoutingTree["mark"], 0.6f);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (StateLoadTest, AbsentChildrenReadAsEmpty)
@@ -144,7 +144,7 @@ namespace
             EXPECT_TRUE (loaded.hasType ("UNTOUCHED"));
             processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
             ASSERT_EQ (saveState (*processor), before) << "refused bytes of size " << bytes.getSize();
-            ASSERT_TRUE (processor->undoManager.canUndo());
+            ASSERT_TRUE (processor->history().undoManager().canUndo());
         }
 
         // Flipped bytes either load whole or change nothing.

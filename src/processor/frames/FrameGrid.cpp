@@ -354,7 +354,7 @@ void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepN
     }
     processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
     processor.publishCurves (-1.0f);
-    processor.commitUndoTransaction (stepName);
+    processor.history().commitUndoTransaction (stepName);
 }
 
 bool FrameGrid::saveFrame (int stage)
@@ -421,7 +421,7 @@ void FrameGrid::deleteFrame (int stage, int cell)
     float x = 0.0f, row = 0.0f;
     gridPosition (stage, x, row);
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
-    processor.commitUndoTransaction ("Delete frame");
+    processor.history().commitUndoTransaction ("Delete frame");
 }
 
 bool FrameGrid::arrangeGrid (int stage, int from, int to)
@@ -458,7 +458,7 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
     processor.stageArea.stage (stage).curveDirty[layerA] = true;
     processor.publishCurves (-1.0f);
-    processor.commitUndoTransaction ("Arrange grid");
+    processor.history().commitUndoTransaction ("Arrange grid");
     return true;
 }
 

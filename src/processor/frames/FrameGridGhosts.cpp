@@ -93,13 +93,13 @@ bool FrameGrid::canParkCurve (int stage) const noexcept
 
 void FrameGrid::captureGhostIfChanged (int stage, int layer)
 {
-    if (layer != layerA || !processor.undoBaselineValid || !validStage (stage))
+    if (layer != layerA || !processor.history().hasBaseline() || !validStage (stage))
         return;
     if (processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
         return;
     CurveSnapshot now;
-    processor.captureCurveSnapshot (now);
-    if (now != processor.undoBaseline)
+    processor.history().captureCurveSnapshot (now);
+    if (now != processor.history().baseline())
         captureGhost (stage, layerA);
 }
 
@@ -223,7 +223,7 @@ void FrameGrid::deleteGhost (int stage)
     if (!validStage (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
         return;
     dropGhost (stage);
-    processor.commitUndoTransaction ("Delete ghost");
+    processor.history().commitUndoTransaction ("Delete ghost");
 }
 
 void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)

@@ -16,7 +16,7 @@ void FrameGrid::finishWavetableCellEdit (int stage, const juce::String& stepName
     processor.publishCurves (-1.0f);
     refreshGridCells();
     if (stepName.isNotEmpty())
-        processor.commitUndoTransaction (stepName);
+        processor.history().commitUndoTransaction (stepName);
 }
 
 } // namespace shaper

@@ -305,13 +305,13 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
     const ShaperAudioProcessor::EditLock lock (processor);
     // A cell made by the user or for band rows outside a band command is one whole-state step, so
     // that undo brings back the presence flags with the sends.
-    std::optional<ShaperAudioProcessor::WholeStateStep> step;
+    std::optional<History::WholeStateStep> step;
     if (mode != modeAutomatic && bandChangeNesting == 0)
-        step.emplace (processor);
+        step.emplace (processor.history());
 
     CurveSnapshot before;
-    processor.captureCurveSnapshot (before);
-    const bool inSync = processor.undoBaselineValid && before == processor.undoBaseline;
+    processor.history().captureCurveSnapshot (before);
+    const bool inSync = processor.history().hasBaseline() && before == processor.history().baseline();
     RoutingSendSnapshot sends;
     sends.capture (processor.parameters);
 
@@ -406,18 +406,15 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
 
     if (mode == modeAutomatic)
     {
-        if (inSync && processor.lastAfterState != nullptr)
-        {
-            processor.captureCurveSnapshot (*processor.lastAfterState);
-            processor.undoBaseline = *processor.lastAfterState;
-        }
+        if (inSync)
+            processor.history().amendNewestCurveStep();
     }
     processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     if (step.has_value())
     {
         if (step->push ("Create cell"))
-            processor.notifyStateRestored();
-        processor.recaptureBaseline();
+            processor.history().notifyStateRestored();
+        processor.history().recaptureBaseline();
     }
 }
 
@@ -765,7 +762,7 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
     if (a == b || a < 0 || a >= numStages || b < 0 || b >= numStages)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
 
     // Links follow the content.
     processor.linkManager.swapStageLinks (a, b);
@@ -869,8 +866,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         processor.commitCurveEdit (stage, 1, -1.0f);
     }
     if (step.push (name))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
     stageSwapInProgress.store (false);
     processor.linkManager.resumeCurvePropagation (guard);
 }
@@ -963,7 +960,7 @@ void GridTopology::addBand (int column, float frequency)
         return;
     const float f = juce::jlimit (30.0f, 18000.0f, frequency);
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
@@ -1006,8 +1003,8 @@ void GridTopology::addBand (int column, float frequency)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
     processor.publishCurves (-1.0f);
 }
 
@@ -1017,7 +1014,7 @@ void GridTopology::removeBand (int column, bool dropTop)
     if (column < 0 || column >= numColumns || n < 2)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
@@ -1056,8 +1053,8 @@ void GridTopology::removeBand (int column, bool dropTop)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
     processor.publishCurves (-1.0f);
 }
 

@@ -140,17 +140,17 @@ namespace
         auto p = makeProcessor();
         moveFramesGhostAndSource (*p);
         const auto* keptSource = p->frames().stageSource (stage).source.get();
-        p->commitUndoTransaction ("edit");
+        p->history().commitUndoTransaction ("edit");
 
         p->frames().dropGhost (stage);
         p->frames().stageSource (stage).reset();
-        p->commitUndoTransaction ("clear");
-        ASSERT_TRUE (p->undo());
+        p->history().commitUndoTransaction ("clear");
+        ASSERT_TRUE (p->history().undo());
         ASSERT_NE (p->frames().ghostOf (stage).curve, nullptr);
         EXPECT_EQ (p->frames().ghostOf (stage).cell, 5);
         EXPECT_EQ (p->frames().stageSource (stage).source.get(), keptSource) << "the snapshot pinned the source";
         EXPECT_EQ (p->frames().stageSource (stage).name, "waves.wav");
-        ASSERT_TRUE (p->redo());
+        ASSERT_TRUE (p->history().redo());
         EXPECT_EQ (p->frames().ghostOf (stage).curve, nullptr);
         EXPECT_FALSE (p->frames().stageSource (stage).hasSource());
     }

@@ -22,7 +22,10 @@ namespace
             ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
             processor->frames().captureGhost (stage, 0);
         }
-        std::size_t stepCount() { return (std::size_t) processor->undoManager.getUndoDescriptions().size(); }
+        std::size_t stepCount()
+        {
+            return (std::size_t) processor->history().undoManager().getUndoDescriptions().size();
+        }
     };
 
     TEST_F (GhostCurveTest, AStageWithoutSavedFramesNeverGetsAGhost)
@@ -119,7 +122,7 @@ namespace
         editAndCapture();
         processor->frames().deleteGhost (stage);
         EXPECT_EQ (ghost().curve, nullptr);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete ghost");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete ghost");
         EXPECT_EQ (processor->frames().frameMorphKeys[(size_t) stage].x, -1.0f);
     }
 
@@ -239,7 +242,7 @@ namespace
         CurveTable::makeIdentity (table);
         ASSERT_TRUE (layer().storeFrame (0, table));
         processor->frames().selectFrameCell (stage, 0);
-        processor->recaptureBaseline();
+        processor->history().recaptureBaseline();
 
         processor->frames().captureGhostIfChanged (stage, 0);
         EXPECT_EQ (processor->frames().ghostOf (stage).curve, nullptr) << "nothing changed";

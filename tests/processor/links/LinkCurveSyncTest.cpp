@@ -128,7 +128,7 @@ TEST_F (LinkCurveSync, LoadedDriftFlagsOutOfSync)
         processor->links().relinkToStage (c2r1);
         EXPECT_FALSE (processor->links().linkOutOfSync (curveGroup, c1r1));
         EXPECT_EQ (curve (c1r1).nodes.size(), curve (c2r1).nodes.size());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Re-sync CURVE");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Re-sync CURVE");
     }
 }
 

@@ -6,13 +6,13 @@ namespace shaper::test
 class LinkOperations : public LinkFixture
 {
 protected:
-    juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
-    bool anyStep() { return processor->undoManager.canUndo(); }
+    juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
+    bool anyStep() { return processor->history().undoManager().canUndo(); }
     /** Setup edits become the baseline, so a step holds only the operation. */
     void settle()
     {
-        processor->recaptureBaseline();
-        processor->undoManager.clearUndoHistory();
+        processor->history().recaptureBaseline();
+        processor->history().undoManager().clearUndoHistory();
     }
     int id (int group, int stage) { return processor->links().state().linkIdOf (group, stage); }
 };
@@ -76,10 +76,10 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     EXPECT_EQ (lastStep(), "Copy stage");
     const auto after = wholeState();
 
-    ASSERT_TRUE (processor->undo());
+    ASSERT_TRUE (processor->history().undo());
     EXPECT_FALSE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_EQ (wholeState(), before);
-    ASSERT_TRUE (processor->redo());
+    ASSERT_TRUE (processor->history().redo());
     EXPECT_EQ (wholeState(), after);
 }
 
@@ -117,9 +117,9 @@ TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
         const auto after = wholeState();
         ASSERT_NE (after, before);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
-        ASSERT_TRUE (processor->redo());
+        ASSERT_TRUE (processor->history().redo());
         EXPECT_EQ (wholeState(), after);
     }
 }
@@ -172,7 +172,7 @@ TEST_F (LinkOperations, LinkingSyncsPartnersFromSource)
     processor->links().linkStages (gainGroup, c2r1, c4r2, true);
     EXPECT_NEAR (param ("c4r2_drive").getValue(), 0.66f, 1.0e-4f);
     EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
-    processor->undo();
+    processor->history().undo();
     EXPECT_EQ (id (gainGroup, c4r2), 0);
     EXPECT_EQ (id (gainGroup, c2r1), 0);
 }

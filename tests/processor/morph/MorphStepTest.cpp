@@ -363,7 +363,7 @@ namespace
             processor->getStateInformation (saved);
             ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
             if (c.preset)
-                ASSERT_TRUE (processor->loadPresetFile (file));
+                ASSERT_TRUE (processor->history().loadPresetFile (file));
             else
                 processor->setStateInformation (saved.getData(), (int) saved.getSize());
             ASSERT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
@@ -417,7 +417,7 @@ namespace
         const auto folder = makeFreshTempFolder ("morph-marks");
         const auto file = folder.getChildFile ("Any.quorvanelpreset");
         ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
-        ASSERT_TRUE (processor->loadPresetFile (file));
+        ASSERT_TRUE (processor->history().loadPresetFile (file));
         EXPECT_FALSE (processor->morph().overridesPresent());
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         folder.deleteRecursively();
