@@ -99,7 +99,7 @@ void loadPresetMaskedBench (benchmark::State& state)
             source->parameters.getParameter (stagePrefixString (stage) + "drive")
                 ->setValueNotifyingHost (0.3f + 0.3f * static_cast<float> (i));
         presets[i] = folder.getChildFile ("P" + juce::String (i) + ".quorvanelpreset");
-        source->savePresetFile (presets[i], std::nullopt);
+        source->stateCodec().savePresetFile (presets[i], std::nullopt);
     }
     auto processor = makeProcessor();
     const auto layout = static_cast<unsigned> (state.range (0));
@@ -149,10 +149,10 @@ void fillLargestCurves (ShaperAudioProcessor& processor)
             while (curve.frameCount() < 16 && curve.appendFrame (curve, table))
             {
             }
-            processor.commitCurveEdit (stage, layer, -1.0f);
+            processor.model().commitCurveEdit (stage, layer, -1.0f);
         }
     }
-    processor.undoManager.clearUndoHistory();
+    processor.history().undoManager().clearUndoHistory();
 }
 
 // Capturing a curve or segment part on the largest curve state: the state tree for parts plus

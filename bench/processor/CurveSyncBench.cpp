@@ -77,8 +77,8 @@ void claimSixteen (ShaperAudioProcessor& processor)
     curve.ensureNodeUids();
     for (int node = 1; node <= 16; ++node)
     {
-        processor.bindNodeSlot (shaper::c2r2, node, 0);
-        processor.unbindNodeSlot (shaper::c2r2, node, 0);
+        processor.model().bindNodeSlot (shaper::c2r2, node, 0);
+        processor.model().unbindNodeSlot (shaper::c2r2, node, 0);
     }
 }
 
@@ -91,7 +91,7 @@ void commitCurveEditThirtyTwoNodes (benchmark::State& state)
     for (auto _ : state)
     {
         curve.setNodePosition (5, curve.nodes[5].x, 0.3f * std::sin (0.2f * (float) ++i));
-        processor->commitCurveEdit (shaper::c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (shaper::c2r2, 0, -1.0f);
     }
 }
 BENCHMARK (commitCurveEditThirtyTwoNodes);
@@ -100,7 +100,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
 {
     auto processor = makeProcessor();
     claimSixteen (*processor);
-    processor->commitCurveEdit (shaper::c2r2, 0, -1.0f);
+    processor->model().commitCurveEdit (shaper::c2r2, 0, -1.0f);
     auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
     auto& pool = processor->pools().nodePool();
     int i = 0;

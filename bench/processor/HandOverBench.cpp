@@ -16,7 +16,7 @@ std::unique_ptr<ShaperAudioProcessor> makePrepared (int blockSize)
 {
     std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     processor->prepareToPlay (sampleRate, blockSize);
-    processor->publishCurves (-1.0f);
+    processor->curveBridge().publishCurves (-1.0f);
     processor->curveBridge().advanceAudioClock (blockSize, false);
     return processor;
 }
@@ -49,7 +49,7 @@ void publishStageCurvesPerStage (benchmark::State& state)
     for (auto _ : state)
     {
         stage.curveDirty[0] = true;
-        processor->publishStageCurves (shaper::c2r2, -1.0f);
+        processor->curveBridge().publishStageCurves (shaper::c2r2, -1.0f);
         stage.curvePublication.exchange.take();
         stage.curvePublication.consumedSequence.store (stage.curvePublication.publishedSequence);
     }
@@ -63,13 +63,13 @@ void takeOverOfTwelveDirtyStages (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        processor->markAllStagesDirty();
-        processor->publishCurves (-1.0f);
+        processor->curveBridge().markAllStagesDirty();
+        processor->curveBridge().publishCurves (-1.0f);
         for (int id = 0; id < shaper::numStages; ++id)
             for (auto& player : processor->stageArea.stage (id).players)
                 player.takeOverReset();
         state.ResumeTiming();
-        processor->takeOverSnapshots();
+        processor->curveBridge().takeOverSnapshots();
     }
     realtime.report (state);
 }

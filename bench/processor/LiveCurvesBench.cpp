@@ -57,8 +57,8 @@ void BM_ConsumeMotionEvents12x8 (benchmark::State& state)
 {
     auto processor = makeProcessor();
     double wall = 0.0;
-    processor->getMotionCapture().wallClock = [&wall] { return wall; };
-    asAudioThread (*processor, [&] { processor->consumeMotionEvents (blockSize, false); });
+    processor->motion().wallClock = [&wall] { return wall; };
+    asAudioThread (*processor, [&] { processor->motion().consumeMotionEvents (blockSize, false); });
     float value = 0.0f;
     for (auto _ : state)
     {
@@ -66,14 +66,14 @@ void BM_ConsumeMotionEvents12x8 (benchmark::State& state)
         value = value > 0.9f ? 0.0f : value + 0.01f;
         for (int stage = 0; stage < numStages; ++stage)
             for (int k = 0; k < 8; ++k)
-                processor->recordSegmentMotion (stage, 0, 100u + (std::uint32_t) k, k, value, value + 0.05f);
+                processor->motion().recordSegmentMotion (stage, 0, 100u + (std::uint32_t) k, k, value, value + 0.05f);
         wall += blockSize / rate;
         state.ResumeTiming();
-        asAudioThread (*processor, [&] { processor->consumeMotionEvents (blockSize, false); });
+        asAudioThread (*processor, [&] { processor->motion().consumeMotionEvents (blockSize, false); });
     }
     int active = 0;
     for (int stage = 0; stage < numStages; ++stage)
-        active += processor->getMotionCapture().audioActiveCount (stage);
+        active += processor->motion().audioActiveCount (stage);
     state.counters["activeSlots"] = active;
 }
 BENCHMARK (BM_ConsumeMotionEvents12x8);
@@ -97,13 +97,13 @@ void BM_UpdateLiveCurves12Layers (benchmark::State& state)
                 processor->pads().setInstanceControl (stage, 0, uids[stage], 0,
                                                       param.min + u * (param.max - param.min));
         state.ResumeTiming();
-        asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
+        asAudioThread (*processor, [&] { processor->liveCurves().updateLiveCurves (blockSize); });
     }
     int controls = 0;
     for (int stage = 0; stage < numStages; ++stage)
-        controls += processor->liveBake (stage, 0).controlCount;
+        controls += processor->liveCurves().liveBake (stage, 0).controlCount;
     state.counters["liveControls"] = controls;
-    state.counters["bakesRun"] = processor->liveBakeCounters.totalRun.load();
+    state.counters["bakesRun"] = processor->liveCurves().liveBakeCounters().totalRun.load();
 }
 BENCHMARK (BM_UpdateLiveCurves12Layers);
 
@@ -141,7 +141,7 @@ void BM_LiveEvaluatorAgainstTableLookup (benchmark::State& state)
         {
             processor->pads().setInstanceControl (8, 0, uid, 0,
                                                   param.min + (0.3f + 0.01f * (float) move) * (param.max - param.min));
-            asAudioThread (*processor, [&] { processor->updateLiveCurves (blockSize); });
+            asAudioThread (*processor, [&] { processor->liveCurves().updateLiveCurves (blockSize); });
             for (int i = 0; i < blockSize; ++i)
                 player.step (0.0f);
         }
@@ -169,17 +169,17 @@ void BM_RecordMotion (benchmark::State& state)
 {
     auto processor = makeProcessor();
     double wall = 0.0;
-    processor->getMotionCapture().wallClock = [&wall] { return wall; };
-    asAudioThread (*processor, [&] { processor->consumeMotionEvents (blockSize, false); });
+    processor->motion().wallClock = [&wall] { return wall; };
+    asAudioThread (*processor, [&] { processor->motion().consumeMotionEvents (blockSize, false); });
     int count = 0;
     for (auto _ : state)
     {
         wall += 0.005;
-        processor->recordMotion (8, 0, 3, 0, 77u, 0.2f, 0.3f, std::nanf (""), std::nanf (""));
+        processor->motion().recordMotion (8, 0, 3, 0, 77u, 0.2f, 0.3f, std::nanf (""), std::nanf (""));
         if (++count % 32 == 0)
         {
             state.PauseTiming();
-            asAudioThread (*processor, [&] { processor->consumeMotionEvents (blockSize, false); });
+            asAudioThread (*processor, [&] { processor->motion().consumeMotionEvents (blockSize, false); });
             state.ResumeTiming();
         }
     }

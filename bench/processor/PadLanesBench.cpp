@@ -71,8 +71,8 @@ void BM_SyncPadLanes (benchmark::State& state)
     {
         for (int stage = 0; stage < shaper::numStages; ++stage)
         {
-            processor->stageEditState (stage).writeBackPending.store (true);
-            processor->stageEditState (stage).writeBackForced.store (true);
+            processor->model().stageEditState (stage).writeBackPending.store (true);
+            processor->model().stageEditState (stage).writeBackForced.store (true);
         }
         processor->pads().syncPadLanes();
     }

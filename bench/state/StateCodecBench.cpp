@@ -53,7 +53,7 @@ namespace
             processor->getStateInformation (blob);
         for (auto _ : state)
         {
-            auto tree = processor->readStateBlob (blob.getData(), blob.getSize());
+            auto tree = processor->stateCodec().readStateBlob (blob.getData(), blob.getSize());
             benchmark::DoNotOptimize (tree);
         }
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) blob.getSize());
@@ -81,7 +81,7 @@ namespace
         {
             juce::MemoryOutputStream stream;
             tree.writeToStream (stream);
-            auto read = processor->readStateBlob (stream.getData(), stream.getDataSize());
+            auto read = processor->stateCodec().readStateBlob (stream.getData(), stream.getDataSize());
             benchmark::DoNotOptimize (read);
         }
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) blob.getSize());

@@ -18,7 +18,7 @@ namespace
     {
         auto source = makeProcessor();
         source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-        source->curveForEdit (3, 0).nodes[0].y = amount;
+        source->model().curveForEdit (3, 0).nodes[0].y = amount;
         juce::MemoryBlock bytes;
         source->getStateInformation (bytes);
         return bytes;
@@ -59,7 +59,7 @@ namespace
         CurveSnapshot snapshot;
         for (auto _ : state)
         {
-            processor->captureCurveSnapshot (snapshot);
+            processor->history().captureCurveSnapshot (snapshot);
             benchmark::DoNotOptimize (snapshot.treeBytes.getData());
         }
     }
@@ -77,7 +77,7 @@ namespace
             const auto& bytes = presets[next];
             next ^= 1;
             benchmark::DoNotOptimize (
-                processor->applyStateBlobUndoable (bytes.getData(), bytes.getSize(), "Load preset", 1, {}));
+                processor->history().applyStateBlobUndoable (bytes.getData(), bytes.getSize(), "Load preset", 1, {}));
         }
     }
     BENCHMARK (BM_PresetLoadStep)->Unit (benchmark::kMillisecond);
@@ -87,11 +87,11 @@ namespace
     {
         auto processor = makeProcessor();
         const auto preset = editedState (0.4f);
-        processor->applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {});
+        processor->history().applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {});
         for (auto _ : state)
         {
-            processor->undo();
-            processor->redo();
+            processor->history().undo();
+            processor->history().redo();
         }
     }
     BENCHMARK (BM_PresetLoadUndoRedo)->Unit (benchmark::kMillisecond);

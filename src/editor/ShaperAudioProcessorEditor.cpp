@@ -75,7 +75,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     buildControls();
     attachParameters();
-    processor.stateRestoredCallback = [this] { handleStateRestored(); };
+    processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
     for (juce::Component* banded :
          { (juce::Component*) &bandsBox, (juce::Component*) &xover1, (juce::Component*) &xover2,
            (juce::Component*) &outClipLevelKnob, (juce::Component*) &captions[13], (juce::Component*) &captions[16] })
@@ -98,7 +98,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     userSetArmed = true;
     renderClock.attach (*this);
-    lastPublicationCount = (std::uint32_t) processor.getCurvesRevision();
+    lastPublicationCount = (std::uint32_t) processor.curveBridge().getCurvesRevision();
     lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
     curveMotion.onTick = [this] { curveEditor.repaint(); };
     renderClock.attach (curveMotion);
@@ -155,7 +155,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
     ui::skin::editorClosed();
     setLookAndFeel (nullptr);
-    processor.stateRestoredCallback = nullptr;
+    processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
     processor.spectrumTapOn.store (false, std::memory_order_relaxed);
     processor.vectorTapOn.store (false, std::memory_order_relaxed);

@@ -152,7 +152,7 @@ bool applyCurvePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
         return false;
 
     const int layer = address.layer == 1 ? 1 : 0;
-    auto& target = processor.curveForEdit (address.stage, layer);
+    auto& target = processor.model().curveForEdit (address.stage, layer);
     const auto merged = mergeShape (target, part);
 
     // The trial: a scratch copy of the target takes the merged tree first, so that a tree the
@@ -170,7 +170,7 @@ bool applyCurvePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
         return false;
 
     processor.pads().reapplyStageRouting (address.stage, false, 0);
-    processor.commitCurveEdit (address.stage, layer, -1.0f);
+    processor.model().commitCurveEdit (address.stage, layer, -1.0f);
     return true;
 }
 

@@ -170,7 +170,7 @@ bool loadPresetMasked (ShaperAudioProcessor& processor, const juce::File& file, 
     layoutMask &= allPads;
     valuesMask &= allPads;
     if (layoutMask == allPads && valuesMask == allPads)
-        return processor.loadPresetFile (file);
+        return processor.history().loadPresetFile (file);
 
     const auto bytes = RegularFile::readWhole (file, presets::maxPresetFileBytes);
     if (!bytes.has_value() || bytes->isEmpty())

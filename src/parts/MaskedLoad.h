@@ -48,12 +48,12 @@ struct Access
     static bool loadPreset (ShaperAudioProcessor& processor, const juce::MemoryBlock& bytes, const juce::String& name,
                             AfterLoad&& afterLoad)
     {
-        return processor.applyStateBlobUndoable (bytes.getData(), bytes.getSize(), name, presetMode,
-                                                 [&afterLoad]
-                                                 {
-                                                     const ChangeOrigin origin (ChangeOrigin::userEdit);
-                                                     afterLoad();
-                                                 });
+        return processor.history().applyStateBlobUndoable (bytes.getData(), bytes.getSize(), name, presetMode,
+                                                           [&afterLoad]
+                                                           {
+                                                               const ChangeOrigin origin (ChangeOrigin::userEdit);
+                                                               afterLoad();
+                                                           });
     }
 
     static constexpr int presetMode = 1;

@@ -121,7 +121,7 @@ bool installPadRoutings (ShaperAudioProcessor& processor, int stage, const juce:
 void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
                        const juce::ValueTree& values, juce::Array<ControlWrite>& out)
 {
-    const auto& curve = processor.curveForEdit (stage, layer == 1 ? 1 : 0);
+    const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
     if (curve.chain == nullptr)
         return;
     for (const auto& pick : picks)
@@ -211,7 +211,7 @@ int findOpValueSlot (const model::CurveModel& curve, std::uint32_t uid, const ju
 bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<ControlWrite>& writes)
 {
     const int curveLayer = layer == 1 ? 1 : 0;
-    auto& curve = processor.curveForEdit (stage, curveLayer);
+    auto& curve = processor.model().curveForEdit (stage, curveLayer);
     bool changed = false;
     for (const auto& write : writes)
     {
@@ -234,7 +234,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
     }
     processor.pads().remapStageLanes (stage, true);
     if (changed)
-        processor.commitCurveEdit (stage, curveLayer, -1.0f);
+        processor.model().commitCurveEdit (stage, curveLayer, -1.0f);
     return true;
 }
 

@@ -50,8 +50,8 @@ bool applyPart (ShaperAudioProcessor& processor, const juce::ValueTree& part, co
 
     juce::String bodyError;
     const auto name = juce::String ("Apply ") + kindInfo (kind).displayName + " part";
-    const bool applied =
-        processor.runWholeStateStep (name, [&] { return runApply (processor, kind, payload, address, &bodyError); });
+    const bool applied = processor.history().runWholeStateStep (
+        name, [&] { return runApply (processor, kind, payload, address, &bodyError); });
     if (applied && error != nullptr)
         *error = bodyError;
     return applied;
@@ -88,12 +88,12 @@ bool applyParts (ShaperAudioProcessor& processor, const juce::Array<AddressedTre
             return false;
 
     int applied = 0;
-    const bool body = processor.runWholeStateStep (name,
-                                                   [&]
-                                                   {
-                                                       applied = applyInOrder (processor, parts);
-                                                       return applied > 0;
-                                                   });
+    const bool body = processor.history().runWholeStateStep (name,
+                                                             [&]
+                                                             {
+                                                                 applied = applyInOrder (processor, parts);
+                                                                 return applied > 0;
+                                                             });
     return body && applied == parts.size();
 }
 

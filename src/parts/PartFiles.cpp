@@ -83,7 +83,7 @@ juce::ValueTree capturePartFromProcessor (ShaperAudioProcessor& processor, int k
 
 juce::ValueTree stateForParts (ShaperAudioProcessor& processor)
 {
-    return processor.buildStateTree (false, true, false);
+    return processor.stateCodec().buildStateTree (false, true, false);
 }
 
 juce::MemoryBlock treeToBlock (const juce::ValueTree& tree)

@@ -238,7 +238,7 @@ bool applySegmentPart (ShaperAudioProcessor& processor, const juce::ValueTree& p
         return false;
 
     const int layer = address.layer == 1 ? 1 : 0;
-    auto& target = processor.curveForEdit (address.stage, layer);
+    auto& target = processor.model().curveForEdit (address.stage, layer);
     const int count = std::max (static_cast<int> (target.nodes.size()) - 1, 0);
 
     const auto source = parseRing (chain::readText (seg[bankKey]));
@@ -262,7 +262,7 @@ bool applySegmentPart (ShaperAudioProcessor& processor, const juce::ValueTree& p
             target.dirty = true; // the recipe's continuous fields may have changed alone
     }
 
-    processor.commitCurveEdit (address.stage, layer, -1.0f);
+    processor.model().commitCurveEdit (address.stage, layer, -1.0f);
     return true;
 }
 

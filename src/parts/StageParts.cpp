@@ -110,7 +110,7 @@ juce::ValueTree captureStagePart (ShaperAudioProcessor&, const juce::ValueTree& 
     const int cells = state.getProperty (cellExistsKey, defaultCellMask);
     part.setProperty (existsKey, ((cells >> stage) & 1) != 0, nullptr);
 
-    part.appendChild (ShaperAudioProcessor::stageParamsTree (state, stage), nullptr);
+    part.appendChild (StateCodec::stageParamsTree (state, stage), nullptr);
     part.appendChild (stageCurveTree (state, stage, 0), nullptr);
     part.appendChild (stageCurveTree (state, stage, 1), nullptr);
     for (const auto& child : state)
@@ -172,9 +172,9 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
         processor.pads().applyAllPadRoutings();
     }
 
-    processor.syncStageSymWarp (stage);
-    processor.captureChainOpValues (stage, -1);
-    processor.commitCurveEdit (stage, 0, -1.0f);
+    processor.model().syncStageSymWarp (stage);
+    processor.model().captureChainOpValues (stage, -1);
+    processor.model().commitCurveEdit (stage, 0, -1.0f);
     processor.links().propagatePadRouting (stage);
     return true;
 }

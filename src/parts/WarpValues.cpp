@@ -22,7 +22,7 @@ namespace
 juce::Array<ControlWrite> listWarpControls (ShaperAudioProcessor& processor, int stage, int layer)
 {
     juce::Array<ControlWrite> entries;
-    const auto& curve = processor.curveForEdit (stage, layer == 1 ? 1 : 0);
+    const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
     if (curve.chain == nullptr)
         return entries;
     for (const auto& op : curve.chain->ops)
@@ -44,7 +44,7 @@ bool warpValuesAreDefault (ShaperAudioProcessor& processor, int stage)
         return true;
     for (const int layer : { 0, 1 })
     {
-        const auto& curve = processor.curveForEdit (stage, layer);
+        const auto& curve = processor.model().curveForEdit (stage, layer);
         for (const auto& entry : listWarpControls (processor, stage, layer))
         {
             const int slotIndex = findOpValueSlot (curve, entry.uid, entry.algoId);
@@ -70,7 +70,8 @@ bool resetWarpValuesStep (ShaperAudioProcessor& processor, int stage)
 {
     if (!stageInRange (stage) || warpValuesAreDefault (processor, stage))
         return false;
-    return processor.runWholeStateStep ("Reset warp values", [&] { return resetWarpValues (processor, stage); });
+    return processor.history().runWholeStateStep ("Reset warp values",
+                                                  [&] { return resetWarpValues (processor, stage); });
 }
 
 } // namespace shaper::parts

@@ -184,7 +184,7 @@ CellResult pinCell (ShaperAudioProcessor& processor, int stage, int cell, bool p
     if (entry.frame < 0)
         return cellBadArgument;
     entry.flag = pinned;
-    processor.commitUndoTransaction (pinned ? "Pin wavetable slot" : "Unpin wavetable slot");
+    processor.history().commitUndoTransaction (pinned ? "Pin wavetable slot" : "Unpin wavetable slot");
     return cellDone;
 }
 

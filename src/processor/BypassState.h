@@ -34,7 +34,7 @@ public:
     static int saturatingAdd (int count, int amount) noexcept;
 
     juce::AudioBuffer<float> dryBuffer;
-    // Written on the audio thread, read from any thread (the processor's getter); nothing else is
+    // Written on the audio thread, read from any thread (through getBypassState()); nothing else is
     // ordered by it, so every access is relaxed.
     std::atomic<float> fadePosition{ 0.0f };
     int fadeLength = 480;

@@ -7,38 +7,47 @@ namespace shaper
 
 ShaperAudioProcessor::EditLock::EditLock (ShaperAudioProcessor& processor)
 {
-    // The rendering thread's own model work is kept apart from edits by the handshake instead.
-    if (currentThreadIdentity() == processor.audioThreadId.load())
-        return;
-
-    processor.editMutex.lock();
-    locked = &processor;
-
-    if (processor.editNesting++ != 0)
-        return;
-
-    processor.editOwner.store (currentThreadIdentity());
-    processor.editing.exchange (1);
-
-    while (processor.inRender.load() != 0)
-        std::this_thread::yield();
+    if (processor.lockEdits())
+        locked = &processor;
 }
 
 ShaperAudioProcessor::EditLock::~EditLock()
 {
-    if (locked == nullptr)
-        return;
+    if (locked != nullptr)
+        locked->unlockEdits();
+}
 
-    if (locked->editNesting == 1)
-        locked->postEditRefresh();
+bool ShaperAudioProcessor::lockEdits()
+{
+    // The rendering thread's own model work is kept apart from edits by the handshake instead.
+    if (currentThreadIdentity() == audioThreadId.load())
+        return false;
 
-    if (--locked->editNesting == 0)
+    editMutex.lock();
+
+    if (editNesting++ != 0)
+        return true;
+
+    editOwner.store (currentThreadIdentity());
+    editing.exchange (1);
+
+    while (inRender.load() != 0)
+        std::this_thread::yield();
+    return true;
+}
+
+void ShaperAudioProcessor::unlockEdits()
+{
+    if (editNesting == 1)
+        postEditRefresh();
+
+    if (--editNesting == 0)
     {
-        locked->editOwner.store (noThread);
-        locked->editing.exchange (0);
+        editOwner.store (noThread);
+        editing.exchange (0);
     }
 
-    locked->editMutex.unlock();
+    editMutex.unlock();
 }
 
 void ShaperAudioProcessor::enterRender() noexcept

@@ -18,8 +18,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int undoUnitsLimit = 16'777'216;
-    constexpr int undoTransactionsKept = 64;
     constexpr int maxRenderedChannels = 2;
 
     bool isMonoOrStereo (const juce::AudioChannelSet& set)
@@ -57,7 +55,6 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     juce::ignoreUnused (lanczos3Weights());
 
     startTimer (tickPeriodMs);
-    undoManager.setMaxNumberOfStoredUnits (undoUnitsLimit, undoTransactionsKept);
 
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
@@ -67,19 +64,15 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // taken again from the routed model. The first commit compares against the state the processor
     // starts in: the undo baseline, captured once here (nothing before this point reads it).
     pads().applyAllPadRoutings();
-    resetAudioStages();
+    bridge.resetAudioStages();
     bridge.drainReleaseRing();
-    captureCurveSnapshotUnlocked (undoBaseline);
-    undoBaselineValid = true;
+    stateHistory.recaptureBaselineUnlocked();
     applyConstructionSettings (SettingsFileReader());
 }
 
 void ShaperAudioProcessor::createAudioSide()
 {
     bridge.createStorage();
-    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
-    for (auto& table : *publishMixTables)
-        CurveTable::makeBlank (table);
 
     // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
     for (int stage = 0; stage < numStages; ++stage)
@@ -101,7 +94,7 @@ void ShaperAudioProcessor::createAudioSide()
                 model.reserveStorage();
 
     // No block renders yet, so the audio side is seeded directly.
-    resetAudioStages();
+    bridge.resetAudioStages();
 }
 
 ShaperAudioProcessor::~ShaperAudioProcessor()
@@ -187,14 +180,15 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     const int processedBefore = bypass.processedCount;
 
     bypass.captureDry (buffer, channels, numSamples);
-    const bool cleared = dryAlignment.align (bypass.dryBuffer, maxRenderedChannels, numSamples, reportedLatency.load());
+    const bool cleared =
+        dryAlignment.align (bypass.dryBuffer, maxRenderedChannels, numSamples, telemetryState.reportedLatency.load());
     bypass.alignedDryCount = cleared ? numSamples : BypassState::saturatingAdd (bypass.alignedDryCount, numSamples);
 
     juce::ignoreUnused (midi);
     renderEngine.process (buffer);
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
 
-    const int latency = reportedLatency.load();
+    const int latency = telemetryState.reportedLatency.load();
     const float position = bypass.fadePosition.load (std::memory_order_relaxed);
 
     // Until the ring has carried a full latency of fresh input the dry signal is not valid yet.
@@ -214,7 +208,7 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
 bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int channels = std::min (mainInputChannels(), buffer.getNumChannels());
-    return dryAlignment.align (buffer, channels, numSamples, reportedLatency.load());
+    return dryAlignment.align (buffer, channels, numSamples, telemetryState.reportedLatency.load());
 }
 
 //==============================================================================

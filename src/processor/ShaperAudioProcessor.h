@@ -22,25 +22,29 @@
 #include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
-#include "processor/LiveBake.h"
 #include "processor/MorphCellSnapshot.h"
-#include "processor/MotionCapture.h"
 #include "processor/PendingIndexSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StagePadLanes.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
+#include "processor/Telemetry.h"
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
 #include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
 #include "processor/bridge/CurveBridge.h"
+#include "processor/codec/StateCodec.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
+#include "processor/history/History.h"
 #include "processor/links/LinkManager.h"
+#include "processor/live/LiveCurveBaker.h"
+#include "processor/model/StageModel.h"
 #include "processor/morph/MorphEngine.h"
+#include "processor/motion/MotionCapture.h"
 #include "processor/pads/PadSystem.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
@@ -121,9 +125,6 @@ public:
         oversampling or 0..5 for 2x..64x; bandCounts may be null. */
     int computeLatency (int factorIndex, bool highQuality, bool ceilingOn, int clampMode, int clampLimit,
                         const int* bandCounts) const noexcept;
-
-    /** [any thread] The latency the renderer last computed. */
-    int getReportedLatency() const noexcept { return reportedLatency.load(); }
 
     /** [message thread] One processor tick: republishes model data and reports a changed latency. */
     void tick (float timeStepSeconds);
@@ -215,12 +216,6 @@ public:
     {
         return renderEngine.kernelState().eqEngineRequestMask.load();
     }
-    /** [any thread] The rate and block size new engines are prepared for (0 before prepare). */
-    double getEqRate() const noexcept { return eqRate.load(); }
-    int getEqBlockSize() const noexcept { return eqBlockSize.load(); }
-    /** [any thread] Engines made so far, and the count of stage EQ resets. */
-    int getEqEngineCount() const noexcept { return eqEngineCount.load(); }
-    int getEqRevision() const noexcept { return eqRevision.load(); }
 
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
@@ -233,37 +228,16 @@ public:
     /** [message thread for the choice fields; tests] The analysis feed's probe state. */
     analysis::TapFeed& getTapFeed() noexcept { return tapFeed; }
 
-    /** [any thread] Prepared figures. */
-    double getBaseRate() const noexcept { return baseSampleRate.load(); }
-    double getInternalRate() const noexcept { return internalRate; }
-    int getLookaheadCapacity() const noexcept { return lookaheadCapacity; }
-    float getFadeTimeSeconds() const noexcept { return fadeTimeSeconds; }
-    int getInterpolationMode() const noexcept { return interpolationMode; }
-
-    /** [any thread] The renderer's state of the last block, for tests and meters. */
-    bool wasGlobalMixSkipped() const noexcept { return renderEngine.wasGlobalMixSkipped(); }
-    bool didPassThrough() const noexcept { return renderEngine.didPassThrough(); }
-    std::array<bool, numColumns * numRows> getCellGrid() const noexcept
-    {
-        std::array<bool, numColumns * numRows> grid{};
-        const auto bits = cellGridBits.load (std::memory_order_relaxed);
-        for (size_t i = 0; i < grid.size(); ++i)
-            grid[i] = ((bits >> i) & 1u) != 0;
-        return grid;
-    }
-    int getTransportRestartCount() const noexcept { return renderEngine.transportRestartCount(); }
-    float getHostTempo() const noexcept { return renderEngine.hostTempo(); }
+    /** [any thread] The figures, counters and meters the processor and its engine leave for the
+        editor, tests and benches (processor/Telemetry.h; each field says who writes it). The
+        render path's own figures (the global mix skip, pass-through, transport restarts, host
+        tempo) are audioEngine()'s. */
+    const Telemetry& telemetry() const noexcept { return telemetryState; }
 
     /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
     /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence. */
     std::atomic<std::uint32_t> mixSnapMask{ 0 };
-
-    /** [any thread] Host-bypass fade position: 0 processed, 1 dry. */
-    float getBypassFadePosition() const noexcept { return bypass.fadePosition.load (std::memory_order_relaxed); }
-
-    /** [any thread] Number of blocks whose input or output held non-finite samples. */
-    std::int64_t getNonFiniteEventCount() const noexcept { return nonFiniteEvents.load(); }
 
     /** [message thread] Extra latency added to the computed figure, so that the latency-aligned
         paths can be exercised before any latency-bearing stage is active. For tests only. */
@@ -285,46 +259,14 @@ public:
     };
 
     //==============================================================================
-    // Curve publication: each stage's curves cross to the audio side as records through the
-    // stage's record exchange; replaced chain references come back through the release ring.
-
-    /** [message thread; audio thread offline] Publishes every stage whose curves changed, with a
-        crossfade of glideSeconds (-1 for none); always true. */
-    bool publishCurves (float glideSeconds);
-
-    /** [message thread] The per-stage step of publishCurves. */
-    void publishStageCurves (int stage, float glideSeconds);
-
-    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
-    void markAllStagesDirty() noexcept;
-
-    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
-        models outright and rebuilds both tables. For reseeding while blocks may render. */
-    void publishAudioReset();
-
-    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
-    void resetAudioStages();
-
-    /** [audio thread; offline publication] Applies a stage's model straight to the audio side;
-        clears allApplied when it had to refuse the stage. */
-    void applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept;
-
-    /** [audio thread] Merges a source curve into a scratch curve; true when replaced outright. */
-    bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
-                           bool keepSym, float symW, float qcColl) noexcept;
-
-    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
-    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
-
-    //==============================================================================
     // The morph cells as the audio side reads them, their publication, bookkeeping and blend are
     // the morph engine's (processor/morph/).
     MorphEngine& morph() noexcept { return morphEngine; }
     const MorphEngine& morph() const noexcept { return morphEngine; }
 
     //==============================================================================
-    // The curve bridge: the audio clock with its engine steps, the audio side's rebakes and timed
-    // frames, the release ring (processor/bridge/).
+    // The curve bridge: the curve publication, the take-over, the audio clock with its engine
+    // steps, the audio side's rebakes and timed frames, the release ring (processor/bridge/).
     CurveBridge& curveBridge() noexcept { return bridge; }
     const CurveBridge& curveBridge() const noexcept { return bridge; }
 
@@ -344,9 +286,6 @@ public:
 
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
-
-    /** [audio thread] The audio side's snapshot take-over at the start of the clock step. */
-    void takeOverSnapshots() noexcept;
 
     /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
     void enterRender() noexcept;
@@ -410,52 +349,18 @@ public:
     void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
 
     //==============================================================================
-    // The state tree and its bytes (message thread unless noted).
+    // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
+    // interface properties, preferences, routings and holds it writes stay here (message thread).
 
-    /** The whole state as one tree, its parameter child still the plain "PARAMS" copy; the flags
-        choose the optional children. */
-    juce::ValueTree buildStateTree (bool withMorphAndPrefs, bool withPoolsAndSources, bool sourcesByReference);
-
-    /** Builds the tree, packs its parameters and writes its bytes over out's previous content. */
-    void writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
-                         bool sourcesByReference);
-
-    /** Saves the current state in its preset form (no morph cells or editor preferences; pools
-        and sources copied) as a preset file, creating its folder first. False when the folder
-        cannot be created or the file cannot be written; an old file then stays as it was. */
-    bool savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info);
-
-    /** The state that whole-state steps keep: sources referred to rather than copied. */
-    void captureWholeState (juce::MemoryBlock& out);
-
-    /** A layer's curve as the state tree carries it: with uids, "stage" and "second". */
-    static juce::ValueTree writeStageCurveTree (const model::CurveModel& curve, int stage, int layer);
-    /** The curve equals a fully reset one; never for a chain naming an algorithm unknown here. */
-    static bool isCurveAtReset (const model::CurveModel& curve);
-    /** A node- or segment-pool slot is claimed by a node or segment of this stage layer. */
-    bool hasPoolClaim (int stage, int layer) const noexcept;
-    /** A slot or pad lane is moving this layer's curve just now, so its saved form is settled. */
-    bool isLayerLive (int stage, int layer) const noexcept;
-    /** Writes the values the claimed pool slots hold for the layer into a copy of its curve. */
-    void settleLaneValues (int stage, int layer, model::CurveModel& copy) const;
+    StateCodec& stateCodec() noexcept { return codec; }
+    const StateCodec& stateCodec() const noexcept { return codec; }
 
     // Per-stage lists that travel with the state.
     juce::ValueTree writeNoGlide() const;
     void readNoGlide (const juce::ValueTree& tree);
     juce::ValueTree writeOverhand() const;
     void readOverhand (const juce::ValueTree& tree);
-    /** One stage's parameters of a state tree as a "PARAMS" list of "P" {"f", "v"}, by name. */
-    static juce::ValueTree stageParamsTree (const juce::ValueTree& state, int stage);
-    /** The stage's layer-A (0) or layer-B (1) curve; null for any other layer or stage. */
-    const model::CurveModel* stageCurve (int stage, int layer) const noexcept;
 
-    /** Writes the editor's size, scope look, stage colours, grid cells, split origins and frame-read
-        mode onto a state root (the optional ones only when they differ from their defaults). */
-    void writeUiProperties (juce::ValueTree& root) const;
-    /** Reads them back from a state root: absent ones take their defaults, the rest is clamped. */
-    void readUiProperties (const juce::ValueTree& root);
-    /** Keeps the scope look within what the scopes can draw. */
-    void clampScopeLook() noexcept;
     UiProperties uiProperties;
     /** The main display's available area, where a state without an editor size takes its size;
         empty when no display is known. Tests replace it. */
@@ -467,118 +372,14 @@ public:
     juce::ValueTree slotRoutingTree;
     Randomizer randomizer;
 
-    /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
-    void addPackedParameters (juce::ValueTree& state) const;
-
-    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
-        tree when the bytes are no whole, sane value tree or their parameter block is refused. */
-    juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
-
     //==============================================================================
-    // Loading a state (message thread, inside the edit lock).
+    // The undo history, its whole-state steps, preset-file loads and the factory default are
+    // `history()`'s (processor/history/History.h).
+    History& history() noexcept { return stateHistory; }
+    const History& history() const noexcept { return stateHistory; }
 
-    /** Loads state bytes into the model. mode 0 takes everything; 1 keeps the running morph cells;
-        2 keeps the running routings (as does morphRecall). False, with nothing changed, when the
-        bytes hold no readable state; loadedTree then receives nothing. */
-    bool applyStateTree (const void* bytes, std::size_t size, int mode, bool morphRecall, juce::ValueTree* loadedTree);
-    /** Resets every stage layer, then loads the "CURVE" children of tree into their layers. */
-    void applyCurveSnapshotCurves (const juce::ValueTree& tree);
-    /** Sets on a loaded root the running values of the interface properties that do not travel
-        with presets (those the running state writes). */
-    void keepInstanceUiProperties (juce::ValueTree& root) const;
-    /** Sets or adds, in a loaded "PARAMS" tree, every instance parameter at its running value;
-        with keepOverridden also every parameter the user changed by hand while morphing. */
-    void keepInstanceParameters (juce::ValueTree& state, bool keepOverridden) const;
-
-    //==============================================================================
-    // Undo history (message thread).
-
-    /** Fills the snapshot from the live model (under the edit lock). */
-    void captureCurveSnapshot (CurveSnapshot& snapshot);
-    /** The capture itself, for the constructor, where no lock is needed and its release's
-        republication must not run yet. */
-    void captureCurveSnapshotUnlocked (CurveSnapshot& snapshot);
-    /** Writes a snapshot back; false, with nothing changed, when its bytes hold no snapshot tree. */
-    bool applyCurveSnapshot (const CurveSnapshot& snapshot);
-    /** The baseline becomes the live state. */
-    void recaptureBaseline();
-    /** Records one step named name when the editable state differs from the baseline. */
-    void commitUndoTransaction (const juce::String& name);
-    /** The same, but a commit with the previous commit's key within 450 ms extends its step. */
-    void commitUndoTransactionCoalesced (const juce::String& name, int key);
-    bool undo();
-    bool redo();
-
-    struct CoalescingRecord
-    {
-        int key = 0;
-        std::uint32_t time = 0;
-        std::uint64_t sequence = 0; // 0: empty
-        std::shared_ptr<CurveSnapshot> after;
-    };
-    CurveSnapshot undoBaseline;
-    bool undoBaselineValid = false;
-    std::shared_ptr<CurveSnapshot> lastAfterState;
-    std::uint64_t lastPushedSequence = 0;
-    CoalescingRecord coalescing;
-    int wholeStateStepDepth = 0;
-    /** The coalescing clock in milliseconds; empty for the framework's counter. Tests replace it. */
-    std::function<std::uint32_t()> undoClock;
-
-    //==============================================================================
-    // Whole-state steps: loads and larger operations recorded as one step that restores the
-    // whole state bytes (message thread, inside the edit lock).
-
-    // One open whole-state step: it keeps the bytes from before its operation and, when pushed,
-    // records one step if the state changed. Steps nest; only the outermost one records.
-    class WholeStateStep
-    {
-    public:
-        explicit WholeStateStep (ShaperAudioProcessor& owner);
-        ~WholeStateStep();
-
-        /** Records the step named name when the state changed; true when one was recorded. The
-            creator then recaptures the curve baseline and sends the state-restored notice. */
-        bool push (const juce::String& name);
-
-        /** Called after every undo and redo of the recorded step; may stay empty. */
-        std::function<void()> afterCallback;
-
-        WholeStateStep (const WholeStateStep&) = delete;
-        WholeStateStep& operator= (const WholeStateStep&) = delete;
-
-    private:
-        void end();
-
-        ShaperAudioProcessor& processor;
-        juce::MemoryBlock before;
-        bool active = true;
-    };
-
-    /** Runs edit as one whole-state step named name; returns the edit's result. */
-    bool runWholeStateStep (const juce::String& name, const std::function<bool()>& edit);
-    /** Loads state bytes in a mode of applyStateTree as one step; afterApply (may be empty) runs
-        once the bytes are applied. False, with nothing changed or recorded, for refused bytes. */
-    bool applyStateBlobUndoable (const void* bytes, std::size_t size, const juce::String& name, int mode,
-                                 const std::function<void()>& afterApply);
-    /** Replaces the whole state by whole-state bytes without recording a step. */
-    void restoreWholeState (const juce::MemoryBlock& bytes);
-    /** Loads a preset file (cells kept) as the step "Load preset <name>"; false, with nothing
-        changed, for a file that is absent, no regular file, empty, too large or unreadable. */
-    bool loadPresetFile (const juce::File& file);
-    /** The state bytes of a freshly made processor, made once per process. */
-    static const juce::MemoryBlock& factoryDefaultState();
-    /** Loads the factory default state as the step "Initialize". */
-    bool resetToFactoryDefault();
-    /** [any thread] Tells the open editor, on the message thread, that the state was replaced:
-        stateRestoredCallback runs once per call, when the editor still exists then. */
-    void notifyStateRestored();
-    /** Wavetable sources the bytes of open whole-state steps name, kept until a step takes them. */
-    std::vector<std::shared_ptr<const void>> pendingKeepAlive;
     /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
     std::atomic<std::uint64_t> routingChangeMask{ 0 };
-    /** ORs the sends that differ from those recorded into routingChangeMask. */
-    void markChangedRoutingSends (const RoutingSendSnapshot& recorded);
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
@@ -587,47 +388,15 @@ public:
     unsigned lastValuePads = 15;
 
     //==============================================================================
-    // Curve commits, node drags and the host lanes of nodes and segments (message thread; inside
-    // the offline engine step also on the rendering thread, where the edit lock holds nothing).
+    // The curve edits (commits, node and segment drags, the host lanes of nodes and segments) and
+    // their bookkeeping live on model() (processor/model/StageModel.h).
 
-    /** Couples the layers, pushes the curve's host lanes, marks and publishes the change and asks
-        for an engine model synchronisation. glideSeconds -1 for none. */
-    void commitCurveEdit (int stage, int layer, float glideSeconds);
-    /** For each linked node of source, the first node of target with its link id takes its fields
-        (keeping its uid); true when target changed. */
-    bool mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target);
-    void markStageUserEdited (int stage);
-    /** layer 0, 1 or negative for both. */
-    void captureChainOpValues (int stage, int layer);
-    void bindNodeSlot (int stage, int nodeIndex, int layer);
-    void unbindNodeSlot (int stage, int nodeIndex, int layer);
-    void bindSegmentLanes (int stage, int nodeIndex, int layer);
-    void endSegmentGestures();
-    void beginNodeDrag();
-    int endNodeDrag();
-    /** mode 1 incremental, anything else forced. */
-    void pushNodeCounts (int stage, int mode);
-    void pushNodeCountsAllStages();
-    void pushNodeLanes (int stage, int mode);
-    void pushOverSlope (int stage);
-    void setOverSlopeManual (int stage, bool manual);
-    void setNodeLayerLink (int stage, int nodeIndex, bool link, int layer);
-    void removeLinkedPartnerNode (int stage, int layer, int nodeIndex);
-    /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
-    model::CurveModel& curveForEdit (int stage, int layer);
-    /** Records one point of a node, segment or pad-control motion (see the motion capture block). */
-    void recordMotion (const MotionPoint& point);
-    const MotionPoint& getLastMotion() const noexcept { return curveEdits.lastMotion; }
-    int getMotionCount() const noexcept { return curveEdits.motionCount; }
+    /** The stage model: curve edits and their bookkeeping (message thread; each function says). */
+    StageModel& model() noexcept { return stageModel; }
+    const StageModel& model() const noexcept { return stageModel; }
+
     /** Not offline, and a block was stamped within the last quarter second of wall time. */
     bool audioIsRunning();
-    /** A segment's ten lane values (Ctrl X and Ctrl Y: NaN without a pad axis). */
-    static std::array<float, pool::segmentLaneCount> segmentLaneValues (const model::CurveNode& node) noexcept;
-    const std::vector<NodeBinding>& getNodeBindings() const noexcept { return curveEdits.bindings; }
-    const StageEditState& stageEditState (int stage) const noexcept { return curveEdits.stages[(size_t) stage]; }
-    StageEditState& stageEditState (int stage) noexcept { return curveEdits.stages[(size_t) stage]; }
-    /** [any thread] Curve Split changed, for the model side (0) or the audio side (1). */
-    bool isCurveSplitChanged (int side) const noexcept { return curveEdits.curveSplitChanged[(size_t) side].load(); }
     std::uint32_t getAudioBlockCounter() const noexcept { return audioBlockCounter.load(); }
     std::uint8_t getChangeFlags() const noexcept { return changeFlags.load(); }
     void clearChangeFlags() noexcept { changeFlags.clear(); }
@@ -646,8 +415,6 @@ public:
     void handBackAudioResults() noexcept;
     void copyFramesToLayerB();
     void engineModelSyncOnce();
-    /** Some stage's Curve Split ("chanInd") is above 0. */
-    bool layersSplit() const noexcept;
 
     // Slot lanes applied to the curves (inside the synchronisation).
     bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
@@ -661,21 +428,9 @@ public:
     static float foldShapeInRing (float value, int ringSize) noexcept;
 
     //==============================================================================
-    // No-glide marks, symmetry and collapse, stage EQ engines and small stage utilities.
+    // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
 
-    bool setNoGlide (const juce::String& parameterId, bool on);
-    void setNoGlideMask (int stage, std::uint8_t mask);
-    static bool parseNoGlideId (const juce::String& parameterId, int& stage, int& bit);
-    std::uint8_t noGlideMask (int stage) const noexcept { return noGlideBits[(size_t) stage].load(); }
-    bool isAnyNoGlide() const noexcept { return anyNoGlide.load(); }
-    void setSymWarp (int stage, float amount, int mode);
-    void setQcCollapse (int stage, float amount, int mode);
-    void pushSymWarpAndCollapse();
-    void syncStageSymWarp (int stage);
-    void invalidateStageSymmetry() noexcept;
-    static bool canDisableGlide (const juce::String& parameterId);
-    bool isGlideDisabled (const juce::String& parameterId) const;
-    bool anyStageUsesChanInd() const noexcept { return layersSplit(); }
+    bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
     bool slideReadEnabled() const noexcept { return slideRead; }
     bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
     bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
@@ -686,7 +441,6 @@ public:
     void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
     void compensateStageDrive (int stage);
     void normalizeInput();
-    LevelMeters& getLevelMeters() noexcept { return curveEdits.levels; }
     /** Seconds of a stage's glide from its time parameter and sync choice. */
     float stageGlideSeconds (int stage) const noexcept;
 
@@ -708,14 +462,6 @@ public:
 
     //==============================================================================
     // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
-    /** A node's values in the node pool's lane order (x, y, smooth, hardness, tilt, bypass, skew,
-        squeeze), positions mapped onto 0..1. */
-    static std::array<float, pool::nodeLaneCount> nodeLaneValues (const model::CurveNode& node) noexcept;
-    /** EQ node motions recorded (for tests). */
-    int getEqMotionCount() const noexcept { return eqMotionCount; }
-
-    /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
-    bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
 
     // The grid's topology (cells, sends, bands, swaps and moves) lives on grid()
     // (processor/grid/GridTopology.h).
@@ -763,119 +509,51 @@ public:
     /** The tracker audioBlocksFlowing asks (tests hand it their wall clock). */
     AudioRunTracker& getAudioRunTracker() noexcept { return audioRun; }
 
-    // Motion capture: hand moves stamped on the motion clock, sent per stage through an event ring
-    // and replayed on both sides a few milliseconds behind (bodies in ShaperAudioProcessorMotion.cpp).
-    using MotionEvent = ::shaper::MotionEvent;
-    using MotionSlot = ::shaper::MotionSlot;
-    double motionClockNow() const noexcept;
-    bool padHeldWhileRunning (int stage, int side) noexcept;
-    void recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue, float newValue,
-                       float rawOld, float rawTarget);
-    void recordNodeMotion (int stage, int layer, std::uint32_t uid, int axis, float oldValue, float newValue);
-    void recordSegmentMotion (int stage, int layer, std::uint32_t uid, int lane, float oldValue, float newValue);
-    void recordEqNodeMotion (int side, int node, int field, float oldValue, float newValue);
-    void cancelMotion (int stage, int layer, int kind, int control);
-    bool advanceMotions();
-    bool anyMotionActive() const noexcept { return motion.anyActive(); }
-    float motionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept;
-    float instanceControlValue (int stage, int layer, std::uint32_t uid, int control);
-    int findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept;
-    bool audioMotionActive (int stage, int layer, int liveSlot, int control) const noexcept;
-    void dropAudioMotion (int stage, int layer, int liveSlot, int control) noexcept;
-    /** [audio thread] Once per block before the stages render: takes the rings, replays the slots. */
-    void consumeMotionEvents (int numSamples, bool offline) noexcept;
-    MotionCapture& getMotionCapture() noexcept { return motion; }
-    /** [audio thread; elsewhere the fallback] A node's replayed position on one axis (0 x, 1 y, in
-        -1..1). cancel ends its motion; outTarget (may be null) receives the raw target once the
-        motion sits on its last point. */
-    float nodeMotionValue (int stage, int layer, std::uint32_t uid, int axis, float fallback, bool cancel,
-                           float* outTarget) noexcept;
-    /** [audio thread] The node's lanes already hold its motion's targets and no newer point is
-        queued: its slots are dropped. */
-    bool nodeMotionSettled (int stage, int layer, std::uint32_t uid) noexcept;
-    /** [audio thread; elsewhere the fallback] A segment lane's replayed value. */
-    float segmentMotionValue (int stage, int layer, int control, std::uint32_t uid, float fallback,
-                              bool cancel) noexcept;
-    struct NodePairMotion
-    {
-        float x = 0.0f, y = 0.0f;
-        bool inFlight = false;
-    };
-    /** [message thread] A node's replayed x and y (NaN where none is in flight). */
-    NodePairMotion nodePairMotion (int stage, int layer, std::uint32_t uid) noexcept;
-    /** [audio thread] The in-flight value of field `field` of EQ node `node` on side 0-23, or value. */
-    float motionValueOf (int side, int node, int field, float value) noexcept;
-    /** [audio thread] The stage has a motion replaying or queued on the audio side. */
-    bool motionInFlight (int stage) noexcept;
-    /** [audio thread] The value gain, frequency or Q (field 0-2) of node 0-11 of a stage's main
-        (side 0) or pre (side 1) EQ takes for this sub-block: its replayed motion, else value. The
-        EQ push calls it with the processor as owner. */
-    static float eqNodeMotionValue (void* owner, int stage, int side, int node, int field, float value) noexcept;
-    /** [message thread] The nodes of a stage layer that a node motion holds, with the position
-        each glides toward instead of its own (at most 8); the count. */
-    int heldNodePins (int stage, int layer, const model::CurveModel& curve,
-                      std::array<model::GlideTarget, MotionCapture::slotsPerSide>& pins) noexcept;
-    /** The stage and layer of one of the stages' layer curves (a ghost stands for layer A);
-        false (0) when the curve is none of them. */
-    bool curveStageLayer (const model::CurveModel& curve, int& stage, int& layer) const noexcept;
+    /** The motion capture: hand moves stamped on the motion clock, sent per stage through an event
+        ring and replayed on both sides a few milliseconds behind, with the readers of the replay
+        (processor/motion/MotionCapture.h; each function says its thread). */
+    MotionCapture& motion() noexcept { return motionCapture; }
+    const MotionCapture& motion() const noexcept { return motionCapture; }
 
-    // Live curve update: per block the audio thread gathers each stage layer's live controls,
-    // smooths them, lets the layer's player evaluate them per sample and bakes a table once they
-    // settle, within a per-block budget (bodies in ShaperAudioProcessorLiveCurves.cpp). Audio
-    // thread only, except the counters, which any thread may read.
-    using LiveBake = ::shaper::LiveBake;
-    using LiveControl = ::shaper::LiveControl;
-    /** [any thread] Whether controls on warp lane 0-27 move live (false: they reach the audio as
-        re-baked tables; also false for no lane). */
-    static bool warpLaneComposedLive (int lane) noexcept;
-    /** Once per block, after the motion events and the audio clock, before the stages render. */
-    void updateLiveCurves (int numSamples) noexcept;
-    /** Runs one pending bake now; false when refused (the budget, or a bake that would allocate). */
-    bool runLiveBake (LiveBake& bake, float crossfadeSeconds, bool forced) noexcept;
-    /** The audio side took over a published curve: a pending bake of a changed chain runs forced. */
-    void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept;
-    /** The value a live control heads for in this block. */
-    float liveControlTarget (int stage, int layer, const LiveControl& control) noexcept;
-    LiveBake& liveBake (int stage, int layer) noexcept { return (*liveBakes)[(size_t) (stage * 2 + layer)]; }
-    /** [audio thread] Pending bakes allowed at once: 12 without oversampling, fewer above. */
-    int liveBakeBudget() const noexcept;
-    bool liveLayerEligible (int stage, int layer) const noexcept;
-    bool liveLayerQuiet (int stage, int layer) const noexcept;
-    struct LiveBakeCounters
-    {
-        std::atomic<std::int32_t> allowedPerBlock{ 2 };
-        std::atomic<std::int32_t> runThisBlock{ 0 };
-        std::atomic<std::int32_t> refused{ 0 };
-        std::atomic<std::int32_t> refusedAllocating{ 0 };
-        std::atomic<std::int32_t> peakPerBlock{ 0 };
-        std::atomic<std::int32_t> staleChain{ 0 };
-        std::atomic<std::int32_t> pending{ 0 };
-        std::atomic<std::int32_t> totalRun{ 0 };
-    };
-    LiveBakeCounters liveBakeCounters;
+    /** The live curve update: per block the audio thread gathers each stage layer's live controls,
+        smooths them, lets the layer's player evaluate them per sample and bakes a table once they
+        settle, within a per-block budget (processor/live/LiveCurveBaker.h; audio thread only,
+        except what says otherwise). */
+    LiveCurveBaker& liveCurves() noexcept { return liveCurveBaker; }
+    const LiveCurveBaker& liveCurves() const noexcept { return liveCurveBaker; }
 
 private:
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
     bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
-    void liveLayerStep (int stage, int layer, bool engineSync, float k, int budget, int engineSamples) noexcept;
-    void gatherLiveControls (LiveBake& bake, const model::CurveModel& copy) noexcept;
-    void advancePartialBake (LiveBake& bake, model::CurveModel& copy) noexcept;
-    void armLiveRequest (LiveBake& bake, model::CurveModel& copy, int engineSamples) noexcept;
-    void writeLiveValues (LiveBake& bake) noexcept;
-    void retargetLiveRequest (LiveBake& bake, int engineSamples) noexcept;
-    static float liveBakeValue (void* userData, float x);
-    static void liveBakeAdvance (void* userData, float x);
-    static void liveBakeInto (void* userData, float* points);
-    static void liveBakeAfter (void* userData, CurveTable& table);
-    std::unique_ptr<std::array<LiveBake, 2 * numStages>> liveBakes =
-        std::make_unique<std::array<LiveBake, 2 * numStages>>();
-    std::uint64_t liveRequestCounter = 0;
-    std::int64_t liveBlockCounter = 0;
+
+    // What the motion capture asks of this processor; it reaches nothing else of it.
+    class MotionCaptureServices : public MotionServices
+    {
+    public:
+        explicit MotionCaptureServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override;
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        void motionPointRecorded (const MotionPoint& point) override;
+        std::uint32_t liveSlotUid (int stage, int layer, int liveSlot) const noexcept override;
+        int liveSlotOf (int stage, int layer, std::uint32_t uid) const noexcept override;
+        float instanceValue (int stage, int layer, std::uint32_t uid, int control) override;
+        int handOnCount (int stage, int side) const noexcept override;
+        const pool::SlotPool& nodePool() const noexcept override;
+        std::uint32_t audioChainRevision (int stage, int layer) const noexcept override;
+        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
+        void motionBlockConsumed (std::uint16_t engineSync, bool eqRefresh, bool pendingSync) noexcept override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    MotionCaptureServices motionServices{ *this };
+    MotionCapture motionCapture{ motionServices };
 
 public:
     AudioRunTracker audioRun;
-    // Motion capture; message-side readers evaluate their slots, hence mutable.
-    mutable MotionCapture motion;
     // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
     // cell operations and the morph position are `morph()`'s.
     /** The "Grids" folder inside the preset folder. */
@@ -889,7 +567,6 @@ public:
     void selectFrameCellAsGesture (int stage, int frameCell);
 
     juce::AudioProcessorValueTreeState parameters;
-    juce::UndoManager undoManager;
 
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
     std::atomic<ThreadIdentity> audioThreadId{ noThread };
@@ -940,10 +617,6 @@ public:
     }
     bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
 
-    /** [message thread] The open editor's handler of the state-restored notice, run on the message
-        thread after every restore; the editor sets it and clears it. */
-    std::function<void()> stateRestoredCallback;
-
 private:
     // The render path reaches the audio state that has not moved into it yet.
     friend class AudioEngine;
@@ -957,13 +630,6 @@ private:
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
-    enum class CurveShapeAmount
-    {
-        symmetry,
-        collapse
-    };
-    // setSymWarp and setQcCollapse: the same steps on their two fields.
-    void setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which);
     // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
     class EqDirtyListener : public juce::AudioProcessorParameter::Listener
     {
@@ -1010,6 +676,10 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
+    // The edit lock's two halves (EditLock and the curve bridge's publication take it): true when
+    // taken, which nothing is on the rendering thread; unlockEdits lets go of a lock taken.
+    bool lockEdits();
+    void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
     bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
@@ -1031,14 +701,9 @@ private:
     int requestedBandCount (int column) const noexcept;
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    bool advanceMotions (float timeStepSeconds);
     void syncSlotPoolNodes();
     void syncEngineModel (float timeStepSeconds);
-    // Curve commits, lanes and the engine model synchronisation.
-    void pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental, bool nodeMotion);
-    void pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental);
-    void pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental);
-    bool addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode);
+    // Lanes and the engine model synchronisation.
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
     bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
@@ -1046,23 +711,10 @@ private:
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
-    bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
     float stageChanInd (int stage) const noexcept;
-    void applyStageRecord (int stage, StageCurveRecord& record) noexcept;
-    void rebuildPlayerTables (int stage, const StageCurveRecord* record, bool tableA, bool tableB, float glideA,
-                              float glideB, bool recordTableA, bool recordTableB) noexcept;
-    void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
-    // What a merge into a running glide keeps of the audio model (see mergeIntoScratch).
-    static bool glideRunning (const model::CurveModel& curve) noexcept;
-    int laneDrivenUids (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
-                        bool needSegment, std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept;
-    void markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
-                                std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept;
-    int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
-                         std::array<std::uint32_t, MotionCapture::slotsPerSide>& settled) noexcept;
     void realignAudioRateProcessors() noexcept;
     void updateAudioRateSettings() noexcept;
     void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
@@ -1131,11 +783,38 @@ private:
         ShaperAudioProcessor& processor;
     };
 
-    int eqMotionCount = 0;
     ChangeFlags changeFlags;
     std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };
     SlotPools slotPools{ poolServices };
+
+    // What the history asks of this processor; it reaches nothing else of it.
+    class UndoServices : public HistoryServices
+    {
+    public:
+        explicit UndoServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        void withEditLock (const std::function<void()>& work) override;
+        void writeSnapshotModel (juce::ValueTree& tree, decltype (CurveSnapshot::sources)& sources) override;
+        void readSnapshotModel (const juce::ValueTree& tree, const juce::ValueTree& poolsState,
+                                const decltype (CurveSnapshot::sources)& sources) override;
+        std::uint32_t createdCellMask() const override;
+        void applyCellMask (std::uint32_t mask) override;
+        juce::ValueTree writeSlotPools() override;
+        juce::AudioProcessorValueTreeState& parameterTree() override;
+        void captureWholeState (juce::MemoryBlock& out) override;
+        bool applyStateTree (const void* bytes, std::size_t size, int mode) override;
+        void markModelReplaced() override;
+        juce::AudioProcessorEditor* activeEditor() override;
+        void noteMovedSends (std::uint64_t sendBits) override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    UndoServices undoServices{ *this };
+    History stateHistory{ undoServices };
 
     // What the morph cells ask of this processor; they reach nothing else of it.
     class MorphCellServices : public MorphServices
@@ -1175,22 +854,16 @@ private:
 
     // Prepared audio configuration
     FiniteParameterReader parameterReader;
-    std::atomic<double> baseSampleRate{ 44100.0 };
-    RelaxedValue<double> internalRate{ 48000.0 };
     int maximumBlockSize = 0;
-    std::atomic<int> reportedLatency{ 0 };
     std::atomic<int> additionalLatencyForTesting{ 0 };
-    float fadeTimeSeconds = -1.0f;
-    int lookaheadCapacity = 0;
-    int interpolationMode = -1;
+    // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
+    // block and counts, written where their work is done and read by others through telemetry().
+    Telemetry telemetryState;
 
-    // Stage EQ engines: the rate and block new engines are prepared for, written by prepare and by
-    // the renderer's oversampling change and read by whoever makes an engine; the mutex keeps two
-    // makers from building one side twice. Never taken on the audio thread.
-    std::atomic<double> eqRate{ 0.0 };
-    std::atomic<int> eqBlockSize{ 0 };
-    std::atomic<int> eqEngineCount{ 0 };
-    std::atomic<int> eqRevision{ 0 };
+    // Stage EQ engines: the rate and block new engines are prepared for (telemetryState's eqRate
+    // and eqBlockSize) are written by prepare and by the renderer's oversampling change and read by
+    // whoever makes an engine; the mutex keeps two makers from building one side twice. Never
+    // taken on the audio thread.
     std::mutex eqEngineMutex;
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
@@ -1202,8 +875,6 @@ private:
     // The stereo test (the band splits, the gain and send ramps are the audio engine's)
     std::array<bool, numStages> layerBInUse{};
     bool stereoNeutral = true;
-    std::atomic<bool> anyNoGlide{ false };
-    std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
 
     CtcRingListener ctcRingListener{ *this };
 
@@ -1218,16 +889,37 @@ private:
     bool previousBlockNonRealtime = false;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
-    CurveEditState curveEdits;
+
+    // What the stage model asks of this processor beyond its public side.
+    class ModelServices : public StageModelServices
+    {
+    public:
+        explicit ModelServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        float curveSplitValue (int stage) const noexcept override;
+        float curveSmoothingSeconds() const noexcept override;
+        juce::RangedAudioParameter* nodeCountParameter (int stage, int layer) const noexcept override;
+        bool hasOverSlope (int stage) const noexcept override;
+        void curvesChanged() noexcept override;
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
+        void beginUndoStep() override;
+        void commitUndoStep (const juce::String& name) override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    ModelServices modelServices{ *this };
+    // The curve edits and their bookkeeping
+    StageModel stageModel{ modelServices, *this };
 
     // Per-block renderer state
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold{ 0.0f };
     bool sidechainPresent = false;
     std::array<bool, numColumns * numRows> cellGrid{};
-    /** The cell grid as the last block left it, bit (column x 3 + row), for other threads. */
-    std::atomic<std::uint16_t> cellGridBits{ 0 };
-    std::atomic<std::int64_t> nonFiniteEvents{ 0 };
     std::atomic<int> renderedBlockCount{ 0 };
 
     // Host bypass
@@ -1239,8 +931,6 @@ private:
 
     // Audio clock and engine steps
     std::atomic<bool> nonRealtime{ false };
-    float gridGlide = -1.0f;
-    std::uint8_t gridGlidePending = 0;
     std::atomic<bool> modeChangePending{ false };
     std::atomic<int> modeChangeFailures{ 0 };
 
@@ -1264,15 +954,39 @@ private:
         bool layerBInUse (int stage) const noexcept override { return processor.layerBInUse[(size_t) stage]; }
         bool tickGridOn() const noexcept override { return processor.tickGridOn; }
         bool slideRead() const noexcept override { return processor.slideRead; }
-        void takeOverSnapshots() noexcept override { processor.takeOverSnapshots(); }
         void runOfflineModelStep() override;
         void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
+        void takeOverMorphCells() noexcept override;
+        bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
+        void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept override
+        {
+            processor.liveCurves().flushLiveBakeOnChainChange (stage, layer, copy);
+        }
+        bool gridBlend (int stage) noexcept override { return processor.frames().gridBlend (stage); }
+        void gridRebake (int stage, bool rebuild, float glideSeconds) noexcept override
+        {
+            processor.frames().gridRebake (stage, rebuild, glideSeconds);
+        }
+        int laneDrivenUids (int stage, int layer, const model::CurveModel& curve, bool segments,
+                            std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept override;
+        void
+        markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
+                               std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept override;
+        int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
+                             std::array<std::uint32_t, motionSlots>& settled) noexcept override;
 
     private:
         ShaperAudioProcessor& processor;
     };
     BridgeServices bridgeServices{ *this };
-    // The audio clock, the rebakes and the timed frames
+    // The audio clock, the take-over, the rebakes and the timed frames
     CurveBridge bridge{ bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
@@ -1285,13 +999,34 @@ private:
     // The pads' model
     PadSystem padSystem{ *this };
 
-    // Curve publication
-    std::atomic<int> curvesRevision{ 0 };
-    std::atomic<std::uint8_t> stageCurvesPending{ 0 };
-    std::atomic<std::uint8_t> publishRetry{ 0 };
-    bool morphOffAtLastApplication = true;
-    bool publishingReset = false;
-    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
+    // What the live curve update asks of this processor; it reaches nothing else of it.
+    class LiveCurveBakerServices : public LiveCurveServices
+    {
+    public:
+        explicit LiveCurveBakerServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
+        int oversamplingFactor() const noexcept override;
+        bool renderPathSuspended() const noexcept override;
+        bool editInProgress() const noexcept override;
+        void requestModelAndAudioSync() noexcept override;
+        bool cellExists (int stage) const noexcept override;
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        bool stagePlaysOwnCurve (int stage) const noexcept override;
+        bool morphBlending() const noexcept override;
+        bool snapLiveControls() const noexcept override;
+        float liveGlideSeconds() const noexcept override;
+        int interpolationMode() const noexcept override { return processor.telemetryState.interpolationMode.load(); }
+        const model::CurveModel* stageGhost (int stage) const noexcept override;
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    LiveCurveBakerServices liveCurveServices{ *this };
+    // The live curve update
+    LiveCurveBaker liveCurveBaker{ liveCurveServices, stageArea, bridge, padSystem, motionCapture };
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
@@ -1299,6 +1034,32 @@ private:
 
     // The render path of every block (processBlock and the bypass fade).
     AudioEngine renderEngine{ *this };
+
+    // What the state codec asks of this processor beyond its public model.
+    class CodecServices : public StateCodecServices
+    {
+    public:
+        explicit CodecServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
+        void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+        void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
+        juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
+        void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }
+        juce::ValueTree writeOverhand() const override { return processor.writeOverhand(); }
+        void readOverhand (const juce::ValueTree& tree) override { processor.readOverhand (tree); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    CodecServices codecServices{ *this };
+    // The state tree's save and load
+    StateCodec codec{ codecServices, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

@@ -10,7 +10,7 @@ namespace shaper
 void ShaperAudioProcessor::updateAudioRateSettings() noexcept
 {
     const int factor = renderEngine.oversamplingFactor();
-    const double oversampledRate = baseSampleRate.load (std::memory_order_relaxed) * factor;
+    const double oversampledRate = telemetryState.baseSampleRate.load (std::memory_order_relaxed) * factor;
     // While the idle gate holds the render path suspended, a stage whose settings nothing has
     // moved keeps them rather than reading them again.
     const bool renderSuspended = renderEngine.idleGate().isSuspended();

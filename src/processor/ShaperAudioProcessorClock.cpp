@@ -60,8 +60,8 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).audio.gridRebuild = 0;
-    gridGlide = noGlide;
-    gridGlidePending = 0;
+    bridge.setGridGlide (noGlide);
+    bridge.setGridGlidePending (false);
 
     if (!morph().messageBlendBusy() && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)

@@ -39,14 +39,14 @@ StageEqEngine* ShaperAudioProcessor::ensureEqEngine (int side, bool forced)
     auto made = std::make_unique<StageEqEngine> (stageEqConfig());
     // The rate may move under us (the renderer's oversampling change); the side keeps the rate the
     // engine was really prepared for, so the next sync re-prepares an engine made at a stale one.
-    const double rate = eqRate.load();
-    const int block = eqBlockSize.load();
+    const double rate = telemetryState.eqRate.load();
+    const int block = telemetryState.eqBlockSize.load();
     const bool prepared = rate > 0.0;
     if (prepared)
         made->prepare (rate, block, engineChannels);
     auto* engine = made.get();
     eq.install (std::move (made), prepared ? rate : 0.0, prepared ? block : 0, !forced);
-    eqEngineCount.fetch_add (1);
+    telemetryState.eqEngineCount.fetch_add (1);
     renderEngine.kernelState().eqRefreshPending.store (1);
     return engine;
 }
@@ -70,8 +70,8 @@ void ShaperAudioProcessor::prepareStageEqEngines (int stage, double rate, int bl
 {
     if (stage < 0 || stage >= numStages)
         return;
-    eqRate.store (rate);
-    eqBlockSize.store (block);
+    telemetryState.eqRate.store (rate);
+    telemetryState.eqBlockSize.store (block);
     renderEngine.kernelState().eq[(size_t) stage].prepare (rate, block);
     renderEngine.kernelState().stageEqActive[(size_t) stage] = false;
     renderEngine.kernelState().eq[(size_t) (stage + numStages)].prepare (rate, block);
@@ -82,7 +82,7 @@ void ShaperAudioProcessor::refreshStageEqActivity (int stage) noexcept
 {
     if (stage < 0 || stage >= numStages)
         return;
-    eqRevision.fetch_add (1);
+    telemetryState.eqRevision.fetch_add (1);
     auto activeAfterReset = [] (StageEq& side)
     {
         auto* engine = side.engine();

@@ -70,7 +70,7 @@ bool ShaperAudioProcessor::EqServices::audioIsRunning()
 
 void ShaperAudioProcessor::EqServices::markStageUserEdited (int stage)
 {
-    processor.markStageUserEdited (stage);
+    processor.model().markStageUserEdited (stage);
 }
 
 int ShaperAudioProcessor::EqServices::filledMorphCells() const noexcept
@@ -80,7 +80,7 @@ int ShaperAudioProcessor::EqServices::filledMorphCells() const noexcept
 
 void ShaperAudioProcessor::EqServices::recordMotion (int side, int node, int field, float oldValue, float newValue)
 {
-    processor.recordEqNodeMotion (side, node, field, oldValue, newValue);
+    processor.motion().recordEqNodeMotion (side, node, field, oldValue, newValue);
 }
 
 bool ShaperAudioProcessor::EqServices::linksActive() const noexcept

@@ -94,7 +94,7 @@ int ShaperAudioProcessor::stageLookaheadSamples (int stage) const noexcept
     const bool prepared =
         ((renderEngine.frameState().lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
     return GridQueries::lookaheadSamples (read (cachedParameters.stages[(size_t) stage].look, 0.0f),
-                                          baseSampleRate.load(), prepared);
+                                          telemetryState.baseSampleRate.load(), prepared);
 }
 
 int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noexcept

@@ -14,7 +14,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     // cannot outlive the reset.
     renderEngine.resetGlobalMix();
 
-    renderEngine.resetClipping (internalRate);
+    renderEngine.resetClipping (telemetryState.internalRate);
     renderEngine.resetCurrentOversamplers();
     renderEngine.clearDcBlocker();
 

@@ -104,7 +104,7 @@ int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int sta
         if (key == pool::noClaim || uid == 0 ||
             (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
             continue;
-        if (onlyHostHeld && !hostHoldsSlot (slotPool, slot))
+        if (onlyHostHeld && !stageModel.hostHoldsSlot (slotPool, slot))
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0 || (needSegment && index >= n - 1))
@@ -141,7 +141,7 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
 {
     std::array<int, pool::maxSlots> slots{};
     const int count = collectClaims (slotPools.nodePool(), stage, layer, curve, onlyHostHeld, false, slots);
-    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -157,8 +157,8 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         const float h = laneValue (slotPools.nodePool(), slot, laneX);
         const float i = laneValue (slotPools.nodePool(), slot, laneY);
         const float none = std::numeric_limits<float>::quiet_NaN();
-        const float mx = replay ? nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
-        const float my = replay ? nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
+        const float mx = replay ? motion().nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
+        const float my = replay ? motion().nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
         {
             const auto& node = curve.nodes[(size_t) g];
             if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f) ||
@@ -243,7 +243,7 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
     }
 
     if (updateLastValues)
-        curveEdits.stages[(size_t) stage].lastPushedCount[(size_t) layer] = (float) curve.nodes.size();
+        stageModel.edits().stages[(size_t) stage].lastPushedCount[(size_t) layer] = (float) curve.nodes.size();
     return changed;
 }
 
@@ -254,7 +254,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
     const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
     const int lanes = std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount);
-    const bool replay = replayMotions && !onlyHostHeld && motionInFlight (stage);
+    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
@@ -283,7 +283,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         const auto value = [&] (int lane)
         {
             const float raw = laneValue (slotPools.segmentPool(), slot, lane);
-            return replay ? segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
+            return replay ? motion().segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
         };
         if (binding.custom)
         {
@@ -329,7 +329,7 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         if (updateLastValues)
         {
             const auto values = hasBinding ? pads().readSlotLaneValues (slot, stage, layer, curve, s)
-                                           : segmentLaneValues (curve.nodes[(size_t) s]);
+                                           : StageModel::segmentLaneValues (curve.nodes[(size_t) s]);
             for (int lane = 0; lane < lanes; ++lane)
                 if (std::isfinite (values[(size_t) lane]))
                     slotPools.segmentPool().lastValue (slot, lane) = values[(size_t) lane];
@@ -347,7 +347,7 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
     // The audio side leaves the message side's last-value table alone.
     const bool update = !engineSide;
     auto& record = stageArea.stage (stage);
-    auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
+    auto& curveA = engineSide ? record.audio.audioModels[layerA] : stageModel.curveForEdit (stage, layerA);
     bool any = false;
     bool moved = false;
     any = applyNodeLanes (stage, layerA, curveA, update, false, moved, engineSide) || any;
@@ -360,12 +360,12 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
             record.curveDirty[layerA] = true;
     }
 
-    if (layersSplit())
+    if (stageModel.layersSplit())
     {
         auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
         bool movedB = false;
         any = applyNodeLanes (stage, layerB, curveB, update, false, movedB, engineSide) || any;
-        const bool mirrored = mirrorLinkedNodes (curveA, curveB);
+        const bool mirrored = StageModel::mirrorLinkedNodes (curveA, curveB);
         if (movedB || mirrored)
         {
             changeMask |= 1u << (stage * 2 + 1);
@@ -376,12 +376,12 @@ bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit
         }
         any = any || mirrored;
         if (mirrored && mayEdit)
-            pushNodeCounts (stage, 0);
+            stageModel.pushNodeCounts (stage, 0);
     }
 
     if (any && !engineSide)
     {
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         if (state.ghost == nullptr && record.layers[layerA].hasFrames())
             state.ghostCaptureRequest = true;
         if (!morph().morphBlendingActive() && state.ghost != nullptr)
@@ -400,7 +400,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
 
     if (should)
     {
-        auto& curveA = engineSide ? record.audio.audioModels[layerA] : curveForEdit (stage, layerA);
+        auto& curveA = engineSide ? record.audio.audioModels[layerA] : stageModel.curveForEdit (stage, layerA);
         if (applySegmentLanes (stage, layerA, curveA, update, false, true, !engineSide, engineSide))
         {
             any = true;
@@ -410,7 +410,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
             else
             {
                 record.curveDirty[layerA] = true;
-                auto& state = curveEdits.stages[(size_t) stage];
+                auto& state = stageModel.edits().stages[(size_t) stage];
                 if (state.ghost == nullptr && record.layers[layerA].hasFrames())
                     state.ghostCaptureRequest = true;
                 if (!morph().morphBlendingActive() && state.ghost != nullptr)
@@ -419,7 +419,7 @@ bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint
         }
     }
 
-    if (layersSplit())
+    if (stageModel.layersSplit())
     {
         auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
         if (applySegmentLanes (stage, layerB, curveB, update, false, should, should && !engineSide, engineSide))

@@ -53,10 +53,10 @@ void ShaperAudioProcessor::syncEngineModel (float timeStepSeconds)
 
 void ShaperAudioProcessor::engineModelSyncOnce()
 {
-    curveEdits.constructionGuard = true;
+    stageModel.edits().constructionGuard = true;
     engineModelSync (0, tickSeconds, -1.0f);
-    curveEdits.constructionGuard = false;
-    resetAudioStages();
+    stageModel.edits().constructionGuard = false;
+    bridge.resetAudioStages();
 }
 
 bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds)
@@ -67,7 +67,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         updateStageFlags();
 
     // 2.
-    const bool split = layersSplit();
+    const bool split = stageModel.layersSplit();
     const bool onAudioThread = currentThreadIdentity() == audioThreadId.load();
     const bool mayEdit = mode == 0 || (mode == modelMode && !onAudioThread && !audioBlocksFlowing());
     bool changed = false;
@@ -78,7 +78,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     {
         if (prepareAudioSplit() != 0)
         {
-            gridGlidePending = 1;
+            bridge.setGridGlidePending (true);
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).audio.rebakeRequested = { 1, 1 };
             bridge.scheduleAllRebakes (-1.0f);
@@ -100,7 +100,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             if (symWarp == nullptr || !(read (symWarp, fullSymmetryPercent) < fullSymmetryPercent) || !mayEdit)
                 continue;
             auto& record = stageArea.stage (stage);
-            auto& state = curveEdits.stages[(size_t) stage];
+            auto& state = stageModel.edits().stages[(size_t) stage];
             bool mirrored = record.layers[layerA].mirrorRightHalf();
             mirrored = record.layers[layerB].mirrorRightHalf() || mirrored;
             if (state.ghost != nullptr && state.ghost->mirrorRightHalf())
@@ -111,12 +111,12 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             if (mirrored)
             {
                 changed = true;
-                pushNodeLanes (stage, 0);
+                stageModel.pushNodeLanes (stage, 0);
             }
         }
 
         if (changed)
-            markAllStagesDirty();
+            bridge.markAllStagesDirty();
 
         // Band inheritance: a newly live row takes the curve and EQ of the row that carried the
         // column, where its own are still untouched.
@@ -147,12 +147,12 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
                     curve.copyFrom (stageArea.stage (sourceStage).layers[(size_t) layer]);
                     curve.syncMirrors();
                     targetRecord.curveDirty[(size_t) layer] = true;
-                    captureChainOpValues (target, layer);
+                    stageModel.captureChainOpValues (target, layer);
                     copied = true;
                     changed = true;
                 }
                 if (copied)
-                    pushNodeLanes (target, 0);
+                    stageModel.pushNodeLanes (target, 0);
                 for (int side : { 0, (int) numStages })
                     inheritEqSide (sourceStage + side, target + side);
             }
@@ -160,7 +160,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     }
 
     // 5.
-    if (curveEdits.curveSplitChanged[mode == audioMode ? 1 : 0].exchange (false))
+    if (stageModel.edits().curveSplitChanged[mode == audioMode ? 1 : 0].exchange (false))
     {
         if (mode == audioMode)
         {
@@ -172,18 +172,18 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             for (int stage = 0; stage < numStages; ++stage)
                 stageArea.stage (stage).curveDirty[layerB] = true;
-            publishCurves (-1.0f);
+            bridge.publishCurves (-1.0f);
         }
     }
     if (mode != audioMode && changed)
     {
-        markAllStagesDirty();
-        publishCurves (-1.0f);
+        bridge.markAllStagesDirty();
+        bridge.publishCurves (-1.0f);
     }
 
     // 6.
     const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
-    const bool guard = curveEdits.constructionGuard;
+    const bool guard = stageModel.edits().constructionGuard;
     const float f1 = guard || t <= snapSeconds ? 1.0f : 1.0f - std::exp (-timeStepSeconds / t);
     const float f2 = guard ? 1.0f : 1.0f - std::exp (-timeStepSeconds / slowGlideSeconds);
 
@@ -197,7 +197,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     bool padLanesMoved = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         if ((mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false))
             changed = pads().pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) ||
                       changed;
@@ -213,14 +213,15 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         for (int layer : { layerA, layerB })
         {
             if ((layer == layerA && !shouldApplyLanes (stage, mode == audioMode)) || (layer == layerB && !split))
                 continue;
-            const bool onGhost =
-                mode != audioMode && layer == layerA && &curveForEdit (stage, layerA) != &record.layers[layerA];
-            auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
+            const bool onGhost = mode != audioMode && layer == layerA &&
+                                 &stageModel.curveForEdit (stage, layerA) != &record.layers[layerA];
+            auto& curve =
+                mode == audioMode ? record.audio.audioModels[(size_t) layer] : stageModel.curveForEdit (stage, layer);
             bool stepped = false;
             if (pads().applyLiveControls (stage, layer, curve, f1, stepped, false))
             {
@@ -245,8 +246,9 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         {
             if (layer == layerB && !split)
                 continue;
-            auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) layer] : curveForEdit (stage, layer);
-            const int pinCount = pinHeldNodes ? heldNodePins (stage, layer, curve, pins) : 0;
+            auto& curve =
+                mode == audioMode ? record.audio.audioModels[(size_t) layer] : stageModel.curveForEdit (stage, layer);
+            const int pinCount = pinHeldNodes ? motion().heldNodePins (stage, layer, curve, pins) : 0;
             if (curve.advanceGlide (f1, pins.data(), pinCount, f2))
             {
                 markChanged (record, stage, layer, mode, changeMask);
@@ -263,7 +265,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
             glide = std::max (std::clamp (glideHintSeconds, 0.005f, 0.04f),
                               syncedParameterSeconds (cachedParameters.fadeMs, 10.0f, cachedParameters.fadeSync));
         if (mode == 0)
-            publishCurves (glide);
+            bridge.publishCurves (glide);
         else if (mode == modelMode)
         {
             bool gridDirty = false;
@@ -271,12 +273,12 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
                 gridDirty =
                     gridDirty || (stageArea.stage (stage).gridMode && stageArea.stage (stage).curveDirty[layerA]);
             if (gridDirty)
-                publishCurves (glide);
+                bridge.publishCurves (glide);
         }
         else
         {
             bridge.scheduleAllRebakes (glide);
-            gridGlide = padLanesMoved ? t : -1.0f;
+            bridge.setGridGlide (padLanesMoved ? t : -1.0f);
         }
     }
 
@@ -316,9 +318,9 @@ void ShaperAudioProcessor::inheritEqSide (int sourceSide, int targetSide)
 bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding)
 {
     const auto& addresses = cachedParameters.stages[(size_t) stage];
-    const auto& state = curveEdits.stages[(size_t) stage];
+    const auto& state = stageModel.edits().stages[(size_t) stage];
     const auto& audio = stageArea.stage (stage).audio;
-    const std::uint8_t bits = anyNoGlide.load() ? noGlideBits[(size_t) stage].load() : 0;
+    const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
     const int setterMode = mode == audioMode ? audioMode : mode;
     bool changed = false;
 
@@ -342,9 +344,9 @@ bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bo
                 continue;
         }
         if (which == 0)
-            setSymWarp (stage, next, setterMode);
+            stageModel.setSymWarp (stage, next, setterMode);
         else
-            setQcCollapse (stage, next, setterMode);
+            stageModel.setQcCollapse (stage, next, setterMode);
         changed = true;
         if (current >= 0.0f && f < 1.0f)
             stillGliding = true;
@@ -363,7 +365,7 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
         const auto& layer = stageArea.stage (stage).layers[layerA];
         const bool direct = blending ? !pending : (!layer.hasFrames() || onWholeCell (stage));
         const std::uint8_t flags = (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (blending ? 4 : 0));
-        curveEdits.stages[(size_t) stage].stageFlags.store (flags);
+        stageModel.edits().stages[(size_t) stage].stageFlags.store (flags);
     }
 }
 
@@ -380,7 +382,7 @@ bool ShaperAudioProcessor::onWholeCell (int stage) const noexcept
 bool ShaperAudioProcessor::initSplitLayer (int stage)
 {
     auto& record = stageArea.stage (stage);
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = stageModel.edits().stages[(size_t) stage];
     if (!(read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f) > 0.0f))
     {
         state.splitActive = false;
@@ -396,8 +398,8 @@ bool ShaperAudioProcessor::initSplitLayer (int stage)
     b.copyFrom (record.layers[layerA]);
     record.layers[layerA].clearNodeLinks();
     b.clearNodeLinks();
-    captureChainOpValues (stage, layerB);
-    pushNodeCounts (stage, 0);
+    stageModel.captureChainOpValues (stage, layerB);
+    stageModel.pushNodeCounts (stage, 0);
     return true;
 }
 
@@ -407,7 +409,7 @@ std::uint8_t ShaperAudioProcessor::prepareAudioSplit() noexcept
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         auto& audio = record.audio;
         const bool splitOn = read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f) > 0.0f;
         if (splitOn && !state.audioSplitActive)
@@ -457,7 +459,7 @@ void ShaperAudioProcessor::handBackAudioResults() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& result = curveEdits.stages[(size_t) stage].result;
+        auto& result = stageModel.edits().stages[(size_t) stage].result;
         if (result.pending == 0 || result.ready.load (std::memory_order_acquire))
             continue;
         if (bridge.releaseRingWaiting() > handBackRoomLimit - 2)
@@ -482,7 +484,7 @@ bool ShaperAudioProcessor::adoptAudioResults()
     bool changed = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& state = curveEdits.stages[(size_t) stage];
+        auto& state = stageModel.edits().stages[(size_t) stage];
         auto& result = state.result;
         if (!result.ready.load (std::memory_order_acquire))
             continue;
@@ -533,7 +535,7 @@ void ShaperAudioProcessor::copyFramesToLayerB()
         lock.emplace (*this);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        if (!curveEdits.stages[(size_t) stage].frameRequest.exchange (false))
+        if (!stageModel.edits().stages[(size_t) stage].frameRequest.exchange (false))
             continue;
         auto& record = stageArea.stage (stage);
         if (record.layers[layerB].hasFrames())

@@ -45,7 +45,7 @@ bool ShaperAudioProcessor::saveGridBankFile (const juce::File& file, const std::
     juce::MemoryBlock blob;
     {
         const EditLock lock (*this);
-        writeStateBlob (blob, true, false, false);
+        codec.writeStateBlob (blob, true, false, false);
     }
     return presets::writeFileWithMeta (file, blob, meta);
 }
@@ -57,8 +57,8 @@ bool ShaperAudioProcessor::loadGridBankFile (const juce::File& file)
         return false;
 
     // One whole-state step, so that undoing it brings back the cells the bank replaced.
-    return applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
-                                   "Load grid " + file.getFileNameWithoutExtension(), 2, {});
+    return history().applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
+                                             "Load grid " + file.getFileNameWithoutExtension(), 2, {});
 }
 
 void ShaperAudioProcessor::MorphCellServices::checkPublicationGuarded() noexcept

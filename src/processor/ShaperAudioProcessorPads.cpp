@@ -22,7 +22,7 @@ void ShaperAudioProcessor::setStageGlideTime (int stage, float seconds)
 {
     if (!isStageId (stage) || !(seconds >= minimumStageGlide))
         return;
-    auto& state = curveEdits.stages[(size_t) stage];
+    auto& state = stageModel.edits().stages[(size_t) stage];
     for (int layer : { layerA, layerB })
     {
         state.pendingGlide[(size_t) layer].store (seconds);
@@ -38,7 +38,7 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
     const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
     if (t >= minimumStageGlide)
         setStageGlideTime (stage, t);
-    publishCurves (t);
+    bridge.publishCurves (t);
 }
 
 } // namespace shaper

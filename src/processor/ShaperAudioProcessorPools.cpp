@@ -21,7 +21,7 @@ void ShaperAudioProcessor::PoolServices::curveLaneChanged() noexcept
 
 void ShaperAudioProcessor::PoolServices::claimedLaneEdited (int stage)
 {
-    processor.markStageUserEdited (stage);
+    processor.model().markStageUserEdited (stage);
 }
 
 void ShaperAudioProcessor::PoolServices::hostEqValue (int side, int node, int field, float value) noexcept
@@ -31,7 +31,7 @@ void ShaperAudioProcessor::PoolServices::hostEqValue (int side, int node, int fi
 
 model::CurveModel& ShaperAudioProcessor::PoolServices::claimedCurve (int stage, int layer)
 {
-    return processor.curveForEdit (stage, layer);
+    return processor.model().curveForEdit (stage, layer);
 }
 
 bool ShaperAudioProcessor::PoolServices::curveHasNode (int stage, int layer, std::uint32_t uid)
@@ -50,7 +50,7 @@ float ShaperAudioProcessor::PoolServices::eqNodeValue (int side, int node, int f
 
 std::array<float, pool::nodeLaneCount> ShaperAudioProcessor::PoolServices::nodeSlotValues (const model::CurveNode& node)
 {
-    return nodeLaneValues (node);
+    return StageModel::nodeLaneValues (node);
 }
 
 std::array<float, pool::segmentLaneCount>

@@ -53,8 +53,8 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 2. Rates and block size. A rate that is not positive prepares everything for 48 kHz.
     const double rate = sampleRate > 0.0 ? sampleRate : fallbackRate;
-    baseSampleRate.store (rate);
-    internalRate = rate;
+    telemetryState.baseSampleRate.store (rate);
+    telemetryState.internalRate = rate;
     // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
     bridge.setClockRate (sampleRate);
     for (int stage = 0; stage < numStages; ++stage)
@@ -65,7 +65,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const int block = std::max (1, maximumBlockSize);
 
     // 3. Curve-player fade time (the players take it once they are part of the stage records).
-    fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
+    telemetryState.fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
 
     // 4. DC blocker: a one-pole high-pass around 3 Hz; the detail paths start over.
     renderEngine.prepareDcBlocker (rate);
@@ -86,7 +86,8 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 5. Lookahead capacity: 10 ms at the highest factor, as a power of two strictly above it.
-    lookaheadCapacity = nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
+    telemetryState.lookaheadCapacity =
+        nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
 
     // 6. Audio-rate reseed, transport markers and the stages' envelopes; the probe's arrays.
     resetAudioRateProcessors();
@@ -136,8 +137,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
     const bool highQuality =
         parameterReader.readSwitch (p.osHQ, false) && renderEngine.oversamplers().isReady (chosenIndex, true);
-    reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(), renderEngine.clampMode(),
-                                           renderEngine.clampLimit(), nullptr));
+    telemetryState.reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(),
+                                                          renderEngine.clampMode(), renderEngine.clampLimit(),
+                                                          nullptr));
     reportLatencyIfChanged();
 
     // 22-23. Host bypass: one second beyond the largest block lets the dry path carry any latency.
@@ -159,7 +161,7 @@ int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, boo
 
 void ShaperAudioProcessor::reportLatencyIfChanged()
 {
-    const int latency = reportedLatency.load();
+    const int latency = telemetryState.reportedLatency.load();
 
     // The framework's setter tells the host only when the figure actually changed.
     if (latency != getLatencySamples())

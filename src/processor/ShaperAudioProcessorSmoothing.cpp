@@ -99,7 +99,7 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
         auto& record = stageArea.stage (stage);
         auto& state = record.smoothing;
         const bool inverse = read (addresses.invLink, 0.0f) > 0.5f;
-        const std::uint8_t bits = anyNoGlide.load() ? noGlideBits[(size_t) stage].load() : 0;
+        const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
 
         const std::array<float, StageSmoothing::numCoefficients> seconds{
             (bits & noGlideDrive) != 0 ? shortestSmoothingSeconds : smoothing,
@@ -178,7 +178,8 @@ void ShaperAudioProcessor::updateStageSmoothing() noexcept
 void ShaperAudioProcessor::updateInterpolationMode() noexcept
 {
     const auto& p = cachedParameters;
-    interpolationMode = p.lutInterp == nullptr ? 1 : parameterReader.readChoice (p.lutInterp, 1, lastInterpolationMode);
+    telemetryState.interpolationMode =
+        p.lutInterp == nullptr ? 1 : parameterReader.readChoice (p.lutInterp, 1, lastInterpolationMode);
 }
 
 void ShaperAudioProcessor::updateStereoNeutral() noexcept
@@ -198,14 +199,14 @@ void ShaperAudioProcessor::updateFadeTime() noexcept
 {
     const float seconds = syncedParameterSeconds (cachedParameters.fadeMs, 10.0f, cachedParameters.fadeSync);
     // The curve players take the new fade length once they are part of the stage records.
-    if (std::abs (seconds - fadeTimeSeconds) > 1.0e-6f)
-        fadeTimeSeconds = seconds;
+    if (std::abs (seconds - telemetryState.fadeTimeSeconds) > 1.0e-6f)
+        telemetryState.fadeTimeSeconds = seconds;
 }
 
 void ShaperAudioProcessor::updateFramePositions (int numSamples) noexcept
 {
-    const int window = (int) (internalRate * frameStatisticsSeconds);
-    const int glideLength = std::max (1, (int) (internalRate * frameGlideSeconds));
+    const int window = (int) (telemetryState.internalRate * frameStatisticsSeconds);
+    const int glideLength = std::max (1, (int) (telemetryState.internalRate * frameGlideSeconds));
 
     for (int stage = 0; stage < numStages; ++stage)
     {

@@ -1,5 +1,5 @@
-// Small stage services of ShaperAudioProcessor: the no-glide marks, the symmetry and collapse
-// setters, recency of rendered-block stamps, band counts, the level
+// Small stage services of ShaperAudioProcessor (the no-glide marks and the symmetry and collapse
+// setters are the stage model's): recency of rendered-block stamps, band counts, the level
 // histogram of the selected stage and the two one-click level tools, and the parameter changes
 // that ask for an engine model synchronisation.
 
@@ -18,16 +18,12 @@ namespace shaper
 
 namespace
 {
-    constexpr int audioMode = 2;
-    constexpr int prefixLength = 5;
-    constexpr std::uint8_t noGlideBitsMask = 0x3F;
     constexpr float histogramFloor = 1.0e-4f;
     constexpr float displayDecaySeconds = 1.8f;
     constexpr float peakDecaySeconds = 4.0f;
     constexpr float levelFloor = 1.0e-6f;
     constexpr float decibelFloor = -100.0f;
     constexpr float inputGainCeiling = 24.0f;
-    const char* const noGlideSuffixes[] = { "drive", "outGain", "chanAng", "chanSep", "symWarp", "qcCollapse" };
 } // namespace
 
 //==============================================================================
@@ -38,7 +34,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     juce::ignoreUnused (newValue);
     // Any thread: only atomic flags change here (the user-edited mark checks its thread itself).
     if (parameterId.endsWith ("_chanInd"))
-        for (auto& flag : curveEdits.curveSplitChanged)
+        for (auto& flag : stageModel.edits().curveSplitChanged)
             flag.store (true);
 
     // A band count changed by the user or the host (not by the system's own writes on this thread)
@@ -50,169 +46,8 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     {
         gridTopology.noteBandCountChange (column - 1);
     }
-    markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
+    stageModel.markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-}
-
-//==============================================================================
-// No-glide marks
-
-bool ShaperAudioProcessor::parseNoGlideId (const juce::String& parameterId, int& stage, int& bit)
-{
-    const int s = stageFromParamId (parameterId.toRawUTF8());
-    if (s < 0 || s >= numStages)
-        return false;
-    const auto rest = parameterId.substring (prefixLength);
-    for (int i = 0; i < (int) std::size (noGlideSuffixes); ++i)
-        if (rest == noGlideSuffixes[i])
-        {
-            stage = s;
-            bit = i;
-            return true;
-        }
-    return false;
-}
-
-bool ShaperAudioProcessor::canDisableGlide (const juce::String& parameterId)
-{
-    int stage = 0, bit = 0;
-    return parseNoGlideId (parameterId, stage, bit);
-}
-
-bool ShaperAudioProcessor::isGlideDisabled (const juce::String& parameterId) const
-{
-    int stage = 0, bit = 0;
-    return parseNoGlideId (parameterId, stage, bit) && (noGlideBits[(size_t) stage].load() & (1u << bit)) != 0;
-}
-
-bool ShaperAudioProcessor::setNoGlide (const juce::String& parameterId, bool on)
-{
-    int stage = 0, bit = 0;
-    if (!parseNoGlideId (parameterId, stage, bit))
-        return false;
-    const auto mask = (std::uint8_t) (1u << bit);
-    if (on)
-        noGlideBits[(size_t) stage].fetch_or (mask);
-    else
-        noGlideBits[(size_t) stage].fetch_and ((std::uint8_t) ~mask);
-    bool any = false;
-    for (const auto& bits : noGlideBits)
-        any = any || bits.load() != 0;
-    anyNoGlide.store (any);
-    return true;
-}
-
-void ShaperAudioProcessor::setNoGlideMask (int stage, std::uint8_t mask)
-{
-    if (stage < 0 || stage >= numStages)
-        return;
-    noGlideBits[(size_t) stage].store (mask & noGlideBitsMask);
-    bool any = false;
-    for (const auto& bits : noGlideBits)
-        any = any || bits.load() != 0;
-    anyNoGlide.store (any);
-}
-
-bool ShaperAudioProcessor::setNoGlideWithUndo (const juce::String& parameterId, bool on)
-{
-    int stage = 0, bit = 0;
-    if (!parseNoGlideId (parameterId, stage, bit) ||
-        ((noGlideBits[(size_t) stage].load() >> bit) & 1u) == (on ? 1u : 0u))
-        return false;
-    if (!undoBaselineValid)
-    {
-        captureCurveSnapshot (undoBaseline);
-        undoBaselineValid = true;
-    }
-    setNoGlide (parameterId, on);
-    commitUndoTransaction ("No glide");
-    updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
-    return true;
-}
-
-//==============================================================================
-// Symmetry and quadrant collapse
-
-void ShaperAudioProcessor::setSymWarp (int stage, float amount, int mode)
-{
-    setCurveShapeAmount (stage, amount, mode, CurveShapeAmount::symmetry);
-}
-
-void ShaperAudioProcessor::setQcCollapse (int stage, float amount, int mode)
-{
-    setCurveShapeAmount (stage, amount, mode, CurveShapeAmount::collapse);
-}
-
-// Symmetry and quadrant collapse are set alike: on both layers of the stage (or of its audio
-// models), on its ghost, then every stage's curves are marked for a new bake.
-void ShaperAudioProcessor::setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which)
-{
-    if (stage < 0 || stage >= numStages || !std::isfinite (amount))
-        return;
-    const float a = std::clamp (amount, 0.0f, 1.0f);
-    const auto field = [which] (auto& holder) -> float&
-    { return which == CurveShapeAmount::symmetry ? holder.symW : holder.qcColl; };
-    auto& record = stageArea.stage (stage);
-    auto& state = curveEdits.stages[(size_t) stage];
-
-    if (mode == audioMode)
-    {
-        field (record.audio.audioModels[layerA]) = a;
-        field (record.audio.audioModels[layerB]) = a;
-        (which == CurveShapeAmount::symmetry ? record.audio.audioSymW : record.audio.audioQcColl) = a;
-        for (int s = 0; s < numStages; ++s)
-            stageArea.stage (s).audio.rebakeRequested = { 1, 1 };
-        return;
-    }
-
-    field (record.layers[layerA]) = a;
-    field (record.layers[layerB]) = a;
-    field (state) = a;
-    if (state.ghost != nullptr && field (*state.ghost) != a)
-    {
-        field (*state.ghost) = a;
-        ++record.frames.ghost.stamp;
-    }
-    for (int s = 0; s < numStages; ++s)
-    {
-        auto& other = stageArea.stage (s);
-        if (mode == 0)
-            other.curveDirty = { true, true };
-        else if (other.gridMode)
-            other.curveDirty[layerA] = true;
-    }
-}
-
-void ShaperAudioProcessor::pushSymWarpAndCollapse()
-{
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        const auto& addresses = cachedParameters.stages[(size_t) stage];
-        if (addresses.symWarp == nullptr || addresses.qcCollapse == nullptr)
-            continue;
-        setSymWarp (stage, std::clamp (addresses.symWarp->load() * 0.01f, 0.0f, 1.0f), 0);
-        setQcCollapse (stage, std::clamp (addresses.qcCollapse->load() * 0.01f, 0.0f, 1.0f), 0);
-    }
-}
-
-void ShaperAudioProcessor::syncStageSymWarp (int stage)
-{
-    if (stage < 0 || stage >= numStages)
-        return;
-    const auto& prefix = stagePrefixString (stage);
-    if (const auto* symWarp = parameters.getRawParameterValue (prefix + "symWarp"))
-        setSymWarp (stage, std::clamp (symWarp->load() * 0.01f, 0.0f, 1.0f), 0);
-    if (const auto* collapse = parameters.getRawParameterValue (prefix + "qcCollapse"))
-        setQcCollapse (stage, std::clamp (collapse->load() * 0.01f, 0.0f, 1.0f), 0);
-}
-
-void ShaperAudioProcessor::invalidateStageSymmetry() noexcept
-{
-    for (auto& state : curveEdits.stages)
-    {
-        state.symW = -1.0f;
-        state.qcColl = -1.0f;
-    }
 }
 
 //==============================================================================
@@ -254,7 +89,7 @@ float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
 
 void ShaperAudioProcessor::recordStageHistogram (int stage, float x) noexcept
 {
-    auto& levels = curveEdits.levels;
+    auto& levels = stageModel.edits().levels;
     if (stage < 0 || stage >= numStages || stage != levels.selectedStage.load (std::memory_order_relaxed) ||
         !std::isfinite (x) || std::abs (x) < histogramFloor)
         return;
@@ -265,7 +100,7 @@ void ShaperAudioProcessor::recordStageHistogram (int stage, float x) noexcept
 
 void ShaperAudioProcessor::updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept
 {
-    auto& levels = curveEdits.levels;
+    auto& levels = stageModel.edits().levels;
     constexpr auto relaxed = std::memory_order_relaxed;
     if (!enabled)
     {

@@ -39,7 +39,7 @@ namespace
 double ShaperAudioProcessor::getTailLengthSeconds() const
 {
     const auto& p = cachedParameters;
-    const double rate = std::max (1.0, baseSampleRate.load());
+    const double rate = std::max (1.0, telemetryState.baseSampleRate.load());
 
     // Longest exponential after the input stops: the release of a stage's dynamics (its envelope
     // falls by its release time constant and keeps shaping the next sound until it has settled),
@@ -84,7 +84,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
     const auto& oversamplers = renderEngine.oversamplers();
     const double chainLatency =
         (double) std::max (oversamplers.latencyOf (factorIndex, false), oversamplers.latencyOf (factorIndex, true));
-    const double reported = (double) std::max (0, reportedLatency.load());
+    const double reported = (double) std::max (0, telemetryState.reportedLatency.load());
     const double delaySeconds = (reported + std::max (reported, chainLatency)) / rate;
 
     return delaySeconds + lookaheadSeconds + decayTimeConstants * timeConstant + filterRingSeconds + fadeSeconds;

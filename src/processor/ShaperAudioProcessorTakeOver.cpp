@@ -1,9 +1,7 @@
-// The audio side's take-over of ShaperAudioProcessor: once per rendered block, at the start of
-// the audio clock, the audio thread takes what the message thread published (frame banks, stage
-// curve records), merges each record into its own curves and hands the players new tables.
-// Audio thread only; nothing here allocates or frees: replaced references go to the release ring.
+// What the curve bridge's take-over asks of ShaperAudioProcessor: the morph cells' exchange, and
+// what a merge into a running glide keeps because lanes, pads or the motion replay drive it.
+// Audio thread only; nothing here allocates or frees.
 
-#include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -11,276 +9,31 @@
 namespace shaper
 {
 
-void ShaperAudioProcessor::takeOverSnapshots() noexcept
+static_assert (CurveBridgeServices::motionSlots == MotionCapture::slotsPerSide);
+
+void ShaperAudioProcessor::BridgeServices::takeOverMorphCells() noexcept
 {
-    if (bridge.syncScratch() == nullptr)
-        return;
-
-    if (morph().cells().exchange.take())
+    auto& cells = processor.morph().cells();
+    if (cells.exchange.take())
     {
-        morph().cells().current = morph().cells().exchange.frontSlot();
-        morph().cells().morphSeenSequence.store (
-            morph().cells().current != nullptr ? morph().cells().current->snapshotSequence : 0);
-    }
-
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        auto& frames = stageArea.stage (stage).frames;
-        if (frames.bankExchange.take())
-            frames.currentBank = frames.bankExchange.frontSlot();
-    }
-
-    bool deferred = false;
-    for (int stage = 0; stage < numStages; ++stage)
-        deferred = deferred || stageArea.stage (stage).audio.updateDeferred != 0;
-    if (stageCurvesPending.exchange (0) == 0 && !deferred)
-    {
-        for (int stage = 0; stage < numStages; ++stage)
-            stageArea.stage (stage).audio.forceTables.store (0);
-        return;
-    }
-
-    for (int stage = 0; stage < numStages; ++stage)
-    {
-        auto& record = stageArea.stage (stage);
-        auto& exchange = record.curvePublication.exchange;
-        if (!exchange.take() && record.audio.updateDeferred == 0)
-        {
-            record.audio.forceTables.store (0);
-            continue;
-        }
-        applyStageRecord (stage, exchange.frontSlot());
-    }
-    bridge.syncScratch()->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
-}
-
-void ShaperAudioProcessor::applyStageRecord (int stage, StageCurveRecord& taken) noexcept
-{
-    auto& record = stageArea.stage (stage);
-    auto& audio = record.audio;
-    auto& models = audio.audioModels;
-    auto& scratch = bridge.syncScratch()->curves;
-
-    if (bridge.releaseRingUnderPressure())
-    {
-        audio.updateDeferred = 1;
-        return;
-    }
-    if ((std::uint32_t) taken.loadGeneration < (std::uint32_t) audio.audioGeneration)
-    {
-        audio.updateDeferred = 0;
-        return;
-    }
-
-    const bool reset = taken.resetMark != 0;
-    const bool keepSym = !reset && !morph().morphBlendingActive() && bridge.syncScratch()->morphBlendSeen == 0;
-    const bool dA = reset || mergeIntoScratch (stage, layerA, taken.models[layerA], scratch[layerA], keepSym,
-                                               taken.symW, taken.qcColl);
-    const bool dB = reset || mergeIntoScratch (stage, layerB, taken.models[layerB], scratch[layerB], keepSym,
-                                               taken.symW, taken.qcColl);
-    bool changedA = !models[layerA].equals (scratch[layerA]);
-    const bool changedB = !models[layerB].equals (scratch[layerB]);
-    const bool sameA = scratch[layerA].equals (taken.models[layerA]);
-    const bool sameB = scratch[layerB].equals (taken.models[layerB]);
-
-    // Run storage: take the record's when the audio model is short; never grow it here.
-    for (size_t layer = 0; layer < 2; ++layer)
-    {
-        const int needed = scratch[layer].evalRunCount();
-        if ((int) models[layer].runCaches.size() >= needed)
-            continue;
-        if ((int) taken.models[layer].runCaches.size() < needed)
-        {
-            audio.updateDeferred = 1;
-            return;
-        }
-        models[layer].runCaches.swap (taken.models[layer].runCaches);
-    }
-
-    audio.updateDeferred = 0;
-    record.curvePublication.consumedSequence.store (taken.recordSequence);
-
-    for (size_t layer = 0; layer < 2; ++layer)
-    {
-        flushLiveBakeOnChainChange (stage, (int) layer, scratch[layer]);
-        model::CurveModel::HandBack replaced;
-        models[layer].takeFrom (scratch[layer], replaced);
-        bridge.handBack (replaced);
-        audio.runRecordCount[layer].store ((int) models[layer].runCaches.size());
-    }
-
-    // A bank the record was made with is blended at once; a grid-mode stage whose curve changed
-    // bakes its frames again.
-    const FrameBank* bank = record.frames.currentBank;
-    if (bank != nullptr && bank->sequence != audio.lastBankRevision && taken.bankRevision == bank->sequence &&
-        !morph().morphBlendingActive())
-    {
-        audio.lastBankRevision = bank->sequence;
-        if (frames().gridBlend (stage))
-            changedA = true;
-    }
-    if (audio.gridActive != 0 && changedA)
-        frames().gridRebake (stage, true, taken.hasTableA != 0 ? taken.glideA : -1.0f);
-
-    if (reset)
-        audio.audioGeneration = taken.loadGeneration;
-    const bool symUnchanged =
-        !dA && keepSym && taken.models[layerA].symW == taken.symW && taken.models[layerA].qcColl == taken.qcColl;
-    if (!symUnchanged)
-    {
-        audio.audioSymW = taken.symW;
-        audio.audioQcColl = taken.qcColl;
-    }
-
-    const float w = stageChanInd (stage);
-    const bool force = audio.forceTables.exchange (0) != 0 || reset;
-    if (!changedA && !changedB && !dA && !dB && !force)
-        return;
-
-    const bool tableA = audio.gridActive == 0 && (changedA || taken.hasTableA != 0 || force);
-    const bool tableB = changedA || changedB || taken.hasTableB != 0 || force;
-
-    const bool bankSaved = bank != nullptr && bank->anySaved != 0;
-    const bool recordTableA = taken.hasTableA != 0 && sameA && !bankSaved;
-    const bool recordTableB = taken.hasTableB != 0 && sameA && sameB && !bankSaved && taken.chanInd == w;
-
-    const float glideA = taken.hasTableA != 0 ? taken.glideA : (taken.hasTableB != 0 ? taken.glideB : -1.0f);
-    const float glideB = taken.hasTableB != 0 ? taken.glideB : (taken.hasTableA != 0 ? taken.glideA : -1.0f);
-    rebuildPlayerTables (stage, &taken, tableA, tableB, glideA, glideB, recordTableA, recordTableB);
-    bridge.updateAnyStageAsymmetric();
-}
-
-void ShaperAudioProcessor::bakeLayerTable (int stage, int layer, CurveTable& target) noexcept
-{
-    auto& models = stageArea.stage (stage).audio.audioModels;
-    const float w = stageChanInd (stage);
-    if (layer == layerA || w <= 0.0f)
-        models[layerA].bake (target, bridge.bakeScratch());
-    else if (w >= 1.0f)
-        models[layerB].bake (target, bridge.bakeScratch());
-    else
-        bridge.bakeMixed (stage, w, target);
-}
-
-void ShaperAudioProcessor::rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB,
-                                                float glideA, float glideB, bool recordTableA,
-                                                bool recordTableB) noexcept
-{
-    auto& record = stageArea.stage (stage);
-    auto& audio = record.audio;
-    const bool wanted[2] = { tableA, tableB };
-    const bool fromRecord[2] = { recordTableA, recordTableB };
-    const float glides[2] = { glideA, glideB };
-    const CurveTable* madeA = nullptr;
-
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        if (!wanted[layer])
-            continue;
-        bridge.cancelTimedFrames (stage, layer);
-        audio.rebakeRequested[(size_t) layer] = 0;
-        audio.rebakePending[(size_t) layer] = 0;
-
-        auto& player = record.players[(size_t) layer];
-        CurveTable* staging = player.acquireStagingTable();
-        if (staging == nullptr)
-        {
-            audio.rebakeRequested[(size_t) layer] = 1; // retried as a rebake
-            continue;
-        }
-        const int slot = player.getLastClaimedSlot();
-        if (fromRecord[layer] && taken != nullptr)
-            *staging = layer == layerA ? taken->tableA : taken->tableB;
-        else if (layer == layerB && madeA != nullptr && stageChanInd (stage) <= 0.0f)
-            *staging = *madeA;
-        else
-            bakeLayerTable (stage, layer, *staging);
-        player.getStagingBreakpoints (slot) = {};
-        audio.audioAsymmetric[(size_t) layer] = CurveBridge::isAsymmetric (*staging) ? 1 : 0;
-        if (layer == layerA)
-            madeA = staging;
-        player.publish (slot, false, glides[layer]);
+        cells.current = cells.exchange.frontSlot();
+        cells.morphSeenSequence.store (cells.current != nullptr ? cells.current->snapshotSequence : 0);
     }
 }
 
-bool ShaperAudioProcessor::mergeIntoScratch (int stage, int layer, const model::CurveModel& source,
-                                             model::CurveModel& target, bool keepSym, float symW, float qcColl) noexcept
+int ShaperAudioProcessor::BridgeServices::laneDrivenUids (
+    int stage, int layer, const model::CurveModel& curve, bool segments,
+    std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept
 {
-    auto& audio = stageArea.stage (stage).audio;
-    const auto& audioModel = audio.audioModels[(size_t) layer];
-    if (source.symW != symW || source.qcColl != qcColl)
-        keepSym = false;
-
-    model::CurveModel::HandBack replaced;
-    target.copyFromRealtime (source, replaced);
-    bridge.handBack (replaced);
-
-    if (source.loadRevision != audioModel.loadRevision || !glideRunning (source))
-        return true;
-
-    // A glide is running: keep what the audio side animates. Nodes matched by uid take its glide
-    // caches while both sides rebuilt their mirrors alike; what the node and segment lanes drive,
-    // and the op controls that pad or pool lanes carry, take its values.
-    std::array<std::uint32_t, pool::maxSlots> nodeUids{};
-    std::array<std::uint32_t, pool::maxSlots> segmentUids{};
-    std::array<std::uint32_t, model::CurveModel::maxOpSlots> controlMasks{};
-    model::AdoptSelection selection;
-    selection.uidsA = nodeUids.data();
-    selection.countA = laneDrivenUids (slotPools.nodePool(), stage, layer, target, false, nodeUids);
-    selection.uidsB = segmentUids.data();
-    selection.countB = laneDrivenUids (slotPools.segmentPool(), stage, layer, target, true, segmentUids);
-    markLaneBoundControls (stage, layer, target, controlMasks);
-    selection.slotMasks = controlMasks.data();
-    selection.copyValues = true;
-    selection.copyCaches = source.restRevision == audioModel.restRevision;
-    target.adoptStateFrom (audioModel, selection);
-
-    std::array<std::uint32_t, MotionCapture::slotsPerSide> settled{};
-    const int settledCount = keepMotionNodes (stage, layer, audioModel, target, settled);
-
-    if (keepSym)
-    {
-        target.symW = audioModel.symW;
-        target.qcColl = audioModel.qcColl;
-    }
-    const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
-    if (layer == layerA && bank != nullptr && bank->anySaved != 0)
-        target.copyBaseTable (audioModel);
-
-    target.resortGlidePositions (true);
-    target.dirty = true;
-    // A node whose lanes already hold its motion's end glides no further: it sits where they put it.
-    target.snapGlide (settled.data(), settledCount, false);
-    return false;
-}
-
-bool ShaperAudioProcessor::glideRunning (const model::CurveModel& curve) noexcept
-{
-    if (!curve.segmentGlidesSettled())
-        return true;
-    const int cached = std::min ((int) curve.nodes.size(), model::CurveModel::maxNodes);
-    for (int i = 0; i < cached; ++i)
-    {
-        const auto& node = curve.nodes[(size_t) i];
-        const auto& glided = curve.glidePos[(size_t) i];
-        if (glided.x != node.x || glided.y != node.y)
-            return true;
-    }
-    return false;
-}
-
-int ShaperAudioProcessor::laneDrivenUids (const pool::SlotPool& slotPool, int stage, int layer,
-                                          const model::CurveModel& curve, bool needSegment,
-                                          std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept
-{
+    const auto& slotPool = segments ? processor.slotPools.segmentPool() : processor.slotPools.nodePool();
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (slotPool, stage, layer, curve, false, needSegment, slots);
+    const int count = processor.collectClaims (slotPool, stage, layer, curve, false, segments, slots);
     for (int k = 0; k < count; ++k)
         uids[(size_t) k] = (std::uint32_t) slotPool.keyOf (slots[(size_t) k]) & model::CurveModel::maxNodeUid;
     return count;
 }
 
-void ShaperAudioProcessor::markLaneBoundControls (
+void ShaperAudioProcessor::BridgeServices::markLaneBoundControls (
     int stage, int layer, const model::CurveModel& curve,
     std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept
 {
@@ -291,12 +44,12 @@ void ShaperAudioProcessor::markLaneBoundControls (
             masks[(size_t) k] |= 1u << control;
     };
 
-    if (pads().arePadLanesActive())
+    if (processor.pads().arePadLanesActive())
         for (int pad = 0; pad < padlane::numPads; ++pad)
             for (int lane = 0; lane < padlane::numLanes; ++lane)
             {
                 const auto& record =
-                    pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
+                    processor.pads().stagePads (stage).lanes[(size_t) StagePadLanes::laneIndex (pad, layer, lane)];
                 if (record.parameter == nullptr)
                     continue;
                 const auto route = padlane::LaneRoute::fromWord (record.route.load (std::memory_order_relaxed));
@@ -306,13 +59,14 @@ void ShaperAudioProcessor::markLaneBoundControls (
 
     // A binding caught while it is being rewritten marks nothing; the next take-over sees it whole.
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, false, true, slots);
+    const int count =
+        processor.collectClaims (processor.slotPools.segmentPool(), stage, layer, curve, false, true, slots);
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
         PadSystem::LaneBindingSnapshot binding;
-        if (slot >= PadSystem::laneBindingCount || !PadSystem::copyLaneBinding (pads().laneBinding (slot), binding) ||
-            !binding.custom)
+        if (slot >= PadSystem::laneBindingCount ||
+            !PadSystem::copyLaneBinding (processor.pads().laneBinding (slot), binding) || !binding.custom)
             continue;
         for (const auto word : binding.words)
         {
@@ -324,16 +78,16 @@ void ShaperAudioProcessor::markLaneBoundControls (
     }
 }
 
-int ShaperAudioProcessor::keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel,
-                                           model::CurveModel& target,
-                                           std::array<std::uint32_t, MotionCapture::slotsPerSide>& settled) noexcept
+int ShaperAudioProcessor::BridgeServices::keepMotionNodes (
+    int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
+    std::array<std::uint32_t, CurveBridgeServices::motionSlots>& settled) noexcept
 {
     // Collected first: the settle test drops the slots it finds settled.
     std::array<std::uint32_t, MotionCapture::slotsPerSide> moving{};
     int movingCount = 0;
     for (int k = 0; k < MotionCapture::slotsPerSide; ++k)
     {
-        const auto& slot = motion.audioSlot (stage, k);
+        const auto& slot = processor.motion().audioSlot (stage, k);
         if (slot.active == 0 || slot.layer != layer || slot.uid == 0)
             continue;
         if (slot.kind == MotionCapture::segmentKind)
@@ -347,70 +101,12 @@ int ShaperAudioProcessor::keepMotionNodes (int stage, int layer, const model::Cu
     for (int k = 0; k < movingCount; ++k)
     {
         const auto uid = moving[(size_t) k];
-        if (nodeMotionSettled (stage, layer, uid))
+        if (processor.motion().nodeMotionSettled (stage, layer, uid))
             settled[(size_t) settledCount++] = uid;
         else
             target.copyNodeFrom (audioModel, uid);
     }
     return settledCount;
-}
-
-void ShaperAudioProcessor::applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied,
-                                                    bool keepSym) noexcept
-{
-    auto& record = stageArea.stage (stage);
-    auto& audio = record.audio;
-    auto& models = audio.audioModels;
-    auto& scratch = bridge.syncScratch()->curves;
-
-    if (record.curveDirty[layerA] && record.gridMode)
-    {
-        audio.gridRebuild = 1;
-        gridGlide = glideSeconds;
-    }
-    if (!record.curveDirty[layerA] && !record.curveDirty[layerB])
-        return;
-    if ((std::uint32_t) record.loadGeneration < (std::uint32_t) audio.audioGeneration)
-        return;
-    if (bridge.releaseRingUnderPressure())
-    {
-        allApplied = false;
-        return;
-    }
-
-    const float symW = record.layers[layerA].symW;
-    const float qcColl = record.layers[layerA].qcColl;
-    bool replacedOutright = false;
-    bool dA = false;
-    for (size_t layer = 0; layer < 2; ++layer)
-    {
-        const bool d =
-            mergeIntoScratch (stage, (int) layer, record.layers[layer], scratch[layer], keepSym, symW, qcColl);
-        if (layer == layerA)
-            dA = d;
-        if ((int) models[layer].runCaches.size() < scratch[layer].evalRunCount())
-        {
-            allApplied = false;
-            continue;
-        }
-        if (!models[layer].equals (scratch[layer]))
-            audio.rebakeRequested[layer] = 1;
-        replacedOutright = replacedOutright || d;
-        model::CurveModel::HandBack replaced;
-        models[layer].takeFrom (scratch[layer], replaced);
-        bridge.handBack (replaced);
-    }
-
-    if (dA || !keepSym || record.layers[layerA].symW != symW || record.layers[layerA].qcColl != qcColl)
-    {
-        audio.audioSymW = symW;
-        audio.audioQcColl = qcColl;
-    }
-    if (!record.gridMode)
-        record.curveDirty[layerA] = false;
-    record.curveDirty[layerB] = false;
-    if (audio.rebakeRequested[layerA] != 0 || audio.rebakeRequested[layerB] != 0 || replacedOutright)
-        bridge.scheduleStageRebake (stage, glideSeconds, glideSeconds);
 }
 
 } // namespace shaper

@@ -24,7 +24,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     serviceModeChange();
 
     // 2-3. Motions, link tables and publications.
-    if (advanceMotions (timeStepSeconds))
+    if (motion().advanceMotions (timeStepSeconds))
         changeFlags.set (ChangeFlag::modelSync);
     linkManager.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
@@ -46,8 +46,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     frames().ensureFrameBanks();
     bridge.drainReleaseRing();
     // A publication the rendering thread could not apply to every stage is made again from here.
-    if (publishRetry.exchange (0) != 0)
-        publishCurves (-1.0f);
+    if (bridge.takePublishRetry())
+        bridge.publishCurves (-1.0f);
     frames().applyFramePositionRequests();
     frames().serviceGhosts();
 
@@ -61,7 +61,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         {
             // The synchronisation steps by the audio rendered since it last ran, when known.
             const double rendered = offlineClock.exchange (0.0);
-            const double rate = baseSampleRate.load();
+            const double rate = telemetryState.baseSampleRate.load();
             syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
             syncEngineModel (syncStepSeconds);
         }

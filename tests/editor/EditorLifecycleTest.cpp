@@ -18,7 +18,7 @@ namespace
         EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
         EXPECT_TRUE (processor.spectrumTapOn.load());
         EXPECT_TRUE (processor.hasModelReplacedCallback());
-        EXPECT_TRUE ((bool) processor.stateRestoredCallback);
+        EXPECT_TRUE (processor.history().hasStateRestoredCallback());
     }
 
     void expectClosed (ShaperAudioProcessor& processor)
@@ -29,7 +29,7 @@ namespace
         EXPECT_FALSE (processor.spectrumTapOn.load());
         EXPECT_FALSE (processor.vectorTapOn.load());
         EXPECT_FALSE (processor.hasModelReplacedCallback());
-        EXPECT_FALSE ((bool) processor.stateRestoredCallback);
+        EXPECT_FALSE (processor.history().hasStateRestoredCallback());
     }
 
     TEST_F (EditorLifecycle, AnOpenEditorDrivesTheTickAndItsDeletionGivesTheTimerBack)
@@ -175,7 +175,7 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (editor->getStateRestoredNotices(), 1);
 
-        ASSERT_TRUE (processor->resetToFactoryDefault());
+        ASSERT_TRUE (processor->history().resetToFactoryDefault());
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (editor->getStateRestoredNotices(), 2);
         editor.reset();

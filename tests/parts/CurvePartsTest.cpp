@@ -56,7 +56,7 @@ namespace
             ASSERT_GT (target.opSlotCount, 0);
             const float now = target.opSlots[0].values[0];
             target.setOpSlotControl (0, 0, now + 0.125f);
-            processor->commitCurveEdit (stage, l, -1.0f);
+            processor->model().commitCurveEdit (stage, l, -1.0f);
             // The amounts follow their stage parameters (in percent).
             const std::pair<const char*, float> amounts[] = { { "symWarp", 50.0f }, { "qcCollapse", 25.0f } };
             for (const auto& [name, percent] : amounts)
@@ -65,7 +65,7 @@ namespace
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (percent));
             }
-            processor->syncStageSymWarp (stage);
+            processor->model().syncStageSymWarp (stage);
         }
 
         static void expectSameNodes (const model::CurveModel& a, const model::CurveModel& b)
@@ -118,13 +118,13 @@ namespace
         ASSERT_FLOAT_EQ (layer (3, 1).symW, 0.5f);
         const auto keptBefore = treeOf (3, 1);
         const auto part = capture (0, 0);
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto before = wholeState();
 
         juce::String error = "old";
         ASSERT_TRUE (applyPart (*processor, part, at (3, 1), &error));
         EXPECT_TRUE (error.isEmpty());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply Curve part");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
         EXPECT_EQ (steps(), 1);
 
         const auto& source = layer (0, 0);
@@ -141,7 +141,7 @@ namespace
         EXPECT_FLOAT_EQ (target.symW, 0.5f);
         EXPECT_FLOAT_EQ (target.qcColl, 0.25f);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -176,7 +176,7 @@ namespace
         // A source with moved nodes but no base table and no frames.
         auto& plain = layer (0, 0);
         ASSERT_GE (plain.insertNode (0.25f, 0.5f), 0);
-        processor->commitCurveEdit (0, 0, -1.0f);
+        processor->model().commitCurveEdit (0, 0, -1.0f);
         ASSERT_TRUE (applyPart (*processor, capture (0, 0), at (3, 0)));
         EXPECT_TRUE (layer (3, 0).baseTable.empty());
         EXPECT_FALSE (layer (3, 0).hasFrames());
@@ -210,7 +210,7 @@ namespace
         auto payload = noCurve.getChildWithName ("PAYLOAD").getChild (0);
         payload.removeChild (payload.getChildWithName ("CURVE"), nullptr);
 
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto before = wholeState();
         const juce::ValueTree cases[] = { withNodes (1), withNodes (0), withNodes (33), noCurve };
         for (const auto& part : cases)
@@ -220,7 +220,7 @@ namespace
             EXPECT_EQ (error, "old");
             EXPECT_EQ (wholeState(), before);
         }
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
         // Two and thirty-two nodes are inside the reader's range.
         EXPECT_TRUE (applyPart (*processor, withNodes (2), at (3, 0)));
         EXPECT_TRUE (applyPart (*processor, withNodes (32), at (3, 0)));

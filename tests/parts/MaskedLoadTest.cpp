@@ -88,8 +88,8 @@ namespace
             const auto& range = controlOf (*op, control);
             value = range.min + t * (range.max - range.min);
             p.stageArea.stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
-            p.captureChainOpValues (stage, layer);
-            p.commitCurveEdit (stage, layer, -1.0f);
+            p.model().captureChainOpValues (stage, layer);
+            p.model().commitCurveEdit (stage, layer, -1.0f);
         }
         return value;
     }
@@ -127,7 +127,7 @@ namespace
             for (const int id : { 0, 1, 2, 3, 6 })
                 presetRoutings[static_cast<size_t> (id)] = routingOf (*source, stageUnderTest, id);
             preset = folder.root().getChildFile ("Bright.quorvanelpreset");
-            ASSERT_TRUE (source->savePresetFile (preset, std::nullopt));
+            ASSERT_TRUE (source->stateCodec().savePresetFile (preset, std::nullopt));
         }
 
         test::PartTestFolder folder;
@@ -145,10 +145,11 @@ namespace
             auto target = makeProcessor();
             ASSERT_TRUE (loadPresetMasked (*target, preset, layout, values));
             auto plainLoad = makeProcessor();
-            ASSERT_TRUE (plainLoad->loadPresetFile (preset));
+            ASSERT_TRUE (plainLoad->history().loadPresetFile (preset));
 
-            EXPECT_EQ (target->undoManager.getUndoDescription(), "Load preset Bright");
-            EXPECT_EQ (target->undoManager.getUndoDescription(), plainLoad->undoManager.getUndoDescription());
+            EXPECT_EQ (target->history().undoManager().getUndoDescription(), "Load preset Bright");
+            EXPECT_EQ (target->history().undoManager().getUndoDescription(),
+                       plainLoad->history().undoManager().getUndoDescription());
             EXPECT_TRUE (target->parameters.copyState().isEquivalentTo (plainLoad->parameters.copyState()));
             EXPECT_TRUE (target->slotRoutingTree.isEquivalentTo (plainLoad->slotRoutingTree));
             for (const int id : { 0, 1, 2, 3, 6 })
@@ -161,7 +162,7 @@ namespace
     TEST_F (MaskedLoadTest, AClearValuesBitGivesThePresetsRoutingWithDefaultValues)
     {
         ASSERT_TRUE (loadPresetMasked (*processor, preset, 15, 13));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Bright");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset Bright");
         for (const int id : { 0, 1, 2, 3, 6 })
             EXPECT_TRUE (routingOf (*processor, stageUnderTest, id).isEquivalentTo (presetRoutings[(size_t) id])) << id;
         for (int layer = 0; layer < 2; ++layer)
@@ -182,7 +183,7 @@ namespace
         ASSERT_NE (kept, padDefault (*processor, stageUnderTest, 0));
         const auto padOneBefore = routingOf (*processor, stageUnderTest, 0);
         ASSERT_FALSE (padOneBefore.isEquivalentTo (presetRoutings[0]));
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto before = wholeState();
 
         ASSERT_TRUE (loadPresetMasked (*processor, preset, 14, 15));
@@ -193,10 +194,10 @@ namespace
             EXPECT_TRUE (routingOf (*processor, stageUnderTest, id).isEquivalentTo (presetRoutings[(size_t) id])) << id;
         EXPECT_FLOAT_EQ (padValue (*processor, stageUnderTest, 0, 1), presetValue);
         EXPECT_FLOAT_EQ (plain (*processor, "c3r3_drive"), 6.0f);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Bright");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset Bright");
         EXPECT_EQ (steps(), 1);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -210,7 +211,7 @@ namespace
         auto empty = folder.root().getChildFile ("empty.quorvanelpreset");
         ASSERT_TRUE (empty.replaceWithText ({}));
         EXPECT_FALSE (loadPresetMasked (*processor, empty, 14, 15));
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -231,12 +232,12 @@ namespace
         EXPECT_EQ (calls, 1);
         EXPECT_TRUE (userOrigin);
         EXPECT_FLOAT_EQ (driveSeen, 6.0f); // the preset is applied before the step runs
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset X");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset X");
 
         const juce::MemoryBlock noise ("not a state", 11);
         EXPECT_FALSE (Access::loadPreset (*processor, noise, "Load preset Y", after));
         EXPECT_EQ (calls, 1);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset X");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset X");
     }
 
 } // namespace

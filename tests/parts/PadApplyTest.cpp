@@ -47,10 +47,10 @@ namespace
         auto expected = routingOf (0, 6);
         expected.setProperty ("id", 2, nullptr);
         EXPECT_TRUE (routingOf (5, 2).isEquivalentTo (expected));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply Warp pad part");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Warp pad part");
         EXPECT_EQ (steps(), 1);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -80,7 +80,7 @@ namespace
         EXPECT_FALSE (applyPart (*processor, three, at (4, 0)));
         EXPECT_FALSE (applyPart (*processor, six, at (4, 0)));
         EXPECT_TRUE (applyPart (*processor, bank, at (4, 0, 0, 15)));
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -121,7 +121,7 @@ namespace
         expected.setProperty ("id", 0, nullptr);
         EXPECT_TRUE (routingOf (8, 0).isEquivalentTo (expected));
         EXPECT_TRUE (routingOf (8, 1).isEquivalentTo (untouched)); // the third never ran
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply pads");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply pads");
         EXPECT_EQ (steps(), 1);
 
         list.remove (1);

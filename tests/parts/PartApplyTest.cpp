@@ -51,7 +51,7 @@ namespace
             EXPECT_EQ (error, c.text);
             EXPECT_FALSE (applyPart (*processor, c.tree, at (c.stage))); // no text pointer
         }
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -63,7 +63,7 @@ namespace
         list.add ({ part (stage), at (12) });
         EXPECT_FALSE (applyParts (*processor, list, "Apply list"));
         EXPECT_FALSE (applyParts (*processor, {}, "Apply list"));
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
         EXPECT_EQ (wholeState(), before);
     }
 

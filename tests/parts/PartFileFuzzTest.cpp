@@ -195,14 +195,14 @@ namespace
                 address.segments = { random.nextInt (6) - 1 };
 
             juce::MemoryBlock before;
-            processor->captureWholeState (before);
+            processor->stateCodec().captureWholeState (before);
             if (applyPart (*processor, part, address))
             {
                 ++applied;
                 continue;
             }
             juce::MemoryBlock after;
-            processor->captureWholeState (after);
+            processor->stateCodec().captureWholeState (after);
             EXPECT_EQ (after, before) << round;
         }
         EXPECT_GT (applied, 0);
@@ -218,7 +218,7 @@ namespace
             processor->eqNodes().setEqNodeField (stage, 1, 0, 3.0f, 1);
             processor->eqNodes().setEqNodeField (stage + 12, 2, 0, -2.0f, 1);
             processor->stageArea.stage (stage).layers[1].insertNode (0.25f, 0.6f);
-            processor->commitCurveEdit (stage, 1, -1.0f);
+            processor->model().commitCurveEdit (stage, 1, -1.0f);
         }
 
         test::PartTestFolder folder;

@@ -26,7 +26,7 @@ namespace
             auto* drive = processor->parameters.getParameter (stagePrefixString (0) + "drive");
             ASSERT_NE (drive, nullptr);
             drive->setValueNotifyingHost (0.75f);
-            processor->undoManager.clearUndoHistory();
+            processor->history().undoManager().clearUndoHistory();
         }
 
         static Address at (int stage, int layer = 0, int pad = 0, int segment = 0)
@@ -72,21 +72,21 @@ namespace
                 ASSERT_TRUE (
                     applyPart (*processor, capture (warpPad, at (0, 0, 1)), at (1, 0, c.kind == tame ? 6 : 2)));
             }
-            processor->undoManager.clearUndoHistory();
+            processor->history().undoManager().clearUndoHistory();
             const auto part = capture (c.kind, c.from);
             if (kindInfo (c.kind).apply == nullptr)
             {
                 // A kind this build cannot apply yet is refused without a step.
                 std::cout << "[ NOTE     ] " << c.name << ": no apply operation in this build\n";
                 EXPECT_FALSE (applyPart (*processor, part, c.to));
-                EXPECT_FALSE (processor->undoManager.canUndo());
+                EXPECT_FALSE (processor->history().undoManager().canUndo());
                 continue;
             }
             const auto before = wholeState();
             ASSERT_TRUE (applyPart (*processor, part, c.to));
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), c.name);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), c.name);
             EXPECT_EQ (steps(), 1);
-            ASSERT_TRUE (processor->undo());
+            ASSERT_TRUE (processor->history().undo());
             EXPECT_EQ (wholeState(), before);
         }
     }
@@ -133,7 +133,7 @@ namespace
         {
             EXPECT_FALSE (applyPart (*processor, c.part, at (c.stage))) << c.what;
             EXPECT_EQ (wholeState(), before) << c.what;
-            EXPECT_FALSE (processor->undoManager.canUndo()) << c.what;
+            EXPECT_FALSE (processor->history().undoManager().canUndo()) << c.what;
         }
     }
 
@@ -151,14 +151,14 @@ namespace
         for (size_t i = 0; i < std::size (parts); ++i)
         {
             SCOPED_TRACE (i);
-            processor->undoManager.clearUndoHistory();
+            processor->history().undoManager().clearUndoHistory();
             const auto before = wholeState();
             ASSERT_TRUE (applyPart (*processor, parts[i], targets[i]));
             const auto after = wholeState();
             EXPECT_NE (after, before);
-            ASSERT_TRUE (processor->undo());
+            ASSERT_TRUE (processor->history().undo());
             EXPECT_EQ (wholeState(), before);
-            ASSERT_TRUE (processor->redo());
+            ASSERT_TRUE (processor->history().redo());
             EXPECT_EQ (wholeState(), after);
         }
     }

@@ -129,7 +129,7 @@ namespace
         {
             const std::vector<std::uint8_t> ring (ids);
             layer (stage, l).setFoldBank (ring.data(), static_cast<int> (ring.size()));
-            processor->commitCurveEdit (stage, l, -1.0f);
+            processor->model().commitCurveEdit (stage, l, -1.0f);
         }
 
         static void expectRecipe (const model::CurveNode& node, float foldShape)
@@ -198,11 +198,11 @@ namespace
         test::shapeCurve (*processor, 3, 0);
         setRing (3, 0, { 1, 2, 3, 4, 0 });
         const auto before = layer (3, 0).nodes;
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto state = wholeState();
 
         ASSERT_TRUE (applyPart (*processor, recipe (1.25), at (3, 0)));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply Segment part");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Segment part");
         EXPECT_EQ (steps(), 1);
         const auto& nodes = layer (3, 0).nodes;
         ASSERT_EQ (nodes.size(), 5u);
@@ -219,7 +219,7 @@ namespace
         }
         EXPECT_TRUE (model::nodeFieldsEqual (nodes[4], before[4], true)); // the last node has no segment
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), state);
     }
 
@@ -271,7 +271,7 @@ namespace
     {
         test::shapeCurve (*processor, 3, 0);
         setRing (3, 0, { 1, 2, 3, 4, 0 });
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto state = wholeState();
         for (const double bad : { nan, inf, -inf })
         {
@@ -283,7 +283,7 @@ namespace
             }
         }
         EXPECT_EQ (wholeState(), state);
-        EXPECT_FALSE (processor->undoManager.canUndo()); // nothing changed, nothing recorded
+        EXPECT_FALSE (processor->history().undoManager().canUndo()); // nothing changed, nothing recorded
     }
 
     TEST_F (SegmentPartsTest, ValuesOutsideTheCurvesRangesAreHeldToThem)
@@ -322,7 +322,7 @@ namespace
 
     TEST_F (SegmentPartsTest, APayloadWithoutARecipeIsRefusedAndChangesNothing)
     {
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto state = wholeState();
         const auto part = buildPartTree (parts::segment, "e", {}, 0, juce::ValueTree ("SEGMENT"));
         EXPECT_FALSE (applyPart (*processor, part, at (3, 0)));
@@ -330,7 +330,7 @@ namespace
         other.getChildWithName ("PAYLOAD").getChild (0).appendChild (juce::ValueTree ("NODE"), nullptr);
         EXPECT_FALSE (applyPart (*processor, other, at (3, 0)));
         EXPECT_EQ (wholeState(), state);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
 } // namespace

@@ -23,7 +23,7 @@ inline void shapeCurve (ShaperAudioProcessor& processor, int stage, int layer, f
     curve.setBaseTable (constantTable (level));
     model::CurveModel frameCurve;
     curve.appendFrame (frameCurve, constantTable (0.5f));
-    processor.commitCurveEdit (stage, layer, -1.0f);
+    processor.model().commitCurveEdit (stage, layer, -1.0f);
 }
 
 } // namespace shaper::test

@@ -66,7 +66,7 @@ namespace
         {
             auto& curve = processor->stageArea.stage (stage).layers[0];
             curve.insertNode (0.5f, 0.8f);
-            processor->commitCurveEdit (stage, 0, -1.0f);
+            processor->model().commitCurveEdit (stage, 0, -1.0f);
         }
     };
 
@@ -74,7 +74,7 @@ namespace
     {
         setPlain ("c1r1_drive", 9.0f);
         bendStage (c1r1);
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto part = capture (c1r1);
         const auto before = wholeState();
 
@@ -86,10 +86,10 @@ namespace
         EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 4u);
         EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(),
                    processor->stageArea.stage (c1r1).layers[0].nodes.size());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply Stage part");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Stage part");
         EXPECT_EQ (steps(), 1);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -176,11 +176,11 @@ namespace
         for (int i = 0; i < 40; ++i)
             layerB.appendChild (juce::ValueTree ("NODE", { { "x", -1.0 + i / 20.0 }, { "y", 0.0 } }), nullptr);
 
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto before = wholeState();
         EXPECT_FALSE (applyPart (*processor, part, at (c4r3)));
         EXPECT_EQ (wholeState(), before);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
 
         // The same curve marked for a layer that does not exist is ignored: the part applies.
         layerB.setProperty ("layer", 2, nullptr);

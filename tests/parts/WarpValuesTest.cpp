@@ -34,7 +34,7 @@ namespace
         EXPECT_FALSE (resetWarpValuesStep (*processor, -1));
         ASSERT_TRUE (warpValuesAreDefault (*processor, 4));
         EXPECT_FALSE (resetWarpValuesStep (*processor, 4)); // nothing away: no step
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
 
         const auto before = wholeState();
         // Move one warp control of layer B away from its default.
@@ -52,12 +52,12 @@ namespace
         ASSERT_NE (moved, nullptr);
         const auto& control = algo::find (moved->algoId.toRawUTF8())->controls[static_cast<size_t> (moved->control)];
         const float away = control.def == control.max ? control.min : control.max;
-        processor->curveForEdit (4, 1).setOpControl (moved->uid, moved->control, away);
+        processor->model().curveForEdit (4, 1).setOpControl (moved->uid, moved->control, away);
         EXPECT_FALSE (warpValuesAreDefault (*processor, 4));
 
         EXPECT_TRUE (resetWarpValuesStep (*processor, 4));
         EXPECT_TRUE (warpValuesAreDefault (*processor, 4));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Reset warp values");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Reset warp values");
         EXPECT_EQ (wholeState(), before);
     }
 

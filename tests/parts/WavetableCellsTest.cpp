@@ -49,7 +49,7 @@ namespace
             ASSERT_TRUE (kept.hasSource());
             for (int cell = 0; cell < placed; ++cell)
                 ASSERT_TRUE (fillCellFromSource (layer(), kept, cell, cell));
-            processor->recaptureBaseline();
+            processor->history().recaptureBaseline();
         }
 
         model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
@@ -61,8 +61,8 @@ namespace
             redraw (cell);
             kept().frameMap[(size_t) cell] = {};
         }
-        juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
-        int steps() { return processor->undoManager.getUndoDescriptions().size(); }
+        juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
+        int steps() { return processor->history().undoManager().getUndoDescriptions().size(); }
     };
 
     TEST_F (WavetableCellsTest, StatusesFollowTheFrameMapAndTheTables)
@@ -144,7 +144,7 @@ namespace
         ASSERT_EQ (pinCell (*processor, stage, 0, false), cellDone);
         EXPECT_EQ (lastStep(), "Unpin wavetable slot");
         EXPECT_EQ (steps(), before + 2);
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (status (0), cellPinned);
     }
 
@@ -154,12 +154,12 @@ namespace
         ownFrame (1);
         EXPECT_EQ (revertCell (*processor, stage, 1), cellBadFrame);
         redraw (0);
-        processor->commitUndoTransaction ("Redraw");
+        processor->history().commitUndoTransaction ("Redraw");
         ASSERT_EQ (status (0), cellEdited);
         ASSERT_EQ (revertCell (*processor, stage, 0), cellDone);
         EXPECT_EQ (status (0), cellFromSource);
         EXPECT_EQ (lastStep(), "Revert wavetable slot");
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (status (0), cellEdited);
     }
 
@@ -223,7 +223,7 @@ namespace
         EXPECT_EQ (lastStep(), "Select wavetable frame");
         EXPECT_EQ (kept().frameMap[1].frame, 5);
         EXPECT_EQ (status (1), cellFromSource);
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (kept().frameMap[1].frame, 1);
     }
 

@@ -89,7 +89,7 @@ namespace
             EXPECT_EQ (kept.frameMap[(size_t) cell].frame, frame) << cell;
             EXPECT_EQ (cellStatus (layer(), kept, cell), cellFromSource) << cell;
         }
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Import wavetable");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Import wavetable");
         EXPECT_TRUE (kept.name.endsWith (".wav"));
     }
 
@@ -132,7 +132,7 @@ namespace
             { "no data", stage, false, 0, noData, wavNoData, wavErrorText (wavNoData) },
             { "empty selection", stage, false, 4, sixteenBitFile (2), wavEmptyData, "the selection is empty" },
         };
-        const auto steps = processor->undoManager.getUndoDescriptions().size();
+        const auto steps = processor->history().undoManager().getUndoDescriptions().size();
         for (const auto& c : cases)
         {
             processor->morph().bookkeeping().gestureActive = c.morphing;
@@ -144,7 +144,7 @@ namespace
             EXPECT_EQ (filledCells(), (std::vector<int>{ 2 })) << c.name;
             EXPECT_EQ (layer().frameTable (2)[0], -0.5f) << c.name;
             EXPECT_FALSE (processor->frames().stageSource (stage).hasSource()) << c.name;
-            EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps) << c.name;
+            EXPECT_EQ (processor->history().undoManager().getUndoDescriptions().size(), steps) << c.name;
         }
         processor->morph().bookkeeping().gestureActive = false;
 

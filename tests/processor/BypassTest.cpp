@@ -80,7 +80,7 @@ namespace
         for (int n = 0; n < (int) output.size(); ++n)
             ASSERT_NEAR (output[(size_t) n], expectedAt (n), tolerance) << "sample " << n;
 
-        EXPECT_EQ (processor->getBypassFadePosition(), 0.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 0.0f);
     }
 
     TEST_F (BypassTest, WithoutLatencyTheFadeStartsAtOnceBothWays)
@@ -88,13 +88,15 @@ namespace
         prepare (44100.0, 512);
         run (1, false);
         run (1, true);
-        EXPECT_NEAR (processor->getBypassFadePosition(), (float) blockSize / fadeLength441, 1.0e-5f);
+        EXPECT_NEAR (processor->getBypassState().fadePosition.load (std::memory_order_relaxed),
+                     (float) blockSize / fadeLength441, 1.0e-5f);
         run (4, true);
-        EXPECT_EQ (processor->getBypassFadePosition(), 1.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 1.0f);
         run (1, false);
-        EXPECT_NEAR (processor->getBypassFadePosition(), 1.0f - (float) blockSize / fadeLength441, 1.0e-5f);
+        EXPECT_NEAR (processor->getBypassState().fadePosition.load (std::memory_order_relaxed),
+                     1.0f - (float) blockSize / fadeLength441, 1.0e-5f);
         run (4, false);
-        EXPECT_EQ (processor->getBypassFadePosition(), 0.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 0.0f);
 
         for (size_t n = 0; n < output.size(); ++n)
             ASSERT_NEAR (output[n], input[n], tolerance);
@@ -114,7 +116,7 @@ namespace
         const auto in = buffer;
         processor->processBlockBypassed (buffer, midi);
 
-        EXPECT_EQ (processor->getBypassFadePosition(), 1.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 1.0f);
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < oversize; ++i)
                 ASSERT_EQ (buffer.getSample (channel, i), i >= latency ? in.getSample (channel, i - latency) : 0.0f)
@@ -124,7 +126,7 @@ namespace
         auto release = makeSignal (channels, oversize, 512 + oversize);
         const auto releaseIn = release;
         processor->processBlock (release, midi);
-        EXPECT_EQ (processor->getBypassFadePosition(), 0.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 0.0f);
         EXPECT_EQ (release.getSample (0, 17), releaseIn.getSample (0, 17));
     }
 
@@ -132,7 +134,7 @@ namespace
     {
         prepare (44100.0, 512);
         run (1, true);
-        EXPECT_EQ (processor->getBypassFadePosition(), 1.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 1.0f);
     }
 
 } // namespace

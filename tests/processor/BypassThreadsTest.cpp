@@ -32,7 +32,7 @@ namespace
                 messageStarted.store (true);
                 do
                 {
-                    const float position = processor->getBypassFadePosition();
+                    const float position = processor->getBypassState().fadePosition.load (std::memory_order_relaxed);
                     ++reads;
                     outOfRange += std::isfinite (position) && position >= 0.0f && position <= 1.0f ? 0 : 1;
                 } while (!audioDone.load (std::memory_order_acquire));
@@ -61,7 +61,7 @@ namespace
 
         EXPECT_GT (reads, 0);
         EXPECT_EQ (outOfRange, 0);
-        EXPECT_EQ (processor->getBypassFadePosition(), 1.0f);
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 1.0f);
     }
 
 } // namespace

@@ -40,7 +40,7 @@ namespace
             ASSERT_GE (curve (c2r2, 1).insertNode (0.6f, 0.6f), 0); // B now has 4 nodes
         }
 
-        processor->commitCurveEdit (c2r2, 1, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 1, -1.0f);
 
         const auto& a = curve (c2r2, 0).nodes[1];
         EXPECT_EQ (a.x == -0.3f && a.y == -0.4f, c.expectMirror);
@@ -68,10 +68,10 @@ namespace
     TEST_P (CommitGlideTest, OnlyGlidesOfThirtyMillisecondsOrMoreAreStored)
     {
         const auto& c = GetParam();
-        auto& state = processor->stageEditState (c2r2);
+        auto& state = processor->model().stageEditState (c2r2);
         const int before = state.glideCounter[0].load();
 
-        processor->commitCurveEdit (c2r2, 0, c.glide);
+        processor->model().commitCurveEdit (c2r2, 0, c.glide);
 
         EXPECT_EQ (state.glideCounter[0].load() - before, c.counterStep);
         if (c.counterStep > 0)
@@ -108,7 +108,7 @@ namespace
         }
         ASSERT_FALSE (curve (c2r2, 0).segmentGlidesSettled());
 
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
         EXPECT_EQ (curve (c2r2, 0).segmentGlidesSettled(), c.settled);
     }
 
@@ -128,35 +128,35 @@ namespace
             return n;
         };
 
-        processor->bindSegmentLanes (c2r2, 2, 0);
+        processor->model().bindSegmentLanes (c2r2, 2, 0);
         EXPECT_EQ (claimed(), 0);
-        processor->endSegmentGestures();
+        processor->model().endSegmentGestures();
 
-        processor->bindSegmentLanes (c2r2, 1, 0);
+        processor->model().bindSegmentLanes (c2r2, 1, 0);
         EXPECT_EQ (claimed(), 1);
-        processor->endSegmentGestures();
+        processor->model().endSegmentGestures();
     }
 
     TEST_F (CurveCommitTest, UnbindingAPartnerRemovesOnlyItsRecordAndTheDirectOneRemovesBoth)
     {
         setPlain (stageId (c2r2, "chanInd"), 0.5f);
         threeNodes (c2r2, 0, 0.2f, 0.1f);
-        processor->setNodeLayerLink (c2r2, 1, true, 0);
+        processor->model().setNodeLayerLink (c2r2, 1, true, 0);
         const int partner = curve (c2r2, 1).nodeWithLink (curve (c2r2, 0).nodes[1].link);
         ASSERT_GT (partner, 0);
 
-        processor->bindNodeSlot (c2r2, 1, 0);
-        ASSERT_EQ (processor->getNodeBindings().size(), 2u);
-        EXPECT_EQ (processor->getNodeBindings()[1].partnerLayer, 0);
+        processor->model().bindNodeSlot (c2r2, 1, 0);
+        ASSERT_EQ (processor->model().getNodeBindings().size(), 2u);
+        EXPECT_EQ (processor->model().getNodeBindings()[1].partnerLayer, 0);
 
-        processor->unbindNodeSlot (c2r2, partner, 1);
-        ASSERT_EQ (processor->getNodeBindings().size(), 1u);
-        EXPECT_EQ (processor->getNodeBindings()[0].layer, 0);
+        processor->model().unbindNodeSlot (c2r2, partner, 1);
+        ASSERT_EQ (processor->model().getNodeBindings().size(), 1u);
+        EXPECT_EQ (processor->model().getNodeBindings()[0].layer, 0);
 
-        processor->unbindNodeSlot (c2r2, 1, 0);
-        processor->bindNodeSlot (c2r2, 1, 0);
-        processor->unbindNodeSlot (c2r2, 1, 0);
-        EXPECT_TRUE (processor->getNodeBindings().empty());
+        processor->model().unbindNodeSlot (c2r2, 1, 0);
+        processor->model().bindNodeSlot (c2r2, 1, 0);
+        processor->model().unbindNodeSlot (c2r2, 1, 0);
+        EXPECT_TRUE (processor->model().getNodeBindings().empty());
         EXPECT_GE (nodeSlotOf (c2r2, 0, 1), 0) << "the claim stays";
         EXPECT_GE (nodeSlotOf (c2r2, 1, partner), 0);
     }
@@ -175,7 +175,7 @@ namespace
         setLane (processor->pools().nodePool(), free, 1, 0.9f);
         processor->pools().nodePool().clearTouched (free);
 
-        processor->pushNodeCountsAllStages();
+        processor->model().pushNodeCountsAllStages();
 
         const auto lane = [this] (int slot) { return processor->pools().nodePool().rawValue (slot, 1)->load(); };
         EXPECT_FLOAT_EQ (lane (held), 0.9f) << "held by the host";
@@ -187,7 +187,7 @@ namespace
             auto buffer = makeSignal (2, block);
             processor->processBlock (buffer, midi);
         }
-        processor->pushNodeCountsAllStages();
+        processor->model().pushNodeCountsAllStages();
         EXPECT_FLOAT_EQ (lane (held), (0.1f + 1.0f) * 0.5f);
     }
 
@@ -200,8 +200,8 @@ namespace
             curve (c2r2, 0).setFoldBank (ring, 5);
             curve (c2r2, 0).setSegmentFoldShape (0, 4.0f, 2.0f, true);
         }
-        processor->bindSegmentLanes (c2r2, 0, 0);
-        processor->commitCurveEdit (c2r2, 0, -1.0f); // the lanes take shape 4
+        processor->model().bindSegmentLanes (c2r2, 0, 0);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f); // the lanes take shape 4
         auto buffer = makeSignal (2, block);
         processor->processBlock (buffer, midi); // audio is running
         ASSERT_TRUE (processor->audioIsRunning());
@@ -210,12 +210,12 @@ namespace
             const ShaperAudioProcessor::EditLock lock (*processor);
             curve (c2r2, 0).setSegmentFoldShape (0, 0.0f, 2.0f, true);
         }
-        const int before = processor->getMotionCount();
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
-        processor->endSegmentGestures();
+        const int before = processor->model().getMotionCount();
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().endSegmentGestures();
 
-        ASSERT_GT (processor->getMotionCount(), before);
-        const auto& motion = processor->getLastMotion();
+        ASSERT_GT (processor->model().getMotionCount(), before);
+        const auto& motion = processor->model().getLastMotion();
         EXPECT_EQ (motion.kind, MotionPoint::segmentKind);
         EXPECT_EQ (motion.control, 3);
         EXPECT_FLOAT_EQ (motion.newValue - motion.oldValue, 1.0f);
@@ -238,7 +238,7 @@ namespace
         threeNodes (c2r2, 0, 0.2f, 0.1f);
         const auto before = curve (c2r2, 1).nodes.size();
 
-        processor->setNodeLayerLink (c2r2, c.node, true, 0);
+        processor->model().setNodeLayerLink (c2r2, c.node, true, 0);
 
         const auto& b = curve (c2r2, 1);
         EXPECT_EQ ((int) (b.nodes.size() - before), c.insertedInB);
@@ -251,7 +251,7 @@ namespace
             EXPECT_EQ (partner, 0);
         }
 
-        processor->setNodeLayerLink (c2r2, c.node, false, 0);
+        processor->model().setNodeLayerLink (c2r2, c.node, false, 0);
         EXPECT_EQ (curve (c2r2, 0).nodes[(size_t) c.node].link, 0);
         EXPECT_EQ (curve (c2r2, 1).nodeWithLink (link), -1);
     }
@@ -273,12 +273,12 @@ namespace
         }
         const float slope = curve (c2r2, 0).lastNodeSlope();
         ASSERT_GE (slope, 0.0f);
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
         EXPECT_NEAR (plain (stageId (c2r2, "overSlope")), slope, 1.0e-3f);
 
-        processor->setOverSlopeManual (c2r2, true);
+        processor->model().setOverSlopeManual (c2r2, true);
         setPlain (stageId (c2r2, "overSlope"), 0.0f);
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
         EXPECT_EQ (plain (stageId (c2r2, "overSlope")), 0.0f);
     }
 
@@ -286,13 +286,13 @@ namespace
     {
         setPlain (stageId (c2r2, "chanInd"), 0.5f);
         threeNodes (c2r2, 0, 0.2f, 0.1f);
-        processor->setNodeLayerLink (c2r2, 1, true, 0);
-        processor->setNodeLayerLink (c2r2, 0, true, 0);
+        processor->model().setNodeLayerLink (c2r2, 1, true, 0);
+        processor->model().setNodeLayerLink (c2r2, 0, true, 0);
         const auto before = curve (c2r2, 1).nodes.size();
 
-        processor->removeLinkedPartnerNode (c2r2, 0, 0); // partner is B's first node: kept
+        processor->model().removeLinkedPartnerNode (c2r2, 0, 0); // partner is B's first node: kept
         EXPECT_EQ (curve (c2r2, 1).nodes.size(), before);
-        processor->removeLinkedPartnerNode (c2r2, 0, 1);
+        processor->model().removeLinkedPartnerNode (c2r2, 0, 1);
         EXPECT_EQ (curve (c2r2, 1).nodes.size(), before - 1);
     }
 

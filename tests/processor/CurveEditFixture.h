@@ -54,9 +54,9 @@ protected:
         drag does; the commit pushes the node's values into the lanes. */
     int claimNode (int id, int layer, int node)
     {
-        processor->bindNodeSlot (id, node, layer);
-        processor->commitCurveEdit (id, layer, -1.0f);
-        processor->unbindNodeSlot (id, node, layer);
+        processor->model().bindNodeSlot (id, node, layer);
+        processor->model().commitCurveEdit (id, layer, -1.0f);
+        processor->model().unbindNodeSlot (id, node, layer);
         return nodeSlotOf (id, layer, node);
     }
 

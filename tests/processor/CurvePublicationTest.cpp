@@ -14,7 +14,7 @@ namespace
         {
             AudioClockFixture::SetUp();
             // Construction leaves every stage dirty: publish and take that first round.
-            processor->publishCurves (-1.0f);
+            processor->curveBridge().publishCurves (-1.0f);
             runBlocks (1);
             settlePlayers();
         }
@@ -64,7 +64,7 @@ namespace
             editLayer (0, 0.7f);
         if (row.editB)
             editLayer (1, -0.6f);
-        processor->publishCurves (0.02f);
+        processor->curveBridge().publishCurves (0.02f);
 
         const auto* record = peekRecord();
         ASSERT_NE (record, nullptr);
@@ -84,7 +84,7 @@ namespace
     TEST_F (CurvePublicationTest, NothingDirtyPublishesNothing)
     {
         const int before = publication().publishedSequence;
-        processor->publishCurves (-1.0f);
+        processor->curveBridge().publishCurves (-1.0f);
         EXPECT_EQ (publication().publishedSequence, before);
         EXPECT_EQ (peekRecord(), nullptr);
     }
@@ -92,9 +92,9 @@ namespace
     TEST_F (CurvePublicationTest, AnUntakenRecordsTablesCarryForward)
     {
         editLayer (0, 0.7f);
-        processor->publishCurves (0.05f);
+        processor->curveBridge().publishCurves (0.05f);
         editLayer (1, -0.6f);
-        processor->publishCurves (0.01f);
+        processor->curveBridge().publishCurves (0.01f);
 
         const auto* record = peekRecord();
         ASSERT_NE (record, nullptr);
@@ -109,7 +109,7 @@ namespace
         setChanInd (c2r2, 0.5f);
         editLayer (0, 0.7f);
         editLayer (1, -0.6f);
-        processor->publishCurves (-1.0f);
+        processor->curveBridge().publishCurves (-1.0f);
 
         const auto* record = peekRecord();
         ASSERT_NE (record, nullptr);
@@ -138,7 +138,7 @@ namespace
         {
             // Publish without the drain that publishCurves starts with.
             const ShaperAudioProcessor::EditLock lock (*processor);
-            processor->publishStageCurves (c2r2, -1.0f);
+            processor->curveBridge().publishStageCurves (c2r2, -1.0f);
         }
         const int published = publication().publishedSequence;
 
@@ -164,7 +164,7 @@ namespace
     {
         stage (c2r2).audio.audioGeneration = 3;
         editLayer (0, 0.7f);
-        processor->publishCurves (-1.0f);
+        processor->curveBridge().publishCurves (-1.0f);
         runBlocks (1);
         EXPECT_EQ (stage (c2r2).audio.updateDeferred, 0);
         EXPECT_NE (publication().consumedSequence.load(), publication().publishedSequence);
@@ -174,7 +174,7 @@ namespace
     TEST_F (CurvePublicationTest, TheTakeOverHandsBothPlayersTheNewTableAtChanIndZero)
     {
         editLayer (0, 0.7f);
-        processor->publishCurves (-1.0f);
+        processor->curveBridge().publishCurves (-1.0f);
         runBlocks (1);
         const auto expected = bakeOf (stage (c2r2).layers[0]);
         for (auto& player : stage (c2r2).players)
@@ -188,7 +188,7 @@ namespace
 
     TEST_F (CurvePublicationTest, AResetMarkRebuildsBothTablesOfEveryStage)
     {
-        processor->publishAudioReset();
+        processor->curveBridge().publishAudioReset();
         runBlocks (1);
         for (int id = 0; id < numStages; ++id)
             for (auto& player : stage (id).players)
@@ -200,7 +200,7 @@ namespace
         editLayer (0, 0.7f);
         editLayer (1, 0.2f);
         setChanInd (c2r2, 0.25f);
-        processor->publishCurves (0.01f);
+        processor->curveBridge().publishCurves (0.01f);
 
         model::BakeScratch::setThreadRealtime (true);
         {
@@ -249,7 +249,7 @@ namespace
     {
         editLayer (0, 0.7f);
         const int published = publication().publishedSequence;
-        asAudioThread ([this] { processor->publishCurves (0.02f); });
+        asAudioThread ([this] { processor->curveBridge().publishCurves (0.02f); });
 
         auto& audio = stage (c2r2).audio;
         EXPECT_TRUE (audio.audioModels[0].equals (stage (c2r2).layers[0]));
@@ -258,7 +258,7 @@ namespace
         EXPECT_EQ (audio.rebakeGlide[0], 0.02f);
         EXPECT_FALSE (stage (c2r2).curveDirty[0]);
         EXPECT_EQ (publication().publishedSequence, published) << "no record crosses";
-        EXPECT_FALSE (processor->isPublishRetryPending());
+        EXPECT_FALSE (processor->curveBridge().isPublishRetryPending());
     }
 
     TEST_F (OfflinePublicationTest, RingPressureOnTheRenderingThreadLeavesARetryForTheTick)
@@ -270,12 +270,12 @@ namespace
             ASSERT_TRUE (processor->curveBridge().handBack (entry));
         }
         editLayer (0, 0.7f);
-        asAudioThread ([this] { processor->publishCurves (-1.0f); });
-        EXPECT_TRUE (processor->isPublishRetryPending());
+        asAudioThread ([this] { processor->curveBridge().publishCurves (-1.0f); });
+        EXPECT_TRUE (processor->curveBridge().isPublishRetryPending());
         EXPECT_TRUE (stage (c2r2).curveDirty[0]) << "the refused stage stays dirty";
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_FALSE (processor->isPublishRetryPending());
+        EXPECT_FALSE (processor->curveBridge().isPublishRetryPending());
         EXPECT_EQ (processor->curveBridge().releaseRingWaiting(), 0);
         EXPECT_FALSE (stage (c2r2).curveDirty[0]) << "the tick published it as a record";
         EXPECT_TRUE (publication().exchange.isFresh());
@@ -294,7 +294,7 @@ namespace
     TEST_F (RendererTakeOverTest, ABlockInstallsBothTablesAndSettlesAnUnusedLayerB)
     {
         editLayer (0, 0.7f);
-        processor->publishCurves (0.05f);
+        processor->curveBridge().publishCurves (0.05f);
         juce::AudioBuffer<float> buffer (4, block);
         buffer.clear();
         processor->processBlock (buffer, midi);

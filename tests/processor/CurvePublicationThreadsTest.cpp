@@ -52,9 +52,9 @@ namespace
                     curve.setNodePosition (1, curve.nodes[1].x, y);
                 processor->stageArea.stage (edit % numStages).curveDirty[0] = true;
                 if (edit % 50 == 0)
-                    processor->markAllStagesDirty();
+                    processor->curveBridge().markAllStagesDirty();
             }
-            processor->publishCurves (-1.0f);
+            processor->curveBridge().publishCurves (-1.0f);
             if (edit % 16 == 0)
                 std::this_thread::yield();
         }

@@ -20,8 +20,8 @@ namespace
         threeNodes (c3r1, 0, 0.5f, 0.2f);
         const int slot = claimNode (c2r2, 0, 1);
         ASSERT_GE (slot, 0);
-        processor->bindSegmentLanes (c2r2, 0, 0);
-        processor->endSegmentGestures();
+        processor->model().bindSegmentLanes (c2r2, 0, 0);
+        processor->model().endSegmentGestures();
         for (int id : { c2r2, c3r1 })
             stage (id).audio.audioModels[0].copyFrom (curve (id, 0));
         stage (c3r1).audio.audioModels[0].symSeed = false;
@@ -41,7 +41,7 @@ namespace
                 const ScopedAllocationGuard guard;
                 for (int run = 0; run < 20; ++run)
                     processor->engineModelSync (2, dt, dt);
-                handedBack = processor->stageEditState (c2r2).result.ready.load();
+                handedBack = processor->model().stageEditState (c2r2).result.ready.load();
                 allocations = guard.count();
             });
 

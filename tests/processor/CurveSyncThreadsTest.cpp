@@ -100,16 +100,16 @@ namespace
             ASSERT_GE (curve.insertNode (0.3f, -0.2f), 0);
             curve.ensureNodeUids();
         }
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
         startRendering();
         waitBlocks (8);
 
         // A drag of node 1: bind, commit, unbind. The claim stays.
-        processor->beginNodeDrag();
-        processor->bindNodeSlot (c2r2, 1, 0);
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
-        processor->unbindNodeSlot (c2r2, 1, 0);
-        processor->endNodeDrag();
+        processor->model().beginNodeDrag();
+        processor->model().bindNodeSlot (c2r2, 1, 0);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().unbindNodeSlot (c2r2, 1, 0);
+        processor->model().endNodeDrag();
         const int key = SlotPools::nodeClaimKey (c2r2, 0, stage (c2r2).layers[0].nodes[1].uid);
         auto& pool = processor->pools().nodePool();
         ASSERT_EQ (pool.keyOf (0), key) << "node 1 of c2r2 layer A keeps node slot 1";
@@ -147,7 +147,7 @@ namespace
             ASSERT_GE (curve.insertNode (0.45f, 0.6f), 0);
             curve.setNodeLink (1, 4);
         }
-        processor->commitCurveEdit (c2r2, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r2, 0, -1.0f);
         startRendering();
         waitBlocks (16);
 
@@ -159,7 +159,7 @@ namespace
         processor->curveBridge().drainReleaseRing();
 
         auto& record = stage (c2r2);
-        EXPECT_TRUE (processor->stageEditState (c2r2).splitActive);
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).splitActive);
         ASSERT_EQ (record.layers[1].nodes.size(), record.layers[0].nodes.size());
         for (size_t i = 0; i < record.layers[0].nodes.size(); ++i)
         {
@@ -168,7 +168,7 @@ namespace
             EXPECT_EQ (record.layers[0].nodes[i].link, 0);
             EXPECT_EQ (record.layers[1].nodes[i].link, 0);
         }
-        EXPECT_FALSE (processor->stageEditState (c2r2).result.ready.load());
+        EXPECT_FALSE (processor->model().stageEditState (c2r2).result.ready.load());
     }
 
     // Edits and slot binds on this thread, lane writes on a host thread, mode 2 on the rendering
@@ -205,11 +205,11 @@ namespace
                     curve.insertNode (0.2f, 0.1f);
                 curve.setNodePosition (1, curve.nodes[1].x, 0.5f * std::sin (0.1f * (float) edit));
             }
-            processor->bindNodeSlot (id, 1, 0);
-            processor->bindSegmentLanes (id, 0, 0);
-            processor->commitCurveEdit (id, 0, edit % 3 == 0 ? 0.05f : -1.0f);
-            processor->endSegmentGestures();
-            processor->unbindNodeSlot (id, 1, 0);
+            processor->model().bindNodeSlot (id, 1, 0);
+            processor->model().bindSegmentLanes (id, 0, 0);
+            processor->model().commitCurveEdit (id, 0, edit % 3 == 0 ? 0.05f : -1.0f);
+            processor->model().endSegmentGestures();
+            processor->model().unbindNodeSlot (id, 1, 0);
             processor->tick (ShaperAudioProcessor::tickSeconds);
         }
 

@@ -148,7 +148,7 @@ namespace
         {
             auto buffer = makeSine (block, rate, 440.0, 0.5f, index * block);
             process (buffer);
-            EXPECT_FALSE (processor->didPassThrough());
+            EXPECT_FALSE (processor->audioEngine().didPassThrough());
             if (index >= 3)
             {
                 EXPECT_LT (buffer.getMagnitude (0, 0, block), 1.0e-6f) << "block " << index;
@@ -182,7 +182,7 @@ namespace
                 level += (double) input.getSample (0, i) * input.getSample (0, i);
             }
         }
-        EXPECT_GT (processor->getReportedLatency(), 16);
+        EXPECT_GT (processor->telemetry().reportedLatency.load(), 16);
         EXPECT_LT (10.0 * std::log10 (residual / level), -40.0);
     }
 

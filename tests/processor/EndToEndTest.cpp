@@ -36,7 +36,7 @@ namespace
             expectBitIdentical (buffer, input);
             if (index >= 1)
             {
-                EXPECT_TRUE (processor->didPassThrough()) << "block " << index;
+                EXPECT_TRUE (processor->audioEngine().didPassThrough()) << "block " << index;
             }
         }
     }
@@ -55,7 +55,7 @@ namespace
             auto buffer = makeSine (block, rate, 1000.0, 1.0f, index * block);
             const auto input = buffer;
             process (buffer);
-            EXPECT_FALSE (processor->didPassThrough());
+            EXPECT_FALSE (processor->audioEngine().didPassThrough());
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < block; ++i)
                     ASSERT_NEAR (buffer.getSample (channel, i),
@@ -88,7 +88,7 @@ namespace
                     output.push_back (buffer.getSample (0, i));
             }
 
-            const int latency = processor->getReportedLatency();
+            const int latency = processor->telemetry().reportedLatency.load();
             EXPECT_GT (latency, 0);
 
             // A 1 kHz sine repeats every 48 samples, so the search stays inside one period.

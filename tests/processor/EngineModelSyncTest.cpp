@@ -148,7 +148,7 @@ namespace
     TEST_F (EngineModelSyncTest, ANoGlideMarkMakesSymmetryJumpInOneRun)
     {
         setPlain ("smoothMs", 200.0f);
-        ASSERT_TRUE (processor->setNoGlide (stageId (c2r2, "symWarp"), true));
+        ASSERT_TRUE (processor->model().setNoGlide (stageId (c2r2, "symWarp"), true));
         setPlain (stageId (c2r2, "symWarp"), 25.0f);
         setPlain (stageId (c2r2, "qcCollapse"), 40.0f);
         processor->clearChangeFlags();
@@ -162,7 +162,7 @@ namespace
     {
         setPlain ("smoothMs", 200.0f);
         setPlain (stageId (c2r2, "symWarp"), 30.0f);
-        processor->invalidateStageSymmetry();
+        processor->model().invalidateStageSymmetry();
         syncModel();
         EXPECT_FLOAT_EQ (curve (c2r2, 0).symW, 0.3f);
     }
@@ -177,22 +177,22 @@ namespace
 
         asAudioThread ([this] { processor->engineModelSync (2, dt, -1.0f); });
         EXPECT_EQ (stage (c2r2).audio.audioModels[1].nodes.size(), 3u);
-        EXPECT_TRUE (processor->stageEditState (c2r2).result.ready.load());
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
         EXPECT_EQ (processor->getChangeFlags() & 1, 1);
 
         ASSERT_TRUE (processor->adoptAudioResults());
         EXPECT_EQ (curve (c2r2, 1).nodes.size(), 3u);
         EXPECT_EQ (curve (c2r2, 1).nodes[1].x, 0.4f);
         EXPECT_EQ (curve (c2r2, 0).nodes[1].link, 0);
-        EXPECT_TRUE (processor->stageEditState (c2r2).splitActive);
-        EXPECT_FALSE (processor->stageEditState (c2r2).result.ready.load());
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).splitActive);
+        EXPECT_FALSE (processor->model().stageEditState (c2r2).result.ready.load());
         processor->curveBridge().drainReleaseRing();
     }
 
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)
     {
         processor->updateStageFlags();
-        EXPECT_EQ (processor->stageEditState (c2r2).stageFlags.load() & 1, 1);
+        EXPECT_EQ (processor->model().stageEditState (c2r2).stageFlags.load() & 1, 1);
         EXPECT_TRUE (processor->shouldApplyLanes (c2r2, true));
     }
 
@@ -212,18 +212,18 @@ namespace
     TEST_P (NoGlideTest, OnlyTheSixSuffixesOfAStageCanBeMarked)
     {
         const auto& c = GetParam();
-        EXPECT_EQ (processor->setNoGlide (c.id, true), c.accepted);
-        EXPECT_EQ (ShaperAudioProcessor::canDisableGlide (c.id), c.accepted);
+        EXPECT_EQ (processor->model().setNoGlide (c.id, true), c.accepted);
+        EXPECT_EQ (StageModel::canDisableGlide (c.id), c.accepted);
         if (c.accepted)
         {
-            EXPECT_EQ (processor->noGlideMask (c.stage), 1u << c.bit);
-            EXPECT_TRUE (processor->isGlideDisabled (c.id));
-            EXPECT_TRUE (processor->isAnyNoGlide());
-            EXPECT_TRUE (processor->setNoGlide (c.id, false));
-            EXPECT_FALSE (processor->isAnyNoGlide());
+            EXPECT_EQ (processor->model().noGlideMask (c.stage), 1u << c.bit);
+            EXPECT_TRUE (processor->model().isGlideDisabled (c.id));
+            EXPECT_TRUE (processor->model().isAnyNoGlide());
+            EXPECT_TRUE (processor->model().setNoGlide (c.id, false));
+            EXPECT_FALSE (processor->model().isAnyNoGlide());
         }
         else
-            EXPECT_FALSE (processor->isAnyNoGlide());
+            EXPECT_FALSE (processor->model().isAnyNoGlide());
     }
 
     INSTANTIATE_TEST_SUITE_P (
@@ -248,16 +248,16 @@ namespace
     TEST_P (SymWarpSetterTest, AmountsAreClampedIntoTheUnitRange)
     {
         const auto& c = GetParam();
-        processor->setSymWarp (c2r2, c.amount, 0);
-        processor->setQcCollapse (c2r2, c.amount, 0);
+        processor->model().setSymWarp (c2r2, c.amount, 0);
+        processor->model().setQcCollapse (c2r2, c.amount, 0);
         for (int layer : { 0, 1 })
         {
             EXPECT_EQ (curve (c2r2, layer).symW, c.stored);
             EXPECT_EQ (curve (c2r2, layer).qcColl, c.stored);
         }
-        EXPECT_EQ (processor->stageEditState (c2r2).symW, c.stored);
+        EXPECT_EQ (processor->model().stageEditState (c2r2).symW, c.stored);
 
-        processor->setSymWarp (c2r2, c.amount, 2);
+        processor->model().setSymWarp (c2r2, c.amount, 2);
         EXPECT_EQ (stage (c2r2).audio.audioSymW, c.stored);
         EXPECT_EQ (stage (c2r2).audio.audioModels[1].symW, c.stored);
         EXPECT_EQ (stage (c1r1).audio.rebakeRequested[1], 1) << "every stage is rebaked";
@@ -272,12 +272,12 @@ namespace
     {
         setPlain (stageId (c3r1, "symWarp"), 40.0f);
         setPlain (stageId (c3r1, "qcCollapse"), 10.0f);
-        processor->pushSymWarpAndCollapse();
+        processor->model().pushSymWarpAndCollapse();
         EXPECT_FLOAT_EQ (curve (c3r1, 1).symW, 0.4f);
         EXPECT_FLOAT_EQ (curve (c3r1, 1).qcColl, 0.1f);
 
         setPlain (stageId (c3r1, "symWarp"), 70.0f);
-        processor->syncStageSymWarp (c3r1);
+        processor->model().syncStageSymWarp (c3r1);
         EXPECT_FLOAT_EQ (curve (c3r1, 0).symW, 0.7f);
     }
 

@@ -45,12 +45,12 @@ namespace
 
             auto buffer = makeSignal (channelsWithSidechain, block);
             process (buffer);
-            EXPECT_FALSE (processor->wasGlobalMixSkipped());
+            EXPECT_FALSE (processor->audioEngine().wasGlobalMixSkipped());
             for (int index = 1; index < 4; ++index)
             {
                 auto next = makeSignal (channelsWithSidechain, block, index * block);
                 process (next);
-                EXPECT_EQ (processor->wasGlobalMixSkipped(), expected.skippedFromTheSecondBlock) << index;
+                EXPECT_EQ (processor->audioEngine().wasGlobalMixSkipped(), expected.skippedFromTheSecondBlock) << index;
             }
         }
     }
@@ -95,7 +95,7 @@ namespace
         auto huge = makeSignal (channelsWithSidechain, block);
         huge.applyGain (3.0e38f);
         process (huge);
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 1);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 1);
         EXPECT_EQ (huge.getMagnitude (0, 0, block), 0.0f);
 
         set ("inGain", 0.0f);
@@ -104,7 +104,7 @@ namespace
             auto later = makeSignal (channelsWithSidechain, block, index * block);
             process (later);
         }
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 1) << "the recovery holds";
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 1) << "the recovery holds";
     }
 
     TEST_F (GlobalMixTest, AllocationGuardStaysSilentOverSwitchesSuspensionWakeAndReset)

@@ -197,8 +197,9 @@ namespace
             buffer.clear();
             processor->processBlock (buffer, midi);
             tick();
-            EXPECT_EQ (processor->getLatencySamples(), processor->getReportedLatency()) << "the host is told";
-            return processor->getReportedLatency();
+            EXPECT_EQ (processor->getLatencySamples(), processor->telemetry().reportedLatency.load())
+                << "the host is told";
+            return processor->telemetry().reportedLatency.load();
         };
         const int atThree = reportedAfterABlock();
         EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 144);

@@ -124,7 +124,8 @@ namespace
         EXPECT_TRUE (values.getChild (0).hasType ("LANE"));
         EXPECT_EQ (values.getChild (0)["id"].toString(), idOf (unbound));
         EXPECT_FLOAT_EQ ((float) (double) values.getChild (0)["value"], 0.42f);
-        EXPECT_FALSE (processor->buildStateTree (false, true, false).getChildWithName ("LANEVALS").isValid())
+        EXPECT_FALSE (
+            processor->stateCodec().buildStateTree (false, true, false).getChildWithName ("LANEVALS").isValid())
             << "presets and cells keep the instance's lanes";
 
         auto target = another();

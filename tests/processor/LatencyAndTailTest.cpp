@@ -65,7 +65,7 @@ namespace
             if (block >= 32)
                 rms = std::max (rms, (double) buffer.getRMSLevel (0, 0, 512));
         }
-        EXPECT_EQ (processor->getReportedLatency(), 1);
+        EXPECT_EQ (processor->telemetry().reportedLatency.load(), 1);
         EXPECT_LT (rms, 1.0e-3);
     }
 

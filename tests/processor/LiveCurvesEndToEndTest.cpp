@@ -41,7 +41,7 @@ namespace
             setPlain ("idleSuspend", 0.0f);
             processor->setRateAndBufferSizeDetails (rate, blockSize);
             prepare (rate, blockSize);
-            processor->getMotionCapture().wallClock = [this] { return wallSeconds.load(); };
+            processor->motion().wallClock = [this] { return wallSeconds.load(); };
             processor->getAudioRunTracker().setClock ([this] { return 1000.0 * wallSeconds.load(); });
         }
 
@@ -148,7 +148,7 @@ namespace
 
         startRendering();
         tickFor (0.1);
-        const auto runsBefore = processor->liveBakeCounters.totalRun.load();
+        const auto runsBefore = processor->liveCurves().liveBakeCounters().totalRun.load();
 
         // Moves 5 ms apart under a hand on the pad: a first short drag teaches the clock the rate of
         // the points, the second is the one measured.
@@ -174,16 +174,16 @@ namespace
                 nextTick = wallSeconds.load();
             }
         }
-        const double delay = processor->getMotionCapture().audioSmoothingDelay();
+        const double delay = processor->motion().audioSmoothingDelay();
         processor->pads().endPadGesture (c2r2, 0);
         tickFor (1.0); // a second of audio to settle in
         stopRendering();
 
         // Replayed about 8 ms behind (points every 5 ms), within the budget, without allocating.
         EXPECT_NEAR (delay, 0.008, 0.0025);
-        EXPECT_GT (processor->liveBakeCounters.totalRun.load(), runsBefore) << "the drag baked live";
-        EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0);
-        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_GT (processor->liveCurves().liveBakeCounters().totalRun.load(), runsBefore) << "the drag baked live";
+        EXPECT_GT (processor->liveCurves().liveBake (c2r2, 0).requests, 0);
+        EXPECT_LE (processor->liveCurves().liveBakeCounters().peakPerBlock.load(), 2);
         EXPECT_EQ (allocations.load(), 0u);
         EXPECT_GT (blocks.load(), 80);
 

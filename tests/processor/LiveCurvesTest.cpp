@@ -22,10 +22,10 @@ namespace
             const bool onBakePath =
                 std::any_of (std::begin (bakePath), std::end (bakePath),
                              [lane] (const char* key) { return std::strcmp (key, warpLaneKeys[(size_t) lane]) == 0; });
-            EXPECT_EQ (ShaperAudioProcessor::warpLaneComposedLive (lane), !onBakePath) << warpLaneKeys[(size_t) lane];
+            EXPECT_EQ (LiveCurveBaker::warpLaneComposedLive (lane), !onBakePath) << warpLaneKeys[(size_t) lane];
         }
-        EXPECT_FALSE (ShaperAudioProcessor::warpLaneComposedLive (-1)) << "a control without a warp lane";
-        EXPECT_FALSE (ShaperAudioProcessor::warpLaneComposedLive (warpLaneCount));
+        EXPECT_FALSE (LiveCurveBaker::warpLaneComposedLive (-1)) << "a control without a warp lane";
+        EXPECT_FALSE (LiveCurveBaker::warpLaneComposedLive (warpLaneCount));
     }
 
     class LiveCurvesTest : public RenderingPadFixture
@@ -74,7 +74,7 @@ namespace
         /** The live control of c2r2 layer A carrying control 0 of the instance, or null. */
         const LiveControl* liveControlOf (std::uint32_t uid, int control = 0)
         {
-            const auto& bake = processor->liveBake (c2r2, 0);
+            const auto& bake = processor->liveCurves().liveBake (c2r2, 0);
             for (int i = 0; i < bake.controlCount; ++i)
                 if (bake.controls[(size_t) i].uid == uid && bake.controls[(size_t) i].control == control)
                     return &bake.controls[(size_t) i];
@@ -93,7 +93,7 @@ namespace
         {
             setPlain ("osFactor", c.osFactor);
             renderBlocks (2);
-            EXPECT_EQ (processor->liveBakeBudget(), c.budget) << "osFactor " << c.osFactor;
+            EXPECT_EQ (processor->liveCurves().liveBakeBudget(), c.budget) << "osFactor " << c.osFactor;
         }
     }
 
@@ -101,7 +101,7 @@ namespace
     {
         ASSERT_NE (routeGamma(), 0u);
         renderBlocks (1);
-        auto& counters = processor->liveBakeCounters;
+        auto& counters = processor->liveCurves().liveBakeCounters();
         counters.runThisBlock.store (0);
         const int refusedBefore = counters.refused.load();
 
@@ -109,17 +109,17 @@ namespace
         bool results[4] = {};
         for (int i = 0; i < 4; ++i)
         {
-            auto& bake = processor->liveBake (stages[i], 0);
+            auto& bake = processor->liveCurves().liveBake (stages[i], 0);
             bake.pending = 1;
-            results[i] = processor->runLiveBake (bake, runSeconds, i == 3);
+            results[i] = processor->liveCurves().runLiveBake (bake, runSeconds, i == 3);
         }
         EXPECT_TRUE (results[0]);
         EXPECT_TRUE (results[1]);
         EXPECT_FALSE (results[2]) << "the third in one block is refused";
         EXPECT_TRUE (results[3]) << "a forced run is never refused";
         EXPECT_EQ (counters.refused.load() - refusedBefore, 1);
-        EXPECT_EQ (processor->liveBake (stages[2], 0).pending, 1) << "a refused bake stays pending";
-        EXPECT_EQ (processor->liveBake (stages[2], 0).deferrals, 1);
+        EXPECT_EQ (processor->liveCurves().liveBake (stages[2], 0).pending, 1) << "a refused bake stays pending";
+        EXPECT_EQ (processor->liveCurves().liveBake (stages[2], 0).deferrals, 1);
         EXPECT_GE (counters.peakPerBlock.load(), 3);
 
         // The next block clears the count.
@@ -135,15 +135,15 @@ namespace
         model::CurveModel::TableVector().swap (copy.spareBaseTable); // as if never preallocated
         ASSERT_TRUE (copy.needsPreallocation());
 
-        auto& bake = processor->liveBake (c2r2, 0);
+        auto& bake = processor->liveCurves().liveBake (c2r2, 0);
         bake.pending = 1;
-        processor->liveBakeCounters.runThisBlock.store (0);
+        processor->liveCurves().liveBakeCounters().runThisBlock.store (0);
         const auto* before = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
-        EXPECT_FALSE (processor->runLiveBake (bake, runSeconds, true));
-        EXPECT_EQ (processor->liveBakeCounters.refusedAllocating.load(), 1);
+        EXPECT_FALSE (processor->liveCurves().runLiveBake (bake, runSeconds, true));
+        EXPECT_EQ (processor->liveCurves().liveBakeCounters().refusedAllocating.load(), 1);
         EXPECT_EQ (processor->stageArea.stage (c2r2).players[0].getCurrentTable(), before);
         copy.preallocate();
-        EXPECT_TRUE (processor->runLiveBake (bake, runSeconds, true));
+        EXPECT_TRUE (processor->liveCurves().runLiveBake (bake, runSeconds, true));
     }
 
     TEST_F (LiveCurvesTest, WithTheGlideAtZeroLiveControlsJumpInOneBlock)
@@ -237,7 +237,7 @@ namespace
             record.hostMoved.store (c.hostMoved ? 1 : 0);
             float target = 0.0f;
             processor->audioThreadId.store (currentThreadIdentity());
-            target = processor->liveControlTarget (c2r2, 0, control);
+            target = processor->liveCurves().liveControlTarget (c2r2, 0, control);
             processor->audioThreadId.store (noThread);
             if (c.moves)
             {
@@ -275,7 +275,7 @@ namespace
         for (const float lane : { 0.8f, polled })
         {
             record.raw->store (lane);
-            const float target = processor->liveControlTarget (c2r2, 0, control);
+            const float target = processor->liveCurves().liveControlTarget (c2r2, 0, control);
             EXPECT_EQ (target, param.legalise (param.fromNormalised (lane))) << lane;
             EXPECT_EQ (pads.live[0].value (n, 0), target) << lane;
         }
@@ -296,16 +296,16 @@ namespace
         {
             setPlain ("c2r2_chanInd", c.chanInd);
             renderBlocks (1);
-            EXPECT_EQ (processor->liveLayerEligible (c2r2, 1), c.eligible) << c.chanInd;
-            EXPECT_TRUE (processor->liveLayerEligible (c2r2, 0)) << c.chanInd;
+            EXPECT_EQ (processor->liveCurves().liveLayerEligible (c2r2, 1), c.eligible) << c.chanInd;
+            EXPECT_TRUE (processor->liveCurves().liveLayerEligible (c2r2, 0)) << c.chanInd;
         }
 
         setPlain ("c2r2_chanInd", 0.5f);
         renderBlocks (1);
-        auto& bake = processor->liveBake (c2r2, 1);
+        auto& bake = processor->liveCurves().liveBake (c2r2, 1);
         bake.pending = 1;
         bake.controlCount = 3;
-        processor->liveBakeCounters.pending.fetch_add (1);
+        processor->liveCurves().liveBakeCounters().pending.fetch_add (1);
         processor->pads().stagePads (c2r2).engineSync.store (1);
         renderBlocks (1);
         EXPECT_EQ (bake.pending, 0);
@@ -319,7 +319,7 @@ namespace
     TEST_F (LiveCurvesTest, APartialTableFillsAtMost520EntriesABlock)
     {
         renderBlocks (2);
-        auto& bake = processor->liveBake (c2r2, 0);
+        auto& bake = processor->liveCurves().liveBake (c2r2, 0);
         bake.seen = 1;
         bake.controlCount = 0;
         bake.pending = 0;
@@ -379,7 +379,7 @@ namespace
         ASSERT_NE (uid, 0u);
         const auto& param = controlOf ("warp.gamma", 0);
         const auto& player = processor->stageArea.stage (c2r2).players[0];
-        const auto& bake = processor->liveBake (c2r2, 0);
+        const auto& bake = processor->liveCurves().liveBake (c2r2, 0);
         renderBlocks (4);
         processor->pads().beginPadGesture (c2r2, 0);
 
@@ -492,9 +492,9 @@ namespace
         processor->pads().endPadGesture (c2r2, 0);
         renderBlocks (20);
         EXPECT_EQ (allocations, 0u);
-        EXPECT_GT (processor->liveBake (c2r2, 0).requests, 0) << "the drag went through the live path";
-        EXPECT_GT (processor->liveBakeCounters.totalRun.load(), 0);
-        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_GT (processor->liveCurves().liveBake (c2r2, 0).requests, 0) << "the drag went through the live path";
+        EXPECT_GT (processor->liveCurves().liveBakeCounters().totalRun.load(), 0);
+        EXPECT_LE (processor->liveCurves().liveBakeCounters().peakPerBlock.load(), 2);
     }
 } // namespace
 } // namespace shaper::test

@@ -57,7 +57,8 @@ namespace
                         processor->processBlock (buffer, renderMidi);
                         allocations.fetch_add (guard.count());
                     }
-                    worstPending.store (std::max (worstPending.load(), processor->liveBakeCounters.pending.load()));
+                    worstPending.store (
+                        std::max (worstPending.load(), processor->liveCurves().liveBakeCounters().pending.load()));
                     blocks.fetch_add (1);
                 }
             });
@@ -79,10 +80,10 @@ namespace
             const float u = 0.5f + 0.45f * std::sin (0.01f * (float) move);
             processor->pads().setInstanceControl (c2r2, 0, uid, 0, param.min + u * (param.max - param.min));
             if (move % 7 == 0)
-                processor->cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
+                processor->motion().cancelMotion (c2r2, 0, processor->pads().stagePads (c2r2).live[0].find (uid), 0);
             if (move % 25 == 0)
                 processor->tick (ShaperAudioProcessor::tickSeconds);
-            const double now = processor->motionClockNow();
+            const double now = processor->motion().motionClockNow();
             if (now >= 0.0)
             {
                 // The clock leads a block's start by at most 0.1 s of wall time, so a late block may
@@ -98,9 +99,9 @@ namespace
         EXPECT_FALSE (clockWentBack);
         EXPECT_EQ (allocations.load(), 0u);
         EXPECT_GE (worstPending.load(), 0);
-        EXPECT_LE (worstPending.load(), processor->liveBakeBudget());
-        EXPECT_GE (processor->liveBakeCounters.pending.load(), 0);
-        EXPECT_LE (processor->liveBakeCounters.peakPerBlock.load(), 2);
+        EXPECT_LE (worstPending.load(), processor->liveCurves().liveBakeBudget());
+        EXPECT_GE (processor->liveCurves().liveBakeCounters().pending.load(), 0);
+        EXPECT_LE (processor->liveCurves().liveBakeCounters().peakPerBlock.load(), 2);
     }
 } // namespace
 } // namespace shaper::test

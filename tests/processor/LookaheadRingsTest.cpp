@@ -40,14 +40,14 @@ namespace
         // Until the rings exist the stage renders without lookahead.
         auto buffer = makeSine (block, rate, 1000.0, 0.5f);
         process (buffer);
-        EXPECT_EQ (processor->getReportedLatency(), 0);
+        EXPECT_EQ (processor->telemetry().reportedLatency.load(), 0);
 
         tick();
         EXPECT_EQ (readyColumns (*processor), column2);
         EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 240);
         const auto& rings = processor->audioEngine().kernelState().stageRings[c2r2];
-        EXPECT_EQ ((int) rings[0].size(), processor->getLookaheadCapacity());
-        EXPECT_EQ ((int) rings[1].size(), processor->getLookaheadCapacity());
+        EXPECT_EQ ((int) rings[0].size(), processor->telemetry().lookaheadCapacity.load());
+        EXPECT_EQ ((int) rings[1].size(), processor->telemetry().lookaheadCapacity.load());
     }
 
     TEST_F (LookaheadRingsTest, ClearingZeroesTenMillisecondsAtTheFactorPlusOne)
@@ -58,7 +58,7 @@ namespace
         auto& state = processor->audioEngine().kernelState();
         ASSERT_EQ (readyColumns (*processor), column2);
         ASSERT_TRUE (state.sidechainRingAllocated.load());
-        ASSERT_EQ ((int) state.sidechainRing.size(), processor->getLookaheadCapacity());
+        ASSERT_EQ ((int) state.sidechainRing.size(), processor->telemetry().lookaheadCapacity.load());
 
         struct Case
         {
@@ -107,7 +107,7 @@ namespace
             for (int i = 0; i < block; ++i)
                 output.push_back (buffer.getSample (0, i));
         }
-        EXPECT_EQ (processor->getReportedLatency(), 48);
+        EXPECT_EQ (processor->telemetry().reportedLatency.load(), 48);
         for (size_t i = 48; i < output.size(); ++i)
             ASSERT_NEAR (output[i], input[i - 48], 1.0e-6f) << i;
     }

@@ -205,7 +205,7 @@ namespace
         processor->morph().clearAllMorphCells();
         fillCell (11, { { "c2r1_drive", -2.0f } });
         processor->slotRoutingTree = juce::ValueTree ("SLOTS").setProperty ("mark", "running", nullptr);
-        processor->recaptureBaseline();
+        processor->history().recaptureBaseline();
 
         ASSERT_TRUE (processor->loadGridBankFile (file));
         EXPECT_EQ (processor->slotRoutingTree["mark"].toString(), "running");
@@ -213,15 +213,15 @@ namespace
         EXPECT_TRUE (cellFilled()[6]);
         EXPECT_FALSE (cellFilled()[11]);
         EXPECT_FLOAT_EQ (plain ("c2r1_drive"), 8.0f);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load grid Two Cells");
-        ASSERT_TRUE (processor->undo());
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load grid Two Cells");
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_FLOAT_EQ (plain ("c2r1_drive"), -2.0f) << "the step takes the values back";
         EXPECT_TRUE (cellFilled()[11]) << "and the cells the bank replaced";
         EXPECT_FALSE (cellFilled()[2]);
         EXPECT_FALSE (cellFilled()[6]);
         EXPECT_EQ (processor->morph().countMorphCells(), 1);
 
-        ASSERT_TRUE (processor->redo());
+        ASSERT_TRUE (processor->history().redo());
         EXPECT_FALSE (cellFilled()[11]);
         EXPECT_TRUE (cellFilled()[2]);
         EXPECT_TRUE (cellFilled()[6]);

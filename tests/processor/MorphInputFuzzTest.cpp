@@ -55,7 +55,7 @@ namespace
     {
         fillCell (2, { { "c2r1_drive", 7.0f } });
         juce::MemoryBlock good;
-        processor->writeStateBlob (good, false, false, false);
+        processor->stateCodec().writeStateBlob (good, false, false, false);
         std::mt19937 random (36);
 
         int refused = 0;
@@ -90,7 +90,7 @@ namespace
         juce::MemoryBlock good;
         ASSERT_TRUE (file.loadFileAsData (good));
         processor->morph().clearMorphCell (4);
-        processor->recaptureBaseline();
+        processor->history().recaptureBaseline();
         std::mt19937 random (3636);
 
         const auto target = folder.getChildFile ("mutated.quorvanelgrid");
@@ -100,20 +100,20 @@ namespace
             const auto bytes = mutate (good, random);
             target.replaceWithData (bytes.getData(), bytes.getSize());
             const auto stateBefore = wholeState();
-            const auto undoBefore = processor->undoManager.getUndoDescription();
-            const bool canUndoBefore = processor->undoManager.canUndo();
+            const auto undoBefore = processor->history().undoManager().getUndoDescription();
+            const bool canUndoBefore = processor->history().undoManager().canUndo();
             if (processor->loadGridBankFile (target))
             {
                 processor->morph().clearAllMorphCells();
                 fillCell (1, { { "c2r1_drive", 3.0f } });
-                processor->undoManager.clearUndoHistory();
-                processor->recaptureBaseline();
+                processor->history().undoManager().clearUndoHistory();
+                processor->history().recaptureBaseline();
                 continue;
             }
             ++refused;
             EXPECT_EQ (wholeState(), stateBefore) << i;
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), undoBefore) << i;
-            EXPECT_EQ (processor->undoManager.canUndo(), canUndoBefore) << i;
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), undoBefore) << i;
+            EXPECT_EQ (processor->history().undoManager().canUndo(), canUndoBefore) << i;
         }
         EXPECT_GT (refused, 0);
         folder.deleteRecursively();

@@ -1,4 +1,4 @@
-#include "processor/MotionCapture.h"
+#include "processor/motion/MotionCapture.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ namespace
         bool point (double at, float oldValue, float newValue, int kind = liveSlot)
         {
             motion->getClock().setFixedTime (at);
-            return motion->record (stage, 0, kind, control, uid, oldValue, newValue, std::nanf (""), std::nanf (""));
+            return motion->recordMotion (stage, 0, kind, control, uid, oldValue, newValue, std::nanf (""),
+                                         std::nanf (""));
         }
 
         int activeMessageSlots (int s = stage) const
@@ -52,15 +53,17 @@ namespace
 
     TEST_F (MotionCaptureTest, BeforeTheFirstBlockTheClockIsUnknownAndNothingIsRecorded)
     {
-        EXPECT_EQ (motion->clockNow(), -1.0);
+        EXPECT_EQ (motion->motionClockNow(), -1.0);
         EXPECT_FALSE (motion->clockRunning (false));
-        EXPECT_FALSE (motion->record (stage, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+        EXPECT_FALSE (
+            motion->recordMotion (stage, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
         EXPECT_EQ (motion->ring (stage).unread(), 0u);
         EXPECT_EQ (activeMessageSlots(), 0);
 
         block();
-        EXPECT_EQ (motion->clockNow(), 0.0);
-        EXPECT_TRUE (motion->record (stage, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+        EXPECT_EQ (motion->motionClockNow(), 0.0);
+        EXPECT_TRUE (
+            motion->recordMotion (stage, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
         EXPECT_EQ (motion->ring (stage).unread(), 1u);
     }
 
@@ -78,7 +81,7 @@ namespace
         for (const auto& c : cases)
         {
             wall = stamped + c.wallLead;
-            EXPECT_NEAR (motion->clockNow(), c.expected, 1.0e-12) << c.wallLead;
+            EXPECT_NEAR (motion->motionClockNow(), c.expected, 1.0e-12) << c.wallLead;
         }
     }
 
@@ -199,15 +202,15 @@ namespace
         revisions[(size_t) stage][0] = 11;
         block();
         ASSERT_TRUE (point (0.0, 0.0f, 1.0f));
-        ASSERT_TRUE (motion->record (stage, 0, MotionCapture::eqKind (4), 1, 0, 3.0f, 4.0f, 8.0f, 16.0f));
+        ASSERT_TRUE (motion->recordMotion (stage, 0, MotionCapture::eqKind (4), 1, 0, 3.0f, 4.0f, 8.0f, 16.0f));
         block();
         ASSERT_EQ (motion->audioActiveCount (stage), 2);
-        ASSERT_GE (motion->findAudioSlot (stage, 0, liveSlot, control, uid), 0);
+        ASSERT_GE (motion->findMotionSlot (stage, 0, liveSlot, control, uid), 0);
 
         revisions[(size_t) stage][0] = 12; // the instance left the chain
         const auto result = block();
-        EXPECT_LT (motion->findAudioSlot (stage, 0, liveSlot, control, uid), 0);
-        EXPECT_FALSE (motion->audioActive (stage, 0, liveSlot, control));
+        EXPECT_LT (motion->findMotionSlot (stage, 0, liveSlot, control, uid), 0);
+        EXPECT_FALSE (motion->audioMotionActive (stage, 0, liveSlot, control));
         EXPECT_EQ (motion->audioActiveCount (stage), 1); // the EQ motion does not ride on the chain
         EXPECT_NE (result.engineSync & (1u << stage), 0u);
     }
@@ -218,7 +221,8 @@ namespace
         for (int s : { 0, stage, 11 })
         {
             motion->getClock().setFixedTime (0.0);
-            ASSERT_TRUE (motion->record (s, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+            ASSERT_TRUE (
+                motion->recordMotion (s, 0, liveSlot, control, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
         }
         block();
         ASSERT_TRUE (point (0.01, 1.0f, 0.5f));
@@ -262,13 +266,13 @@ namespace
         block();
         ASSERT_TRUE (point (0.0, 0.0f, 1.0f));
         block();
-        ASSERT_TRUE (motion->audioActive (stage, 0, liveSlot, control));
-        ASSERT_TRUE (motion->anyActive());
+        ASSERT_TRUE (motion->audioMotionActive (stage, 0, liveSlot, control));
+        ASSERT_TRUE (motion->anyMotionActive());
 
-        motion->cancel (stage, 0, liveSlot, control);
-        EXPECT_FALSE (motion->anyActive());
+        motion->cancelMotion (stage, 0, liveSlot, control);
+        EXPECT_FALSE (motion->anyMotionActive());
         const auto result = block();
-        EXPECT_FALSE (motion->audioActive (stage, 0, liveSlot, control));
+        EXPECT_FALSE (motion->audioMotionActive (stage, 0, liveSlot, control));
         EXPECT_TRUE (result.pendingSync);
     }
 
@@ -276,19 +280,19 @@ namespace
     {
         block();
         ASSERT_TRUE (point (0.0, 0.0f, 1.0f));
-        EXPECT_TRUE (motion->advance());
+        EXPECT_TRUE (motion->advanceMotions());
         const float early = motion->messageValue (stage, 0, liveSlot, control, uid, -1.0f);
         EXPECT_GE (early, 0.0f);
         EXPECT_LT (early, 1.0f);
         EXPECT_EQ (motion->messageValue (stage, 0, liveSlot, control, uid + 1, -1.0f), -1.0f); // another uid
-        EXPECT_FALSE (motion->anyActive());                                                    // ... closed it
+        EXPECT_FALSE (motion->anyMotionActive());                                              // ... closed it
 
         ASSERT_TRUE (point (0.1, 0.0f, 1.0f));
         motion->getClock().setFixedTime (0.13);
         EXPECT_EQ (motion->messageValue (stage, 0, liveSlot, control, uid, -1.0f), 1.0f);
         motion->getClock().setFixedTime (0.5);
-        EXPECT_FALSE (motion->advance()); // finished
-        EXPECT_FALSE (motion->anyActive());
+        EXPECT_FALSE (motion->advanceMotions()); // finished
+        EXPECT_FALSE (motion->anyMotionActive());
     }
 
     TEST_F (MotionCaptureTest, AllEightSlotsBusyLeavesANewMotionUntrackedButQueued)
@@ -297,14 +301,14 @@ namespace
         for (int c = 0; c < MotionCapture::slotsPerSide; ++c)
         {
             motion->getClock().setFixedTime (0.0);
-            ASSERT_TRUE (motion->record (stage, 0, liveSlot, c, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+            ASSERT_TRUE (motion->recordMotion (stage, 0, liveSlot, c, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
         }
-        ASSERT_TRUE (motion->record (stage, 0, liveSlot, 8, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+        ASSERT_TRUE (motion->recordMotion (stage, 0, liveSlot, 8, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
         EXPECT_EQ (activeMessageSlots(), 8);
         EXPECT_EQ (motion->ring (stage).unread(), 9u);
         block();
         EXPECT_EQ (motion->audioActiveCount (stage), 8);
-        EXPECT_FALSE (motion->audioActive (stage, 0, liveSlot, 8));
+        EXPECT_FALSE (motion->audioMotionActive (stage, 0, liveSlot, 8));
     }
 
     TEST_F (MotionCaptureTest, ConsumingAndReadingAllocateNothing)
@@ -314,7 +318,7 @@ namespace
             for (int c = 0; c < MotionCapture::slotsPerSide; ++c)
             {
                 motion->getClock().setFixedTime (0.001 * c);
-                ASSERT_TRUE (motion->record (s, 0, liveSlot, c, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
+                ASSERT_TRUE (motion->recordMotion (s, 0, liveSlot, c, uid, 0.0f, 1.0f, std::nanf (""), std::nanf ("")));
             }
         motion->wallClock = nullptr; // the real counter, as on the audio thread
         const ScopedAllocationGuard guard;
@@ -337,7 +341,7 @@ namespace
         ASSERT_TRUE (point (0.0, 0.0f, 1.0f));
         ASSERT_TRUE (point (0.003, 1.0f, 2.0f));
         block();
-        const int i = motion->findAudioSlot (stage, 0, liveSlot, control, uid);
+        const int i = motion->findMotionSlot (stage, 0, liveSlot, control, uid);
         ASSERT_GE (i, 0);
         const auto& track = motion->audioSlot (stage, i).track;
         ASSERT_EQ (track.endValue, 1.0f);

@@ -1,4 +1,4 @@
-#include "processor/MotionCapture.h"
+#include "processor/motion/MotionCapture.h"
 #include "support/AllocationGuard.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +64,7 @@ namespace
                 audioAllocations.store (guard.count());
             });
 
-        double lastClock = motion->clockNow();
+        double lastClock = motion->motionClockNow();
         int clockWentBack = 0;
         int unknownClock = 0;
         int recorded = 0;
@@ -74,15 +74,15 @@ namespace
             const int s = i % stages;
             const int kind = (i / stages) % 4;
             if (i % 97 == 0)
-                motion->cancel (s, 0, kind, 0);
-            else if (motion->record (s, 0, kind, 0, 5, 0.0f, (float) (i % 101) / 100.0f, std::nanf (""),
-                                     std::nanf ("")))
+                motion->cancelMotion (s, 0, kind, 0);
+            else if (motion->recordMotion (s, 0, kind, 0, 5, 0.0f, (float) (i % 101) / 100.0f, std::nanf (""),
+                                           std::nanf ("")))
                 ++recorded;
             else
                 ++refused;
             if (motion->ring (s).unread() > MotionRing::capacity)
                 ++clockWentBack; // counted as a failure below
-            const double now = motion->clockNow();
+            const double now = motion->motionClockNow();
             if (now < 0.0)
                 ++unknownClock;
             else
@@ -92,7 +92,7 @@ namespace
                 lastClock = now;
             }
             if (i % 256 == 0)
-                motion->advance();
+                motion->advanceMotions();
         }
         done.store (true, std::memory_order_release);
         audio.join();

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         CurveEditFixture::SetUp();
-        processor->getMotionCapture().wallClock = [this] { return wall; };
+        processor->motion().wallClock = [this] { return wall; };
         consume (1); // the motion clock starts
     }
 
@@ -22,7 +22,7 @@ protected:
     {
         for (int b = 0; b < blocks; ++b)
         {
-            asAudioThread ([this] { processor->consumeMotionEvents (block, false); });
+            asAudioThread ([this] { processor->motion().consumeMotionEvents (block, false); });
             wall += block / rate;
         }
     }

@@ -60,8 +60,8 @@ namespace
             case Target::segmentLane:
             {
                 threeNodes (c2r1, 0, 0.0f, 0.0f);
-                processor->bindSegmentLanes (c2r1, 0, 0);
-                processor->endSegmentGestures();
+                processor->model().bindSegmentLanes (c2r1, 0, 0);
+                processor->model().endSegmentGestures();
                 uid = curve (c2r1, 0).nodes[0].uid;
                 auto& pool = processor->pools().segmentPool();
                 for (int s = 0; s < pool.slotCount(); ++s)
@@ -112,14 +112,14 @@ namespace
             switch (c.target)
             {
             case Target::nodeLane:
-                processor->recordNodeMotion (c2r2, 0, uid, laneY, (from + 1.0f) * 0.5f, (to + 1.0f) * 0.5f);
+                processor->motion().recordNodeMotion (c2r2, 0, uid, laneY, (from + 1.0f) * 0.5f, (to + 1.0f) * 0.5f);
                 break;
             case Target::segmentLane:
                 // As the curve edit records it: in the values the lane holds.
-                processor->recordSegmentMotion (c2r1, 0, uid, bendXLane, asLaneHolds (from), asLaneHolds (to));
+                processor->motion().recordSegmentMotion (c2r1, 0, uid, bendXLane, asLaneHolds (from), asLaneHolds (to));
                 break;
             case Target::eqGain:
-                processor->recordEqNodeMotion (c3r1, 0, gainField, from, to);
+                processor->motion().recordEqNodeMotion (c3r1, 0, gainField, from, to);
                 break;
             }
         }
@@ -143,7 +143,7 @@ namespace
                 {
                     const ScopedAllocationGuard guard;
                     const ScopedLockCounter counter;
-                    processor->consumeMotionEvents (block, false);
+                    processor->motion().consumeMotionEvents (block, false);
                     replay = replayed();
                     if (eq)
                         processor->updateEqs (block);
@@ -188,8 +188,8 @@ namespace
                 id = c2r1, kind = MotionCapture::segmentKind, control = bendXLane;
             if (GetParam().target == Target::eqGain)
                 id = c3r1, kind = MotionCapture::eqKind (0), control = gainField, of = 0;
-            const int i = processor->findMotionSlot (id, 0, kind, control, of);
-            return i >= 0 ? processor->getMotionCapture().audioSlot (id, i).value : none;
+            const int i = processor->motion().findMotionSlot (id, 0, kind, control, of);
+            return i >= 0 ? processor->motion().audioSlot (id, i).value : none;
         }
 
         std::uint32_t uid = 0;
@@ -255,10 +255,10 @@ namespace
             c.moveNode (1, 0.0f, end);
         }
         ASSERT_EQ (c.glidePos[1].y, end);
-        processor->recordNodeMotion (c2r2, 0, uid, laneY, (start + 1.0f) * 0.5f, (end + 1.0f) * 0.5f);
+        processor->motion().recordNodeMotion (c2r2, 0, uid, laneY, (start + 1.0f) * 0.5f, (end + 1.0f) * 0.5f);
         consume (1);
 
-        const float replay = processor->nodePairMotion (c2r2, 0, uid).y;
+        const float replay = processor->motion().nodePairMotion (c2r2, 0, uid).y;
         ASSERT_TRUE (std::isfinite (replay));
         ASSERT_LT (replay, end);
         processor->engineModelSync (1, dt, -1.0f);
@@ -266,10 +266,10 @@ namespace
         EXPECT_LT (glided, end) << "heads away from the node's own position";
         EXPECT_GT (glided, replay) << "toward the replay, one glide step at a time";
         EXPECT_EQ (c.nodes[1].y, end) << "the node itself stays where the move put it";
-        EXPECT_FALSE (processor->nodePairMotion (c2r2, 1, uid).inFlight) << "layer B holds nothing";
+        EXPECT_FALSE (processor->motion().nodePairMotion (c2r2, 1, uid).inFlight) << "layer B holds nothing";
 
         // Once the replay has closed the glide returns to the node.
-        for (int b = 0; b < 200 && processor->nodePairMotion (c2r2, 0, uid).inFlight; ++b)
+        for (int b = 0; b < 200 && processor->motion().nodePairMotion (c2r2, 0, uid).inFlight; ++b)
         {
             consume (1);
             processor->engineModelSync (1, dt, -1.0f);

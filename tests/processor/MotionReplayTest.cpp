@@ -16,13 +16,13 @@ namespace
 
     TEST_F (MotionReplayTest, BeforeTheFirstBlockNothingIsRecorded)
     {
-        EXPECT_EQ (processor->motionClockNow(), -1.0);
+        EXPECT_EQ (processor->motion().motionClockNow(), -1.0);
         EXPECT_FALSE (processor->audioIsRunning());
-        processor->recordSegmentMotion (c2r2, 0, 5, 1, 0.0f, 1.0f);
-        EXPECT_EQ (processor->getMotionCapture().ring (c2r2).unread(), 0u);
+        processor->motion().recordSegmentMotion (c2r2, 0, 5, 1, 0.0f, 1.0f);
+        EXPECT_EQ (processor->motion().ring (c2r2).unread(), 0u);
         renderBlocks (1);
         EXPECT_TRUE (processor->audioIsRunning());
-        EXPECT_GE (processor->motionClockNow(), 0.0); // the first block starts at motion time 0
+        EXPECT_GE (processor->motion().motionClockNow(), 0.0); // the first block starts at motion time 0
     }
 
     TEST_F (MotionReplayTest, AHeldPadControlMoveIsReplayedOnTheAudioSide)
@@ -48,14 +48,14 @@ namespace
                 processor->pads().beginPadGesture (c2r2, 0);
             ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0,
                                                                control.min + 0.7f * (control.max - control.min)));
-            EXPECT_EQ (processor->anyMotionActive(), c.replayed) << c.name; // without a hand: a cancel
+            EXPECT_EQ (processor->motion().anyMotionActive(), c.replayed) << c.name; // without a hand: a cancel
             renderBlocks (1);
-            EXPECT_EQ (processor->audioMotionActive (c2r2, 0, n, 0), c.replayed) << c.name;
+            EXPECT_EQ (processor->motion().audioMotionActive (c2r2, 0, n, 0), c.replayed) << c.name;
             if (c.held)
             {
-                processor->cancelMotion (c2r2, 0, n, 0);
+                processor->motion().cancelMotion (c2r2, 0, n, 0);
                 renderBlocks (1);
-                EXPECT_FALSE (processor->audioMotionActive (c2r2, 0, n, 0)) << c.name;
+                EXPECT_FALSE (processor->motion().audioMotionActive (c2r2, 0, n, 0)) << c.name;
                 processor->pads().endPadGesture (c2r2, 0);
             }
         }
@@ -66,27 +66,26 @@ namespace
         renderBlocks (2);
         for (int s = 0; s < numStages; ++s)
             for (int c = 0; c < 8; ++c)
-                processor->recordMotion (s, 0, 1, c, 9, 0.0f, 1.0f, std::nanf (""), std::nanf (""));
+                processor->motion().recordMotion (s, 0, 1, c, 9, 0.0f, 1.0f, std::nanf (""), std::nanf (""));
         const ScopedAllocationGuard guard;
-        processor->consumeMotionEvents (renderBlockSize, false);
-        processor->consumeMotionEvents (renderBlockSize, false);
+        processor->motion().consumeMotionEvents (renderBlockSize, false);
+        processor->motion().consumeMotionEvents (renderBlockSize, false);
         EXPECT_EQ (guard.count(), 0u);
-        EXPECT_EQ (processor->getMotionCapture().audioActiveCount (0), 8);
+        EXPECT_EQ (processor->motion().audioActiveCount (0), 8);
     }
 
     TEST_F (MotionReplayTest, AnOfflineBlockDropsEveryAudioMotion)
     {
         renderBlocks (1);
-        processor->recordEqNodeMotion (12 + c2r2, 3, 1, 1000.0f, 2000.0f);
+        processor->motion().recordEqNodeMotion (12 + c2r2, 3, 1, 1000.0f, 2000.0f);
         renderBlocks (1);
-        const int slot = processor->findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0);
+        const int slot = processor->motion().findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0);
         ASSERT_GE (slot, 0);
-        EXPECT_NEAR (processor->getMotionCapture().audioSlot (c2r2, slot).rawTarget, 2000.0f, 1.0e-3f);
-        EXPECT_NEAR (processor->getMotionCapture().audioSlot (c2r2, slot).track.queue[0].value, std::log2 (2000.0f),
-                     1.0e-5f);
+        EXPECT_NEAR (processor->motion().audioSlot (c2r2, slot).rawTarget, 2000.0f, 1.0e-3f);
+        EXPECT_NEAR (processor->motion().audioSlot (c2r2, slot).track.queue[0].value, std::log2 (2000.0f), 1.0e-5f);
         processor->setNonRealtime (true);
         renderBlocks (1);
-        EXPECT_LT (processor->findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0), 0);
+        EXPECT_LT (processor->motion().findMotionSlot (c2r2, 1, MotionCapture::eqKind (3), 1, 0), 0);
         EXPECT_FALSE (processor->audioIsRunning());
     }
 

@@ -218,7 +218,7 @@ namespace
             EXPECT_EQ (recorder.nameNotices, 0);
             processor->tick (ShaperAudioProcessor::tickSeconds);
 
-            EXPECT_EQ (processor->getLatencySamples(), processor->getReportedLatency());
+            EXPECT_EQ (processor->getLatencySamples(), processor->telemetry().reportedLatency.load());
             EXPECT_NE (processor->getLatencySamples(), latency);
             EXPECT_EQ (recorder.latencyNotices, 1);
             EXPECT_EQ (recorder.nameNotices, 1);

@@ -73,7 +73,7 @@ namespace
                     ++captures;
                     processor->frames().dropGhost (stage);
                 }
-                processor->stageEditState (stage).ghostCaptureRequest = true;
+                processor->model().stageEditState (stage).ghostCaptureRequest = true;
             }
             processor->tick (ShaperAudioProcessor::tickSeconds);
             ticks.fetch_add (1);

@@ -21,8 +21,8 @@ namespace
         const auto& set = processor->audioEngine().oversamplers();
         EXPECT_EQ (set.currentIndex, 3);
         EXPECT_EQ (set.normalRequest.load(), 5);
-        EXPECT_EQ (processor->getInternalRate(), 16.0 * 48000.0);
-        const int latency16 = processor->getReportedLatency();
+        EXPECT_EQ (processor->telemetry().internalRate.load(), 16.0 * 48000.0);
+        const int latency16 = processor->telemetry().reportedLatency.load();
         EXPECT_EQ (processor->getLatencySamples(), 0) << "the host hears nothing from the audio callback";
 
         tick();
@@ -32,11 +32,11 @@ namespace
         process (buffer);
         EXPECT_EQ (set.currentIndex, 5);
         EXPECT_EQ (set.normalRequest.load(), -1);
-        EXPECT_EQ (processor->getInternalRate(), 64.0 * 48000.0);
-        EXPECT_EQ (processor->getReportedLatency(), (int) std::ceil (set.latencyOf (5, false)));
+        EXPECT_EQ (processor->telemetry().internalRate.load(), 64.0 * 48000.0);
+        EXPECT_EQ (processor->telemetry().reportedLatency.load(), (int) std::ceil (set.latencyOf (5, false)));
         EXPECT_EQ (latency16, (int) std::ceil (set.latencyOf (3, false)));
         tick();
-        EXPECT_EQ (processor->getLatencySamples(), processor->getReportedLatency());
+        EXPECT_EQ (processor->getLatencySamples(), processor->telemetry().reportedLatency.load());
     }
 
     TEST_F (OversamplingSwitchTest, AReplacedHighQualityObjectStaysRetiredUntilPrepare)

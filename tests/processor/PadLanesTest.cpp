@@ -156,7 +156,7 @@ namespace
             auto* parameter = lane (c2r2, 0, 0, 0);
             const auto* record = processor->pads().laneRecord (c2r2, 0, 0, 0);
             const_cast<PadLaneRecord*> (record)->hostMoved.store (0);
-            processor->stageEditState (c2r2).lanesDirtyModel.store (false);
+            processor->model().stageEditState (c2r2).lanesDirtyModel.store (false);
             {
                 std::optional<ProgrammaticChange> scope;
                 if (c.programmatic)
@@ -164,7 +164,7 @@ namespace
                 parameter->setValueNotifyingHost (c.programmatic ? 0.25f : 0.75f);
             }
             EXPECT_EQ (record->hostMoved.load(), c.hostMoved) << c.programmatic;
-            EXPECT_TRUE (processor->stageEditState (c2r2).lanesDirtyModel.load()) << c.programmatic;
+            EXPECT_TRUE (processor->model().stageEditState (c2r2).lanesDirtyModel.load()) << c.programmatic;
             EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
         }
     }
@@ -231,10 +231,10 @@ namespace
                 flowing();
             else
                 stopped();
-            processor->stageEditState (c2r2).writeBackForced.store (false);
+            processor->model().stageEditState (c2r2).writeBackForced.store (false);
             ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 0, target));
-            processor->stageEditState (c2r2).writeBackForced.store (false); // not the user's own edit
-            processor->stageEditState (c2r2).writeBackPending.store (true);
+            processor->model().stageEditState (c2r2).writeBackForced.store (false); // not the user's own edit
+            processor->model().stageEditState (c2r2).writeBackPending.store (true);
             if (c.endGesture)
             {
                 processor->pads().beginPadGesture (c2r2, 0);
@@ -379,8 +379,8 @@ namespace
 
         // While the user holds the pad, host writes that differ from the written-back value revert.
         processor->pads().beginPadGesture (c2r2, 0);
-        processor->stageEditState (c2r2).writeBackForced.store (true);
-        processor->stageEditState (c2r2).writeBackPending.store (true);
+        processor->model().stageEditState (c2r2).writeBackForced.store (true);
+        processor->model().stageEditState (c2r2).writeBackPending.store (true);
         processor->pads().endPadGesture (c2r2, 0);
         processor->pads().beginPadGesture (c2r2, 0);
         {

@@ -178,9 +178,9 @@ namespace
         for (const auto& c : { Case{ 10.0f, false }, Case{ 50.0f, true } })
         {
             setPlain ("smoothMs", c.smoothMs);
-            auto& state = processor->stageEditState (c2r2);
+            auto& state = processor->model().stageEditState (c2r2);
             const int counter = state.glideCounter[0].load();
-            const int revision = processor->getCurvesRevision();
+            const int revision = processor->curveBridge().getCurvesRevision();
             processor->glideStageCurves (c2r2);
             EXPECT_EQ (state.glideCounter[0].load(), counter + (c.counted ? 1 : 0)) << c.smoothMs;
             EXPECT_EQ (state.glideCounter[1].load(), counter + (c.counted ? 1 : 0)) << c.smoothMs;
@@ -188,7 +188,7 @@ namespace
             {
                 EXPECT_FLOAT_EQ (state.pendingGlide[0].load(), 0.05f);
             }
-            EXPECT_GT (processor->getCurvesRevision(), revision) << c.smoothMs;
+            EXPECT_GT (processor->curveBridge().getCurvesRevision(), revision) << c.smoothMs;
         }
     }
 
@@ -329,7 +329,7 @@ namespace
         ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
         const auto uid = padOpUid (c2r2, "warp.gamma");
         auto& audio = processor->stageArea.stage (c2r2).audio;
-        processor->resetAudioStages();
+        processor->curveBridge().resetAudioStages();
         const float moved = controlOf ("warp.gamma", 0).max;
         const int k = audio.audioModels[0].opSlotIndex (uid);
         ASSERT_GE (k, 0);

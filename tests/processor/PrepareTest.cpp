@@ -36,10 +36,10 @@ namespace
             EXPECT_EQ (processor->getDryAlignmentRing().size(), expected.dryRing);
             EXPECT_EQ (processor->getBypassState().fadeLength, expected.bypassFade);
             EXPECT_EQ (processor->audioEngine().idleGate().silenceDurationSamples(), expected.silence);
-            EXPECT_EQ (processor->getLookaheadCapacity(), expected.lookahead);
-            EXPECT_GT (processor->getBaseRate(), 0.0);
-            EXPECT_EQ (processor->getInternalRate(), processor->getBaseRate());
-            EXPECT_FLOAT_EQ (processor->getFadeTimeSeconds(), 0.01f);
+            EXPECT_EQ (processor->telemetry().lookaheadCapacity.load(), expected.lookahead);
+            EXPECT_GT (processor->telemetry().baseSampleRate.load(), 0.0);
+            EXPECT_EQ (processor->telemetry().internalRate.load(), processor->telemetry().baseSampleRate.load());
+            EXPECT_FLOAT_EQ (processor->telemetry().fadeTimeSeconds.load(), 0.01f);
         }
     }
 

@@ -33,7 +33,7 @@ namespace
         processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
 
         const auto target = folder.root().getChildFile ("Mine/Drums/Kick.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (target, info ("  Punch  ", "Ada")));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (target, info ("  Punch  ", "Ada")));
 
         const auto tree = presets::readLibraryTree (target);
         ASSERT_TRUE (tree.hasType ("ZEMRA"));
@@ -56,10 +56,10 @@ namespace
     TEST_F (PresetSaveTest, ASaveOverAPresetKeepsItsIdAndTheCacheServesTheNewMetadata)
     {
         const auto target = folder.root().getChildFile ("Kick.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (target, info ("Punch", "Ada")));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (target, info ("Punch", "Ada")));
         const auto first = presets::readPresetInfo (target);
 
-        ASSERT_TRUE (processor->savePresetFile (target, info ("Punch harder", "Grace")));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (target, info ("Punch harder", "Grace")));
         const auto cached = presets::presetInfoCache().at (target.getFullPathName());
         EXPECT_EQ (cached.info.name, "Punch harder");
         EXPECT_EQ (cached.sizeInBytes, target.getSize());
@@ -74,7 +74,8 @@ namespace
     TEST_F (PresetSaveTest, AFolderThatCannotBeCreatedWritesNothing)
     {
         const auto blocker = folder.write ("Taken", "a file where the folder would go");
-        EXPECT_FALSE (processor->savePresetFile (blocker.getChildFile ("Kick.quorvanelpreset"), info ("Punch", "Ada")));
+        EXPECT_FALSE (processor->stateCodec().savePresetFile (blocker.getChildFile ("Kick.quorvanelpreset"),
+                                                              info ("Punch", "Ada")));
         EXPECT_EQ (blocker.loadFileAsString(), "a file where the folder would go");
         EXPECT_EQ (LibraryTestFolder::namesIn (folder.root()), "Taken");
     }
@@ -82,7 +83,7 @@ namespace
     TEST_F (PresetSaveTest, NoCallerInfoNamesThePresetAfterItsFile)
     {
         const auto target = folder.root().getChildFile ("Night Bus.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (target, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (target, std::nullopt));
         EXPECT_EQ (presets::readPresetInfo (target).name, "Night Bus");
     }
 

@@ -46,7 +46,7 @@ namespace
 
         double oversampledRate() const
         {
-            return processor->getBaseRate() *
+            return processor->telemetry().baseSampleRate.load() *
                    OversamplerSet::factorOf (processor->audioEngine().oversamplers().currentIndex);
         }
 

@@ -34,8 +34,8 @@ namespace
         EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
         EXPECT_EQ (processor->getBus (true, 1)->getName(), "Sidechain");
         EXPECT_TRUE (processor->getBus (true, 1)->isEnabled());
-        EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), 0);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_EQ (processor->history().undoManager().getNumActionsInCurrentTransaction(), 0);
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (RenderBlockTest, EmptyGridPassesAudioBitForBit)
@@ -64,12 +64,12 @@ namespace
 
         processor->processBlock (buffer, midi);
 
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 1);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 1);
         expectBitIdentical (buffer, expected, 2);
 
         auto clean = makeSignal (defaultChannels, 512);
         processor->processBlock (clean, midi);
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 1);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 1);
     }
 
     TEST_F (RenderBlockTest, OversizeBlockIsProcessedWhole)
@@ -83,7 +83,7 @@ namespace
         processor->processBlock (buffer, midi);
 
         expectBitIdentical (buffer, expected, 2);
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 1);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 1);
     }
 
     TEST_F (RenderBlockTest, EmptyBlocksAreHarmless)
@@ -93,7 +93,7 @@ namespace
         processor->processBlock (noSamples, midi);
         juce::AudioBuffer<float> noChannels (0, 64);
         processor->processBlock (noChannels, midi);
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 0);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 0);
     }
 
     TEST_F (RenderBlockTest, RendererAllocatesNothing)
@@ -132,7 +132,7 @@ namespace
         processor->setAdditionalLatencyForTesting (300);
         auto buffer = makeSignal (defaultChannels, 512);
         processor->processBlock (buffer, midi);
-        EXPECT_EQ (processor->getReportedLatency(), 300);
+        EXPECT_EQ (processor->telemetry().reportedLatency.load(), 300);
         EXPECT_EQ (processor->getLatencySamples(), 0) << "the audio callback never tells the host";
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
@@ -142,7 +142,7 @@ namespace
         processor->setAdditionalLatencyForTesting (0);
         prepare();
         EXPECT_NE (processor->getLatencySamples(), 300);
-        EXPECT_EQ (processor->getLatencySamples(), processor->getReportedLatency());
+        EXPECT_EQ (processor->getLatencySamples(), processor->telemetry().reportedLatency.load());
     }
 
 } // namespace

@@ -50,10 +50,10 @@ namespace
         const auto moved = (std::uint64_t (1) << 10) | (std::uint64_t (1) << 42);
         EXPECT_EQ (recorded.changedSends (processor->parameters), moved);
 
-        processor->markChangedRoutingSends (recorded);
+        processor->history().markChangedRoutingSends (recorded);
         recorded.capture (processor->parameters);
         recorded.values[0] = std::numeric_limits<float>::quiet_NaN();
-        processor->markChangedRoutingSends (recorded);
+        processor->history().markChangedRoutingSends (recorded);
         EXPECT_EQ (processor->routingChangeMask.load(), moved | 1u);
     }
 

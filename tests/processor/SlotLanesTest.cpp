@@ -126,8 +126,8 @@ namespace
     TEST_F (SlotLanesTest, SegmentLanesReachTheClaimedSegment)
     {
         auto& curveA = curve (c2r2, 0);
-        processor->bindSegmentLanes (c2r2, 0, 0);
-        processor->endSegmentGestures();
+        processor->model().bindSegmentLanes (c2r2, 0, 0);
+        processor->model().endSegmentGestures();
         auto& pool = processor->pools().segmentPool();
         int slot = -1;
         for (int s = 0; s < pool.slotCount(); ++s)

@@ -95,7 +95,7 @@ namespace
         EXPECT_EQ (split.currentCount, 1);
         EXPECT_NEAR (split.fadePosition, 1.0f - position + (float) block / 480.0f, 1.0e-5f);
         EXPECT_EQ (processor->audioEngine().bandLayoutRevision(), revision + 1) << "a reversal starts no new fade";
-        EXPECT_TRUE (processor->getCellGrid()[(size_t) (thirdColumn * 3)]) << "the fading-out rows stay live";
+        EXPECT_TRUE (processor->telemetry().cellGrid()[(size_t) (thirdColumn * 3)]) << "the fading-out rows stay live";
 
         processSilence (4, block);
         EXPECT_FALSE (split.fading);
@@ -142,7 +142,7 @@ namespace
         EXPECT_TRUE (std::isfinite (split.crossoverHz[0]));
         EXPECT_TRUE (std::isfinite (split.currentLog[0]));
         EXPECT_TRUE (std::isfinite (split.targetLog[0]));
-        EXPECT_EQ (processor->getNonFiniteEventCount(), 0);
+        EXPECT_EQ (processor->telemetry().nonFiniteEvents.load(), 0);
     }
 
     TEST_F (SmoothingTest, TheDcBlockerSwitchesOnAtOnceAndFadesOut)
@@ -187,7 +187,7 @@ namespace
             SCOPED_TRACE (expected.rawValue);
             poke ("lutInterp", expected.rawValue);
             processSilence (1, block);
-            EXPECT_EQ (processor->getInterpolationMode(), expected.expectedMode);
+            EXPECT_EQ (processor->telemetry().interpolationMode.load(), expected.expectedMode);
         }
     }
 

@@ -101,7 +101,7 @@ namespace
                 switchBellOn (on);
             prepare (rate, block);
             EXPECT_EQ (countEngines(), (int) c.sidesOn.size());
-            EXPECT_EQ (processor->getEqEngineCount(), (int) c.sidesOn.size());
+            EXPECT_EQ (processor->telemetry().eqEngineCount.load(), (int) c.sidesOn.size());
             for (int on : c.sidesOn)
             {
                 ASSERT_TRUE (processor->hasStageEqEngine (on)) << on;
@@ -120,7 +120,7 @@ namespace
         processor->setNonRealtime (true);
         prepare (rate, block);
         EXPECT_EQ (countEngines(), eqSides);
-        EXPECT_EQ (processor->getEqEngineCount(), eqSides);
+        EXPECT_EQ (processor->telemetry().eqEngineCount.load(), eqSides);
         for (int index = 0; index < eqSides; ++index)
         {
             EXPECT_FALSE (side (index).wasMadeOnDemand()) << index;
@@ -129,7 +129,7 @@ namespace
         EXPECT_EQ (processor->audioEngine().frameState().lookaheadReadyMask.load(), 0b1111u);
 
         prepare (rate, block);
-        EXPECT_EQ (processor->getEqEngineCount(), eqSides) << "a second prepare keeps the engines it has";
+        EXPECT_EQ (processor->telemetry().eqEngineCount.load(), eqSides) << "a second prepare keeps the engines it has";
     }
 
     // A band switched on after prepare: asked for by the audio thread's refresh and made by the next
@@ -196,8 +196,8 @@ namespace
             SCOPED_TRACE (c.factor);
             set ("osFactor", c.osFactor);
             processSilence (1, block);
-            EXPECT_EQ (processor->getEqRate(), rate * c.factor);
-            EXPECT_EQ (processor->getEqBlockSize(), block * c.factor);
+            EXPECT_EQ (processor->telemetry().eqRate.load(), rate * c.factor);
+            EXPECT_EQ (processor->telemetry().eqBlockSize.load(), block * c.factor);
             for (int index : { (int) c2r2, c1r2 + numStages })
             {
                 EXPECT_EQ (side (index).preparedSampleRate(), rate * c.factor) << index;
@@ -217,14 +217,14 @@ namespace
         EXPECT_EQ (processor->ensureEqEngine (-1, true), nullptr);
         EXPECT_EQ (processor->ensureEqEngine (eqSides, true), nullptr);
         EXPECT_EQ (processor->ensureEqEngine (c2r1, false), nullptr) << "no node on, not forced";
-        EXPECT_EQ (processor->getEqEngineCount(), 0);
+        EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 0);
 
         auto* made = processor->ensureEqEngine (c2r1, true);
         ASSERT_NE (made, nullptr);
         EXPECT_FALSE (side (c2r1).wasMadeOnDemand());
         EXPECT_EQ (processor->ensureEqEngine (c2r1, true), made) << "the same engine";
         EXPECT_EQ (processor->ensureEqEngine (c2r1, false), made);
-        EXPECT_EQ (processor->getEqEngineCount(), 1);
+        EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 1);
         EXPECT_EQ (processor->audioEngine().kernelState().eqRefreshPending.load(), 1)
             << "a new engine asks for a refresh";
     }
@@ -266,9 +266,9 @@ namespace
             processor->setStagePreEqActive (c2r2, !c.maskAfter);
             EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 0u : 1u);
 
-            const int revision = processor->getEqRevision();
+            const int revision = processor->telemetry().eqRevision.load();
             processor->refreshStageEqActivity (c2r2);
-            EXPECT_EQ (processor->getEqRevision(), revision + 1);
+            EXPECT_EQ (processor->telemetry().eqRevision.load(), revision + 1);
             EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 1u : 0u);
             EXPECT_EQ (side (c2r2 + numStages).active, c.maskAfter);
             EXPECT_FALSE (processor->audioEngine().kernelState().stageEqActive[c2r2]) << "the main EQ has no engine";

@@ -71,10 +71,10 @@ namespace
             EXPECT_TRUE (processor->hasStageEqEngine (side)) << side;
         for (int side : madeHere)
             EXPECT_TRUE (processor->hasStageEqEngine (side)) << side;
-        EXPECT_EQ (processor->getEqEngineCount(), 7);
+        EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 7);
 
         processSilence (1, block);
-        EXPECT_EQ (processor->getEqRate(), 4.0 * rate);
+        EXPECT_EQ (processor->telemetry().eqRate.load(), 4.0 * rate);
         for (int side = 0; side < StageKernelState::eqSides; ++side)
         {
             if (processor->hasStageEqEngine (side))

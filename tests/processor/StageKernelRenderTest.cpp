@@ -154,7 +154,7 @@ namespace
             for (int i = 0; i < block; ++i)
                 output.push_back (buffer.getSample (0, i));
         }
-        const int latency = processor->getReportedLatency();
+        const int latency = processor->telemetry().reportedLatency.load();
         EXPECT_GT (latency, 0);
         int bestLag = -1;
         double bestScore = -1.0e30;

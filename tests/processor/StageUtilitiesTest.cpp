@@ -25,7 +25,7 @@ namespace
     TEST_P (HistogramBinTest, SamplesOfTheSelectedStageFallIntoTheirBin)
     {
         const auto& c = GetParam();
-        auto& levels = processor->getLevelMeters();
+        auto& levels = processor->model().getLevelMeters();
         levels.selectedStage.store (c2r1);
 
         processor->recordStageHistogram (c2r1, c.x);
@@ -50,7 +50,7 @@ namespace
 
     TEST_F (StageUtilitiesTest, TheDisplayTakesTheRawBinsAndEmptiesThem)
     {
-        auto& levels = processor->getLevelMeters();
+        auto& levels = processor->model().getLevelMeters();
         levels.selectedStage.store (c2r1);
         processor->updateHistogramDisplay (true, 512, 48000.0); // activates and clears
         for (int i = 0; i < 10; ++i)
@@ -212,14 +212,14 @@ namespace
     {
         {
             const ChangeOrigin origin (ChangeOrigin::stateRestore);
-            processor->markStageUserEdited (c3r3);
+            processor->model().markStageUserEdited (c3r3);
         }
-        EXPECT_FALSE (processor->stageEditState (c3r3).userEdited);
+        EXPECT_FALSE (processor->model().stageEditState (c3r3).userEdited);
         {
             const ChangeOrigin origin (ChangeOrigin::randomiserRoll);
-            processor->markStageUserEdited (c3r3);
+            processor->model().markStageUserEdited (c3r3);
         }
-        EXPECT_TRUE (processor->stageEditState (c3r3).userEdited);
+        EXPECT_TRUE (processor->model().stageEditState (c3r3).userEdited);
     }
 
     TEST_F (StageUtilitiesTest, CurveSplitChangesRaiseBothFlagsAndAskForSynchronisation)
@@ -229,14 +229,14 @@ namespace
         EXPECT_EQ (processor->getChangeFlags() & 3, 0) << "not a listened parameter";
         setPlain ("c2r1_symWarp", 50.0f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3);
-        EXPECT_FALSE (processor->isCurveSplitChanged (0));
+        EXPECT_FALSE (processor->model().isCurveSplitChanged (0));
 
         setPlain ("c2r1_chanInd", 0.3f);
-        EXPECT_TRUE (processor->isCurveSplitChanged (0));
-        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         processor->engineModelSync (1, dt, -1.0f);
-        EXPECT_FALSE (processor->isCurveSplitChanged (0)) << "the model side takes its flag";
-        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        EXPECT_FALSE (processor->model().isCurveSplitChanged (0)) << "the model side takes its flag";
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         EXPECT_TRUE (processor->anyStageUsesChanInd());
     }
 

@@ -30,7 +30,7 @@ namespace
         std::size_t bytesToRead (const juce::MemoryBlock& bytes, bool& valid)
         {
             const auto before = test::bytesRequestedOnThisThread();
-            valid = processor->readStateBlob (bytes.getData(), bytes.getSize()).isValid();
+            valid = processor->stateCodec().readStateBlob (bytes.getData(), bytes.getSize()).isValid();
             return test::bytesRequestedOnThisThread() - before;
         }
 
@@ -54,7 +54,7 @@ namespace
     {
         processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
         const auto block = savedState();
-        const auto tree = processor->readStateBlob (block.getData(), block.getSize());
+        const auto tree = processor->stateCodec().readStateBlob (block.getData(), block.getSize());
 
         ASSERT_TRUE (tree.isValid());
         EXPECT_FALSE (tree.getChildWithName ("PARAMSX").isValid());
@@ -104,7 +104,7 @@ namespace
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
 
-        const auto read = processor->readStateBlob (stream.getData(), stream.getDataSize());
+        const auto read = processor->stateCodec().readStateBlob (stream.getData(), stream.getDataSize());
         ASSERT_TRUE (read.isValid());
         EXPECT_TRUE (read.getChild (0).hasType ("PARAMS"));
     }
@@ -135,7 +135,8 @@ namespace
             tree.writeToStream (stream);
 
             CapturingLogger logger;
-            EXPECT_FALSE (processor->readStateBlob (stream.getData(), stream.getDataSize()).isValid()) << c.name;
+            EXPECT_FALSE (processor->stateCodec().readStateBlob (stream.getData(), stream.getDataSize()).isValid())
+                << c.name;
             ASSERT_EQ (logger.lines.size(), 1) << c.name;
             EXPECT_EQ (logger.lines[0],
                        juce::String ("QUORVANEL state: refusing a packed parameter block -- ") + c.text)
@@ -172,7 +173,7 @@ namespace
     {
         const auto blob = test::largestStateBlob (*processor);
         EXPECT_GT (blob.getSize(), 45u << 20);
-        const auto tree = processor->readStateBlob (blob.getData(), blob.getSize());
+        const auto tree = processor->stateCodec().readStateBlob (blob.getData(), blob.getSize());
         ASSERT_TRUE (tree.isValid());
         EXPECT_TRUE (tree.getChild (0).hasType ("PARAMS"));
         EXPECT_EQ (tree.getNumChildren(), 1 + 24 + 12 * 2 + 1 + 1) << "with the lane values";

@@ -39,13 +39,13 @@ namespace
             setParameter (*source, "c1r1_drive", 0.8f);
             setParameter (*source, "inGain", 0.9f);
             setParameter (*source, "quality", 0.0f);
-            source->curveForEdit (3, 0).nodes[0].y = 0.25f;
+            source->model().curveForEdit (3, 0).nodes[0].y = 0.25f;
             source->morph().cellBlobs().filled[3] = true;
             source->morph().cellBlobs().bytes[3] = juce::MemoryBlock ("src", 3);
             source->slotRoutingTree = juce::ValueTree ("SLOTS");
             source->slotRoutingTree.setProperty ("from", "source", nullptr);
 
-            auto root = source->buildStateTree (true, true, false);
+            auto root = source->stateCodec().buildStateTree (true, true, false);
             root.setProperty ("editorW", 700, nullptr);
             root.setProperty ("scopeMode", 3, nullptr);
             root.setProperty ("vecDecay", 1.5, nullptr);
@@ -56,7 +56,7 @@ namespace
             if (edit)
                 edit (root);
             if (packed)
-                source->addPackedParameters (root);
+                source->stateCodec().addPackedParameters (root);
             juce::MemoryOutputStream stream;
             root.writeToStream (stream);
             return stream.getMemoryBlock();
@@ -99,11 +99,12 @@ namespace
             const float quality = value (*processor, "quality");
             SCOPED_TRACE (testing::Message() << "mode " << c.mode << (c.packed ? " packed" : " plain"));
 
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), c.mode, false, nullptr));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), c.mode, false, nullptr));
 
             // Stage values and curves always come from the loaded state.
             EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.8f);
-            EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.25f);
+            EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.25f);
             EXPECT_EQ (processor->uiProperties.cellMask, 0x7u);
             EXPECT_EQ (processor->stageArea.columns[0].splitOriginRow, 2);
             EXPECT_TRUE (processor->isSlideReadOn());
@@ -128,7 +129,7 @@ namespace
             processor->uiProperties.stageColours.fill (0);
             if (anySet)
                 processor->uiProperties.stageColours[7] = 0x123456;
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
+            ASSERT_TRUE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
             const auto& colours = processor->uiProperties.stageColours;
             EXPECT_EQ (colours[0], anySet ? 0u : 0xff0000u) << anySet;
             EXPECT_EQ (colours[1], anySet ? 0u : 0x00ff00u) << anySet;
@@ -151,7 +152,8 @@ namespace
                              });
             prepareTarget();
             const float inGain = value (*processor, "inGain");
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
 
             const auto* drive = processor->parameters.getParameter ("c1r1_drive");
             EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue()) << "mode " << mode;
@@ -165,7 +167,7 @@ namespace
         const auto bytes = presetBytes (false, [] (juce::ValueTree& root)
                                         { root.removeChild (root.getChildWithName ("PARAMS"), nullptr); });
         prepareTarget();
-        ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
+        ASSERT_TRUE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
         EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.1f);
     }
 
@@ -184,14 +186,15 @@ namespace
         chain::Op op;
         op.uid = 4242;
         op.setAlgoId ("warp.gamma");
-        source->curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
+        source->model().curveForEdit (3, 0).setChain (chain::makeChain ({ op }));
         const auto bytes = presetBytes (true);
-        const auto sourceUid = gammaUid (source->stageCurve (3, 0));
+        const auto sourceUid = gammaUid (source->stateCodec().stageCurve (3, 0));
         ASSERT_EQ (sourceUid, 4242u);
         for (const int mode : { 0, 1, 0 })
         {
-            ASSERT_TRUE (processor->applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
-            const auto uid = gammaUid (processor->stageCurve (3, 0));
+            ASSERT_TRUE (
+                processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
+            const auto uid = gammaUid (processor->stateCodec().stageCurve (3, 0));
             EXPECT_EQ (uid == sourceUid, mode == 0) << "mode " << mode;
             EXPECT_NE (uid, 0u);
         }

@@ -23,10 +23,10 @@ namespace
         static void moveEverything (ShaperAudioProcessor& p, float amount)
         {
             p.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-            p.curveForEdit (3, 0).nodes[0].y = amount;
-            p.curveForEdit (9, 1).nodes[0].y = -amount;
+            p.model().curveForEdit (3, 0).nodes[0].y = amount;
+            p.model().curveForEdit (9, 1).nodes[0].y = -amount;
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
-            p.setNoGlideMask (2, 0x05);
+            p.model().setNoGlideMask (2, 0x05);
             p.uiProperties.editorW = 900 + (int) (amount * 100.0f);
             p.morph().cellBlobs().filled[5] = true;
             p.morph().cellBlobs().bytes[5] = juce::MemoryBlock ("cell", 4);
@@ -49,8 +49,8 @@ namespace
                 bool perform() override { return true; }
                 bool undo() override { return true; }
             };
-            p.undoManager.beginNewTransaction ("step");
-            p.undoManager.perform (new Nothing());
+            p.history().undoManager().beginNewTransaction ("step");
+            p.history().undoManager().perform (new Nothing());
         }
     };
 
@@ -62,23 +62,23 @@ namespace
         const auto saved = saveState (source);
 
         moveEverything (*processor, 0.2f);
-        processor->curveForEdit (7, 0).nodes[0].y = 0.9f; // absent from the saved state
-        processor->setNoGlideMask (4, 0x02);
+        processor->model().curveForEdit (7, 0).nodes[0].y = 0.9f; // absent from the saved state
+        processor->model().setNoGlideMask (4, 0x02);
         addHistoryStep (*processor);
 
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
         EXPECT_EQ (saveState (*processor), saved);
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.6f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.6f);
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (7, 0)));
-        EXPECT_EQ (processor->noGlideMask (2), 0x05);
-        EXPECT_EQ (processor->noGlideMask (4), 0);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.6f);
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (7, 0)));
+        EXPECT_EQ (processor->model().noGlideMask (2), 0x05);
+        EXPECT_EQ (processor->model().noGlideMask (4), 0);
         EXPECT_EQ (processor->uiProperties.editorW, 960);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.6f);
         EXPECT_FLOAT_EQ ((float) processor->slotRoutingTree["mark"], 0.6f);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (StateLoadTest, AbsentChildrenReadAsEmpty)
@@ -90,7 +90,7 @@ namespace
 
         EXPECT_FALSE (processor->slotRoutingTree.isValid());
         EXPECT_FALSE (processor->morph().cellBlobs().filled[5]);
-        EXPECT_EQ (processor->noGlideMask (2), 0);
+        EXPECT_EQ (processor->model().noGlideMask (2), 0);
         // Preferences are the editor's; a state without them leaves them as they were.
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.4f);
         processor->uiPreferencesTree = juce::ValueTree();
@@ -102,7 +102,7 @@ namespace
         auto owner = makeProcessor(); // far too large for a test's stack
         auto& source = *owner;
         source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
-        auto tree = source.buildStateTree (true, true, false);
+        auto tree = source.stateCodec().buildStateTree (true, true, false);
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
 
@@ -140,11 +140,11 @@ namespace
         for (const auto& bytes : refused)
         {
             juce::ValueTree loaded ("UNTOUCHED");
-            EXPECT_FALSE (processor->applyStateTree (bytes.getData(), bytes.getSize(), 0, false, &loaded));
+            EXPECT_FALSE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 0, false, &loaded));
             EXPECT_TRUE (loaded.hasType ("UNTOUCHED"));
             processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
             ASSERT_EQ (saveState (*processor), before) << "refused bytes of size " << bytes.getSize();
-            ASSERT_TRUE (processor->undoManager.canUndo());
+            ASSERT_TRUE (processor->history().undoManager().canUndo());
         }
 
         // Flipped bytes either load whole or change nothing.
@@ -154,9 +154,10 @@ namespace
             juce::MemoryBlock noise (saved);
             for (int flip = 0; flip < 4; ++flip)
                 noise[(size_t) random.nextInt ((int) noise.getSize())] = (char) random.nextInt (256);
-            if (processor->applyStateTree (noise.getData(), noise.getSize(), 0, false, nullptr))
+            if (processor->stateCodec().applyStateTree (noise.getData(), noise.getSize(), 0, false, nullptr))
             {
-                ASSERT_TRUE (processor->applyStateTree (before.getData(), before.getSize(), 0, false, nullptr));
+                ASSERT_TRUE (
+                    processor->stateCodec().applyStateTree (before.getData(), before.getSize(), 0, false, nullptr));
             }
             ASSERT_EQ (saveState (*processor), before) << "flipped state " << i;
         }

@@ -18,7 +18,7 @@ namespace
     /** The "CURVE" child that a state tree writes for the stage's layer A; invalid when none. */
     juce::ValueTree writtenLayerA (ShaperAudioProcessor& processor, int stage)
     {
-        for (const auto& child : processor.buildStateTree (false, false, false))
+        for (const auto& child : processor.stateCodec().buildStateTree (false, false, false))
             if (child.hasType ("CURVE") && (int) child["stage"] == stage && !(bool) child["second"])
                 return child;
         return {};
@@ -29,22 +29,22 @@ namespace
         threeNodes (c2r2, 0, 0.0f, 0.0f);
         const int slot = claimNode (c2r2, 0, 1);
         ASSERT_GE (slot, 0);
-        EXPECT_FALSE (processor->isLayerLive (c2r2, 0)) << "claimed but not moved";
+        EXPECT_FALSE (processor->stateCodec().isLayerLive (c2r2, 0)) << "claimed but not moved";
 
         constexpr int laneY = 1;
         setLane (processor->pools().nodePool(), slot, laneY, 0.4f);
-        ASSERT_TRUE (processor->isLayerLive (c2r2, 0));
+        ASSERT_TRUE (processor->stateCodec().isLayerLive (c2r2, 0));
 
         const auto& layer = curve (c2r2, 0);
         model::CurveModel settled;
         settled.copyFrom (layer);
-        processor->settleLaneValues (c2r2, 0, settled);
+        processor->stateCodec().settleLaneValues (c2r2, 0, settled);
         ASSERT_NE (settled.nodes[1].y, layer.nodes[1].y) << "the slot holds another value than the curve";
 
         const auto written = writtenLayerA (*processor, c2r2);
         ASSERT_TRUE (written.isValid());
-        EXPECT_TRUE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (settled, c2r2, 0)));
-        EXPECT_FALSE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (layer, c2r2, 0)));
+        EXPECT_TRUE (written.isEquivalentTo (StateCodec::writeStageCurveTree (settled, c2r2, 0)));
+        EXPECT_FALSE (written.isEquivalentTo (StateCodec::writeStageCurveTree (layer, c2r2, 0)));
     }
 
     // A save while the host sweeps a pad lane writes the control as the op-value table holds it.
@@ -97,7 +97,7 @@ namespace
                 ASSERT_TRUE (curve.storeFrame (1, table));
             }
             setPlain (stagePrefixString (c2r2) + "framePos", c.betweenFrames ? 0.5f : 0.0f);
-            EXPECT_EQ (processor->isLayerLive (c2r2, 0), c.live);
+            EXPECT_EQ (processor->stateCodec().isLayerLive (c2r2, 0), c.live);
 
             model::CurveModel expected;
             expected.copyFrom (curve);
@@ -107,7 +107,7 @@ namespace
             }
             const auto written = writtenLayerA (*processor, c2r2);
             ASSERT_TRUE (written.isValid());
-            EXPECT_TRUE (written.isEquivalentTo (ShaperAudioProcessor::writeStageCurveTree (expected, c2r2, 0)));
+            EXPECT_TRUE (written.isEquivalentTo (StateCodec::writeStageCurveTree (expected, c2r2, 0)));
         }
     }
 

@@ -43,7 +43,7 @@ namespace
         EXPECT_EQ ((int) tree["version"], 4);
         EXPECT_EQ (childTypes (tree), juce::StringArray ("PARAMSX", "LANEVALS")) << "the lane values, empty";
         EXPECT_EQ (tree.getChildWithName ("LANEVALS").getNumChildren(), 0);
-        EXPECT_TRUE (processor->buildStateTree (true, true, false).getChild (0).hasType ("PARAMS"));
+        EXPECT_TRUE (processor->stateCodec().buildStateTree (true, true, false).getChild (0).hasType ("PARAMS"));
     }
 
     TEST_F (StateTreeTest, WritesChangedAndClaimedLayersWithTheirStageAndLayer)
@@ -65,14 +65,14 @@ namespace
         for (const auto& c : cases)
         {
             SetUp();
-            auto& curve = processor->curveForEdit (c.stage, c.layer);
+            auto& curve = processor->model().curveForEdit (c.stage, c.layer);
             if (c.moveNode)
                 curve.nodes[0].y = curve.nodes[0].y + 0.25f;
             if (c.claim)
                 processor->pools().nodePool().claim (
                     (int) (((std::uint32_t) (c.stage * 2 + c.layer) << 27) | curve.nodes[0].uid));
 
-            const auto tree = processor->buildStateTree (true, true, false);
+            const auto tree = processor->stateCodec().buildStateTree (true, true, false);
             ASSERT_EQ (countOf (tree, "CURVE"), 1) << c.name;
             const auto written = tree.getChildWithName ("CURVE");
             EXPECT_EQ ((int) written["stage"], c.stage) << c.name;
@@ -102,7 +102,7 @@ namespace
                       { "kept weight", keptWeight, true },       { "moved node", movedNode, false },
                       { "kept weight again", keptWeight, true }, { "fresh again", fresh, true } };
         for (const auto& a : asked)
-            EXPECT_EQ (ShaperAudioProcessor::isCurveAtReset (a.curve), a.atReset) << a.name;
+            EXPECT_EQ (StateCodec::isCurveAtReset (a.curve), a.atReset) << a.name;
     }
 
     TEST_F (StateTreeTest, AChainNamingAnUnknownAlgorithmIsAlwaysWritten)
@@ -110,12 +110,12 @@ namespace
         chain::Op op;
         op.uid = 1;
         op.setAlgoId ("no.such");
-        auto& curve = processor->curveForEdit (5, 0);
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (curve));
+        auto& curve = processor->model().curveForEdit (5, 0);
+        EXPECT_TRUE (StateCodec::isCurveAtReset (curve));
         curve.setChain (chain::makeChain ({ op }));
-        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (curve));
+        EXPECT_FALSE (StateCodec::isCurveAtReset (curve));
 
-        const auto written = processor->buildStateTree (false, false, false).getChildWithName ("CURVE");
+        const auto written = processor->stateCodec().buildStateTree (false, false, false).getChildWithName ("CURVE");
         ASSERT_TRUE (written.isValid());
         EXPECT_EQ ((int) written["stage"], 5);
     }
@@ -133,12 +133,12 @@ namespace
         }
         cells.bytes[12] = juce::MemoryBlock ("unfilled", 8);
 
-        const auto morph = processor->buildStateTree (true, true, false).getChildWithName ("MORPH");
+        const auto morph = processor->stateCodec().buildStateTree (true, true, false).getChildWithName ("MORPH");
         ASSERT_EQ (morph.getNumChildren(), 2);
         EXPECT_EQ ((int) morph.getChild (0)["index"], 3);
         EXPECT_EQ ((int) morph.getChild (1)["index"], 9);
         EXPECT_EQ (*morph.getChild (0)["data"].getBinaryData(), juce::MemoryBlock ("cell", 4));
-        EXPECT_FALSE (processor->buildStateTree (false, true, false).getChildWithName ("MORPH").isValid())
+        EXPECT_FALSE (processor->stateCodec().buildStateTree (false, true, false).getChildWithName ("MORPH").isValid())
             << "cells travel only with morph and preferences";
     }
 
@@ -147,11 +147,11 @@ namespace
         processor->randomizer.setCurveHeld (2, 0, true);
         processor->morph().cellBlobs().filled[0] = true;
         processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
-        const auto tree = processor->buildStateTree (true, false, false);
+        const auto tree = processor->stateCodec().buildStateTree (true, false, false);
         const auto types = childTypes (tree);
         ASSERT_TRUE (types.contains ("RANDHOLD"));
         EXPECT_EQ (types.indexOf ("RANDHOLD") + 1, types.indexOf ("MORPH"));
-        EXPECT_FALSE (childTypes (processor->buildStateTree (false, true, false)).contains ("RANDHOLD"));
+        EXPECT_FALSE (childTypes (processor->stateCodec().buildStateTree (false, true, false)).contains ("RANDHOLD"));
     }
 
     TEST_F (StateTreeTest, LinksComeBeforeTheRoutingAndTheNodeLists)
@@ -159,7 +159,7 @@ namespace
         processor->links().state().linkIds[0][2] = 1;
         processor->links().state().linkIds[0][3] = 1;
         processor->slotRoutingTree = juce::ValueTree ("SLOTS");
-        processor->setNoGlideMask (c2r1, 0x01);
+        processor->model().setNoGlideMask (c2r1, 0x01);
         auto types = childTypes (blobTree());
         types.removeString ("PARAMSX");
         types.removeString ("RANDHOLD");
@@ -184,22 +184,23 @@ namespace
         };
         for (const auto& c : cases)
         {
-            processor->setNoGlideMask (c.stage, 0x10); // replaced by every read
+            processor->model().setNoGlideMask (c.stage, 0x10); // replaced by every read
             juce::ValueTree list ("NOGLIDE");
             list.setProperty ("ids", c.ids, nullptr);
             processor->readNoGlide (list);
-            EXPECT_EQ (processor->noGlideMask (c.stage), c.mask) << c.ids;
+            EXPECT_EQ (processor->model().noGlideMask (c.stage), c.mask) << c.ids;
         }
 
-        processor->setNoGlideMask (c1r1, 0x05);
-        processor->setNoGlideMask (c2r1, 0x02);
+        processor->model().setNoGlideMask (c1r1, 0x05);
+        processor->model().setNoGlideMask (c2r1, 0x02);
         const auto written = processor->writeNoGlide();
         EXPECT_EQ (written["ids"].toString(), "c2r1_outGain c1r1_drive c1r1_chanAng") << "in stage order";
-        EXPECT_EQ (processor->buildStateTree (false, false, false).getChildWithName ("NOGLIDE")["ids"], written["ids"]);
+        EXPECT_EQ (processor->stateCodec().buildStateTree (false, false, false).getChildWithName ("NOGLIDE")["ids"],
+                   written["ids"]);
 
         processor->readNoGlide ({});
         for (int stage = 0; stage < 12; ++stage)
-            EXPECT_EQ (processor->noGlideMask (stage), 0) << "an absent list clears every bit";
+            EXPECT_EQ (processor->model().noGlideMask (stage), 0) << "an absent list clears every bit";
     }
 
     TEST_F (StateTreeTest, OverhandListsNameStagesByPrefix)
@@ -218,7 +219,7 @@ namespace
             list.setProperty ("stages", c.stages, nullptr);
             processor->readOverhand (list);
             for (int stage = 0; stage < 12; ++stage)
-                EXPECT_EQ (processor->stageEditState (stage).overSlopeManual, stage == c.flagged) << c.stages;
+                EXPECT_EQ (processor->model().stageEditState (stage).overSlopeManual, stage == c.flagged) << c.stages;
         }
         EXPECT_EQ (processor->writeOverhand()["stages"].toString(), "c1r1_");
         processor->readOverhand ({});
@@ -227,7 +228,7 @@ namespace
 
     TEST_F (StateTreeTest, StageParameterListsAndCurveLookups)
     {
-        EXPECT_EQ (ShaperAudioProcessor::stageParamsTree (juce::ValueTree ("ZEMRA"), c1r1).getNumChildren(), 0);
+        EXPECT_EQ (StateCodec::stageParamsTree (juce::ValueTree ("ZEMRA"), c1r1).getNumChildren(), 0);
 
         juce::ValueTree state ("ZEMRA");
         juce::ValueTree params ("PARAMS");
@@ -246,15 +247,15 @@ namespace
         add ("c1r1_drive", 4.0); // a later duplicate wins
         state.appendChild (params, nullptr);
 
-        const auto list = ShaperAudioProcessor::stageParamsTree (state, c1r1);
+        const auto list = StateCodec::stageParamsTree (state, c1r1);
         ASSERT_EQ (list.getNumChildren(), 2);
         EXPECT_EQ (list.getChild (0)["f"].toString(), "drive");
         EXPECT_EQ ((double) list.getChild (0)["v"], 4.0);
         EXPECT_EQ (list.getChild (1)["f"].toString(), "mix");
 
-        EXPECT_EQ (processor->stageCurve (3, 1), &processor->curveForEdit (3, 1));
-        EXPECT_EQ (processor->stageCurve (3, 2), nullptr);
-        EXPECT_EQ (processor->stageCurve (12, 0), nullptr);
+        EXPECT_EQ (processor->stateCodec().stageCurve (3, 1), &processor->model().curveForEdit (3, 1));
+        EXPECT_EQ (processor->stateCodec().stageCurve (3, 2), nullptr);
+        EXPECT_EQ (processor->stateCodec().stageCurve (12, 0), nullptr);
     }
 
 } // namespace

@@ -18,8 +18,8 @@ namespace
         does; the merged curve is the scratch curve. */
     bool mergeLayerA (ShaperAudioProcessor& processor, int stage, const model::CurveModel& source)
     {
-        return processor.mergeIntoScratch (stage, 0, source, processor.curveBridge().syncScratch()->curves[0], false,
-                                           source.symW, source.qcColl);
+        return processor.curveBridge().mergeIntoScratch (
+            stage, 0, source, processor.curveBridge().syncScratch()->curves[0], false, source.symW, source.qcColl);
     }
 
     // A take-over that arrives while a glide runs keeps what the audio side animates. The glides run
@@ -46,7 +46,7 @@ namespace
             }
             uidN = curve (c2r2, 0).nodes[nodeN].uid;
             uidM = curve (c2r2, 0).nodes[nodeM].uid;
-            processor->publishCurves (-1.0f);
+            processor->curveBridge().publishCurves (-1.0f);
             takeOver();
             ASSERT_TRUE (audioModel().equals (curve (c2r2, 0)));
             for (auto& player : stage (c2r2).players)
@@ -57,7 +57,7 @@ namespace
 
         void takeOver()
         {
-            asAudioThread ([this] { processor->takeOverSnapshots(); });
+            asAudioThread ([this] { processor->curveBridge().takeOverSnapshots(); });
         }
 
         int claim (pool::SlotPool& slotPool, std::uint32_t uid)
@@ -112,7 +112,7 @@ namespace
             stage (c2r2).curveDirty[0] = true;
         }
         ASSERT_NE (nodeOf (curve (c2r2, 0), uidN).y, laneYValue);
-        processor->publishCurves (0.01f);
+        processor->curveBridge().publishCurves (0.01f);
         model::BakeScratch::setThreadRealtime (true);
         {
             const ScopedAllocationGuard guard;
@@ -221,7 +221,7 @@ namespace
         { "unsettled node motion copies the node whole",
           [] (KeptFieldTest& k)
           {
-              k.owner().recordNodeMotion (c2r2, 0, k.uidM, 1, 0.6f, 0.9f);
+              k.owner().motion().recordNodeMotion (c2r2, 0, k.uidM, 1, 0.6f, 0.9f);
               k.consume (1);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidM)];
               node.y = 0.7f;
@@ -241,7 +241,7 @@ namespace
               const float y = k.nodeOf (k.messageCurve(), k.uidN).y;
               setLane (lanes, slot, 0, (k.nodeOf (k.messageCurve(), k.uidN).x + 1.0f) * 0.5f);
               setLane (lanes, slot, laneY, (y + 1.0f) * 0.5f);
-              k.owner().recordNodeMotion (c2r2, 0, k.uidN, 1, (y + 1.0f) * 0.5f - 0.1f, (y + 1.0f) * 0.5f);
+              k.owner().motion().recordNodeMotion (c2r2, 0, k.uidN, 1, (y + 1.0f) * 0.5f - 0.1f, (y + 1.0f) * 0.5f);
               k.consume (4); // the replay arrives
               auto& a = k.audioModel();
               a.glidePos[(size_t) a.nodeIndexOfUid (k.uidN)].y = y - 0.3f;
@@ -249,13 +249,13 @@ namespace
           [] (KeptFieldTest& k, const model::CurveModel& merged, const model::CurveModel&)
           {
               EXPECT_EQ (k.glideOf (merged, k.uidN).y, k.nodeOf (merged, k.uidN).y);
-              EXPECT_LT (k.owner().findMotionSlot (c2r2, 0, MotionCapture::nodeKind, 1, k.uidN), 0)
+              EXPECT_LT (k.owner().motion().findMotionSlot (c2r2, 0, MotionCapture::nodeKind, 1, k.uidN), 0)
                   << "the settled motion's slots are dropped";
           } },
         { "segment motion recipe",
           [] (KeptFieldTest& k)
           {
-              k.owner().recordSegmentMotion (c2r2, 0, k.uidM, 0, 0.0f, 0.4f);
+              k.owner().motion().recordSegmentMotion (c2r2, 0, k.uidM, 0, 0.0f, 0.4f);
               k.consume (1);
               auto& node = k.audioModel().nodes[(size_t) k.audioModel().nodeIndexOfUid (k.uidM)];
               node.bendS = 0.35f;

@@ -56,7 +56,7 @@ namespace
             head.playing = step.playing;
             head.samplePosition = step.position;
             processSilence (1, block);
-            EXPECT_EQ (processor->getTransportRestartCount(), step.expectedRestarts);
+            EXPECT_EQ (processor->audioEngine().transportRestartCount(), step.expectedRestarts);
         }
         processor->setPlayHead (nullptr);
     }
@@ -69,12 +69,12 @@ namespace
         set ("fadeSync", 3.0f); // one beat
         prepare (48000.0, block);
         processSilence (1, block);
-        EXPECT_FLOAT_EQ (processor->getHostTempo(), 90.0f);
-        EXPECT_NEAR (processor->getFadeTimeSeconds(), 60.0f / 90.0f, 1.0e-5f);
+        EXPECT_FLOAT_EQ (processor->audioEngine().hostTempo(), 90.0f);
+        EXPECT_NEAR (processor->telemetry().fadeTimeSeconds.load(), 60.0f / 90.0f, 1.0e-5f);
 
         head.beatsPerMinute = 0.0; // no tempo given: 120
         processSilence (1, block);
-        EXPECT_NEAR (processor->getFadeTimeSeconds(), 0.5f, 1.0e-5f);
+        EXPECT_NEAR (processor->telemetry().fadeTimeSeconds.load(), 0.5f, 1.0e-5f);
         processor->setPlayHead (nullptr);
     }
 

@@ -23,7 +23,7 @@ namespace
         juce::ValueTree written() const
         {
             juce::ValueTree root ("ZEMRA");
-            processor->writeUiProperties (root);
+            processor->stateCodec().writeUiProperties (root);
             return root;
         }
     };
@@ -37,7 +37,7 @@ namespace
              { "editorW", "editorH", "editorUserSet", "scopeMode", "scopeOpacity", "scopeCrossfade", "vecDecay",
                "vecBright", "vecContrast", "vecBeamW", "vecHuePre", "vecHuePost", "vecBrush", "oscTraceW" })
             EXPECT_TRUE (root.hasProperty (key)) << key;
-        EXPECT_TRUE (processor->buildStateTree (false, false, false).hasProperty ("scopeMode"));
+        EXPECT_TRUE (processor->stateCodec().buildStateTree (false, false, false).hasProperty ("scopeMode"));
     }
 
     TEST_F (UiPropertiesTest, ReadsClampAndFillAbsentOnes)
@@ -100,7 +100,7 @@ namespace
             juce::ValueTree root ("ZEMRA");
             c.set (root);
             processor->uiProperties.stageColours.fill (7);
-            processor->readUiProperties (root);
+            processor->stateCodec().readUiProperties (root);
             EXPECT_TRUE (c.holds (*processor)) << c.name;
         }
     }
@@ -122,7 +122,7 @@ namespace
 
         ShaperAudioProcessor other;
         other.mainDisplayArea = [] { return juce::Rectangle<int>(); };
-        other.readUiProperties (root);
+        other.stateCodec().readUiProperties (root);
         const auto& read = other.uiProperties;
         EXPECT_EQ (read.editorW, 900);
         EXPECT_EQ (read.editorH, 933);

@@ -73,7 +73,7 @@ namespace
 
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         juce::MemoryBlock presetBytes;
-        processor->writeStateBlob (presetBytes, false, true, false);
+        processor->stateCodec().writeStateBlob (presetBytes, false, true, false);
         const auto limitBytes = static_cast<rlim_t> (presetBytes.getSize() / 2);
         ASSERT_GT (limitBytes, 0u);
 
@@ -82,7 +82,7 @@ namespace
         ::setrlimit (RLIMIT_FSIZE, &limit);
         presets::PresetInfo info;
         info.name = "Replacement";
-        const bool saved = processor->savePresetFile (juce::File (target), info);
+        const bool saved = processor->stateCodec().savePresetFile (juce::File (target), info);
         std::printf ("SAVE saved=%d\n", saved ? 1 : 0);
     }
 
@@ -92,7 +92,7 @@ namespace
         const auto target = folder.root().getChildFile ("Old.quorvanelpreset");
         {
             std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-            ASSERT_TRUE (processor->savePresetFile (target, std::nullopt));
+            ASSERT_TRUE (processor->stateCodec().savePresetFile (target, std::nullopt));
         }
         juce::MemoryBlock before;
         ASSERT_TRUE (target.loadFileAsData (before));

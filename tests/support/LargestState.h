@@ -43,8 +43,8 @@ inline juce::MemoryBlock largestStateBlob (ShaperAudioProcessor& processor)
         return block;
     };
 
-    auto root = processor.buildStateTree (true, true, false);
-    processor.addPackedParameters (root);
+    auto root = processor.stateCodec().buildStateTree (true, true, false);
+    processor.stateCodec().addPackedParameters (root);
     for (int stage = 0; stage < stages; ++stage)
         for (int layer = 0; layer < 2; ++layer)
             root.appendChild (curve (stage, layer), nullptr);

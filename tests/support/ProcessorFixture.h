@@ -38,7 +38,7 @@ protected:
     juce::MemoryBlock wholeState()
     {
         juce::MemoryBlock bytes;
-        processor->captureWholeState (bytes);
+        processor->stateCodec().captureWholeState (bytes);
         return bytes;
     }
 
@@ -46,10 +46,10 @@ protected:
     int steps()
     {
         int count = 0;
-        while (processor->undoManager.canUndo() && processor->undo())
+        while (processor->history().undoManager().canUndo() && processor->history().undo())
             ++count;
         for (int i = 0; i < count; ++i)
-            processor->redo();
+            processor->history().redo();
         return count;
     }
 

@@ -62,7 +62,7 @@ void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         if (p.zeroNonFiniteInput (buffer, channels, numSamples))
         {
             p.resetAudioState();
-            p.nonFiniteEvents.fetch_add (1);
+            p.telemetryState.nonFiniteEvents.fetch_add (1);
         }
 
         p.measureSidechain (buffer, inputChannels, numSamples);
@@ -130,9 +130,9 @@ void AudioEngine::followRenderingMode (int numSamples) noexcept
         p.previousBlockNonRealtime = offline;
     }
     p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
-    p.consumeMotionEvents (numSamples, offline);
+    p.motion().consumeMotionEvents (numSamples, offline);
     p.curveBridge().advanceAudioClock (numSamples, offline);
-    p.updateLiveCurves (numSamples);
+    p.liveCurves().updateLiveCurves (numSamples);
     if (!offline)
     {
         double clock = p.offlineClock.load (std::memory_order_relaxed);
@@ -187,12 +187,12 @@ void AudioEngine::decideLatency() noexcept
     // Latency of this block: output manager, active oversampler, grid lookahead and the clip
     // stages' whole-sample delay; the host hears of a change from the next tick.
     auto& p = processor;
-    p.internalRate = p.baseSampleRate.load() * plan.factor;
+    p.telemetryState.internalRate = p.telemetryState.baseSampleRate.load() * plan.factor;
     const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
                                 oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
                                 p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
-    p.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
+    p.telemetryState.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
 }
 
 void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -244,7 +244,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
     {
         p.resetAudioState();
-        p.nonFiniteEvents.fetch_add (1);
+        p.telemetryState.nonFiniteEvents.fetch_add (1);
     }
 }
 

@@ -95,7 +95,7 @@ void AudioEngine::subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numC
 void AudioEngine::applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b,
                                     float c, int mask) noexcept
 {
-    const float step = (float) (1.0 / (deltaFadeSeconds * processor.baseSampleRate.load()));
+    const float step = (float) (1.0 / (deltaFadeSeconds * processor.telemetryState.baseSampleRate.load()));
     float mix = deltaMix;
     int count = deltaCount;
     int w = deltaWritePos;

@@ -142,7 +142,8 @@ void AudioEngine::updateDcSwitch() noexcept
     dc.wanted = wanted;
     dc.fading = wanted ? dc.fadePosition < 1.0f : dc.fadePosition > 0.0f;
     const double factor = (double) oversamplingFactor();
-    dc.fadeStep = wanted || dc.fading ? (float) (1.0 / (p.baseSampleRate.load() * dcFadeSeconds * factor)) : 0.0f;
+    dc.fadeStep =
+        wanted || dc.fading ? (float) (1.0 / (p.telemetryState.baseSampleRate.load() * dcFadeSeconds * factor)) : 0.0f;
 }
 
 void AudioEngine::applyDcBlocker (float* const* channels, int numChannels, int numSamples) noexcept

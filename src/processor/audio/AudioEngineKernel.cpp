@@ -76,7 +76,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         view.sidechainSource = p.read (addresses.scSrc, 0.0f) > 0.5f;
         view.angleTarget = p.read (addresses.chanAng, 0.0f);
         view.separationTarget = p.read (addresses.chanSep, neutralSeparation);
-        view.noGlideBits = p.noGlideBits[(size_t) s];
+        view.noGlideBits = p.model().noGlideMask (s);
         view.neutral = p.isStageNeutral (s) && view.angleTarget == 0.0f && view.separationTarget == neutralSeparation &&
                        !smoothing.angle.isGliding() && !smoothing.separation.isGliding() &&
                        smoothing.angle.current == 0.0f && smoothing.separation.current == neutralSeparation;
@@ -102,7 +102,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     block.numSamples = numSamples;
     block.factor = plan.factor;
     block.baseBlockLength = numSamples / plan.factor;
-    block.baseRate = p.baseSampleRate.load();
+    block.baseRate = p.telemetryState.baseSampleRate.load();
     block.metering = metering;
     block.histogramOn = stageKernel.histogramOn;
     if (p.sidechainPresent && stageKernel.sidechainBlock != nullptr &&
@@ -114,7 +114,7 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
     }
     block.glidesPrimed = &stageKernel.glidesPrimed;
     block.glideSeconds = p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
-    block.anyNoGlide = p.anyNoGlide;
+    block.anyNoGlide = p.model().isAnyNoGlide();
     block.legacySign = stageKernel.legacySign;
     block.reached = plan.routed;
 }
@@ -250,14 +250,14 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
     }
 
     // The engines run at the processor's EQ rate, which follows the oversampling choice.
-    const double rate = p.internalRate;
-    const double engineRate = p.eqRate.load (std::memory_order_relaxed);
-    const int engineBlock = p.eqBlockSize.load (std::memory_order_relaxed);
+    const double rate = p.telemetryState.internalRate;
+    const double engineRate = p.telemetryState.eqRate.load (std::memory_order_relaxed);
+    const int engineBlock = p.telemetryState.eqBlockSize.load (std::memory_order_relaxed);
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
-        context.motion = &ShaperAudioProcessor::eqNodeMotionValue;
-        context.motionOwner = &p;
+        context.motion = &MotionCapture::eqNodeMotionValue;
+        context.motionOwner = &p.motion();
         context.stage = s;
         context.baseAngle = p.read (p.cachedParameters.stages[(size_t) s].chanAng, 0.0f) * 90.0f;
 

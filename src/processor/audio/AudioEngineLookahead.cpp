@@ -22,7 +22,7 @@ namespace
 void AudioEngine::ensureLookaheadRings (bool allColumns)
 {
     const auto& p = processor;
-    const int capacity = p.lookaheadCapacity;
+    const int capacity = p.telemetryState.lookaheadCapacity;
     if (capacity <= 0)
         return;
 
@@ -44,7 +44,7 @@ void AudioEngine::ensureLookaheadRings (bool allColumns)
         return;
 
     const std::lock_guard<std::mutex> lock (k.lookaheadMutex);
-    if (capacity != p.lookaheadCapacity)
+    if (capacity != p.telemetryState.lookaheadCapacity)
         return;
 
     if (k.ringCapacity != capacity)
@@ -88,7 +88,8 @@ void AudioEngine::clearLookaheadRings (int factor, bool stageRings) noexcept
     if (capacity <= 0)
         return;
     const int reach = std::min (
-        std::max (1, factor) * (int) std::ceil (processor.baseSampleRate.load() * reachSeconds) + 1, capacity);
+        std::max (1, factor) * (int) std::ceil (processor.telemetryState.baseSampleRate.load() * reachSeconds) + 1,
+        capacity);
 
     const auto clearTail = [reach] (std::vector<float>& ring) noexcept
     {

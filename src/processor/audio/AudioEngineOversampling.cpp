@@ -52,7 +52,8 @@ void AudioEngine::buildOversampler (int index)
 void AudioEngine::buildHqOversampler (int index)
 {
     oversamplerSet.buildHighQuality (index, std::max (1, processor.maximumBlockSize),
-                                     oversamplerSet.requestedFilterType.load(), processor.baseSampleRate.load());
+                                     oversamplerSet.requestedFilterType.load(),
+                                     processor.telemetryState.baseSampleRate.load());
 }
 
 void AudioEngine::applyPendingOversamplerBuilds()
@@ -117,8 +118,8 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
     oversamplerSet.currentHighQuality = highQuality;
 
     const int factor = OversamplerSet::factorOf (index);
-    const double rate = p.baseSampleRate.load() * factor;
-    p.internalRate = rate;
+    const double rate = p.telemetryState.baseSampleRate.load() * factor;
+    p.telemetryState.internalRate = rate;
 
     // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
     // message thread makes meanwhile at the old rate is re-prepared by its next sync.

@@ -67,7 +67,7 @@ void AudioEngine::updateCellGridAndBands() noexcept
     std::uint16_t bits = 0;
     for (size_t i = 0; i < cellGrid.size(); ++i)
         bits = (std::uint16_t) (bits | (cellGrid[i] ? 1u << i : 0u));
-    p.cellGridBits.store (bits, std::memory_order_relaxed);
+    p.telemetryState.cellGridBits.store (bits, std::memory_order_relaxed);
 
     bandSplittersPrimed = true;
     if (bandFadeBits.load (std::memory_order_relaxed) != fadeMask)
@@ -89,7 +89,7 @@ void AudioEngine::updateCrossovers() noexcept
         return;
 
     // One smoothing step per 32-sample sub-block, 25 ms to settle.
-    const double internalRate = p.internalRate;
+    const double internalRate = p.telemetryState.internalRate;
     crossoverCoefficient = 1.0f - std::exp (-(subBlockSamples / (float) internalRate) / crossoverSmoothingSeconds);
 
     for (int column = 0; column < numColumns; ++column)
@@ -122,7 +122,7 @@ void AudioEngine::glideCrossovers (int numSamples) noexcept
 void AudioEngine::advanceBandFades (int numSamples) noexcept
 {
     // A band-count crossfade takes 10 ms at the grid's rate.
-    const double internalRate = processor.internalRate;
+    const double internalRate = processor.telemetryState.internalRate;
     const float step = (float) (1.0 / (0.01 * internalRate));
     std::uint32_t mask = 0;
 
@@ -166,7 +166,8 @@ void AudioEngine::prepareGridWalk (GridWalk& walk, bool transition) noexcept
 
     // 10 ms at the grid's rate: the length in single precision, its inverse in
     // double.
-    const float length = 0.01f * (float) processor.baseSampleRate.load() * (float) std::max (1, plan.factor);
+    const float length =
+        0.01f * (float) processor.telemetryState.baseSampleRate.load() * (float) std::max (1, plan.factor);
     walk.transitionStep = length > 0.0f ? (float) (1.0 / (double) length) : 1.0f;
 }
 

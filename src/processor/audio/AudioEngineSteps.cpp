@@ -39,7 +39,8 @@ void AudioEngine::readTransport (int numSamples) noexcept
 
     if (playing)
     {
-        const double tolerance = std::max ((double) numSamples, jumpToleranceSeconds * p.baseSampleRate.load());
+        const double tolerance =
+            std::max ((double) numSamples, jumpToleranceSeconds * p.telemetryState.baseSampleRate.load());
         const bool jumped = transport.wasPlaying && position >= 0 && transport.lastPosition >= 0 &&
                             transport.expectedPosition >= 0 &&
                             (position < transport.lastPosition ||

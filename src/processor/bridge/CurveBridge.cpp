@@ -29,6 +29,10 @@ void CurveBridge::createStorage()
     for (auto& table : *mixTables)
         CurveTable::makeBlank (table);
 
+    publishMixTables = std::make_unique<std::array<CurveTable, 2>>();
+    for (auto& table : *publishMixTables)
+        CurveTable::makeBlank (table);
+
     timedFrames = std::make_unique<std::array<TimedFrame, TimedFrame::total>>();
     for (auto& frame : *timedFrames)
     {
@@ -53,7 +57,7 @@ void CurveBridge::advanceAudioClock (int numSamples, bool offline) noexcept
     // The engine step's model work and the players' publications expect the rendering thread here.
     const bool marksThread = services.markRenderingThread();
 
-    services.takeOverSnapshots();
+    takeOverSnapshots();
 
     const int n = std::max (0, numSamples);
     clockAccumulator += n;

@@ -2,6 +2,7 @@
 
 #include "chain/CurveTable.h"
 #include "curve/BakeScratch.h"
+#include "params/SlotPool.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
@@ -17,11 +18,15 @@ namespace shaper
 {
 
 // What the curve bridge asks of the rest of the instance: the rendering-thread mark, the stage
-// parameters its rebakes read, the switches read at construction or restore, and the model work
-// an engine step runs. The processor implements it.
+// parameters its rebakes read, the switches read at construction or restore, the model work an
+// engine step runs, the edit lock and frames a publication needs, and what the take-over asks of the
+// morph cells, frame grid, live curves, lanes, pads and motion replay. The processor implements it.
 class CurveBridgeServices
 {
 public:
+    /** The motion slots a stage side replays (at most this many nodes settle at once). */
+    static constexpr int motionSlots = 8;
+
     virtual ~CurveBridgeServices() = default;
 
     /** [audio thread] Marks the calling thread as the one rendering unless it already is; true when
@@ -37,8 +42,40 @@ public:
     virtual bool tickGridOn() const noexcept = 0;
     /** [audio thread] The slide-read switch: frames carry the curve's breakpoints. */
     virtual bool slideRead() const noexcept = 0;
-    /** [audio thread] The audio side's snapshot take-over at the start of the clock step. */
-    virtual void takeOverSnapshots() noexcept = 0;
+    /** [message thread; nothing on the rendering thread] Takes the edit lock (re-entrant) for a
+        publication; true when it took it, and `releaseEditLock` then lets go of it. */
+    virtual bool takeEditLock() = 0;
+    /** [message thread] Lets go of the lock `takeEditLock` took; the outermost release runs the
+        post-edit refresh. */
+    virtual void releaseEditLock() = 0;
+    /** [any thread] The calling thread renders: a publication made there (offline, inside the
+        engine step) goes straight to the audio side. */
+    virtual bool onRenderingThread() const noexcept = 0;
+    /** [message thread, under the edit lock] Publishes the stage's frame bank for its take-over. */
+    virtual void publishStageFrames (int stage) = 0;
+    /** [audio thread] The take-over's first step, once per block: the morph cells' exchange. */
+    virtual void takeOverMorphCells() noexcept = 0;
+    /** [audio thread] The morph blend plays this block. */
+    virtual bool morphBlendingActive() const noexcept = 0;
+    /** [audio thread] The audio side took over a published curve: a pending live bake of a changed
+        chain runs forced. */
+    virtual void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept = 0;
+    /** [audio thread] Blends the stage's frame bank into its layer A; true when it changed it. */
+    virtual bool gridBlend (int stage) noexcept = 0;
+    /** [audio thread] Bakes a grid-mode stage's frames again, with this glide. */
+    virtual void gridRebake (int stage, bool rebuild, float glideSeconds) noexcept = 0;
+    /** [audio thread] The uids of the stage layer's nodes (or, with segments, segments) that lanes
+        of the node (segment) pool drive; the count. */
+    virtual int laneDrivenUids (int stage, int layer, const model::CurveModel& curve, bool segments,
+                                std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept = 0;
+    /** [audio thread] Marks, per op slot of the curve, the op controls that pad or pool lanes carry. */
+    virtual void
+    markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
+                           std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept = 0;
+    /** [audio thread] Keeps in target what the motion replay moves of audioModel; receives the
+        uids of the nodes whose motion settled; their count. */
+    virtual int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
+                                 std::array<std::uint32_t, motionSlots>& settled) noexcept = 0;
     /** [audio thread, offline] The tick's model work, inside the rendering side of the edit handshake. */
     virtual void runOfflineModelStep() = 0;
     /** [audio thread] The engine step's own work: grid rebuild marks, the morph blend, the audio
@@ -46,11 +83,11 @@ public:
     virtual void runEngineStepAudioWork() noexcept = 0;
 };
 
-// The curve bridge: the one part of an instance that sees both threads. This step holds the audio
-// clock with its engine steps (one per 1/90 s of rendered audio), the audio side's rebakes of
-// changed stage curves into timed frames and their dispatch to the curve players in due order, the
-// audio side's bake scratch and mix tables, the summary of which stages play asymmetric tables, and
-// the release ring, which carries what the audio side replaces back to the message thread.
+// The curve bridge: the one part of an instance that sees both threads. It holds the curve
+// publication and its take-over, the audio clock with its engine steps (one per 1/90 s of rendered
+// audio), the audio side's rebakes of changed stage curves into timed frames and their dispatch to
+// the players in due order, the bake scratch and mix tables, the asymmetry summary, and the
+// release ring, which carries what the audio side replaces back to the message thread.
 // Owned by ShaperAudioProcessor (one per instance, made with it; its storage is made once by
 // `createStorage` during construction) and reached as `curveBridge()`. Each member function says
 // the one thread it runs on; the audio thread's functions also run on the message thread while no
@@ -85,6 +122,64 @@ public:
     /** [audio thread] The mode changed: rebakes what is pending, hands every pending frame over at
         once and restarts the clock at 0. */
     void resetAudioClock() noexcept;
+
+    //==============================================================================
+    // Curve publication: each stage's curves cross to the audio side as records through the
+    // stage's record exchange; replaced chain references come back through the release ring.
+
+    /** [message thread; offline the rendering thread: the hand-over point] Under the edit lock,
+        publishes every stage whose curves changed with a crossfade of glideSeconds (-1 for none):
+        on the message thread through `publishToAudio`, on the rendering thread (offline, inside
+        the engine step) through `applyCurvesOffline`. Bumps the curves revision; always true. */
+    bool publishCurves (float glideSeconds);
+    /** [message thread, under the edit lock] The message half of publishCurves: drains the release
+        ring, publishes every stage's frames and curves and the asymmetry summary. */
+    void publishToAudio (float glideSeconds);
+    /** [audio thread, offline, inside the engine step] The audio half of publishCurves: applies
+        every stage's model straight to the audio side; a refused stage sets the publish retry. */
+    void applyCurvesOffline (float glideSeconds) noexcept;
+    /** [message thread, under the edit lock] The per-stage step of publishCurves. */
+    void publishStageCurves (int stage, float glideSeconds);
+    /** [message thread] Sets both dirty flags of every stage, before a full republication. */
+    void markAllStagesDirty() noexcept;
+    /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
+        models outright and rebuilds both tables. For reseeding while blocks may render. */
+    void publishAudioReset();
+    /** [message thread, while no block renders] Reseeds the audio side of every stage from the model. */
+    void resetAudioStages();
+    /** [any thread] Bumped by every publishCurves; the editor polls it to redraw curves. */
+    int getCurvesRevision() const noexcept { return curvesRevision.load(); }
+    /** [any thread] A publication made on the rendering thread could not be applied to every stage. */
+    bool isPublishRetryPending() const noexcept { return publishRetry.load() != 0; }
+    /** [message thread] Takes the publish retry: true when publishCurves must run again. */
+    bool takePublishRetry() noexcept { return publishRetry.exchange (0) != 0; }
+
+    //==============================================================================
+    // Take-over: once per block, at the start of the clock, the audio side takes what the message
+    // thread published (morph cells, frame banks, stage curve records), merges each record into
+    // its own curves and hands the players new tables. Replaced references go to the release ring.
+
+    /** [audio thread] Takes over the published morph cells, frame banks and stage curve records. */
+    void takeOverSnapshots() noexcept;
+    /** [audio thread] Applies a taken stage record to the stage's audio side. */
+    void applyStageRecord (int stage, StageCurveRecord& taken) noexcept;
+    /** [audio thread; offline publication] Applies a stage's model straight to the audio side;
+        clears allApplied when it had to refuse the stage. */
+    void applyStageOnAudioThread (int stage, float glideSeconds, bool& allApplied, bool keepSym) noexcept;
+    /** [audio thread] Merges a source curve into a scratch curve; true when replaced outright. */
+    bool mergeIntoScratch (int stage, int layer, const model::CurveModel& source, model::CurveModel& target,
+                           bool keepSym, float symW, float qcColl) noexcept;
+    /** [audio thread] Bakes the layer's table from the stage's audio models (layer B blends by the
+        stage's channel independence). */
+    void bakeLayerTable (int stage, int layer, CurveTable& target) noexcept;
+    /** [message thread] A stage record was published; the next take-over looks at the exchanges. */
+    void noteStageCurvesPublished() noexcept { stageCurvesPending.store (1); }
+    /** [audio thread] The glide the grid's rebakes of this engine step use (-1 for none). */
+    float getGridGlide() const noexcept { return gridGlide; }
+    void setGridGlide (float glideSeconds) noexcept { gridGlide = glideSeconds; }
+    /** [audio thread] The grid's frames all bake again in this engine step. */
+    bool isGridGlidePending() const noexcept { return gridGlidePending != 0; }
+    void setGridGlidePending (bool pending) noexcept { gridGlidePending = pending ? 1 : 0; }
 
     //==============================================================================
     // Rebakes and timed frames.
@@ -168,6 +263,11 @@ public:
     }
 
 private:
+    void rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB, float glideA,
+                              float glideB, bool recordTableA, bool recordTableB) noexcept;
+    // What a merge into a running glide keeps of the audio model (see mergeIntoScratch).
+    static bool glideRunning (const model::CurveModel& curve) noexcept;
+
     CurveBridgeServices& services;
     StageArea& stageArea;
 
@@ -187,6 +287,20 @@ private:
     std::uint64_t frameCounter = 0;
     std::atomic<bool> anyStageAsymmetric{ false };
     ReleaseRing ring;
+
+    // The publication's state: the revision, the retry the offline path asks for, the morph state
+    // of the last offline application, the reset mark of publishAudioReset and the message side's
+    // mix tables.
+    std::atomic<int> curvesRevision{ 0 };
+    std::atomic<std::uint8_t> publishRetry{ 0 };
+    bool morphOffAtLastApplication = true;
+    bool publishingReset = false;
+    std::unique_ptr<std::array<CurveTable, 2>> publishMixTables;
+
+    // The take-over's state: whether any stage record waits, and the grid glide of the engine step.
+    std::atomic<std::uint8_t> stageCurvesPending{ 0 };
+    float gridGlide = -1.0f;
+    std::uint8_t gridGlidePending = 0;
 
     static_assert (std::atomic<double>::is_always_lock_free);
 };

@@ -343,13 +343,13 @@ void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepN
 {
     {
         const ChangeOrigin capture (ChangeOrigin::frameCapture);
-        processor.pushNodeCounts (stage, 1);
-        processor.pushNodeLanes (stage, 1);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, 1);
+        processor.model().pushNodeLanes (stage, 1);
+        processor.model().captureChainOpValues (stage, -1);
     }
     processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
-    processor.publishCurves (-1.0f);
-    processor.commitUndoTransaction (stepName);
+    processor.curveBridge().publishCurves (-1.0f);
+    processor.history().commitUndoTransaction (stepName);
 }
 
 bool FrameGrid::saveFrame (int stage)
@@ -416,7 +416,7 @@ void FrameGrid::deleteFrame (int stage, int cell)
     float x = 0.0f, row = 0.0f;
     gridPosition (stage, x, row);
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
-    processor.commitUndoTransaction ("Delete frame");
+    processor.history().commitUndoTransaction ("Delete frame");
 }
 
 bool FrameGrid::arrangeGrid (int stage, int from, int to)
@@ -452,8 +452,8 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
     }
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
     processor.stageArea.stage (stage).curveDirty[layerA] = true;
-    processor.publishCurves (-1.0f);
-    processor.commitUndoTransaction ("Arrange grid");
+    processor.curveBridge().publishCurves (-1.0f);
+    processor.history().commitUndoTransaction ("Arrange grid");
     return true;
 }
 

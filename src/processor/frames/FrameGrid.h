@@ -210,6 +210,9 @@ public:
     const Ghost& ghostOf (int stage) const noexcept;
 
     void readWavetableSources (const juce::ValueTree& state, const PinnedSources* pinned);
+    /** The frames' part of a state tree, appended to root: each stage's ghost, then (withSources)
+        each stage's kept wavetable source, named by fingerprint only when byReference. */
+    void writeFrameState (juce::ValueTree& root, bool withSources, bool byReference) const;
     const wt::StageSource& stageSource (int stage) const noexcept { return stageSources[(size_t) stage]; }
     wt::StageSource& stageSource (int stage) noexcept { return stageSources[(size_t) stage]; }
 
@@ -261,7 +264,7 @@ private:
     std::atomic<bool> anyPendingFrames{ false };
 
     friend class GridTopology;         // the stage swap exchanges the kept sources
-    friend class ShaperAudioProcessor; // the state write and the undo snapshot read the kept sources
+    friend class ShaperAudioProcessor; // the undo snapshot reads the kept sources
 };
 
 } // namespace shaper

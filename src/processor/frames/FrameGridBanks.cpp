@@ -155,7 +155,7 @@ void FrameGrid::publishStageFrames (int stage)
     auto& record = processor.stageArea.stage (stage);
     auto& frames = record.frames;
     const FrameSignature signature =
-        frameSignatureOf (record, processor.curveEdits.stages[(size_t) stage].ghostRevision);
+        frameSignatureOf (record, processor.model().edits().stages[(size_t) stage].ghostRevision);
     if (frames.signatureStored && frames.publishedSignature == signature)
         return;
 

@@ -72,7 +72,7 @@ void FrameGrid::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> cur
 {
     auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     ghost.curve = std::move (curve);
-    processor.curveEdits.stages[(size_t) stage].ghost = ghost.curve.get();
+    processor.model().edits().stages[(size_t) stage].ghost = ghost.curve.get();
 }
 
 bool FrameGrid::canParkCurve (int stage) const noexcept
@@ -88,13 +88,13 @@ bool FrameGrid::canParkCurve (int stage) const noexcept
 
 void FrameGrid::captureGhostIfChanged (int stage, int layer)
 {
-    if (layer != layerA || !processor.undoBaselineValid || !isStageId (stage))
+    if (layer != layerA || !processor.history().hasBaseline() || !isStageId (stage))
         return;
     if (processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
         return;
     CurveSnapshot now;
-    processor.captureCurveSnapshot (now);
-    if (now != processor.undoBaseline)
+    processor.history().captureCurveSnapshot (now);
+    if (now != processor.history().baseline())
         captureGhost (stage, layerA);
 }
 
@@ -149,17 +149,17 @@ void FrameGrid::captureGhost (int stage, int layer)
     ghost.snapped = isWhole (x) && isWhole (row) && curve.hasFrame (cell);
     ghost.cell = ghost.snapped ? cell : -1;
     ++ghost.stamp;
-    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.model().edits().stages[(size_t) stage].ghostCaptureRequest = false;
     record.curveDirty[layerA] = true;
     refreshGridCells();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 void FrameGrid::capturePendingGhost (int stage)
 {
     if (!isStageId (stage))
         return;
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     if (!state.ghostCaptureRequest)
         return;
     if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr)
@@ -167,7 +167,7 @@ void FrameGrid::capturePendingGhost (int stage)
         state.ghostCaptureRequest = false;
         return;
     }
-    if (processor.curveEdits.nodeDragDepth > 0)
+    if (processor.model().edits().nodeDragDepth > 0)
         return;
     float x = 0.0f, row = 0.0f;
     const auto& key = frameMorphKeys[(size_t) stage];
@@ -205,7 +205,7 @@ void FrameGrid::dropGhost (int stage)
     ghost.bakedStamp = 0;
     CurveTable::makeBlank (ghost.table);
     ghost.table.identity = true;
-    processor.curveEdits.stages[(size_t) stage].ghostCaptureRequest = false;
+    processor.model().edits().stages[(size_t) stage].ghostCaptureRequest = false;
     ghostRevision.fetch_add (1);
     record.curveDirty[layerA] = true;
     frameMorphKeys[(size_t) stage].x = -1.0f;
@@ -218,7 +218,7 @@ void FrameGrid::deleteGhost (int stage)
     if (!isStageId (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
         return;
     dropGhost (stage);
-    processor.commitUndoTransaction ("Delete ghost");
+    processor.history().commitUndoTransaction ("Delete ghost");
 }
 
 void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
@@ -350,7 +350,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
     auto& curve = record.layers[(size_t) layer];
     unlinkAcrossLayers (curve, record.layers[(size_t) (1 - layer)]);
     curve.reset (true);
-    processor.captureChainOpValues (stage, layer);
+    processor.model().captureChainOpValues (stage, layer);
 
     if (layer == layerA)
     {
@@ -358,7 +358,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
         writeFrameParameter (stage, "framePosY", 3.0f);
         frameMorphKeys[(size_t) stage] = { 0.0f, 0.0f, curve.framesRevision, 0, 0.0f, 0.0f };
     }
-    processor.commitCurveEdit (stage, layer, -1.0f);
+    processor.model().commitCurveEdit (stage, layer, -1.0f);
 }
 
 } // namespace shaper

@@ -106,7 +106,7 @@ void FrameGrid::refreshGridCells()
             changed = refreshGridCell (stage) || changed;
     }
     if (changed)
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().publishCurves (-1.0f);
 }
 
 bool FrameGrid::refreshGridCell (int stage)
@@ -212,7 +212,7 @@ bool FrameGrid::playsExactCurve (int stage) const noexcept
     if (stage < 0 || stage >= numStages)
         return true;
     if (processor.morph().morphBlendingActive())
-        return (processor.curveEdits.stages[(size_t) stage].stageFlags.load() & 2u) == 0;
+        return (processor.model().edits().stages[(size_t) stage].stageFlags.load() & 2u) == 0;
     // The audio side's view: the bank it plays, and the ghost as that bank carries it.
     const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
     float x = 0.0f, row = 0.0f;
@@ -353,7 +353,7 @@ bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
 void FrameGrid::gridStep() noexcept
 {
     // 1. Rebuilds asked for in this step.
-    if (processor.gridGlidePending != 0)
+    if (processor.curveBridge().isGridGlidePending())
     {
         for (int stage = 0; stage < numStages; ++stage)
             if (processor.stageArea.stage (stage).audio.gridActive != 0)
@@ -372,7 +372,7 @@ void FrameGrid::gridStep() noexcept
             {
                 const auto& audio = processor.stageArea.stage (stage).audio;
                 if (audio.gridActive != 0)
-                    gridRebake (stage, audio.gridRebuild != 0, processor.gridGlide);
+                    gridRebake (stage, audio.gridRebuild != 0, processor.curveBridge().getGridGlide());
             }
     }
 

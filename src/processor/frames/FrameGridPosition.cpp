@@ -87,7 +87,7 @@ std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
     const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return 0;
-    return ghost.editRevision + ghost.stamp + processor.curveEdits.stages[(size_t) stage].ghostRevision;
+    return ghost.editRevision + ghost.stamp + processor.model().edits().stages[(size_t) stage].ghostRevision;
 }
 
 const CurveTable* FrameGrid::ghostTable (int stage) noexcept
@@ -118,7 +118,7 @@ bool FrameGrid::bumpGhostRevision (int stage) noexcept
 {
     if (processor.morph().morphBlendingActive() || !hasGhost (stage))
         return false;
-    ++processor.curveEdits.stages[(size_t) stage].ghostRevision;
+    ++processor.model().edits().stages[(size_t) stage].ghostRevision;
     return true;
 }
 
@@ -161,7 +161,7 @@ void FrameGrid::syncGridCells()
             changed = syncStageGrid (stage) || changed;
     }
     if (changed)
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().publishCurves (-1.0f);
 }
 
 bool FrameGrid::syncStageGrid (int stage)
@@ -201,8 +201,8 @@ bool FrameGrid::syncStageGrid (int stage)
     bool reset = false;
     if (ghostSideChanged && !fresh)
     {
-        processor.pushNodeCounts (stage, forcedPush);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, forcedPush);
+        processor.model().captureChainOpValues (stage, -1);
     }
     if (fresh)
     {
@@ -215,8 +215,8 @@ bool FrameGrid::syncStageGrid (int stage)
     if (nearest != book.lastApplied && processor.onWholeCell (stage))
     {
         book.lastApplied = nearest;
-        processor.pushNodeCounts (stage, forcedPush);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, forcedPush);
+        processor.model().captureChainOpValues (stage, -1);
     }
     return reset;
 }

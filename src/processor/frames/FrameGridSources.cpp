@@ -53,4 +53,23 @@ namespace wt
     }
 } // namespace wt
 
+void FrameGrid::writeFrameState (juce::ValueTree& root, bool withSources, bool byReference) const
+{
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto ghost = writeGhost (stage);
+        if (ghost.isValid())
+            root.appendChild (ghost, nullptr);
+    }
+    if (!withSources)
+        return;
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& kept = stageSources[(size_t) stage];
+        const auto source = byReference ? wt::writeSourceRef (stage, kept) : wt::writeSource (stage, kept);
+        if (source.isValid())
+            root.appendChild (source, nullptr);
+    }
+}
+
 } // namespace shaper

@@ -13,10 +13,10 @@ void FrameGrid::finishWavetableCellEdit (int stage, const juce::String& stepName
     if (stage < 0 || stage >= numStages)
         return;
     processor.stageArea.stage (stage).curveDirty[0] = true;
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().publishCurves (-1.0f);
     refreshGridCells();
     if (stepName.isNotEmpty())
-        processor.commitUndoTransaction (stepName);
+        processor.history().commitUndoTransaction (stepName);
 }
 
 } // namespace shaper

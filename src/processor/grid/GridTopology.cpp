@@ -305,13 +305,13 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
     const ShaperAudioProcessor::EditLock lock (processor);
     // A cell made by the user or for band rows outside a band command is one whole-state step, so
     // that undo brings back the presence flags with the sends.
-    std::optional<ShaperAudioProcessor::WholeStateStep> step;
+    std::optional<History::WholeStateStep> step;
     if (mode != modeAutomatic && bandChangeNesting == 0)
-        step.emplace (processor);
+        step.emplace (processor.history());
 
     CurveSnapshot before;
-    processor.captureCurveSnapshot (before);
-    const bool inSync = processor.undoBaselineValid && before == processor.undoBaseline;
+    processor.history().captureCurveSnapshot (before);
+    const bool inSync = processor.history().hasBaseline() && before == processor.history().baseline();
     RoutingSendSnapshot sends;
     sends.capture (processor.parameters);
 
@@ -406,18 +406,15 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
 
     if (mode == modeAutomatic)
     {
-        if (inSync && processor.lastAfterState != nullptr)
-        {
-            processor.captureCurveSnapshot (*processor.lastAfterState);
-            processor.undoBaseline = *processor.lastAfterState;
-        }
+        if (inSync)
+            processor.history().amendNewestCurveStep();
     }
     processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     if (step.has_value())
     {
         if (step->push ("Create cell"))
-            processor.notifyStateRestored();
-        processor.recaptureBaseline();
+            processor.history().notifyStateRestored();
+        processor.history().recaptureBaseline();
     }
 }
 
@@ -443,10 +440,10 @@ void GridTopology::deleteCell (int stage)
         routeThroughEmptyColumn (column, levels);
     }
     // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
-    processor.curveEdits.stages[(size_t) stage].userEdited = false;
+    processor.model().edits().stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
     processor.randomizer.clearStage (stage);
-    processor.setNoGlideMask (stage, 0);
+    processor.model().setNoGlideMask (stage, 0);
     processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
@@ -765,7 +762,7 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
     if (a == b || a < 0 || a >= numStages || b < 0 || b >= numStages)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
 
     // Links follow the content.
     processor.linkManager.swapStageLinks (a, b);
@@ -818,10 +815,9 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
             processor.stageArea.stage (b).curveDirty[(size_t) layer] = true;
         }
 
-        const auto masks =
-            std::make_pair (processor.noGlideBits[(size_t) a].load(), processor.noGlideBits[(size_t) b].load());
-        processor.setNoGlideMask (a, masks.second);
-        processor.setNoGlideMask (b, masks.first);
+        const auto masks = std::make_pair (processor.model().noGlideMask (a), processor.model().noGlideMask (b));
+        processor.model().setNoGlideMask (a, masks.second);
+        processor.model().setNoGlideMask (b, masks.first);
 
         for (int offset : { 0, (int) numStages })
         {
@@ -856,8 +852,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         processor.randomizer.swapStages (a, b);
         step.afterCallback = [this, a, b] { processor.randomizer.swapStages (a, b); };
 
-        std::swap (processor.curveEdits.stages[(size_t) a].userEdited,
-                   processor.curveEdits.stages[(size_t) b].userEdited);
+        std::swap (processor.model().edits().stages[(size_t) a].userEdited,
+                   processor.model().edits().stages[(size_t) b].userEdited);
         std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);
 
         swapExistenceFixUps (routing);
@@ -865,12 +861,12 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
 
     for (int stage : { a, b })
     {
-        processor.commitCurveEdit (stage, 0, -1.0f);
-        processor.commitCurveEdit (stage, 1, -1.0f);
+        processor.model().commitCurveEdit (stage, 0, -1.0f);
+        processor.model().commitCurveEdit (stage, 1, -1.0f);
     }
     if (step.push (name))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
     stageSwapInProgress.store (false);
     processor.linkManager.resumeCurvePropagation (guard);
 }
@@ -926,7 +922,7 @@ void GridTopology::resetBandRow (int column, int row)
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
         if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());
-    processor.setNoGlideMask (stage, 0);
+    processor.model().setNoGlideMask (stage, 0);
 }
 
 void GridTopology::moveBandRow (int column, int from, int to)
@@ -963,7 +959,7 @@ void GridTopology::addBand (int column, float frequency)
         return;
     const float f = juce::jlimit (30.0f, 18000.0f, frequency);
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
@@ -1006,9 +1002,9 @@ void GridTopology::addBand (int column, float frequency)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
-    processor.publishCurves (-1.0f);
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 void GridTopology::removeBand (int column, bool dropTop)
@@ -1017,7 +1013,7 @@ void GridTopology::removeBand (int column, bool dropTop)
     if (column < 0 || column >= numColumns || n < 2)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    ShaperAudioProcessor::WholeStateStep step (processor);
+    History::WholeStateStep step (processor.history());
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
@@ -1056,9 +1052,9 @@ void GridTopology::removeBand (int column, bool dropTop)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.notifyStateRestored();
-    processor.recaptureBaseline();
-    processor.publishCurves (-1.0f);
+        processor.history().notifyStateRestored();
+    processor.history().recaptureBaseline();
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 } // namespace shaper

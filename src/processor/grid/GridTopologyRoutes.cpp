@@ -168,7 +168,7 @@ bool GridTopology::hasPendingAutoCreate() const
     if (processor.morph().countMorphCells() >= 2)
         return false;
     for (int stage = 0; stage < numStages; ++stage)
-        if (processor.curveEdits.stages[(size_t) stage].userEdited && !cellExists (stage))
+        if (processor.model().edits().stages[(size_t) stage].userEdited && !cellExists (stage))
             return true;
     return false;
 }
@@ -183,7 +183,7 @@ void GridTopology::autoCreateEditedCells()
         // A stage without the edited mark is never created here, and taking its frames as seen
         // changes nothing later (new frames raise the revision past any seen value): skip it, so
         // the idle tick does not test every hidden stage for neutrality.
-        auto& edited = processor.curveEdits.stages[(size_t) stage].userEdited;
+        auto& edited = processor.model().edits().stages[(size_t) stage].userEdited;
         if (!edited || cellExists (stage))
             continue;
         const auto& layers = processor.stageArea.stage (stage).layers;

@@ -8,9 +8,11 @@
 
 #include "params/ChangeOrigin.h"
 #include "params/EqFields.h"
+#include "params/LinksTree.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/ValueFunctions.h"
+#include "state/StateTreeKeys.h"
 
 #include <cmath>
 
@@ -94,7 +96,7 @@ void LinkManager::linkParameterChanged (int index)
 
     const int stage = linkTables.stageOf (index);
     if (stage >= 0)
-        processor.markStageUserEdited (stage);
+        processor.model().markStageUserEdited (stage);
 
     const bool originHere = ChangeOrigin::isActiveOnThisThread();
     int kind = 0;
@@ -195,7 +197,7 @@ void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
         parameter->setValueNotifyingHost (normalised);
         busy.fetch_sub (1);
         if (markPartners)
-            processor.markStageUserEdited (partner);
+            processor.model().markStageUserEdited (partner);
     }
     propagationBusy.store (0, std::memory_order_release);
 }
@@ -350,6 +352,17 @@ void LinkManager::propagateParamValue (int group, int stage, const juce::String&
         if (partner != stage && linkState.isParamLinked (group, partner, name))
             setParameterProgrammaticallyIfChanged (
                 shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
+}
+
+juce::ValueTree LinkManager::writeLinks() const
+{
+    return writeLinksTree (linkState);
+}
+
+void LinkManager::readLinks (const juce::ValueTree& root)
+{
+    linkState = readLinksTree (root.getChildWithName (statekeys::linksType));
+    refreshCurveOutOfSync();
 }
 
 } // namespace shaper

@@ -42,6 +42,13 @@ public:
     /** [message thread] The link ids, part flags and exclusions of every group. */
     LinkState& state() noexcept { return linkState; }
     const LinkState& state() const noexcept { return linkState; }
+    /** [message thread] The link state as the state tree's "LINKS" child; invalid when it holds
+        nothing to write. */
+    juce::ValueTree writeLinks() const;
+    /** [message thread] The link state from a state root's "LINKS" child (none unlinks everything),
+        with the curves' out-of-sync marks renewed; the link tables follow at the edit lock's
+        release. */
+    void readLinks (const juce::ValueTree& root);
 
     /** [message thread, construction] Builds the per-parameter link tables, attaches the link
         listener and sizes the conflict tables. */

@@ -87,12 +87,12 @@ void LinkManager::refreshCurveOutOfSync()
         const auto members = linkState.linkedStages (curveGroup, stage);
         if (members.size() < 2 || members.stages[0] != stage)
             continue;
-        const auto& reference = processor.curveForEdit (stage, layerA).nodes;
+        const auto& reference = processor.model().curveForEdit (stage, layerA).nodes;
         for (int member : members)
         {
             if (member == stage)
                 continue;
-            const auto& nodes = processor.curveForEdit (member, layerA).nodes;
+            const auto& nodes = processor.model().curveForEdit (member, layerA).nodes;
             bool differs = nodes.size() != reference.size();
             for (size_t i = 0; !differs && i < nodes.size(); ++i)
                 differs = std::abs (nodes[i].x - reference[i].x) > outOfSyncTolerance ||
@@ -157,8 +157,8 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
     }
     if (!chainsDiffer)
         processor.pads().remapStageLanes (targetStage, true);
-    processor.captureChainOpValues (targetStage, -1);
-    processor.commitCurveEdit (targetStage, layerA, -1.0f);
+    processor.model().captureChainOpValues (targetStage, -1);
+    processor.model().commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
 void LinkManager::propagateCurveEdit (int stage)
@@ -263,7 +263,7 @@ void LinkManager::propagatePadRouting (int stage)
                     target.layers[layerB].setOpControl (op.uid, control, found->b[(size_t) control]);
                 }
             }
-            processor.captureChainOpValues (partner, -1);
+            processor.model().captureChainOpValues (partner, -1);
         }
 
         for (int side : { layerA, layerB })

@@ -25,7 +25,7 @@ namespace shaper
 namespace
 {
     using EditLock = ShaperAudioProcessor::EditLock;
-    using WholeStateStep = ShaperAudioProcessor::WholeStateStep;
+    using WholeStateStep = History::WholeStateStep;
 
     constexpr float copyTolerance = 1.0e-6f;
 
@@ -39,13 +39,12 @@ namespace
 
     /** Records the step when the operation changed the state, and then, as every creator of a
         recorded step does, makes the new state the curve baseline and tells the editor. */
-    void pushStep (ShaperAudioProcessor& processor, ShaperAudioProcessor::WholeStateStep& step,
-                   const juce::String& name)
+    void pushStep (ShaperAudioProcessor& processor, WholeStateStep& step, const juce::String& name)
     {
         if (!step.push (name))
             return;
-        processor.recaptureBaseline();
-        processor.notifyStateRestored();
+        processor.history().recaptureBaseline();
+        processor.history().notifyStateRestored();
     }
 
 } // namespace
@@ -60,7 +59,7 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
     // Band changes copy inside their own step and pass undoable false: their step records the copy.
     std::optional<WholeStateStep> step;
     if (undoable)
-        step.emplace (processor);
+        step.emplace (processor.history());
 
     if (processor.stageArea.stage (sourceStage).cellExists && !processor.stageArea.stage (targetStage).cellExists)
         processor.grid().createCell (targetStage);
@@ -113,7 +112,7 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
             target->setValueNotifyingHost (source->getValue());
         }
         if (isNoGlideName (name))
-            processor.setNoGlide (targetId, processor.isGlideDisabled (sourceId));
+            processor.model().setNoGlide (targetId, processor.model().isGlideDisabled (sourceId));
     }
 }
 
@@ -127,8 +126,8 @@ void LinkManager::copyStageCurves (int sourceStage, int targetStage)
         target.layers[(size_t) layer].copyFrom (source.layers[(size_t) layer]);
         target.curveDirty[(size_t) layer] = true;
     }
-    processor.captureChainOpValues (targetStage, -1);
-    processor.commitCurveEdit (targetStage, layerA, -1.0f);
+    processor.model().captureChainOpValues (targetStage, -1);
+    processor.model().commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
 void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool link)
@@ -138,7 +137,7 @@ void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool 
         !LinkState::validStage (targetStage))
         return;
 
-    WholeStateStep step (processor);
+    WholeStateStep step (processor.history());
     discardLinkChanges();
     auto& ids = linkState.linkIds[(size_t) group];
     if (link)
@@ -170,7 +169,7 @@ void LinkManager::setCurvePartLink (int stage, std::uint8_t bits, bool link)
     const EditLock lock (processor);
     if (!LinkState::validStage (stage))
         return;
-    WholeStateStep step (processor);
+    WholeStateStep step (processor.history());
     auto& flags = linkState.partFlags[(size_t) curveGroup][(size_t) stage];
     const auto before = flags;
     if (link)
@@ -189,7 +188,7 @@ void LinkManager::linkAll (int group, int sourceStage)
     const EditLock lock (processor);
     if (!LinkState::validGroup (group) || !LinkState::validStage (sourceStage))
         return;
-    WholeStateStep step (processor);
+    WholeStateStep step (processor.history());
     discardLinkChanges();
     linkState.linkIds[(size_t) group].fill (1);
     syncLinkGroupFromStage (group, sourceStage);
@@ -199,7 +198,7 @@ void LinkManager::linkAll (int group, int sourceStage)
 void LinkManager::relinkToStage (int stage)
 {
     const EditLock lock (processor);
-    WholeStateStep step (processor);
+    WholeStateStep step (processor.history());
     syncLinkGroupFromStage (curveGroup, stage);
     pushStep (processor, step, "Re-sync CURVE");
 }

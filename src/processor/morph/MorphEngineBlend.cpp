@@ -437,7 +437,7 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
                 processor.morphCache.hold (index, plain);
                 const auto& id = parameter.getParameterID();
                 if (id.contains ("_chanInd"))
-                    for (auto& flag : processor.curveEdits.curveSplitChanged)
+                    for (auto& flag : processor.model().edits().curveSplitChanged)
                         flag.store (true);
                 if (id.contains ("_chanAng"))
                     processor.eqDirty.store (1);

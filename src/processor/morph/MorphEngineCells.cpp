@@ -59,10 +59,10 @@ bool MorphEngine::storeMorphCell (int cell)
         return false;
 
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto tree = processor.buildStateTree (false, false, false);
+    auto tree = processor.stateCodec().buildStateTree (false, false, false);
     if (morphBlendingActive())
         rewriteEngagedCellCurves (tree);
-    processor.addPackedParameters (tree);
+    processor.stateCodec().addPackedParameters (tree);
     juce::MemoryBlock bytes;
     {
         juce::MemoryOutputStream stream (bytes, false);
@@ -94,7 +94,7 @@ bool MorphEngine::restsOnOneUnchangedCell (int& cell)
         for (int layer = 0; layer < 2; ++layer)
         {
             model::CurveModel live;
-            live.copyFrom (*processor.stageCurve (stage, layer));
+            live.copyFrom (*processor.stateCodec().stageCurve (stage, layer));
             live.bake (*table, nullptr);
             const auto& current = morphTables()[2 * stage + layer];
             if (!std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, current.coarse) ||
@@ -123,7 +123,7 @@ void MorphEngine::rewriteEngagedCellCurves (juce::ValueTree& tree)
             const model::CurveModel* prepared =
                 restingCurves != nullptr ? (*restingCurves)[(size_t) (2 * stage + layer)].get() : nullptr;
             if (ownCurves)
-                source.copyFrom (prepared != nullptr ? *prepared : *processor.stageCurve (stage, layer));
+                source.copyFrom (prepared != nullptr ? *prepared : *processor.stateCodec().stageCurve (stage, layer));
             else
             {
                 source.resetToDefault();
@@ -134,7 +134,7 @@ void MorphEngine::rewriteEngagedCellCurves (juce::ValueTree& tree)
                 source.qcColl = 0.0f;
 
                 model::CurveModel live;
-                live.copyFrom (*processor.stageCurve (stage, layer));
+                live.copyFrom (*processor.stateCodec().stageCurve (stage, layer));
                 live.bake (*table, nullptr);
                 const bool isIdentity =
                     std::equal (table->coarse, table->coarse + CurveTable::coarsePointCount, identity.coarse) &&
@@ -144,12 +144,12 @@ void MorphEngine::rewriteEngagedCellCurves (juce::ValueTree& tree)
             }
 
             const auto existing = findStageCurveTree (tree, stage, layer);
-            if (ShaperAudioProcessor::isCurveAtReset (source))
+            if (StateCodec::isCurveAtReset (source))
             {
                 tree.removeChild (existing, nullptr);
                 continue;
             }
-            const auto written = ShaperAudioProcessor::writeStageCurveTree (source, stage, layer);
+            const auto written = StateCodec::writeStageCurveTree (source, stage, layer);
             const int index = tree.indexOf (existing);
             if (index >= 0)
             {
@@ -183,7 +183,7 @@ bool MorphEngine::setMorphCellFromBytes (int cell, const void* bytes, std::size_
     if (!isWholeValueTree (bytes, size))
         return false;
     auto raw = juce::ValueTree::readFromData (bytes, size);
-    if (!raw.hasType (stateRootType) || !processor.readStateBlob (bytes, size).hasType (stateRootType))
+    if (!raw.hasType (stateRootType) || !processor.stateCodec().readStateBlob (bytes, size).hasType (stateRootType))
         return false;
 
     raw.removeChild (raw.getChildWithName (morphType), nullptr);
@@ -194,7 +194,8 @@ bool MorphEngine::setMorphCellFromBytes (int cell, const void* bytes, std::size_
     }
     // Written back, a tree read from damaged bytes need not read again (a text that was no valid
     // UTF-8 comes back re-encoded): only bytes that read as a state are kept.
-    if (stored.isEmpty() || !processor.readStateBlob (stored.getData(), stored.getSize()).hasType (stateRootType))
+    if (stored.isEmpty() ||
+        !processor.stateCodec().readStateBlob (stored.getData(), stored.getSize()).hasType (stateRootType))
         return false;
 
     morphCellBlobs.bytes[(size_t) cell] = std::move (stored);
@@ -288,7 +289,7 @@ bool MorphEngine::readMorphCell (int cell, juce::ValueTree& outState, juce::Valu
     if (bytes.isEmpty())
         return false;
 
-    auto state = processor.readStateBlob (bytes.getData(), bytes.getSize());
+    auto state = processor.stateCodec().readStateBlob (bytes.getData(), bytes.getSize());
     if (!state.hasType (stateRootType))
         return false;
     outState = state;
@@ -415,8 +416,8 @@ void MorphEngine::applySelectedCell()
     const ChangeOrigin origin (ChangeOrigin::morphUpdate);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        processor.pushNodeCounts (stage, 1);
-        processor.captureChainOpValues (stage, -1);
+        processor.model().pushNodeCounts (stage, 1);
+        processor.model().captureChainOpValues (stage, -1);
     }
     book.lanePushedCell = cell;
     ++book.selectionAppliedCount;

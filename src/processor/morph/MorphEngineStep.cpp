@@ -62,8 +62,8 @@ void MorphEngine::morphStep (bool force)
     if (morphReapply)
     {
         morphReapply = false;
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 
     // 2-3.
@@ -126,8 +126,8 @@ void MorphEngine::morphStep (bool force)
         flushMorphedParameters();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 
     // 12.
@@ -151,7 +151,7 @@ void MorphEngine::morphStep (bool force)
     if (!onAudioThread && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
-        processor.applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
+        processor.stateCodec().applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
     }
     book.exactCell = exact;
     selectActiveCells (cells.data(), n);
@@ -159,8 +159,8 @@ void MorphEngine::morphStep (bool force)
         bakeAllMorphCells();
     if (blendCellTables (cells.data(), weights.data(), n))
     {
-        processor.markAllStagesDirty();
-        processor.publishCurves (-1.0f);
+        processor.curveBridge().markAllStagesDirty();
+        processor.curveBridge().publishCurves (-1.0f);
     }
 }
 
@@ -182,13 +182,13 @@ void MorphEngine::leaveMorphIfEmpty()
             record.layers[(size_t) layer].qcColl = saved[(size_t) (2 * layer + 1)];
         }
         // The model side glides from these; restored, nothing glides.
-        processor.curveEdits.stages[(size_t) stage].symW = saved[0];
-        processor.curveEdits.stages[(size_t) stage].qcColl = saved[1];
+        processor.model().edits().stages[(size_t) stage].symW = saved[0];
+        processor.model().edits().stages[(size_t) stage].qcColl = saved[1];
         processor.frames().gridCache (stage).x = -1.0f; // the next frame blend runs whole
     }
     processor.frames().ghostRevision.fetch_add (1);
-    processor.markAllStagesDirty();
-    processor.publishCurves (-1.0f);
+    processor.curveBridge().markAllStagesDirty();
+    processor.curveBridge().publishCurves (-1.0f);
 }
 
 //==============================================================================

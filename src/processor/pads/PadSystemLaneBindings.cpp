@@ -124,7 +124,7 @@ PadSystem::readSlotLaneValues (int slot, int stage, int layer, const model::Curv
     const auto& binding = laneBindings[(size_t) slot];
     const bool custom = binding.custom.load();
     const auto& node = curve.nodes[(size_t) nodeIndex];
-    lanes = ShaperAudioProcessor::segmentLaneValues (node);
+    lanes = StageModel::segmentLaneValues (node);
     if (!custom)
         return lanes;
     lanes[0] = lanes[1] = nan;
@@ -227,7 +227,7 @@ void PadSystem::refreshLaneBinding (int slot)
     for (int axis = 0; axis < 4; ++axis)
         binding.words[(size_t) axis].store (words[(size_t) axis]);
     binding.custom.store (custom);
-    const auto& edited = processor.curveForEdit (parts.stage, parts.layer);
+    const auto& edited = processor.model().curveForEdit (parts.stage, parts.layer);
     const auto values = readSlotLaneValues (slot, parts.stage, parts.layer, edited, edited.nodeIndexOfUid (parts.uid));
     for (int lane : axisLanes)
         if (std::isfinite (values[(size_t) lane]) && lane < segmentPool().laneCount())
@@ -259,10 +259,10 @@ void PadSystem::pushBoundLanesOfStage (int stage)
         if (key == pool::noClaim || parts.stage != stage || !laneBindings[(size_t) slot].custom.load())
             continue;
         // 1.
-        if (processor.hostHoldsSlot (segmentPool(), slot))
+        if (processor.model().hostHoldsSlot (segmentPool(), slot))
             continue;
         // 2.
-        const auto& curve = processor.curveForEdit (parts.stage, parts.layer);
+        const auto& curve = processor.model().curveForEdit (parts.stage, parts.layer);
         const int node = curve.nodeIndexOfUid (parts.uid);
         if (node < 0 || node >= (int) curve.nodes.size() - 1)
             continue;

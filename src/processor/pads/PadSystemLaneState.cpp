@@ -194,7 +194,7 @@ void PadSystem::forEachLaneControlToSettle (int stage, int layer, const model::C
 bool PadSystem::hasLaneControlsToSettle (int stage, int layer) const noexcept
 {
     bool any = false;
-    forEachLaneControlToSettle (stage, layer, *processor.stageCurve (stage, layer),
+    forEachLaneControlToSettle (stage, layer, *processor.stateCodec().stageCurve (stage, layer),
                                 [&] (int, int, float) { any = true; });
     return any;
 }

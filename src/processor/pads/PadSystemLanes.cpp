@@ -171,7 +171,7 @@ void PadSystem::syncLaneRoutes (int stage)
         }
 
     // 4.
-    processor.curveEdits.stages[(size_t) stage].writeBackPending.store (true);
+    processor.model().edits().stages[(size_t) stage].writeBackPending.store (true);
     if (anyChanged)
         laneNamesChanged.store (1);
 }
@@ -194,7 +194,7 @@ void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, floa
                 record.hostMoved.store (1, std::memory_order_relaxed);
                 break;
             }
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
     lanes.engineSync.store (1);
@@ -213,7 +213,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
     // so a load's own lane writes are never taken for host moves, and retries at the next block.
     if (audio && processor.editing.load (std::memory_order_acquire) != 0)
     {
-        processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+        processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
         return false;
     }
 
@@ -225,7 +225,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
             sequences[(size_t) side] = pads.live[(size_t) side].readBegin();
             if (LiveControlTable::isRebuilding (sequences[(size_t) side]))
             {
-                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
                 return false;
             }
         }
@@ -258,7 +258,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
                 if (audio && routed && !hostMoved)
                 {
                     const int n = pads.live[(size_t) side].find (route.uid);
-                    if (n >= 0 && processor.audioMotionActive (stage, side, n, route.control))
+                    if (n >= 0 && processor.motion().audioMotionActive (stage, side, n, route.control))
                         continue;
                 }
 
@@ -279,7 +279,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
                 // A rebuild began meanwhile: what was written may be gone, so the next poll looks again.
                 for (auto& record : pads.lanes)
                     record.seenAudio.store (nan, std::memory_order_relaxed);
-                processor.curveEdits.stages[(size_t) stage].lanesDirtyAudio.store (true);
+                processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
                 break;
             }
 
@@ -316,7 +316,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         if (direct)
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
-            processor.dropAudioMotion (stage, side, n, route.control);
+            processor.motion().dropAudioMotion (stage, side, n, route.control);
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
         return;
     }
@@ -324,7 +324,8 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     // 4.
     if (side == layerA && !layerAWritable)
         return;
-    auto& curve = mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.curveForEdit (stage, side);
+    auto& curve =
+        mode == audioMode ? record.audio.audioModels[(size_t) side] : processor.model().curveForEdit (stage, side);
     int slot = liveSlotIndex (stage, side, curve, n);
     if (slot < 0)
         slot = curve.opSlotIndex (route.uid);
@@ -340,7 +341,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
         record.curveDirty[layerA] = true;
     if (side == layerA && mode != audioMode)
     {
-        auto& state = processor.curveEdits.stages[(size_t) stage];
+        auto& state = processor.model().edits().stages[(size_t) stage];
         if (state.ghost != nullptr)
             ++state.ghostRevision;
     }
@@ -376,7 +377,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
         return control->def;
     if (live && k < LiveControlTable::slotCount && table.uid (k) == route.uid)
         return table.value (k, route.control);
-    const auto& edited = processor.curveForEdit (stage, side);
+    const auto& edited = processor.model().curveForEdit (stage, side);
     const int e = liveSlotIndex (stage, side, edited, k);
     if (e >= 0)
         return edited.opSlots[(size_t) e].values[route.control];
@@ -399,7 +400,7 @@ void PadSystem::syncPadLanes()
     for (int stage = 0; stage < numStages; ++stage)
     {
         // 2.
-        auto& state = processor.curveEdits.stages[(size_t) stage];
+        auto& state = processor.model().edits().stages[(size_t) stage];
         if (!state.writeBackPending.exchange (false))
             continue;
         const bool forced = state.writeBackForced.exchange (false);
@@ -536,7 +537,7 @@ void PadSystem::endPadGesture (int stage, int side)
     }
 
     // 2.
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     state.writeBackForced.store (true);
     state.writeBackPending.store (true);
     endingGesture.store (1);

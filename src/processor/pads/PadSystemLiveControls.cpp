@@ -72,7 +72,7 @@ bool PadSystem::controlRunsLive (const algo::AlgoDesc& desc, int control) const 
     const auto& param = desc.controls[(size_t) control];
     if (!hasExplicitNeutral (param) || param.kind == algo::ControlKind::continuous)
         return true;
-    return !processor.curveEdits.constructionGuard &&
+    return !processor.model().edits().constructionGuard &&
            processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
                                              processor.cachedParameters.smoothSync) > liveStepThreshold;
 }
@@ -225,7 +225,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             const int mode = codes[(size_t) i] & 0xff;
             if (mode == 0)
             {
-                const float target = processor.motionValue (stage, layer, n, i, held);
+                const float target = processor.motion().motionValue (stage, layer, n, i, held);
                 if (std::abs (target - was) > glideTolerance)
                 {
                     const float step = was + (target - was) * d;

@@ -156,7 +156,8 @@ bool PadSystem::setStageFoldRing (int stage, const std::vector<std::uint8_t>& sh
     const std::vector<std::uint8_t> ring (shapeIds.begin(), shapeIds.begin() + (std::ptrdiff_t) count);
     auto& record = processor.stageArea.stage (stage);
     bool changed = false;
-    for (auto* curve : { &record.layers[layerA], &record.layers[layerB], &processor.curveForEdit (stage, layerA) })
+    for (auto* curve :
+         { &record.layers[layerA], &record.layers[layerB], &processor.model().curveForEdit (stage, layerA) })
         if (curve->foldBank != ring)
         {
             curve->foldBank.assign (ring.begin(), ring.end());
@@ -166,7 +167,7 @@ bool PadSystem::setStageFoldRing (int stage, const std::vector<std::uint8_t>& sh
     if (!changed)
         return false;
     record.curveDirty[layerB] = true;
-    processor.commitCurveEdit (stage, layerA, -1.0f);
+    processor.model().commitCurveEdit (stage, layerA, -1.0f);
     return true;
 }
 
@@ -326,7 +327,7 @@ bool PadSystem::setAlgoControl (int stage, int layer, const char* algoId, int co
     if (!isStageId (stage) || (layer != layerA && layer != layerB) || algoId == nullptr)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& curve = processor.curveForEdit (stage, layer);
+    auto& curve = processor.model().curveForEdit (stage, layer);
     const int slot = curve.opSlotOfAlgo (algoId);
     return slot >= 0 && setInstanceControl (stage, layer, curve.opSlots[(size_t) slot].uid, control, value);
 }
@@ -338,7 +339,7 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     const ShaperAudioProcessor::EditLock lock (processor);
 
     // 1.
-    auto& curve = processor.curveForEdit (stage, layer);
+    auto& curve = processor.model().curveForEdit (stage, layer);
     if (curve.chain == nullptr)
         return false;
     const auto& ops = curve.chain->ops;
@@ -353,7 +354,7 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     const float v = param.snap (std::clamp (value, param.min, param.max));
     const auto mask = mirrorControlToLanes (stage, layer, uid, control, v);
     auto& table = stagePads (stage).live[(size_t) layer];
-    auto& state = processor.curveEdits.stages[(size_t) stage];
+    auto& state = processor.model().edits().stages[(size_t) stage];
     const bool originScope = ChangeOrigin::isActiveOnThisThread();
     const bool mayReroll = processor.onMessageThread() && !(originScope && ChangeOrigin::current() != 0);
     const auto reroll = [&] { return (float) rerollRandom.nextInt ((int) desc->controls[2].max + 1); };
@@ -363,13 +364,13 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     // 3. Live path.
     if (code != 0 && controlRunsLive (*desc, control) && n < LiveControlTable::slotCount && table.uid (n) == uid)
     {
-        processor.markStageUserEdited (stage);
+        processor.model().markStageUserEdited (stage);
         const float c = param.legalise (v);
         const float old = table.value (n, control);
         if (handOnCount (stage, layer) >= 1 && processor.audioIsRunning() && !originScope && (code & 0xff) == 0)
-            processor.recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
+            processor.motion().recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
         else if (!processor.nonRealtime.load())
-            processor.cancelMotion (stage, layer, n, control);
+            processor.motion().cancelMotion (stage, layer, n, control);
         if (isGrain && control == 0 && c == 0.0f && table.value (n, 0) != 0.0f && mayReroll)
             table.setValue (n, 2, reroll());
         table.setValue (n, control, c);
@@ -400,9 +401,9 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     if (isGrain && control == 0 && v == 0.0f && values[0] != 0.0f && mayReroll)
         curve.setOpSlotControl (n, 2, reroll());
     if (curve.setOpSlotControl (n, control, v))
-        processor.commitCurveEdit (stage, layer,
-                                   hasExplicitNeutral (param)
-                                       ? processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
+        processor.model().commitCurveEdit (
+            stage, layer,
+            hasExplicitNeutral (param) ? processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
                                                                            processor.cachedParameters.smoothSync)
                                        : -1.0f);
     return true;

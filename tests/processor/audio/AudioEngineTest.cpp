@@ -71,7 +71,7 @@ namespace
             const int expected = processor->computeLatency (oversamplers.currentIndex, oversamplers.currentHighQuality,
                                                             get ("ceilLevel") >= 0.5f, (int) get ("clampMode"),
                                                             (int) get ("clampLim"), nullptr);
-            EXPECT_EQ (processor->getReportedLatency(), expected);
+            EXPECT_EQ (processor->telemetry().reportedLatency.load(), expected);
             if (c.look > 0.0f)
             {
                 EXPECT_GE (expected, (int) std::floor (c.look * 0.001f * (float) rate));

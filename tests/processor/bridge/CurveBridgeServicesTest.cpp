@@ -27,9 +27,31 @@ namespace
         bool layerBInUse (int) const noexcept override { return false; }
         bool tickGridOn() const noexcept override { return true; }
         bool slideRead() const noexcept override { return false; }
-        void takeOverSnapshots() noexcept override { ++takeOvers; }
         void runOfflineModelStep() override { ++offlineSteps; }
         void runEngineStepAudioWork() noexcept override { ++engineSteps; }
+        bool takeEditLock() override { return false; }
+        void releaseEditLock() override {}
+        bool onRenderingThread() const noexcept override { return false; }
+        void publishStageFrames (int) override {}
+        void takeOverMorphCells() noexcept override { ++takeOvers; }
+        bool morphBlendingActive() const noexcept override { return false; }
+        void flushLiveBakeOnChainChange (int, int, const model::CurveModel&) noexcept override {}
+        bool gridBlend (int) noexcept override { return false; }
+        void gridRebake (int, bool, float) noexcept override {}
+        int laneDrivenUids (int, int, const model::CurveModel&, bool,
+                            std::array<std::uint32_t, pool::maxSlots>&) const noexcept override
+        {
+            return 0;
+        }
+        void markLaneBoundControls (int, int, const model::CurveModel&,
+                                    std::array<std::uint32_t, model::CurveModel::maxOpSlots>&) const noexcept override
+        {
+        }
+        int keepMotionNodes (int, int, const model::CurveModel&, model::CurveModel&,
+                             std::array<std::uint32_t, motionSlots>&) noexcept override
+        {
+            return 0;
+        }
     };
 
     struct ClockCase
@@ -93,6 +115,42 @@ namespace
         EXPECT_EQ (bridge.getClockTotal(), 0.0);
         EXPECT_EQ (bridge.syncScratch(), nullptr);
         EXPECT_EQ (bridge.bakeScratch(), nullptr);
+    }
+
+    // The take-over alone: a published stage record reaches the stage's audio models once; a block
+    // with nothing published only takes over the morph cells.
+    TEST (CurveBridgeTakeOver, AppliesAPublishedRecordOnce)
+    {
+        CountingServices services;
+        StageArea stages;
+        CurveBridge bridge{ services, stages };
+        bridge.createStorage();
+
+        constexpr int stage = 3;
+        auto& record = stages.stage (stage);
+        auto& publication = record.curvePublication;
+        auto& slot = publication.exchange.backSlot();
+        for (auto* model :
+             { &record.audio.audioModels[0], &record.audio.audioModels[1], &slot.models[0], &slot.models[1] })
+        {
+            model->reserveStorage();
+            model->preallocate();
+        }
+        ASSERT_GE (slot.models[0].insertNode (0.4f, 0.3f), 0);
+        ASSERT_FALSE (record.audio.audioModels[0].equals (slot.models[0]));
+        slot.recordSequence = ++publication.publishedSequence;
+        publication.exchange.publish();
+        bridge.noteStageCurvesPublished();
+
+        bridge.takeOverSnapshots();
+        EXPECT_EQ (services.takeOvers, 1);
+        EXPECT_EQ (publication.consumedSequence.load(), 1);
+        EXPECT_TRUE (record.audio.audioModels[0].equals (publication.exchange.frontSlot().models[0]));
+        EXPECT_EQ (record.audio.updateDeferred, 0);
+
+        bridge.takeOverSnapshots();
+        EXPECT_EQ (services.takeOvers, 2);
+        EXPECT_EQ (publication.consumedSequence.load(), 1);
     }
 } // namespace
 } // namespace shaper::test

@@ -94,10 +94,10 @@ namespace
         processor->pools().assignEqSlot (1, 1, 1);
 
         // A morph blend pushes the lane, neither marks the stage nor spreads.
-        processor->stageEditState (0).userEdited = false;
+        processor->model().stageEditState (0).userEdited = false;
         processor->eqNodes().setEqNodeField (0, 1, gainField, 4.0f, morphBlend);
         EXPECT_NEAR (lanePlain (0, gainField), 4.0f, 0.01f);
-        EXPECT_FALSE (processor->stageEditState (0).userEdited);
+        EXPECT_FALSE (processor->model().stageEditState (0).userEdited);
         EXPECT_FALSE (processor->eqNodes().eqEditMark (0, 1, gainField));
         EXPECT_NE (bank (1).load (1, gainField), 4.0f);
 
@@ -109,7 +109,7 @@ namespace
 
         // A user edit spreads to every linked stage and pushes each claimed node's lane.
         processor->eqNodes().setEqNodeField (0, 1, gainField, 2.0f, userEdit);
-        EXPECT_TRUE (processor->stageEditState (0).userEdited);
+        EXPECT_TRUE (processor->model().stageEditState (0).userEdited);
         EXPECT_TRUE (processor->eqNodes().eqEditMark (0, 1, gainField));
         for (int stage : { 1, 2 })
             EXPECT_EQ (bank (stage).load (1, gainField), 2.0f) << stage;
@@ -138,20 +138,20 @@ namespace
         ASSERT_NE (gain, nullptr);
 
         gain->setValueNotifyingHost (gain->convertTo0to1 (5.0f));
-        EXPECT_EQ (processor->getEqMotionCount(), 0) << "typed";
+        EXPECT_EQ (processor->motion().eqMotionCount(), 0) << "typed";
         EXPECT_EQ (bank (2).load (1, gainField), 5.0f);
 
         gain->beginChangeGesture();
         gain->setValueNotifyingHost (gain->convertTo0to1 (-4.0f));
         gain->endChangeGesture();
-        EXPECT_EQ (processor->getEqMotionCount(), 3) << "the dragged side and two linked stages";
+        EXPECT_EQ (processor->motion().eqMotionCount(), 3) << "the dragged side and two linked stages";
         EXPECT_FALSE (processor->eqNodes().isRecordingMotionOnPropagation());
 
         auto* freq = bank (0).parameter (1, 4); // a field that is never motion
         freq->beginChangeGesture();
         freq->setValueNotifyingHost (0.8f);
         freq->endChangeGesture();
-        EXPECT_EQ (processor->getEqMotionCount(), 3);
+        EXPECT_EQ (processor->motion().eqMotionCount(), 3);
     }
 
     TEST_F (EqNodeChange, AChangeOffTheMessageThreadLeavesOnlyTheDirtyBytePendingBitAndEngineRequest)
@@ -163,7 +163,7 @@ namespace
         const float lane = lanePlain (0, gainField);
         processor->clearEqDirtyForTesting();
         processor->audioEngine().kernelState().eqEngineRequestMask.store (0);
-        processor->stageEditState (5).userEdited = false;
+        processor->model().stageEditState (5).userEdited = false;
         ASSERT_FALSE (processor->hasStageEqEngine (5));
 
         std::size_t allocations = 1;
@@ -179,7 +179,7 @@ namespace
         EXPECT_TRUE (processor->isEqDirty());
         EXPECT_NE (processor->getPendingClaimsMask() & (1u << 5), 0u);
         EXPECT_NE (processor->getPendingEngineMask() & (1u << 5), 0u);
-        EXPECT_FALSE (processor->stageEditState (5).userEdited);
+        EXPECT_FALSE (processor->model().stageEditState (5).userEdited);
         EXPECT_FALSE (processor->eqNodes().eqEditMark (5, 3, gainField));
         EXPECT_EQ (lanePlain (0, gainField), lane);
     }

@@ -27,7 +27,8 @@ namespace
 
     TEST_F (EqNodeStateTest, DefaultsWriteNothingAndReadingResetsEverySide)
     {
-        EXPECT_FALSE (processor->buildStateTree (true, true, false).getChildWithName ("EQNODES").isValid());
+        EXPECT_FALSE (
+            processor->stateCodec().buildStateTree (true, true, false).getChildWithName ("EQNODES").isValid());
         bank (3).value (2, freqField) = 2500.0f;
         bank (20).value (0, gainField) = 6.0f;
         ASSERT_FALSE (allSidesAtDefaults());

@@ -28,7 +28,7 @@ namespace
                 return -1;
             return (int) x + 4 * (int) row;
         }
-        juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
+        juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
         /** Moves the live curve so that a save has something to record. */
         void editCurve() { ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0); }
     };
@@ -160,10 +160,10 @@ namespace
         processor->frames().deleteFrame (stage, 7);
         EXPECT_EQ ((int) layer().frames.size(), 3);
         EXPECT_EQ (lastStep(), "Delete frame");
-        const auto steps = processor->undoManager.getUndoDescriptions().size();
+        const auto steps = processor->history().undoManager().getUndoDescriptions().size();
         processor->frames().deleteFrame (stage, 7);
         processor->frames().deleteFrame (stage, 0);
-        EXPECT_EQ (processor->undoManager.getUndoDescriptions().size(), steps);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescriptions().size(), steps);
     }
 
     TEST_F (FrameGridTest, BounceOnLayerBLeavesTheFrameMorphKey)

@@ -45,7 +45,7 @@ namespace
 
         static juce::MemoryBlock bytesOf (ShaperAudioProcessor& p, juce::ValueTree tree)
         {
-            p.addPackedParameters (tree);
+            p.stateCodec().addPackedParameters (tree);
             juce::MemoryBlock block;
             juce::MemoryOutputStream stream (block, false);
             tree.writeToStream (stream);
@@ -106,7 +106,7 @@ namespace
     TEST_F (FrameStateTest, TheIncludeFlagsChooseHowSourcesAndPoolsAreWritten)
     {
         auto p = makeProcessor();
-        const auto fresh = p->buildStateTree (true, true, false);
+        const auto fresh = p->stateCodec().buildStateTree (true, true, false);
         for (const char* type : { "GHOST", "WTSRC", "SLOTPOOLS" })
             EXPECT_FALSE (fresh.getChildWithName (type).isValid()) << type;
 
@@ -125,7 +125,7 @@ namespace
         };
         for (const auto& c : cases)
         {
-            const auto tree = p->buildStateTree (c.morphAndPrefs, c.poolsAndSources, c.byReference);
+            const auto tree = p->stateCodec().buildStateTree (c.morphAndPrefs, c.poolsAndSources, c.byReference);
             const auto source = tree.getChildWithName ("WTSRC");
             EXPECT_EQ (source.isValid(), c.sources);
             EXPECT_EQ (tree.getChildWithName ("SLOTPOOLS").isValid(), c.sources);
@@ -140,17 +140,17 @@ namespace
         auto p = makeProcessor();
         moveFramesGhostAndSource (*p);
         const auto* keptSource = p->frames().stageSource (stage).source.get();
-        p->commitUndoTransaction ("edit");
+        p->history().commitUndoTransaction ("edit");
 
         p->frames().dropGhost (stage);
         p->frames().stageSource (stage).reset();
-        p->commitUndoTransaction ("clear");
-        ASSERT_TRUE (p->undo());
+        p->history().commitUndoTransaction ("clear");
+        ASSERT_TRUE (p->history().undo());
         ASSERT_NE (p->frames().ghostOf (stage).curve, nullptr);
         EXPECT_EQ (p->frames().ghostOf (stage).cell, 5);
         EXPECT_EQ (p->frames().stageSource (stage).source.get(), keptSource) << "the snapshot pinned the source";
         EXPECT_EQ (p->frames().stageSource (stage).name, "waves.wav");
-        ASSERT_TRUE (p->redo());
+        ASSERT_TRUE (p->history().redo());
         EXPECT_EQ (p->frames().ghostOf (stage).curve, nullptr);
         EXPECT_FALSE (p->frames().stageSource (stage).hasSource());
     }
@@ -160,7 +160,7 @@ namespace
         auto source = makeProcessor();
         moveFramesGhostAndSource (*source);
         source->frames().stageSource (4).source = makeSmallSource (0.9f);
-        auto tree = source->buildStateTree (true, true, false);
+        auto tree = source->stateCodec().buildStateTree (true, true, false);
         for (auto child : tree)
             if (child.hasType ("WTSRC") && (int) child["st"] == stage)
                 child.setProperty ("nf", 9, nullptr); // data no longer matches
@@ -185,7 +185,7 @@ namespace
         source->frames().stageSource (0).source = makeSmallSource (1.7f);
         source->eqNodes().eqNodeBank (3).values[1] = 1234.0f;
         source->pools().nodePool().claim (0x10000005);
-        const auto base = source->buildStateTree (true, true, false);
+        const auto base = source->stateCodec().buildStateTree (true, true, false);
 
         std::mt19937 random (35);
         const auto nan = std::numeric_limits<double>::quiet_NaN();

@@ -22,14 +22,17 @@ namespace
             ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
             processor->frames().captureGhost (stage, 0);
         }
-        std::size_t stepCount() { return (std::size_t) processor->undoManager.getUndoDescriptions().size(); }
+        std::size_t stepCount()
+        {
+            return (std::size_t) processor->history().undoManager().getUndoDescriptions().size();
+        }
     };
 
     TEST_F (GhostCurveTest, AStageWithoutSavedFramesNeverGetsAGhost)
     {
         editAndCapture();
         EXPECT_EQ (ghost().curve, nullptr);
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), &layer());
     }
 
     TEST_F (GhostCurveTest, CaptureOnASavedCellTrumpsItAndHalfwayTrumpsNothing)
@@ -46,8 +49,8 @@ namespace
         EXPECT_GT (processor->frames().ghostRevision.load(), revision);
         EXPECT_EQ (ghost().curve->nodes.size(), nodesBefore + 1) << "the edit went to the ghost";
         EXPECT_TRUE (layer().isIdentityLine()) << "layer A's shape was reset";
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost().curve.get());
-        EXPECT_EQ (&processor->curveForEdit (stage, 1), &layer (1));
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), ghost().curve.get());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 1), &layer (1));
 
         SetUp();
         store (5);
@@ -119,7 +122,7 @@ namespace
         editAndCapture();
         processor->frames().deleteGhost (stage);
         EXPECT_EQ (ghost().curve, nullptr);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete ghost");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete ghost");
         EXPECT_EQ (processor->frames().frameMorphKeys[(size_t) stage].x, -1.0f);
     }
 
@@ -129,11 +132,11 @@ namespace
         processor->frames().selectFrameCell (stage, 5);
         editAndCapture();
         const float amount = ghost().curve->symW;
-        processor->setSymWarp (stage, amount, 0);
+        processor->model().setSymWarp (stage, amount, 0);
         EXPECT_EQ (ghost().stamp, 1);
-        processor->setSymWarp (stage, amount * 0.5f, 0);
+        processor->model().setSymWarp (stage, amount * 0.5f, 0);
         EXPECT_EQ (ghost().stamp, 2);
-        processor->setQcCollapse (stage, ghost().curve->qcColl, 1);
+        processor->model().setQcCollapse (stage, ghost().curve->qcColl, 1);
         EXPECT_EQ (ghost().stamp, 2);
     }
 
@@ -141,14 +144,14 @@ namespace
     {
         store (5);
         processor->frames().selectFrameCell (stage, 5);
-        processor->stageEditState (stage).ghostCaptureRequest = true;
+        processor->model().stageEditState (stage).ghostCaptureRequest = true;
         processor->tick (ShaperAudioProcessor::tickSeconds);
         EXPECT_EQ (ghost().curve, nullptr) << "no key for this position";
 
         processor->frames().frameMorphKeys[(size_t) stage] = { 1.0f, 1.0f, layer().framesRevision, 0, 0.0f, 0.0f };
         processor->tick (ShaperAudioProcessor::tickSeconds);
         ASSERT_NE (ghost().curve, nullptr);
-        EXPECT_FALSE (processor->stageEditState (stage).ghostCaptureRequest);
+        EXPECT_FALSE (processor->model().stageEditState (stage).ghostCaptureRequest);
 
         // The tick drops the ghost of a stage whose saved frames are gone.
         layer().clearFrame (5);
@@ -239,7 +242,7 @@ namespace
         CurveTable::makeIdentity (table);
         ASSERT_TRUE (layer().storeFrame (0, table));
         processor->frames().selectFrameCell (stage, 0);
-        processor->recaptureBaseline();
+        processor->history().recaptureBaseline();
 
         processor->frames().captureGhostIfChanged (stage, 0);
         EXPECT_EQ (processor->frames().ghostOf (stage).curve, nullptr) << "nothing changed";

@@ -374,7 +374,7 @@ namespace
         save (0, 0.3f);
         position (0.5f, 3.0f);
         processor->morph().setMorphBlending (true);
-        auto& flags = processor->stageEditState (stage).stageFlags;
+        auto& flags = processor->model().stageEditState (stage).stageFlags;
         flags.store (1);
         EXPECT_TRUE (processor->frames().playsExactCurve (stage));
         flags.store (2);

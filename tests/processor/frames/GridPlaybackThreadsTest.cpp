@@ -46,7 +46,7 @@ namespace
                     ++captures;
                     processor->frames().dropGhost (stage);
                 }
-                processor->stageEditState (stage).ghostCaptureRequest = true;
+                processor->model().stageEditState (stage).ghostCaptureRequest = true;
             }
             for (int n = 0; n < 20; ++n)
                 processor->frames().ensureFrameBanks();

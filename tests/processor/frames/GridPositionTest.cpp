@@ -77,13 +77,13 @@ namespace
         ghostAt (1.0f, 2.0f);
         auto* ghost = record().frames.ghost.curve.get();
         position (1.0f, 1.0f);
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), ghost);
-        EXPECT_EQ (&processor->curveForEdit (stage, 1), &record().layers[1]);
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), ghost);
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 1), &record().layers[1]);
         processor->morph().setMorphBlending (true);
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), &layer());
         processor->morph().setMorphBlending (false);
         position (1.5f, 1.0f);
-        EXPECT_EQ (&processor->curveForEdit (stage, 0), &layer());
+        EXPECT_EQ (&processor->model().curveForEdit (stage, 0), &layer());
     }
 
     TEST_F (GridPositionTest, TheNearestSavedFrameSearchesDownwardFirst)
@@ -147,17 +147,17 @@ namespace
         position (0.0f, 3.0f);
         processor->frames().refreshGridCells(); // the grid cache now sits on the position
         ASSERT_GE (processor->frames().gridCache (stage).x, 0.0f);
-        processor->stageEditState (stage).ghostCaptureRequest = true;
+        processor->model().stageEditState (stage).ghostCaptureRequest = true;
 
-        processor->beginNodeDrag();
+        processor->model().beginNodeDrag();
         processor->frames().syncGridCells();
         EXPECT_FALSE (processor->frames().hasGhost (stage));
-        EXPECT_TRUE (processor->stageEditState (stage).ghostCaptureRequest);
+        EXPECT_TRUE (processor->model().stageEditState (stage).ghostCaptureRequest);
 
-        processor->endNodeDrag();
+        processor->model().endNodeDrag();
         processor->frames().syncGridCells();
         EXPECT_TRUE (processor->frames().hasGhost (stage));
-        EXPECT_FALSE (processor->stageEditState (stage).ghostCaptureRequest);
+        EXPECT_FALSE (processor->model().stageEditState (stage).ghostCaptureRequest);
     }
 
     TEST_F (GridPositionTest, LosingEverySavedFrameDropsTheGhostWithoutAnUndoStep)

@@ -68,7 +68,7 @@ namespace
             processor->grid().syncColumnBands();
         }
 
-        int undoSteps() { return processor->undoManager.getUndoDescriptions().size(); }
+        int undoSteps() { return processor->history().undoManager().getUndoDescriptions().size(); }
     };
 
     TEST_F (GridOpsTest, PresenceFollowsCreatedFlagsAndBandRows)
@@ -126,7 +126,7 @@ namespace
         EXPECT_NEAR (send (inputKind, -1, 1), 33.33f, 1.0e-3f);
         EXPECT_NEAR (send (inputKind, -1, 2), 33.33f, 1.0e-3f);
         EXPECT_EQ (undoSteps(), before + 1);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Create cell");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Create cell");
         // Already created: nothing, no step.
         EXPECT_FALSE (processor->grid().createCell (c1r2));
         EXPECT_EQ (undoSteps(), before + 1);
@@ -273,26 +273,26 @@ namespace
 
     TEST_F (GridOpsTest, CurveSplitChangesRaiseBothFlags)
     {
-        ASSERT_FALSE (processor->isCurveSplitChanged (0));
-        ASSERT_FALSE (processor->isCurveSplitChanged (1));
+        ASSERT_FALSE (processor->model().isCurveSplitChanged (0));
+        ASSERT_FALSE (processor->model().isCurveSplitChanged (1));
         processor->clearChangeFlags();
         setParam ("c2r1_chanInd", 1.0f);
-        EXPECT_TRUE (processor->isCurveSplitChanged (0));
-        EXPECT_TRUE (processor->isCurveSplitChanged (1));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
+        EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
     }
 
     TEST_F (GridOpsTest, NoGlideWithUndoRecordsOnlyARealChange)
     {
         const int before = undoSteps();
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_mix", true));
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_drive", false));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_mix", true));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_drive", false));
         EXPECT_EQ (undoSteps(), before);
-        EXPECT_TRUE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
-        EXPECT_TRUE (processor->isGlideDisabled ("c1r1_qcCollapse"));
-        EXPECT_FALSE (processor->setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_TRUE (processor->model().setNoGlideWithUndo ("c1r1_qcCollapse", true));
+        EXPECT_TRUE (processor->model().isGlideDisabled ("c1r1_qcCollapse"));
+        EXPECT_FALSE (processor->model().setNoGlideWithUndo ("c1r1_qcCollapse", true));
         EXPECT_EQ (undoSteps(), before + 1);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "No glide");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "No glide");
     }
 
     TEST_F (GridOpsTest, ResetEqNodesCountsOnlyFieldsThatDifferAfterSnapping)
@@ -348,7 +348,7 @@ namespace
         setParam ("c2r2_drive", 6.0f);
         const float outgoing = send (1, 1, 1);
         processor->grid().swapStages (c2r2, c1r2, "Move stage");
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Move stage");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Move stage");
         EXPECT_FLOAT_EQ (param ("c1r2_drive"), 6.0f);
         EXPECT_FLOAT_EQ (param ("c2r2_drive"), 0.0f);
         EXPECT_TRUE (processor->grid().cellExists (c1r2));
@@ -397,11 +397,11 @@ namespace
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
         EXPECT_TRUE (processor->randomizer.isPadHeld (c1r1, 6));
         EXPECT_FALSE (processor->randomizer.isCurveHeld (c2r2, 1));
-        processor->undo();
+        processor->history().undo();
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c2r2, 1));
         EXPECT_FALSE (processor->randomizer.isCurveHeld (c1r1, 1));
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 1);
-        processor->redo();
+        processor->history().redo();
         EXPECT_TRUE (processor->randomizer.isCurveHeld (c1r1, 1));
         EXPECT_FALSE (processor->randomizer.isPadHeld (c2r2, 6));
     }
@@ -412,11 +412,11 @@ namespace
         setParam ("c1r2_drive", 7.5f);
         setParam ("c3r2_outGain", -3.0f);
         setParam ("c3r2_mix", 40.0f);
-        processor->curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
-        processor->commitCurveEdit (c1r2, 0, -1.0f);
+        processor->model().curveForEdit (c1r2, 0).nodes[0].y = 0.25f;
+        processor->model().commitCurveEdit (c1r2, 0, -1.0f);
         processor->eqNodes().eqNodeBank (c3r2).values[0].store (
             processor->eqNodes().eqNodeBank (c3r2).values[0].load() + 3.0f);
-        processor->setNoGlide ("c3r2_drive", true);
+        processor->model().setNoGlide ("c3r2_drive", true);
         const auto start = wholeState();
         const int steps = undoSteps();
 
@@ -425,12 +425,12 @@ namespace
         EXPECT_NE (swapped, start);
         EXPECT_FLOAT_EQ (param ("c3r2_drive"), 7.5f);
         EXPECT_FLOAT_EQ (param ("c1r2_mix"), 40.0f);
-        EXPECT_TRUE (processor->isGlideDisabled ("c1r2_drive"));
+        EXPECT_TRUE (processor->model().isGlideDisabled ("c1r2_drive"));
         EXPECT_EQ (undoSteps(), steps + 1);
 
-        processor->undo();
+        processor->history().undo();
         EXPECT_EQ (wholeState(), start);
-        processor->redo();
+        processor->history().redo();
         EXPECT_EQ (wholeState(), swapped);
 
         processor->grid().swapStages (c1r2, c3r2, "Swap stages");
@@ -451,10 +451,10 @@ namespace
         const auto start = wholeState();
         processor->grid().createCell (c3r1);
         EXPECT_TRUE (processor->grid().cellExists (c3r1));
-        processor->undo();
+        processor->history().undo();
         EXPECT_FALSE (processor->grid().cellExists (c3r1));
         EXPECT_EQ (wholeState(), start);
-        processor->redo();
+        processor->history().redo();
         EXPECT_TRUE (processor->grid().cellExists (c3r1));
     }
 
@@ -484,7 +484,7 @@ namespace
                 EXPECT_NEAR (param ("col2_xover2"), c.x2, 0.5f) << c.frequency;
             }
             EXPECT_EQ (undoSteps(), steps + 1) << c.frequency;
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.frequency;
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Change bands") << c.frequency;
         }
     }
 
@@ -496,7 +496,7 @@ namespace
         EXPECT_EQ (processor->grid().columnBandCount (1), 1);
         EXPECT_TRUE (processor->grid().cellExists (c2r2));
         EXPECT_FALSE (processor->grid().cellExists (c2r3));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Change bands");
     }
 
     TEST_F (GridOpsTest, RemovingABandOfThreeKeepsTheRightSplitAndSettings)
@@ -527,7 +527,7 @@ namespace
             EXPECT_FALSE (processor->grid().cellExists (c2r1)) << c.dropTop;
             EXPECT_TRUE (processor->grid().cellExists (c2r2) && processor->grid().cellExists (c2r3)) << c.dropTop;
             EXPECT_EQ (undoSteps(), steps + 1) << c.dropTop;
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), "Change bands") << c.dropTop;
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Change bands") << c.dropTop;
         }
     }
 
@@ -675,7 +675,7 @@ namespace
 
     TEST_F (GridOpsTest, AnEditedHiddenStageGetsItsCellWithoutAStepOfItsOwn)
     {
-        processor->commitUndoTransaction ("curve"); // a curve step the creation refreshes
+        processor->history().commitUndoTransaction ("curve"); // a curve step the creation refreshes
         const int steps = undoSteps();
         setParam ("c1r1_chanAng", 0.4f); // edited, but neutral: no cell, the mark is dropped
         EXPECT_TRUE (processor->grid().hasPendingAutoCreate());
@@ -706,14 +706,14 @@ namespace
         setParam ("c1r1_drive", 0.0f);
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
         processor->grid().markStageSeen (c1r1);
-        processor->markStageUserEdited (c1r1);
+        processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
         EXPECT_FALSE (processor->grid().cellExists (c1r1));
         EXPECT_FALSE (processor->grid().hasPendingAutoCreate()); // the edited mark is gone
 
         // A new frame is an edit the cell must show.
         ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
-        processor->markStageUserEdited (c1r1);
+        processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
         EXPECT_TRUE (processor->grid().cellExists (c1r1));
     }

@@ -15,7 +15,7 @@ protected:
     {
         ASSERT_GE (curve (c2r1).insertNode (0.31f, 0.52f), 0);
         curve (c2r1).nodes[0].bendS = 0.2f;
-        processor->commitCurveEdit (c2r1, 0, -1.0f);
+        processor->model().commitCurveEdit (c2r1, 0, -1.0f);
     }
 
     void linkCurve (std::uint8_t partnerFlags)
@@ -128,7 +128,7 @@ TEST_F (LinkCurveSync, LoadedDriftFlagsOutOfSync)
         processor->links().relinkToStage (c2r1);
         EXPECT_FALSE (processor->links().linkOutOfSync (curveGroup, c1r1));
         EXPECT_EQ (curve (c1r1).nodes.size(), curve (c2r1).nodes.size());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Re-sync CURVE");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Re-sync CURVE");
     }
 }
 

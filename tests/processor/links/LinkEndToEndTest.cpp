@@ -15,7 +15,7 @@ using LinkEndToEnd = LinkFixture;
 TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
 {
     processor->links().linkStages (gainGroup, c2r1, c1r1, true);
-    EXPECT_EQ (processor->undoManager.getUndoDescription(), "Link GAIN");
+    EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Link GAIN");
 
     auto& source = param ("c2r1_drive");
     auto& partner = param ("c1r1_drive");

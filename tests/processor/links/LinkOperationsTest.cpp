@@ -6,13 +6,13 @@ namespace shaper::test
 class LinkOperations : public LinkFixture
 {
 protected:
-    juce::String lastStep() { return processor->undoManager.getUndoDescription(); }
-    bool anyStep() { return processor->undoManager.canUndo(); }
+    juce::String lastStep() { return processor->history().undoManager().getUndoDescription(); }
+    bool anyStep() { return processor->history().undoManager().canUndo(); }
     /** Setup edits become the baseline, so a step holds only the operation. */
     void settle()
     {
-        processor->recaptureBaseline();
-        processor->undoManager.clearUndoHistory();
+        processor->history().recaptureBaseline();
+        processor->history().undoManager().clearUndoHistory();
     }
     int id (int group, int stage) { return processor->links().state().linkIdOf (group, stage); }
 };
@@ -42,19 +42,19 @@ TEST_F (LinkOperations, DynPartCopiesOnlyItsNames)
                          param (juce::String ("c2r1_") + name).getValue())
             << name;
     EXPECT_FLOAT_EQ (param ("c3r1_drive").getValue(), driveBefore);
-    EXPECT_EQ (processor->noGlideMask (c3r1), 0);
+    EXPECT_EQ (processor->model().noGlideMask (c3r1), 0);
     EXPECT_EQ (lastStep(), "Copy DYN");
 }
 
 TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
 {
-    processor->setNoGlide ("c2r1_drive", true);
-    processor->setNoGlide ("c2r1_outGain", true);
+    processor->model().setNoGlide ("c2r1_drive", true);
+    processor->model().setNoGlide ("c2r1_outGain", true);
     settle();
     ASSERT_FLOAT_EQ (param ("c2r1_drive").getValue(), param ("c3r1_drive").getValue());
     processor->links().copyStage (c2r1, c3r1, gainGroup, true);
-    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_drive"));
-    EXPECT_TRUE (processor->isGlideDisabled ("c3r1_outGain"));
+    EXPECT_TRUE (processor->model().isGlideDisabled ("c3r1_drive"));
+    EXPECT_TRUE (processor->model().isGlideDisabled ("c3r1_outGain"));
     EXPECT_EQ (lastStep(), "Copy GAIN");
 }
 
@@ -63,23 +63,23 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
     ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
     hostWrite (param ("c2r2_drive"), 0.77f);
-    processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
+    processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
     settle();
     const auto before = wholeState();
 
     processor->links().copyStage (c2r2, c3r1, -1, true);
     EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
-    EXPECT_FLOAT_EQ (processor->stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
+    EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
     // The cell, its sends and the copy are one step, and one undo takes all of them back.
     EXPECT_EQ (steps(), 1);
     EXPECT_EQ (lastStep(), "Copy stage");
     const auto after = wholeState();
 
-    ASSERT_TRUE (processor->undo());
+    ASSERT_TRUE (processor->history().undo());
     EXPECT_FALSE (processor->stageArea.stage (c3r1).cellExists);
     EXPECT_EQ (wholeState(), before);
-    ASSERT_TRUE (processor->redo());
+    ASSERT_TRUE (processor->history().redo());
     EXPECT_EQ (wholeState(), after);
 }
 
@@ -104,10 +104,10 @@ TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
         SCOPED_TRACE (c.step);
         SetUp();
         hostWrite (param ("c2r2_drive"), 0.77f);
-        processor->curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
+        processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
         // A CURVE link whose partner's curve drifted, for the unlink and the re-sync.
         link (curveGroup, { c1r1, c1r2, c2r2 });
-        processor->curveForEdit (c1r2, 0).nodes[0].y = -0.4f;
+        processor->model().curveForEdit (c1r2, 0).nodes[0].y = -0.4f;
         settle();
         const auto before = wholeState();
 
@@ -117,9 +117,9 @@ TEST_F (LinkOperations, EachOperationIsOneWholeStateStepThatUndoesByteForByte)
         const auto after = wholeState();
         ASSERT_NE (after, before);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
-        ASSERT_TRUE (processor->redo());
+        ASSERT_TRUE (processor->history().redo());
         EXPECT_EQ (wholeState(), after);
     }
 }
@@ -172,7 +172,7 @@ TEST_F (LinkOperations, LinkingSyncsPartnersFromSource)
     processor->links().linkStages (gainGroup, c2r1, c4r2, true);
     EXPECT_NEAR (param ("c4r2_drive").getValue(), 0.66f, 1.0e-4f);
     EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
-    processor->undo();
+    processor->history().undo();
     EXPECT_EQ (id (gainGroup, c4r2), 0);
     EXPECT_EQ (id (gainGroup, c2r1), 0);
 }
@@ -228,7 +228,7 @@ TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
     std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     juce::MemoryBlock defaults;
     fresh->getStateInformation (defaults);
-    EXPECT_FALSE (fresh->buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
+    EXPECT_FALSE (fresh->stateCodec().buildStateTree (true, true, false).getChildWithName ("LINKS").isValid());
     other->setStateInformation (defaults.getData(), (int) defaults.getSize());
     EXPECT_EQ (other->links().state(), LinkState{});
 }
@@ -236,7 +236,7 @@ TEST_F (LinkOperations, LinkedStateTravelsThroughTheState)
 TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
 {
     hostWrite (param ("c2r1_drive"), 0.61f);
-    auto tree = processor->buildStateTree (true, true, false);
+    auto tree = processor->stateCodec().buildStateTree (true, true, false);
     juce::ValueTree links ("LINKS");
     juce::Random random (77);
     for (int i = 0; i < 200; ++i)
@@ -248,7 +248,7 @@ TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
                                .setProperty ("out", juce::String::repeatedString (",x", random.nextInt (400)), nullptr),
                            nullptr);
     tree.appendChild (links, nullptr);
-    processor->addPackedParameters (tree);
+    processor->stateCodec().addPackedParameters (tree);
     juce::MemoryOutputStream stream;
     tree.writeToStream (stream);
 

@@ -10,7 +10,7 @@ namespace
         MorphCells& cells() { return processor->morph().cells(); }
 
         /** Takes the snapshot as the audio side does at the start of a block. */
-        void audioTakes() { processor->takeOverSnapshots(); }
+        void audioTakes() { processor->curveBridge().takeOverSnapshots(); }
 
         void giveCellTables (int cell)
         {

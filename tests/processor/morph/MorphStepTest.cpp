@@ -62,18 +62,18 @@ namespace
         fillBentCell (3, c2r2, -0.3f);
         processor->morph().setMorphPosition (1.0f, 0.0f);
         step();
-        const int curves = processor->getCurvesRevision();
+        const int curves = processor->curveBridge().getCurvesRevision();
         const int snapshots = processor->morph().cells().morphSequence;
         const int baseRevision = live (c2r2).baseRevision;
 
         step();
-        EXPECT_EQ (processor->getCurvesRevision(), curves);
+        EXPECT_EQ (processor->curveBridge().getCurvesRevision(), curves);
         EXPECT_EQ (processor->morph().cells().morphSequence, snapshots);
         EXPECT_EQ (live (c2r2).baseRevision, baseRevision);
 
         processor->morph().setMorphPosition (1.5f, 0.0f);
         step();
-        EXPECT_GT (processor->getCurvesRevision(), curves) << "moving blends again";
+        EXPECT_GT (processor->curveBridge().getCurvesRevision(), curves) << "moving blends again";
     }
 
     TEST_F (MorphStepTest, EmptyingTheSecondToLastCellEndsBlendingAndRestoresSymmetry)
@@ -111,11 +111,11 @@ namespace
         EXPECT_FALSE (processor->morph().morphBlendingActive()) << "the restored curves are the stages' own";
 
         processor->morph().setMorphPosition (2.0f, 0.0f);
-        const int curves = processor->getCurvesRevision();
+        const int curves = processor->curveBridge().getCurvesRevision();
         const auto drive = parameter ("c2r2_drive").getValue();
         step();
         step();
-        EXPECT_EQ (processor->getCurvesRevision(), curves);
+        EXPECT_EQ (processor->curveBridge().getCurvesRevision(), curves);
         EXPECT_FALSE (processor->morph().morphBlendingActive());
         EXPECT_EQ (parameter ("c2r2_drive").getValue(), drive);
 
@@ -361,9 +361,9 @@ namespace
             const auto file = folder.getChildFile ("Loaded.quorvanelpreset");
             juce::MemoryBlock saved;
             processor->getStateInformation (saved);
-            ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+            ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
             if (c.preset)
-                ASSERT_TRUE (processor->loadPresetFile (file));
+                ASSERT_TRUE (processor->history().loadPresetFile (file));
             else
                 processor->setStateInformation (saved.getData(), (int) saved.getSize());
             ASSERT_FLOAT_EQ (live (c2r2).nodes[1].y, 0.1f);
@@ -416,8 +416,8 @@ namespace
 
         const auto folder = makeFreshTempFolder ("morph-marks");
         const auto file = folder.getChildFile ("Any.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
-        ASSERT_TRUE (processor->loadPresetFile (file));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
+        ASSERT_TRUE (processor->history().loadPresetFile (file));
         EXPECT_FALSE (processor->morph().overridesPresent());
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         folder.deleteRecursively();

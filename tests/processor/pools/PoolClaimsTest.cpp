@@ -167,11 +167,11 @@ namespace
         threeNodes (0, layerA, 0.2f, 0.3f);
         processor->pools().assignCurveSlot (true, 0, 1, layerA, 0);
         const auto before = curve (0, layerA).nodes[1];
-        processor->stageEditState (0).userEdited = false;
+        processor->model().stageEditState (0).userEdited = false;
         processor->clearChangeFlags();
         setLane (processor->pools().nodePool(), 0, 1, 0.9f);
         EXPECT_EQ (processor->getChangeFlags() & 0x3, 0x3);
-        EXPECT_TRUE (processor->stageEditState (0).userEdited);
+        EXPECT_TRUE (processor->model().stageEditState (0).userEdited);
         EXPECT_EQ (curve (0, layerA).nodes[1].y, before.y) << "the lane readers move the node";
     }
 

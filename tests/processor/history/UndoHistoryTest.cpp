@@ -14,35 +14,35 @@ namespace
         void SetUp() override
         {
             ProcessorFixture::SetUp();
-            processor->undoClock = [this] { return clock; };
+            processor->history().setUndoClock ([this] { return clock; });
         }
 
-        void moveNode (float y) { processor->curveForEdit (2, 0).nodes[0].y = y; }
+        void moveNode (float y) { processor->model().curveForEdit (2, 0).nodes[0].y = y; }
 
         std::uint32_t clock = 1000;
     };
 
     TEST_F (UndoHistoryTest, TheFirstCommitWithoutChangeRecordsNothing)
     {
-        processor->commitUndoTransaction ("nothing");
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        processor->history().commitUndoTransaction ("nothing");
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (UndoHistoryTest, UndoAndRedoRestoreTheCurveAndParameters)
     {
         moveNode (0.5f);
         processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.8f);
-        processor->commitUndoTransaction ("edit");
-        ASSERT_TRUE (processor->undoManager.canUndo());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
+        processor->history().commitUndoTransaction ("edit");
+        ASSERT_TRUE (processor->history().undoManager().canUndo());
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit");
 
-        ASSERT_TRUE (processor->undo());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        ASSERT_TRUE (processor->history().undo());
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
         const auto* drive = processor->parameters.getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
 
-        ASSERT_TRUE (processor->redo());
-        EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.5f);
+        ASSERT_TRUE (processor->history().redo());
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (2, 0)->nodes[0].y, 0.5f);
         EXPECT_FLOAT_EQ (drive->getValue(), 0.8f);
     }
 
@@ -57,68 +57,68 @@ namespace
         {
             SetUp();
             moveNode (0.1f);
-            processor->commitUndoTransactionCoalesced ("wheel", 7);
+            processor->history().commitUndoTransactionCoalesced ("wheel", 7);
             clock += c.gap;
             moveNode (0.2f);
-            processor->commitUndoTransactionCoalesced ("wheel", 7);
+            processor->history().commitUndoTransactionCoalesced ("wheel", 7);
             EXPECT_EQ (steps(), c.steps) << "gap " << c.gap;
 
             // The extended step's redo reaches its newest state.
-            while (processor->undoManager.canUndo())
-                processor->undo();
-            while (processor->undoManager.canRedo())
-                processor->redo();
-            EXPECT_FLOAT_EQ (processor->stageCurve (2, 0)->nodes[0].y, 0.2f);
+            while (processor->history().undoManager().canUndo())
+                processor->history().undo();
+            while (processor->history().undoManager().canRedo())
+                processor->history().redo();
+            EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (2, 0)->nodes[0].y, 0.2f);
         }
     }
 
     TEST_F (UndoHistoryTest, AfterAnUndoTheSameKeyStartsANewStep)
     {
         moveNode (0.1f);
-        processor->commitUndoTransactionCoalesced ("wheel", 7);
-        processor->undo();
+        processor->history().commitUndoTransactionCoalesced ("wheel", 7);
+        processor->history().undo();
         clock += 10;
         moveNode (0.3f);
-        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        processor->history().commitUndoTransactionCoalesced ("wheel", 7);
         // A new step replaces the undone one; an extension would have left none to undo.
         EXPECT_EQ (steps(), 1);
-        processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        processor->history().undo();
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
     }
 
     TEST_F (UndoHistoryTest, ACommitInsideAWholeStateStepRecordsNothing)
     {
-        processor->wholeStateStepDepth = 1;
+        History::WholeStateStep step (processor->history());
+        ASSERT_EQ (processor->history().wholeStateStepDepth(), 1);
         moveNode (0.4f);
-        processor->commitUndoTransaction ("inside");
-        processor->commitUndoTransactionCoalesced ("inside", 3);
-        EXPECT_FALSE (processor->undoManager.canUndo());
-        processor->wholeStateStepDepth = 0;
+        processor->history().commitUndoTransaction ("inside");
+        processor->history().commitUndoTransactionCoalesced ("inside", 3);
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
     TEST_F (UndoHistoryTest, ADeletedCellAloneIsAStepAndItsUndoBringsTheCellBack)
     {
         // Beside the centre cell, so that deleting it reroutes nothing: the cell is all that changes.
         ASSERT_TRUE (processor->grid().createCell (c2r1));
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
         const auto withCell = wholeState();
 
         processor->grid().deleteCell (c2r1);
         ASSERT_FALSE (processor->grid().cellExists (c2r1));
         CurveSnapshot now;
-        processor->captureCurveSnapshot (now);
-        ASSERT_EQ (now.treeBytes, processor->undoBaseline.treeBytes);
-        ASSERT_EQ (now.parameters, processor->undoBaseline.parameters);
+        processor->history().captureCurveSnapshot (now);
+        ASSERT_EQ (now.treeBytes, processor->history().baseline().treeBytes);
+        ASSERT_EQ (now.parameters, processor->history().baseline().parameters);
         const auto withoutCell = wholeState();
 
-        processor->commitUndoTransaction ("Delete cell");
-        ASSERT_TRUE (processor->undoManager.canUndo());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Delete cell");
+        processor->history().commitUndoTransaction ("Delete cell");
+        ASSERT_TRUE (processor->history().undoManager().canUndo());
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Delete cell");
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_TRUE (processor->grid().cellExists (c2r1));
         EXPECT_EQ (wholeState(), withCell);
-        ASSERT_TRUE (processor->redo());
+        ASSERT_TRUE (processor->history().redo());
         EXPECT_FALSE (processor->grid().cellExists (c2r1));
         EXPECT_EQ (wholeState(), withoutCell);
     }

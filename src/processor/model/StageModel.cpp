@@ -1,8 +1,10 @@
-// Curve commits of ShaperAudioProcessor: the one call every curve change ends in, which couples the
+// Curve commits of the stage model: the one call every curve change ends in, which couples the
 // two layers of a stage, writes the curve's host lanes (node counts, node and segment slot lanes,
 // over-slope), marks what must be re-baked and hands the change to the audio side; and the
-// processor's side of node and segment drags and of the links between layer-A and layer-B nodes.
+// model's side of node and segment drags and of the links between layer-A and layer-B nodes.
 // Message thread, or the rendering thread inside the offline engine step.
+
+#include "processor/model/StageModel.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -16,6 +18,12 @@
 
 namespace shaper
 {
+
+StageModel::StageModel (StageModelServices& modelServices, ShaperAudioProcessor& owner)
+    : services (modelServices)
+    , processor (owner)
+{
+}
 
 namespace
 {
@@ -47,32 +55,32 @@ namespace
     }
 } // namespace
 
-bool ShaperAudioProcessor::layersSplit() const noexcept
+bool StageModel::layersSplit() const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
-        if (read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f) > 0.0f)
+        if (services.curveSplitValue (stage) > 0.0f)
             return true;
     return false;
 }
 
-model::CurveModel& ShaperAudioProcessor::curveForEdit (int stage, int layer)
+model::CurveModel& StageModel::curveForEdit (int stage, int layer)
 {
     // Layer A's edits go to the ghost while the position sits on it.
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     auto* ghost = record.frames.ghost.curve.get();
-    if (layer == layerA && ghost != nullptr && !morph().morphBlendingActive() &&
-        frames().gridCellWeight (stage) >= 1.0f)
+    if (layer == layerA && ghost != nullptr && !processor.morph().morphBlendingActive() &&
+        processor.frames().gridCellWeight (stage) >= 1.0f)
         return *ghost;
     return record.layers[(size_t) layer];
 }
 
-void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSeconds)
+void StageModel::commitCurveEdit (int stage, int layer, float glideSeconds)
 {
     if (!validStageLayer (stage, layer))
         return;
 
-    const EditLock lock (*this);
-    auto& record = stageArea.stage (stage);
+    const ShaperAudioProcessor::EditLock lock (processor);
+    auto& record = processor.stageArea.stage (stage);
     auto& state = curveEdits.stages[(size_t) stage];
     markStageUserEdited (stage);
 
@@ -86,10 +94,10 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
             mirrorLinkedNodes (target, record.layers[layerB]);
     }
 
-    if (layer == layerA && !morph().morphBlendingActive() && state.ghost != nullptr)
+    if (layer == layerA && !processor.morph().morphBlendingActive() && state.ghost != nullptr)
     {
         ++state.ghostRevision;
-        frames().refreshGridCells();
+        processor.frames().refreshGridCells();
     }
 
     pushNodeLanes (stage, 1);
@@ -114,7 +122,7 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
     state.writeBackForced.store (true);
     state.writeBackPending.store (true);
 
-    const float smoothing = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
+    const float smoothing = services.curveSmoothingSeconds();
     if (smoothing <= segmentGlideSnapSeconds)
     {
         record.layers[layerA].snapSegmentGlides();
@@ -122,12 +130,12 @@ void ShaperAudioProcessor::commitCurveEdit (int stage, int layer, float glideSec
         target.snapSegmentGlides();
     }
 
-    publishCurves (glideSeconds);
-    changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-    linkManager.propagateCurveEdit (stage);
+    processor.curveBridge().publishCurves (glideSeconds);
+    services.curvesChanged();
+    processor.links().propagateCurveEdit (stage);
 }
 
-bool ShaperAudioProcessor::mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target)
+bool StageModel::mirrorLinkedNodes (const model::CurveModel& source, model::CurveModel& target)
 {
     bool changed = false;
     const int n = (int) source.nodes.size();
@@ -155,7 +163,7 @@ bool ShaperAudioProcessor::mirrorLinkedNodes (const model::CurveModel& source, m
     return changed;
 }
 
-void ShaperAudioProcessor::markStageUserEdited (int stage)
+void StageModel::markStageUserEdited (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
@@ -163,11 +171,11 @@ void ShaperAudioProcessor::markStageUserEdited (int stage)
         ChangeOrigin::current() != ChangeOrigin::randomiserRoll)
         return;
     // Host automation applied on the render thread marks nothing, as on the audio thread.
-    if (onMessageThread())
+    if (services.onMessageThread())
         curveEdits.stages[(size_t) stage].userEdited = true;
 }
 
-void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
+void StageModel::captureChainOpValues (int stage, int layer)
 {
     if (stage < 0 || stage >= numStages)
         return;
@@ -178,18 +186,19 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
             continue;
         ++state.controlValuesRevision[(size_t) l];
         // The live slots take the curve's op values, except controls a host lane holds just now.
-        const auto& curve = l == layerA ? curveForEdit (stage, layerA) : stageArea.stage (stage).layers[layerB];
-        auto& table = pads().stagePads (stage).live[(size_t) l];
+        const auto& curve =
+            l == layerA ? curveForEdit (stage, layerA) : processor.stageArea.stage (stage).layers[layerB];
+        auto& table = processor.pads().stagePads (stage).live[(size_t) l];
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
         {
             const auto uid = table.uid (n);
             if (uid == 0)
                 continue;
-            const int slot = pads().liveSlotIndex (stage, l, curve, n);
+            const int slot = processor.pads().liveSlotIndex (stage, l, curve, n);
             if (slot < 0)
                 continue;
             for (int i = 0; i < LiveControlTable::controlCount; ++i)
-                if (!pads().padLaneHoldsControl (stage, l, uid, i))
+                if (!processor.pads().padLaneHoldsControl (stage, l, uid, i))
                     table.setValue (n, i, curve.opSlots[(size_t) slot].values[i]);
         }
     }
@@ -199,13 +208,12 @@ void ShaperAudioProcessor::captureChainOpValues (int stage, int layer)
 //==============================================================================
 // Node and segment drags
 
-bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer,
-                                           int partnerNode)
+bool StageModel::addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode)
 {
-    const int slot = slotPools.nodePool().claim (SlotPools::nodeClaimKey (stage, layer, uid));
+    const int slot = processor.pools().nodePool().claim (SlotPools::nodeClaimKey (stage, layer, uid));
     if (slot < 0)
         return false;
-    slotPools.nodePool().clearTouched (slot);
+    processor.pools().nodePool().clearTouched (slot);
 
     NodeBinding binding;
     binding.stage = stage;
@@ -213,9 +221,9 @@ bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::
     binding.node = node;
     binding.partnerLayer = partnerLayer;
     binding.partnerNode = partnerNode;
-    for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
+    for (int lane = 0; lane < std::min (processor.pools().nodePool().laneCount(), pool::nodeLaneCount); ++lane)
     {
-        binding.lanes[(size_t) lane] = slotPools.nodePool().laneParameter (slot, lane);
+        binding.lanes[(size_t) lane] = processor.pools().nodePool().laneParameter (slot, lane);
         if (auto* parameter = binding.lanes[(size_t) lane])
             parameter->beginChangeGesture();
     }
@@ -223,7 +231,7 @@ bool ShaperAudioProcessor::addNodeBinding (int stage, int layer, int node, std::
     return true;
 }
 
-void ShaperAudioProcessor::bindNodeSlot (int stage, int nodeIndex, int layer)
+void StageModel::bindNodeSlot (int stage, int nodeIndex, int layer)
 {
     if (!validStageLayer (stage, layer))
         return;
@@ -255,7 +263,7 @@ void ShaperAudioProcessor::bindNodeSlot (int stage, int nodeIndex, int layer)
     addNodeBinding (stage, 1 - layer, partner, other.nodes[(size_t) partner].uid, layer, nodeIndex);
 }
 
-void ShaperAudioProcessor::unbindNodeSlot (int stage, int nodeIndex, int layer)
+void StageModel::unbindNodeSlot (int stage, int nodeIndex, int layer)
 {
     auto& bindings = curveEdits.bindings;
     auto direct = std::find_if (bindings.begin(), bindings.end(),
@@ -275,7 +283,7 @@ void ShaperAudioProcessor::unbindNodeSlot (int stage, int nodeIndex, int layer)
     bindings.erase (partner);
 }
 
-void ShaperAudioProcessor::bindSegmentLanes (int stage, int nodeIndex, int layer)
+void StageModel::bindSegmentLanes (int stage, int nodeIndex, int layer)
 {
     if (!validStageLayer (stage, layer))
         return;
@@ -284,20 +292,20 @@ void ShaperAudioProcessor::bindSegmentLanes (int stage, int nodeIndex, int layer
         return;
 
     curve.ensureNodeUids();
-    const int slot =
-        slotPools.segmentPool().claim (SlotPools::nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid));
+    const int slot = processor.pools().segmentPool().claim (
+        SlotPools::nodeClaimKey (stage, layer, curve.nodes[(size_t) nodeIndex].uid));
     if (slot < 0)
         return;
 
     curveEdits.dragStage = stage;
     curveEdits.dragLayer = (std::uint8_t) layer;
     curveEdits.unwrap.fill (std::numeric_limits<float>::quiet_NaN());
-    slotPools.segmentPool().clearTouched (slot);
+    processor.pools().segmentPool().clearTouched (slot);
 
     auto& gestures = curveEdits.segmentGestures;
-    for (int lane = 0; lane < std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount); ++lane)
+    for (int lane = 0; lane < std::min (processor.pools().segmentPool().laneCount(), pool::segmentLaneCount); ++lane)
     {
-        auto* parameter = slotPools.segmentPool().laneParameter (slot, lane);
+        auto* parameter = processor.pools().segmentPool().laneParameter (slot, lane);
         if (parameter == nullptr || std::find (gestures.begin(), gestures.end(), parameter) != gestures.end())
             continue;
         gestures.push_back (parameter);
@@ -305,7 +313,7 @@ void ShaperAudioProcessor::bindSegmentLanes (int stage, int nodeIndex, int layer
     }
 }
 
-void ShaperAudioProcessor::endSegmentGestures()
+void StageModel::endSegmentGestures()
 {
     for (auto* parameter : curveEdits.segmentGestures)
         parameter->endChangeGesture();
@@ -313,12 +321,12 @@ void ShaperAudioProcessor::endSegmentGestures()
     curveEdits.dragStage = -1;
 }
 
-void ShaperAudioProcessor::beginNodeDrag()
+void StageModel::beginNodeDrag()
 {
     ++curveEdits.nodeDragDepth;
 }
 
-int ShaperAudioProcessor::endNodeDrag()
+int StageModel::endNodeDrag()
 {
     curveEdits.nodeDragDepth = std::max (0, curveEdits.nodeDragDepth - 1);
     return curveEdits.nodeDragDepth;
@@ -327,12 +335,12 @@ int ShaperAudioProcessor::endNodeDrag()
 //==============================================================================
 // Host lanes of node counts, nodes and segments
 
-void ShaperAudioProcessor::pushNodeCounts (int stage, int mode)
+void StageModel::pushNodeCounts (int stage, int mode)
 {
     pushNodeLanes (stage, mode);
 }
 
-void ShaperAudioProcessor::pushNodeCountsAllStages()
+void StageModel::pushNodeCountsAllStages()
 {
     curveEdits.restoring = true;
     for (int stage = 0; stage < numStages; ++stage)
@@ -340,43 +348,43 @@ void ShaperAudioProcessor::pushNodeCountsAllStages()
     curveEdits.restoring = false;
 }
 
-void ShaperAudioProcessor::pushNodeLanes (int stage, int mode)
+void StageModel::pushNodeLanes (int stage, int mode)
 {
     if (stage < 0 || stage >= numStages)
         return;
     const bool incremental = mode == 1;
-    const bool running = incremental && audioIsRunning();
+    const bool running = incremental && processor.audioIsRunning();
     const bool nodeMotion = running && !curveEdits.bindings.empty();
     auto& state = curveEdits.stages[(size_t) stage];
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
 
     for (int layer : { layerA, layerB })
     {
         if (layer == layerB && !layersSplit())
             return;
-        const auto& curve = layer == layerA ? curveForEdit (stage, layerA) : stageArea.stage (stage).layers[layerB];
+        const auto& curve =
+            layer == layerA ? curveForEdit (stage, layerA) : processor.stageArea.stage (stage).layers[layerB];
         pushNodeSlotLanes (stage, layer, curve, incremental, nodeMotion);
 
         const auto n = (float) curve.nodes.size();
         if (!incremental || n != state.lastPushedCount[(size_t) layer])
-            setParameterProgrammaticallyIfChanged (layer == layerA ? addresses.nodeCount : addresses.nodeCountB, n);
+            setParameterProgrammaticallyIfChanged (services.nodeCountParameter (stage, layer), n);
         state.lastPushedCount[(size_t) layer] = n;
 
         pushSegmentSlotLanes (stage, layer, curve, incremental);
     }
 }
 
-void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental,
-                                              bool nodeMotion)
+void StageModel::pushNodeSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental,
+                                    bool nodeMotion)
 {
     const auto& bindings = curveEdits.bindings;
     const bool bound =
         nodeMotion && std::any_of (bindings.begin(), bindings.end(),
                                    [=] (const NodeBinding& b) { return b.stage == stage && b.layer == layer; });
 
-    for (int slot = 0; slot < slotPools.nodePool().slotCount(); ++slot)
+    for (int slot = 0; slot < processor.pools().nodePool().slotCount(); ++slot)
     {
-        const int key = slotPools.nodePool().keyOf (slot);
+        const int key = processor.pools().nodePool().keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
         if (key == pool::noClaim || uid == 0 ||
             (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
@@ -387,31 +395,31 @@ void ShaperAudioProcessor::pushNodeSlotLanes (int stage, int layer, const model:
 
         const auto& node = curve.nodes[(size_t) index];
         const auto values = nodeLaneValues (node);
-        for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
+        for (int lane = 0; lane < std::min (processor.pools().nodePool().laneCount(), pool::nodeLaneCount); ++lane)
         {
             const float value = values[(size_t) lane];
             if (bound && lane < 2 && std::isfinite (value))
             {
-                const auto* raw = slotPools.nodePool().rawValue (slot, lane);
+                const auto* raw = processor.pools().nodePool().rawValue (slot, lane);
                 const float host = raw != nullptr ? raw->load() : value;
                 if (host != value)
-                    recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value, host * 2.0f - 1.0f,
-                                    lane == 0 ? node.x : node.y });
+                    processor.motion().recordMotion ({ stage, layer, MotionPoint::nodeKind, lane, uid, host, value,
+                                                       host * 2.0f - 1.0f, lane == 0 ? node.x : node.y });
             }
-            pushLane (slotPools.nodePool(), slot, lane, value, incremental);
+            pushLane (processor.pools().nodePool(), slot, lane, value, incremental);
         }
     }
 }
 
-void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental)
+void StageModel::pushSegmentSlotLanes (int stage, int layer, const model::CurveModel& curve, bool incremental)
 {
     const bool segmentMotion = incremental && stage == curveEdits.dragStage && !curveEdits.segmentGestures.empty() &&
-                               layer == curveEdits.dragLayer && audioIsRunning();
+                               layer == curveEdits.dragLayer && processor.audioIsRunning();
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
 
-    for (int slot = 0; slot < slotPools.segmentPool().slotCount(); ++slot)
+    for (int slot = 0; slot < processor.pools().segmentPool().slotCount(); ++slot)
     {
-        const int key = slotPools.segmentPool().keyOf (slot);
+        const int key = processor.pools().segmentPool().keyOf (slot);
         const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
         if (key == pool::noClaim || uid == 0 ||
             (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
@@ -421,12 +429,13 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
             continue;
 
         const auto values = segmentLaneValues (curve.nodes[(size_t) index]);
-        for (int lane = 0; lane < std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount); ++lane)
+        for (int lane = 0; lane < std::min (processor.pools().segmentPool().laneCount(), pool::segmentLaneCount);
+             ++lane)
         {
             const float value = values[(size_t) lane];
             if (!std::isfinite (value))
                 continue;
-            auto* parameter = slotPools.segmentPool().laneParameter (slot, lane);
+            auto* parameter = processor.pools().segmentPool().laneParameter (slot, lane);
             if (segmentMotion && lane != ctrlXLane && lane != ctrlYLane && parameter != nullptr)
             {
                 const float before = parameter->getValue();
@@ -446,19 +455,20 @@ void ShaperAudioProcessor::pushSegmentSlotLanes (int stage, int layer, const mod
                         float& accumulator = curveEdits.unwrap[(size_t) slot];
                         const float old = std::isnan (accumulator) ? g : accumulator;
                         accumulator = old + t;
-                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, old, accumulator, g, d });
+                        processor.motion().recordMotion (
+                            { stage, layer, MotionPoint::segmentKind, lane, uid, old, accumulator, g, d });
                     }
                     else
-                        recordMotion ({ stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
+                        processor.motion().recordMotion (
+                            { stage, layer, MotionPoint::segmentKind, lane, uid, g, d, g, d });
                 }
             }
-            pushLane (slotPools.segmentPool(), slot, lane, value, incremental);
+            pushLane (processor.pools().segmentPool(), slot, lane, value, incremental);
         }
     }
 }
 
-std::array<float, pool::segmentLaneCount>
-ShaperAudioProcessor::segmentLaneValues (const model::CurveNode& node) noexcept
+std::array<float, pool::segmentLaneCount> StageModel::segmentLaneValues (const model::CurveNode& node) noexcept
 {
     // Ctrl X and Ctrl Y carry a pad axis only while the slot is bound to one; they are not pushed.
     constexpr float none = std::numeric_limits<float>::quiet_NaN();
@@ -466,7 +476,7 @@ ShaperAudioProcessor::segmentLaneValues (const model::CurveNode& node) noexcept
              node.foldHeight, node.foldTaper, none,           none,           node.foldNodeTaper };
 }
 
-void ShaperAudioProcessor::pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental)
+void StageModel::pushLane (pool::SlotPool& slotPool, int slot, int lane, float value, bool incremental)
 {
     if (!std::isfinite (value))
         return;
@@ -480,22 +490,22 @@ void ShaperAudioProcessor::pushLane (pool::SlotPool& slotPool, int slot, int lan
     slotPool.pushValue (slot, lane, value);
 }
 
-bool ShaperAudioProcessor::hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept
+bool StageModel::hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept
 {
-    return slotStampIsRecent (slotPool, slot);
+    return processor.slotStampIsRecent (slotPool, slot);
 }
 
 //==============================================================================
 // Over-slope and layer links
 
-void ShaperAudioProcessor::pushOverSlope (int stage)
+void StageModel::pushOverSlope (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
     auto& state = curveEdits.stages[(size_t) stage];
-    if (state.overSlopeManual || cachedParameters.stages[(size_t) stage].overSlope == nullptr)
+    if (state.overSlopeManual || !services.hasOverSlope (stage))
         return;
-    auto* parameter = parameters.getParameter (stagePrefixString (stage) + "overSlope");
+    auto* parameter = processor.parameters.getParameter (stagePrefixString (stage) + "overSlope");
     if (parameter == nullptr)
         return;
 
@@ -514,7 +524,7 @@ void ShaperAudioProcessor::pushOverSlope (int stage)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (a));
 }
 
-void ShaperAudioProcessor::setOverSlopeManual (int stage, bool manual)
+void StageModel::setOverSlopeManual (int stage, bool manual)
 {
     if (stage < 0 || stage >= numStages)
         return;
@@ -526,12 +536,12 @@ void ShaperAudioProcessor::setOverSlopeManual (int stage, bool manual)
         pushOverSlope (stage);
 }
 
-void ShaperAudioProcessor::setNodeLayerLink (int stage, int nodeIndex, bool link, int layer)
+void StageModel::setNodeLayerLink (int stage, int nodeIndex, bool link, int layer)
 {
     if (!validStageLayer (stage, layer))
         return;
-    const EditLock lock (*this);
-    auto& record = stageArea.stage (stage);
+    const ShaperAudioProcessor::EditLock lock (processor);
+    auto& record = processor.stageArea.stage (stage);
     auto& curve = record.layers[(size_t) layer];
     auto& other = record.layers[(size_t) (1 - layer)];
     const int n = (int) curve.nodes.size();
@@ -566,11 +576,11 @@ void ShaperAudioProcessor::setNodeLayerLink (int stage, int nodeIndex, bool link
     commitCurveEdit (stage, layer, -1.0f);
 }
 
-void ShaperAudioProcessor::removeLinkedPartnerNode (int stage, int layer, int nodeIndex)
+void StageModel::removeLinkedPartnerNode (int stage, int layer, int nodeIndex)
 {
     if (!validStageLayer (stage, layer))
         return;
-    auto& record = stageArea.stage (stage);
+    auto& record = processor.stageArea.stage (stage);
     const auto& curve = record.layers[(size_t) layer];
     if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size() || curve.nodes[(size_t) nodeIndex].link == 0)
         return;
@@ -580,7 +590,7 @@ void ShaperAudioProcessor::removeLinkedPartnerNode (int stage, int layer, int no
         other.removeNode (partner);
 }
 
-std::array<float, pool::nodeLaneCount> ShaperAudioProcessor::nodeLaneValues (const model::CurveNode& node) noexcept
+std::array<float, pool::nodeLaneCount> StageModel::nodeLaneValues (const model::CurveNode& node) noexcept
 {
     // The node pool's lanes in their order; positions map from -1..1 onto the lane's 0..1.
     return { (node.x + 1.0f) * 0.5f,

@@ -22,14 +22,14 @@ namespace
         void SetUp() override
         {
             ProcessorFixture::SetUp();
-            processor->undoClock = [this] { return clock; };
+            processor->history().setUndoClock ([this] { return clock; });
         }
 
         /** A parameter, a curve layer and an EQ node away from where they are. */
         void changeEverything (float amount)
         {
             processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
-            processor->curveForEdit (3, 0).nodes[0].y = amount;
+            processor->model().curveForEdit (3, 0).nodes[0].y = amount;
             // Whole decibels: the loader snaps a node's gain to its grid, which these lie on.
             auto& bank = processor->eqNodes().eqNodeBank (14);
             bank.values[0] = bank.values[0] + std::round (amount * 10.0f);
@@ -43,126 +43,127 @@ namespace
         for (const bool result : { true, false })
         {
             int runs = 0;
-            EXPECT_EQ (processor->runWholeStateStep ("nothing",
-                                                     [&]
-                                                     {
-                                                         ++runs;
-                                                         return result;
-                                                     }),
+            EXPECT_EQ (processor->history().runWholeStateStep ("nothing",
+                                                               [&]
+                                                               {
+                                                                   ++runs;
+                                                                   return result;
+                                                               }),
                        result);
             EXPECT_EQ (runs, 1);
-            EXPECT_FALSE (processor->undoManager.canUndo());
-            EXPECT_EQ (processor->wholeStateStepDepth, 0);
+            EXPECT_FALSE (processor->history().undoManager().canUndo());
+            EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
         }
         // A changing edit that reports failure is still recorded; the result is the edit's.
-        EXPECT_FALSE (processor->runWholeStateStep ("failed",
-                                                    [&]
-                                                    {
-                                                        changeEverything (0.3f);
-                                                        return false;
-                                                    }));
+        EXPECT_FALSE (processor->history().runWholeStateStep ("failed",
+                                                              [&]
+                                                              {
+                                                                  changeEverything (0.3f);
+                                                                  return false;
+                                                              }));
         EXPECT_EQ (steps(), 1);
     }
 
     TEST_F (WholeStateStepTest, UndoAndRedoRestoreParametersCurvesAndEqNodes)
     {
         const auto before = wholeState();
-        EXPECT_TRUE (processor->runWholeStateStep ("Apply stage part",
-                                                   [&]
-                                                   {
-                                                       changeEverything (0.7f);
-                                                       return true;
-                                                   }));
+        EXPECT_TRUE (processor->history().runWholeStateStep ("Apply stage part",
+                                                             [&]
+                                                             {
+                                                                 changeEverything (0.7f);
+                                                                 return true;
+                                                             }));
         const auto after = wholeState();
         ASSERT_NE (before, after);
         EXPECT_EQ (steps(), 1);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Apply stage part");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply stage part");
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
         const auto* drive = processor->parameters.getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (3, 0)));
 
-        ASSERT_TRUE (processor->redo());
+        ASSERT_TRUE (processor->history().redo());
         EXPECT_EQ (wholeState(), after);
         EXPECT_FLOAT_EQ (drive->getValue(), 0.7f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.7f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.7f);
 
         // Each restore makes the restored state the curve baseline: nothing left to commit.
-        processor->commitUndoTransaction ("nothing");
+        processor->history().commitUndoTransaction ("nothing");
         EXPECT_EQ (steps(), 1);
     }
 
     TEST_F (WholeStateStepTest, ANestedStepNeverRecordsAndTheOuterOneRecordsOnce)
     {
         const auto before = wholeState();
-        processor->runWholeStateStep ("outer",
-                                      [&]
-                                      {
-                                          changeEverything (0.2f);
-                                          EXPECT_TRUE (processor->runWholeStateStep ("inner",
-                                                                                     [&]
-                                                                                     {
-                                                                                         changeEverything (0.5f);
-                                                                                         return true;
-                                                                                     }));
-                                          EXPECT_EQ (processor->wholeStateStepDepth, 1);
-                                          EXPECT_FALSE (processor->undoManager.canUndo());
-                                          return true;
-                                      });
+        processor->history().runWholeStateStep (
+            "outer",
+            [&]
+            {
+                changeEverything (0.2f);
+                EXPECT_TRUE (processor->history().runWholeStateStep ("inner",
+                                                                     [&]
+                                                                     {
+                                                                         changeEverything (0.5f);
+                                                                         return true;
+                                                                     }));
+                EXPECT_EQ (processor->history().wholeStateStepDepth(), 1);
+                EXPECT_FALSE (processor->history().undoManager().canUndo());
+                return true;
+            });
         EXPECT_EQ (steps(), 1);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "outer");
-        processor->undo();
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "outer");
+        processor->history().undo();
         EXPECT_EQ (wholeState(), before);
     }
 
     TEST_F (WholeStateStepTest, CurveCommitsInsideAStepAreUndoneWithIt)
     {
-        processor->runWholeStateStep ("step",
-                                      [&]
-                                      {
-                                          processor->curveForEdit (2, 0).nodes[0].y = 0.4f;
-                                          processor->commitUndoTransaction ("curve");
-                                          processor->commitUndoTransactionCoalesced ("wheel", 4);
-                                          return true;
-                                      });
+        processor->history().runWholeStateStep ("step",
+                                                [&]
+                                                {
+                                                    processor->model().curveForEdit (2, 0).nodes[0].y = 0.4f;
+                                                    processor->history().commitUndoTransaction ("curve");
+                                                    processor->history().commitUndoTransactionCoalesced ("wheel", 4);
+                                                    return true;
+                                                });
         EXPECT_EQ (steps(), 1);
-        processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (2, 0)));
+        processor->history().undo();
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
     }
 
     TEST_F (WholeStateStepTest, ACoalescedRunDoesNotReachAcrossAWholeStateStep)
     {
-        processor->curveForEdit (2, 0).nodes[0].y = 0.1f;
-        processor->commitUndoTransactionCoalesced ("wheel", 7);
-        processor->runWholeStateStep ("step",
-                                      [&]
-                                      {
-                                          changeEverything (0.6f);
-                                          return true;
-                                      });
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.1f;
+        processor->history().commitUndoTransactionCoalesced ("wheel", 7);
+        processor->history().runWholeStateStep ("step",
+                                                [&]
+                                                {
+                                                    changeEverything (0.6f);
+                                                    return true;
+                                                });
         clock += 10;
-        processor->curveForEdit (2, 0).nodes[0].y = 0.2f;
-        processor->commitUndoTransactionCoalesced ("wheel", 7);
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.2f;
+        processor->history().commitUndoTransactionCoalesced ("wheel", 7);
         EXPECT_EQ (steps(), 3);
     }
 
     TEST_F (WholeStateStepTest, AStepEndedWithoutPushRecordsNothing)
     {
         {
-            ShaperAudioProcessor::WholeStateStep step (*processor);
-            EXPECT_EQ (processor->wholeStateStepDepth, 1);
+            History::WholeStateStep step (processor->history());
+            EXPECT_EQ (processor->history().wholeStateStepDepth(), 1);
             changeEverything (0.4f);
         }
-        EXPECT_EQ (processor->wholeStateStepDepth, 0);
-        EXPECT_FALSE (processor->undoManager.canUndo());
+        EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
+        EXPECT_FALSE (processor->history().undoManager().canUndo());
 
-        ShaperAudioProcessor::WholeStateStep step (*processor);
+        History::WholeStateStep step (processor->history());
         changeEverything (0.8f);
         EXPECT_TRUE (step.push ("once"));
         EXPECT_FALSE (step.push ("twice"));
-        EXPECT_EQ (processor->wholeStateStepDepth, 0);
+        EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
         EXPECT_EQ (steps(), 1);
     }
 
@@ -170,15 +171,15 @@ namespace
     {
         int calls = 0;
         {
-            ShaperAudioProcessor::WholeStateStep step (*processor);
+            History::WholeStateStep step (processor->history());
             step.afterCallback = [&] { ++calls; };
             changeEverything (0.3f);
             ASSERT_TRUE (step.push ("with callback"));
         }
         EXPECT_EQ (calls, 0);
-        processor->undo();
-        processor->redo();
-        processor->undo();
+        processor->history().undo();
+        processor->history().redo();
+        processor->history().undo();
         EXPECT_EQ (calls, 3);
     }
 
@@ -187,24 +188,24 @@ namespace
         const std::unique_ptr<ShaperAudioProcessor> fresh (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         juce::MemoryBlock freshBytes;
         fresh->getStateInformation (freshBytes);
-        EXPECT_EQ (ShaperAudioProcessor::factoryDefaultState(), freshBytes);
-        EXPECT_EQ (&ShaperAudioProcessor::factoryDefaultState(), &ShaperAudioProcessor::factoryDefaultState());
+        EXPECT_EQ (History::factoryDefaultState(), freshBytes);
+        EXPECT_EQ (&History::factoryDefaultState(), &History::factoryDefaultState());
 
         changeEverything (0.9f);
-        processor->commitUndoTransaction ("edit");
+        processor->history().commitUndoTransaction ("edit");
         const auto edited = wholeState();
 
-        ASSERT_TRUE (processor->resetToFactoryDefault());
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Initialize");
+        ASSERT_TRUE (processor->history().resetToFactoryDefault());
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Initialize");
         juce::MemoryBlock reset;
         processor->getStateInformation (reset);
         EXPECT_EQ (reset, freshBytes);
 
-        processor->undo();
+        processor->history().undo();
         EXPECT_EQ (wholeState(), edited);
 
-        processor->undo();
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (3, 0)));
+        processor->history().undo();
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (3, 0)));
     }
 
     TEST_F (WholeStateStepTest, UndoingInitializeBringsBackAKeptSourceThatNothingElseHolds)
@@ -215,22 +216,22 @@ namespace
             fingerprint = source->fingerprint();
             processor->frames().stageSource (c2r1).source = std::move (source);
         }
-        processor->undoManager.clearUndoHistory();
+        processor->history().undoManager().clearUndoHistory();
 
         // Open steps list a source once, however often they capture, and let go when they end.
         {
-            ShaperAudioProcessor::WholeStateStep outer (*processor);
-            ShaperAudioProcessor::WholeStateStep inner (*processor);
-            EXPECT_EQ (processor->pendingKeepAlive.size(), 1u);
+            History::WholeStateStep outer (processor->history());
+            History::WholeStateStep inner (processor->history());
+            EXPECT_EQ (processor->history().keptSourceCount(), 1u);
         }
-        EXPECT_TRUE (processor->pendingKeepAlive.empty());
+        EXPECT_EQ (processor->history().keptSourceCount(), 0u);
 
         // The state bytes name the source by fingerprint only: the step is all that holds it.
-        ASSERT_TRUE (processor->resetToFactoryDefault());
+        ASSERT_TRUE (processor->history().resetToFactoryDefault());
         ASSERT_FALSE (processor->frames().stageSource (c2r1).hasSource());
-        EXPECT_TRUE (processor->pendingKeepAlive.empty());
+        EXPECT_EQ (processor->history().keptSourceCount(), 0u);
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         const auto& kept = processor->frames().stageSource (c2r1);
         ASSERT_TRUE (kept.hasSource());
         EXPECT_EQ (kept.source->fingerprint(), fingerprint);
@@ -239,30 +240,30 @@ namespace
     TEST_F (WholeStateStepTest, RefusedBytesRecordNothingAndChangeNothing)
     {
         changeEverything (0.3f);
-        processor->commitUndoTransaction ("edit");
+        processor->history().commitUndoTransaction ("edit");
         const auto before = wholeState();
-        const auto& good = ShaperAudioProcessor::factoryDefaultState();
+        const auto& good = History::factoryDefaultState();
         const juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
         const juce::MemoryBlock noise ("not a state at all", 18);
         for (const auto* bytes : { &truncated, &noise })
         {
             int afterApplyCalls = 0;
-            EXPECT_FALSE (processor->applyStateBlobUndoable (bytes->getData(), bytes->getSize(), "Load", 0,
-                                                             [&] { ++afterApplyCalls; }));
+            EXPECT_FALSE (processor->history().applyStateBlobUndoable (bytes->getData(), bytes->getSize(), "Load", 0,
+                                                                       [&] { ++afterApplyCalls; }));
             EXPECT_EQ (afterApplyCalls, 0);
             EXPECT_EQ (wholeState(), before);
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
-            EXPECT_EQ (processor->wholeStateStepDepth, 0);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit");
+            EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
         }
         EXPECT_EQ (steps(), 1);
 
         // The baseline stayed too: an edit made before a refused load is still there to commit.
-        processor->curveForEdit (6, 0).nodes[0].y = 0.45f;
-        EXPECT_FALSE (processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {}));
-        processor->restoreWholeState (truncated);
-        processor->commitUndoTransaction ("late edit");
+        processor->model().curveForEdit (6, 0).nodes[0].y = 0.45f;
+        EXPECT_FALSE (processor->history().applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {}));
+        processor->history().restoreWholeState (truncated);
+        processor->history().commitUndoTransaction ("late edit");
         EXPECT_EQ (steps(), 2);
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "late edit");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "late edit");
     }
 
     TEST_F (WholeStateStepTest, UndoingALoadGivesLayersItLeavesOutTheirDefaultChainBack)
@@ -273,17 +274,18 @@ namespace
         chain::Op op;
         op.uid = 77;
         op.setAlgoId ("warp.gamma");
-        auto& edited = source->curveForEdit (5, 0);
+        auto& edited = source->model().curveForEdit (5, 0);
         edited.setChain (chain::makeChain ({ op }));
         edited.nodes[0].bendS = 0.3f;
         juce::MemoryBlock preset;
         source->getStateInformation (preset);
 
         const auto before = wholeState();
-        ASSERT_TRUE (processor->applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {}));
-        EXPECT_FALSE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
-        ASSERT_TRUE (processor->undo());
-        EXPECT_TRUE (ShaperAudioProcessor::isCurveAtReset (*processor->stageCurve (5, 0)));
+        ASSERT_TRUE (
+            processor->history().applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {}));
+        EXPECT_FALSE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (5, 0)));
+        ASSERT_TRUE (processor->history().undo());
+        EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (5, 0)));
         EXPECT_EQ (wholeState(), before);
     }
 
@@ -297,18 +299,18 @@ namespace
         };
         for (const auto& c : { Case{ 65, 300'000, 64 }, Case{ 100, 100, 100 } })
         {
-            processor->undoManager.clearUndoHistory();
+            processor->history().undoManager().clearUndoHistory();
             for (int i = 0; i < c.steps; ++i)
             {
-                processor->undoManager.beginNewTransaction ("step " + juce::String (i));
-                processor->undoManager.perform (new StateUndoAction ({}, {}, c.units));
+                processor->history().undoManager().beginNewTransaction ("step " + juce::String (i));
+                processor->history().undoManager().perform (new StateUndoAction ({}, {}, c.units));
             }
             int kept = 0;
             juce::String oldest;
-            while (processor->undoManager.canUndo())
+            while (processor->history().undoManager().canUndo())
             {
-                oldest = processor->undoManager.getUndoDescription();
-                processor->undoManager.undo();
+                oldest = processor->history().undoManager().getUndoDescription();
+                processor->history().undoManager().undo();
                 ++kept;
             }
             EXPECT_EQ (kept, c.kept) << c.steps << " steps of " << c.units;
@@ -335,9 +337,9 @@ namespace
                 : juce::AudioProcessorEditor (owner)
                 , processor (owner)
             {
-                processor.stateRestoredCallback = [&notices] { ++notices; };
+                processor.history().setStateRestoredCallback ([&notices] { ++notices; });
             }
-            ~Editor() override { processor.stateRestoredCallback = nullptr; }
+            ~Editor() override { processor.history().setStateRestoredCallback (nullptr); }
             void paint (juce::Graphics&) override {}
             ShaperAudioProcessor& processor;
         };
@@ -382,16 +384,16 @@ namespace
         EXPECT_EQ (processor->notices, 1);
 
         // Every kind of replacement sends it: whole-state steps, their undo and curve-step undo.
-        processor->runWholeStateStep ("step",
-                                      [&]
-                                      {
-                                          processor->curveForEdit (2, 0).nodes[0].y = 0.3f;
-                                          return true;
-                                      });
-        processor->undo();
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
-        processor->commitUndoTransaction ("curve");
-        processor->undo();
+        processor->history().runWholeStateStep ("step",
+                                                [&]
+                                                {
+                                                    processor->model().curveForEdit (2, 0).nodes[0].y = 0.3f;
+                                                    return true;
+                                                });
+        processor->history().undo();
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->history().commitUndoTransaction ("curve");
+        processor->history().undo();
         deliverMessages();
         EXPECT_EQ (processor->notices, 4);
     }
@@ -400,9 +402,9 @@ namespace
     {
         const auto folder = test::makeFreshTempFolder ("quorvanel-notice");
         const auto file = folder.getChildFile ("Notice.quorvanelpreset");
-        ASSERT_TRUE (processor->savePresetFile (file, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().savePresetFile (file, std::nullopt));
         openEditor();
-        ASSERT_TRUE (processor->loadPresetFile (file));
+        ASSERT_TRUE (processor->history().loadPresetFile (file));
         deliverMessages();
         EXPECT_EQ (processor->notices, 1);
         folder.deleteRecursively();
@@ -416,11 +418,12 @@ namespace
     {
         openEditor();
         std::thread::id handledOn;
-        processor->stateRestoredCallback = [&]
-        {
-            ++processor->notices;
-            handledOn = std::this_thread::get_id();
-        };
+        processor->history().setStateRestoredCallback (
+            [&]
+            {
+                ++processor->notices;
+                handledOn = std::this_thread::get_id();
+            });
         juce::MemoryBlock bytes;
         processor->getStateInformation (bytes);
         std::thread host ([&] { processor->setStateInformation (bytes.getData(), (int) bytes.getSize()); });
@@ -449,8 +452,8 @@ namespace
         openEditor();
         const juce::MemoryBlock noise ("no state", 8);
         processor->setStateInformation (noise.getData(), (int) noise.getSize());
-        processor->applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {});
-        processor->restoreWholeState (noise);
+        processor->history().applyStateBlobUndoable (noise.getData(), noise.getSize(), "Load", 1, {});
+        processor->history().restoreWholeState (noise);
         deliverMessages();
         EXPECT_EQ (processor->notices, 0);
     }

@@ -12,7 +12,7 @@
 namespace shaper
 {
 
-class ShaperAudioProcessor;
+class LiveCurveBaker;
 
 /*  One algorithm control that moves on the audio thread without a message-side re-bake: where it
     sits in the layer's curve and in its lowered ops, and the smoothing of its value. */
@@ -72,7 +72,7 @@ struct LiveBake
 
     // The callbacks handed to the player, with their context.
     CurvePlayer::LiveEvaluator evaluator;
-    ShaperAudioProcessor* processor = nullptr;
+    LiveCurveBaker* owner = nullptr;
     std::int32_t stage = 0;
     std::int32_t layer = 0;
     std::int32_t interp = CurveTable::linear;

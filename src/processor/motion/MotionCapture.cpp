@@ -1,4 +1,4 @@
-#include "processor/MotionCapture.h"
+#include "processor/motion/MotionCapture.h"
 
 #include <juce_core/juce_core.h>
 
@@ -55,11 +55,11 @@ bool MotionCapture::evaluate (MotionSlot& slot, double e, double dueTime) noexce
 //==============================================================================
 // Message thread
 
-bool MotionCapture::record (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue,
-                            float newValue, float rawOld, float rawTarget) noexcept
+bool MotionCapture::recordMotion (int stage, int layer, int kind, int control, std::uint32_t uid, float oldValue,
+                                  float newValue, float rawOld, float rawTarget) noexcept
 {
     // 1.
-    const double t = clockNow();
+    const double t = motionClockNow();
     if (t < 0.0 || !isStageLayer (stage, layer) || kind < 0 || kind > 255 || control < 0 || control > 255)
         return false;
     if (std::isnan (rawTarget))
@@ -126,7 +126,7 @@ bool MotionCapture::record (int stage, int layer, int kind, int control, std::ui
     return true;
 }
 
-void MotionCapture::cancel (int stage, int layer, int kind, int control) noexcept
+void MotionCapture::cancelMotion (int stage, int layer, int kind, int control) noexcept
 {
     if (!isStageLayer (stage, layer) || kind < 0 || kind > 255 || control < 0 || control > 255)
         return;
@@ -135,7 +135,7 @@ void MotionCapture::cancel (int stage, int layer, int kind, int control) noexcep
             s.active = 0;
 
     MotionEvent event;
-    event.time = clockNow();
+    event.time = motionClockNow();
     event.kind = (std::uint8_t) kind;
     event.control = (std::uint8_t) control;
     event.layer = (std::uint8_t) layer;
@@ -144,9 +144,9 @@ void MotionCapture::cancel (int stage, int layer, int kind, int control) noexcep
         rings[(size_t) stage].raiseOverflow();
 }
 
-bool MotionCapture::advance() noexcept
+bool MotionCapture::advanceMotions() noexcept
 {
-    const double t = clockNow();
+    const double t = motionClockNow();
     const double e0 = t - (double) messageSmoothingDelay();
     bool any = false;
     for (auto& slots : messageSlots)
@@ -175,7 +175,7 @@ float MotionCapture::messageValue (int stage, int layer, int kind, int control, 
     if (i < 0)
         return fallback;
     auto& s = slots[(size_t) i];
-    const double t = clockNow();
+    const double t = motionClockNow();
     const double e = std::max (s.track.lastTime, t - (double) messageSmoothingDelay());
     if (s.uid != uid || t < 0.0 || evaluate (s, e, e))
     {
@@ -195,7 +195,7 @@ float MotionCapture::messageUidValue (int stage, int layer, int kind, int contro
     if (i < 0)
         return none;
     auto& s = slots[(size_t) i];
-    const double t = clockNow();
+    const double t = motionClockNow();
     const double e = std::max (s.track.lastTime, t - (double) messageSmoothingDelay());
     if (t < 0.0 || evaluate (s, e, e))
     {
@@ -205,7 +205,7 @@ float MotionCapture::messageUidValue (int stage, int layer, int kind, int contro
     return s.value;
 }
 
-bool MotionCapture::anyActive() const noexcept
+bool MotionCapture::anyMotionActive() const noexcept
 {
     for (const auto& slots : messageSlots)
         for (const auto& s : slots)
@@ -349,7 +349,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
     return result;
 }
 
-int MotionCapture::findAudioSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept
+int MotionCapture::findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept
 {
     if (!isStageLayer (stage, layer) || audioCounts[(size_t) stage] == 0)
         return -1;
@@ -362,7 +362,7 @@ float MotionCapture::audioValue (int stage, int layer, int kind, int control, st
 {
     if (!isStageLayer (stage, layer))
         return fallback;
-    const int i = findAudioSlot (stage, layer, kind, control, uid);
+    const int i = findMotionSlot (stage, layer, kind, control, uid);
     if (i >= 0)
         return audioSlots[(size_t) stage][(size_t) i].value;
 
@@ -382,13 +382,13 @@ float MotionCapture::audioValue (int stage, int layer, int kind, int control, st
     return value;
 }
 
-bool MotionCapture::audioActive (int stage, int layer, int kind, int control) const noexcept
+bool MotionCapture::audioMotionActive (int stage, int layer, int kind, int control) const noexcept
 {
     return isStageLayer (stage, layer) && audioCounts[(size_t) stage] > 0 &&
            findSlot (audioSlots[(size_t) stage], layer, kind, control, 0, false) >= 0;
 }
 
-void MotionCapture::dropAudio (int stage, int layer, int kind, int control) noexcept
+void MotionCapture::dropAudioMotion (int stage, int layer, int kind, int control) noexcept
 {
     if (!isStageLayer (stage, layer))
         return;

@@ -27,7 +27,7 @@ namespace
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
-            source->curveForEdit (8, 0).nodes[0].y = 0.3f;
+            source->model().curveForEdit (8, 0).nodes[0].y = 0.3f;
             source->getStateInformation (preset);
         }
 
@@ -78,26 +78,26 @@ namespace
         {
             for (int round = 0; round < rounds; ++round)
             {
-                ASSERT_TRUE (
-                    processor->applyStateBlobUndoable (preset.getData(), preset.getSize(), "Load preset", 1, {}));
+                ASSERT_TRUE (processor->history().applyStateBlobUndoable (preset.getData(), preset.getSize(),
+                                                                          "Load preset", 1, {}));
                 waitBlocks (1);
                 {
                     const ShaperAudioProcessor::EditLock lock (*processor);
-                    processor->curveForEdit (2, 0).nodes[0].y = 0.1f * (float) (round % 5);
+                    processor->model().curveForEdit (2, 0).nodes[0].y = 0.1f * (float) (round % 5);
                 }
-                processor->commitUndoTransaction ("curve");
-                processor->runWholeStateStep ("step",
-                                              [&]
-                                              {
-                                                  processor->parameters.getParameter ("c2r1_drive")
-                                                      ->setValueNotifyingHost (0.05f * (float) round);
-                                                  return true;
-                                              });
-                processor->undo();
+                processor->history().commitUndoTransaction ("curve");
+                processor->history().runWholeStateStep ("step",
+                                                        [&]
+                                                        {
+                                                            processor->parameters.getParameter ("c2r1_drive")
+                                                                ->setValueNotifyingHost (0.05f * (float) round);
+                                                            return true;
+                                                        });
+                processor->history().undo();
                 waitBlocks (1);
-                processor->redo();
-                processor->undo();
-                processor->undo();
+                processor->history().redo();
+                processor->history().undo();
+                processor->history().undo();
                 processor->tick (ShaperAudioProcessor::tickSeconds);
             }
         }
@@ -119,7 +119,7 @@ namespace
         stopRendering();
         EXPECT_TRUE (allFinite.load());
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.7f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (8, 0)->nodes[0].y, 0.3f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (8, 0)->nodes[0].y, 0.3f);
     }
 
     TEST_F (WholeStateThreads, RealtimeBlocksAllocateNothingDuringRestores)
@@ -135,8 +135,8 @@ namespace
     TEST_F (WholeStateThreads, TheFactoryDefaultIsMadeOnceUnderConcurrentFirstUse)
     {
         const juce::MemoryBlock* seen[2] = {};
-        std::thread first ([&] { seen[0] = &ShaperAudioProcessor::factoryDefaultState(); });
-        std::thread second ([&] { seen[1] = &ShaperAudioProcessor::factoryDefaultState(); });
+        std::thread first ([&] { seen[0] = &History::factoryDefaultState(); });
+        std::thread second ([&] { seen[1] = &History::factoryDefaultState(); });
         first.join();
         second.join();
         EXPECT_EQ (seen[0], seen[1]);

@@ -41,9 +41,9 @@ namespace
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
             source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
-            source->curveForEdit (3, 0).nodes[0].y = 0.35f;
+            source->model().curveForEdit (3, 0).nodes[0].y = 0.35f;
             const auto file = folder.getChildFile (fileName);
-            EXPECT_TRUE (source->savePresetFile (file, std::nullopt));
+            EXPECT_TRUE (source->stateCodec().savePresetFile (file, std::nullopt));
             return file;
         }
 
@@ -58,17 +58,17 @@ namespace
         processor->morph().cellBlobs().bytes[2] = juce::MemoryBlock ("cell", 4);
         const auto before = wholeState();
 
-        ASSERT_TRUE (processor->loadPresetFile (file));
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "Load preset Warm.pad");
+        ASSERT_TRUE (processor->history().loadPresetFile (file));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset Warm.pad");
         EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f);
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[2]);
         EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");
 
-        ASSERT_TRUE (processor->undo());
+        ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
-        ASSERT_TRUE (processor->redo());
-        EXPECT_FLOAT_EQ (processor->stageCurve (3, 0)->nodes[0].y, 0.35f);
+        ASSERT_TRUE (processor->history().redo());
+        EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
     }
 
     TEST_F (PresetFileLoadTest, FilesThatHoldNoPresetChangeNothing)
@@ -118,15 +118,15 @@ namespace
         ASSERT_GT (huge.getSize(), presets::maxPresetFileBytes);
         bad.emplace_back ("over the cap", huge);
 
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
-        processor->commitUndoTransaction ("edit");
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->history().commitUndoTransaction ("edit");
         const auto before = wholeState();
         for (const auto& [name, file] : bad)
         {
             logger.messages.clear();
-            EXPECT_FALSE (processor->loadPresetFile (file)) << name;
+            EXPECT_FALSE (processor->history().loadPresetFile (file)) << name;
             EXPECT_EQ (wholeState(), before) << name;
-            EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit") << name;
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit") << name;
             EXPECT_EQ (logger.messages.size(), 1) << name;
             EXPECT_TRUE (logger.messages.joinIntoString ("").contains (file.getFileName())) << name;
         }
@@ -136,18 +136,18 @@ namespace
         for (std::size_t size = 1; size < goodBytes.getSize(); size += 97)
         {
             ASSERT_TRUE (cut.replaceWithData (goodBytes.getData(), size));
-            ASSERT_FALSE (processor->loadPresetFile (cut)) << size;
+            ASSERT_FALSE (processor->history().loadPresetFile (cut)) << size;
             ASSERT_EQ (wholeState(), before) << size;
         }
-        EXPECT_EQ (processor->undoManager.getUndoDescription(), "edit");
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit");
     }
 
     TEST_F (PresetFileLoadTest, FlippedPresetBytesLoadWholeOrNotAtAll)
     {
         juce::MemoryBlock goodBytes;
         ASSERT_TRUE (savePreset ("good.quorvanelpreset").loadFileAsData (goodBytes));
-        processor->curveForEdit (2, 0).nodes[0].y = 0.6f;
-        processor->commitUndoTransaction ("edit");
+        processor->model().curveForEdit (2, 0).nodes[0].y = 0.6f;
+        processor->history().commitUndoTransaction ("edit");
         const auto before = wholeState();
 
         const auto file = folder.getChildFile ("flipped.quorvanelpreset");
@@ -158,13 +158,13 @@ namespace
             for (int flip = 0; flip < 3; ++flip)
                 flipped[(size_t) random.nextInt ((int) flipped.getSize())] = (char) random.nextInt (256);
             ASSERT_TRUE (file.replaceWithData (flipped.getData(), flipped.getSize()));
-            if (processor->loadPresetFile (file))
+            if (processor->history().loadPresetFile (file))
             {
-                ASSERT_EQ (processor->undoManager.getUndoDescription(), "Load preset flipped") << i;
-                ASSERT_TRUE (processor->undo());
+                ASSERT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset flipped") << i;
+                ASSERT_TRUE (processor->history().undo());
             }
             ASSERT_EQ (wholeState(), before) << "flipped preset " << i;
-            ASSERT_EQ (processor->undoManager.getUndoDescription(), "edit") << i;
+            ASSERT_EQ (processor->history().undoManager().getUndoDescription(), "edit") << i;
         }
     }
 

@@ -1,9 +1,10 @@
-// Curve publication of ShaperAudioProcessor: on the message thread each changed stage's curves are
-// baked and copied into the back record of the stage's exchange and published; the audio side's
-// take-over applies them. Replaced chain references come back through the release ring.
+// The curve bridge's publication: on the message thread each changed stage's curves are baked and
+// copied into the back record of the stage's exchange and published, for the take-over to apply;
+// offline, inside the engine step, the publication applies the model straight to the audio side.
+// Replaced chain references come back through the release ring.
 
 #include "processor/CurveLayers.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/bridge/CurveBridge.h"
 
 #include <algorithm>
 
@@ -12,47 +13,72 @@ namespace shaper
 
 namespace
 {
+    // The edit lock for the length of a publication: re-entrant, and nothing on the rendering
+    // thread, whose model work the render handshake keeps apart instead.
+    class EditScope
+    {
+    public:
+        explicit EditScope (CurveBridgeServices& bridgeServices)
+            : services (bridgeServices)
+            , held (bridgeServices.takeEditLock())
+        {
+        }
+        ~EditScope()
+        {
+            if (held)
+                services.releaseEditLock();
+        }
+        EditScope (const EditScope&) = delete;
+        EditScope& operator= (const EditScope&) = delete;
 
+    private:
+        CurveBridgeServices& services;
+        const bool held;
+    };
 } // namespace
 
-bool ShaperAudioProcessor::publishCurves (float glideSeconds)
+bool CurveBridge::publishCurves (float glideSeconds)
 {
-    const EditLock lock (*this);
-
-    if (currentThreadIdentity() == audioThreadId.load())
-    {
-        // Offline, inside the engine step: straight to the audio side.
-        const bool morphOff = !morph().morphBlendingActive();
-        const bool keepSym = morphOff && morphOffAtLastApplication;
-        bool allApplied = true;
-        for (int stage = 0; stage < numStages; ++stage)
-            applyStageOnAudioThread (stage, glideSeconds, allApplied, keepSym);
-        morphOffAtLastApplication = morphOff;
-        if (!allApplied)
-            publishRetry.store (1);
-    }
+    const EditScope edit (services);
+    // The hand-over point: offline, inside the engine step, straight to the audio side.
+    if (services.onRenderingThread())
+        applyCurvesOffline (glideSeconds);
     else
-    {
-        bridge.drainReleaseRing();
-        for (int stage = 0; stage < numStages; ++stage)
-            frames().publishStageFrames (stage);
-        for (int stage = 0; stage < numStages; ++stage)
-            publishStageCurves (stage, glideSeconds);
-
-        bool any = false;
-        for (int stage = 0; stage < numStages; ++stage)
-        {
-            const auto& flags = stageArea.stage (stage).asymmetric;
-            any = any || flags[0] || flags[1];
-        }
-        bridge.publishAnyStageAsymmetric (any);
-    }
-
+        publishToAudio (glideSeconds);
     curvesRevision.fetch_add (1);
     return true;
 }
 
-void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
+void CurveBridge::applyCurvesOffline (float glideSeconds) noexcept
+{
+    const bool morphOff = !services.morphBlendingActive();
+    const bool keepSym = morphOff && morphOffAtLastApplication;
+    bool allApplied = true;
+    for (int stage = 0; stage < numStages; ++stage)
+        applyStageOnAudioThread (stage, glideSeconds, allApplied, keepSym);
+    morphOffAtLastApplication = morphOff;
+    if (!allApplied)
+        publishRetry.store (1);
+}
+
+void CurveBridge::publishToAudio (float glideSeconds)
+{
+    drainReleaseRing();
+    for (int stage = 0; stage < numStages; ++stage)
+        services.publishStageFrames (stage);
+    for (int stage = 0; stage < numStages; ++stage)
+        publishStageCurves (stage, glideSeconds);
+
+    bool any = false;
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        const auto& flags = stageArea.stage (stage).asymmetric;
+        any = any || flags[0] || flags[1];
+    }
+    publishAnyStageAsymmetric (any);
+}
+
+void CurveBridge::publishStageCurves (int stage, float glideSeconds)
 {
     auto& record = stageArea.stage (stage);
     auto& publication = record.curvePublication;
@@ -84,7 +110,7 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
     slot.hasTableB = 0;
     slot.glideA = glideA;
     slot.glideB = glideB;
-    slot.chanInd = stageChanInd (stage);
+    slot.chanInd = services.stageChanInd (stage);
     slot.gridMode = record.gridMode ? 1 : 0;
     slot.symW = record.layers[layerA].symW;
     slot.qcColl = record.layers[layerA].qcColl;
@@ -105,7 +131,7 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
     {
         CurveTable::makeBlank (slot.tableA);
         record.layers[layerA].bake (slot.tableA, nullptr);
-        const bool asymmetric = CurveBridge::isAsymmetric (slot.tableA);
+        const bool asymmetric = isAsymmetric (slot.tableA);
         slot.asymmetricA = asymmetric ? 1 : 0;
         record.asymmetric[layerA] = asymmetric;
         slot.hasTableA = 1;
@@ -133,9 +159,9 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
             auto& scratch = *publishMixTables;
             record.layers[layerA].bake (scratch[0], nullptr);
             record.layers[layerB].bake (scratch[1], nullptr);
-            CurveBridge::blendTables (scratch[0], scratch[1], w, slot.tableB);
+            blendTables (scratch[0], scratch[1], w, slot.tableB);
         }
-        const bool asymmetric = CurveBridge::isAsymmetric (slot.tableB);
+        const bool asymmetric = isAsymmetric (slot.tableB);
         slot.asymmetricB = asymmetric ? 1 : 0;
         record.asymmetric[layerB] = asymmetric;
         slot.hasTableB = 1;
@@ -169,15 +195,15 @@ void ShaperAudioProcessor::publishStageCurves (int stage, float glideSeconds)
     stageCurvesPending.store (1);
 }
 
-void ShaperAudioProcessor::markAllStagesDirty() noexcept
+void CurveBridge::markAllStagesDirty() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).curveDirty = { true, true };
 }
 
-void ShaperAudioProcessor::publishAudioReset()
+void CurveBridge::publishAudioReset()
 {
-    const EditLock lock (*this);
+    const EditScope edit (services);
     markAllStagesDirty();
     publishingReset = true;
     for (int stage = 0; stage < numStages; ++stage)
@@ -185,9 +211,9 @@ void ShaperAudioProcessor::publishAudioReset()
     publishingReset = false;
 }
 
-void ShaperAudioProcessor::resetAudioStages()
+void CurveBridge::resetAudioStages()
 {
-    if (bridge.syncScratch() == nullptr)
+    if (sync == nullptr)
         return;
 
     for (int stage = 0; stage < numStages; ++stage)
@@ -210,8 +236,8 @@ void ShaperAudioProcessor::resetAudioStages()
         audio.audioGeneration = record.loadGeneration;
         audio.forceTables.store (1);
     }
-    bridge.syncScratch()->morphBlendSeen = morph().morphBlendingActive() ? 1 : 0;
-    bridge.updateAnyStageAsymmetric();
+    sync->morphBlendSeen = services.morphBlendingActive() ? 1 : 0;
+    updateAnyStageAsymmetric();
 }
 
 } // namespace shaper
