@@ -186,13 +186,23 @@ namespace
         EXPECT_TRUE (stage (c2r2).audio.audioModels[0].equals (stage (c2r2).layers[0]));
     }
 
-    TEST_F (CurvePublicationTest, AResetMarkRebuildsBothTablesOfEveryStage)
+    TEST_F (CurvePublicationTest, AResetMarkRebuildsBothTablesOfEveryStageFromItsOwnCurves)
     {
+        // An ordinary take-over first, so that the shared merge scratch holds another curve.
+        editLayer (0, 0.7f);
+        processor->curveBridge().publishCurves (-1.0f);
+        runBlocks (1);
+
         processor->curveBridge().publishAudioReset();
         runBlocks (1);
         for (int id = 0; id < numStages; ++id)
+        {
             for (auto& player : stage (id).players)
                 EXPECT_TRUE (player.hasPendingHandOver()) << "stage " << id;
+            for (int layer = 0; layer < 2; ++layer)
+                EXPECT_TRUE (stage (id).audio.audioModels[(size_t) layer].equals (stage (id).layers[(size_t) layer]))
+                    << "stage " << id << ", layer " << layer;
+        }
     }
 
     TEST_F (CurvePublicationTest, TheTakeOverAllocatesAndFreesNothing)

@@ -70,10 +70,19 @@ void CurveBridge::applyStageRecord (int stage, StageCurveRecord& taken) noexcept
 
     const bool reset = taken.resetMark != 0;
     const bool keepSym = !reset && !services.morphBlendingActive() && sync->morphBlendSeen == 0;
-    const bool dA = reset || mergeIntoScratch (stage, layerA, taken.models[layerA], scratch[layerA], keepSym,
-                                               taken.symW, taken.qcColl);
-    const bool dB = reset || mergeIntoScratch (stage, layerB, taken.models[layerB], scratch[layerB], keepSym,
-                                               taken.symW, taken.qcColl);
+    const auto takeIntoScratch = [&] (int layer) noexcept
+    {
+        if (!reset)
+            return mergeIntoScratch (stage, layer, taken.models[(size_t) layer], scratch[(size_t) layer], keepSym,
+                                     taken.symW, taken.qcColl);
+        // A reseed takes the record's curve as it is, without adopting a running glide.
+        model::CurveModel::HandBack replaced;
+        scratch[(size_t) layer].copyFromRealtime (taken.models[(size_t) layer], replaced);
+        handBack (replaced);
+        return true;
+    };
+    const bool dA = takeIntoScratch (layerA);
+    const bool dB = takeIntoScratch (layerB);
     bool changedA = !models[layerA].equals (scratch[layerA]);
     const bool changedB = !models[layerB].equals (scratch[layerB]);
     const bool sameA = scratch[layerA].equals (taken.models[layerA]);
