@@ -16,7 +16,6 @@ namespace shaper
 namespace
 {
     constexpr int audioMode = 2;
-    constexpr int keyLayerShift = 27;
     constexpr float laneTolerance = 1.0e-6f;
     constexpr float gravitySnapBelow = 0.02f;
     constexpr float centreSnap = 0.01f;
@@ -99,10 +98,8 @@ int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int sta
     const int n = (int) curve.nodes.size();
     for (int slot = 0; slot < slotPool.slotCount(); ++slot)
     {
-        const int key = slotPool.keyOf (slot);
-        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
-        if (key == pool::noClaim || uid == 0 ||
-            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        const auto uid = SlotPools::nodeClaimUid (slotPool.keyOf (slot), stage, layer);
+        if (uid == 0)
             continue;
         if (onlyHostHeld && !stageModel.hostHoldsSlot (slotPool, slot))
             continue;

@@ -33,7 +33,6 @@ namespace
     constexpr int foldShapeLane = 3;
     constexpr int ctrlXLane = 7;
     constexpr int ctrlYLane = 8;
-    constexpr int keyLayerShift = 27;
 
     bool validStageLayer (int stage, int layer) noexcept
     {
@@ -384,10 +383,8 @@ void StageModel::pushNodeSlotLanes (int stage, int layer, const model::CurveMode
 
     for (int slot = 0; slot < processor.pools().nodePool().slotCount(); ++slot)
     {
-        const int key = processor.pools().nodePool().keyOf (slot);
-        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
-        if (key == pool::noClaim || uid == 0 ||
-            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        const auto uid = SlotPools::nodeClaimUid (processor.pools().nodePool().keyOf (slot), stage, layer);
+        if (uid == 0)
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0)
@@ -419,10 +416,8 @@ void StageModel::pushSegmentSlotLanes (int stage, int layer, const model::CurveM
 
     for (int slot = 0; slot < processor.pools().segmentPool().slotCount(); ++slot)
     {
-        const int key = processor.pools().segmentPool().keyOf (slot);
-        const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
-        if (key == pool::noClaim || uid == 0 ||
-            (((std::uint32_t) key) >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        const auto uid = SlotPools::nodeClaimUid (processor.pools().segmentPool().keyOf (slot), stage, layer);
+        if (uid == 0)
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0 || index >= (int) curve.nodes.size() - 1)

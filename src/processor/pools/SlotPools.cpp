@@ -143,6 +143,14 @@ int SlotPools::nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept
     return (int) (owner | (uid & model::CurveModel::maxNodeUid));
 }
 
+std::uint32_t SlotPools::nodeClaimUid (int key, int stage, int layer) noexcept
+{
+    const auto uid = (std::uint32_t) key & model::CurveModel::maxNodeUid;
+    if (key == pool::noClaim || ((std::uint32_t) key >> keyLayerShift) != (std::uint32_t) (stage * 2 + layer))
+        return 0;
+    return uid;
+}
+
 model::CurveModel& SlotPools::curveForClaim (int stage, int layer)
 {
     return services.claimedCurve (juce::jlimit (0, numStages - 1, stage), layer == 1 ? 1 : 0);

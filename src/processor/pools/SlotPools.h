@@ -83,6 +83,9 @@ public:
     // Claim keys ([any thread]) and their labels.
     /** The claim key of a node of a stage layer in the "node" and "seg" pools. */
     static int nodeClaimKey (int stage, int layer, std::uint32_t uid) noexcept;
+    /** The node uid a claim key of those pools holds for this stage layer; 0 when the key is no
+        claim, holds no uid or belongs to another stage layer. */
+    static std::uint32_t nodeClaimUid (int key, int stage, int layer) noexcept;
     static int eqKey (int side, int node) noexcept;
     static int eqKeySide (int key) noexcept;
     static int eqKeyNode (int key) noexcept;
