@@ -212,50 +212,43 @@ bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, 
 }
 
 //==============================================================================
-bool ShaperAudioProcessor::zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels,
-                                               int numSamples) noexcept
-{
-    bool foundNonFinite = false;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        float* samples = buffer.getWritePointer (channel);
-        if (allSamplesFinite (samples, numSamples))
-        {
-            inputPeaks[(size_t) channel] = peakOfFiniteSamples (samples, numSamples);
-            continue;
-        }
-        float peak = 0.0f;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (!std::isfinite (samples[i]))
-            {
-                samples[i] = 0.0f;
-                foundNonFinite = true;
-            }
-
-            peak = std::max (peak, std::abs (samples[i]));
-        }
-
-        inputPeaks[(size_t) channel] = peak;
-    }
-
-    if (numChannels == 1)
-        inputPeaks[1] = inputPeaks[0];
-
-    const float blockPeak = std::max (inputPeaks[0], inputPeaks[1]);
-    float held = peakHold.load();
-    while (blockPeak > held && !peakHold.compare_exchange_weak (held, blockPeak))
-    {
-    }
-
-    return foundNonFinite;
-}
-
 int ShaperAudioProcessor::mainInputChannels() const noexcept
 {
     return getMainBusNumInputChannels();
+}
+
+//==============================================================================
+int ShaperAudioProcessor::EngineServices::sidechainChannels() const noexcept
+{
+    auto* sidechain = processor.getBusCount (true) > 1 ? processor.getBus (true, 1) : nullptr;
+    return sidechain != nullptr && sidechain->isEnabled() ? sidechain->getNumberOfChannels() : 0;
+}
+
+void ShaperAudioProcessor::EngineServices::noteRenderingMode (bool offline, bool modeChanged) noexcept
+{
+    if (modeChanged)
+        processor.offlineClock.store (0.0);
+    processor.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
+}
+
+void ShaperAudioProcessor::EngineServices::advanceOfflineClock (int numSamples) noexcept
+{
+    auto& clock = processor.offlineClock;
+    double value = clock.load (std::memory_order_relaxed);
+    while (!clock.compare_exchange_weak (value, value + numSamples, std::memory_order_relaxed))
+    {
+    }
+}
+
+void ShaperAudioProcessor::EngineServices::blockRendered() noexcept
+{
+    processor.renderedBlockCount.fetch_add (1);
+    processor.audioBlockCounter.fetch_add (1, std::memory_order_relaxed);
+}
+
+float ShaperAudioProcessor::EngineServices::silenceThreshold() const noexcept
+{
+    return silenceGateThreshold.load (std::memory_order_relaxed);
 }
 
 } // namespace shaper

@@ -141,11 +141,6 @@ public:
     /** [message thread] The editor's frame pump: one tick with the elapsed time, while it drives. */
     void driveTick (double elapsedMilliseconds);
 
-    /** [audio thread] Clears every recursive audio-side state (mixer, oversamplers, clip stages,
-        DC blocker, band splitters and bus pairs, stage envelopes, EQs, lookahead rings, audio-rate
-        state): the recovery step after non-finite audio and part of suspension. */
-    void resetAudioState() noexcept;
-
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
     void applyQualityPreset();
@@ -155,10 +150,6 @@ public:
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
     void setBoolParameter (const juce::String& id, bool value);
-
-    /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
-        stage seen for the first time also takes its gains from its parameters. */
-    void prepareStageSmoothers (double sampleRate) noexcept;
 
     /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
         for the cells a resolution routed. The lookahead rings arrive later; until then no column
@@ -618,8 +609,6 @@ public:
     bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
 
 private:
-    // The render path reaches the audio state that has not moved into it yet.
-    friend class AudioEngine;
     friend class FrameGrid;
     friend class GridTopology;
     friend class LinkManager;
@@ -682,20 +671,7 @@ private:
     void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
-    bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
-    void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
-    void updateFadeTime() noexcept;
-    // The block's reading of the global settings: the curve tables' interpolation, and whether
-    // every stage leaves the two channels alike (no split channels, no channel angle), with the
-    // split stages marked. The gain targets are the audio engine's.
-    void updateInterpolationMode() noexcept;
-    void updateStereoNeutral() noexcept;
-    void updateFramePositions (int numSamples) noexcept;
-    void updateStageSmoothing() noexcept;
     void sendValuesInRoutingOrder (float* values) const noexcept;
-    bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    float smoothingSeconds() const noexcept;
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
                                   const std::atomic<float>* sync) const noexcept;
     int requestedBandCount (int column) const noexcept;
@@ -715,11 +691,6 @@ private:
     void runOfflineModelWork();
     void runEngineStepAudioWork() noexcept;
     float stageChanInd (int stage) const noexcept;
-    void realignAudioRateProcessors() noexcept;
-    void updateAudioRateSettings() noexcept;
-    void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
-    void resetAudioRateProcessors() noexcept;
-    void resetSubTrackers() noexcept;
 
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
@@ -872,21 +843,11 @@ private:
     int lastAppliedCeiling = -2;
     int requestedCeiling = -2;
 
-    // The stereo test (the band splits, the gain and send ramps are the audio engine's)
-    std::array<bool, numStages> layerBInUse{};
-    bool stereoNeutral = true;
-
     CtcRingListener ctcRingListener{ *this };
 
-    // Sidechain (the idle gate is the audio engine's)
-    std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
-    std::vector<float> detectorBuffer;
-    bool detectorActive = false;
-    bool detectorWasActive = false;
-
-    // Rendering mode and the audio rendered since the tick last synchronised the model
+    // Rendering mode and the audio rendered since the tick last synchronised the model (the
+    // sidechain and the idle gate are the audio engine's)
     std::atomic<bool> lastBlockNonRealtime{ false };
-    bool previousBlockNonRealtime = false;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 
@@ -915,11 +876,7 @@ private:
     // The curve edits and their bookkeeping
     StageModel stageModel{ modelServices, *this };
 
-    // Per-block renderer state
-    std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
-    std::atomic<float> peakHold{ 0.0f };
-    bool sidechainPresent = false;
-    std::array<bool, numColumns * numRows> cellGrid{};
+    // Blocks rendered (the per-block renderer state is the audio engine's)
     std::atomic<int> renderedBlockCount{ 0 };
 
     // Host bypass
@@ -937,9 +894,6 @@ private:
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;
 
-    // Audio-rate algorithms: the revision counter every layer's settings draw from
-    std::uint32_t audioRateRevisionCounter = 0;
-
     // What the curve bridge asks of this processor; it reaches nothing else of it.
     class BridgeServices : public CurveBridgeServices
     {
@@ -951,7 +905,7 @@ private:
         bool markRenderingThread() noexcept override;
         void forgetRenderingThread() noexcept override;
         float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-        bool layerBInUse (int stage) const noexcept override { return processor.layerBInUse[(size_t) stage]; }
+        bool layerBInUse (int stage) const noexcept override { return processor.renderEngine.layerBInUse (stage); }
         bool tickGridOn() const noexcept override { return processor.tickGridOn; }
         bool slideRead() const noexcept override { return processor.slideRead; }
         void runOfflineModelStep() override;
@@ -1032,8 +986,67 @@ private:
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 
+    // What the audio engine asks of this processor; it reaches nothing else of it.
+    class EngineServices : public AudioEngineServices
+    {
+    public:
+        explicit EngineServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        int mainInputChannels() const noexcept override { return processor.mainInputChannels(); }
+        int sidechainChannels() const noexcept override;
+        juce::AudioPlayHead* playHead() const noexcept override { return processor.getPlayHead(); }
+        bool renderingOffline() const noexcept override { return processor.isNonRealtime(); }
+        void beginRendering() noexcept override { processor.audioThreadId.store (currentThreadIdentity()); }
+        void endRendering() noexcept override { processor.audioThreadId.store (noThread); }
+        void noteRenderingMode (bool offline, bool modeChanged) noexcept override;
+        void advanceOfflineClock (int numSamples) noexcept override;
+        void blockRendered() noexcept override;
+        int maximumBlockSize() const noexcept override { return processor.maximumBlockSize; }
+        int additionalLatency() const noexcept override { return processor.additionalLatencyForTesting.load(); }
+        bool legacySmoothing() const noexcept override { return processor.legacySmoothing; }
+        bool legacyIdleGate() const noexcept override { return processor.legacyIdleGate; }
+        float silenceThreshold() const noexcept override;
+        std::uint64_t takeSendChangeMask() noexcept override { return processor.sendChangeMask.exchange (0); }
+        std::uint32_t takeMixSnapMask() noexcept override { return processor.mixSnapMask.exchange (0); }
+        bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept override
+        {
+            return processor.isSimpleGrid (splitColumn, splitBands);
+        }
+        bool isStageNeutral (int stage) const noexcept override { return processor.isStageNeutral (stage); }
+        void resolveGrid (CellFlags& routed, const int* bandCounts) const noexcept override
+        {
+            processor.resolveGrid (routed, -1, bandCounts, nullptr);
+        }
+        int gridLookaheadSamples (const CellFlags& routed) const noexcept override
+        {
+            return processor.gridLookaheadSamples (routed);
+        }
+        int stageLookaheadSamples (int stage) const noexcept override
+        {
+            return processor.stageLookaheadSamples (stage);
+        }
+        int requestedBandCount (int column) const noexcept override { return processor.requestedBandCount (column); }
+        void prepareStageEqEngines (int stage, double rate, int block) noexcept override
+        {
+            processor.prepareStageEqEngines (stage, rate, block);
+        }
+        void refreshStageEqActivity (int stage) noexcept override { processor.refreshStageEqActivity (stage); }
+        bool eqParametersDirty() const noexcept override
+        {
+            return processor.eqDirty.load (std::memory_order_relaxed) != 0;
+        }
+        bool takeEqParametersDirty() noexcept override { return processor.eqDirty.exchange (0) != 0; }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    EngineServices engineServices{ *this };
     // The render path of every block (processBlock and the bypass fade).
-    AudioEngine renderEngine{ *this };
+    AudioEngine renderEngine{ engineServices,
+                              { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
+                                stageModel, motionCapture, liveCurveBaker } };
 
     // What the state codec asks of this processor beyond its public model.
     class CodecServices : public StateCodecServices

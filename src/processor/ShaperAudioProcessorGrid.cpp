@@ -155,7 +155,7 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
     GridRoute route;
     CellFlags routed{};
     const LinearRamp* sendRamps = renderEngine.sendRamps();
-    GridRoute::resolveSmoothed (route, routed, cellGrid, stageArea.columnBandCounts.data(), sendRamps);
+    GridRoute::resolveSmoothed (route, routed, renderEngine.cellGrid(), stageArea.columnBandCounts.data(), sendRamps);
     if (!GridQueries::isSimpleRoute (route, sendRamps, splitColumn, splitBands))
         return false;
 

@@ -36,8 +36,8 @@ namespace
 float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
                                                     const std::atomic<float>* sync) const noexcept
 {
-    const int syncChoice = parameterReader.readChoice (sync, 0, syncChoiceCount - 1);
-    return syncedSeconds (read (milliseconds, absentMs), syncChoice, renderEngine.hostTempo());
+    // One reading for the model side and the render path: the tempo is the one the last block read.
+    return renderEngine.syncedParameterSeconds (milliseconds, absentMs, sync);
 }
 
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -90,7 +90,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
         nextPowerOfTwoAbove ((int) std::ceil (rate * lookaheadSeconds) * highestOversamplingFactor);
 
     // 6. Audio-rate reseed, transport markers and the stages' envelopes; the probe's arrays.
-    resetAudioRateProcessors();
+    renderEngine.resetAudioRateProcessors();
     tapFeed.prepare (rate, block);
     renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
@@ -98,10 +98,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.kernelState().glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
-    detectorActive = detectorWasActive = false;
     renderEngine.ensureLookaheadRings (isNonRealtime());
     renderEngine.clearLookaheadRings (renderEngine.oversamplingFactor(), true);
-    detectorBuffer.assign ((size_t) block, 0.0f);
+    renderEngine.prepareSidechain (block);
 
     // 8-9. Clip stages and output manager; work buffers up to 16x. The clip stages' detail scratch
     // holds the largest oversampled block, so a factor switch never outgrows it.
@@ -123,7 +122,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
     renderEngine.prepareBandSplitters (rate, preparedSplitBlockFactor * block);
     renderEngine.prepareGainRamps (rate);
-    prepareStageSmoothers (rate);
+    renderEngine.prepareStageSmoothers (rate);
     renderEngine.prepareSendRamps (rate);
 
     // 14-16. Oversamplers: 2x to 16x always; 32x, 64x and the high-quality ones only when chosen.

@@ -177,6 +177,7 @@ void ShaperAudioProcessor::compensateStageDrive (int stage)
 void ShaperAudioProcessor::normalizeInput()
 {
     // The renderer only raises the input's hold; its reader lowers it again.
+    auto& peakHold = renderEngine.inputPeakHold();
     const float level = peakHold.load (std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;

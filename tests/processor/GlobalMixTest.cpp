@@ -146,7 +146,7 @@ namespace
         const ScopedAllocationGuard guard;
         process (wake);
         EXPECT_FALSE (processor->audioEngine().idleGate().isSuspended());
-        processor->resetAudioState();
+        processor->audioEngine().resetAudioState();
         wake.setSample (0, 7, std::numeric_limits<float>::quiet_NaN());
         process (wake);
         processor->processBlockBypassed (wake, midi);

@@ -112,7 +112,7 @@ namespace
         p.colorLp1 = NAN;
         p.erodeFilter.z1 = NAN;
 
-        processor->resetAudioState();
+        processor->audioEngine().resetAudioState();
         EXPECT_EQ (p.delayLine[17], 0.0f);
         EXPECT_EQ (p.subLp[2], 0.0f);
         EXPECT_EQ (p.detectorLp1, 0.0);
@@ -175,7 +175,7 @@ namespace
             process (buffer);
             for (int n = 0; n < 512; ++n)
                 runCentre (0.2f);
-            processor->resetAudioState();
+            processor->audioEngine().resetAudioState();
             process (buffer);
         }
         EXPECT_NE (centre().audioRate.caches[0].mapKey, key);

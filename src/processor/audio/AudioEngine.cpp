@@ -4,9 +4,13 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "curve/BakeScratch.h"
+#include "eqkit/TapFeed.h"
 #include "processor/QualityPreset.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/StageRecord.h"
 #include "processor/audio/BlockLatency.h"
+#include "processor/bridge/CurveBridge.h"
+#include "processor/live/LiveCurveBaker.h"
+#include "processor/motion/MotionCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +23,17 @@ namespace
     constexpr int maxRenderedChannels = 2;
 } // namespace
 
-AudioEngine::AudioEngine (ShaperAudioProcessor& owner) noexcept
-    : processor (owner)
+AudioEngine::AudioEngine (AudioEngineServices& engineServices, const AudioEngineParts& parts) noexcept
+    : services (engineServices)
+    , parameters (parts.parameters)
+    , reader (parts.reader)
+    , telemetry (parts.telemetry)
+    , tapFeed (parts.tapFeed)
+    , stageArea (parts.stageArea)
+    , bridge (parts.bridge)
+    , stageModel (parts.model)
+    , motion (parts.motion)
+    , liveCurves (parts.liveCurves)
 {
 }
 
@@ -41,48 +54,44 @@ void AudioEngine::forgetTransportPosition() noexcept
 
 void AudioEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 {
-    auto& p = processor;
     const juce::ScopedNoDenormals noDenormals;
 
     const bool firstBlock = !renderedSincePrepare;
     renderedSincePrepare = true;
-    p.audioThreadId.store (currentThreadIdentity());
+    services.beginRendering();
     // While it renders, this thread must never create a curve-evaluation workspace of its own.
     model::BakeScratch::setThreadRealtime (true);
 
     updateCellGridAndBands();
 
-    const int inputChannels = p.mainInputChannels();
+    const int inputChannels = services.mainInputChannels();
     const int channels = std::min (
         { buffer.getNumChannels(), inputChannels > 0 ? inputChannels : buffer.getNumChannels(), maxRenderedChannels });
     const int numSamples = buffer.getNumSamples();
 
     if (channels > 0 && numSamples > 0)
     {
-        if (p.zeroNonFiniteInput (buffer, channels, numSamples))
-        {
-            p.resetAudioState();
-            p.telemetryState.nonFiniteEvents.fetch_add (1);
-        }
+        if (zeroNonFiniteInput (buffer, channels, numSamples))
+            recoverFromNonFinite();
 
-        p.measureSidechain (buffer, inputChannels, numSamples);
-        p.renderedBlockCount.fetch_add (1);
-        p.audioBlockCounter.fetch_add (1, std::memory_order_relaxed);
+        measureSidechain (buffer, inputChannels, numSamples);
+        services.blockRendered();
 
         // A host may hand over more samples than it announced in prepareToPlay; every chunk the
         // stage grid sees stays within the prepared block so no buffer is ever outgrown.
-        const int chunkLength = p.maximumBlockSize > 0 ? p.maximumBlockSize : numSamples;
+        const int preparedBlock = services.maximumBlockSize();
+        const int chunkLength = preparedBlock > 0 ? preparedBlock : numSamples;
         for (int start = 0; start < numSamples; start += chunkLength)
         {
             const int length = std::min (chunkLength, numSamples - start);
-            p.feedSidechain (buffer, inputChannels, start, length);
+            feedSidechain (buffer, inputChannels, start, length);
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
             processChunk (chunk, channels, length, firstBlock && start == 0);
         }
     }
 
     model::BakeScratch::setThreadRealtime (false);
-    p.audioThreadId.store (noThread);
+    services.endRendering();
 }
 
 void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
@@ -121,57 +130,49 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
 void AudioEngine::followRenderingMode (int numSamples) noexcept
 {
     // Mode change, model hand-over and the audio clock.
-    auto& p = processor;
-    const bool offline = p.isNonRealtime();
-    if (offline != p.previousBlockNonRealtime)
+    const bool offline = services.renderingOffline();
+    const bool modeChanged = offline != previousBlockOffline;
+    services.noteRenderingMode (offline, modeChanged);
+    if (modeChanged)
     {
-        p.offlineClock.store (0.0);
-        p.curveBridge().resetAudioClock();
-        p.previousBlockNonRealtime = offline;
+        bridge.resetAudioClock();
+        previousBlockOffline = offline;
     }
-    p.lastBlockNonRealtime.store (offline, std::memory_order_relaxed);
-    p.motion().consumeMotionEvents (numSamples, offline);
-    p.curveBridge().advanceAudioClock (numSamples, offline);
-    p.liveCurves().updateLiveCurves (numSamples);
+    motion.consumeMotionEvents (numSamples, offline);
+    bridge.advanceAudioClock (numSamples, offline);
+    liveCurves.updateLiveCurves (numSamples);
     if (!offline)
-    {
-        double clock = p.offlineClock.load (std::memory_order_relaxed);
-        while (!p.offlineClock.compare_exchange_weak (clock, clock + numSamples, std::memory_order_relaxed))
-        {
-        }
-    }
+        services.advanceOfflineClock (numSamples);
 }
 
 void AudioEngine::readBlockSettings (int numSamples) noexcept
 {
-    auto& p = processor;
-    p.updateFadeTime();
+    updateFadeTime();
     chooseOversampling (numSamples);
     plan.factorIndex = oversamplerSet.currentIndex;
     plan.highQuality = oversamplerSet.currentHighQuality;
     plan.factor = OversamplerSet::factorOf (plan.factorIndex);
 
-    p.updateInterpolationMode();
+    updateInterpolationMode();
     updateGainTargets();
-    p.updateStereoNeutral();
+    updateStereoNeutral();
     updateCrossovers();
     updateSendRamps();
 
-    p.updateFramePositions (numSamples * plan.factor);
-    p.curveBridge().takeOverPlayerTables();
-    p.updateAudioRateSettings();
+    updateFramePositions (numSamples * plan.factor);
+    bridge.takeOverPlayerTables();
+    updateAudioRateSettings();
     selectProbeStage();
     updateDcSwitch();
-    p.updateStageSmoothing();
+    updateStageSmoothing();
 }
 
 void AudioEngine::planBlock() noexcept
 {
-    auto& p = processor;
     auto& frame = stageFrame;
-    const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
+    const bool simpleGrid = services.isSimpleGrid (frame.splitColumn, frame.splitBands);
     const bool bandTransition = bandFadeBits.load (std::memory_order_relaxed) != 0;
-    const int probeStage = p.tapFeed.probeStage;
+    const int probeStage = tapFeed.probeStage;
     plan.generalKernel =
         KernelSelection::needsGeneralKernel (simpleGrid, bandTransition, probeStage,
                                              probeStage >= 0 ? stageRowDigit (probeStage) - 1 : -1, frame.splitColumn);
@@ -179,42 +180,39 @@ void AudioEngine::planBlock() noexcept
                                             frame.preEqMask);
 
     // One routing resolution serves the latency and the kernel's reached cells.
-    p.resolveGrid (plan.routed, -1, p.stageArea.columnBandCounts.data(), nullptr);
+    services.resolveGrid (plan.routed, stageArea.columnBandCounts.data());
 }
 
 void AudioEngine::decideLatency() noexcept
 {
     // Latency of this block: output manager, active oversampler, grid lookahead and the clip
     // stages' whole-sample delay; the host hears of a change from the next tick.
-    auto& p = processor;
-    p.telemetryState.internalRate = p.telemetryState.baseSampleRate.load() * plan.factor;
+    telemetry.internalRate = telemetry.baseSampleRate.load() * plan.factor;
     const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
                                 oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
-                                p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
+                                services.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
-    p.telemetryState.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
+    telemetry.reportedLatency.store (latency.reported (services.additionalLatency()));
 }
 
 void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     // The kernel is skipped; EQ edits still reach the engines.
-    auto& p = processor;
-    if (p.eqDirty.load (std::memory_order_relaxed) != 0)
+    if (services.eqParametersDirty())
         updateEqs (numSamples);
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
-    p.inputPeaks = { 0.0f, 0.0f };
+    inputPeaks = { 0.0f, 0.0f };
     advanceSendRamps (numSamples);
 }
 
 void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    auto& p = processor;
     applyInputGain (buffer, numChannels, numSamples);
     if (feedRing2 || feedRing4)
     {
         const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
-        p.tapFeed.copyEngineInput (input, numChannels, numSamples);
+        tapFeed.copyEngineInput (input, numChannels, numSamples);
     }
 
     juce::dsp::AudioBlock<float> block = juce::dsp::AudioBlock<float> (buffer)
@@ -241,23 +239,19 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
 
     runIdleGate (buffer, numChannels, numSamples, (int) std::ceil (plan.processingLatency));
 
-    if (p.zeroNonFiniteOutput (buffer, numChannels, numSamples))
-    {
-        p.resetAudioState();
-        p.telemetryState.nonFiniteEvents.fetch_add (1);
-    }
+    if (zeroNonFiniteOutput (buffer, numChannels, numSamples))
+        recoverFromNonFinite();
 }
 
 void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept
 {
     // The frame around the stage grid at the oversampled rate, in place on the block.
-    auto& p = processor;
     const int numChannels = (int) std::min<size_t> (block.getNumChannels(), maxRenderedChannels);
     const int numSamples = (int) block.getNumSamples();
     std::array<float*, maxRenderedChannels> channels{};
     for (int channel = 0; channel < numChannels; ++channel)
         channels[(size_t) channel] = block.getChannelPointer ((size_t) channel);
-    const bool antiAliasing = p.parameterReader.readSwitch (p.cachedParameters.clipAdaa, false);
+    const bool antiAliasing = reader.readSwitch (parameters.clipAdaa, false);
     auto& detail = clipDetail;
 
     inputClip.setMetering (metering);

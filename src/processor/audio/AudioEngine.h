@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioRateSettings.h"
 #include "engine/BlockFrame.h"
 #include "engine/ClipStage.h"
 #include "engine/ClipStageState.h"
@@ -12,11 +13,14 @@
 #include "params/ParamIds.h"
 #include "processor/ClipDetailScratch.h"
 #include "processor/ColumnSplit.h"
+#include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
 #include "processor/OversamplerSet.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
 #include "processor/StageKernelState.h"
+#include "processor/Telemetry.h"
+#include "processor/audio/AudioEngineServices.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -29,7 +33,6 @@
 namespace shaper
 {
 
-class ShaperAudioProcessor;
 struct GridWalk;
 
 // The audio engine: owned by ShaperAudioProcessor (one per instance, made with it) and run by
@@ -38,20 +41,24 @@ struct GridWalk;
 // order; what a block depends on (the oversampling factor, the routed cells, the latency, the
 // kernel variant) is decided once, in `planBlock`, and every later step reads that plan. The
 // stage kernel reaches the EQ updates through this engine (the kernel's Host), never through the
-// processor. The engine keeps the state only the render path uses (transport, global mix, delta
-// listen with the analysis feed's choices, the input and output gain ramps and the routing-send
-// ramps, the idle gate, the oversamplers with the oversampling switch, the columns' band splits with the general
-// walk's bus pairs, the lookahead and sidechain rings with the rest of the stage kernel's state, the clip stages, the
-// output ceiling, the DC blocker, the block's flags); while the rest of the processor's audio state moves in here, the
-// steps reach what has not moved through the owner reference. Nothing the audio thread runs here allocates, locks or
-// waits; `prepare` and the other set-up entry points (the clip binding at construction, the tick's ceiling request) say
-// their thread.
+// processor. The engine keeps the state only the render path uses (the input checks with the
+// input peaks, the sidechain with its peaks and detector block, the block's cell grid, transport,
+// the rendering mode, the per-block settings: fade time, interpolation, the stereo test, frame
+// positions, the stage smoothing and the audio-rate settings; global mix, delta listen with the
+// analysis feed's choices, the input and output gain ramps and the routing-send ramps, the idle
+// gate with the full audio reset, the oversamplers with the oversampling switch, the columns' band
+// splits with the general walk's bus pairs, the lookahead and sidechain rings with the rest of the
+// stage kernel's state, the clip stages, the output ceiling, the DC blocker, the block's flags).
+// What it needs of the rest of the instance it works on through the parts bound at construction
+// (`AudioEngineParts`) and asks through `AudioEngineServices`; it never calls the processor.
+// Nothing the audio thread runs here allocates, locks or waits; `prepare` and the other set-up
+// entry points (the clip binding at construction, the tick's ceiling request) say their thread.
 class AudioEngine final : private StageKernel::Host
 {
 public:
     using CellFlags = std::array<bool, numColumns * numRows>;
 
-    explicit AudioEngine (ShaperAudioProcessor& owner) noexcept;
+    AudioEngine (AudioEngineServices& services, const AudioEngineParts& parts) noexcept;
 
     /** [audio thread] Renders a block in place: input checks and the sidechain, then the block
         in chunks of at most the prepared size. */
@@ -226,6 +233,46 @@ public:
     StageFrameState& frameState() noexcept { return stageFrame; }
     const StageFrameState& frameState() const noexcept { return stageFrame; }
 
+    /** [message thread, prepare] The sidechain's detector block for the prepared block size
+        (allocates). */
+    void prepareSidechain (int block);
+
+    /** [audio thread] Clears every recursive audio-side state (mixer, oversamplers, clip stages,
+        DC blocker, band splitters and bus pairs, stage envelopes, EQs, lookahead rings, audio-rate
+        state): the recovery step after non-finite audio and part of suspension. */
+    void resetAudioState() noexcept;
+
+    /** [any thread] The cells present this block (a band-count fade keeps the rows of the layout
+        it leaves), as the last block left them; the routing resolutions read it. */
+    const CellFlags& cellGrid() const noexcept { return blockCells; }
+
+    /** [any thread] The highest input peak since the reader last lowered it: the render path only
+        raises it, the input normaliser (message thread) reads and lowers it. */
+    std::atomic<float>& inputPeakHold() noexcept { return peakHold; }
+
+    /** [audio thread] Whether stage s's layer B is heard this block (channel-independent stages),
+        as the block's stereo test marked it; whether every stage leaves the two channels alike. */
+    bool layerBInUse (int stage) const noexcept { return splitLayers[(size_t) stage]; }
+    bool isStereoNeutral() const noexcept { return stereoNeutral; }
+
+    /** [any thread] A time parameter in seconds: milliseconds, or with a sync choice, note lengths
+        at the tempo the last block read. */
+    float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
+                                  const std::atomic<float>* sync) const noexcept;
+
+    /** [audio thread, or prepare] Every stage's ramps and smoothing coefficients for the rate; a
+        stage seen for the first time also takes its gains from its parameters. */
+    void prepareStageSmoothers (double sampleRate) noexcept;
+
+    /** [audio thread, prepare] The audio-rate algorithms of every stage layer reseeded, and the
+        transport forgotten (prepare and the full reset). */
+    void resetAudioRateProcessors() noexcept;
+    /** [audio thread] The stage's audio-rate revisions raised for settings that changed from
+        these. */
+    void bumpAudioRateRevisions (int stage, const std::array<AudioRateSettings, 2>& oldSettings) noexcept;
+    /** [audio thread] Every stage layer's sub-trackers restarted. */
+    void resetSubTrackers() noexcept;
+
 private:
     // What one chunk depends on, decided once after the per-block settings are read.
     struct BlockPlan
@@ -252,6 +299,32 @@ private:
         RelaxedValue<int> restarts{ 0 };
         std::atomic<float> tempo{ 120.0f };
     };
+
+    // The block's input checks: non-finite input zeroed (with the input peaks and their hold), the
+    // sidechain's peaks and its detector block per chunk, and the non-finite output check.
+    bool zeroNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void measureSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int numSamples) noexcept;
+    void feedSidechain (const juce::AudioBuffer<float>& buffer, int inputChannels, int start, int length) noexcept;
+    bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void recoverFromNonFinite() noexcept;
+
+    // The per-block settings: the curve players' fade time, the curve tables' interpolation, the
+    // stereo test (no split channels, no channel angle) with the split stages marked, the frame
+    // positions' glides, the stage smoothing and the audio-rate settings; the audio-rate
+    // algorithms' realignment on a transport start or jump.
+    void updateFadeTime() noexcept;
+    void updateInterpolationMode() noexcept;
+    void updateStereoNeutral() noexcept;
+    void updateFramePositions (int numSamples) noexcept;
+    float smoothingSeconds() const noexcept;
+    void updateStageSmoothing() noexcept;
+    void updateAudioRateSettings() noexcept;
+    void realignAudioRateProcessors() noexcept;
+
+    float read (const std::atomic<float>* address, float absent) const noexcept
+    {
+        return reader.read (address, absent);
+    }
 
     // The steps of a chunk, in signal order.
     void processChunk (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock) noexcept;
@@ -320,13 +393,40 @@ private:
     void updateEqs (int baseSamples, std::array<bool, numStages>& mainEqActive) noexcept override;
     std::uint32_t preEqMask() const noexcept override;
 
-    ShaperAudioProcessor& processor;
+    AudioEngineServices& services;
+    const CachedParameters& parameters;
+    const FiniteParameterReader& reader;
+    Telemetry& telemetry;
+    analysis::TapFeed& tapFeed;
+    StageArea& stageArea;
+    CurveBridge& bridge;
+    StageModel& stageModel;
+    MotionCapture& motion;
+    LiveCurveBaker& liveCurves;
+
     StageFrameState stageFrame;
     StageKernelState stageKernel;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;
     bool metering = false;
+    bool previousBlockOffline = false;
+
+    // The block's input: the input's peaks (non-finite samples zeroed) with their hold, the
+    // sidechain's peaks and whether the bus carries one, the detector block the stages follow.
+    std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
+    std::atomic<float> peakHold{ 0.0f };
+    bool sidechainPresent = false;
+    std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
+    std::vector<float> detectorBuffer;
+
+    // The cells present this block, the stereo test and the stages whose layer B is heard.
+    CellFlags blockCells{};
+    bool stereoNeutral = true;
+    std::array<bool, numStages> splitLayers{};
+
+    // Audio-rate algorithms: the revision counter every layer's settings draw from.
+    std::uint32_t audioRateRevisionCounter = 0;
 
     // The idle gate with the block's entry decision and the chunk's input peaks.
     IdleGate gate;

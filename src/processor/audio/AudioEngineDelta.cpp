@@ -6,7 +6,7 @@
 
 #include "processor/audio/AudioEngine.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "eqkit/TapFeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +35,8 @@ void AudioEngine::prepareDelta (int block)
 void AudioEngine::captureDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
                                 bool firstBlock) noexcept
 {
-    deltaOn = processor.parameterReader.readSwitch (processor.cachedParameters.deltaOn, false);
-    if (firstBlock || processor.legacySmoothing)
+    deltaOn = reader.readSwitch (parameters.deltaOn, false);
+    if (firstBlock || services.legacySmoothing())
         deltaMix = deltaOn ? 1.0f : 0.0f;
     captureDeltaInput (buffer, numChannels, numSamples);
     decideAnalysisFeed (numSamples);
@@ -95,7 +95,7 @@ void AudioEngine::subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numC
 void AudioEngine::applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b,
                                     float c, int mask) noexcept
 {
-    const float step = (float) (1.0 / (deltaFadeSeconds * processor.telemetryState.baseSampleRate.load()));
+    const float step = (float) (1.0 / (deltaFadeSeconds * telemetry.baseSampleRate.load()));
     float mix = deltaMix;
     int count = deltaCount;
     int w = deltaWritePos;
@@ -122,9 +122,9 @@ void AudioEngine::applyDeltaListen (juce::AudioBuffer<float>& buffer, int channe
 void AudioEngine::decideAnalysisFeed (int numSamples) noexcept
 {
     // A ring is fed while the editor wants it and the block fits its staging arrays.
-    const int capacity = processor.tapFeed.stagingCapacity();
-    feedRing2 = processor.tapFeed.feedWanted2.load (std::memory_order_relaxed) && numSamples <= capacity;
-    feedRing4 = processor.tapFeed.feedWanted4.load (std::memory_order_relaxed) && numSamples <= capacity;
+    const int capacity = tapFeed.stagingCapacity();
+    feedRing2 = tapFeed.feedWanted2.load (std::memory_order_relaxed) && numSamples <= capacity;
+    feedRing4 = tapFeed.feedWanted4.load (std::memory_order_relaxed) && numSamples <= capacity;
 }
 
 void AudioEngine::feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
@@ -132,8 +132,7 @@ void AudioEngine::feedAnalysis (const juce::AudioBuffer<float>& buffer, int numC
     if (!feedRing2 && !feedRing4)
         return;
     const float* channels[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
-    analysis::feedBlock (processor.tapFeed, channels, numChannels, numSamples, plan.processingLatency, feedRing2,
-                         feedRing4);
+    analysis::feedBlock (tapFeed, channels, numChannels, numSamples, plan.processingLatency, feedRing2, feedRing4);
 }
 
 } // namespace shaper

@@ -8,7 +8,7 @@
 
 #include "engine/DetailPreserve.h"
 #include "processor/QualityPreset.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/bridge/CurveBridge.h"
 
 #include <algorithm>
 #include <utility>
@@ -53,23 +53,22 @@ void AudioEngine::resetClipping (double sampleRate) noexcept
 
 bool AudioEngine::ceilingOn() const noexcept
 {
-    return processor.read (processor.cachedParameters.ceilLevel, 0.0f) >= 0.5f;
+    return read (parameters.ceilLevel, 0.0f) >= 0.5f;
 }
 
 int AudioEngine::clampMode() const noexcept
 {
-    return processor.parameterReader.readChoice (processor.cachedParameters.clampMode, 0, choice::clampOs2Aa);
+    return reader.readChoice (parameters.clampMode, 0, choice::clampOs2Aa);
 }
 
 int AudioEngine::clampLimit() const noexcept
 {
-    return processor.parameterReader.readChoice (processor.cachedParameters.clampLim, 0, choice::limitLimLa32);
+    return reader.readChoice (parameters.clampLim, 0, choice::limitLimLa32);
 }
 
 int AudioEngine::clipStageDelaySamples (int factorIndex) const noexcept
 {
-    const auto& reader = processor.parameterReader;
-    const auto& p = processor.cachedParameters;
+    const auto& p = parameters;
     if (!reader.readSwitch (p.clipAdaa, false))
         return 0;
 
@@ -91,8 +90,7 @@ void AudioEngine::applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numC
     oversamplingManager.process (buffer, numChannels, numSamples, ceilingOn(), clampMode(), clampLimit());
     // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it, so
     // the band-limited return can overshoot full scale: the ceiling still never lets that through.
-    if (processor.parameterReader.readChoice (processor.cachedParameters.ceilLevel, choice::ceilingOff,
-                                              choice::ceilingHard) == choice::ceilingSoft)
+    if (reader.readChoice (parameters.ceilLevel, choice::ceilingOff, choice::ceilingHard) == choice::ceilingSoft)
         OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
                                                std::min (numChannels, buffer.getNumChannels()), numSamples);
 }
@@ -120,17 +118,16 @@ void AudioEngine::updateDcSwitch() noexcept
 {
     // The message side's asymmetry flags change under the edit lock; the audio side reads the
     // shared flag that both sides keep.
-    const auto& p = processor;
-    bool asymmetricSource = p.curveBridge().isAnyStageAsymmetric();
+    bool asymmetricSource = bridge.isAnyStageAsymmetric();
     for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
     {
-        const auto& addresses = p.cachedParameters.stages[(size_t) stage];
-        asymmetricSource = (p.read (addresses.asym, 0.0f) > 0.0f &&
-                            (p.read (addresses.time, 0.0f) > 0.0f || p.read (addresses.atk, 0.0f) > 0.0f));
+        const auto& addresses = parameters.stages[(size_t) stage];
+        asymmetricSource = (read (addresses.asym, 0.0f) > 0.0f &&
+                            (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f));
     }
-    const bool wanted = p.read (p.cachedParameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;
+    const bool wanted = read (parameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;
 
-    if (p.legacySmoothing)
+    if (services.legacySmoothing())
         dc.fadePosition = wanted ? 1.0f : 0.0f;
     else if (wanted && dc.fadePosition == 0.0f)
     {
@@ -143,7 +140,7 @@ void AudioEngine::updateDcSwitch() noexcept
     dc.fading = wanted ? dc.fadePosition < 1.0f : dc.fadePosition > 0.0f;
     const double factor = (double) oversamplingFactor();
     dc.fadeStep =
-        wanted || dc.fading ? (float) (1.0 / (p.telemetryState.baseSampleRate.load() * dcFadeSeconds * factor)) : 0.0f;
+        wanted || dc.fading ? (float) (1.0 / (telemetry.baseSampleRate.load() * dcFadeSeconds * factor)) : 0.0f;
 }
 
 void AudioEngine::applyDcBlocker (float* const* channels, int numChannels, int numSamples) noexcept

@@ -6,7 +6,6 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "engine/Decibels.h"
-#include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
 
@@ -44,10 +43,10 @@ const LinearRamp& AudioEngine::sendRamp (int sendIndex) const noexcept
 
 void AudioEngine::prepareGainRamps (double sampleRate) noexcept
 {
-    const auto& p = processor.cachedParameters;
+    const auto& p = parameters;
     auto gainOf = [this] (const std::atomic<float>* decibels)
     {
-        const float db = processor.read (decibels, 0.0f);
+        const float db = read (decibels, 0.0f);
         return db <= -100.0f ? 0.0f : juce::Decibels::decibelsToGain (db, -1000.0f);
     };
     for (auto [ramp, gain] :
@@ -60,14 +59,14 @@ void AudioEngine::prepareGainRamps (double sampleRate) noexcept
 
 void AudioEngine::resetOutputGainRamp (double sampleRate) noexcept
 {
-    const float outputDb = processor.read (processor.cachedParameters.outGain, 0.0f);
+    const float outputDb = read (parameters.outGain, 0.0f);
     outputGain.resetForRate (sampleRate);
     outputGain.snap (gainOfDecibels (outputDb));
 }
 
 void AudioEngine::prepareSendRamps (double sampleRate) noexcept
 {
-    const auto& p = processor.cachedParameters;
+    const auto& p = parameters;
     for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
     {
         const std::atomic<float>* address = nullptr;
@@ -85,28 +84,28 @@ void AudioEngine::prepareSendRamps (double sampleRate) noexcept
         sendAddresses[(size_t) sendIndex] = address;
         auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
         ramp.resetForRate (sampleRate);
-        ramp.snap (processor.read (address, 0.0f) / 100.0f);
+        ramp.snap (read (address, 0.0f) / 100.0f);
     }
 }
 
 void AudioEngine::updateGainTargets() noexcept
 {
-    const auto& p = processor.cachedParameters;
-    const float inputDb = processor.read (p.inGain, 0.0f);
+    const auto& p = parameters;
+    const float inputDb = read (p.inGain, 0.0f);
     inputGain.setTarget (gainOfDecibels (inputDb));
-    const float outputDb = processor.read (p.autoGain, 0.0f) > 0.5f ? std::clamp (-inputDb, silentDb, autoGainHighestDb)
-                                                                    : processor.read (p.outGain, 0.0f);
+    const float outputDb =
+        read (p.autoGain, 0.0f) > 0.5f ? std::clamp (-inputDb, silentDb, autoGainHighestDb) : read (p.outGain, 0.0f);
     outputGain.setTarget (gainOfDecibels (outputDb));
 }
 
 void AudioEngine::updateSendRamps() noexcept
 {
     // A send the message thread marked (a swap, a new or removed cell) jumps; the others glide.
-    const std::uint64_t jumped = processor.sendChangeMask.exchange (0);
+    const std::uint64_t jumped = services.takeSendChangeMask();
     for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
     {
         auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];
-        const float target = processor.read (sendAddresses[(size_t) sendIndex], 0.0f) / 100.0f;
+        const float target = read (sendAddresses[(size_t) sendIndex], 0.0f) / 100.0f;
         if ((jumped >> sendIndex) & 1u)
             ramp.snap (target);
         else

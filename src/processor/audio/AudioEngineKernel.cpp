@@ -9,7 +9,10 @@
 
 #include "engine/GridWalk.h"
 #include "engine/LayerCurve.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "eqkit/TapFeed.h"
+#include "processor/StageRecord.h"
+#include "processor/model/StageModel.h"
+#include "processor/motion/MotionCapture.h"
 
 #include <algorithm>
 
@@ -45,22 +48,21 @@ namespace
 
 void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept
 {
-    auto& p = processor;
     const std::uint32_t ringsReady = stageFrame.lookaheadReadyMask.load (std::memory_order_acquire);
 
     for (int s = 0; s < numStages; ++s)
     {
-        auto& record = p.stageArea.stage (s);
+        auto& record = stageArea.stage (s);
         auto& smoothing = record.smoothing;
-        const auto& addresses = p.cachedParameters.stages[(size_t) s];
+        const auto& addresses = parameters.stages[(size_t) s];
         auto& view = stages[(size_t) s];
 
-        view.independent = p.read (addresses.chanInd, 0.0f) > 0.0f;
+        view.independent = read (addresses.chanInd, 0.0f) > 0.0f;
         view.players = { &record.players[0], &record.players[1] };
         view.curveActive = !record.players[0].isStaticIdentity();
         view.curveActiveSecond = view.independent ? !record.players[1].isStaticIdentity() : view.curveActive;
         // A band-count fade keeps the rows of the layout it leaves present.
-        view.cellExists = p.cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)];
+        view.cellExists = blockCells[(size_t) (record.columnIndex * numRows + record.rowIndex)];
         view.audioRateActive = record.audioRate.audioRateActive;
         view.mainEq = stageKernel.eq[(size_t) s].engine();
         view.preEq = stageKernel.eq[(size_t) (s + numStages)].engine();
@@ -70,16 +72,17 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         view.envelopes = { &smoothing.posEnvelope, &smoothing.negEnvelope };
         view.coefficients = &stageFrame.dynamicsCaches[(size_t) s];
 
-        view.releaseMs = p.read (addresses.time, 0.0f);
-        view.attackMs = p.read (addresses.atk, 0.0f);
-        view.asymmetryPercent = p.read (addresses.asym, 0.0f);
-        view.sidechainSource = p.read (addresses.scSrc, 0.0f) > 0.5f;
-        view.angleTarget = p.read (addresses.chanAng, 0.0f);
-        view.separationTarget = p.read (addresses.chanSep, neutralSeparation);
-        view.noGlideBits = p.model().noGlideMask (s);
-        view.neutral = p.isStageNeutral (s) && view.angleTarget == 0.0f && view.separationTarget == neutralSeparation &&
-                       !smoothing.angle.isGliding() && !smoothing.separation.isGliding() &&
-                       smoothing.angle.current == 0.0f && smoothing.separation.current == neutralSeparation;
+        view.releaseMs = read (addresses.time, 0.0f);
+        view.attackMs = read (addresses.atk, 0.0f);
+        view.asymmetryPercent = read (addresses.asym, 0.0f);
+        view.sidechainSource = read (addresses.scSrc, 0.0f) > 0.5f;
+        view.angleTarget = read (addresses.chanAng, 0.0f);
+        view.separationTarget = read (addresses.chanSep, neutralSeparation);
+        view.noGlideBits = stageModel.noGlideMask (s);
+        view.neutral = services.isStageNeutral (s) && view.angleTarget == 0.0f &&
+                       view.separationTarget == neutralSeparation && !smoothing.angle.isGliding() &&
+                       !smoothing.separation.isGliding() && smoothing.angle.current == 0.0f &&
+                       smoothing.separation.current == neutralSeparation;
 
         const int column = record.columnIndex;
         auto& rings = stageKernel.stageRings[(size_t) s];
@@ -88,7 +91,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
             view.lookahead.line = { rings[0].data(), rings[1].data() };
             view.lookahead.write = &stageKernel.stageRingWrite[(size_t) s];
             view.lookahead.mask = (int) rings[0].size() - 1;
-            view.baseLookahead = p.stageLookaheadSamples (s);
+            view.baseLookahead = services.stageLookaheadSamples (s);
         }
     }
 }
@@ -96,16 +99,15 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
 void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* channels, int numChannels,
                                     int numSamples) noexcept
 {
-    auto& p = processor;
     block.channels = channels;
     block.numChannels = numChannels;
     block.numSamples = numSamples;
     block.factor = plan.factor;
     block.baseBlockLength = numSamples / plan.factor;
-    block.baseRate = p.telemetryState.baseSampleRate.load();
+    block.baseRate = telemetry.baseSampleRate.load();
     block.metering = metering;
     block.histogramOn = stageKernel.histogramOn;
-    if (p.sidechainPresent && stageKernel.sidechainBlock != nullptr &&
+    if (sidechainPresent && stageKernel.sidechainBlock != nullptr &&
         stageKernel.sidechainRingAllocated.load (std::memory_order_acquire))
     {
         block.sidechain = stageKernel.sidechainBlock;
@@ -113,15 +115,14 @@ void AudioEngine::fillBlockFigures (StageKernel::Block& block, float* const* cha
                                 &stageKernel.sidechainWrite };
     }
     block.glidesPrimed = &stageKernel.glidesPrimed;
-    block.glideSeconds = p.syncedParameterSeconds (p.cachedParameters.smoothMs, 10.0f, p.cachedParameters.smoothSync);
-    block.anyNoGlide = p.model().isAnyNoGlide();
+    block.glideSeconds = syncedParameterSeconds (parameters.smoothMs, 10.0f, parameters.smoothSync);
+    block.anyNoGlide = stageModel.isAnyNoGlide();
     block.legacySign = stageKernel.legacySign;
     block.reached = plan.routed;
 }
 
 void AudioEngine::renderKernel (float* const* channels, int numChannels, int numSamples) noexcept
 {
-    auto& p = processor;
     std::array<StageKernel::Stage, numStages> stages{};
     fillStageViews (stages);
     StageKernel::Block block;
@@ -129,7 +130,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
 
     StageKernel kernel (*this, stages, block);
     kernel.audioRate = runAudioRate;
-    kernel.audioRateOwner = &p.stageArea;
+    kernel.audioRateOwner = &stageArea;
     if (stageKernel.histogramOn)
     {
         kernel.dynamics.record = recordHistogram;
@@ -162,7 +163,7 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         break;
     }
     case KernelVariant::meteredProbe:
-        probe.feed = &p.tapFeed;
+        probe.feed = &tapFeed;
         kernel.probe = &probe;
         kernel.renderMeteredProbe();
         break;
@@ -173,9 +174,9 @@ void AudioEngine::renderKernel (float* const* channels, int numChannels, int num
         GridWalk walk;
         prepareGridWalk (walk, transition);
         kernel.grid = &walk;
-        if (metering && p.tapFeed.probeStage >= 0)
+        if (metering && tapFeed.probeStage >= 0)
         {
-            probe.feed = &p.tapFeed;
+            probe.feed = &tapFeed;
             kernel.probe = &probe;
         }
         if (transition)
@@ -208,10 +209,9 @@ std::uint32_t AudioEngine::preEqMask() const noexcept
 
 void AudioEngine::updateEqs (int baseSamples) noexcept
 {
-    auto& p = processor;
     auto& k = stageKernel;
     auto& frame = stageFrame;
-    const bool paramsChanged = p.eqDirty.exchange (0) != 0;
+    const bool paramsChanged = services.takeEqParametersDirty();
     const bool commit = k.eqCommitRequested.exchange (0) != 0;
     // Taken in one step: a refresh raised between a read and a separate clear would be lost.
     const bool refresh = k.eqRefreshPending.exchange (0) != 0;
@@ -250,16 +250,16 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
     }
 
     // The engines run at the processor's EQ rate, which follows the oversampling choice.
-    const double rate = p.telemetryState.internalRate;
-    const double engineRate = p.telemetryState.eqRate.load (std::memory_order_relaxed);
-    const int engineBlock = p.telemetryState.eqBlockSize.load (std::memory_order_relaxed);
+    const double rate = telemetry.internalRate;
+    const double engineRate = telemetry.eqRate.load (std::memory_order_relaxed);
+    const int engineBlock = telemetry.eqBlockSize.load (std::memory_order_relaxed);
     for (int s = 0; s < numStages; ++s)
     {
         StageEq::PushContext context;
         context.motion = &MotionCapture::eqNodeMotionValue;
-        context.motionOwner = &p.motion();
+        context.motionOwner = &motion;
         context.stage = s;
-        context.baseAngle = p.read (p.cachedParameters.stages[(size_t) s].chanAng, 0.0f) * 90.0f;
+        context.baseAngle = read (parameters.stages[(size_t) s].chanAng, 0.0f) * 90.0f;
 
         context.side = 0;
         auto& main = k.eq[(size_t) s];

@@ -6,8 +6,6 @@
 
 #include "processor/audio/AudioEngine.h"
 
-#include "processor/ShaperAudioProcessor.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -21,8 +19,7 @@ namespace
 
 void AudioEngine::ensureLookaheadRings (bool allColumns)
 {
-    const auto& p = processor;
-    const int capacity = p.telemetryState.lookaheadCapacity;
+    const int capacity = telemetry.lookaheadCapacity;
     if (capacity <= 0)
         return;
 
@@ -31,10 +28,10 @@ void AudioEngine::ensureLookaheadRings (bool allColumns)
     bool sidechainNeeded = false;
     for (int s = 0; s < numStages; ++s)
     {
-        const auto& addresses = p.cachedParameters.stages[(size_t) s];
-        if (p.read (addresses.look, 0.0f) > 0.0f)
+        const auto& addresses = parameters.stages[(size_t) s];
+        if (read (addresses.look, 0.0f) > 0.0f)
             needed |= 1u << (stageColumnDigit (s) - 1);
-        sidechainNeeded = sidechainNeeded || p.read (addresses.scSrc, 0.0f) > 0.5f;
+        sidechainNeeded = sidechainNeeded || read (addresses.scSrc, 0.0f) > 0.5f;
     }
 
     auto& ready = stageFrame.lookaheadReadyMask;
@@ -44,7 +41,7 @@ void AudioEngine::ensureLookaheadRings (bool allColumns)
         return;
 
     const std::lock_guard<std::mutex> lock (k.lookaheadMutex);
-    if (capacity != p.telemetryState.lookaheadCapacity)
+    if (capacity != telemetry.lookaheadCapacity)
         return;
 
     if (k.ringCapacity != capacity)
@@ -88,8 +85,7 @@ void AudioEngine::clearLookaheadRings (int factor, bool stageRings) noexcept
     if (capacity <= 0)
         return;
     const int reach = std::min (
-        std::max (1, factor) * (int) std::ceil (processor.telemetryState.baseSampleRate.load() * reachSeconds) + 1,
-        capacity);
+        std::max (1, factor) * (int) std::ceil (telemetry.baseSampleRate.load() * reachSeconds) + 1, capacity);
 
     const auto clearTail = [reach] (std::vector<float>& ring) noexcept
     {

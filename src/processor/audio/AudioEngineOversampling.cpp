@@ -6,7 +6,6 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "processor/QualityPreset.h"
-#include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
 
@@ -21,21 +20,18 @@ namespace
 void AudioEngine::clearOversamplers (int workFactor)
 {
     oversamplerSet.clear();
-    oversamplerSet.ensureWorkBuffers (workFactor, std::max (1, processor.maximumBlockSize));
+    oversamplerSet.ensureWorkBuffers (workFactor, std::max (1, services.maximumBlockSize()));
 }
 
 void AudioEngine::buildPreparedOversamplers (int block)
 {
-    const auto& p = processor;
-    const auto& parameters = p.cachedParameters;
     for (int index = 0; index < alwaysBuiltIndices; ++index)
         oversamplerSet.buildNormal (index, block);
-    oversamplerSet.requestedFilterType.store (
-        p.parameterReader.readChoice (parameters.hqFilter, 0, choice::filterRateD));
-    const int chosenIndex = p.parameterReader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
+    oversamplerSet.requestedFilterType.store (reader.readChoice (parameters.hqFilter, 0, choice::filterRateD));
+    const int chosenIndex = reader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
     if (chosenIndex >= OversamplerSet::firstBuiltOnDemand)
         oversamplerSet.buildNormal (chosenIndex, block);
-    if (p.parameterReader.readSwitch (parameters.osHQ, false) && chosenIndex >= 0)
+    if (reader.readSwitch (parameters.osHQ, false) && chosenIndex >= 0)
         buildHqOversampler (chosenIndex);
 
     // No choice yet: the first block takes the oversampling switch.
@@ -46,14 +42,13 @@ void AudioEngine::buildOversampler (int index)
 {
     if (index >= OversamplerSet::firstBuiltOnDemand && index < OversamplerSet::numFactors &&
         !oversamplerSet.isReady (index, false))
-        oversamplerSet.buildNormal (index, std::max (1, processor.maximumBlockSize));
+        oversamplerSet.buildNormal (index, std::max (1, services.maximumBlockSize()));
 }
 
 void AudioEngine::buildHqOversampler (int index)
 {
-    oversamplerSet.buildHighQuality (index, std::max (1, processor.maximumBlockSize),
-                                     oversamplerSet.requestedFilterType.load(),
-                                     processor.telemetryState.baseSampleRate.load());
+    oversamplerSet.buildHighQuality (index, std::max (1, services.maximumBlockSize()),
+                                     oversamplerSet.requestedFilterType.load(), telemetry.baseSampleRate.load());
 }
 
 void AudioEngine::applyPendingOversamplerBuilds()
@@ -75,9 +70,7 @@ void AudioEngine::resetCurrentOversamplers() noexcept
 
 void AudioEngine::chooseOversampling (int numSamples) noexcept
 {
-    const auto& p = processor;
-    const auto& parameters = p.cachedParameters;
-    int index = p.parameterReader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
+    int index = reader.readChoice (parameters.osFactor, 0, choice::os64x) - 1;
 
     // 32x and 64x are built by the tick on request; 16x carries the audio until then.
     if (index >= OversamplerSet::firstBuiltOnDemand)
@@ -92,9 +85,9 @@ void AudioEngine::chooseOversampling (int numSamples) noexcept
     }
 
     bool highQuality = false;
-    if (p.parameterReader.readSwitch (parameters.osHQ, false) && index >= 0)
+    if (reader.readSwitch (parameters.osHQ, false) && index >= 0)
     {
-        const int filterType = p.parameterReader.readChoice (parameters.hqFilter, 0, choice::filterRateD);
+        const int filterType = reader.readChoice (parameters.hqFilter, 0, choice::filterRateD);
         if (oversamplerSet.isReady (index, true) && oversamplerSet.builtFilterType (index) == filterType)
         {
             highQuality = true;
@@ -113,24 +106,23 @@ void AudioEngine::chooseOversampling (int numSamples) noexcept
 
 void AudioEngine::switchOversampling (int index, bool highQuality, int numSamples) noexcept
 {
-    auto& p = processor;
     oversamplerSet.currentIndex = index;
     oversamplerSet.currentHighQuality = highQuality;
 
     const int factor = OversamplerSet::factorOf (index);
-    const double rate = p.telemetryState.baseSampleRate.load() * factor;
-    p.telemetryState.internalRate = rate;
+    const double rate = telemetry.baseSampleRate.load() * factor;
+    telemetry.internalRate = rate;
 
     // The stage EQs follow the new rate (preparing an engine allocates nothing); an engine the
     // message thread makes meanwhile at the old rate is re-prepared by its next sync.
     stageKernel.eqRefreshPending.store (1);
     for (int stage = 0; stage < numStages; ++stage)
-        p.prepareStageEqEngines (stage, rate, factor * std::max (1, p.maximumBlockSize));
+        services.prepareStageEqEngines (stage, rate, factor * std::max (1, services.maximumBlockSize()));
 
     // Everything touched here was sized by prepare for the largest factor, so re-preparing for the
     // new rate allocates nothing.
     prepareBandSplitters (rate, factor * std::max (1, numSamples));
-    p.prepareStageSmoothers (rate);
+    prepareStageSmoothers (rate);
     prepareSendRamps (rate);
 
     prepareClipStages (rate);

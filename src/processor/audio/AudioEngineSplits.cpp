@@ -8,7 +8,7 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "engine/GridWalk.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/StageRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +38,10 @@ void AudioEngine::resetBandSplitters() noexcept
 
 void AudioEngine::updateCellGridAndBands() noexcept
 {
-    auto& p = processor;
-    auto& cellGrid = p.cellGrid;
+    auto& cellGrid = blockCells;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& record = p.stageArea.stage (stage);
+        const auto& record = stageArea.stage (stage);
         cellGrid[(size_t) (record.columnIndex * numRows + record.rowIndex)] = record.cellExists;
     }
 
@@ -50,9 +49,9 @@ void AudioEngine::updateCellGridAndBands() noexcept
     for (int column = 0; column < numColumns; ++column)
     {
         auto& split = splits[(size_t) column];
-        const auto pass = split.updateBandCount (p.requestedBandCount (column), bandSplittersPrimed, p.legacySmoothing,
-                                                 bandLayoutCount);
-        p.stageArea.columnBandCounts[(size_t) column] = pass.renderedCount;
+        const auto pass = split.updateBandCount (services.requestedBandCount (column), bandSplittersPrimed,
+                                                 services.legacySmoothing(), bandLayoutCount);
+        stageArea.columnBandCounts[(size_t) column] = pass.renderedCount;
 
         if (!pass.fading)
             continue;
@@ -67,7 +66,7 @@ void AudioEngine::updateCellGridAndBands() noexcept
     std::uint16_t bits = 0;
     for (size_t i = 0; i < cellGrid.size(); ++i)
         bits = (std::uint16_t) (bits | (cellGrid[i] ? 1u << i : 0u));
-    p.telemetryState.cellGridBits.store (bits, std::memory_order_relaxed);
+    telemetry.cellGridBits.store (bits, std::memory_order_relaxed);
 
     bandSplittersPrimed = true;
     if (bandFadeBits.load (std::memory_order_relaxed) != fadeMask)
@@ -76,8 +75,7 @@ void AudioEngine::updateCellGridAndBands() noexcept
 
 void AudioEngine::updateCrossovers() noexcept
 {
-    auto& p = processor;
-    const auto& bandCounts = p.stageArea.columnBandCounts;
+    const auto& bandCounts = stageArea.columnBandCounts;
     bool anySplit = false;
     for (int column = 0; column < numColumns; ++column)
     {
@@ -89,7 +87,7 @@ void AudioEngine::updateCrossovers() noexcept
         return;
 
     // One smoothing step per 32-sample sub-block, 25 ms to settle.
-    const double internalRate = p.telemetryState.internalRate;
+    const double internalRate = telemetry.internalRate;
     crossoverCoefficient = 1.0f - std::exp (-(subBlockSamples / (float) internalRate) / crossoverSmoothingSeconds);
 
     for (int column = 0; column < numColumns; ++column)
@@ -97,9 +95,9 @@ void AudioEngine::updateCrossovers() noexcept
         const int count = bandCounts[(size_t) column];
         if (count < 2)
             continue;
-        const auto& addresses = p.cachedParameters.columns[(size_t) column];
-        splits[(size_t) column].updateCrossovers (count, p.read (addresses.xover1, 1000.0f),
-                                                  p.read (addresses.xover2, 5000.0f), internalRate);
+        const auto& addresses = parameters.columns[(size_t) column];
+        splits[(size_t) column].updateCrossovers (count, read (addresses.xover1, 1000.0f),
+                                                  read (addresses.xover2, 5000.0f), internalRate);
     }
 }
 
@@ -110,7 +108,7 @@ void AudioEngine::glideCrossovers (int numSamples) noexcept
     const int steps = (numSamples + ColumnSplit::glideInterval - 1) / ColumnSplit::glideInterval;
     for (int column = 0; column < numColumns; ++column)
     {
-        const int bands = processor.stageArea.columnBandCounts[(size_t) column];
+        const int bands = stageArea.columnBandCounts[(size_t) column];
         if (bands < 2)
             continue;
         auto& split = splits[(size_t) column];
@@ -122,7 +120,7 @@ void AudioEngine::glideCrossovers (int numSamples) noexcept
 void AudioEngine::advanceBandFades (int numSamples) noexcept
 {
     // A band-count crossfade takes 10 ms at the grid's rate.
-    const double internalRate = processor.telemetryState.internalRate;
+    const double internalRate = telemetry.internalRate;
     const float step = (float) (1.0 / (0.01 * internalRate));
     std::uint32_t mask = 0;
 
@@ -143,7 +141,7 @@ void AudioEngine::advanceBandFades (int numSamples) noexcept
 
 void AudioEngine::prepareGridWalk (GridWalk& walk, bool transition) noexcept
 {
-    const auto& bandCounts = processor.stageArea.columnBandCounts;
+    const auto& bandCounts = stageArea.columnBandCounts;
     for (int column = 0; column < numColumns; ++column)
     {
         auto& split = splits[(size_t) column];
@@ -166,8 +164,7 @@ void AudioEngine::prepareGridWalk (GridWalk& walk, bool transition) noexcept
 
     // 10 ms at the grid's rate: the length in single precision, its inverse in
     // double.
-    const float length =
-        0.01f * (float) processor.telemetryState.baseSampleRate.load() * (float) std::max (1, plan.factor);
+    const float length = 0.01f * (float) telemetry.baseSampleRate.load() * (float) std::max (1, plan.factor);
     walk.transitionStep = length > 0.0f ? (float) (1.0 / (double) length) : 1.0f;
 }
 

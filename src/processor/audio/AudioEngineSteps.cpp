@@ -5,7 +5,8 @@
 #include "processor/audio/AudioEngine.h"
 
 #include "engine/GridRoute.h"
-#include "processor/ShaperAudioProcessor.h"
+#include "eqkit/TapFeed.h"
+#include "processor/StageRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,12 @@ namespace
 
 void AudioEngine::readTransport (int numSamples) noexcept
 {
-    auto& p = processor;
     std::int64_t position = -1;
     float tempo = 120.0f;
     bool playing = transport.wasPlaying;
     bool isRecording = false;
 
-    if (auto* head = p.getPlayHead())
+    if (auto* head = services.playHead())
         if (const auto info = head->getPosition())
         {
             if (const auto samples = info->getTimeInSamples())
@@ -39,8 +39,7 @@ void AudioEngine::readTransport (int numSamples) noexcept
 
     if (playing)
     {
-        const double tolerance =
-            std::max ((double) numSamples, jumpToleranceSeconds * p.telemetryState.baseSampleRate.load());
+        const double tolerance = std::max ((double) numSamples, jumpToleranceSeconds * telemetry.baseSampleRate.load());
         const bool jumped = transport.wasPlaying && position >= 0 && transport.lastPosition >= 0 &&
                             transport.expectedPosition >= 0 &&
                             (position < transport.lastPosition ||
@@ -48,7 +47,7 @@ void AudioEngine::readTransport (int numSamples) noexcept
         // A start or a jump restarts the audio-rate algorithms.
         if (!transport.wasPlaying || jumped)
         {
-            p.realignAudioRateProcessors();
+            realignAudioRateProcessors();
             transport.restarts = transport.restarts + 1;
         }
     }
@@ -62,22 +61,21 @@ void AudioEngine::readTransport (int numSamples) noexcept
 
 bool AudioEngine::canPassThrough() const noexcept
 {
-    const auto& p = processor;
     if (oversamplerSet.currentIndex >= 0 || bandFadeBits.load (std::memory_order_relaxed) != 0)
         return false;
     for (int column = 0; column < numColumns; ++column)
-        if (p.stageArea.columnBandCounts[(size_t) column] > 1)
+        if (stageArea.columnBandCounts[(size_t) column] > 1)
             return false;
-    if (!p.stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
+    if (!stereoNeutral || !inputClip.isIdle (inputClipState) || !outputClip.isIdle (outputClipState))
         return false;
     if (inputGain.isRamping() || inputGain.target != 1.0f || outputGain.isRamping() || outputGain.target != 1.0f)
         return false;
 
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& smoothing = p.stageArea.stage (stage).smoothing;
+        const auto& smoothing = stageArea.stage (stage).smoothing;
         if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            !smoothing.ramps.atRest() || !p.isStageNeutral (stage))
+            !smoothing.ramps.atRest() || !services.isStageNeutral (stage))
             return false;
     }
 
@@ -87,8 +85,7 @@ bool AudioEngine::canPassThrough() const noexcept
 
 void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const auto& p = processor;
-    const float wet = p.read (p.cachedParameters.mix, 100.0f) / 100.0f;
+    const float wet = read (parameters.mix, 100.0f) / 100.0f;
     pureWet = wet == 1.0f && plan.processingLatency == 0.0f;
     globalMixSkipped = pureWet && previousPureWet;
 
@@ -109,8 +106,7 @@ void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int nu
 
 void AudioEngine::selectProbeStage() noexcept
 {
-    auto& p = processor;
-    auto& feed = p.tapFeed;
+    auto& feed = tapFeed;
     feed.probeWanted = feed.feedWanted2 && (analysis::TapFeed::isProbePoint (feed.tap2) ||
                                             (feed.feedWanted4 && (analysis::TapFeed::isProbePoint (feed.tapA) ||
                                                                   analysis::TapFeed::isProbePoint (feed.tapB))));
@@ -118,10 +114,10 @@ void AudioEngine::selectProbeStage() noexcept
     // Only the metered variants run the probe-aware stage call, so without metering no stage is
     // probed and the kernel choice is not held back by one.
     const int request = feed.probeStageRequest;
-    const bool fits = std::max (1, p.maximumBlockSize) <= feed.probeCapacity() && feed.historyMask > 0;
+    const bool fits = std::max (1, services.maximumBlockSize()) <= feed.probeCapacity() && feed.historyMask > 0;
     const bool exists =
         request >= 0 && request < numStages &&
-        p.cellGrid[(size_t) GridRoute::cellIndex (stageColumnDigit (request) - 1, stageRowDigit (request) - 1)];
+        blockCells[(size_t) GridRoute::cellIndex (stageColumnDigit (request) - 1, stageRowDigit (request) - 1)];
     feed.probeStage = metering && feed.probeWanted && exists && fits ? request : analysis::TapFeed::noStage;
 
     feed.probeCount = 0;
