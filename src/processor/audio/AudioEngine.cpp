@@ -28,6 +28,7 @@ void AudioEngine::prepare (double sampleRate, int block)
 {
     globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     globalMixer.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
+    heldDry.prepare (sampleRate, block, maximumWetLatency);
     previousPureWet = false;
     prepareDelta (block);
     renderedSincePrepare = false;
@@ -234,7 +235,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     applyOutputCeiling (buffer, numChannels, numSamples);
 
     if (!globalMixSkipped)
-        globalMixer.mixWetSamples (block);
+        heldDry.mixWet (globalMixer, block);
 
     subtractDeltaInput (buffer, numChannels, numSamples);
     feedAnalysis (buffer, numChannels, numSamples);
