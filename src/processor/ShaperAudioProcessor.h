@@ -623,7 +623,6 @@ private:
     friend class FrameGrid;
     friend class GridTopology;
     friend class LinkManager;
-    friend class MorphEngine;
     friend class PadSystem;
 
     std::atomic<int> displayStage{ c2r2 };
@@ -828,6 +827,14 @@ private:
         bool renderingIdle() const noexcept override;
         bool onRenderingThread() const noexcept override;
         void prepareCellsForAudioBlend() override;
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        void holdMorphedValue (int index, float plainValue) noexcept override;
+        void releaseMorphedValue (int index) noexcept override;
+        void requestModelAndAudioSync() noexcept override;
+        void markEqDirty() noexcept override { processor.eqDirty.store (1); }
+        void ensureStageEqEngine (int side) override { processor.ensureStageEqEngine (side); }
+        void noteMovedSends (std::uint64_t sendBits) noexcept override;
+        void requestBandFade (int column) noexcept override;
 
     private:
         ShaperAudioProcessor& processor;
