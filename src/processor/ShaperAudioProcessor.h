@@ -620,7 +620,6 @@ public:
 private:
     // The render path reaches the audio state that has not moved into it yet.
     friend class AudioEngine;
-    friend class FrameGrid;
     friend class GridTopology;
     friend class LinkManager;
     friend class PadSystem;
@@ -1001,8 +1000,37 @@ private:
     LinkManager linkManager{ *this };
     // The grid's topology
     GridTopology gridTopology{ *this };
+    // What the frame grid asks of this processor beyond its public side.
+    class FrameServices : public FrameGridServices
+    {
+    public:
+        explicit FrameServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        bool onMessageThread() const noexcept override { return processor.threadRoles.onMessageThread(); }
+        bool offlineRenderingSeen() const noexcept override
+        {
+            return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
+        }
+        void checkPublicationGuarded() noexcept override { processor.checkPublicationGuarded(); }
+        float parameterValue (const std::atomic<float>* address, float absent) const noexcept override
+        {
+            return processor.read (address, absent);
+        }
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    FrameServices frameServices{ *this };
     // The frame grid
-    FrameGrid frameGrid{ *this };
+    FrameGrid frameGrid{ frameServices, *this };
     // The pads' model
     PadSystem padSystem{ *this };
 
