@@ -622,7 +622,6 @@ private:
     friend class AudioEngine;
     friend class GridTopology;
     friend class LinkManager;
-    friend class PadSystem;
 
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
@@ -1031,8 +1030,46 @@ private:
     FrameServices frameServices{ *this };
     // The frame grid
     FrameGrid frameGrid{ frameServices, *this };
+    // What the pads' model asks of this processor beyond its public side.
+    class PadServices : public PadSystemServices
+    {
+    public:
+        explicit PadServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        bool editInProgress() const noexcept override
+        {
+            return processor.editing.load (std::memory_order_acquire) != 0;
+        }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
+        void requestModelAndAudioSync() noexcept override
+        {
+            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        }
+        float curveSmoothingSeconds() const noexcept override;
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        juce::ValueTree& slotRoutingTree() noexcept override { return processor.slotRoutingTree; }
+        bool shouldApplyLanes (int stage, bool engineSide) const noexcept override
+        {
+            return processor.shouldApplyLanes (stage, engineSide);
+        }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    PadServices padServices{ *this };
     // The pads' model
-    PadSystem padSystem{ *this };
+    PadSystem padSystem{ padServices, *this };
 
     // What the live curve update asks of this processor; it reaches nothing else of it.
     class LiveCurveBakerServices : public LiveCurveServices
