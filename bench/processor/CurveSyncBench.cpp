@@ -109,7 +109,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
         auto* lane = pool.laneParameter (++i % 16, 4);
         lane->setValueNotifyingHost ((i % 2) != 0 ? 0.3f : 0.7f);
         bool moved = false;
-        benchmark::DoNotOptimize (processor->applyNodeLanes (shaper::c2r2, 0, curve, true, false, moved));
+        benchmark::DoNotOptimize (processor->model().applyNodeLanes (shaper::c2r2, 0, curve, true, false, moved));
     }
 }
 BENCHMARK (applyNodeLanesSixteenSlots);

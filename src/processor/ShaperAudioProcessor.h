@@ -366,10 +366,9 @@ public:
         empty when no display is known. Tests replace it. */
     std::function<juce::Rectangle<int>()> mainDisplayArea;
 
-    /** [message thread] The editor's preferences and the pad routings as the state carries them;
-        invalid until they are set. */
+    /** [message thread] The editor's preferences as the state carries them; invalid until they are
+        set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
     juce::ValueTree uiPreferencesTree;
-    juce::ValueTree slotRoutingTree;
     Randomizer randomizer;
 
     //==============================================================================
@@ -415,25 +414,14 @@ public:
     void handBackAudioResults() noexcept;
     void copyFramesToLayerB();
     void engineModelSyncOnce();
-
-    // Slot lanes applied to the curves (inside the synchronisation).
-    bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
-    /** replayMotions: the audio side's pass, where a node or segment with a recorded motion in flight
-        follows the motion instead of its lanes; the message side never reads the audio side's motions. */
-    bool applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                         bool& moved, bool replayMotions = false);
-    bool applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                            bool gate, bool applyPadAxes, bool replayMotions = false);
-    /** A Fold Shape lane value wrapped into a fold ring of that many shapes (at least 1). */
-    static float foldShapeInRing (float value, int ringSize) noexcept;
+    // The slot lanes applied to the curves inside the synchronisation are the stage model's
+    // (`model().syncStageNodeLanes`, ...).
 
     //==============================================================================
     // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
 
     bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
     bool slideReadEnabled() const noexcept { return slideRead; }
-    bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
-    bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
     static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;
     /** [audio thread] */
     void recordStageHistogram (int stage, float x) noexcept;
@@ -701,15 +689,10 @@ private:
     int requestedBandCount (int column) const noexcept;
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    void syncSlotPoolNodes();
     void syncEngineModel (float timeStepSeconds);
-    // Lanes and the engine model synchronisation.
-    bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
-    bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
+    // The engine model synchronisation.
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
     void inheritEqSide (int sourceSide, int targetSide);
-    int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
-                       bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
@@ -905,6 +888,11 @@ private:
         void curvesChanged() noexcept override;
         bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
         const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
+        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
         void beginUndoStep() override;
         void commitUndoStep (const juce::String& name) override;
 

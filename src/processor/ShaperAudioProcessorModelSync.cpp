@@ -189,9 +189,13 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
 
     // 7.
     for (int stage = 0; stage < numStages; ++stage)
-        changed = syncStageNodeLanes (stage, mode, mayEdit, changeMask) || changed;
+        changed = (mode == audioMode ? stageModel.syncAudioNodeLanes (stage, changeMask)
+                                     : stageModel.syncStageNodeLanes (stage, mayEdit, changeMask)) ||
+                  changed;
     for (int stage = 0; stage < numStages; ++stage)
-        changed = syncStageSegmentLanes (stage, mode, changeMask) || changed;
+        changed = (mode == audioMode ? stageModel.syncAudioSegmentLanes (stage, changeMask)
+                                     : stageModel.syncStageSegmentLanes (stage, changeMask)) ||
+                  changed;
 
     // 8. Pad lanes: the poll arrives with the pad lanes; the flags are taken so they do not pile up.
     bool padLanesMoved = false;
@@ -199,7 +203,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     {
         auto& state = stageModel.edits().stages[(size_t) stage];
         if ((mode == audioMode ? state.lanesDirtyAudio : state.lanesDirtyModel).exchange (false))
-            changed = pads().pollLaneValues (stage, shouldApplyLanes (stage, mode == audioMode), padLanesMoved, mode) ||
+            changed = pads().pollLaneValues (stage, stageModel.shouldApplyLanes (stage, mode == audioMode),
+                                             padLanesMoved, mode) ||
                       changed;
     }
 
@@ -216,7 +221,8 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         auto& state = stageModel.edits().stages[(size_t) stage];
         for (int layer : { layerA, layerB })
         {
-            if ((layer == layerA && !shouldApplyLanes (stage, mode == audioMode)) || (layer == layerB && !split))
+            if ((layer == layerA && !stageModel.shouldApplyLanes (stage, mode == audioMode)) ||
+                (layer == layerB && !split))
                 continue;
             const bool onGhost = mode != audioMode && layer == layerA &&
                                  &stageModel.curveForEdit (stage, layerA) != &record.layers[layerA];

@@ -36,7 +36,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
-    syncSlotPoolNodes();
+    stageModel.syncSlotPoolNodes();
     slotPools.refreshCurveSlotNodeIndexes();
     renderEngine.applyPendingOversamplerBuilds();
     renderEngine.serveCeilingRequest();

@@ -193,7 +193,7 @@ namespace
     {
         processor->updateStageFlags();
         EXPECT_EQ (processor->model().stageEditState (c2r2).stageFlags.load() & 1, 1);
-        EXPECT_TRUE (processor->shouldApplyLanes (c2r2, true));
+        EXPECT_TRUE (processor->model().shouldApplyLanes (c2r2, true));
     }
 
     //==============================================================================

@@ -63,15 +63,6 @@ namespace
         EXPECT_FALSE (levels.active.load());
     }
 
-    TEST_F (StageUtilitiesTest, AStampStaysRecentForTwoSecondsOfBlocks)
-    {
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        const auto now = processor->getAudioBlockCounter();
-        EXPECT_TRUE (processor->stampIsRecent (true, now - 187u));
-        EXPECT_FALSE (processor->stampIsRecent (true, now - 188u)); // ceil (96000 / 512) = 188
-        EXPECT_FALSE (processor->stampIsRecent (false, now));
-    }
-
     struct BandCase
     {
         const char* name;

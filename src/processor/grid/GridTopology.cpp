@@ -842,10 +842,12 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         setCellCreated (a, processor.stageArea.stage (b).cellExists);
         setCellCreated (b, createdA);
 
-        const auto sectionA = slot::stageSection (processor.slotRoutingTree, a);
-        const auto sectionB = slot::stageSection (processor.slotRoutingTree, b);
-        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, a, sectionB);
-        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, b, sectionA);
+        const auto sectionA = slot::stageSection (processor.model().slotRoutingTree(), a);
+        const auto sectionB = slot::stageSection (processor.model().slotRoutingTree(), b);
+        processor.model().setSlotRoutingTree (
+            slot::replaceStageSection (processor.model().slotRoutingTree(), a, sectionB));
+        processor.model().setSlotRoutingTree (
+            slot::replaceStageSection (processor.model().slotRoutingTree(), b, sectionA));
         processor.pads().reapplyStageRouting (a, false, 0);
         processor.pads().reapplyStageRouting (b, false, 0);
 

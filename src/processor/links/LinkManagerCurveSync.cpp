@@ -194,7 +194,7 @@ void LinkManager::propagatePadRouting (int stage)
     if (partners.size() < 2 || processor.holdsSavedFrame (stage))
         return;
 
-    const auto entries = slot::stageSlotsTree (processor.slotRoutingTree, stage);
+    const auto entries = slot::stageSlotsTree (processor.model().slotRoutingTree(), stage);
     const auto& source = processor.stageArea.stage (stage);
     for (int partner : partners)
     {
@@ -204,7 +204,7 @@ void LinkManager::propagatePadRouting (int stage)
             continue;
 
         const bool samePads = padRoutingEqual (stage, partner);
-        const auto partnerEntries = slot::stageSlotsTree (processor.slotRoutingTree, partner);
+        const auto partnerEntries = slot::stageSlotsTree (processor.model().slotRoutingTree(), partner);
         const bool sameEntries = entries.isValid() == partnerEntries.isValid() &&
                                  (!entries.isValid() || entries.isEquivalentTo (partnerEntries));
         if (samePads && sameEntries)
@@ -237,7 +237,8 @@ void LinkManager::propagatePadRouting (int stage)
             }
         }
 
-        processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, partner, entries);
+        processor.model().setSlotRoutingTree (
+            slot::replaceStageSlots (processor.model().slotRoutingTree(), partner, entries));
         if (!samePads)
         {
             for (int layer : { layerA, layerB })
@@ -281,7 +282,8 @@ bool LinkManager::setStageRoutingTreeLinked (int stage, const juce::ValueTree& r
     const EditLock lock (processor);
     if (!LinkState::validStage (stage))
         return false;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, routing);
+    processor.model().setSlotRoutingTree (
+        slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, routing));
     const bool changed = processor.pads().reapplyStageRouting (stage, true, 0);
     propagatePadRouting (stage);
     return changed;

@@ -71,8 +71,9 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
     if (part < 0 || part == curveGroup)
     {
         copyStageCurves (sourceStage, targetStage);
-        processor.slotRoutingTree = slot::replaceStageSection (
-            processor.slotRoutingTree, targetStage, slot::stageSection (processor.slotRoutingTree, sourceStage));
+        processor.model().setSlotRoutingTree (
+            slot::replaceStageSection (processor.model().slotRoutingTree(), targetStage,
+                                       slot::stageSection (processor.model().slotRoutingTree(), sourceStage)));
         processor.pads().reapplyStageRouting (targetStage, true, 0);
         propagatePadRouting (targetStage);
     }
@@ -262,8 +263,9 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
         const auto flags = linkState.partFlags[(size_t) curveGroup][(size_t) partner];
         if ((flags & warpsPart) == 0)
         {
-            processor.slotRoutingTree = slot::replaceStageSlots (
-                processor.slotRoutingTree, partner, slot::stageSlotsTree (processor.slotRoutingTree, sourceStage));
+            processor.model().setSlotRoutingTree (
+                slot::replaceStageSlots (processor.model().slotRoutingTree(), partner,
+                                         slot::stageSlotsTree (processor.model().slotRoutingTree(), sourceStage)));
             auto& target = processor.stageArea.stage (partner);
             for (int layer : { layerA, layerB })
             {

@@ -159,7 +159,7 @@ void PadSystem::forEachLaneControlToSettle (int stage, int layer, const model::C
     // has not taken. Otherwise the curve is the control's value.
     // While layer A plays a blend of saved frames the lanes do not drive its curve (the rule the
     // lanes themselves follow), so nothing of theirs is settled into it either.
-    if (!arePadLanesActive() || (layer == 0 && !processor.shouldApplyLanes (stage, false)))
+    if (!arePadLanesActive() || (layer == 0 && !processor.model().shouldApplyLanes (stage, false)))
         return;
     const auto& table = stagePads (stage).live[(size_t) layer];
     const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);

@@ -71,7 +71,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& record = processor.stageArea.stage (stage);
-    const auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    const auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     const bool changed = record.layers[layerA].applyChainPair (record.layers[layerB], bank, padMask);
     if (changed)
         record.curveDirty = { true, true };
@@ -90,14 +90,14 @@ bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto before = processor.stageArea.stage (stage).layers[layerA].chain;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, tree);
+    processor.model().setSlotRoutingTree (slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, tree));
     reapplyStageRouting (stage, true, padMask);
     return chainsDiffer (before, processor.stageArea.stage (stage).layers[layerA].chain);
 }
 
 juce::ValueTree PadSystem::stageRoutingTree (int stage) const
 {
-    return isStageId (stage) ? slot::stageSlotsTree (processor.slotRoutingTree, stage) : juce::ValueTree();
+    return isStageId (stage) ? slot::stageSlotsTree (processor.model().slotRoutingTree(), stage) : juce::ValueTree();
 }
 
 slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt) const
@@ -105,7 +105,7 @@ slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uin
     juce::ignoreUnused (rightUid);
     if (onAlt != nullptr)
         *onAlt = false;
-    return slot::readSegmentSlot (processor.slotRoutingTree, stage, leftUid);
+    return slot::readSegmentSlot (processor.model().slotRoutingTree(), stage, leftUid);
 }
 
 bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing)
@@ -113,7 +113,8 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
     if (!isStageId (stage) || leftUid == 0 || rightUid == 0)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    processor.slotRoutingTree = slot::replaceSegmentSlot (processor.slotRoutingTree, stage, leftUid, rightUid, routing);
+    processor.model().setSlotRoutingTree (
+        slot::replaceSegmentSlot (processor.model().slotRoutingTree(), stage, leftUid, rightUid, routing));
     auto& record = processor.stageArea.stage (stage);
     bool changed = record.layers[layerA].syncSegmentOps (leftUid, rightUid, routing);
     changed = record.layers[layerB].syncSegmentOps (leftUid, rightUid, routing) || changed;
@@ -179,13 +180,14 @@ bool PadSystem::swapPads (int stage, int a, int b)
     if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     std::swap (bank[(size_t) a], bank[(size_t) b]);
     std::swap (bank[(size_t) a].id, bank[(size_t) b].id);
     auto& record = processor.stageArea.stage (stage);
     record.layers[layerA].swapPadSlots (a, b);
     record.layers[layerB].swapPadSlots (a, b);
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, padBankList (bank));
+    processor.model().setSlotRoutingTree (
+        slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, padBankList (bank)));
     reapplyStageRouting (stage, true, 0);
     for (int side : { layerA, layerB })
     {
@@ -229,11 +231,12 @@ bool PadSystem::copyPad (int stage, int a, int b)
         }
 
     // 2.
-    auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     const auto identity = bank[(size_t) b].id;
     bank[(size_t) b] = bank[(size_t) a];
     bank[(size_t) b].id = identity;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, padBankList (bank));
+    processor.model().setSlotRoutingTree (
+        slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, padBankList (bank)));
 
     // 3.
     reapplyStageRouting (stage, true, 1u << b);
