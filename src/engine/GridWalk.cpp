@@ -406,9 +406,12 @@ void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) co
 {
     count = std::clamp (count, 0, chunkFrames);
     const int target = column + 1;
-    Frame next[chunkFrames * rows]{}, nextBus[chunkFrames * rows]{};
+    // Only the frames of the run are cleared: clearing both whole arrays cost as much as the
+    // routes themselves.
+    Frame next[chunkFrames * rows], nextBus[chunkFrames * rows];
+    for (int j = 0; j < count * rows; ++j)
+        next[j] = nextBus[j] = { 0.0f, 0.0f };
     const bool targetBus = hasBus[(size_t) target];
-    bool anyBus = false;
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
         const auto& route = plan.routes[(size_t) column][(size_t) i];
@@ -439,14 +442,12 @@ void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) co
                 to[k * rows][0] += gain * from[k * rows][0];
                 to[k * rows][1] += gain * from[k * rows][1];
             }
-        anyBus = anyBus || into == nextBus;
     }
-    std::copy (next, next + count * rows, rowsNow);
-    // Without a bus route the bus rows stay as cleared.
-    if (anyBus)
-        std::copy (nextBus, nextBus + count * rows, bus);
-    else
-        std::fill (bus, bus + count * rows, Frame{});
+    for (int j = 0; j < count * rows; ++j)
+    {
+        rowsNow[j] = next[j];
+        bus[j] = nextBus[j];
+    }
 }
 
 void GridWalk::output (const Frame* rowsNow, float& left, float& right) const noexcept
