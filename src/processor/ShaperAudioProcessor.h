@@ -402,18 +402,29 @@ public:
     void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
-    // Engine model synchronisation: mode 0 full (construction), 1 model side, 2 audio side.
+    // Engine model synchronisation, the model side's half (ShaperAudioProcessorModelSync.cpp). The
+    // audio side's half (the engine step's), the curve steps both run and the hand-back between
+    // them are the curve bridge's: `curveBridge().syncAudioSide`, `prepareAudioSplit`,
+    // `handBackAudioResults`, `adoptAudioResults`.
 
-    bool engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds);
+    /** Where the model side's half runs: once at construction (full, no glides), from the tick on
+        the message thread, or offline inside the engine step's model work on the rendering thread. */
+    enum class ModelSyncPass
+    {
+        construction,
+        tick,
+        offline
+    };
+    /** [message thread; offline the rendering thread] The model side's half; true when it changed
+        a curve. */
+    bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
+    /** [message thread; offline the rendering thread] Whether each stage plays its own curve. */
     void updateStageFlags() noexcept;
-    /** Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
+    /** [message thread] Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
     bool initSplitLayer (int stage);
-    bool adoptAudioResults();
-    /** [audio thread] */
-    std::uint8_t prepareAudioSplit() noexcept;
-    /** [audio thread] */
-    void handBackAudioResults() noexcept;
+    /** [message thread] Gives layer B the copy of layer A's frames the offline adoption asked for. */
     void copyFramesToLayerB();
+    /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
     void engineModelSyncOnce();
 
     // Slot lanes applied to the curves (inside the synchronisation).
@@ -702,11 +713,13 @@ private:
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     void syncSlotPoolNodes();
-    void syncEngineModel (float timeStepSeconds);
+    void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
     // Lanes and the engine model synchronisation.
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
     bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
+    bool curveSplitOn (int stage) const noexcept;
+    bool symmetryBelowFull (int stage) const noexcept;
     void inheritEqSide (int sourceSide, int targetSide);
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
@@ -981,6 +994,39 @@ private:
                                std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept override;
         int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
                              std::array<std::uint32_t, motionSlots>& settled) noexcept override;
+        CurveEditState& curveEdits() noexcept override { return processor.stageModel.edits(); }
+        bool layersSplit() const noexcept override { return processor.stageModel.layersSplit(); }
+        bool curveSplitOn (int stage) const noexcept override { return processor.curveSplitOn (stage); }
+        bool symmetryBelowFull (int stage) const noexcept override { return processor.symmetryBelowFull (stage); }
+        float syncSmoothSeconds() const noexcept override;
+        float syncFadeSeconds() const noexcept override;
+        bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
+        {
+            return processor.syncStageNodeLanes (stage, mode, mayEdit, changeMask);
+        }
+        bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask) override
+        {
+            return processor.syncStageSegmentLanes (stage, mode, changeMask);
+        }
+        bool shouldApplyLanes (int stage, bool engineSide) const noexcept override
+        {
+            return processor.shouldApplyLanes (stage, engineSide);
+        }
+        bool pollLaneValues (int stage, bool layerAWritable, bool& moved, int mode) noexcept override;
+        bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float factor,
+                                bool& steppedChange) noexcept override;
+        bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) override
+        {
+            return processor.glideStageSymmetry (stage, mode, factor, stillGliding);
+        }
+        model::CurveModel& curveForEdit (int stage, int layer) override
+        {
+            return processor.stageModel.curveForEdit (stage, layer);
+        }
+        int heldNodePins (int stage, int layer, const model::CurveModel& curve,
+                          std::array<model::GlideTarget, motionSlots>& pins) noexcept override;
+        void seedLiveControls (int stage, int layer, const model::CurveModel& curve) noexcept override;
+        void requestSync (ChangeFlag flag) noexcept override { processor.changeFlags.set (flag); }
 
     private:
         ShaperAudioProcessor& processor;

@@ -341,7 +341,7 @@ namespace
 
         setPlain (juce::String (stagePrefix (c2r2)) + "chanInd", 0.5f);
         processor->audioThreadId.store (currentThreadIdentity());
-        const auto bits = processor->prepareAudioSplit();
+        const auto bits = processor->curveBridge().prepareAudioSplit();
         processor->audioThreadId.store (noThread);
         ASSERT_NE (bits & AudioSyncResult::splitBit, 0);
         EXPECT_EQ (table.value (n, 0), moved);

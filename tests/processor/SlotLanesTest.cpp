@@ -173,7 +173,7 @@ namespace
         setLane (processor->pools().nodePool(), slot, laneY, 0.75f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3) << "a lane change asks for both synchronisations";
 
-        processor->engineModelSync (1, dt, -1.0f);
+        processor->syncModelSide (dt, -1.0f);
         EXPECT_FLOAT_EQ (curve (c2r2, 0).nodes[1].y, 0.5f);
     }
 

@@ -234,7 +234,7 @@ namespace
         setPlain ("c2r1_chanInd", 0.3f);
         EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
-        processor->engineModelSync (1, dt, -1.0f);
+        processor->syncModelSide (dt, -1.0f);
         EXPECT_FALSE (processor->model().isCurveSplitChanged (0)) << "the model side takes its flag";
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         EXPECT_TRUE (processor->anyStageUsesChanInd());
