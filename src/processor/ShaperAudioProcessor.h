@@ -189,33 +189,9 @@ public:
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
-    //==============================================================================
-    // Stage EQ engines (ShaperAudioProcessorEqEngines.cpp). Sides 0-11 are the main EQs of stages
-    // 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in prepare,
-    // published once complete and kept for the processor's life; the audio thread asks for one
-    // through the engine request mask, which the tick serves.
-
-    /** [message thread, prepare] The side's engine, made when the side has a node on or when
-        forced; prepared for the processor's EQ rate and block when a rate is known. Null for a
-        side outside 0-23 and for a side without an engine and without a node on. */
-    StageEqEngine* ensureEqEngine (int side, bool forced);
-    /** [any thread] On the message thread ensureEqEngine without forcing; elsewhere (the audio
-        thread, a worker) only raises the side's bit in the request mask when a node is on. */
-    void ensureStageEqEngine (int side);
-    /** [audio thread, prepare] Stores the processor's EQ rate and block, prepares the stage's
-        present engines for them, and clears the stage's EQ flags and its pre-EQ mask bit. */
-    void prepareStageEqEngines (int stage, double rate, int block) noexcept;
-    /** [audio thread, prepare] Raises the EQ revision, resets both engines of the stage and takes
-        their activity afresh (with the pre-EQ mask bit). */
-    void refreshStageEqActivity (int stage) noexcept;
-    /** [audio thread] The stage's pre-EQ activity and its bit in the pre-EQ mask. */
-    void setStagePreEqActive (int stage, bool active) noexcept;
-    bool hasStageEqEngine (int side) const noexcept;
-    /** [any thread] Bit s: side s waits for its engine. */
-    std::uint32_t getPendingEngineMask() const noexcept
-    {
-        return renderEngine.kernelState().eqEngineRequestMask.load();
-    }
+    // The stage EQ engines are two halves: the model half (making and publishing an engine, the
+    // request mask the tick serves) is `eqNodes()`'s, the audio half (preparing, activity, the
+    // request bit, the EQ dirty flag) `audioEngine().stageEqEngines()`.
 
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
@@ -344,10 +320,6 @@ public:
     bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
     bool isSlideReadOn() const noexcept { return slideRead; }
 
-    /** [any thread] Some detail-EQ or channel-angle parameter changed since the flag was cleared. */
-    bool isEqDirty() const noexcept { return eqDirty.load() != 0; }
-    void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
-
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
     // interface properties, preferences, routings and holds it writes stay here (message thread).
@@ -451,8 +423,6 @@ public:
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }
 
-    /** [tick] Lookahead rings, EQ engines and EQ node claims asked for from other threads. */
-    void servicePendingEq();
     /** The stage's layer-A curve has a saved frame in use. */
     bool holdsSavedFrame (int stage) const noexcept;
     using ChainSignature = std::vector<chain::ChainPtr>;
@@ -630,21 +600,6 @@ private:
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
-    // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
-    class EqDirtyListener : public juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit EqDirtyListener (std::atomic<std::uint8_t>& dirtyFlag)
-            : flag (dirtyFlag)
-        {
-        }
-        void parameterValueChanged (int, float) override { flag.store (1); }
-        void parameterGestureChanged (int, bool) override {}
-
-    private:
-        std::atomic<std::uint8_t>& flag;
-    };
-
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
     class CtcRingListener : public juce::AudioProcessorValueTreeState::Listener
     {
@@ -707,7 +662,6 @@ private:
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
     bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
-    void inheritEqSide (int sourceSide, int targetSide);
     int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
                        bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
     bool onWholeCell (int stage) const noexcept;
@@ -740,8 +694,10 @@ private:
         {
         }
         void eqChanged() noexcept override;
-        void ensureEqEngine (int side) override;
+        StageEqEngines& stageEqEngines() noexcept override;
         void requestClaims (int stage) noexcept override;
+        std::uint32_t takeClaimRequests() noexcept override;
+        void ensureLookaheadRings() override;
         bool onMessageThread() const noexcept override;
         bool audioIsRunning() override;
         void markStageUserEdited (int stage) override;
@@ -784,7 +740,6 @@ private:
     };
 
     ChangeFlags changeFlags;
-    std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };
     SlotPools slotPools{ poolServices };
 
@@ -835,7 +790,6 @@ private:
     MorphCellServices morphServices{ *this };
     MorphEngine morphEngine{ morphServices, *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
-    EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
     // Read by the audio side's rebakes; a state restore sets it from the interface properties.
@@ -859,12 +813,6 @@ private:
     // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
     // block and counts, written where their work is done and read by others through telemetry().
     Telemetry telemetryState;
-
-    // Stage EQ engines: the rate and block new engines are prepared for (telemetryState's eqRate
-    // and eqBlockSize) are written by prepare and by the renderer's oversampling change and read by
-    // whoever makes an engine; the mutex keeps two makers from building one side twice. Never
-    // taken on the audio thread.
-    std::mutex eqEngineMutex;
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)

@@ -49,7 +49,7 @@ void ShaperAudioProcessor::runOfflineModelWork()
         syncEngineModel (syncStepSeconds);
     }
     frames().refreshGridCells();
-    servicePendingEq();
+    eqNodeModel.servicePendingEq();
     linkManager.serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
         frames().publishStageFrames (stage);

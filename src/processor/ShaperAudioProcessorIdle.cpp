@@ -24,7 +24,7 @@ void ShaperAudioProcessor::resetAudioState() noexcept
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
     for (int stage = 0; stage < numStages; ++stage)
-        refreshStageEqActivity (stage);
+        renderEngine.stageEqEngines().refreshStageEqActivity (stage);
     for (auto& node : renderEngine.frameState().detailNodes)
         node.resetDesign();
 

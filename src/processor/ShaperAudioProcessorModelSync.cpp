@@ -154,7 +154,7 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
                 if (copied)
                     stageModel.pushNodeLanes (target, 0);
                 for (int side : { 0, (int) numStages })
-                    inheritEqSide (sourceStage + side, target + side);
+                    eqNodeModel.inheritEqSide (sourceStage + side, target + side);
             }
         }
     }
@@ -288,31 +288,6 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
     if ((stillGliding || nodeMoving) && mode != modelMode)
         changeFlags.set (ChangeFlag::audioSync);
     return changed;
-}
-
-void ShaperAudioProcessor::inheritEqSide (int sourceSide, int targetSide)
-{
-    const auto& source = eqNodeModel.eqNodeBank (sourceSide);
-    auto& target = eqNodeModel.eqNodeBank (targetSide);
-    const auto& eqFieldTable = eqNodeModel.getEqFieldTable();
-    bool sourceDefault = true;
-    bool targetDefault = true;
-    for (int node = 0; node < eqnode::numNodes; ++node)
-        for (int field = 0; field < eqnode::numFields; ++field)
-        {
-            const float snappedDefault = eqFieldTable.snap (node, field, eqFieldTable.entry (node, field).defaultValue);
-            sourceDefault =
-                sourceDefault && eqFieldTable.snap (node, field, source.value (node, field)) == snappedDefault;
-            targetDefault =
-                targetDefault && eqFieldTable.snap (node, field, target.value (node, field)) == snappedDefault;
-        }
-    if (sourceDefault || !targetDefault)
-        return;
-    for (int node = 0; node < eqnode::numNodes; ++node)
-        for (int field = 0; field < eqnode::numFields; ++field)
-            target.value (node, field) = source.value (node, field);
-    eqDirty.store (1);
-    ensureStageEqEngine (targetSide);
 }
 
 bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding)

@@ -115,9 +115,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 11. Stage EQ engines for the base rate: offline every side gets one now, in realtime only the
     // sides with a node on (the others when a node is switched on).
     for (int stage = 0; stage < numStages; ++stage)
-        prepareStageEqEngines (stage, rate, block);
+        renderEngine.stageEqEngines().prepareStageEqEngines (stage, rate, block);
     for (int side = 0; side < StageKernelState::eqSides; ++side)
-        ensureEqEngine (side, isNonRealtime());
+        eqNodeModel.ensureEqEngine (side, isNonRealtime());
     renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.

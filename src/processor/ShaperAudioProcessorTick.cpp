@@ -72,7 +72,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         gridTopology.serveRerouteRequests();
         gridTopology.syncColumnBands();
         // The pending EQ work first.
-        servicePendingEq();
+        eqNodeModel.servicePendingEq();
         linkManager.serviceLinkQueue();
     }
     else
@@ -80,7 +80,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
         if (gridTopology.hasPendingAutoCreate())
             gridTopology.autoCreateEditedCells();
-        servicePendingEq();
+        eqNodeModel.servicePendingEq();
     }
 
     // 11. Latency reaches the host only from here and from prepare, never while the edit lock is

@@ -182,17 +182,17 @@ namespace
         constexpr int enabled = 10;
         processor->eqNodes().eqNodeBank (side).value (3, enabled) = 1.0f;
 
-        asAudioThread ([this] { processor->ensureStageEqEngine (side); });
-        EXPECT_FALSE (processor->hasStageEqEngine (side));
-        EXPECT_EQ (processor->getPendingEngineMask(), 1u << side);
+        asAudioThread ([this] { processor->eqNodes().ensureStageEqEngine (side); });
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+        EXPECT_EQ (processor->audioEngine().stageEqEngines().getPendingEngineMask(), 1u << side);
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_TRUE (processor->hasStageEqEngine (side));
-        EXPECT_EQ (processor->getPendingEngineMask(), 0u);
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+        EXPECT_EQ (processor->audioEngine().stageEqEngines().getPendingEngineMask(), 0u);
 
         // A side without an enabled node gets none, on any thread.
-        processor->ensureStageEqEngine (c2r1);
-        EXPECT_FALSE (processor->hasStageEqEngine (c2r1));
+        processor->eqNodes().ensureStageEqEngine (c2r1);
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (c2r1));
     }
 
     TEST_F (StageUtilitiesTest, OnlyASideThatDiffersFromTheDefaultsWritesItsNodes)

@@ -21,6 +21,7 @@ namespace
 
 AudioEngine::AudioEngine (ShaperAudioProcessor& owner) noexcept
     : processor (owner)
+    , stageEqs (stageKernel, stageFrame, owner.telemetryState)
 {
 }
 
@@ -199,7 +200,7 @@ void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChanne
 {
     // The kernel is skipped; EQ edits still reach the engines.
     auto& p = processor;
-    if (p.eqDirty.load (std::memory_order_relaxed) != 0)
+    if (stageEqs.eqDirtyPending())
         updateEqs (numSamples);
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);

@@ -17,6 +17,7 @@
 #include "processor/RelaxedValue.h"
 #include "processor/StageFrameState.h"
 #include "processor/StageKernelState.h"
+#include "processor/audio/StageEqEngines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -226,6 +227,10 @@ public:
     StageFrameState& frameState() noexcept { return stageFrame; }
     const StageFrameState& frameState() const noexcept { return stageFrame; }
 
+    /** [any thread] The stage EQ engines' audio half (each function says its thread). */
+    StageEqEngines& stageEqEngines() noexcept { return stageEqs; }
+    const StageEqEngines& stageEqEngines() const noexcept { return stageEqs; }
+
 private:
     // What one chunk depends on, decided once after the per-block settings are read.
     struct BlockPlan
@@ -323,6 +328,7 @@ private:
     ShaperAudioProcessor& processor;
     StageFrameState stageFrame;
     StageKernelState stageKernel;
+    StageEqEngines stageEqs;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;

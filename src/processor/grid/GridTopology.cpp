@@ -826,10 +826,10 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
             auto& second = processor.eqNodes().eqNodeBank (b + offset).values;
             for (size_t i = 0; i < first.size(); ++i)
                 second[i].store (first[i].exchange (second[i].load()));
-            processor.ensureStageEqEngine (a + offset);
-            processor.ensureStageEqEngine (b + offset);
+            processor.eqNodes().ensureStageEqEngine (a + offset);
+            processor.eqNodes().ensureStageEqEngine (b + offset);
         }
-        processor.eqDirty.store (1);
+        processor.audioEngine().stageEqEngines().markEqDirty();
 
         processor.slotPools.swapStageKeys (a, b);
 

@@ -228,9 +228,9 @@ void LinkManager::propagateEqLink (int side, int node, int field, float value) n
         if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
             continue;
         bank.store (node, field, snapped);
-        processor.eqDirty.store (1);
+        processor.audioEngine().stageEqEngines().markEqDirty();
         processor.pendingClaimsMask.fetch_or (1u << partner);
-        processor.ensureStageEqEngine (targetSide);
+        processor.eqNodes().ensureStageEqEngine (targetSide);
     }
 }
 

@@ -91,9 +91,9 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
             processor.eqNodes()
                 .eqNodeBank (targetStage + side)
                 .copyValuesFrom (processor.eqNodes().eqNodeBank (sourceStage + side));
-        processor.ensureStageEqEngine (targetStage);
-        processor.ensureStageEqEngine (targetStage + numStages);
-        processor.eqDirty.store (1);
+        processor.eqNodes().ensureStageEqEngine (targetStage);
+        processor.eqNodes().ensureStageEqEngine (targetStage + numStages);
+        processor.audioEngine().stageEqEngines().markEqDirty();
         processor.eqNodes().publishEqNodeClaims (targetStage);
         return;
     }

@@ -440,7 +440,7 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
                     for (auto& flag : processor.model().edits().curveSplitChanged)
                         flag.store (true);
                 if (id.contains ("_chanAng"))
-                    processor.eqDirty.store (1);
+                    processor.audioEngine().stageEqEngines().markEqDirty();
                 processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
             }
             blend.handover.publish (i, t);

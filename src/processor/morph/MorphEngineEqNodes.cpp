@@ -52,8 +52,8 @@ void MorphEngine::blendEqNodes (const MorphCellSnapshot& set, const int* cells, 
             if (snapped == stored)
                 return;
             stored = snapped;
-            owner.eqDirty.store (1);
-            owner.ensureStageEqEngine (side);
+            owner.audioEngine().stageEqEngines().markEqDirty();
+            owner.audioEngine().stageEqEngines().requestStageEqEngine (side);
             engine.eqClaimResendMask.fetch_or (1u << (side % numStages));
         }
 
