@@ -160,31 +160,6 @@ public:
         stage seen for the first time also takes its gains from its parameters. */
     void prepareStageSmoothers (double sampleRate) noexcept;
 
-    /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
-        for the cells a resolution routed. The lookahead rings arrive later; until then no column
-        delays its signal. */
-    int gridLookaheadSamples (const int* bandCounts) const noexcept;
-    int gridLookaheadSamples (const std::array<bool, numColumns * numRows>& routed) const noexcept;
-
-    /** [audio thread] Whether the grid carries signal only along simple paths this block, with
-        the one split column and its band count (-1 and 1 when none). */
-    bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept;
-
-    /** [audio thread] Whether the stage would leave every sample unchanged this block. False
-        outside 0..11. */
-    bool isStageNeutral (int stage) const noexcept;
-
-    /** [any thread] Routing queries on the current parameters: the cells a resolution routes
-        (forced column -1 for none; band counts and existence flags from the processor when null),
-        one stage's routing, the row carrying a column's output, a stage's lookahead and a bus
-        send's value. Out-of-range arguments give false, -1 or 0. */
-    void resolveGrid (std::array<bool, numColumns * numRows>& routed, int forcedColumn, const int* bandCounts,
-                      const std::array<bool, numColumns * numRows>* exists) const noexcept;
-    bool isStageRouted (int stage) const noexcept;
-    int activeRowOfColumn (int column) const noexcept;
-    int stageLookaheadSamples (int stage) const noexcept;
-    float busSendGain (int sourceColumn, int row) const noexcept;
-
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
@@ -233,11 +208,6 @@ public:
         render path's own figures (the global mix skip, pass-through, transport restarts, host
         tempo) are audioEngine()'s. */
     const Telemetry& telemetry() const noexcept { return telemetryState; }
-
-    /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
-    std::atomic<std::uint64_t> sendChangeMask{ 0 };
-    /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence. */
-    std::atomic<std::uint32_t> mixSnapMask{ 0 };
 
     /** [message thread] Extra latency added to the computed figure, so that the latency-aligned
         paths can be exercised before any latency-bearing stage is active. For tests only. */
@@ -378,9 +348,6 @@ public:
     History& history() noexcept { return stateHistory; }
     const History& history() const noexcept { return stateHistory; }
 
-    /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
-    std::atomic<std::uint64_t> routingChangeMask{ 0 };
-
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
     // preset). Not saved with the state.
@@ -434,7 +401,6 @@ public:
     bool slideReadEnabled() const noexcept { return slideRead; }
     bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
     bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
-    static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;
     /** [audio thread] */
     void recordStageHistogram (int stage, float x) noexcept;
     /** [audio thread] */
@@ -621,8 +587,6 @@ private:
     // The render path reaches the audio state that has not moved into it yet.
     friend class AudioEngine;
     friend class FrameGrid;
-    friend class GridTopology;
-    friend class LinkManager;
     friend class MorphEngine;
     friend class PadSystem;
 
@@ -693,12 +657,10 @@ private:
     void updateStereoNeutral() noexcept;
     void updateFramePositions (int numSamples) noexcept;
     void updateStageSmoothing() noexcept;
-    void sendValuesInRoutingOrder (float* values) const noexcept;
     bool zeroNonFiniteOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     float smoothingSeconds() const noexcept;
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
                                   const std::atomic<float>* sync) const noexcept;
-    int requestedBandCount (int column) const noexcept;
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
     void syncSlotPoolNodes();
@@ -990,10 +952,68 @@ private:
     CurveBridge bridge{ bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
+    // What the stage links ask of this processor beyond the subsystems they are given.
+    class LinkManagerServices : public LinkServices
+    {
+    public:
+        explicit LinkManagerServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        bool renderingOffline() const noexcept override
+        {
+            return processor.nonRealtime.load (std::memory_order_relaxed);
+        }
+        void markEqDirty() noexcept override { processor.eqDirty.store (1); }
+        void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
+        void ensureStageEqEngine (int side) override { processor.ensureStageEqEngine (side); }
+        juce::ValueTree& slotRoutingTree() override { return processor.slotRoutingTree; }
+        bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
+        void glideStageCurves (int stage) override { processor.glideStageCurves (stage); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    LinkManagerServices linkServices{ *this };
     // Stage links
-    LinkManager linkManager{ *this };
+    LinkManager linkManager{ linkServices,
+                             { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
+                               padSystem } };
+
+    // What the grid's topology asks of this processor beyond the subsystems it is given.
+    class GridTopologyServices : public GridServices
+    {
+    public:
+        explicit GridTopologyServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        void requestModelAndAudioSync() noexcept override
+        {
+            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        }
+        void markEqDirty() noexcept override { processor.eqDirty.store (1); }
+        void ensureStageEqEngine (int side) override { processor.ensureStageEqEngine (side); }
+        juce::ValueTree& slotRoutingTree() override { return processor.slotRoutingTree; }
+        const std::array<bool, numColumns * numRows>& blockCellGrid() const noexcept override
+        {
+            return processor.cellGrid;
+        }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    GridTopologyServices gridServices{ *this };
     // The grid's topology
-    GridTopology gridTopology{ *this };
+    GridTopology gridTopology{ gridServices,
+                               { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
+                                 stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
+                                 bridge, slotPools, uiProperties, randomizer } };
     // The frame grid
     FrameGrid frameGrid{ *this };
     // The pads' model

@@ -134,7 +134,7 @@ juce::AudioProcessorEditor* ShaperAudioProcessor::UndoServices::activeEditor()
 
 void ShaperAudioProcessor::UndoServices::noteMovedSends (std::uint64_t sendBits)
 {
-    processor.routingChangeMask.fetch_or (sendBits);
+    processor.grid().routingChangeMask.fetch_or (sendBits);
 }
 
 } // namespace shaper

@@ -123,10 +123,10 @@ bool ShaperAudioProcessor::engineModelSync (int mode, float timeStepSeconds, flo
         for (int column = 0; column < numColumns; ++column)
         {
             auto& block = stageArea.columns[(size_t) column];
-            const int bands = bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
+            const int bands = GridTopology::bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
             const int old = block.lastSyncedBandCount;
             block.lastSyncedBandCount = bands;
-            const int source = bands > old ? activeRowOfColumn (column) : -1;
+            const int source = bands > old ? gridTopology.activeRowOfColumn (column) : -1;
             if (source < 0)
                 continue;
             const int sourceStage = block.stages[(size_t) source].stageId;

@@ -155,7 +155,8 @@ int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, boo
 {
     const BlockLatency latency{ renderEngine.ceilingLatency (ceilingEnabled, clampModeIndex, clampLimitIndex),
                                 renderEngine.oversamplers().latencyOf (factorIndex, highQuality),
-                                gridLookaheadSamples (bandCounts), renderEngine.clipStageDelaySamples (factorIndex) };
+                                gridTopology.gridLookaheadSamples (bandCounts),
+                                renderEngine.clipStageDelaySamples (factorIndex) };
     return latency.reported (additionalLatencyForTesting.load());
 }
 

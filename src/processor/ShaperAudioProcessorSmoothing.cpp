@@ -67,16 +67,6 @@ void ShaperAudioProcessor::prepareStageSmoothers (double sampleRate) noexcept
 }
 
 //==============================================================================
-int ShaperAudioProcessor::requestedBandCount (int column) const noexcept
-{
-    const auto* bands = cachedParameters.columns[(size_t) column].bands;
-    if (bands == nullptr)
-        return 1;
-    const int value = (int) read (bands, 0.0f);
-    return value > 0 ? std::min (value + 1, ColumnSplit::maxBands) : 1;
-}
-
-//==============================================================================
 float ShaperAudioProcessor::smoothingSeconds() const noexcept
 {
     const float seconds = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
@@ -86,7 +76,7 @@ float ShaperAudioProcessor::smoothingSeconds() const noexcept
 void ShaperAudioProcessor::updateStageSmoothing() noexcept
 {
     const float smoothing = smoothingSeconds();
-    const std::uint32_t snapMask = mixSnapMask.exchange (0);
+    const std::uint32_t snapMask = gridTopology.mixSnapMask.exchange (0);
 
     std::array<bool, numColumns> columnSolo{};
     for (int stage = 0; stage < numStages; ++stage)

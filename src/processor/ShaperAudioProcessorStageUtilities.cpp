@@ -67,15 +67,6 @@ bool ShaperAudioProcessor::slotStampIsRecent (const pool::SlotPool& slotPool, in
     return stampIsRecent (slotPool.isTouched (slot), (std::uint32_t) slotPool.touchTimeOf (slot));
 }
 
-int ShaperAudioProcessor::bandCountFromParameter (const std::atomic<float>* bands) noexcept
-{
-    if (bands == nullptr)
-        return 1;
-    const float value = bands->load();
-    const int n = std::isfinite (value) ? (int) value : 0;
-    return n > 0 ? std::min (n + 1, 3) : 1;
-}
-
 float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
 {
     // The stage's glide follows its time parameter; stages carry no sync choice of their own yet.

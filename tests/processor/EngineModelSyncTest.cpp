@@ -97,7 +97,7 @@ namespace
     TEST_F (EngineModelSyncTest, ANewlyLiveBandRowInheritsOnlyWhereUntouched)
     {
         constexpr int column = 2; // "bands"
-        const int source = processor->activeRowOfColumn (column);
+        const int source = processor->grid().activeRowOfColumn (column);
         ASSERT_GE (source, 0);
         const int sourceStage = stageAt (column + 1, source + 1);
         shapeLayerA (sourceStage);

@@ -72,34 +72,6 @@ namespace
         EXPECT_FALSE (processor->stampIsRecent (false, now));
     }
 
-    struct BandCase
-    {
-        const char* name;
-        float value;
-        int bands;
-    };
-
-    class BandCountTest : public ::testing::TestWithParam<BandCase>
-    {
-    };
-
-    TEST_P (BandCountTest, TheBandsValueTruncatesAndCountsOneMore)
-    {
-        const std::atomic<float> value{ GetParam().value };
-        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (&value), GetParam().bands);
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Cases, BandCountTest,
-                              ::testing::Values (BandCase{ "PointNine", 0.9f, 1 }, BandCase{ "One", 1.0f, 2 },
-                                                 BandCase{ "Five", 5.0f, 3 }, BandCase{ "Negative", -2.0f, 1 },
-                                                 BandCase{ "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1 }),
-                              [] (const auto& row) { return std::string (row.param.name); });
-
-    TEST_F (StageUtilitiesTest, WithoutTheParameterOneBand)
-    {
-        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (nullptr), 1);
-    }
-
     // The level tools take what the renderer measured: the centre stage's held input peak (kept
     // only while the meters are wanted) and the grid input's held peak (kept on every block).
     class LevelToolsTest : public AudioServicesFixture

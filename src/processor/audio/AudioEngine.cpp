@@ -169,7 +169,7 @@ void AudioEngine::planBlock() noexcept
 {
     auto& p = processor;
     auto& frame = stageFrame;
-    const bool simpleGrid = p.isSimpleGrid (frame.splitColumn, frame.splitBands);
+    const bool simpleGrid = p.grid().isSimpleGrid (frame.splitColumn, frame.splitBands);
     const bool bandTransition = bandFadeBits.load (std::memory_order_relaxed) != 0;
     const int probeStage = p.tapFeed.probeStage;
     plan.generalKernel =
@@ -179,7 +179,7 @@ void AudioEngine::planBlock() noexcept
                                             frame.preEqMask);
 
     // One routing resolution serves the latency and the kernel's reached cells.
-    p.resolveGrid (plan.routed, -1, p.stageArea.columnBandCounts.data(), nullptr);
+    p.grid().resolveGrid (plan.routed, -1, p.stageArea.columnBandCounts.data(), nullptr);
 }
 
 void AudioEngine::decideLatency() noexcept
@@ -190,7 +190,7 @@ void AudioEngine::decideLatency() noexcept
     p.telemetryState.internalRate = p.telemetryState.baseSampleRate.load() * plan.factor;
     const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
                                 oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
-                                p.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
+                                p.grid().gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
     p.telemetryState.reportedLatency.store (latency.reported (p.additionalLatencyForTesting.load()));
 }

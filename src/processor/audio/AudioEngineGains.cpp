@@ -102,7 +102,7 @@ void AudioEngine::updateGainTargets() noexcept
 void AudioEngine::updateSendRamps() noexcept
 {
     // A send the message thread marked (a swap, a new or removed cell) jumps; the others glide.
-    const std::uint64_t jumped = processor.sendChangeMask.exchange (0);
+    const std::uint64_t jumped = processor.grid().sendChangeMask.exchange (0);
     for (int sendIndex = 0; sendIndex < numSends; ++sendIndex)
     {
         auto& ramp = sendGains[(size_t) rampOfSendIndex (sendIndex)];

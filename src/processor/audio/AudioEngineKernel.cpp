@@ -77,9 +77,10 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
         view.angleTarget = p.read (addresses.chanAng, 0.0f);
         view.separationTarget = p.read (addresses.chanSep, neutralSeparation);
         view.noGlideBits = p.model().noGlideMask (s);
-        view.neutral = p.isStageNeutral (s) && view.angleTarget == 0.0f && view.separationTarget == neutralSeparation &&
-                       !smoothing.angle.isGliding() && !smoothing.separation.isGliding() &&
-                       smoothing.angle.current == 0.0f && smoothing.separation.current == neutralSeparation;
+        view.neutral = p.grid().isStageNeutral (s) && view.angleTarget == 0.0f &&
+                       view.separationTarget == neutralSeparation && !smoothing.angle.isGliding() &&
+                       !smoothing.separation.isGliding() && smoothing.angle.current == 0.0f &&
+                       smoothing.separation.current == neutralSeparation;
 
         const int column = record.columnIndex;
         auto& rings = stageKernel.stageRings[(size_t) s];
@@ -88,7 +89,7 @@ void AudioEngine::fillStageViews (std::array<StageKernel::Stage, numStages>& sta
             view.lookahead.line = { rings[0].data(), rings[1].data() };
             view.lookahead.write = &stageKernel.stageRingWrite[(size_t) s];
             view.lookahead.mask = (int) rings[0].size() - 1;
-            view.baseLookahead = p.stageLookaheadSamples (s);
+            view.baseLookahead = p.grid().stageLookaheadSamples (s);
         }
     }
 }

@@ -50,8 +50,8 @@ void AudioEngine::updateCellGridAndBands() noexcept
     for (int column = 0; column < numColumns; ++column)
     {
         auto& split = splits[(size_t) column];
-        const auto pass = split.updateBandCount (p.requestedBandCount (column), bandSplittersPrimed, p.legacySmoothing,
-                                                 bandLayoutCount);
+        const auto pass = split.updateBandCount (p.grid().requestedBandCount (column), bandSplittersPrimed,
+                                                 p.legacySmoothing, bandLayoutCount);
         p.stageArea.columnBandCounts[(size_t) column] = pass.renderedCount;
 
         if (!pass.fading)

@@ -77,7 +77,7 @@ bool AudioEngine::canPassThrough() const noexcept
     {
         const auto& smoothing = p.stageArea.stage (stage).smoothing;
         if (smoothing.driveChanged || smoothing.outputChanged || smoothing.overSlopeChanged ||
-            !smoothing.ramps.atRest() || !p.isStageNeutral (stage))
+            !smoothing.ramps.atRest() || !p.grid().isStageNeutral (stage))
             return false;
     }
 

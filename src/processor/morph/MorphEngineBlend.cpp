@@ -459,7 +459,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         if (parameter != nullptr && parameter->getValue() != blend.routingBefore[(size_t) send])
             changed |= std::uint64_t (1) << send;
     }
-    processor.routingChangeMask.fetch_or (changed);
+    processor.grid().routingChangeMask.fetch_or (changed);
 
     std::uint32_t fadeIn = 0;
     for (int stage = 0; stage < numStages; ++stage)
