@@ -45,7 +45,7 @@ int GridTopology::requestedBandCount (int column) const noexcept
     const auto* bands = cachedParameters.columns[(size_t) column].bands;
     if (bands == nullptr)
         return 1;
-    const int value = (int) read (bands, 0.0f);
+    const int value = (int) parameterReader.read (bands, 0.0f);
     return value > 0 ? std::min (value + 1, ColumnSplit::maxBands) : 1;
 }
 
@@ -54,14 +54,14 @@ void GridTopology::sendValuesInRoutingOrder (float* values) const noexcept
     const auto& p = cachedParameters;
     int index = 0;
     for (const auto* address : p.cellSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
     for (const auto* address : p.busSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
     for (const auto* address : p.inputSends)
-        values[index++] = read (address, 0.0f);
-    values[index++] = read (p.inputBusSend, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
+    values[index++] = parameterReader.read (p.inputBusSend, 0.0f);
     for (const auto* address : p.outputSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
 }
 
 void GridTopology::resolveGrid (CellFlags& routed, int forcedColumn, const int* bandCounts,
@@ -120,7 +120,7 @@ int GridTopology::stageLookaheadSamples (int stage) const noexcept
     const int column = stageColumnDigit (stage) - 1;
     const bool prepared =
         ((audioEngine.frameState().lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
-    return GridQueries::lookaheadSamples (read (cachedParameters.stages[(size_t) stage].look, 0.0f),
+    return GridQueries::lookaheadSamples (parameterReader.read (cachedParameters.stages[(size_t) stage].look, 0.0f),
                                           telemetry.baseSampleRate.load(), prepared);
 }
 
@@ -160,7 +160,8 @@ bool GridTopology::isStageNeutral (int stage) const noexcept
 
     const auto& record = stageArea.stage (stage);
     const auto& smoothing = record.smoothing;
-    return !record.audioRate.audioRateActive && !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
+    return !record.audioRate.audioRateActive &&
+           !(parameterReader.read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
            rampAtUnity (smoothing.ramps.driveFade, smoothing.driveGain) &&
            rampAtUnity (smoothing.ramps.outputFade, smoothing.outputGain) && !smoothing.ramps.drive.isMoving() &&
            !smoothing.ramps.output.isMoving() && record.players[0].isStaticIdentity() &&
@@ -199,8 +200,9 @@ bool GridTopology::isSimpleGrid (int& splitColumn, int& splitBands) const noexce
             continue;
 
         const auto& addresses = cachedParameters.stages[(size_t) stage];
-        if (!isStageNeutral (stage) || read (addresses.chanAng, 0.0f) != 0.0f ||
-            read (addresses.chanInd, 0.0f) > 0.0f || read (addresses.chanSep, neutralSeparation) != neutralSeparation)
+        if (!isStageNeutral (stage) || parameterReader.read (addresses.chanAng, 0.0f) != 0.0f ||
+            parameterReader.read (addresses.chanInd, 0.0f) > 0.0f ||
+            parameterReader.read (addresses.chanSep, neutralSeparation) != neutralSeparation)
             return false;
     }
 
