@@ -53,7 +53,8 @@ void engineModelSyncGliding (benchmark::State& state)
     for (auto _ : state)
     {
         moveEveryLayer (*processor, mode == 2, 0.5f * std::sin (0.1f * (float) ++i));
-        benchmark::DoNotOptimize (processor->engineModelSync (mode, step, mode == 2 ? step : -1.0f));
+        benchmark::DoNotOptimize (mode == 2 ? processor->curveBridge().syncAudioSide (step, step)
+                                            : processor->syncModelSide (step, -1.0f));
     }
     processor->audioThreadId.store (shaper::noThread);
     processor->curveBridge().drainReleaseRing();
@@ -109,7 +110,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
         auto* lane = pool.laneParameter (++i % 16, 4);
         lane->setValueNotifyingHost ((i % 2) != 0 ? 0.3f : 0.7f);
         bool moved = false;
-        benchmark::DoNotOptimize (processor->applyNodeLanes (shaper::c2r2, 0, curve, true, false, moved));
+        benchmark::DoNotOptimize (processor->model().applyNodeLanes (shaper::c2r2, 0, curve, true, false, moved));
     }
 }
 BENCHMARK (applyNodeLanesSixteenSlots);

@@ -79,7 +79,7 @@ void drainLinkQueue (benchmark::State& state)
             processor->links().enqueueLinkChange (event);
         }
         state.ResumeTiming();
-        processor->servicePendingEq();
+        processor->eqNodes().servicePendingEq();
         processor->links().serviceLinkQueue();
     }
 }

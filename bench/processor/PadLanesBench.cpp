@@ -29,7 +29,7 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 void BM_BuildAndInstallPadChain (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    const auto bank = shaper::slot::readStageSlots (processor->slotRoutingTree, c2r2);
+    const auto bank = shaper::slot::readStageSlots (processor->model().slotRoutingTree(), c2r2);
     auto& curve = processor->stageArea.stage (c2r2).layers[0];
     for (auto _ : state)
     {

@@ -63,7 +63,7 @@ void processorSimpleGrid (benchmark::State& state)
     for (auto _ : state)
     {
         int splitColumn = -1, splitBands = 1;
-        bool simple = processor->isSimpleGrid (splitColumn, splitBands);
+        bool simple = processor->grid().isSimpleGrid (splitColumn, splitBands);
         benchmark::DoNotOptimize (simple);
     }
     realtime.report (state);

@@ -62,6 +62,46 @@ namespace
         const __m128 knee = _mm_set1_ps (threshold), scale = _mm_set1_ps (limit);
         const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
         const auto belowKnee = [&] (__m128 v) noexcept { return _mm_cmple_ps (_mm_and_ps (v, magnitude), knee); };
+        const auto midpoints = [&] (__m128 x, __m128 prev) noexcept
+        {
+            const __m128 d = _mm_sub_ps (x, prev);
+            const __m128 a0 = _mm_add_ps (prev, _mm_mul_ps (zero, d));
+            const __m128 a1 = _mm_add_ps (prev, _mm_mul_ps (one, d));
+            return _mm_mul_ps (half, _mm_add_ps (a0, a1));
+        };
+
+        // A block that stays clearly below the knee (the margin covers the rounding of the
+        // division and of the midpoints) takes the midpoint in every group: one test for the
+        // block, and each group's predecessors shuffled in from the last group.
+        // A sample that is not a number fails the comparison, so such a block goes the long way.
+        constexpr float kneeMargin = 1.0f - 1.0e-5f;
+        const float clear = threshold * kneeMargin;
+        const __m128 clearInput = _mm_set1_ps (clear * limit);
+        __m128 below = _mm_castsi128_ps (_mm_set1_epi32 (-1));
+        for (int k = 0; k + 4 <= numSamples; k += 4)
+            below = _mm_and_ps (below, _mm_cmple_ps (_mm_and_ps (_mm_loadu_ps (samples + k), magnitude), clearInput));
+        if (_mm_movemask_ps (below) == 0xf && std::abs (scaledPrevious) <= clear)
+        {
+            __m128 last = _mm_set1_ps (scaledPrevious);
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                const __m128 input = _mm_loadu_ps (samples + i);
+                const __m128 x = unitCeiling ? input : _mm_div_ps (input, scale);
+                // [last group's final input, this group's first three]
+                const __m128 ends = _mm_shuffle_ps (last, x, _MM_SHUFFLE (0, 0, 3, 3));
+                const __m128 prev = _mm_shuffle_ps (ends, x, _MM_SHUFFLE (2, 1, 2, 0));
+                // The midpoint's steps without the factors 0 and 1: with finite samples they change
+                // nothing but the sign of a zero, which the final addition of +0 evens out.
+                const __m128 a1 = _mm_add_ps (prev, _mm_sub_ps (x, prev));
+                __m128 average = _mm_add_ps (zero, _mm_mul_ps (half, _mm_add_ps (prev, a1)));
+                if (!unitCeiling)
+                    average = _mm_mul_ps (scale, average);
+                _mm_storeu_ps (samples + i, average);
+                last = x;
+            }
+            scaledPrevious = _mm_cvtss_f32 (_mm_shuffle_ps (last, last, _MM_SHUFFLE (3, 3, 3, 3)));
+        }
+
         for (; i + 4 <= numSamples; i += 4)
         {
             const __m128 input = _mm_loadu_ps (samples + i);
@@ -69,10 +109,7 @@ namespace
             // The predecessors: the last group's final input, then this group's first three.
             const __m128 shifted = _mm_castsi128_ps (_mm_slli_si128 (_mm_castps_si128 (x), 4));
             const __m128 prev = _mm_move_ss (shifted, _mm_set_ss (scaledPrevious));
-            const __m128 d = _mm_sub_ps (x, prev);
-            const __m128 a0 = _mm_add_ps (prev, _mm_mul_ps (zero, d));
-            const __m128 a1 = _mm_add_ps (prev, _mm_mul_ps (one, d));
-            const __m128 mid = _mm_mul_ps (half, _mm_add_ps (a0, a1));
+            const __m128 mid = midpoints (x, prev);
             const __m128 inside = _mm_and_ps (_mm_and_ps (belowKnee (prev), belowKnee (x)), belowKnee (mid));
             if (_mm_movemask_ps (inside) != 0xf)
             {

@@ -32,18 +32,23 @@ namespace
         }
     }
 
+    float routeGain (const SendRoute& route, const RouteGains& gains, int column) noexcept
+    {
+        const auto kind = (Kind) route.kind;
+        if (kind == Kind::rowSend || kind == Kind::bandRowSend)
+            return gains.rowSendGains[(size_t) ((column * rows + route.sourceRow) * rows + route.targetIndex)];
+        if (kind == Kind::bandFeed)
+            return gains.busSendGains[(size_t) (column * rows + route.sourceRow)];
+        return 1.0f;
+    }
+
     void addRoute (const SendRoute& route, const RouteGains& gains, int column, const GridWalk::Frame& f, bool stereo,
                    GridWalk::Frame& into) noexcept
     {
         GridWalk::Frame value = f;
         if (stereo)
             route.boundary.apply (value[0], value[1]);
-        const auto kind = (Kind) route.kind;
-        float gain = 1.0f;
-        if (kind == Kind::rowSend || kind == Kind::bandRowSend)
-            gain = gains.rowSendGains[(size_t) ((column * rows + route.sourceRow) * rows + route.targetIndex)];
-        else if (kind == Kind::bandFeed)
-            gain = gains.busSendGains[(size_t) (column * rows + route.sourceRow)];
+        const float gain = routeGain (route, gains, column);
         into[0] += gain * value[0];
         into[1] += gain * value[1];
     }
@@ -401,7 +406,11 @@ void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) co
 {
     count = std::clamp (count, 0, chunkFrames);
     const int target = column + 1;
-    Frame next[chunkFrames * rows]{}, nextBus[chunkFrames * rows]{};
+    // Only the frames of the run are cleared: clearing both whole arrays cost as much as the
+    // routes themselves.
+    Frame next[chunkFrames * rows], nextBus[chunkFrames * rows];
+    for (int j = 0; j < count * rows; ++j)
+        next[j] = nextBus[j] = { 0.0f, 0.0f };
     const bool targetBus = hasBus[(size_t) target];
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
@@ -413,12 +422,32 @@ void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) co
                 continue;
             into = nextBus;
         }
-        for (int k = 0; k < count; ++k)
-            addRoute (route, gains, column, rowsNow[k * rows + route.sourceRow], stereo,
-                      into[k * rows + route.targetRow]);
+        // addRoute frame by frame, with the gain and the boundary's branch taken once.
+        const float gain = routeGain (route, gains, column);
+        const Frame* from = rowsNow + route.sourceRow;
+        Frame* to = into + route.targetRow;
+        if (stereo && !route.boundary.identity)
+        {
+            const auto& b = route.boundary;
+            for (int k = 0; k < count; ++k)
+            {
+                const float l = from[k * rows][0], r = from[k * rows][1];
+                to[k * rows][0] += gain * (b.m0 * l + b.m1 * r);
+                to[k * rows][1] += gain * (b.m2 * l + b.m3 * r);
+            }
+        }
+        else
+            for (int k = 0; k < count; ++k)
+            {
+                to[k * rows][0] += gain * from[k * rows][0];
+                to[k * rows][1] += gain * from[k * rows][1];
+            }
     }
-    std::copy (next, next + count * rows, rowsNow);
-    std::copy (nextBus, nextBus + count * rows, bus);
+    for (int j = 0; j < count * rows; ++j)
+    {
+        rowsNow[j] = next[j];
+        bus[j] = nextBus[j];
+    }
 }
 
 void GridWalk::output (const Frame* rowsNow, float& left, float& right) const noexcept

@@ -1,5 +1,6 @@
 #include "engine/StageDynamics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -66,6 +67,59 @@ namespace
         const __m128 b = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
         const __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
         return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, value));
+    }
+
+    /** linearLookup4 for levels that are numbers of at least envelopeFloor (the floored
+        envelopes): no NaN, no sign and no cell below the centre to look after, so the floor is the
+        truncation and only the top end clamps; both sections read as the one run of points they
+        are in the table, each cell's two points in one load. The same values as linearLookup4
+        there. */
+    inline __m128 linearLookupLevels4 (const CurveTable& table, __m128 x) noexcept
+    {
+        static_assert (offsetof (CurveTable, fine) ==
+                           offsetof (CurveTable, coarse) + sizeof (float) * CurveTable::coarsePointCount,
+                       "the fine points follow the coarse ones");
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 xc = _mm_min_ps (x, one);
+        const __m128i fine = (table.fineValid & 1u) != 0
+                                 ? _mm_castps_si128 (_mm_cmplt_ps (xc, _mm_set1_ps (CurveTable::fineRangeLimit)))
+                                 : _mm_setzero_si128();
+        const __m128 scale =
+            _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (fine), _mm_set1_ps (CurveTable::finePointsPerUnit)),
+                       _mm_andnot_ps (_mm_castsi128_ps (fine), _mm_set1_ps (CurveTable::coarsePointsPerUnit)));
+        const __m128 u = _mm_mul_ps (xc, scale);
+        const __m128i k = _mm_cvttps_epi32 (u);
+        __m128 t = _mm_sub_ps (u, _mm_cvtepi32_ps (k));
+
+        // Fine cells k + 1026 after the coarse points (always inside); coarse cells k + 1024, the
+        // last one read at 1.
+        const __m128i offset = _mm_or_si128 (
+            _mm_and_si128 (fine, _mm_set1_epi32 (CurveTable::coarsePointCount + CurveTable::fineCentrePoint)),
+            _mm_andnot_si128 (fine, _mm_set1_epi32 (CurveTable::coarseCentrePoint)));
+        __m128i cell = _mm_add_epi32 (k, offset);
+        const __m128i lastCell = _mm_set1_epi32 (CurveTable::coarseLastPoint - 1);
+        const __m128i beyond = _mm_andnot_si128 (fine, _mm_cmpgt_epi32 (cell, lastCell));
+        cell = _mm_or_si128 (_mm_and_si128 (beyond, lastCell), _mm_andnot_si128 (beyond, cell));
+        t = _mm_or_ps (_mm_and_ps (_mm_castsi128_ps (beyond), one), _mm_andnot_ps (_mm_castsi128_ps (beyond), t));
+
+        alignas (16) std::int32_t cells[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
+        const float* points = table.coarse;
+        const auto pair = [points] (std::int32_t c) noexcept
+        { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (points + c))); };
+        const __m128 q01 = _mm_movelh_ps (pair (cells[0]), pair (cells[1]));
+        const __m128 q23 = _mm_movelh_ps (pair (cells[2]), pair (cells[3]));
+        const __m128 a = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (3, 1, 3, 1));
+        return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+    }
+
+    /** std::clamp (v, low, high) in every lane for low <= high, a NaN passing as it does there:
+        maxps (low, v) keeps v unless low is larger, minps (high, .) keeps it unless high is
+        smaller. */
+    inline __m128 clampOrdered4 (__m128 v, __m128 low, __m128 high) noexcept
+    {
+        return _mm_min_ps (high, _mm_max_ps (low, v));
     }
 
     /** std::clamp (v, low, high) in every lane, a NaN passing as it does there. */
@@ -146,6 +200,105 @@ void StageDynamics::shapePairSpan (CurvePlayer& player, const float* detector, c
     }
 }
 
+#if defined(__SSE2__)
+namespace
+{
+    /** shapeSpanAs for a linear curve with dynamics on and no metering, in one loop (see there). */
+    template <bool attackOn>
+    void shapeLinearSpan (const StageDynamics& dynamics, const CurveTable& table, const float* detector,
+                          const float* sample, float* out, int count, int stage) noexcept
+    {
+        constexpr float envelopeFloor = StageDynamics::envelopeFloor;
+        constexpr float ratioLimit = StageDynamics::ratioLimit;
+        const auto& s = dynamics.settings[(size_t) stage];
+        auto& posEnvelope = *dynamics.envelopes[(size_t) stage].positive;
+        auto& negEnvelope = *dynamics.envelopes[(size_t) stage].negative;
+        __m128d pos = _mm_loadu_pd (posEnvelope.data());
+        __m128d neg = _mm_loadu_pd (negEnvelope.data());
+        const __m128d releaseMul = _mm_set1_pd (s.releaseMul);
+        const __m128d attackCoef = _mm_set1_pd (s.attackCoef);
+        const __m128 floor = _mm_set1_ps (envelopeFloor);
+        const __m128 lowest = _mm_set1_ps (-ratioLimit), highest = _mm_set1_ps (ratioLimit);
+
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+
+        // One frame's envelopes (followPair with the settings' branches taken once) from the frame's
+        // positive and negative detector parts, each (left, right) in the low lanes; its two levels
+        // in the low lanes.
+        const auto levelOf = [&] (__m128 positive, __m128 negative) noexcept
+        {
+            const __m128d vp = _mm_cvtps_pd (positive);
+            const __m128d vn = _mm_cvtps_pd (negative);
+            const auto follow = [&] (__m128d previous, __m128d value) noexcept
+            {
+                __m128d next = _mm_max_pd (value, _mm_mul_pd (previous, releaseMul));
+                if constexpr (attackOn)
+                {
+                    const __m128d attack = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), attackCoef));
+                    const __m128d rising = _mm_cmpgt_pd (value, previous);
+                    next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
+                }
+                return next;
+            };
+            pos = follow (pos, vp);
+            neg = follow (neg, vn);
+            const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos), floor);
+            const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg), floor);
+            return _mm_max_ps (n, p);
+        };
+
+        // max (0, d) and max (0, -d) with std::max's rule: maxps (a, 0) keeps 0 unless a is larger,
+        // so a NaN and -0 give +0 as there; the negation flips the sign bit as there.
+        const auto levelsOfTwo = [&] (int first) noexcept
+        {
+            const __m128 d = _mm_loadu_ps (detector + 2 * first);
+            const __m128 positive = _mm_max_ps (d, zero);
+            const __m128 negative = _mm_max_ps (_mm_xor_ps (d, signBit), zero);
+            const __m128 a = levelOf (positive, negative);
+            const __m128 b = levelOf (_mm_movehl_ps (positive, positive), _mm_movehl_ps (negative, negative));
+            return _mm_movelh_ps (a, b);
+        };
+        const auto shapeTwo = [&] (int first, __m128 m) noexcept
+        {
+            const __m128 x = _mm_loadu_ps (sample + 2 * first);
+            const __m128 gain = clampOrdered4 (_mm_div_ps (linearLookupLevels4 (table, m), m), lowest, highest);
+            _mm_storeu_ps (out + 2 * first, _mm_mul_ps (gain, x));
+        };
+
+        // The envelopes run one pair of frames ahead of the reads: each pair's reads find their
+        // levels ready and overlap the next pair's envelope steps.
+        int k = 0;
+        if (count >= 2)
+        {
+            __m128 m = levelsOfTwo (0);
+            for (; k + 4 <= count; k += 2)
+            {
+                const __m128 next = levelsOfTwo (k + 2);
+                shapeTwo (k, m);
+                m = next;
+            }
+            shapeTwo (k, m);
+            k += 2;
+        }
+        if (k < count)
+        {
+            const __m128 d = _mm_setr_ps (detector[2 * k], detector[2 * k + 1], 0.0f, 0.0f);
+            alignas (16) float m[4];
+            _mm_store_ps (m, levelOf (_mm_max_ps (d, zero), _mm_max_ps (_mm_xor_ps (d, signBit), zero)));
+            for (int j = 0; j < 2; ++j)
+            {
+                const float gain = std::clamp (tableKernels::plainLookupAs<CurveTable::linear> (table, m[j]) / m[j],
+                                               -ratioLimit, ratioLimit);
+                out[2 * k + j] = gain * sample[2 * k + j];
+            }
+        }
+        _mm_storeu_pd (posEnvelope.data(), pos);
+        _mm_storeu_pd (negEnvelope.data(), neg);
+    }
+} // namespace
+#endif
+
 template <int mode, bool enabled, bool attackOn, bool meter>
 void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out,
                                  int count, int stage) noexcept
@@ -154,10 +307,12 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
     auto& negEnvelope = *envelopes[(size_t) stage].negative;
     const size_t meterIndex = 2 * (size_t) stage;
 
+    // The meters are kept in locals over the span and stored once at the end: the same maxima
+    // and minima in the same order, without a store per frame.
+    [[maybe_unused]] float level0 = levelMeters[meterIndex], level1 = levelMeters[meterIndex + 1];
+    [[maybe_unused]] float gainMeter[2]{ gainMeters[meterIndex], gainMeters[meterIndex + 1] };
     const auto noteLevels = [&] (double p0, double p1, double n0, double n1) noexcept
     {
-        auto& level0 = levelMeters[meterIndex];
-        auto& level1 = levelMeters[meterIndex + 1];
         level0 = std::max (level0, (float) std::max (p0, n0));
         level1 = std::max (level1, (float) std::max (p1, n1));
     };
@@ -167,6 +322,14 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
     // take all frames' channels as one independent run.
     [[maybe_unused]] alignas (16) float levels[2 * maxSpan];
 #if defined(__SSE2__)
+    if constexpr (mode == CurveTable::linear && enabled && !meter)
+    {
+        // The common case in one loop: two frames' envelopes, then their four reads. The reads
+        // wait on nothing the next frames' envelopes need, so they fill the time the envelope
+        // chain leaves idle. The same operations on each value as the two loops below.
+        shapeLinearSpan<attackOn> (*this, table, detector, sample, out, count, stage);
+        return;
+    }
     const auto& s = settings[(size_t) stage];
     __m128d pos = _mm_loadu_pd (posEnvelope.data());
     __m128d neg = _mm_loadu_pd (negEnvelope.data());
@@ -259,13 +422,20 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
             const float gain = std::clamp (tableKernels::plainLookupAs<mode> (table, m) / m, -ratioLimit, ratioLimit);
             if constexpr (meter)
             {
-                auto& gainMeter = gainMeters[meterIndex + (size_t) (j & 1)];
-                gainMeter = std::min (gainMeter, std::abs (gain));
+                auto& meterOfLane = gainMeter[j & 1];
+                meterOfLane = std::min (meterOfLane, std::abs (gain));
             }
             out[j] = gain * sample[j];
         }
         else
             out[j] = tableKernels::plainLookupAs<mode> (table, sample[j]);
+    }
+    if constexpr (meter)
+    {
+        levelMeters[meterIndex] = level0;
+        levelMeters[meterIndex + 1] = level1;
+        gainMeters[meterIndex] = gainMeter[0];
+        gainMeters[meterIndex + 1] = gainMeter[1];
     }
 }
 

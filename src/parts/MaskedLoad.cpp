@@ -140,7 +140,7 @@ namespace
 
     void defaultFreshPadValues (ShaperAudioProcessor& processor, int stage, unsigned fresh)
     {
-        const auto pads = slot::readWarpPads (processor.slotRoutingTree, stage);
+        const auto pads = slot::readWarpPads (processor.model().slotRoutingTree(), stage);
         juce::Array<PadPick> picks;
         for (int pad = 0; pad < 4; ++pad)
             if (((fresh >> pad) & 1u) != 0)

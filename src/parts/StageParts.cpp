@@ -168,7 +168,8 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     const auto slots = payload.getChildWithName (slotsType);
     if (slots.isValid())
     {
-        processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, slots);
+        processor.model().setSlotRoutingTree (
+            slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, slots));
         processor.pads().applyAllPadRoutings();
     }
 

@@ -151,62 +151,13 @@ public:
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
     void setBoolParameter (const juce::String& id, bool value);
 
-    /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
-        for the cells a resolution routed. The lookahead rings arrive later; until then no column
-        delays its signal. */
-    int gridLookaheadSamples (const int* bandCounts) const noexcept;
-    int gridLookaheadSamples (const std::array<bool, numColumns * numRows>& routed) const noexcept;
-
-    /** [audio thread] Whether the grid carries signal only along simple paths this block, with
-        the one split column and its band count (-1 and 1 when none). */
-    bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept;
-
-    /** [audio thread] Whether the stage would leave every sample unchanged this block. False
-        outside 0..11. */
-    bool isStageNeutral (int stage) const noexcept;
-
-    /** [any thread] Routing queries on the current parameters: the cells a resolution routes
-        (forced column -1 for none; band counts and existence flags from the processor when null),
-        one stage's routing, the row carrying a column's output, a stage's lookahead and a bus
-        send's value. Out-of-range arguments give false, -1 or 0. */
-    void resolveGrid (std::array<bool, numColumns * numRows>& routed, int forcedColumn, const int* bandCounts,
-                      const std::array<bool, numColumns * numRows>* exists) const noexcept;
-    bool isStageRouted (int stage) const noexcept;
-    int activeRowOfColumn (int column) const noexcept;
-    int stageLookaheadSamples (int stage) const noexcept;
-    float busSendGain (int sourceColumn, int row) const noexcept;
-
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
-    //==============================================================================
-    // Stage EQ engines (ShaperAudioProcessorEqEngines.cpp). Sides 0-11 are the main EQs of stages
-    // 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in prepare,
-    // published once complete and kept for the processor's life; the audio thread asks for one
-    // through the engine request mask, which the tick serves.
-
-    /** [message thread, prepare] The side's engine, made when the side has a node on or when
-        forced; prepared for the processor's EQ rate and block when a rate is known. Null for a
-        side outside 0-23 and for a side without an engine and without a node on. */
-    StageEqEngine* ensureEqEngine (int side, bool forced);
-    /** [any thread] On the message thread ensureEqEngine without forcing; elsewhere (the audio
-        thread, a worker) only raises the side's bit in the request mask when a node is on. */
-    void ensureStageEqEngine (int side);
-    /** [audio thread, prepare] Stores the processor's EQ rate and block, prepares the stage's
-        present engines for them, and clears the stage's EQ flags and its pre-EQ mask bit. */
-    void prepareStageEqEngines (int stage, double rate, int block) noexcept;
-    /** [audio thread, prepare] Raises the EQ revision, resets both engines of the stage and takes
-        their activity afresh (with the pre-EQ mask bit). */
-    void refreshStageEqActivity (int stage) noexcept;
-    /** [audio thread] The stage's pre-EQ activity and its bit in the pre-EQ mask. */
-    void setStagePreEqActive (int stage, bool active) noexcept;
-    bool hasStageEqEngine (int side) const noexcept;
-    /** [any thread] Bit s: side s waits for its engine. */
-    std::uint32_t getPendingEngineMask() const noexcept
-    {
-        return renderEngine.kernelState().eqEngineRequestMask.load();
-    }
+    // The stage EQ engines are two halves: the model half (making and publishing an engine, the
+    // request mask the tick serves) is `eqNodes()`'s, the audio half (preparing, activity, the
+    // request bit, the EQ dirty flag) `audioEngine().stageEqEngines()`.
 
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
@@ -224,11 +175,6 @@ public:
         render path's own figures (the global mix skip, pass-through, transport restarts, host
         tempo) are audioEngine()'s. */
     const Telemetry& telemetry() const noexcept { return telemetryState; }
-
-    /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump. */
-    std::atomic<std::uint64_t> sendChangeMask{ 0 };
-    /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence. */
-    std::atomic<std::uint32_t> mixSnapMask{ 0 };
 
     /** [message thread] Extra latency added to the computed figure, so that the latency-aligned
         paths can be exercised before any latency-bearing stage is active. For tests only. */
@@ -335,10 +281,6 @@ public:
     bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
     bool isSlideReadOn() const noexcept { return slideRead; }
 
-    /** [any thread] Some detail-EQ or channel-angle parameter changed since the flag was cleared. */
-    bool isEqDirty() const noexcept { return eqDirty.load() != 0; }
-    void clearEqDirtyForTesting() noexcept { eqDirty.store (0); }
-
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
     // interface properties, preferences, routings and holds it writes stay here (message thread).
@@ -357,10 +299,9 @@ public:
         empty when no display is known. Tests replace it. */
     std::function<juce::Rectangle<int>()> mainDisplayArea;
 
-    /** [message thread] The editor's preferences and the pad routings as the state carries them;
-        invalid until they are set. */
+    /** [message thread] The editor's preferences as the state carries them; invalid until they are
+        set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
     juce::ValueTree uiPreferencesTree;
-    juce::ValueTree slotRoutingTree;
     Randomizer randomizer;
 
     //==============================================================================
@@ -368,9 +309,6 @@ public:
     // `history()`'s (processor/history/History.h).
     History& history() noexcept { return stateHistory; }
     const History& history() const noexcept { return stateHistory; }
-
-    /** Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed in. */
-    std::atomic<std::uint64_t> routingChangeMask{ 0 };
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
@@ -393,39 +331,38 @@ public:
     void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
-    // Engine model synchronisation: mode 0 full (construction), 1 model side, 2 audio side.
+    // Engine model synchronisation, the model side's half (ShaperAudioProcessorModelSync.cpp). The
+    // audio side's half (the engine step's), the curve steps both run and the hand-back between
+    // them are the curve bridge's: `curveBridge().syncAudioSide`, `prepareAudioSplit`,
+    // `handBackAudioResults`, `adoptAudioResults`.
 
-    bool engineModelSync (int mode, float timeStepSeconds, float glideHintSeconds);
+    /** Where the model side's half runs: once at construction (full, no glides), from the tick on
+        the message thread, or offline inside the engine step's model work on the rendering thread. */
+    enum class ModelSyncPass
+    {
+        construction,
+        tick,
+        offline
+    };
+    /** [message thread; offline the rendering thread] The model side's half; true when it changed
+        a curve. */
+    bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
+    /** [message thread; offline the rendering thread] Whether each stage plays its own curve. */
     void updateStageFlags() noexcept;
-    /** Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
+    /** [message thread] Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
     bool initSplitLayer (int stage);
-    bool adoptAudioResults();
-    /** [audio thread] */
-    std::uint8_t prepareAudioSplit() noexcept;
-    /** [audio thread] */
-    void handBackAudioResults() noexcept;
+    /** [message thread] Gives layer B the copy of layer A's frames the offline adoption asked for. */
     void copyFramesToLayerB();
+    /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
     void engineModelSyncOnce();
-
-    // Slot lanes applied to the curves (inside the synchronisation).
-    bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
-    /** replayMotions: the audio side's pass, where a node or segment with a recorded motion in flight
-        follows the motion instead of its lanes; the message side never reads the audio side's motions. */
-    bool applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                         bool& moved, bool replayMotions = false);
-    bool applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
-                            bool gate, bool applyPadAxes, bool replayMotions = false);
-    /** A Fold Shape lane value wrapped into a fold ring of that many shapes (at least 1). */
-    static float foldShapeInRing (float value, int ringSize) noexcept;
+    // The slot lanes applied to the curves inside the synchronisation are the stage model's
+    // (`model().syncStageNodeLanes`, ...).
 
     //==============================================================================
     // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
 
     bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
     bool slideReadEnabled() const noexcept { return slideRead; }
-    bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
-    bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
-    static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;
     /** [audio thread] */
     void recordStageHistogram (int stage, float x) noexcept;
     /** [audio thread] */
@@ -442,8 +379,6 @@ public:
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }
 
-    /** [tick] Lookahead rings, EQ engines and EQ node claims asked for from other threads. */
-    void servicePendingEq();
     /** The stage's layer-A curve has a saved frame in use. */
     bool holdsSavedFrame (int stage) const noexcept;
     using ChainSignature = std::vector<chain::ChainPtr>;
@@ -609,30 +544,9 @@ public:
     bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
 
 private:
-    friend class FrameGrid;
-    friend class GridTopology;
-    friend class LinkManager;
-    friend class MorphEngine;
-    friend class PadSystem;
-
     std::atomic<int> displayStage{ c2r2 };
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
-
-    // Marks the EQ dirty on any change of the parameters it listens to; allocation- and lock-free.
-    class EqDirtyListener : public juce::AudioProcessorParameter::Listener
-    {
-    public:
-        explicit EqDirtyListener (std::atomic<std::uint8_t>& dirtyFlag)
-            : flag (dirtyFlag)
-        {
-        }
-        void parameterValueChanged (int, float) override { flag.store (1); }
-        void parameterGestureChanged (int, bool) override {}
-
-    private:
-        std::atomic<std::uint8_t>& flag;
-    };
 
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
     class CtcRingListener : public juce::AudioProcessorValueTreeState::Listener
@@ -671,21 +585,15 @@ private:
     void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
-    void sendValuesInRoutingOrder (float* values) const noexcept;
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
                                   const std::atomic<float>* sync) const noexcept;
-    int requestedBandCount (int column) const noexcept;
     // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
     // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    void syncSlotPoolNodes();
-    void syncEngineModel (float timeStepSeconds);
-    // Lanes and the engine model synchronisation.
-    bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask);
-    bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask);
+    void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
+    // The engine model synchronisation.
     bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
-    void inheritEqSide (int sourceSide, int targetSide);
-    int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
-                       bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
+    bool curveSplitOn (int stage) const noexcept;
+    bool symmetryBelowFull (int stage) const noexcept;
     bool onWholeCell (int stage) const noexcept;
     // Model work that the engine step runs and that other parts of the processor own.
     void runOfflineModelWork();
@@ -711,8 +619,10 @@ private:
         {
         }
         void eqChanged() noexcept override;
-        void ensureEqEngine (int side) override;
+        StageEqEngines& stageEqEngines() noexcept override;
         void requestClaims (int stage) noexcept override;
+        std::uint32_t takeClaimRequests() noexcept override;
+        void ensureLookaheadRings() override;
         bool onMessageThread() const noexcept override;
         bool audioIsRunning() override;
         void markStageUserEdited (int stage) override;
@@ -755,7 +665,6 @@ private:
     };
 
     ChangeFlags changeFlags;
-    std::atomic<std::uint8_t> eqDirty{ 1 };
     PoolServices poolServices{ *this };
     SlotPools slotPools{ poolServices };
 
@@ -799,6 +708,17 @@ private:
         bool renderingIdle() const noexcept override;
         bool onRenderingThread() const noexcept override;
         void prepareCellsForAudioBlend() override;
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        void holdMorphedValue (int index, float plainValue) noexcept override;
+        void releaseMorphedValue (int index) noexcept override;
+        void requestModelAndAudioSync() noexcept override;
+        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
+        void requestStageEqEngine (int side) noexcept override
+        {
+            processor.renderEngine.stageEqEngines().requestStageEqEngine (side);
+        }
+        void noteMovedSends (std::uint64_t sendBits) noexcept override;
+        void requestBandFade (int column) noexcept override;
 
     private:
         ShaperAudioProcessor& processor;
@@ -806,7 +726,6 @@ private:
     MorphCellServices morphServices{ *this };
     MorphEngine morphEngine{ morphServices, *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
-    EqDirtyListener eqDirtyListener{ eqDirty };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
     // Read by the audio side's rebakes; a state restore sets it from the interface properties.
@@ -830,12 +749,6 @@ private:
     // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
     // block and counts, written where their work is done and read by others through telemetry().
     Telemetry telemetryState;
-
-    // Stage EQ engines: the rate and block new engines are prepared for (telemetryState's eqRate
-    // and eqBlockSize) are written by prepare and by the renderer's oversampling change and read by
-    // whoever makes an engine; the mutex keeps two makers from building one side twice. Never
-    // taken on the audio thread.
-    std::mutex eqEngineMutex;
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)
@@ -866,6 +779,11 @@ private:
         void curvesChanged() noexcept override;
         bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
         const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
+        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
         void beginUndoStep() override;
         void commitUndoStep (const juce::String& name) override;
 
@@ -935,6 +853,42 @@ private:
                                std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept override;
         int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
                              std::array<std::uint32_t, motionSlots>& settled) noexcept override;
+        CurveEditState& curveEdits() noexcept override { return processor.stageModel.edits(); }
+        bool layersSplit() const noexcept override { return processor.stageModel.layersSplit(); }
+        bool curveSplitOn (int stage) const noexcept override { return processor.curveSplitOn (stage); }
+        bool symmetryBelowFull (int stage) const noexcept override { return processor.symmetryBelowFull (stage); }
+        float syncSmoothSeconds() const noexcept override;
+        float syncFadeSeconds() const noexcept override;
+        bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
+        {
+            return mode == CurveBridge::audioSyncMode
+                       ? processor.stageModel.syncAudioNodeLanes (stage, changeMask)
+                       : processor.stageModel.syncStageNodeLanes (stage, mayEdit, changeMask);
+        }
+        bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask) override
+        {
+            return mode == CurveBridge::audioSyncMode ? processor.stageModel.syncAudioSegmentLanes (stage, changeMask)
+                                                      : processor.stageModel.syncStageSegmentLanes (stage, changeMask);
+        }
+        bool shouldApplyLanes (int stage, bool engineSide) const noexcept override
+        {
+            return processor.stageModel.shouldApplyLanes (stage, engineSide);
+        }
+        bool pollLaneValues (int stage, bool layerAWritable, bool& moved, int mode) noexcept override;
+        bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float factor,
+                                bool& steppedChange) noexcept override;
+        bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) override
+        {
+            return processor.glideStageSymmetry (stage, mode, factor, stillGliding);
+        }
+        model::CurveModel& curveForEdit (int stage, int layer) override
+        {
+            return processor.stageModel.curveForEdit (stage, layer);
+        }
+        int heldNodePins (int stage, int layer, const model::CurveModel& curve,
+                          std::array<model::GlideTarget, motionSlots>& pins) noexcept override;
+        void seedLiveControls (int stage, int layer, const model::CurveModel& curve) noexcept override;
+        void requestSync (ChangeFlag flag) noexcept override { processor.changeFlags.set (flag); }
 
     private:
         ShaperAudioProcessor& processor;
@@ -944,14 +898,126 @@ private:
     CurveBridge bridge{ bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
+    // What the stage links ask of this processor beyond the subsystems they are given.
+    class LinkManagerServices : public LinkServices
+    {
+    public:
+        explicit LinkManagerServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        bool renderingOffline() const noexcept override
+        {
+            return processor.nonRealtime.load (std::memory_order_relaxed);
+        }
+        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
+        void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
+        bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
+        void glideStageCurves (int stage) override { processor.glideStageCurves (stage); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    LinkManagerServices linkServices{ *this };
     // Stage links
-    LinkManager linkManager{ *this };
+    LinkManager linkManager{ linkServices,
+                             { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
+                               padSystem } };
+
+    // What the grid's topology asks of this processor beyond the subsystems it is given.
+    class GridTopologyServices : public GridServices
+    {
+    public:
+        explicit GridTopologyServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool takeEditLock() override { return processor.lockEdits(); }
+        void releaseEditLock() override { processor.unlockEdits(); }
+        void requestModelAndAudioSync() noexcept override
+        {
+            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        }
+        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    GridTopologyServices gridServices{ *this };
     // The grid's topology
-    GridTopology gridTopology{ *this };
+    GridTopology gridTopology{ gridServices,
+                               { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
+                                 stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
+                                 bridge, slotPools, uiProperties, randomizer } };
+    // What the frame grid asks of this processor beyond its public side.
+    class FrameServices : public FrameGridServices
+    {
+    public:
+        explicit FrameServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        bool onMessageThread() const noexcept override { return processor.threadRoles.onMessageThread(); }
+        bool offlineRenderingSeen() const noexcept override
+        {
+            return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
+        }
+        void checkPublicationGuarded() noexcept override { processor.checkPublicationGuarded(); }
+        float parameterValue (const std::atomic<float>* address, float absent) const noexcept override
+        {
+            return processor.read (address, absent);
+        }
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    FrameServices frameServices{ *this };
     // The frame grid
-    FrameGrid frameGrid{ *this };
+    FrameGrid frameGrid{ frameServices, *this };
+    // What the pads' model asks of this processor beyond its public side.
+    class PadServices : public PadSystemServices
+    {
+    public:
+        explicit PadServices (ShaperAudioProcessor& owningProcessor) noexcept
+            : processor (owningProcessor)
+        {
+        }
+        bool onRenderingThread() const noexcept override
+        {
+            return currentThreadIdentity() == processor.audioThreadId.load();
+        }
+        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
+        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
+        bool editInProgress() const noexcept override
+        {
+            return processor.editing.load (std::memory_order_acquire) != 0;
+        }
+        std::uint32_t audioBlockCount() const noexcept override
+        {
+            return processor.audioBlockCounter.load (std::memory_order_relaxed);
+        }
+        void requestModelAndAudioSync() noexcept override
+        {
+            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        }
+        float curveSmoothingSeconds() const noexcept override;
+        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+
+    private:
+        ShaperAudioProcessor& processor;
+    };
+    PadServices padServices{ *this };
     // The pads' model
-    PadSystem padSystem{ *this };
+    PadSystem padSystem{ padServices, *this };
 
     // What the live curve update asks of this processor; it reaches nothing else of it.
     class LiveCurveBakerServices : public LiveCurveServices
@@ -1008,36 +1074,35 @@ private:
         bool legacySmoothing() const noexcept override { return processor.legacySmoothing; }
         bool legacyIdleGate() const noexcept override { return processor.legacyIdleGate; }
         float silenceThreshold() const noexcept override;
-        std::uint64_t takeSendChangeMask() noexcept override { return processor.sendChangeMask.exchange (0); }
-        std::uint32_t takeMixSnapMask() noexcept override { return processor.mixSnapMask.exchange (0); }
+        std::uint64_t takeSendChangeMask() noexcept override
+        {
+            return processor.gridTopology.sendChangeMask.exchange (0);
+        }
+        std::uint32_t takeMixSnapMask() noexcept override { return processor.gridTopology.mixSnapMask.exchange (0); }
         bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept override
         {
-            return processor.isSimpleGrid (splitColumn, splitBands);
+            return processor.gridTopology.isSimpleGrid (splitColumn, splitBands);
         }
-        bool isStageNeutral (int stage) const noexcept override { return processor.isStageNeutral (stage); }
+        bool isStageNeutral (int stage) const noexcept override
+        {
+            return processor.gridTopology.isStageNeutral (stage);
+        }
         void resolveGrid (CellFlags& routed, const int* bandCounts) const noexcept override
         {
-            processor.resolveGrid (routed, -1, bandCounts, nullptr);
+            processor.gridTopology.resolveGrid (routed, -1, bandCounts, nullptr);
         }
         int gridLookaheadSamples (const CellFlags& routed) const noexcept override
         {
-            return processor.gridLookaheadSamples (routed);
+            return processor.gridTopology.gridLookaheadSamples (routed);
         }
         int stageLookaheadSamples (int stage) const noexcept override
         {
-            return processor.stageLookaheadSamples (stage);
+            return processor.gridTopology.stageLookaheadSamples (stage);
         }
-        int requestedBandCount (int column) const noexcept override { return processor.requestedBandCount (column); }
-        void prepareStageEqEngines (int stage, double rate, int block) noexcept override
+        int requestedBandCount (int column) const noexcept override
         {
-            processor.prepareStageEqEngines (stage, rate, block);
+            return processor.gridTopology.requestedBandCount (column);
         }
-        void refreshStageEqActivity (int stage) noexcept override { processor.refreshStageEqActivity (stage); }
-        bool eqParametersDirty() const noexcept override
-        {
-            return processor.eqDirty.load (std::memory_order_relaxed) != 0;
-        }
-        bool takeEqParametersDirty() noexcept override { return processor.eqDirty.exchange (0) != 0; }
 
     private:
         ShaperAudioProcessor& processor;

@@ -13,7 +13,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int audioSyncMode = 2;
     constexpr float noGlide = -1.0f;
 } // namespace
 
@@ -46,10 +45,10 @@ void ShaperAudioProcessor::runOfflineModelWork()
     if (changeFlags.take (ChangeFlag::modelSync))
     {
         syncStepSeconds = tickSeconds;
-        syncEngineModel (syncStepSeconds);
+        syncEngineModel (syncStepSeconds, ModelSyncPass::offline);
     }
     frames().refreshGridCells();
-    servicePendingEq();
+    eqNodeModel.servicePendingEq();
     linkManager.serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
         frames().publishStageFrames (stage);
@@ -67,7 +66,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
         for (int stage = 0; stage < numStages; ++stage)
             morph().republishStageBlend (stage, -1.0f, -1.0f);
     if (changeFlags.take (ChangeFlag::audioSync))
-        engineModelSync (audioSyncMode, tickSeconds, tickSeconds);
+        bridge.syncAudioSide (tickSeconds, tickSeconds);
     frames().gridStep();
 }
 

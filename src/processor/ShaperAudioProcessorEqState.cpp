@@ -45,17 +45,30 @@ ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (cons
 
 void ShaperAudioProcessor::EqServices::eqChanged() noexcept
 {
-    processor.eqDirty.store (1);
+    processor.renderEngine.stageEqEngines().markEqDirty();
 }
 
-void ShaperAudioProcessor::EqServices::ensureEqEngine (int side)
+StageEqEngines& ShaperAudioProcessor::EqServices::stageEqEngines() noexcept
 {
-    processor.ensureStageEqEngine (side);
+    return processor.renderEngine.stageEqEngines();
 }
 
 void ShaperAudioProcessor::EqServices::requestClaims (int stage) noexcept
 {
     processor.pendingClaimsMask.fetch_or (1u << stage);
+}
+
+std::uint32_t ShaperAudioProcessor::EqServices::takeClaimRequests() noexcept
+{
+    const auto claims = processor.pendingClaimsMask.load();
+    if (claims != 0)
+        processor.pendingClaimsMask.fetch_and (~claims);
+    return claims;
+}
+
+void ShaperAudioProcessor::EqServices::ensureLookaheadRings()
+{
+    processor.renderEngine.ensureLookaheadRings (false);
 }
 
 bool ShaperAudioProcessor::EqServices::onMessageThread() const noexcept

@@ -57,8 +57,8 @@ void ShaperAudioProcessor::UndoServices::writeSnapshotModel (juce::ValueTree& tr
             tree.appendChild (header, nullptr);
         sources[(size_t) stage] = p.frameGrid.stageSources[(size_t) stage].source;
     }
-    if (p.slotRoutingTree.isValid())
-        tree.appendChild (p.slotRoutingTree.createCopy(), nullptr);
+    if (p.model().slotRoutingTree().isValid())
+        tree.appendChild (p.model().slotRoutingTree().createCopy(), nullptr);
     for (const auto& list : { p.writeNoGlide(), p.writeOverhand() })
         if (list.isValid())
             tree.appendChild (list, nullptr);
@@ -72,7 +72,7 @@ void ShaperAudioProcessor::UndoServices::readSnapshotModel (const juce::ValueTre
     p.codec.applyCurveSnapshotCurves (tree);
 
     const auto slots = tree.getChildWithName (slotsType);
-    p.slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
+    p.model().setSlotRoutingTree (slots.isValid() ? slots.createCopy() : juce::ValueTree());
     p.pads().applyAllPadRoutings();
     p.readNoGlide (tree.getChildWithName (noGlideType));
     p.readOverhand (tree.getChildWithName (overhandType));
@@ -134,7 +134,7 @@ juce::AudioProcessorEditor* ShaperAudioProcessor::UndoServices::activeEditor()
 
 void ShaperAudioProcessor::UndoServices::noteMovedSends (std::uint64_t sendBits)
 {
-    processor.routingChangeMask.fetch_or (sendBits);
+    processor.grid().routingChangeMask.fetch_or (sendBits);
 }
 
 } // namespace shaper

@@ -85,4 +85,29 @@ void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
     }
 }
 
+void ShaperAudioProcessor::MorphCellServices::holdMorphedValue (int index, float plainValue) noexcept
+{
+    processor.morphCache.hold (index, plainValue);
+}
+
+void ShaperAudioProcessor::MorphCellServices::releaseMorphedValue (int index) noexcept
+{
+    processor.morphCache.release (index);
+}
+
+void ShaperAudioProcessor::MorphCellServices::requestModelAndAudioSync() noexcept
+{
+    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+}
+
+void ShaperAudioProcessor::MorphCellServices::noteMovedSends (std::uint64_t sendBits) noexcept
+{
+    processor.gridTopology.routingChangeMask.fetch_or (sendBits);
+}
+
+void ShaperAudioProcessor::MorphCellServices::requestBandFade (int column) noexcept
+{
+    processor.audioEngine().columnSplit (column).fadeRequest.store (1);
+}
+
 } // namespace shaper

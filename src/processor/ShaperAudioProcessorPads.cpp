@@ -1,5 +1,6 @@
 // The stage glides of ShaperAudioProcessor: a glide time handed to both layers of a stage and the
-// glide of a stage's curves after a routing change. The pad routings, pad operations, instance
+// glide of a stage's curves after a routing change, and what the pads' model asks of the processor
+// beyond its public side (its services). The pad routings, pad operations, instance
 // controls and live control tables are the pad system's (processor/pads/).
 
 #include "processor/ShaperAudioProcessor.h"
@@ -39,6 +40,15 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
     if (t >= minimumStageGlide)
         setStageGlideTime (stage, t);
     bridge.publishCurves (t);
+}
+
+//==============================================================================
+// The pads' services
+
+float ShaperAudioProcessor::PadServices::curveSmoothingSeconds() const noexcept
+{
+    const auto& cached = processor.cachedParameters;
+    return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 
 } // namespace shaper

@@ -121,7 +121,7 @@ void ShaperAudioProcessor::configureParameters()
     slotPools.bindParameters (parameters, &audioBlockCounter);
 
     for (auto* parameter : eqDirtyListenedParameters())
-        parameter->addListener (&eqDirtyListener);
+        parameter->addListener (&renderEngine.stageEqEngines().eqDirtyListener());
 
     for (int side = 0; side < StageKernelState::eqSides; ++side)
         renderEngine.kernelState().eq[(size_t) side].bind (&eqNodeModel.eqNodeBank (side), side);
@@ -147,7 +147,7 @@ void ShaperAudioProcessor::releaseParameters()
         parameters.removeParameterListener (id, this);
 
     for (auto* parameter : eqDirtyListenedParameters())
-        parameter->removeListener (&eqDirtyListener);
+        parameter->removeListener (&renderEngine.stageEqEngines().eqDirtyListener());
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
             parameters.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);

@@ -11,7 +11,7 @@ namespace shaper
 
 void ShaperAudioProcessor::PoolServices::eqLaneChanged() noexcept
 {
-    processor.eqDirty.store (1);
+    processor.renderEngine.stageEqEngines().markEqDirty();
 }
 
 void ShaperAudioProcessor::PoolServices::curveLaneChanged() noexcept

@@ -114,9 +114,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // 11. Stage EQ engines for the base rate: offline every side gets one now, in realtime only the
     // sides with a node on (the others when a node is switched on).
     for (int stage = 0; stage < numStages; ++stage)
-        prepareStageEqEngines (stage, rate, block);
+        renderEngine.stageEqEngines().prepareStageEqEngines (stage, rate, block);
     for (int side = 0; side < StageKernelState::eqSides; ++side)
-        ensureEqEngine (side, isNonRealtime());
+        eqNodeModel.ensureEqEngine (side, isNonRealtime());
     renderEngine.kernelState().eqRefreshPending.store (1);
 
     // 13. Band splitters, gain ramps, stage smoothers and send ramps at the base rate.
@@ -154,7 +154,8 @@ int ShaperAudioProcessor::computeLatency (int factorIndex, bool highQuality, boo
 {
     const BlockLatency latency{ renderEngine.ceilingLatency (ceilingEnabled, clampModeIndex, clampLimitIndex),
                                 renderEngine.oversamplers().latencyOf (factorIndex, highQuality),
-                                gridLookaheadSamples (bandCounts), renderEngine.clipStageDelaySamples (factorIndex) };
+                                gridTopology.gridLookaheadSamples (bandCounts),
+                                renderEngine.clipStageDelaySamples (factorIndex) };
     return latency.reported (additionalLatencyForTesting.load());
 }
 

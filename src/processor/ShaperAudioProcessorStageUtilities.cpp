@@ -1,5 +1,5 @@
-// Small stage services of ShaperAudioProcessor (the no-glide marks and the symmetry and collapse
-// setters are the stage model's): recency of rendered-block stamps, band counts, the level
+// Small stage services of ShaperAudioProcessor (the no-glide marks, the symmetry and collapse
+// setters and the recency of rendered-block stamps are the stage model's): band counts, the level
 // histogram of the selected stage and the two one-click level tools, and the parameter changes
 // that ask for an engine model synchronisation.
 
@@ -51,30 +51,7 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
 }
 
 //==============================================================================
-// Stamps, band counts and glide times
-
-bool ShaperAudioProcessor::stampIsRecent (bool flag, std::uint32_t stamp) const noexcept
-{
-    if (!flag)
-        return false;
-    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 48000.0;
-    const auto window = (std::uint32_t) std::ceil (2.0 * rate / (double) std::max (getBlockSize(), 1));
-    return audioBlockCounter.load (std::memory_order_relaxed) - stamp < window;
-}
-
-bool ShaperAudioProcessor::slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept
-{
-    return stampIsRecent (slotPool.isTouched (slot), (std::uint32_t) slotPool.touchTimeOf (slot));
-}
-
-int ShaperAudioProcessor::bandCountFromParameter (const std::atomic<float>* bands) noexcept
-{
-    if (bands == nullptr)
-        return 1;
-    const float value = bands->load();
-    const int n = std::isfinite (value) ? (int) value : 0;
-    return n > 0 ? std::min (n + 1, 3) : 1;
-}
+// Band counts and glide times
 
 float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
 {

@@ -27,7 +27,7 @@ int ShaperAudioProcessor::BridgeServices::laneDrivenUids (
 {
     const auto& slotPool = segments ? processor.slotPools.segmentPool() : processor.slotPools.nodePool();
     std::array<int, pool::maxSlots> slots{};
-    const int count = processor.collectClaims (slotPool, stage, layer, curve, false, segments, slots);
+    const int count = processor.stageModel.collectClaims (slotPool, stage, layer, curve, false, segments, slots);
     for (int k = 0; k < count; ++k)
         uids[(size_t) k] = (std::uint32_t) slotPool.keyOf (slots[(size_t) k]) & model::CurveModel::maxNodeUid;
     return count;
@@ -60,7 +60,7 @@ void ShaperAudioProcessor::BridgeServices::markLaneBoundControls (
     // A binding caught while it is being rewritten marks nothing; the next take-over sees it whole.
     std::array<int, pool::maxSlots> slots{};
     const int count =
-        processor.collectClaims (processor.slotPools.segmentPool(), stage, layer, curve, false, true, slots);
+        processor.stageModel.collectClaims (processor.slotPools.segmentPool(), stage, layer, curve, false, true, slots);
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];

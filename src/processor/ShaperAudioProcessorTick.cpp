@@ -36,7 +36,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
-    syncSlotPoolNodes();
+    stageModel.syncSlotPoolNodes();
     slotPools.refreshCurveSlotNodeIndexes();
     renderEngine.applyPendingOversamplerBuilds();
     renderEngine.serveCeilingRequest();
@@ -63,7 +63,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
             const double rendered = offlineClock.exchange (0.0);
             const double rate = telemetryState.baseSampleRate.load();
             syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
-            syncEngineModel (syncStepSeconds);
+            syncEngineModel (syncStepSeconds, ModelSyncPass::tick);
         }
         else
             offlineClock.store (0.0);
@@ -72,7 +72,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         gridTopology.serveRerouteRequests();
         gridTopology.syncColumnBands();
         // The pending EQ work first.
-        servicePendingEq();
+        eqNodeModel.servicePendingEq();
         linkManager.serviceLinkQueue();
     }
     else
@@ -80,7 +80,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
         if (gridTopology.hasPendingAutoCreate())
             gridTopology.autoCreateEditedCells();
-        servicePendingEq();
+        eqNodeModel.servicePendingEq();
     }
 
     // 11. Latency reaches the host only from here and from prepare, never while the edit lock is

@@ -28,7 +28,7 @@ struct StageKernelState
     std::atomic<std::uint8_t> eqCommitRequested{ 0 };
     std::atomic<std::uint8_t> eqRefreshPending{ 1 };
     /** [any thread] Bit per side whose engine the message thread is asked to make: raised by a
-        side's sync and by `ensureStageEqEngine` off the message thread, served by the tick. */
+        side's sync and by the audio half's `requestStageEqEngine`, served by the tick. */
     std::atomic<std::uint32_t> eqEngineRequestMask{ 0 };
 
     // Lookahead rings, one per stage and channel, all of the prepared capacity; a column's rings

@@ -179,18 +179,21 @@ namespace
 
     TEST (ClipStage, AntiAliasedSamplesAreTheScaledKneeAverageAtEveryCeiling)
     {
-        // Steady ceilings (exactly 1 and below) and one that ramps in the second block: every
-        // sample is limit x kneeClipAverage (x / limit, previous / limit), bit for bit.
+        // Steady ceilings (exactly 1 and below) and one that ramps in the second block, with
+        // inputs past the knee and quiet ones whose whole block stays below it: every sample is
+        // limit x kneeClipAverage (x / limit, previous / limit), bit for bit.
         struct Case
         {
-            float firstDb, secondDb, knee;
+            float firstDb, secondDb, knee, amplitude;
         };
-        for (const auto& c : { Case{ 0.0f, 0.0f, 0.0f }, Case{ 0.0f, 0.0f, 60.0f }, Case{ -3.0f, -3.0f, 30.0f },
-                               Case{ -7.5f, -7.5f, 0.0f }, Case{ 0.0f, -6.0f, 40.0f } })
+        for (const auto& c :
+             { Case{ 0.0f, 0.0f, 0.0f, 1.6f }, Case{ 0.0f, 0.0f, 60.0f, 1.6f }, Case{ -3.0f, -3.0f, 30.0f, 1.6f },
+               Case{ -7.5f, -7.5f, 0.0f, 1.6f }, Case{ 0.0f, -6.0f, 40.0f, 1.6f }, Case{ 0.0f, 0.0f, 40.0f, 0.3f },
+               Case{ -3.0f, -3.0f, 30.0f, 0.25f }, Case{ -7.5f, -7.5f, 0.0f, 0.1f } })
         {
             ClipRig rig;
             rig.parameters.knee = c.knee;
-            const auto input = sine (300, 1.6f, 0.031f);
+            const auto input = sine (301, c.amplitude, 0.031f);
             float previous = input[0];
             for (const float db : { c.firstDb, c.secondDb })
             {

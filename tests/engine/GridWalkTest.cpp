@@ -330,6 +330,14 @@ namespace
                 };
                 rig.prepare (stereo);
                 rig.walk.metering = true;
+                // A matrix of its own on every route and tap, as stages in different bases give.
+                auto& plan = rig.walk.plan;
+                for (size_t t = 0; t < plan.routes.size(); ++t)
+                    for (int i = 0; i < plan.routeCount[t]; ++i)
+                        plan.routes[t][(size_t) i].boundary.set (0.9f, 0.2f - 0.05f * (float) i, -0.15f,
+                                                                 1.1f - 0.1f * (float) t);
+                for (int tap = 0; tap < plan.tapCount; ++tap)
+                    plan.tapBoundary[(size_t) tap].set (0.8f, -0.3f, 0.25f + 0.1f * (float) tap, 0.95f);
             }
             ASSERT_TRUE (rigs[1]->walk.chunkable());
 

@@ -164,6 +164,10 @@ namespace
                     test::playCurve (record.players[0], [steepness] (float x) { return std::tanh (steepness * x); });
                     record.players[0].step (0.0f);
                     record.ramps.drive.snap (3.0f, std::pow (10.0f, 3.0f / 20.0f));
+                    // Output gains below unity on every other stage: the gain a run takes after
+                    // its mix lands where the frame-by-frame step puts it.
+                    if (s % 2 == 1)
+                        record.ramps.output.snap (-1.5f, std::pow (10.0f, -1.5f / 20.0f));
                     if (mixMoving)
                     {
                         record.ramps.mix.resetForRate (48000.0);

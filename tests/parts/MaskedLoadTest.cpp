@@ -151,7 +151,7 @@ namespace
             EXPECT_EQ (target->history().undoManager().getUndoDescription(),
                        plainLoad->history().undoManager().getUndoDescription());
             EXPECT_TRUE (target->parameters.copyState().isEquivalentTo (plainLoad->parameters.copyState()));
-            EXPECT_TRUE (target->slotRoutingTree.isEquivalentTo (plainLoad->slotRoutingTree));
+            EXPECT_TRUE (target->model().slotRoutingTree().isEquivalentTo (plainLoad->model().slotRoutingTree()));
             for (const int id : { 0, 1, 2, 3, 6 })
                 EXPECT_TRUE (routingOf (*target, stageUnderTest, id).isEquivalentTo (presetRoutings[(size_t) id]))
                     << id;

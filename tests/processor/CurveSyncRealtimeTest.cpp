@@ -40,7 +40,7 @@ namespace
             {
                 const ScopedAllocationGuard guard;
                 for (int run = 0; run < 20; ++run)
-                    processor->engineModelSync (2, dt, dt);
+                    processor->curveBridge().syncAudioSide (dt, dt);
                 handedBack = processor->model().stageEditState (c2r2).result.ready.load();
                 allocations = guard.count();
             });

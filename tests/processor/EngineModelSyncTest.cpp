@@ -9,7 +9,7 @@ namespace
     class EngineModelSyncTest : public CurveEditFixture
     {
     protected:
-        bool syncModel (float step = dt) { return processor->engineModelSync (1, step, -1.0f); }
+        bool syncModel (float step = dt) { return processor->syncModelSide (step, -1.0f); }
 
         /** Layer A of c2r2 with an off-centre node, so that a copy is visible. */
         void shapeLayerA (int id)
@@ -57,7 +57,7 @@ namespace
             [this]
             {
                 stage (c4r1).audio.audioModels[0].copyFrom (curve (c4r1, 0));
-                processor->prepareAudioSplit();
+                processor->curveBridge().prepareAudioSplit();
             });
         EXPECT_TRUE (stage (c4r1).audio.audioModels[1].isIdentityLine());
     }
@@ -97,7 +97,7 @@ namespace
     TEST_F (EngineModelSyncTest, ANewlyLiveBandRowInheritsOnlyWhereUntouched)
     {
         constexpr int column = 2; // "bands"
-        const int source = processor->activeRowOfColumn (column);
+        const int source = processor->grid().activeRowOfColumn (column);
         ASSERT_GE (source, 0);
         const int sourceStage = stageAt (column + 1, source + 1);
         shapeLayerA (sourceStage);
@@ -175,12 +175,12 @@ namespace
         setPlain (stageId (c2r2, "chanInd"), 0.5f);
         processor->clearChangeFlags();
 
-        asAudioThread ([this] { processor->engineModelSync (2, dt, -1.0f); });
+        asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
         EXPECT_EQ (stage (c2r2).audio.audioModels[1].nodes.size(), 3u);
         EXPECT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
         EXPECT_EQ (processor->getChangeFlags() & 1, 1);
 
-        ASSERT_TRUE (processor->adoptAudioResults());
+        ASSERT_TRUE (processor->curveBridge().adoptAudioResults());
         EXPECT_EQ (curve (c2r2, 1).nodes.size(), 3u);
         EXPECT_EQ (curve (c2r2, 1).nodes[1].x, 0.4f);
         EXPECT_EQ (curve (c2r2, 0).nodes[1].link, 0);
@@ -189,11 +189,65 @@ namespace
         processor->curveBridge().drainReleaseRing();
     }
 
+    struct AdoptionCase
+    {
+        const char* name;
+        bool offline;
+    };
+
+    class SplitAdoptionTest : public EngineModelSyncTest, public ::testing::WithParamInterface<AdoptionCase>
+    {
+    };
+
+    // The model side copies layer A's frames into an adopted layer B at once; adopting on the
+    // rendering thread offline only asks for the copy, which copyFramesToLayerB makes.
+    TEST_P (SplitAdoptionTest, AnAdoptedLayerBGetsLayerAsFrames)
+    {
+        shapeLayerA (c2r2);
+        stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
+        CurveTable table;
+        CurveTable::makeBlank (table);
+        CurveTable::makeIdentity (table);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
+            ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
+        }
+        setPlain (stageId (c2r2, "chanInd"), 0.5f);
+        asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
+        ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
+        ASSERT_FALSE (curve (c2r2, 1).hasFrames());
+
+        bool adopted = false;
+        if (GetParam().offline)
+            asAudioThread ([&] { adopted = processor->curveBridge().adoptAudioResultsOffline(); });
+        else
+            adopted = processor->curveBridge().adoptAudioResults();
+        ASSERT_TRUE (adopted);
+        EXPECT_EQ (curve (c2r2, 1).nodes.size(), 3u);
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).splitActive);
+        EXPECT_EQ (curve (c2r2, 1).hasFrames(), !GetParam().offline);
+        EXPECT_EQ (processor->model().stageEditState (c2r2).frameRequest.load(), GetParam().offline);
+
+        // The copy is made once: the tick's copy only where the adoption asked for it.
+        const auto revision = curve (c2r2, 1).framesRevision;
+        processor->copyFramesToLayerB();
+        EXPECT_TRUE (curve (c2r2, 1).hasFrames());
+        EXPECT_EQ (curve (c2r2, 1).framesRevision > revision, GetParam().offline);
+        EXPECT_FALSE (processor->model().stageEditState (c2r2).frameRequest.load());
+        processor->curveBridge().drainReleaseRing();
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, SplitAdoptionTest,
+                              ::testing::Values (AdoptionCase{ "MessageThread", false },
+                                                 AdoptionCase{ "OfflineRendering", true }),
+                              [] (const auto& row) { return std::string (row.param.name); });
+
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)
     {
         processor->updateStageFlags();
         EXPECT_EQ (processor->model().stageEditState (c2r2).stageFlags.load() & 1, 1);
-        EXPECT_TRUE (processor->shouldApplyLanes (c2r2, true));
+        EXPECT_TRUE (processor->model().shouldApplyLanes (c2r2, true));
     }
 
     //==============================================================================

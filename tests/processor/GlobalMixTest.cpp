@@ -2,6 +2,8 @@
 
 #include "support/AllocationGuard.h"
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace shaper::test
@@ -52,6 +54,84 @@ namespace
                 process (next);
                 EXPECT_EQ (processor->audioEngine().wasGlobalMixSkipped(), expected.skippedFromTheSecondBlock) << index;
             }
+        }
+    }
+
+    // A run of blocks at one "mix" and "osFactor".
+    struct MixStretch
+    {
+        int blocks;
+        float mix;
+        float osFactor;
+    };
+
+    struct HeldMixCase
+    {
+        const char* name;
+        float ceiling;
+        std::vector<MixStretch> stretches;
+    };
+
+    TEST_F (GlobalMixTest, HoldingTheMixerAtFullWetLeavesEveryLaterSampleAsWithout)
+    {
+        // Two processors get the same parameters and input; one may hold its mixer at a settled
+        // full wet, the other renders every block through it. Their outputs must agree sample for
+        // sample, also after the mix leaves full wet, a latency change and a reset of the mixer.
+        const HeldMixCase cases[] = {
+            { "4x, full wet, then 70 %", 0.0f, { { 40, 100.0f, 2.0f }, { 30, 70.0f, 2.0f } } },
+            { "8x, full wet, then dry", 0.0f, { { 30, 100.0f, 3.0f }, { 20, 0.0f, 3.0f } } },
+            { "full wet through a latency change, then 40 %",
+              0.0f,
+              { { 30, 100.0f, 2.0f }, { 20, 100.0f, 4.0f }, { 25, 40.0f, 4.0f } } },
+            { "a look-ahead ceiling, full wet again after a dip",
+              2.0f,
+              { { 30, 100.0f, 1.0f }, { 12, 90.0f, 1.0f }, { 30, 100.0f, 1.0f }, { 20, 55.0f, 1.0f } } },
+            { "full wet without latency between held stretches",
+              0.0f,
+              { { 30, 100.0f, 2.0f }, { 10, 100.0f, 0.0f }, { 30, 100.0f, 2.0f }, { 20, 80.0f, 2.0f } } },
+        };
+
+        for (const auto& testCase : cases)
+        {
+            SCOPED_TRACE (testCase.name);
+            std::array<std::unique_ptr<ShaperAudioProcessor>, 2> pair;
+            for (auto& instance : pair)
+            {
+                instance.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+                processor.swap (instance);
+                set ("ceilLevel", testCase.ceiling);
+                set ("clampMode", 6.0f); // OS16
+                set ("clampLim", 4.0f);  // Lim+LA32
+                set ("osFactor", testCase.stretches.front().osFactor);
+                set ("mix", testCase.stretches.front().mix);
+                prepare (rate, block);
+                processor.swap (instance);
+            }
+            pair[1]->audioEngine().allowDryPathHolding (false);
+
+            int offset = 0;
+            bool everHeld = false;
+            for (const auto& stretch : testCase.stretches)
+                for (int index = 0; index < stretch.blocks; ++index, offset += block)
+                {
+                    std::array<juce::AudioBuffer<float>, 2> outputs;
+                    for (int which = 0; which < 2; ++which)
+                    {
+                        processor.swap (pair[(size_t) which]);
+                        set ("mix", stretch.mix);
+                        set ("osFactor", stretch.osFactor);
+                        outputs[(size_t) which] = makeSignal (channelsWithSidechain, block, offset);
+                        process (outputs[(size_t) which]);
+                        processor.swap (pair[(size_t) which]);
+                    }
+                    everHeld = everHeld || pair[0]->audioEngine().wasDryPathHeld();
+                    ASSERT_FALSE (pair[1]->audioEngine().wasDryPathHeld());
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < block; ++i)
+                            ASSERT_EQ (outputs[0].getSample (channel, i), outputs[1].getSample (channel, i))
+                                << "sample " << offset + i << " channel " << channel;
+                }
+            EXPECT_TRUE (everHeld) << "the mixer was held in some stretch";
         }
     }
 

@@ -202,7 +202,7 @@ namespace
             return processor->telemetry().reportedLatency.load();
         };
         const int atThree = reportedAfterABlock();
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 144);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 144);
         auto& look = param (processor->parameters, "c2r2_look");
         applyAsTheWrapper (look, look.convertTo0to1 (1.0f));
         EXPECT_EQ (atThree - reportedAfterABlock(), 96) << "3 ms of lookahead against 1 ms";

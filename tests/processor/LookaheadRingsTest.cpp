@@ -35,7 +35,7 @@ namespace
         }
         processor->audioThreadId.store (noThread);
         EXPECT_EQ (readyColumns (*processor), 0u);
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 0);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 0);
 
         // Until the rings exist the stage renders without lookahead.
         auto buffer = makeSine (block, rate, 1000.0, 0.5f);
@@ -44,7 +44,7 @@ namespace
 
         tick();
         EXPECT_EQ (readyColumns (*processor), column2);
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 240);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 240);
         const auto& rings = processor->audioEngine().kernelState().stageRings[c2r2];
         EXPECT_EQ ((int) rings[0].size(), processor->telemetry().lookaheadCapacity.load());
         EXPECT_EQ ((int) rings[1].size(), processor->telemetry().lookaheadCapacity.load());

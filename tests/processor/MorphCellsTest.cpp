@@ -197,18 +197,18 @@ namespace
         const auto folder = makeFreshTempFolder ("morph-grid");
         const auto file = folder.getChildFile ("Two Cells.quorvanelgrid");
 
-        processor->slotRoutingTree = juce::ValueTree ("SLOTS").setProperty ("mark", "saved", nullptr);
+        processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", "saved", nullptr));
         fillCell (2, { { "c2r1_drive", 4.0f } });
         fillCell (6, { { "c2r1_drive", 8.0f } });
         ASSERT_TRUE (processor->saveGridBankFile (file, std::nullopt));
 
         processor->morph().clearAllMorphCells();
         fillCell (11, { { "c2r1_drive", -2.0f } });
-        processor->slotRoutingTree = juce::ValueTree ("SLOTS").setProperty ("mark", "running", nullptr);
+        processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", "running", nullptr));
         processor->history().recaptureBaseline();
 
         ASSERT_TRUE (processor->loadGridBankFile (file));
-        EXPECT_EQ (processor->slotRoutingTree["mark"].toString(), "running");
+        EXPECT_EQ (processor->model().slotRoutingTree()["mark"].toString(), "running");
         EXPECT_TRUE (cellFilled()[2]);
         EXPECT_TRUE (cellFilled()[6]);
         EXPECT_FALSE (cellFilled()[11]);
@@ -226,7 +226,7 @@ namespace
         EXPECT_TRUE (cellFilled()[2]);
         EXPECT_TRUE (cellFilled()[6]);
         EXPECT_FLOAT_EQ (plain ("c2r1_drive"), 8.0f);
-        EXPECT_EQ (processor->slotRoutingTree["mark"].toString(), "running");
+        EXPECT_EQ (processor->model().slotRoutingTree()["mark"].toString(), "running");
 
         EXPECT_FALSE (processor->loadGridBankFile (folder.getChildFile ("missing.quorvanelgrid")));
         folder.deleteRecursively();

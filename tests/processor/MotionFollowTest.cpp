@@ -148,7 +148,7 @@ namespace
                     if (eq)
                         processor->updateEqs (block);
                     else
-                        processor->engineModelSync (2, dt, dt);
+                        processor->curveBridge().syncAudioSide (dt, dt);
                     allocations += guard.count();
                     locks += counter.count();
                 });
@@ -261,7 +261,7 @@ namespace
         const float replay = processor->motion().nodePairMotion (c2r2, 0, uid).y;
         ASSERT_TRUE (std::isfinite (replay));
         ASSERT_LT (replay, end);
-        processor->engineModelSync (1, dt, -1.0f);
+        processor->syncModelSide (dt, -1.0f);
         const float glided = c.glidePos[1].y;
         EXPECT_LT (glided, end) << "heads away from the node's own position";
         EXPECT_GT (glided, replay) << "toward the replay, one glide step at a time";
@@ -272,10 +272,10 @@ namespace
         for (int b = 0; b < 200 && processor->motion().nodePairMotion (c2r2, 0, uid).inFlight; ++b)
         {
             consume (1);
-            processor->engineModelSync (1, dt, -1.0f);
+            processor->syncModelSide (dt, -1.0f);
         }
         for (int step = 0; step < 400 && c.glidePos[1].y != end; ++step)
-            processor->engineModelSync (1, dt, -1.0f);
+            processor->syncModelSide (dt, -1.0f);
         EXPECT_EQ (c.glidePos[1].y, end);
     }
 

@@ -19,13 +19,13 @@ namespace
     TEST_F (PadRoutingTest, AStageOutsideTheGridIsRefusedAndLeavesTheTree)
     {
         ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
-        const auto before = processor->slotRoutingTree.createCopy();
+        const auto before = processor->model().slotRoutingTree().createCopy();
         juce::Array<slot::Slot> list;
         list.add (padWith (1, makeSingleSide ("warp.ripple", 6)));
         for (int stage : { 12, -1, 99 })
         {
             EXPECT_FALSE (processor->pads().setStageRoutingTree (stage, slot::writeSlotList (list), 0)) << stage;
-            EXPECT_TRUE (processor->slotRoutingTree.isEquivalentTo (before)) << stage;
+            EXPECT_TRUE (processor->model().slotRoutingTree().isEquivalentTo (before)) << stage;
         }
     }
 
@@ -42,8 +42,8 @@ namespace
             EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).uid (n), uid);
             EXPECT_EQ (processor->pads().liveControlTable (c2r2, l).descriptor (n), algo::find ("warp.gamma"));
         }
-        EXPECT_TRUE (slot::findStageSection (processor->slotRoutingTree, c2r2).isValid());
-        EXPECT_FALSE (slot::findStageSection (processor->slotRoutingTree, c2r1).isValid());
+        EXPECT_TRUE (slot::findStageSection (processor->model().slotRoutingTree(), c2r2).isValid());
+        EXPECT_FALSE (slot::findStageSection (processor->model().slotRoutingTree(), c2r1).isValid());
 
         // The same routing again changes no chain.
         EXPECT_FALSE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
@@ -60,7 +60,7 @@ namespace
         EXPECT_FALSE (processor->pads().padSwapChangesCurve (c2r2, 0, 4));
 
         ASSERT_TRUE (processor->pads().swapPads (c2r2, 0, 1));
-        auto bank = slot::readStageSlots (processor->slotRoutingTree, c2r2);
+        auto bank = slot::readStageSlots (processor->model().slotRoutingTree(), c2r2);
         EXPECT_EQ (bank[1].main.instances[0].algoId, "warp.gamma");
         EXPECT_EQ (bank[0].main.instances[0].algoId, "warp.ripple");
         EXPECT_EQ (bank[0].id, 0);
@@ -341,7 +341,7 @@ namespace
 
         setPlain (juce::String (stagePrefix (c2r2)) + "chanInd", 0.5f);
         processor->audioThreadId.store (currentThreadIdentity());
-        const auto bits = processor->prepareAudioSplit();
+        const auto bits = processor->curveBridge().prepareAudioSplit();
         processor->audioThreadId.store (noThread);
         ASSERT_NE (bits & AudioSyncResult::splitBit, 0);
         EXPECT_EQ (table.value (n, 0), moved);

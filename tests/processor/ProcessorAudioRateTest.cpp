@@ -67,7 +67,7 @@ namespace
         ASSERT_TRUE (audioRate.audioRateActive);
         EXPECT_EQ (audioRate.settings[0].subDepth, 1.0f);
         EXPECT_EQ (audioRate.coefficients[0].sampleRate, oversampledRate());
-        EXPECT_FALSE (processor->isStageNeutral (c2r2));
+        EXPECT_FALSE (processor->grid().isStageNeutral (c2r2));
 
         const double fs = audioRate.coefficients[0].sampleRate;
         for (int n = 0; n < (int) (0.2 * fs); ++n)

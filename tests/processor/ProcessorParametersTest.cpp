@@ -176,16 +176,16 @@ namespace
 
     TEST_F (ProcessorParameters, DetailEqAndChannelAngleMarkTheEqDirty)
     {
-        processor->clearEqDirtyForTesting();
-        EXPECT_FALSE (processor->isEqDirty());
+        processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
         processor->parameters.getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
-        EXPECT_TRUE (processor->isEqDirty());
-        processor->clearEqDirtyForTesting();
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
+        processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         processor->parameters.getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
-        EXPECT_TRUE (processor->isEqDirty());
-        processor->clearEqDirtyForTesting();
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
+        processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
-        EXPECT_FALSE (processor->isEqDirty());
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
     }
 
     // The construction-time switches are read per constructor (or once per process), so each

@@ -54,7 +54,7 @@ namespace
         recorded.capture (processor->parameters);
         recorded.values[0] = std::numeric_limits<float>::quiet_NaN();
         processor->history().markChangedRoutingSends (recorded);
-        EXPECT_EQ (processor->routingChangeMask.load(), moved | 1u);
+        EXPECT_EQ (processor->grid().routingChangeMask.load(), moved | 1u);
     }
 
 } // namespace

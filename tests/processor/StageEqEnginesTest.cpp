@@ -72,7 +72,7 @@ namespace
         {
             int count = 0;
             for (int side = 0; side < eqSides; ++side)
-                count += processor->hasStageEqEngine (side) ? 1 : 0;
+                count += processor->audioEngine().stageEqEngines().hasStageEqEngine (side) ? 1 : 0;
             return count;
         }
 
@@ -104,14 +104,14 @@ namespace
             EXPECT_EQ (processor->telemetry().eqEngineCount.load(), (int) c.sidesOn.size());
             for (int on : c.sidesOn)
             {
-                ASSERT_TRUE (processor->hasStageEqEngine (on)) << on;
+                ASSERT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (on)) << on;
                 EXPECT_TRUE (side (on).wasMadeOnDemand());
                 EXPECT_EQ (side (on).preparedSampleRate(), rate);
                 EXPECT_EQ (side (on).preparedBlockSize(), block);
             }
             processSilence (3, block);
             EXPECT_EQ (countEngines(), (int) c.sidesOn.size()) << "blocks make no engine of their own";
-            EXPECT_EQ (processor->getPendingEngineMask(), 0u);
+            EXPECT_EQ (processor->audioEngine().stageEqEngines().getPendingEngineMask(), 0u);
         }
     }
 
@@ -137,16 +137,25 @@ namespace
     // sounds the bell.
     TEST_F (StageEqEnginesTest, ABandSwitchedOnGetsItsEngineAndTheBellSounds)
     {
+        enum class Ask
+        {
+            audioRefresh, // the audio thread's refresh finds no engine
+            audioEntry,   // the audio half's request, even called from the message thread
+            handOver,     // the model's hand-over on the message thread
+            messageEntry  // the model's message entry
+        };
         struct Case
         {
             const char* name;
             int side;
-            bool fromMessageThread;
+            Ask ask;
         };
         const Case cases[] = {
-            { "main EQ, asked for by the audio thread", c2r2, false },
-            { "pre EQ, asked for by the audio thread", c2r2 + numStages, false },
-            { "main EQ, made by the message thread", c2r2, true },
+            { "main EQ, asked for by the audio thread", c2r2, Ask::audioRefresh },
+            { "pre EQ, asked for by the audio thread", c2r2 + numStages, Ask::audioRefresh },
+            { "pre EQ, asked for through the audio entry", c2r2 + numStages, Ask::audioEntry },
+            { "main EQ, made by the message thread", c2r2, Ask::handOver },
+            { "main EQ, made by the message entry", c2r2, Ask::messageEntry },
         };
         for (const auto& c : cases)
         {
@@ -155,23 +164,32 @@ namespace
             prepare (rate, block);
             EXPECT_NEAR (sineGainDb (4, 4), 0.0f, 0.01f) << "no EQ yet";
 
-            if (c.fromMessageThread)
+            auto& engines = processor->audioEngine().stageEqEngines();
+            if (c.ask == Ask::handOver || c.ask == Ask::messageEntry)
             {
                 switchBellOn (c.side);
-                processor->ensureStageEqEngine (c.side);
-                EXPECT_TRUE (processor->hasStageEqEngine (c.side)) << "made at once";
+                if (c.ask == Ask::handOver)
+                    processor->eqNodes().ensureStageEqEngine (c.side);
+                else
+                    processor->eqNodes().makeStageEqEngine (c.side);
+                EXPECT_TRUE (engines.hasStageEqEngine (c.side)) << "made at once";
             }
             else
             {
-                // The refresh an EQ change asks for; the block finds no engine and asks for one.
                 storeBellOn (c.side);
-                processor->audioEngine().kernelState().eqRefreshPending.store (1);
-                EXPECT_NEAR (sineGainDb (0, 1), 0.0f, 0.01f);
-                EXPECT_FALSE (processor->hasStageEqEngine (c.side));
-                EXPECT_EQ (processor->getPendingEngineMask(), 1u << c.side);
+                if (c.ask == Ask::audioRefresh)
+                {
+                    // The refresh an EQ change asks for; the block finds no engine and asks for one.
+                    processor->audioEngine().kernelState().eqRefreshPending.store (1);
+                    EXPECT_NEAR (sineGainDb (0, 1), 0.0f, 0.01f);
+                }
+                else
+                    engines.requestStageEqEngine (c.side);
+                EXPECT_FALSE (engines.hasStageEqEngine (c.side));
+                EXPECT_EQ (engines.getPendingEngineMask(), 1u << c.side);
                 tick();
-                EXPECT_TRUE (processor->hasStageEqEngine (c.side));
-                EXPECT_EQ (processor->getPendingEngineMask(), 0u);
+                EXPECT_TRUE (engines.hasStageEqEngine (c.side));
+                EXPECT_EQ (engines.getPendingEngineMask(), 0u);
             }
             EXPECT_EQ (countEngines(), 1);
             EXPECT_EQ (side (c.side).preparedSampleRate(), rate);
@@ -205,7 +223,7 @@ namespace
             }
             // An engine made now, at the new rate, needs no second preparation.
             switchBellOn (c3r1, c.factor, 15000.0f);
-            processor->ensureStageEqEngine (c3r1);
+            processor->eqNodes().ensureStageEqEngine (c3r1);
             EXPECT_EQ (side (c3r1).preparedSampleRate(), rate * c.factor);
         }
         EXPECT_NEAR (sineGainDb (8, 4), 12.0f, 0.2f) << "the centre bell sounds after the changes";
@@ -214,16 +232,16 @@ namespace
     TEST_F (StageEqEnginesTest, EnsureEqEngineAnswersTheSidesEngineAndRefusesBadSides)
     {
         prepare (rate, block);
-        EXPECT_EQ (processor->ensureEqEngine (-1, true), nullptr);
-        EXPECT_EQ (processor->ensureEqEngine (eqSides, true), nullptr);
-        EXPECT_EQ (processor->ensureEqEngine (c2r1, false), nullptr) << "no node on, not forced";
+        EXPECT_EQ (processor->eqNodes().ensureEqEngine (-1, true), nullptr);
+        EXPECT_EQ (processor->eqNodes().ensureEqEngine (eqSides, true), nullptr);
+        EXPECT_EQ (processor->eqNodes().ensureEqEngine (c2r1, false), nullptr) << "no node on, not forced";
         EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 0);
 
-        auto* made = processor->ensureEqEngine (c2r1, true);
+        auto* made = processor->eqNodes().ensureEqEngine (c2r1, true);
         ASSERT_NE (made, nullptr);
         EXPECT_FALSE (side (c2r1).wasMadeOnDemand());
-        EXPECT_EQ (processor->ensureEqEngine (c2r1, true), made) << "the same engine";
-        EXPECT_EQ (processor->ensureEqEngine (c2r1, false), made);
+        EXPECT_EQ (processor->eqNodes().ensureEqEngine (c2r1, true), made) << "the same engine";
+        EXPECT_EQ (processor->eqNodes().ensureEqEngine (c2r1, false), made);
         EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 1);
         EXPECT_EQ (processor->audioEngine().kernelState().eqRefreshPending.load(), 1)
             << "a new engine asks for a refresh";
@@ -232,7 +250,7 @@ namespace
     TEST_F (StageEqEnginesTest, AnEngineMadeBeforeAnyRateWaitsForOne)
     {
         // No prepare yet: the engine is made but not prepared, and the first prepare gives it the rate.
-        ASSERT_NE (processor->ensureEqEngine (c2r2, true), nullptr);
+        ASSERT_NE (processor->eqNodes().ensureEqEngine (c2r2, true), nullptr);
         EXPECT_EQ (side (c2r2).preparedSampleRate(), 0.0);
         prepare (rate, block);
         EXPECT_EQ (side (c2r2).preparedSampleRate(), rate);
@@ -260,14 +278,14 @@ namespace
                 switchBellOn (c2r2 + numStages);
             prepare (rate, block);
             if (c.preEngine)
-                processor->ensureEqEngine (c2r2 + numStages, true);
+                processor->eqNodes().ensureEqEngine (c2r2 + numStages, true);
             processor->updateEqs (32);
             // The mask bit starts opposite to what the refresh must leave.
-            processor->setStagePreEqActive (c2r2, !c.maskAfter);
+            processor->audioEngine().stageEqEngines().setStagePreEqActive (c2r2, !c.maskAfter);
             EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 0u : 1u);
 
             const int revision = processor->telemetry().eqRevision.load();
-            processor->refreshStageEqActivity (c2r2);
+            processor->audioEngine().stageEqEngines().refreshStageEqActivity (c2r2);
             EXPECT_EQ (processor->telemetry().eqRevision.load(), revision + 1);
             EXPECT_EQ ((processor->audioEngine().frameState().preEqMask >> c2r2) & 1u, c.maskAfter ? 1u : 0u);
             EXPECT_EQ (side (c2r2 + numStages).active, c.maskAfter);

@@ -49,7 +49,7 @@ namespace
         };
         waitBlocks (1);
         set ("osFactor", 1.0f);
-        processor->ensureStageEqEngine (madeHere[0]);
+        processor->eqNodes().ensureStageEqEngine (madeHere[0]);
         tick();
         waitBlocks (2);
         // Asking again while the blocks use them answers the published engines, never new ones.
@@ -57,27 +57,27 @@ namespace
         {
             auto* published = processor->audioEngine().kernelState().eq[(size_t) side].engine();
             EXPECT_NE (published, nullptr) << side;
-            EXPECT_EQ (processor->ensureEqEngine (side, true), published) << side;
+            EXPECT_EQ (processor->eqNodes().ensureEqEngine (side, true), published) << side;
         }
         waitBlocks (2);
         set ("osFactor", 2.0f);
-        processor->ensureStageEqEngine (madeHere[1]);
+        processor->eqNodes().ensureStageEqEngine (madeHere[1]);
         tick();
         waitBlocks (3);
         stop.store (true);
         audio.join();
 
         for (int side : asked)
-            EXPECT_TRUE (processor->hasStageEqEngine (side)) << side;
+            EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side)) << side;
         for (int side : madeHere)
-            EXPECT_TRUE (processor->hasStageEqEngine (side)) << side;
+            EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side)) << side;
         EXPECT_EQ (processor->telemetry().eqEngineCount.load(), 7);
 
         processSilence (1, block);
         EXPECT_EQ (processor->telemetry().eqRate.load(), 4.0 * rate);
         for (int side = 0; side < StageKernelState::eqSides; ++side)
         {
-            if (processor->hasStageEqEngine (side))
+            if (processor->audioEngine().stageEqEngines().hasStageEqEngine (side))
             {
                 EXPECT_EQ (processor->audioEngine().kernelState().eq[(size_t) side].preparedSampleRate(), 4.0 * rate)
                     << side;

@@ -103,15 +103,15 @@ namespace
         prepare (rate, block);
         for (const int bad : { -1, 12, 99 })
         {
-            EXPECT_FALSE (processor->isStageRouted (bad));
-            EXPECT_FALSE (processor->isStageNeutral (bad));
-            EXPECT_EQ (processor->stageLookaheadSamples (bad), 0);
+            EXPECT_FALSE (processor->grid().isStageRouted (bad));
+            EXPECT_FALSE (processor->grid().isStageNeutral (bad));
+            EXPECT_EQ (processor->grid().stageLookaheadSamples (bad), 0);
         }
         for (const int bad : { -1, 4 })
-            EXPECT_EQ (processor->activeRowOfColumn (bad), -1);
-        EXPECT_EQ (processor->busSendGain (3, 0), 0.0f);
-        EXPECT_EQ (processor->busSendGain (0, 3), 0.0f);
-        EXPECT_EQ (processor->busSendGain (-2, 0), 0.0f);
+            EXPECT_EQ (processor->grid().activeRowOfColumn (bad), -1);
+        EXPECT_EQ (processor->grid().busSendGain (3, 0), 0.0f);
+        EXPECT_EQ (processor->grid().busSendGain (0, 3), 0.0f);
+        EXPECT_EQ (processor->grid().busSendGain (-2, 0), 0.0f);
     }
 
     TEST_F (StageFrameTest, TheDefaultGridIsSimpleAndACrossSendMakesItGeneral)
@@ -121,14 +121,14 @@ namespace
         prepare (rate, block);
         processSilence (2, block);
         EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::plain);
-        EXPECT_EQ (processor->activeRowOfColumn (0), 1);
+        EXPECT_EQ (processor->grid().activeRowOfColumn (0), 1);
 
         // Two split columns: past the band fades, only the general kernel renders them.
         set ("col2_bands", 1.0f);
         set ("bands", 1.0f);
         processSilence (20, block);
         int splitColumn = 0, splitBands = 0;
-        EXPECT_FALSE (processor->isSimpleGrid (splitColumn, splitBands));
+        EXPECT_FALSE (processor->grid().isSimpleGrid (splitColumn, splitBands));
         EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::general);
     }
 
@@ -142,7 +142,7 @@ namespace
         processSilence (30, block); // past the band fade and the send ramps
 
         int splitColumn = -1, splitBands = 1;
-        EXPECT_TRUE (processor->isSimpleGrid (splitColumn, splitBands));
+        EXPECT_TRUE (processor->grid().isSimpleGrid (splitColumn, splitBands));
         EXPECT_EQ (splitColumn, 1);
         EXPECT_EQ (splitBands, 2);
         EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::split);
@@ -150,7 +150,7 @@ namespace
         // A row send into the band row as well makes two routes into the split: general.
         set ("s1r2_to_r2", 100.0f);
         processSilence (1, block);
-        EXPECT_FALSE (processor->isSimpleGrid (splitColumn, splitBands));
+        EXPECT_FALSE (processor->grid().isSimpleGrid (splitColumn, splitBands));
         EXPECT_EQ (processor->audioEngine().frameState().variant, KernelVariant::general);
     }
 
@@ -181,15 +181,15 @@ namespace
         prepare (rate, block);
         // A raw write reaches no listener, so no ring is made for the column.
         poke ("c2r2_look", 5.0f);
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 0) << "no column has its lookahead prepared yet";
-        EXPECT_EQ (processor->gridLookaheadSamples (nullptr), 0);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 0) << "no column has its lookahead prepared yet";
+        EXPECT_EQ (processor->grid().gridLookaheadSamples (nullptr), 0);
         poke ("c2r2_look", std::numeric_limits<float>::quiet_NaN());
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 0);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 0);
 
         // A change on the message thread makes the column's rings; then the lookahead counts.
         set ("c2r2_look", 5.0f);
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r2), 240);
-        EXPECT_EQ (processor->stageLookaheadSamples (c2r1), 0);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 240);
+        EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r1), 0);
     }
 } // namespace
 } // namespace shaper::test

@@ -63,43 +63,6 @@ namespace
         EXPECT_FALSE (levels.active.load());
     }
 
-    TEST_F (StageUtilitiesTest, AStampStaysRecentForTwoSecondsOfBlocks)
-    {
-        processor->setRateAndBufferSizeDetails (48000.0, 512);
-        const auto now = processor->getAudioBlockCounter();
-        EXPECT_TRUE (processor->stampIsRecent (true, now - 187u));
-        EXPECT_FALSE (processor->stampIsRecent (true, now - 188u)); // ceil (96000 / 512) = 188
-        EXPECT_FALSE (processor->stampIsRecent (false, now));
-    }
-
-    struct BandCase
-    {
-        const char* name;
-        float value;
-        int bands;
-    };
-
-    class BandCountTest : public ::testing::TestWithParam<BandCase>
-    {
-    };
-
-    TEST_P (BandCountTest, TheBandsValueTruncatesAndCountsOneMore)
-    {
-        const std::atomic<float> value{ GetParam().value };
-        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (&value), GetParam().bands);
-    }
-
-    INSTANTIATE_TEST_SUITE_P (Cases, BandCountTest,
-                              ::testing::Values (BandCase{ "PointNine", 0.9f, 1 }, BandCase{ "One", 1.0f, 2 },
-                                                 BandCase{ "Five", 5.0f, 3 }, BandCase{ "Negative", -2.0f, 1 },
-                                                 BandCase{ "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1 }),
-                              [] (const auto& row) { return std::string (row.param.name); });
-
-    TEST_F (StageUtilitiesTest, WithoutTheParameterOneBand)
-    {
-        EXPECT_EQ (ShaperAudioProcessor::bandCountFromParameter (nullptr), 1);
-    }
-
     // The level tools take what the renderer measured: the centre stage's held input peak (kept
     // only while the meters are wanted) and the grid input's held peak (kept on every block).
     class LevelToolsTest : public AudioServicesFixture
@@ -182,17 +145,17 @@ namespace
         constexpr int enabled = 10;
         processor->eqNodes().eqNodeBank (side).value (3, enabled) = 1.0f;
 
-        asAudioThread ([this] { processor->ensureStageEqEngine (side); });
-        EXPECT_FALSE (processor->hasStageEqEngine (side));
-        EXPECT_EQ (processor->getPendingEngineMask(), 1u << side);
+        asAudioThread ([this] { processor->eqNodes().ensureStageEqEngine (side); });
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+        EXPECT_EQ (processor->audioEngine().stageEqEngines().getPendingEngineMask(), 1u << side);
 
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_TRUE (processor->hasStageEqEngine (side));
-        EXPECT_EQ (processor->getPendingEngineMask(), 0u);
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+        EXPECT_EQ (processor->audioEngine().stageEqEngines().getPendingEngineMask(), 0u);
 
         // A side without an enabled node gets none, on any thread.
-        processor->ensureStageEqEngine (c2r1);
-        EXPECT_FALSE (processor->hasStageEqEngine (c2r1));
+        processor->eqNodes().ensureStageEqEngine (c2r1);
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (c2r1));
     }
 
     TEST_F (StageUtilitiesTest, OnlyASideThatDiffersFromTheDefaultsWritesItsNodes)
@@ -234,7 +197,7 @@ namespace
         setPlain ("c2r1_chanInd", 0.3f);
         EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
-        processor->engineModelSync (1, dt, -1.0f);
+        processor->syncModelSide (dt, -1.0f);
         EXPECT_FALSE (processor->model().isCurveSplitChanged (0)) << "the model side takes its flag";
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
         EXPECT_TRUE (processor->anyStageUsesChanInd());

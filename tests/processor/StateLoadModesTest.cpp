@@ -42,8 +42,7 @@ namespace
             source->model().curveForEdit (3, 0).nodes[0].y = 0.25f;
             source->morph().cellBlobs().filled[3] = true;
             source->morph().cellBlobs().bytes[3] = juce::MemoryBlock ("src", 3);
-            source->slotRoutingTree = juce::ValueTree ("SLOTS");
-            source->slotRoutingTree.setProperty ("from", "source", nullptr);
+            source->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("from", "source", nullptr));
 
             auto root = source->stateCodec().buildStateTree (true, true, false);
             root.setProperty ("editorW", 700, nullptr);
@@ -72,8 +71,7 @@ namespace
             processor->uiProperties.vecDecay = 0.5f;
             processor->morph().cellBlobs().filled[5] = true;
             processor->morph().cellBlobs().bytes[5] = juce::MemoryBlock ("own", 3);
-            processor->slotRoutingTree = juce::ValueTree ("SLOTS");
-            processor->slotRoutingTree.setProperty ("from", "target", nullptr);
+            processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("from", "target", nullptr));
         }
 
         std::unique_ptr<ShaperAudioProcessor> source;
@@ -117,7 +115,7 @@ namespace
 
             EXPECT_EQ (processor->morph().cellBlobs().filled[5], c.keepsCells);
             EXPECT_EQ (processor->morph().cellBlobs().filled[3], !c.keepsCells);
-            EXPECT_EQ (processor->slotRoutingTree["from"].toString(), c.keepsRoutings ? "target" : "source");
+            EXPECT_EQ (processor->model().slotRoutingTree()["from"].toString(), c.keepsRoutings ? "target" : "source");
         }
     }
 

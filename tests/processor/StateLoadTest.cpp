@@ -32,8 +32,7 @@ namespace
             p.morph().cellBlobs().bytes[5] = juce::MemoryBlock ("cell", 4);
             p.uiPreferencesTree = juce::ValueTree ("UIPREFS");
             p.uiPreferencesTree.setProperty ("mark", amount, nullptr);
-            p.slotRoutingTree = juce::ValueTree ("SLOTS");
-            p.slotRoutingTree.setProperty ("mark", amount, nullptr);
+            p.model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", amount, nullptr));
         }
 
         static std::unique_ptr<ShaperAudioProcessor> makeProcessor()
@@ -77,7 +76,7 @@ namespace
         EXPECT_EQ (processor->uiProperties.editorW, 960);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
         EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree["mark"], 0.6f);
-        EXPECT_FLOAT_EQ ((float) processor->slotRoutingTree["mark"], 0.6f);
+        EXPECT_FLOAT_EQ ((float) processor->model().slotRoutingTree()["mark"], 0.6f);
         EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
 
@@ -88,7 +87,7 @@ namespace
 
         processor->setStateInformation (fresh.getData(), (int) fresh.getSize());
 
-        EXPECT_FALSE (processor->slotRoutingTree.isValid());
+        EXPECT_FALSE (processor->model().slotRoutingTree().isValid());
         EXPECT_FALSE (processor->morph().cellBlobs().filled[5]);
         EXPECT_EQ (processor->model().noGlideMask (2), 0);
         // Preferences are the editor's; a state without them leaves them as they were.

@@ -158,7 +158,7 @@ namespace
     {
         processor->links().state().linkIds[0][2] = 1;
         processor->links().state().linkIds[0][3] = 1;
-        processor->slotRoutingTree = juce::ValueTree ("SLOTS");
+        processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS"));
         processor->model().setNoGlideMask (c2r1, 0x01);
         auto types = childTypes (blobTree());
         types.removeString ("PARAMSX");

@@ -97,7 +97,7 @@ namespace
         asAudioThread (
             [&]
             {
-                processor->applyNodeLanes (c2r2, 0, audioModel(), false, false, moved);
+                processor->model().applyNodeLanes (c2r2, 0, audioModel(), false, false, moved);
                 audioModel().advanceGlide (0.5f, nullptr, 0, 0.5f);
             });
         ASSERT_TRUE (moved);

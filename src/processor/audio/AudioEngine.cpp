@@ -34,6 +34,7 @@ AudioEngine::AudioEngine (AudioEngineServices& engineServices, const AudioEngine
     , stageModel (parts.model)
     , motion (parts.motion)
     , liveCurves (parts.liveCurves)
+    , stageEqs (stageKernel, stageFrame, parts.telemetry)
 {
 }
 
@@ -41,6 +42,7 @@ void AudioEngine::prepare (double sampleRate, int block)
 {
     globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
     globalMixer.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
+    heldDry.prepare (sampleRate, block, maximumWetLatency);
     previousPureWet = false;
     prepareDelta (block);
     renderedSincePrepare = false;
@@ -198,7 +200,7 @@ void AudioEngine::decideLatency() noexcept
 void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     // The kernel is skipped; EQ edits still reach the engines.
-    if (services.eqParametersDirty())
+    if (stageEqs.eqDirtyPending())
         updateEqs (numSamples);
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -232,7 +234,7 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
     applyOutputCeiling (buffer, numChannels, numSamples);
 
     if (!globalMixSkipped)
-        globalMixer.mixWetSamples (block);
+        heldDry.mixWet (globalMixer, block);
 
     subtractDeltaInput (buffer, numChannels, numSamples);
     feedAnalysis (buffer, numChannels, numSamples);

@@ -21,6 +21,8 @@
 #include "processor/StageKernelState.h"
 #include "processor/Telemetry.h"
 #include "processor/audio/AudioEngineServices.h"
+#include "processor/audio/HeldDryPath.h"
+#include "processor/audio/StageEqEngines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -73,7 +75,11 @@ public:
     void forgetTransportPosition() noexcept;
 
     /** [audio thread] Clears the global mix's dry delay (part of the full audio reset). */
-    void resetGlobalMix() noexcept { globalMixer.reset(); }
+    void resetGlobalMix() noexcept
+    {
+        globalMixer.reset();
+        heldDry.mixerReset();
+    }
 
     /** [any thread] The tempo the last block read (120 until a host gives one), read by the model
         side's synced times; transport starts and jumps counted; whether the last block skipped the
@@ -81,6 +87,11 @@ public:
     float hostTempo() const noexcept { return transport.tempo.load(); }
     int transportRestartCount() const noexcept { return transport.restarts; }
     bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
+
+    /** [audio thread, for tests and benches] The global mix's dry side held at full wet behind a
+        latency: whether the last block held it, and whether holding is allowed (on by default). */
+    bool wasDryPathHeld() const noexcept { return heldDry.isHeld(); }
+    void allowDryPathHolding (bool allowed) noexcept { heldDry.allowHolding (allowed); }
     bool didPassThrough() const noexcept { return passedThrough; }
 
     /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
@@ -273,6 +284,10 @@ public:
     /** [audio thread] Every stage layer's sub-trackers restarted. */
     void resetSubTrackers() noexcept;
 
+    /** [any thread] The stage EQ engines' audio half (each function says its thread). */
+    StageEqEngines& stageEqEngines() noexcept { return stageEqs; }
+    const StageEqEngines& stageEqEngines() const noexcept { return stageEqs; }
+
 private:
     // What one chunk depends on, decided once after the per-block settings are read.
     struct BlockPlan
@@ -406,6 +421,7 @@ private:
 
     StageFrameState stageFrame;
     StageKernelState stageKernel;
+    StageEqEngines stageEqs;
     BlockPlan plan;
     Transport transport;
     bool renderedSincePrepare = false;
@@ -474,6 +490,7 @@ private:
     // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
     static constexpr int maximumWetLatency = 16384;
     juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
+    HeldDryPath heldDry;
     bool previousPureWet = false;
     bool pureWet = false;
     RelaxedValue<bool> globalMixSkipped{ false };

@@ -80,7 +80,7 @@ void AudioEngine::resetAudioState() noexcept
     for (int stage = 0; stage < numStages; ++stage)
         stageArea.stage (stage).smoothing.clearEnvelopes();
     for (int stage = 0; stage < numStages; ++stage)
-        services.refreshStageEqActivity (stage);
+        stageEqs.refreshStageEqActivity (stage);
     for (auto& node : stageFrame.detailNodes)
         node.resetDesign();
 

@@ -211,7 +211,7 @@ void AudioEngine::updateEqs (int baseSamples) noexcept
 {
     auto& k = stageKernel;
     auto& frame = stageFrame;
-    const bool paramsChanged = services.takeEqParametersDirty();
+    const bool paramsChanged = stageEqs.takeEqDirty();
     const bool commit = k.eqCommitRequested.exchange (0) != 0;
     // Taken in one step: a refresh raised between a read and a separate clear would be lost.
     const bool refresh = k.eqRefreshPending.exchange (0) != 0;

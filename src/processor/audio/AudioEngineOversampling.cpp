@@ -117,7 +117,7 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
     // message thread makes meanwhile at the old rate is re-prepared by its next sync.
     stageKernel.eqRefreshPending.store (1);
     for (int stage = 0; stage < numStages; ++stage)
-        services.prepareStageEqEngines (stage, rate, factor * std::max (1, services.maximumBlockSize()));
+        stageEqs.prepareStageEqEngines (stage, rate, factor * std::max (1, services.maximumBlockSize()));
 
     // Everything touched here was sized by prepare for the largest factor, so re-preparing for the
     // new rate allocates nothing.

@@ -78,14 +78,6 @@ public:
     virtual int gridLookaheadSamples (const CellFlags& routed) const noexcept = 0;
     virtual int stageLookaheadSamples (int stage) const noexcept = 0;
     virtual int requestedBandCount (int column) const noexcept = 0;
-
-    /** The stage EQ engines: a stage's present engines for a rate and block; a stage's engines
-        reset with their activity taken afresh; whether an EQ parameter changed since the flag was
-        last taken, and taking (clearing) it. */
-    virtual void prepareStageEqEngines (int stage, double rate, int block) noexcept = 0;
-    virtual void refreshStageEqActivity (int stage) noexcept = 0;
-    virtual bool eqParametersDirty() const noexcept = 0;
-    virtual bool takeEqParametersDirty() noexcept = 0;
 };
 
 // The parts of the instance the engine works on directly, bound at construction: the parameters'

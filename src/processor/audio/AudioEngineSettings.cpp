@@ -178,9 +178,8 @@ void AudioEngine::updateStageSmoothing() noexcept
 
 void AudioEngine::updateInterpolationMode() noexcept
 {
-    telemetry.interpolationMode = parameters.lutInterp == nullptr
-                                      ? 1
-                                      : reader.readChoice (parameters.lutInterp, 1, lastInterpolationMode);
+    telemetry.interpolationMode =
+        parameters.lutInterp == nullptr ? 1 : reader.readChoice (parameters.lutInterp, 1, lastInterpolationMode);
 }
 
 void AudioEngine::updateStereoNeutral() noexcept
@@ -224,7 +223,8 @@ void AudioEngine::updateFramePositions (int numSamples) noexcept
         // Only a player that plays a frame grid glides to the new position.
         auto& record = stageArea.stage (stage);
         const bool gridActive = record.audio.gridActive != 0;
-        const auto move = record.smoothing.frameGlide.update (x, y, numSamples, window, glideLength, gridActive, legacy);
+        const auto move =
+            record.smoothing.frameGlide.update (x, y, numSamples, window, glideLength, gridActive, legacy);
         if (move.changed)
             record.players[0].setFramePosition (x, y, move.jump ? 0 : move.glideSamples);
     }

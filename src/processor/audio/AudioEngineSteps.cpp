@@ -92,13 +92,12 @@ void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int nu
     if (!globalMixSkipped && !gate.isSuspended())
     {
         if (previousPureWet)
-            globalMixer.reset();
-        globalMixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, wet));
-        globalMixer.setWetLatency (plan.processingLatency);
+            resetGlobalMix();
         const auto block = juce::dsp::AudioBlock<float> (buffer)
                                .getSubsetChannelBlock (0, (size_t) numChannels)
                                .getSubBlock (0, (size_t) numSamples);
-        globalMixer.pushDrySamples (block);
+        // The proportion, the dry delay and the push; at a settled full wet the mixer is held.
+        heldDry.pushDry (globalMixer, block, wet, plan.processingLatency);
     }
 
     previousPureWet = pureWet;

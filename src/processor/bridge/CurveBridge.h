@@ -3,6 +3,8 @@
 #include "chain/CurveTable.h"
 #include "curve/BakeScratch.h"
 #include "params/SlotPool.h"
+#include "processor/ChangeFlags.h"
+#include "processor/CurveEditState.h"
 #include "processor/RelaxedValue.h"
 #include "processor/StageRecord.h"
 #include "processor/SyncScratch.h"
@@ -19,8 +21,10 @@ namespace shaper
 
 // What the curve bridge asks of the rest of the instance: the rendering-thread mark, the stage
 // parameters its rebakes read, the switches read at construction or restore, the model work an
-// engine step runs, the edit lock and frames a publication needs, and what the take-over asks of the
-// morph cells, frame grid, live curves, lanes, pads and motion replay. The processor implements it.
+// engine step runs, the edit lock and frames a publication needs, what the take-over asks of the
+// morph cells, frame grid, live curves, lanes, pads and motion replay, and what the engine model
+// synchronisation's steps ask of the curve edits, lanes, pads, symmetry glide and motion replay.
+// The processor implements it.
 class CurveBridgeServices
 {
 public:
@@ -81,13 +85,54 @@ public:
     /** [audio thread] The engine step's own work: grid rebuild marks, the morph blend, the audio
         side's model sync and the grid step. */
     virtual void runEngineStepAudioWork() noexcept = 0;
+
+    // The engine model synchronisation's steps. Each half asks these on its own thread (the model
+    // side on the message thread, offline on the rendering thread; the audio side on the audio
+    // thread), with its mode (0 full, 1 model side, 2 audio side) where the answer depends on it.
+
+    /** The per-processor and per-stage bookkeeping of the curve edits both halves share. */
+    virtual CurveEditState& curveEdits() noexcept = 0;
+    /** [any thread] Some stage's Curve Split is on. */
+    virtual bool layersSplit() const noexcept = 0;
+    /** [any thread] The stage's Curve Split amount is above 0. */
+    virtual bool curveSplitOn (int stage) const noexcept = 0;
+    /** [any thread] The stage's symmetry warp is below 100 %: the right half mirrors the left. */
+    virtual bool symmetryBelowFull (int stage) const noexcept = 0;
+    /** [any thread] The smoothing time the lanes, live controls and symmetry glide with, in seconds. */
+    virtual float syncSmoothSeconds() const noexcept = 0;
+    /** [any thread] The crossfade time of a glide-hinted rebake, in seconds. */
+    virtual float syncFadeSeconds() const noexcept = 0;
+    /** The stage's "node" lanes applied to the side's curves; true when something moved. */
+    virtual bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) = 0;
+    /** The stage's "seg" lanes applied to the side's curves; true when something moved. */
+    virtual bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask) = 0;
+    /** [any thread] Lanes reach the stage's layer A on this side. */
+    virtual bool shouldApplyLanes (int stage, bool engineSide) const noexcept = 0;
+    /** The pad lanes' poll for the stage; moved says a pad lane moved. */
+    virtual bool pollLaneValues (int stage, bool layerAWritable, bool& moved, int mode) noexcept = 0;
+    /** Glides the stage layer's live controls into the curve's op slots. */
+    virtual bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float factor,
+                                    bool& steppedChange) noexcept = 0;
+    /** Glides the side's symmetry warp and collapse of the stage toward their parameters. */
+    virtual bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) = 0;
+    /** [model side] The curve an edit of the stage layer changes (layer A's ghost while it has one). */
+    virtual model::CurveModel& curveForEdit (int stage, int layer) = 0;
+    /** [model side] The nodes of the stage layer that a hand move holds, with where each glides; the count. */
+    virtual int heldNodePins (int stage, int layer, const model::CurveModel& curve,
+                              std::array<model::GlideTarget, motionSlots>& pins) noexcept = 0;
+    /** [audio side] The stage layer's live controls take the values its new curve carries. */
+    virtual void seedLiveControls (int stage, int layer, const model::CurveModel& curve) noexcept = 0;
+    /** [any thread] Asks for a synchronisation pass (the model side's or the audio side's). */
+    virtual void requestSync (ChangeFlag flag) noexcept = 0;
 };
 
 // The curve bridge: the one part of an instance that sees both threads. It holds the curve
 // publication and its take-over, the audio clock with its engine steps (one per 1/90 s of rendered
 // audio), the audio side's rebakes of changed stage curves into timed frames and their dispatch to
 // the players in due order, the bake scratch and mix tables, the asymmetry summary, and the
-// release ring, which carries what the audio side replaces back to the message thread.
+// release ring, which carries what the audio side replaces back to the message thread, and the
+// engine model synchronisation's audio half with the steps both halves share and the hand-back
+// of the audio side's split layers and mirrored halves to the model side.
 // Owned by ShaperAudioProcessor (one per instance, made with it; its storage is made once by
 // `createStorage` during construction) and reached as `curveBridge()`. Each member function says
 // the one thread it runs on; the audio thread's functions also run on the message thread while no
@@ -182,6 +227,53 @@ public:
     void setGridGlidePending (bool pending) noexcept { gridGlidePending = pending ? 1 : 0; }
 
     //==============================================================================
+    // Engine model synchronisation: the stage curves follow the lanes, pads, live controls,
+    // symmetry and glides. The model side's half (the processor's `syncModelSide`) works on the
+    // model's curves, the audio side's half (`syncAudioSide`, from the engine step) on the audio
+    // side's copies; both run the same curve steps. What the audio side's copies start on their
+    // own (a seeded layer B, a mirrored half) goes back to the model side through each stage's
+    // result record.
+
+    static constexpr int fullSyncMode = 0;
+    static constexpr int modelSyncMode = 1;
+    static constexpr int audioSyncMode = 2;
+
+    /** What a pass of the curve steps did; glide is the crossfade its rebakes or publication use. */
+    struct CurveSyncResult
+    {
+        bool changed = false;
+        bool nodeMoving = false;
+        bool stillGliding = false;
+        bool padLanesMoved = false;
+        float smoothSeconds = 0.0f;
+        float glide = -1.0f;
+    };
+
+    /** [message thread; offline the rendering thread, in the engine step's model work] The curve
+        steps on the model's curves (mode 0 full or 1): lanes, pad lanes, symmetry glide, live
+        controls and node glides. changedBefore carries what the half changed before them. */
+    CurveSyncResult syncModelCurves (int mode, bool split, float timeStepSeconds, float glideHintSeconds, bool mayEdit,
+                                     bool pinHeldNodes, bool changedBefore);
+    /** [audio thread] The audio half: splits and mirrors the audio side's copies and hands them
+        back, runs the curve steps on the copies and schedules the rebakes; true when it changed one. */
+    bool syncAudioSide (float timeStepSeconds, float glideHintSeconds) noexcept;
+    /** [audio thread] Seeds layer B of a newly split stage from layer A and mirrors the right half
+        below full symmetry on the audio side's copies; the result bits it marked for hand-back. */
+    std::uint8_t prepareAudioSplit() noexcept;
+    /** [audio thread] Copies the marked stages' audio models into their result records for the
+        model side; stops while the release ring lacks room. */
+    void handBackAudioResults() noexcept;
+    /** [message thread] The model side adopts the results the audio side handed back, giving layer
+        B layer A's frames at once; true when it adopted one. */
+    bool adoptAudioResults();
+    /** [rendering thread, offline model work] adoptAudioResults on the rendering thread: replaced
+        references go to the release ring and layer B's frames wait for the tick's copy. */
+    bool adoptAudioResultsOffline();
+    /** [pure; either thread] A layer still at its start: no stored base table, the plain identity
+        line and no audio-rate algorithm. Only such a layer takes another's curve. */
+    static bool isUntouched (const model::CurveModel& curve) noexcept;
+
+    //==============================================================================
     // Rebakes and timed frames.
 
     /** [audio thread] Bakes the stage's pending layers into timed frames due at the step time. */
@@ -263,6 +355,15 @@ public:
     }
 
 private:
+    // The curve steps both synchronisation halves run, on the copies the mode names.
+    CurveSyncResult syncCurves (int mode, bool split, float timeStepSeconds, float glideHintSeconds, bool mayEdit,
+                                bool pinHeldNodes, bool changedBefore);
+    // The shared part of adopting a stage's handed-back split: layer B takes the audio side's copy
+    // (what it replaced goes to handBack); true when layer B still needs layer A's frames.
+    bool adoptSplitLayer (int stage, model::CurveModel::HandBack& handBack);
+    // The shared close of adopting a stage's result: the mirrored halves, the write-back mark.
+    void finishAdoption (int stage);
+
     void rebuildPlayerTables (int stage, const StageCurveRecord* taken, bool tableA, bool tableB, float glideA,
                               float glideB, bool recordTableA, bool recordTableB) noexcept;
     // What a merge into a running glide keeps of the audio model (see mergeIntoScratch).

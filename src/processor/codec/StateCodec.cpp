@@ -333,8 +333,9 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
 
     // The links first, then the routing, then the per-node lists; readers take any order, but
     // writers keep this one so saved files compare equal across versions.
-    const auto routing =
-        processor.slotRoutingTree.isValid() ? processor.slotRoutingTree.createCopy() : juce::ValueTree();
+    const auto routing = processor.model().slotRoutingTree().isValid()
+                             ? processor.model().slotRoutingTree().createCopy()
+                             : juce::ValueTree();
     for (const auto& list :
          { processor.links().writeLinks(), routing, services.writeNoGlide(), services.writeOverhand() })
         if (list.isValid())
@@ -407,11 +408,11 @@ bool StateCodec::isLayerLive (int stage, int layer) const noexcept
     // edited curve, not a blend between saved frames (the rule the lanes themselves follow).
     if (layer == 1 && !processor.model().layersSplit())
         return false;
-    if (layer == 0 && !processor.shouldApplyLanes (stage, false))
+    if (layer == 0 && !processor.model().shouldApplyLanes (stage, false))
         return false;
     for (const auto* slotPool : { &processor.pools().nodePool(), &processor.pools().segmentPool() })
         for (int slot = 0; slot < slotPool->slotCount(); ++slot)
-            if (claimsLayer (*slotPool, slot, stage, layer) && processor.slotStampIsRecent (*slotPool, slot))
+            if (claimsLayer (*slotPool, slot, stage, layer) && processor.model().slotStampIsRecent (*slotPool, slot))
                 return true;
 
     if (!processor.pads().arePadLanesActive() || stage < 0 || stage >= numStages || (layer != 0 && layer != 1))
@@ -435,8 +436,8 @@ void StateCodec::settleLaneValues (int stage, int layer, model::CurveModel& copy
     // The lane appliers only read the pools; they are not const because the synchronisation also
     // updates the lanes' last values, which this call asks them not to.
     bool moved = false;
-    processor.applyNodeLanes (stage, layer, copy, false, false, moved);
-    processor.applySegmentLanes (stage, layer, copy, false, false, true, false);
+    processor.model().applyNodeLanes (stage, layer, copy, false, false, moved);
+    processor.model().applySegmentLanes (stage, layer, copy, false, false, true, false);
 
     // A control that a pad lane is sweeping is written with the value the op-value table holds,
     // not with whatever the sweep left in the curve.
@@ -708,8 +709,8 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
         if (mode == 2 || morphRecall)
         {
             root.removeChild (root.getChildWithName (slotsType), nullptr);
-            if (processor.slotRoutingTree.isValid())
-                root.appendChild (processor.slotRoutingTree.createCopy(), nullptr);
+            if (processor.model().slotRoutingTree().isValid())
+                root.appendChild (processor.model().slotRoutingTree().createCopy(), nullptr);
         }
         if (mode == 1)
         {
@@ -755,7 +756,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
     processor.model().pushSymWarpAndCollapse();
 
     const auto slots = root.getChildWithName (slotsType);
-    processor.slotRoutingTree = slots.isValid() ? slots.createCopy() : juce::ValueTree();
+    processor.model().setSlotRoutingTree (slots.isValid() ? slots.createCopy() : juce::ValueTree());
     processor.pads().applyAllPadRoutings();
     if (mode == 0)
         processor.pads().showLoadedControlsInLanes();

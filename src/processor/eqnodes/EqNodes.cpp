@@ -7,6 +7,7 @@
 #include "engine/StageId.h"
 #include "params/ChangeOrigin.h"
 #include "params/ProgrammaticChange.h"
+#include "processor/audio/StageEqEngines.h"
 #include "processor/pools/SlotPools.h"
 
 #include <cmath>
@@ -139,14 +140,14 @@ void EqNodes::eqNodeChanged (int side, int node, int field, int origin)
     {
         services.eqChanged();
         services.requestClaims (stage);
-        services.ensureEqEngine (side);
+        services.stageEqEngines().requestStageEqEngine (side);
         return;
     }
 
     services.eqChanged();
     if (origin == ChangeOrigin::userEdit)
         services.markStageUserEdited (stage);
-    services.ensureEqEngine (side);
+    makeStageEqEngine (side);
     slotPools.pushEqNodeLane (side, node, field);
 
     if (origin != ChangeOrigin::userEdit && origin != ChangeOrigin::initial)
@@ -177,7 +178,7 @@ void EqNodes::applyHostEqValue (int side, int node, int field, float value) noex
         return;
     bank.store (node, field, snapped);
     services.eqChanged();
-    services.ensureEqEngine (side);
+    ensureStageEqEngine (side);
     services.propagateHostValue (side, node, field, snapped);
 }
 
@@ -260,7 +261,7 @@ void EqNodes::copyStageEqNodes (int from, int to)
     for (const int offset : { 0, (int) numStages })
     {
         banks[(size_t) (to + offset)].copyValuesFrom (banks[(size_t) (from + offset)]);
-        services.ensureEqEngine (to + offset);
+        ensureStageEqEngine (to + offset);
     }
     services.eqChanged();
     publishEqNodeClaims (to);

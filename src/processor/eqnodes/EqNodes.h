@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/StageEqEngine.h"
 #include "params/EqFieldTable.h"
 #include "params/EqNodeMorph.h"
 #include "params/EqNodeOwner.h"
@@ -10,15 +11,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace shaper
 {
 
 class SlotPools;
+class StageEqEngines;
 
 // What the EQ-node model asks of the rest of the instance: the stage EQ engines' audio half, the
-// stage edit marks, the morph cells, motion capture and the stage links. The processor implements
-// it; the functions marked [any thread] are reached from whatever thread sets an EQ-node parameter.
+// lookahead rings and the claims the tick serves, the stage edit marks, the morph cells, motion
+// capture and the stage links. The processor implements it; the functions marked [any thread] are
+// reached from whatever thread sets an EQ-node parameter.
 class EqNodeServices
 {
 public:
@@ -26,10 +30,17 @@ public:
 
     /** [any thread] The EQ values changed: the engines read them again at their next update. */
     virtual void eqChanged() noexcept = 0;
-    /** [any thread] The side's stage EQ engine is wanted (made now or asked of the next tick). */
-    virtual void ensureEqEngine (int side) = 0;
+    /** [any thread] The stage EQ sides as the audio engine runs them: the model half makes and
+        publishes their engines, the audio half's request bit asks for one from the audio side. */
+    virtual StageEqEngines& stageEqEngines() noexcept = 0;
     /** [any thread] The stage's EQ claims are re-sent to the "eq" pool by the next tick. */
     virtual void requestClaims (int stage) noexcept = 0;
+    /** [message thread, the tick] The stages whose claims were asked for since the last call,
+        taken (bit per stage). */
+    virtual std::uint32_t takeClaimRequests() noexcept = 0;
+    /** [message thread, the tick] Makes the lookahead rings the current settings need that a
+        change off the message thread could not make. */
+    virtual void ensureLookaheadRings() = 0;
     /** [any thread] The calling thread is the message thread (as `ThreadRoles` tells it). */
     virtual bool onMessageThread() const noexcept = 0;
     /** [message thread] Audio blocks are being stamped on the motion clock. */
@@ -52,11 +63,14 @@ public:
 // The EQ-node model of an instance: the 24 `eqnode::NodeBank`s (0-11 the stages' main EQs, 12-23
 // their pre EQs) with the field table they snap and default with, the EQ-node parameters made on
 // first use, the field changes, gestures and motions the banks report, the edit marks the morph
-// blend keeps, and the "EQNODES" part of the state tree. Owned by ShaperAudioProcessor (one per
-// instance, made with it and bound when the parameters are configured) and reached as `eqNodes()`.
-// Message thread unless marked otherwise; the audio thread reads the banks' values without a lock.
-// The hand-over points that ask which thread calls them: `eqNodeChanged` (off the message thread it
-// leaves its work for the tick) and the gesture and motion reports (ignored off the message thread).
+// blend keeps, the "EQNODES" part of the state tree, and the stage EQ engines' model half (making
+// and publishing an engine, the request mask the tick serves, a side's inheritance). Owned by
+// ShaperAudioProcessor (one per instance, made with it and bound when the parameters are
+// configured) and reached as `eqNodes()`. Message thread unless marked otherwise; the audio thread
+// reads the banks' values without a lock. The hand-over points that ask which thread calls them:
+// `eqNodeChanged` (off the message thread it leaves its work for the tick), `ensureStageEqEngine`
+// (off the message thread it only raises the side's request bit), `servicePendingEq` (nothing off
+// the message thread) and the gesture and motion reports (ignored off the message thread).
 class EqNodes final : public eqnode::Owner
 {
 public:
@@ -120,6 +134,31 @@ public:
     const eqnode::EqNodeMorph& getEqNodeMorph() const noexcept { return editMarks; }
     eqnode::EqNodeMorph& getEqNodeMorph() noexcept { return editMarks; }
 
+    // The stage EQ engines' model half (EqNodesEngines.cpp). Sides 0-11 are the main EQs of
+    // stages 0-11, sides 12-23 their pre EQs. An engine is made on the message thread or in
+    // prepare, published once complete and kept for the instance's life; the audio side asks for
+    // one through the request mask (the audio half's `requestStageEqEngine`), which the tick serves.
+
+    /** [message thread, prepare] The side's engine, made when the side has a node on or when
+        forced; prepared for the rate and block new engines take when a rate is known. Null for a
+        side outside 0-23 and for a side without an engine and without a node on. */
+    StageEqEngine* ensureEqEngine (int side, bool forced);
+    /** [message thread] The message entry for a wanted engine: when the side has none and a node
+        is on, makes it now (ensureEqEngine, not forced). */
+    void makeStageEqEngine (int side);
+    /** [any thread] The hand-over point for callers that run on either thread: on the message
+        thread `makeStageEqEngine`, elsewhere (the audio thread, a worker) the audio half's
+        `requestStageEqEngine`, which only raises the side's bit in the request mask. */
+    void ensureStageEqEngine (int side);
+    /** [the tick, message thread] The EQ work asked for from other threads: the lookahead rings,
+        the engines of the request mask, the claims of stages whose nodes changed off the message
+        thread. Nothing off the message thread (the offline engine step calls it there). */
+    void servicePendingEq();
+    /** [any thread: the model sync] An untouched target side (every field at its default) takes
+        the values of a source side that is not; the EQ is marked dirty and the target's engine
+        wanted (ensureStageEqEngine). */
+    void inheritEqSide (int sourceSide, int targetSide);
+
     /** [any thread] A propagation that is recording the target's motion is running. */
     bool isRecordingMotionOnPropagation() const noexcept { return recordMotionOnPropagation.load() != 0; }
 
@@ -146,6 +185,8 @@ private:
     // The lane whose gesture each EQ node field opened, and the record-motion byte of a propagation.
     std::array<juce::AudioProcessorParameter*, (size_t) eqnode::numSides * eqnode::numNodeValues> gestureLanes{};
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
+    // Keeps two makers from building one side's engine twice. Never taken on the audio thread.
+    std::mutex eqEngineMutex;
 };
 
 } // namespace shaper

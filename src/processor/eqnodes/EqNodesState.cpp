@@ -48,7 +48,7 @@ void EqNodes::readEqNodes (const juce::ValueTree& state, bool keepEdited)
                 if (!editMarks.isMarked (side, i / eqnode::numFields, i % eqnode::numFields))
                     values[(size_t) i].store (loaded[(size_t) i], std::memory_order_relaxed);
         }
-        services.ensureEqEngine (side);
+        ensureStageEqEngine (side);
     }
     for (int stage = 0; stage < numStages; ++stage)
         publishEqNodeClaims (stage);
@@ -60,7 +60,7 @@ void EqNodes::readEqNodesForSide (int side, const juce::ValueTree& tree)
     if (!validSide (side))
         return;
     eqnode::readEqNodes (banks[(size_t) side].values, fieldTable, tree);
-    services.ensureEqEngine (side);
+    ensureStageEqEngine (side);
     services.eqChanged();
     publishEqNodeClaims (side % numStages);
 }

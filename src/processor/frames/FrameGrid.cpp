@@ -50,11 +50,11 @@ const CurveTable identityCurveTable = makeIdentityTable();
 
 bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 {
-    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return false;
-    x = std::clamp (processor.read (addresses.framePos, 0.0f), 0.0f, highestCell);
-    row = highestCell - std::clamp (processor.read (addresses.framePosY, 0.0f), 0.0f, highestCell);
+    x = std::clamp (services.parameterValue (addresses.framePos, 0.0f), 0.0f, highestCell);
+    row = highestCell - std::clamp (services.parameterValue (addresses.framePosY, 0.0f), 0.0f, highestCell);
     return true;
 }
 
@@ -269,7 +269,7 @@ void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTable
     if (!isStageId (stage))
         return;
 
-    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     std::array<bool, framesPerSet> set{};
     std::array<const float*, framesPerSet> saved{};
     int setCount = 0;

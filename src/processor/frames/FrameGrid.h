@@ -21,6 +21,33 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
+// What the frame grid asks of the rest of the instance beyond its public side: which thread is
+// calling, whether rendering is offline, the publication guard, the finite reading of a parameter
+// value, a stage's Curve Split amount and whether its frame position rests on a whole cell. The
+// processor implements it.
+class FrameGridServices
+{
+public:
+    virtual ~FrameGridServices() = default;
+
+    /** [any thread] The calling thread is the one rendering a block right now. */
+    virtual bool onRenderingThread() const noexcept = 0;
+    /** [any thread] The calling thread is the message thread, as the processor's thread roles tell it. */
+    virtual bool onMessageThread() const noexcept = 0;
+    /** [any thread] The host renders offline, or the last block was rendered offline. */
+    virtual bool offlineRenderingSeen() const noexcept = 0;
+    /** [any thread] Counts (and asserts on) a publication made outside the edit lock and the
+        offline handshake. */
+    virtual void checkPublicationGuarded() noexcept = 0;
+    /** [any thread] The value at a parameter's address, `absent` for a null address, the
+        parameter's default for a value that is not finite. */
+    virtual float parameterValue (const std::atomic<float>* address, float absent) const noexcept = 0;
+    /** [any thread] The stage's Curve Split ("chanInd") amount, 0-1. */
+    virtual float stageChanInd (int stage) const noexcept = 0;
+    /** [any thread] The stage's frame position rests on a whole cell of the grid. */
+    virtual bool onWholeCell (int stage) const noexcept = 0;
+};
+
 /** The frame grid of every stage: the model operations on saved frames (save, save to a cell,
     delete, arrange, bounce), the frame position with its tick requests and the pending frame lists,
     the filled tables of the empty cells (`frameGridTables`, `fillFrameGrid`, one `FrameGridCache`
@@ -29,7 +56,8 @@ class ShaperAudioProcessor;
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as frames().
     It reaches the rest of the processor (edit lock, parameters, stage records, curve publication
-    and commits, undo steps, the morph flag) through the processor it was made with (a friend).
+    and commits, undo steps, the morph flag) through the processor's public side (the reference it
+    was made with) and what is not public through `FrameGridServices`.
     Message-thread functions run under the edit lock unless marked otherwise; the grid* steps and
     bank reads run on the audio thread only and allocate nothing. The hand-over points that ask
     which thread calls them: `publishStageFrames` (on the audio thread inside the offline engine
@@ -41,8 +69,9 @@ class ShaperAudioProcessor;
 class FrameGrid
 {
 public:
-    explicit FrameGrid (ShaperAudioProcessor& owner) noexcept
-        : processor (owner)
+    FrameGrid (FrameGridServices& frameServices, ShaperAudioProcessor& owner) noexcept
+        : services (frameServices)
+        , processor (owner)
     {
     }
     FrameGrid (const FrameGrid&) = delete;
@@ -255,6 +284,7 @@ private:
     bool canParkCurve (int stage) const noexcept;
     bool onMessageThread() const noexcept;
 
+    FrameGridServices& services;
     ShaperAudioProcessor& processor;
     std::array<FrameGridCache, numStages> frameGridCaches;
     std::array<wt::StageSource, numStages> stageSources;

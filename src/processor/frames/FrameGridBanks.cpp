@@ -77,7 +77,7 @@ void FrameGrid::ensureFrameBanks()
     // ticks, so even the test for missing storage runs under the edit lock; in realtime rendering
     // only this thread writes the model and the test needs no lock.
     std::optional<ShaperAudioProcessor::EditLock> lock;
-    if (processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed))
+    if (services.offlineRenderingSeen())
         lock.emplace (processor);
     bool needed = false;
     needsFrameStorage (needed);
@@ -150,7 +150,7 @@ void FrameGrid::publishStageFrames (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    processor.checkPublicationGuarded();
+    services.checkPublicationGuarded();
 
     auto& record = processor.stageArea.stage (stage);
     auto& frames = record.frames;
@@ -167,7 +167,7 @@ void FrameGrid::publishStageFrames (int stage)
         return;
     }
 
-    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     if (onAudioThread)
         for (const auto& frame : record.layers[0].frames)
             if (frame.set && !frame.baked)

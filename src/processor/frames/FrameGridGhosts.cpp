@@ -49,7 +49,7 @@ namespace
 
 bool FrameGrid::onMessageThread() const noexcept
 {
-    return processor.threadRoles.onMessageThread();
+    return services.onMessageThread();
 }
 
 const FrameGrid::Ghost& FrameGrid::ghostOf (int stage) const noexcept
@@ -113,7 +113,7 @@ void FrameGrid::captureGhost (int stage, int layer)
     if (ghost.curve != nullptr && gridCellWeight (stage) < 1.0f)
         dropGhost (stage);
 
-    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     if (ghost.curve == nullptr)
     {
         auto taken = std::move (record.frames.frameMorphScratch);

@@ -122,7 +122,7 @@ bool FrameGrid::refreshGridCell (int stage)
     bool changed = false;
 
     // 1. Grid mode: several saved frames, no ghost and no Curve Split.
-    const bool wanted = positioned && saved > 1 && !ghostHeld && processor.stageChanInd (stage) <= 0.0f;
+    const bool wanted = positioned && saved > 1 && !ghostHeld && services.stageChanInd (stage) <= 0.0f;
     if (wanted && !record.gridMode)
     {
         record.gridMode = true;
@@ -160,7 +160,7 @@ bool FrameGrid::refreshGridCell (int stage)
         key.ghostStamp == ghostStamp && key.ghostX == ghostX && key.ghostY == ghostY)
         return changed;
 
-    const bool mayAllocate = currentThreadIdentity() != processor.audioThreadId.load();
+    const bool mayAllocate = !services.onRenderingThread();
     FrameTableRefs filled;
     frameGridTables (layer, stage, filled);
     const CurveTable* ghostBaked = ghostHeld ? ghostTable (stage) : nullptr;
@@ -220,7 +220,7 @@ bool FrameGrid::playsExactCurve (int stage) const noexcept
         return true;
     const float ghostWeight =
         bank->hasGhost != 0 ? GridCorners::ghostWeight (x, row, bank->ghostX, bank->ghostY) : 0.0f;
-    return !(ghostWeight >= 1.0f || !processor.onWholeCell (stage));
+    return !(ghostWeight >= 1.0f || !services.onWholeCell (stage));
 }
 
 //==================================================================================================
@@ -405,7 +405,7 @@ void FrameGrid::gridStep() noexcept
         float x = 0.0f, row = 0.0f;
         const bool positioned = gridPosition (stage, x, row);
         const bool wanted = positioned && bank != nullptr && bank->savedCount > 1 && bank->hasGhost == 0 &&
-                            processor.stageChanInd (stage) <= 0.0f;
+                            services.stageChanInd (stage) <= 0.0f;
         if (wanted && audio.gridActive == 0)
         {
             audio.gridActive = 1;
@@ -463,7 +463,7 @@ void FrameGrid::gridStep() noexcept
             audio.rebakePending[(size_t) layer] = 1;
             audio.rebakeRequested[(size_t) layer] = 0;
         }
-        audio.rebakeChanInd = processor.stageChanInd (stage);
+        audio.rebakeChanInd = services.stageChanInd (stage);
     }
 }
 

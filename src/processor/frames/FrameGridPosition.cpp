@@ -45,12 +45,12 @@ int FrameGrid::stageCellIndex (int stage) const noexcept
 {
     if (!isStageId (stage))
         return -1;
-    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return -1;
     const float row =
-        (float) lastCell - std::clamp (processor.read (addresses.framePosY, 0.0f), 0.0f, (float) lastCell);
-    return gridCellIndex (processor.read (addresses.framePos, 0.0f), row);
+        (float) lastCell - std::clamp (services.parameterValue (addresses.framePosY, 0.0f), 0.0f, (float) lastCell);
+    return gridCellIndex (services.parameterValue (addresses.framePos, 0.0f), row);
 }
 
 int FrameGrid::nearestSavedFrame (int stage) const noexcept
@@ -101,7 +101,7 @@ const CurveTable* FrameGrid::ghostTable (int stage) noexcept
     if (ghost.bakedStamp == revision)
         return &ghost.table;
 
-    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     if (onAudioThread && ghost.curve->needsPreallocation())
     {
         // Its bake could allocate: the stale table serves until the message thread bakes it.
@@ -212,7 +212,7 @@ bool FrameGrid::syncStageGrid (int stage)
         book.lastApplied = -1;
         reset = true;
     }
-    if (nearest != book.lastApplied && processor.onWholeCell (stage))
+    if (nearest != book.lastApplied && services.onWholeCell (stage))
     {
         book.lastApplied = nearest;
         processor.model().pushNodeCounts (stage, forcedPush);

@@ -6,10 +6,25 @@
 
 #include "processor/grid/GridTopology.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/FiniteParameterReader.h"
+#include "processor/RoutingSendSnapshot.h"
+#include "processor/ServicesEditLock.h"
+#include "processor/StageRecord.h"
+#include "processor/UiProperties.h"
 #include "processor/ValueFunctions.h"
+#include "processor/bridge/CurveBridge.h"
+#include "processor/eqnodes/EqNodes.h"
+#include "processor/frames/FrameGrid.h"
+#include "processor/history/History.h"
+#include "processor/links/LinkManager.h"
+#include "processor/model/StageModel.h"
+#include "processor/morph/MorphEngine.h"
+#include "processor/pads/PadSystem.h"
+#include "processor/pools/SlotPools.h"
+#include "ui/Randomizer.h"
 
 #include "engine/GridQueries.h"
+#include "params/CachedParameters.h"
 #include "params/ChangeOrigin.h"
 #include "params/EqFields.h"
 #include "params/NodeBank.h"
@@ -54,6 +69,33 @@ namespace
     }
 } // namespace
 
+GridTopology::GridTopology (GridServices& owningServices, const Subsystems& subsystems) noexcept
+    : services (owningServices)
+    , stageArea (subsystems.stageArea)
+    , parameters (subsystems.parameters)
+    , cachedParameters (subsystems.cachedParameters)
+    , parameterReader (subsystems.parameterReader)
+    , telemetry (subsystems.telemetry)
+    , audioEngine (subsystems.audioEngine)
+    , history (subsystems.history)
+    , model (subsystems.model)
+    , links (subsystems.links)
+    , eqNodes (subsystems.eqNodes)
+    , frames (subsystems.frames)
+    , pads (subsystems.pads)
+    , morph (subsystems.morph)
+    , bridge (subsystems.bridge)
+    , pools (subsystems.pools)
+    , uiProperties (subsystems.uiProperties)
+    , randomizer (subsystems.randomizer)
+{
+}
+
+float GridTopology::read (const std::atomic<float>* address, float absent) const noexcept
+{
+    return parameterReader.read (address, absent);
+}
+
 //==============================================================================
 // Presence
 
@@ -61,14 +103,14 @@ int GridTopology::columnBandCount (int column) const noexcept
 {
     if (column < 0 || column >= numColumns)
         return 1;
-    return ShaperAudioProcessor::bandCountFromParameter (processor.cachedParameters.columns[(size_t) column].bands);
+    return bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
 }
 
 bool GridTopology::cellExists (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    return processor.stageArea.stage (stage).cellExists ||
+    return stageArea.stage (stage).cellExists ||
            isBandRow (columnBandCount (stageColumnIndex (stage)), stageRowIndex (stage));
 }
 
@@ -89,24 +131,21 @@ bool GridTopology::stageIsNeutral (int stage) const
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
-    const auto& record = processor.stageArea.stage (stage);
-    return processor.read (addresses.drive, 0.0f) == 0.0f && processor.read (addresses.outGain, 0.0f) == 0.0f &&
-           processor.read (addresses.mix, 100.0f) == 100.0f && !(processor.read (addresses.look, 0.0f) > 0.0f) &&
+    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    const auto& record = stageArea.stage (stage);
+    return read (addresses.drive, 0.0f) == 0.0f && read (addresses.outGain, 0.0f) == 0.0f &&
+           read (addresses.mix, 100.0f) == 100.0f && !(read (addresses.look, 0.0f) > 0.0f) &&
            record.layers[0].isNeutral() && record.layers[1].isNeutral() &&
-           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage).values,
-                                  processor.eqNodes().getEqFieldTable()) &&
-           eqnode::allAtDefaults (processor.eqNodes().eqNodeBank (stage + numStages).values,
-                                  processor.eqNodes().getEqFieldTable());
+           eqnode::allAtDefaults (eqNodes.eqNodeBank (stage).values, eqNodes.getEqFieldTable()) &&
+           eqnode::allAtDefaults (eqNodes.eqNodeBank (stage + numStages).values, eqNodes.getEqFieldTable());
 }
 
 void GridTopology::setCellCreated (int stage, bool created)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    processor.stageArea.stage (stage).cellExists = created;
-    processor.uiProperties.cellMask =
-        created ? processor.uiProperties.cellMask | (1u << stage) : processor.uiProperties.cellMask & ~(1u << stage);
+    stageArea.stage (stage).cellExists = created;
+    uiProperties.cellMask = created ? uiProperties.cellMask | (1u << stage) : uiProperties.cellMask & ~(1u << stage);
 }
 
 void GridTopology::applyCellMask (std::uint32_t mask)
@@ -123,7 +162,7 @@ juce::RangedAudioParameter* GridTopology::routingSendParam (int kind, int from, 
     char id[16]{};
     if (routingParamId (kind, from, to, id) <= 0)
         return nullptr;
-    return shaper::findParameter (const_cast<juce::AudioProcessorValueTreeState&> (processor.parameters), id);
+    return shaper::findParameter (parameters, id);
 }
 
 float GridTopology::sendPercent (int kind, int from, int to) const
@@ -288,7 +327,7 @@ void GridTopology::wireIntoEmptyColumn (int column, int row, float level)
 
 bool GridTopology::createCell (int stage)
 {
-    if (stage < 0 || stage >= numStages || processor.stageArea.stage (stage).cellExists)
+    if (stage < 0 || stage >= numStages || stageArea.stage (stage).cellExists)
         return false;
     createCells ({ stage }, modeUser, -1);
     return true;
@@ -297,23 +336,22 @@ bool GridTopology::createCell (int stage)
 void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
 {
     stages.erase (std::remove_if (stages.begin(), stages.end(),
-                                  [this] (int s)
-                                  { return s < 0 || s >= numStages || processor.stageArea.stage (s).cellExists; }),
+                                  [this] (int s) { return s < 0 || s >= numStages || stageArea.stage (s).cellExists; }),
                   stages.end());
     if (stages.empty())
         return;
-    const ShaperAudioProcessor::EditLock lock (processor);
+    const ServicesEditLock<GridServices> lock (services);
     // A cell made by the user or for band rows outside a band command is one whole-state step, so
     // that undo brings back the presence flags with the sends.
     std::optional<History::WholeStateStep> step;
     if (mode != modeAutomatic && bandChangeNesting == 0)
-        step.emplace (processor.history());
+        step.emplace (history);
 
     CurveSnapshot before;
-    processor.history().captureCurveSnapshot (before);
-    const bool inSync = processor.history().hasBaseline() && before == processor.history().baseline();
+    history.captureCurveSnapshot (before);
+    const bool inSync = history.hasBaseline() && before == history.baseline();
     RoutingSendSnapshot sends;
-    sends.capture (processor.parameters);
+    sends.capture (parameters);
 
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
@@ -329,7 +367,7 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
             if (mode != modeBandRow && isBandRow (columnBandCount (c), r))
             {
                 stageMode = modeBandRow;
-                stageOrigin = processor.stageArea.columns[(size_t) c].splitOriginRow;
+                stageOrigin = stageArea.columns[(size_t) c].splitOriginRow;
             }
 
             int n = 1, k = 0;
@@ -346,7 +384,7 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
             const float share = (float) (10000 / n + (k < 10000 % n ? 1 : 0)) * 0.01f;
 
             if (stageMode == modeBandRow && stageOrigin >= 0 && stageOrigin <= 2 && stageOrigin != r &&
-                processor.stageArea.stage (stageAt (c + 1, stageOrigin + 1)).cellExists)
+                stageArea.stage (stageAt (c + 1, stageOrigin + 1)).cellExists)
             {
                 if (c == 0)
                     systemWrite (routingSendParam (inputKind, -1, r), sendPercent (inputKind, -1, stageOrigin));
@@ -388,7 +426,7 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
                 wireIntoEmptyColumn (c, r, share);
         }
     }
-    processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
+    sendChangeMask.fetch_or (sends.changedSends (parameters));
 
     std::uint32_t fadeIn = 0;
     for (int stage : stages)
@@ -396,25 +434,25 @@ void GridTopology::createCells (std::vector<int> stages, int mode, int origin)
         const int c = stageColumnIndex (stage);
         bool anyCreated = false;
         for (int row = 0; row < numRows; ++row)
-            anyCreated = anyCreated || processor.stageArea.stage (stageAt (c + 1, row + 1)).cellExists;
+            anyCreated = anyCreated || stageArea.stage (stageAt (c + 1, row + 1)).cellExists;
         if (!anyCreated && columnBandCount (c) <= 1)
             fadeIn |= 1u << stage;
     }
-    processor.mixSnapMask.fetch_or (fadeIn);
+    mixSnapMask.fetch_or (fadeIn);
     for (int stage : stages)
         setCellCreated (stage, true);
 
     if (mode == modeAutomatic)
     {
         if (inSync)
-            processor.history().amendNewestCurveStep();
+            history.amendNewestCurveStep();
     }
-    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    services.requestModelAndAudioSync();
     if (step.has_value())
     {
         if (step->push ("Create cell"))
-            processor.history().notifyStateRestored();
-        processor.history().recaptureBaseline();
+            history.notifyStateRestored();
+        history.recaptureBaseline();
     }
 }
 
@@ -422,7 +460,7 @@ void GridTopology::deleteCell (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const ShaperAudioProcessor::EditLock lock (processor);
+    const ServicesEditLock<GridServices> lock (services);
     const int column = stageColumnDigit (stage);
     const int row = stageRowIndex (stage);
     std::array<float, 3> levels{};
@@ -440,11 +478,11 @@ void GridTopology::deleteCell (int stage)
         routeThroughEmptyColumn (column, levels);
     }
     // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
-    processor.model().edits().stages[(size_t) stage].userEdited = false;
+    model.edits().stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
-    processor.randomizer.clearStage (stage);
-    processor.model().setNoGlideMask (stage, 0);
-    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    randomizer.clearStage (stage);
+    model.setNoGlideMask (stage, 0);
+    services.requestModelAndAudioSync();
 }
 
 //==============================================================================
@@ -454,18 +492,18 @@ void GridTopology::rerouteForSplitChange (int column, int oldCount, int newCount
 {
     if (column < 0 || column >= numColumns)
         return;
-    auto& block = processor.stageArea.columns[(size_t) column];
+    auto& block = stageArea.columns[(size_t) column];
     const int kind = column == 0 ? inputKind : column - 1;
     const int sources = column == 0 ? 1 : numRows;
     const auto from = [column] (int source) { return column == 0 ? -1 : source; };
 
     RoutingSendSnapshot sends;
-    sends.capture (processor.parameters);
+    sends.capture (parameters);
     if (newCount >= 2)
     {
         if (oldCount < 2)
         {
-            const int origin = processor.activeRowOfColumn (column);
+            const int origin = activeRowOfColumn (column);
             if (origin >= 0)
                 block.splitOriginRow = origin;
         }
@@ -483,7 +521,7 @@ void GridTopology::rerouteForSplitChange (int column, int oldCount, int newCount
                 for (int r = firstRow; r < numRows; ++r)
                     systemWrite (routingSendParam (kind, from (source), r), 0.0f);
             }
-            processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
+            sendChangeMask.fetch_or (sends.changedSends (parameters));
             routingRevision.fetch_add (1);
         }
         return;
@@ -503,7 +541,7 @@ void GridTopology::rerouteForSplitChange (int column, int oldCount, int newCount
                 systemWrite (routingSendParam (kind, from (source), busTarget), 0.0f);
             }
         }
-        processor.sendChangeMask.fetch_or (sends.changedSends (processor.parameters));
+        sendChangeMask.fetch_or (sends.changedSends (parameters));
         routingRevision.fetch_add (1);
     }
     syncColumnBands();
@@ -515,8 +553,8 @@ void GridTopology::serveRerouteRequests()
     for (int column = 0; column < numColumns; ++column)
         if (((requests >> column) & 1u) != 0)
         {
-            const ShaperAudioProcessor::EditLock lock (processor);
-            rerouteForSplitChange (column, processor.stageArea.columns[(size_t) column].lastAppliedBandCount,
+            const ServicesEditLock<GridServices> lock (services);
+            rerouteForSplitChange (column, stageArea.columns[(size_t) column].lastAppliedBandCount,
                                    columnBandCount (column));
         }
 }
@@ -533,13 +571,13 @@ void GridTopology::syncColumnBands()
 {
     for (int column = 0; column < numColumns; ++column)
     {
-        auto& block = processor.stageArea.columns[(size_t) column];
+        auto& block = stageArea.columns[(size_t) column];
         const int n = columnBandCount (column);
         if (n >= 2)
         {
             std::vector<int> rows;
             for (int row = 3 - n; row < numRows; ++row)
-                if (!processor.stageArea.stage (stageAt (column + 1, row + 1)).cellExists)
+                if (!stageArea.stage (stageAt (column + 1, row + 1)).cellExists)
                     rows.push_back (stageAt (column + 1, row + 1));
             if (!rows.empty())
                 createCells (rows, modeBandRow, block.splitOriginRow);
@@ -761,13 +799,13 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
 {
     if (a == b || a < 0 || a >= numStages || b < 0 || b >= numStages)
         return;
-    const ShaperAudioProcessor::EditLock lock (processor);
-    History::WholeStateStep step (processor.history());
+    const ServicesEditLock<GridServices> lock (services);
+    History::WholeStateStep step (history);
 
     // Links follow the content.
-    processor.linkManager.swapStageLinks (a, b);
+    links.swapStageLinks (a, b);
 
-    const auto guard = processor.linkManager.holdCurvePropagation();
+    const auto guard = links.holdCurvePropagation();
     stageSwapInProgress.store (true);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
@@ -777,14 +815,14 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         {
             curves[(size_t) layer] = juce::ValueTree (statekeys::curveType);
             curves[(size_t) (2 + layer)] = juce::ValueTree (statekeys::curveType);
-            processor.stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
-            processor.stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
+            stageArea.stage (a).layers[(size_t) layer].toTree (curves[(size_t) layer], true);
+            stageArea.stage (b).layers[(size_t) layer].toTree (curves[(size_t) (2 + layer)], true);
         }
 
         // Stage parameters; node and segment lanes follow the curves.
         const auto prefixA = stagePrefixString (a);
         const auto prefixB = stagePrefixString (b);
-        for (auto* base : processor.getParameters())
+        for (auto* base : parameters.processor.getParameters())
         {
             auto* first = dynamic_cast<juce::RangedAudioParameter*> (base);
             if (first == nullptr || !first->paramID.startsWith (prefixA))
@@ -792,7 +830,7 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
             const auto suffix = first->paramID.substring (prefixA.length());
             if (suffix.startsWith ("node") || suffix.startsWith ("seg"))
                 continue;
-            auto* second = shaper::findParameter (processor.parameters, prefixB + suffix);
+            auto* second = shaper::findParameter (parameters, prefixB + suffix);
             if (second == nullptr)
                 continue;
             const float plainA = plainOf (first);
@@ -809,51 +847,50 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
 
         for (int layer = 0; layer < 2; ++layer)
         {
-            processor.stageArea.stage (a).layers[(size_t) layer].fromTree (curves[(size_t) (2 + layer)]);
-            processor.stageArea.stage (b).layers[(size_t) layer].fromTree (curves[(size_t) layer]);
-            processor.stageArea.stage (a).curveDirty[(size_t) layer] = true;
-            processor.stageArea.stage (b).curveDirty[(size_t) layer] = true;
+            stageArea.stage (a).layers[(size_t) layer].fromTree (curves[(size_t) (2 + layer)]);
+            stageArea.stage (b).layers[(size_t) layer].fromTree (curves[(size_t) layer]);
+            stageArea.stage (a).curveDirty[(size_t) layer] = true;
+            stageArea.stage (b).curveDirty[(size_t) layer] = true;
         }
 
-        const auto masks = std::make_pair (processor.model().noGlideMask (a), processor.model().noGlideMask (b));
-        processor.model().setNoGlideMask (a, masks.second);
-        processor.model().setNoGlideMask (b, masks.first);
+        const auto masks = std::make_pair (model.noGlideMask (a), model.noGlideMask (b));
+        model.setNoGlideMask (a, masks.second);
+        model.setNoGlideMask (b, masks.first);
 
         for (int offset : { 0, (int) numStages })
         {
             // Node values are atomics: exchanged field by field (the audio thread reads each whole).
-            auto& first = processor.eqNodes().eqNodeBank (a + offset).values;
-            auto& second = processor.eqNodes().eqNodeBank (b + offset).values;
+            auto& first = eqNodes.eqNodeBank (a + offset).values;
+            auto& second = eqNodes.eqNodeBank (b + offset).values;
             for (size_t i = 0; i < first.size(); ++i)
                 second[i].store (first[i].exchange (second[i].load()));
-            processor.ensureStageEqEngine (a + offset);
-            processor.ensureStageEqEngine (b + offset);
+            eqNodes.ensureStageEqEngine (a + offset);
+            eqNodes.ensureStageEqEngine (b + offset);
         }
-        processor.eqDirty.store (1);
+        services.markEqDirty();
 
-        processor.slotPools.swapStageKeys (a, b);
+        pools.swapStageKeys (a, b);
 
         auto routing = captureSwapRouting (a, b);
         applySwapRouting (routing);
 
-        std::swap (processor.uiProperties.stageColours[(size_t) a], processor.uiProperties.stageColours[(size_t) b]);
-        std::swap (processor.frames().stageSources[(size_t) a], processor.frames().stageSources[(size_t) b]);
-        const bool createdA = processor.stageArea.stage (a).cellExists;
-        setCellCreated (a, processor.stageArea.stage (b).cellExists);
+        std::swap (uiProperties.stageColours[(size_t) a], uiProperties.stageColours[(size_t) b]);
+        std::swap (frames.stageSources[(size_t) a], frames.stageSources[(size_t) b]);
+        const bool createdA = stageArea.stage (a).cellExists;
+        setCellCreated (a, stageArea.stage (b).cellExists);
         setCellCreated (b, createdA);
 
-        const auto sectionA = slot::stageSection (processor.slotRoutingTree, a);
-        const auto sectionB = slot::stageSection (processor.slotRoutingTree, b);
-        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, a, sectionB);
-        processor.slotRoutingTree = slot::replaceStageSection (processor.slotRoutingTree, b, sectionA);
-        processor.pads().reapplyStageRouting (a, false, 0);
-        processor.pads().reapplyStageRouting (b, false, 0);
+        const auto sectionA = slot::stageSection (model.slotRoutingTree(), a);
+        const auto sectionB = slot::stageSection (model.slotRoutingTree(), b);
+        model.setSlotRoutingTree (slot::replaceStageSection (model.slotRoutingTree(), a, sectionB));
+        model.setSlotRoutingTree (slot::replaceStageSection (model.slotRoutingTree(), b, sectionA));
+        pads.reapplyStageRouting (a, false, 0);
+        pads.reapplyStageRouting (b, false, 0);
 
-        processor.randomizer.swapStages (a, b);
-        step.afterCallback = [this, a, b] { processor.randomizer.swapStages (a, b); };
+        randomizer.swapStages (a, b);
+        step.afterCallback = [this, a, b] { randomizer.swapStages (a, b); };
 
-        std::swap (processor.model().edits().stages[(size_t) a].userEdited,
-                   processor.model().edits().stages[(size_t) b].userEdited);
+        std::swap (model.edits().stages[(size_t) a].userEdited, model.edits().stages[(size_t) b].userEdited);
         std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);
 
         swapExistenceFixUps (routing);
@@ -861,14 +898,14 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
 
     for (int stage : { a, b })
     {
-        processor.model().commitCurveEdit (stage, 0, -1.0f);
-        processor.model().commitCurveEdit (stage, 1, -1.0f);
+        model.commitCurveEdit (stage, 0, -1.0f);
+        model.commitCurveEdit (stage, 1, -1.0f);
     }
     if (step.push (name))
-        processor.history().notifyStateRestored();
-    processor.history().recaptureBaseline();
+        history.notifyStateRestored();
+    history.recaptureBaseline();
     stageSwapInProgress.store (false);
-    processor.linkManager.resumeCurvePropagation (guard);
+    links.resumeCurvePropagation (guard);
 }
 
 } // namespace shaper
@@ -885,7 +922,7 @@ void GridTopology::setColumnSplitParam (int column, int which, float value)
         return;
     char id[16]{};
     crossoverParamId (column + 1, which, id);
-    if (auto* parameter = shaper::findParameter (processor.parameters, id))
+    if (auto* parameter = shaper::findParameter (parameters, id))
         setParameterProgrammatically (*parameter, value);
 }
 
@@ -896,12 +933,12 @@ void GridTopology::moveBandListen (int column, int to, int from)
         char toId[16]{}, fromId[16]{};
         // The identifiers number columns from 1.
         bandMuteSoloParamId (column + 1, mute, to, toId);
-        auto* target = shaper::findParameter (processor.parameters, toId);
+        auto* target = shaper::findParameter (parameters, toId);
         juce::RangedAudioParameter* source = nullptr;
         if (from >= 0)
         {
             bandMuteSoloParamId (column + 1, mute, from, fromId);
-            source = shaper::findParameter (processor.parameters, fromId);
+            source = shaper::findParameter (parameters, fromId);
         }
         systemWrite (target, source != nullptr ? plainOf (source) : 0.0f);
         if (source != nullptr && plainOf (source) != 0.0f)
@@ -914,42 +951,42 @@ void GridTopology::resetBandRow (int column, int row)
     const int stage = stageAt (column + 1, row + 1);
     if (stage < 0)
         return;
-    processor.linkManager.moveStageLinks (stage, -1);
+    links.moveStageLinks (stage, -1);
     moveBandListen (column, row, -1);
-    processor.frames().clearStageFrames (stage, 0);
-    processor.frames().clearStageFrames (stage, 1);
-    processor.eqNodes().resetEqNodes (stage);
+    frames.clearStageFrames (stage, 0);
+    frames.clearStageFrames (stage, 1);
+    eqNodes.resetEqNodes (stage);
     for (const char* name : { "drive", "mix", "outGain", "invLink", "look", "overSlope" })
-        if (auto* parameter = shaper::findParameter (processor.parameters, stagePrefixString (stage) + name))
+        if (auto* parameter = shaper::findParameter (parameters, stagePrefixString (stage) + name))
             setNormalisedProgrammaticallyIfChanged (parameter, parameter->getDefaultValue());
-    processor.model().setNoGlideMask (stage, 0);
+    model.setNoGlideMask (stage, 0);
 }
 
 void GridTopology::moveBandRow (int column, int from, int to)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    processor.linkManager.moveStageLinks (toStage, fromStage);
+    links.moveStageLinks (toStage, fromStage);
     moveBandListen (column, to, from);
-    processor.linkManager.copyStage (fromStage, toStage, -1, false);
+    links.copyStage (fromStage, toStage, -1, false);
 }
 
 void GridTopology::copyBandRow (int column, int to, int from)
 {
     const int fromStage = stageAt (column + 1, from + 1);
     const int toStage = stageAt (column + 1, to + 1);
-    processor.linkManager.moveStageLinks (toStage, -1);
+    links.moveStageLinks (toStage, -1);
     moveBandListen (column, to, -1);
-    processor.linkManager.copyStage (fromStage, toStage, -1, false);
+    links.copyStage (fromStage, toStage, -1, false);
 }
 
 void GridTopology::finishBandCommand (int column)
 {
-    processor.stageArea.columns[(size_t) column].lastSyncedBandCount = columnBandCount (column);
+    stageArea.columns[(size_t) column].lastSyncedBandCount = columnBandCount (column);
     --bandChangeNesting;
-    processor.linkManager.refreshLinkTables();
+    links.refreshLinkTables();
     for (int stage = 0; stage < numStages; ++stage)
-        processor.stageArea.stage (stage).curveDirty = { true, true };
+        stageArea.stage (stage).curveDirty = { true, true };
 }
 
 void GridTopology::addBand (int column, float frequency)
@@ -958,16 +995,16 @@ void GridTopology::addBand (int column, float frequency)
     if (column < 0 || column >= numColumns || n >= 3 || !std::isfinite (frequency))
         return;
     const float f = juce::jlimit (30.0f, 18000.0f, frequency);
-    const ShaperAudioProcessor::EditLock lock (processor);
-    History::WholeStateStep step (processor.history());
+    const ServicesEditLock<GridServices> lock (services);
+    History::WholeStateStep step (history);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
-        auto& block = processor.stageArea.columns[(size_t) column];
+        auto& block = stageArea.columns[(size_t) column];
         if (n == 1)
         {
             setColumnSplitParam (column, 1, f);
-            const int origin = processor.activeRowOfColumn (column);
+            const int origin = activeRowOfColumn (column);
             if (origin >= 0)
                 block.splitOriginRow = origin;
             setColumnSplitParam (column, 0, 1.0f);
@@ -980,7 +1017,7 @@ void GridTopology::addBand (int column, float frequency)
         {
             char id[16]{};
             crossoverParamId (column + 1, 1, id);
-            auto* first = shaper::findParameter (processor.parameters, id);
+            auto* first = shaper::findParameter (parameters, id);
             const float e = first != nullptr ? plainOf (first) : 250.0f;
             if (f > e)
             {
@@ -1002,9 +1039,9 @@ void GridTopology::addBand (int column, float frequency)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.history().notifyStateRestored();
-    processor.history().recaptureBaseline();
-    processor.curveBridge().publishCurves (-1.0f);
+        history.notifyStateRestored();
+    history.recaptureBaseline();
+    bridge.publishCurves (-1.0f);
 }
 
 void GridTopology::removeBand (int column, bool dropTop)
@@ -1012,12 +1049,12 @@ void GridTopology::removeBand (int column, bool dropTop)
     const int n = columnBandCount (column);
     if (column < 0 || column >= numColumns || n < 2)
         return;
-    const ShaperAudioProcessor::EditLock lock (processor);
-    History::WholeStateStep step (processor.history());
+    const ServicesEditLock<GridServices> lock (services);
+    History::WholeStateStep step (history);
     {
         const ChangeOrigin scope (ChangeOrigin::userEdit);
         ++bandChangeNesting;
-        auto& block = processor.stageArea.columns[(size_t) column];
+        auto& block = stageArea.columns[(size_t) column];
         std::vector<int> gone;
         float newValue = 0.0f;
         if (n == 2)
@@ -1037,7 +1074,7 @@ void GridTopology::removeBand (int column, bool dropTop)
             {
                 char id[16]{};
                 crossoverParamId (column + 1, 2, id);
-                if (auto* second = shaper::findParameter (processor.parameters, id))
+                if (auto* second = shaper::findParameter (parameters, id))
                     setColumnSplitParam (column, 1, plainOf (second));
                 moveBandRow (column, 0, 1);
             }
@@ -1052,9 +1089,9 @@ void GridTopology::removeBand (int column, bool dropTop)
     }
     finishBandCommand (column);
     if (step.push ("Change bands"))
-        processor.history().notifyStateRestored();
-    processor.history().recaptureBaseline();
-    processor.curveBridge().publishCurves (-1.0f);
+        history.notifyStateRestored();
+    history.recaptureBaseline();
+    bridge.publishCurves (-1.0f);
 }
 
 } // namespace shaper

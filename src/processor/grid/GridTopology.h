@@ -13,7 +13,39 @@
 namespace shaper
 {
 
-class ShaperAudioProcessor;
+class AudioEngine;
+class CurveBridge;
+class EqNodes;
+class FiniteParameterReader;
+class FrameGrid;
+class History;
+class LinkManager;
+class MorphEngine;
+class PadSystem;
+class Randomizer;
+class SlotPools;
+class StageArea;
+class StageModel;
+struct CachedParameters;
+struct Telemetry;
+struct UiProperties;
+
+/** What the grid's topology asks of the processor that owns it, beyond the subsystems it is given:
+    one function per thing asked. */
+class GridServices
+{
+public:
+    virtual ~GridServices() = default;
+
+    /** [message thread] Takes the processor's edit lock; true when it took it (the rendering
+        thread takes nothing), and `releaseEditLock` then lets go of it. */
+    virtual bool takeEditLock() = 0;
+    virtual void releaseEditLock() = 0;
+    /** The grid changed what the stages play: both sides' engine model synchronisation must run. */
+    virtual void requestModelAndAudioSync() noexcept = 0;
+    /** A stage's EQ nodes changed: the EQ update must run. */
+    virtual void markEqDirty() noexcept = 0;
+};
 
 /** The grid's topology: which cells exist, the send levels read and written as effective levels
     (direct send plus bus send), cell creation and deletion, the re-routing of a column's input
@@ -21,21 +53,80 @@ class ShaperAudioProcessor;
     swaps and moves with their undo steps, the routing matrix and the off-route test, the automatic
     creation of cells for edited hidden stages and the send setters by address.
 
+    It also answers the routing questions the render path, the latency and the model sync ask on
+    the current parameters: the routing resolution, a stage's routing and lookahead, the row
+    carrying a column, a bus send's value, stage neutrality and the simple-grid test.
+
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as grid().
-    It reaches the rest of the processor (edit lock, whole-state undo steps, stage records,
-    parameters, EQ banks, link moves, the pools, curve commits and publishing) through the
-    processor it was made with. Every function runs on the message thread (the tick, the editor
-    and the parts) unless marked otherwise: [any thread] ones only read atomics, never lock and
-    never allocate, and the audio thread may call them. */
+    It is given the subsystems it works with (Subsystems, bound at construction) and reaches the
+    rest of the processor (edit lock, sync requests, the EQ engines, the pad routings, the block's
+    cell grid) through GridServices. Every function runs on the message thread (the tick, the
+    editor and the parts) unless marked otherwise: [any thread] ones only read atomics, never lock
+    and never allocate, and the audio thread may call them. */
 class GridTopology
 {
 public:
-    explicit GridTopology (ShaperAudioProcessor& owner) noexcept
-        : processor (owner)
+    using CellFlags = std::array<bool, numColumns * numRows>;
+
+    /** The subsystems the topology reads and edits, owned by the same processor. */
+    struct Subsystems
     {
-    }
+        StageArea& stageArea;
+        juce::AudioProcessorValueTreeState& parameters;
+        const CachedParameters& cachedParameters;
+        const FiniteParameterReader& parameterReader;
+        const Telemetry& telemetry;
+        const AudioEngine& audioEngine;
+        History& history;
+        StageModel& model;
+        LinkManager& links;
+        EqNodes& eqNodes;
+        FrameGrid& frames;
+        PadSystem& pads;
+        MorphEngine& morph;
+        CurveBridge& bridge;
+        SlotPools& pools;
+        UiProperties& uiProperties;
+        Randomizer& randomizer;
+    };
+
+    GridTopology (GridServices& owningServices, const Subsystems& subsystems) noexcept;
     GridTopology (const GridTopology&) = delete;
     GridTopology& operator= (const GridTopology&) = delete;
+
+    //==============================================================================
+    // Routing resolutions on the current parameters (GridTopologyQueries.cpp). They only read
+    // parameters (atomic floats) and the stage records and write caller-owned records.
+
+    /** [any thread] The cells a resolution routes (forced column -1 for none; band counts and
+        existence flags from the parameters and the created flags when null), one stage's routing,
+        the row carrying a column's output, a stage's lookahead and a bus send's value.
+        Out-of-range arguments give false, -1 or 0. */
+    void resolveGrid (CellFlags& routed, int forcedColumn, const int* bandCounts,
+                      const CellFlags* exists) const noexcept;
+    bool isStageRouted (int stage) const noexcept;
+    int activeRowOfColumn (int column) const noexcept;
+    int stageLookaheadSamples (int stage) const noexcept;
+    float busSendGain (int sourceColumn, int row) const noexcept;
+    /** [any thread] Grid lookahead latency in samples for these band counts (may be null), or
+        for the cells a resolution routed. The lookahead rings arrive later; until then no column
+        delays its signal. */
+    int gridLookaheadSamples (const int* bandCounts) const noexcept;
+    int gridLookaheadSamples (const CellFlags& routed) const noexcept;
+    /** [audio thread] Whether the grid carries signal only along simple paths this block, with
+        the one split column and its band count (-1 and 1 when none). */
+    bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept;
+    /** [audio thread] Whether the stage would leave every sample unchanged this block. False
+        outside 0..11. */
+    bool isStageNeutral (int stage) const noexcept;
+    /** [any thread] A 0-based column's band count as the band splits read it (1 without the
+        parameter, at most the splits' maximum). */
+    int requestedBandCount (int column) const noexcept;
+    /** [any thread] The 43 send values in routing order (cells, buses, input, input bus, out). */
+    void sendValuesInRoutingOrder (float* values) const noexcept;
+    /** [any thread] A column's band count from its parameter: 1 for a null address, a value below 1
+        or a non-finite one, else the value plus one, at most 3. */
+    static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;
 
     //==============================================================================
     // Presence
@@ -48,6 +139,8 @@ public:
     bool columnHasLiveCell (int column) const noexcept;
     /** [any thread] The band count of a 0-based column's parameter (1 outside 0-3). */
     int columnBandCount (int column) const noexcept;
+    /** The stage's parameters, curves and EQ nodes are at their defaults (what automatic creation
+        asks; the render path's per-block test is isStageNeutral). */
     bool stageIsNeutral (int stage) const;
     /** [any thread] Presence by 1-based column (false outside 1-4); true for a stage outside
         0-11, else its created flag; the 1-based column when the row is one of its band rows,
@@ -124,6 +217,15 @@ public:
     std::atomic<std::uint32_t> rerouteRequests{ 0 };
     /** [any thread] Raised whenever a column's input sends are rewritten for its split state. */
     std::atomic<int> routingRevision{ 0 };
+    /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump; the
+        audio engine's send ramps take it. */
+    std::atomic<std::uint64_t> sendChangeMask{ 0 };
+    /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence; the
+        stage smoothing takes it. */
+    std::atomic<std::uint32_t> mixSnapMask{ 0 };
+    /** [any thread] Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed
+        in by the history's whole-state steps and the morph blend. */
+    std::atomic<std::uint64_t> routingChangeMask{ 0 };
 
 private:
     // The routing half of a stage swap, captured before any send moves (columns 1-based).
@@ -159,7 +261,26 @@ private:
     void swapExistenceFixUps (const SwapRouting& routing);
     void restoreSwapLevels (const SwapRouting& routing, int i, bool incoming, bool outgoing);
 
-    ShaperAudioProcessor& processor;
+    float read (const std::atomic<float>* address, float absent) const noexcept;
+
+    GridServices& services;
+    StageArea& stageArea;
+    juce::AudioProcessorValueTreeState& parameters;
+    const CachedParameters& cachedParameters;
+    const FiniteParameterReader& parameterReader;
+    const Telemetry& telemetry;
+    const AudioEngine& audioEngine;
+    History& history;
+    StageModel& model;
+    LinkManager& links;
+    EqNodes& eqNodes;
+    FrameGrid& frames;
+    PadSystem& pads;
+    MorphEngine& morph;
+    CurveBridge& bridge;
+    SlotPools& pools;
+    UiProperties& uiProperties;
+    Randomizer& randomizer;
     /** [any thread] Raised by a user or host band-count change of a column; taken by syncColumnBands. */
     std::array<std::atomic<bool>, numColumns> bandChangeFlags{};
     /** Non-zero while a band command runs; cell creation then records no step of its own. */

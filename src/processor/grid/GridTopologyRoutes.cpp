@@ -5,7 +5,9 @@
 
 #include "processor/grid/GridTopology.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/StageRecord.h"
+#include "processor/model/StageModel.h"
+#include "processor/morph/MorphEngine.h"
 
 #include "engine/GridQueries.h"
 #include "engine/GridRoute.h"
@@ -68,7 +70,7 @@ bool GridTopology::columnIsLive (int column) const noexcept
 
 bool GridTopology::isCreatedOrOutOfRange (int stage) const noexcept
 {
-    return stage < 0 || stage >= numStages || processor.stageArea.stage (stage).cellExists.load();
+    return stage < 0 || stage >= numStages || stageArea.stage (stage).cellExists.load();
 }
 
 int GridTopology::bandColumnOf (int column, int row) const noexcept
@@ -89,9 +91,9 @@ void GridTopology::routingMatrix (std::array<float, 36>& out) const
     for (int column = 0; column < numColumns; ++column)
         bands[(size_t) column] = columnBandCount (column);
     for (int stage = 0; stage < numStages; ++stage)
-        exists[(size_t) GridQueries::cellOfStage (stage)] = processor.stageArea.stage (stage).cellExists.load();
+        exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists.load();
     std::array<float, GridRoute::sendCount> values{};
-    processor.sendValuesInRoutingOrder (values.data());
+    sendValuesInRoutingOrder (values.data());
 
     GridRoute route;
     CellFlags routed{};
@@ -141,9 +143,9 @@ bool GridTopology::isCellOffRoute (int stage) const
     for (int column = 0; column < numColumns; ++column)
         bands[(size_t) column] = columnBandCount (column);
     for (int s = 0; s < numStages; ++s)
-        exists[(size_t) GridQueries::cellOfStage (s)] = processor.stageArea.stage (s).cellExists.load();
+        exists[(size_t) GridQueries::cellOfStage (s)] = stageArea.stage (s).cellExists.load();
     std::array<float, GridRoute::sendCount> values{};
-    processor.sendValuesInRoutingOrder (values.data());
+    sendValuesInRoutingOrder (values.data());
 
     GridRoute route;
     CellFlags routed{};
@@ -159,23 +161,23 @@ void GridTopology::markStageSeen (int stage)
 {
     if (stage < 0 || stage >= numStages)
         return;
-    const auto& layers = processor.stageArea.stage (stage).layers;
+    const auto& layers = stageArea.stage (stage).layers;
     seenFrameRevisions[(size_t) stage] = { layers[0].framesRevision, layers[1].framesRevision };
 }
 
 bool GridTopology::hasPendingAutoCreate() const
 {
-    if (processor.morph().countMorphCells() >= 2)
+    if (morph.countMorphCells() >= 2)
         return false;
     for (int stage = 0; stage < numStages; ++stage)
-        if (processor.model().edits().stages[(size_t) stage].userEdited && !cellExists (stage))
+        if (model.edits().stages[(size_t) stage].userEdited && !cellExists (stage))
             return true;
     return false;
 }
 
 void GridTopology::autoCreateEditedCells()
 {
-    if (processor.morph().countMorphCells() >= 2)
+    if (morph.countMorphCells() >= 2)
         return;
     std::vector<int> candidates;
     for (int stage = 0; stage < numStages; ++stage)
@@ -183,10 +185,10 @@ void GridTopology::autoCreateEditedCells()
         // A stage without the edited mark is never created here, and taking its frames as seen
         // changes nothing later (new frames raise the revision past any seen value): skip it, so
         // the idle tick does not test every hidden stage for neutrality.
-        auto& edited = processor.model().edits().stages[(size_t) stage].userEdited;
+        auto& edited = model.edits().stages[(size_t) stage].userEdited;
         if (!edited || cellExists (stage))
             continue;
-        const auto& layers = processor.stageArea.stage (stage).layers;
+        const auto& layers = stageArea.stage (stage).layers;
         const auto& seen = seenFrameRevisions[(size_t) stage];
         bool candidate = !stageIsNeutral (stage);
         for (int layer = 0; layer < 2 && !candidate; ++layer)

@@ -4,7 +4,14 @@
 
 #include "processor/links/LinkManager.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "params/MorphCache.h"
+#include "processor/ServicesEditLock.h"
+#include "processor/StageRecord.h"
+#include "processor/eqnodes/EqNodes.h"
+#include "processor/grid/GridTopology.h"
+#include "processor/history/History.h"
+#include "processor/model/StageModel.h"
+#include "processor/pads/PadSystem.h"
 
 #include "params/ChangeOrigin.h"
 #include "params/EqFields.h"
@@ -19,8 +26,16 @@
 namespace shaper
 {
 
-LinkManager::LinkManager (ShaperAudioProcessor& owner)
-    : processor (owner)
+LinkManager::LinkManager (LinkServices& owningServices, const Subsystems& subsystems) noexcept
+    : services (owningServices)
+    , parameters (subsystems.parameters)
+    , morphCache (subsystems.morphCache)
+    , stageArea (subsystems.stageArea)
+    , history (subsystems.history)
+    , model (subsystems.model)
+    , grid (subsystems.grid)
+    , eqNodes (subsystems.eqNodes)
+    , pads (subsystems.pads)
 {
 }
 
@@ -35,7 +50,7 @@ namespace
 
 void LinkManager::buildLinkTables()
 {
-    linkTables.build (processor.getParameters(), processor.morphCache);
+    linkTables.build (parameters.processor.getParameters(), morphCache);
     deferredPropagations.resize (linkTables.size());
     for (int index = 0; index < linkTables.size(); ++index)
         if (linkTables.isListened (index))
@@ -96,7 +111,7 @@ void LinkManager::linkParameterChanged (int index)
 
     const int stage = linkTables.stageOf (index);
     if (stage >= 0)
-        processor.model().markStageUserEdited (stage);
+        model.markStageUserEdited (stage);
 
     const bool originHere = ChangeOrigin::isActiveOnThisThread();
     int kind = 0;
@@ -109,7 +124,7 @@ void LinkManager::linkParameterChanged (int index)
 
     auto* parameter = linkTables.parameterAt (index);
     const float value = parameter->getValue();
-    if (processor.pads().handOnLanes().holdsAgainst (index, value))
+    if (pads.handOnLanes().holdsAgainst (index, value))
         return;
 
     if (group >= 0)
@@ -119,12 +134,12 @@ void LinkManager::linkParameterChanged (int index)
             enqueueLinkChange (event);
         else if (kind == 0 || kind == 1)
         {
-            if (group != eqGroup && !(processor.grid().isSwapInProgress() && originHere))
+            if (group != eqGroup && !(grid.isSwapInProgress() && originHere))
             {
                 // Writing the partners notifies their listeners and the host under the framework's
                 // locks: a host's render thread, applying automation just before a block, leaves
                 // that to the next tick. Offline renders may wait and pass the value on at once.
-                if (processor.onMessageThread() || processor.nonRealtime.load (std::memory_order_relaxed))
+                if (services.onMessageThread() || services.renderingOffline())
                     propagateLinkedParam (index);
                 else
                     deferredPropagations.mark (index);
@@ -197,7 +212,7 @@ void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
         parameter->setValueNotifyingHost (normalised);
         busy.fetch_sub (1);
         if (markPartners)
-            processor.model().markStageUserEdited (partner);
+            model.markStageUserEdited (partner);
     }
     propagationBusy.store (0, std::memory_order_release);
 }
@@ -216,21 +231,21 @@ void LinkManager::propagateEqLink (int side, int node, int field, float value) n
     if (id == 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
         return;
 
-    const float snapped = processor.eqNodes().getEqFieldTable().snap (node, field, value);
+    const float snapped = eqNodes.getEqFieldTable().snap (node, field, value);
     for (int partner = 0; partner < numStages; ++partner)
     {
         if (partner == stage || linkTables.effectiveLinkId (eqGroup, partner) != id ||
             !linkTables.propagatesAt (eqGroup, partner, slot))
             continue;
         const int targetSide = preEq ? partner + numStages : partner;
-        auto& bank = processor.eqNodes().eqNodeBank (targetSide);
+        auto& bank = eqNodes.eqNodeBank (targetSide);
         const float held = bank.load (node, field);
         if (held == snapped && !std::isnan (held) && !std::isnan (snapped))
             continue;
         bank.store (node, field, snapped);
-        processor.eqDirty.store (1);
-        processor.pendingClaimsMask.fetch_or (1u << partner);
-        processor.ensureStageEqEngine (targetSide);
+        services.markEqDirty();
+        services.requestEqClaims (partner);
+        eqNodes.ensureStageEqEngine (targetSide);
     }
 }
 
@@ -262,7 +277,7 @@ void LinkManager::propagateEqNodeEdit (int side, int node, int field, float valu
         if (target == stage || target >= numStages || linkState.linkIdOf (eqGroup, target) == 0 ||
             linkState.isExcluded (eqGroup, target, name))
             continue;
-        processor.eqNodes().setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
+        eqNodes.setEqNodeField (target + preOffset, node, field, value, ChangeOrigin::linkPropagation);
     }
 }
 
@@ -326,7 +341,7 @@ void LinkManager::applyLinkChanges (int firstSlot, int count)
         const int slot = linkTables.eqSlot (node, field);
         if (side >= eqnode::numSides || slot < 0 || !linkTables.propagatesAt (eqGroup, stage, slot))
             continue;
-        const auto& range = processor.eqNodes().getEqFieldTable().entry (node, field).range;
+        const auto& range = eqNodes.getEqFieldTable().entry (node, field).range;
         const float normalised = juce::jlimit (0.0f, 1.0f, range.convertTo0to1 (event.eqValue));
         const int conflictSlot = node * eqnode::numFields + field + (side >= numStages ? eqSideFields : 0);
         if (detectLinkConflict (eqGroup, stage, conflictSlot, normalised, event.timeMs))
@@ -351,7 +366,7 @@ void LinkManager::propagateParamValue (int group, int stage, const juce::String&
     for (int partner : partners)
         if (partner != stage && linkState.isParamLinked (group, partner, name))
             setParameterProgrammaticallyIfChanged (
-                shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
+                shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
 }
 
 juce::ValueTree LinkManager::writeLinks() const

@@ -17,15 +17,48 @@
 namespace shaper
 {
 
-class ShaperAudioProcessor;
+class EqNodes;
+class GridTopology;
+class History;
+class MorphCache;
+class PadSystem;
+class StageArea;
+class StageModel;
+
+/** What the stage links ask of the processor that owns them, beyond the subsystems they are given:
+    one function per thing asked. */
+class LinkServices
+{
+public:
+    virtual ~LinkServices() = default;
+
+    /** [message thread] Takes the processor's edit lock; true when it took it (the rendering
+        thread takes nothing), and `releaseEditLock` then lets go of it. */
+    virtual bool takeEditLock() = 0;
+    virtual void releaseEditLock() = 0;
+    /** [any thread] The calling thread is the message thread, as the processor's thread roles tell it. */
+    virtual bool onMessageThread() const noexcept = 0;
+    /** [any thread] The host renders offline (the non-realtime flag). */
+    virtual bool renderingOffline() const noexcept = 0;
+    /** [any thread] A stage's EQ nodes changed: the EQ update must run. */
+    virtual void markEqDirty() noexcept = 0;
+    /** [any thread] The stage's EQ node claims must be published again by the tick. */
+    virtual void requestEqClaims (int stage) noexcept = 0;
+    /** The stage's layer-A curve has a saved frame in use. */
+    virtual bool holdsSavedFrame (int stage) const noexcept = 0;
+    /** [message thread] Starts the stage's glide toward its new curves. */
+    virtual void glideStageCurves (int stage) = 0;
+};
 
 /** Stage links: the link state, the tables the link listener reads, the link change queue with its
     conflict check, the deferred propagations, the EQ-node propagation, the copy and link operations
     and the curve and pad sync of CURVE partners.
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as links().
-    It reaches the rest of the processor (edit lock, undo steps, curve commits, parameters, EQ
-    banks) through the processor it was made with. Functions run on the message thread under the
+    It is given the subsystems it works with (Subsystems, bound at construction: parameters, stage
+    records, undo steps, curve commits, the grid, EQ banks, pads) and reaches the rest of the
+    processor (edit lock, thread roles, the EQ engines and claims, the pad routings, saved frames,
+    glides) through LinkServices. Functions run on the message thread under the
     edit lock unless marked otherwise: [any thread] ones (the parameter listener among them) run on
     whichever thread writes a parameter, never lock and never allocate; [queue reader] ones run on
     the tick or in the offline engine step. */
@@ -35,7 +68,20 @@ public:
     using LinkChangeEvent = ::shaper::LinkChangeEvent;
     using LinkConflictEntry = ::shaper::LinkConflictEntry;
 
-    explicit LinkManager (ShaperAudioProcessor& owner);
+    /** The subsystems the links read and edit, owned by the same processor. */
+    struct Subsystems
+    {
+        juce::AudioProcessorValueTreeState& parameters;
+        const MorphCache& morphCache;
+        StageArea& stageArea;
+        History& history;
+        StageModel& model;
+        GridTopology& grid;
+        EqNodes& eqNodes;
+        PadSystem& pads;
+    };
+
+    LinkManager (LinkServices& owningServices, const Subsystems& subsystems) noexcept;
     LinkManager (const LinkManager&) = delete;
     LinkManager& operator= (const LinkManager&) = delete;
 
@@ -146,7 +192,15 @@ private:
     std::uint32_t linkClockMs() const;
     void dissolveLink (int group, int stage) noexcept;
 
-    ShaperAudioProcessor& processor;
+    LinkServices& services;
+    juce::AudioProcessorValueTreeState& parameters;
+    const MorphCache& morphCache;
+    StageArea& stageArea;
+    History& history;
+    StageModel& model;
+    GridTopology& grid;
+    EqNodes& eqNodes;
+    PadSystem& pads;
     LinkState linkState;
     /** CURVE out-of-sync flags, group x 12 + stage (only the CURVE row is ever set). */
     std::array<std::uint8_t, numLinkGroups * numStages> linkOutOfSyncFlags{};

@@ -4,7 +4,14 @@
 
 #include "processor/links/LinkManager.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "params/MorphCache.h"
+#include "processor/ServicesEditLock.h"
+#include "processor/StageRecord.h"
+#include "processor/eqnodes/EqNodes.h"
+#include "processor/grid/GridTopology.h"
+#include "processor/history/History.h"
+#include "processor/model/StageModel.h"
+#include "processor/pads/PadSystem.h"
 
 #include "params/ChangeOrigin.h"
 #include "processor/CurveLayers.h"
@@ -18,7 +25,7 @@ namespace shaper
 
 namespace
 {
-    using EditLock = ShaperAudioProcessor::EditLock;
+    using EditLock = ServicesEditLock<LinkServices>;
 
     constexpr float outOfSyncTolerance = 1.0e-5f;
     constexpr std::uint8_t nodesSegmentsWarps = nodesPart | segmentsPart | warpsPart;
@@ -37,8 +44,8 @@ bool LinkManager::padRoutingEqual (int stageA, int stageB) const
 {
     if (!LinkState::validStage (stageA) || !LinkState::validStage (stageB))
         return false;
-    const auto& a = processor.stageArea.stage (stageA).layers[layerA].chain;
-    const auto& b = processor.stageArea.stage (stageB).layers[layerA].chain;
+    const auto& a = stageArea.stage (stageA).layers[layerA].chain;
+    const auto& b = stageArea.stage (stageB).layers[layerA].chain;
     if (a == nullptr || b == nullptr)
         return a == nullptr && b == nullptr;
     if (a->ops.size() != b->ops.size())
@@ -73,7 +80,7 @@ bool LinkManager::linkOutOfSync (int group, int stage) const noexcept
 {
     if (!LinkState::validGroup (group) || !LinkState::validStage (stage))
         return false;
-    if (group == curveGroup && processor.holdsSavedFrame (stage) && linkState.linkIdOf (curveGroup, stage) != 0)
+    if (group == curveGroup && services.holdsSavedFrame (stage) && linkState.linkIdOf (curveGroup, stage) != 0)
         return true;
     return linkOutOfSyncFlags[(size_t) (group * numStages + stage)] != 0;
 }
@@ -87,12 +94,12 @@ void LinkManager::refreshCurveOutOfSync()
         const auto members = linkState.linkedStages (curveGroup, stage);
         if (members.size() < 2 || members.stages[0] != stage)
             continue;
-        const auto& reference = processor.model().curveForEdit (stage, layerA).nodes;
+        const auto& reference = model.curveForEdit (stage, layerA).nodes;
         for (int member : members)
         {
             if (member == stage)
                 continue;
-            const auto& nodes = processor.model().curveForEdit (member, layerA).nodes;
+            const auto& nodes = model.curveForEdit (member, layerA).nodes;
             bool differs = nodes.size() != reference.size();
             for (size_t i = 0; !differs && i < nodes.size(); ++i)
                 differs = std::abs (nodes[i].x - reference[i].x) > outOfSyncTolerance ||
@@ -105,19 +112,19 @@ void LinkManager::refreshCurveOutOfSync()
 
 void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t flags)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     const bool chainsDiffer = (flags & warpsPart) != 0 || !padRoutingEqual (sourceStage, targetStage);
     const bool keepNodes = (flags & nodesPart) != 0;
     const bool keepSegments = (flags & segmentsPart) != 0;
     if (!keepNodes && !keepSegments && !chainsDiffer)
     {
         copyStageCurves (sourceStage, targetStage);
-        processor.pads().remapStageLanes (targetStage, true);
+        pads.remapStageLanes (targetStage, true);
         return;
     }
 
-    auto& source = processor.stageArea.stage (sourceStage);
-    auto& target = processor.stageArea.stage (targetStage);
+    auto& source = stageArea.stage (sourceStage);
+    auto& target = stageArea.stage (targetStage);
     for (int layer : { layerA, layerB })
     {
         const auto& from = source.layers[(size_t) layer];
@@ -156,9 +163,9 @@ void LinkManager::syncStageCurve (int sourceStage, int targetStage, std::uint8_t
         target.curveDirty[(size_t) layer] = true;
     }
     if (!chainsDiffer)
-        processor.pads().remapStageLanes (targetStage, true);
-    processor.model().captureChainOpValues (targetStage, -1);
-    processor.model().commitCurveEdit (targetStage, layerA, -1.0f);
+        pads.remapStageLanes (targetStage, true);
+    model.captureChainOpValues (targetStage, -1);
+    model.commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
 void LinkManager::propagateCurveEdit (int stage)
@@ -166,7 +173,7 @@ void LinkManager::propagateCurveEdit (int stage)
     if (curveEditPropagating != 0 || !linkState.anyActive())
         return;
     const auto partners = linkState.linkedStages (curveGroup, stage);
-    if (partners.size() < 2 || processor.holdsSavedFrame (stage))
+    if (partners.size() < 2 || services.holdsSavedFrame (stage))
         return;
 
     const auto guard = curveEditPropagating;
@@ -176,7 +183,7 @@ void LinkManager::propagateCurveEdit (int stage)
         for (int partner : partners)
         {
             if (partner == stage || linkOutOfSyncFlags[(size_t) (curveGroup * numStages + partner)] != 0 ||
-                processor.holdsSavedFrame (partner))
+                services.holdsSavedFrame (partner))
                 continue;
             const auto flags = linkState.partFlags[(size_t) curveGroup][(size_t) partner];
             if ((flags & nodesSegmentsWarps) != nodesSegmentsWarps)
@@ -191,26 +198,26 @@ void LinkManager::propagatePadRouting (int stage)
     if (!LinkState::validStage (stage) || !linkState.anyActive())
         return;
     const auto partners = linkState.linkedStages (curveGroup, stage);
-    if (partners.size() < 2 || processor.holdsSavedFrame (stage))
+    if (partners.size() < 2 || services.holdsSavedFrame (stage))
         return;
 
-    const auto entries = slot::stageSlotsTree (processor.slotRoutingTree, stage);
-    const auto& source = processor.stageArea.stage (stage);
+    const auto entries = slot::stageSlotsTree (model.slotRoutingTree(), stage);
+    const auto& source = stageArea.stage (stage);
     for (int partner : partners)
     {
         if (partner == stage || linkOutOfSyncFlags[(size_t) (curveGroup * numStages + partner)] != 0 ||
-            processor.holdsSavedFrame (partner) ||
+            services.holdsSavedFrame (partner) ||
             (linkState.partFlags[(size_t) curveGroup][(size_t) partner] & warpsPart) != 0)
             continue;
 
         const bool samePads = padRoutingEqual (stage, partner);
-        const auto partnerEntries = slot::stageSlotsTree (processor.slotRoutingTree, partner);
+        const auto partnerEntries = slot::stageSlotsTree (model.slotRoutingTree(), partner);
         const bool sameEntries = entries.isValid() == partnerEntries.isValid() &&
                                  (!entries.isValid() || entries.isEquivalentTo (partnerEntries));
         if (samePads && sameEntries)
             continue;
 
-        auto& target = processor.stageArea.stage (partner);
+        auto& target = stageArea.stage (partner);
         // The control values the partner's ops hold now, by uid, for both layers.
         struct NotedControls
         {
@@ -237,7 +244,7 @@ void LinkManager::propagatePadRouting (int stage)
             }
         }
 
-        processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, partner, entries);
+        model.setSlotRoutingTree (slot::replaceStageSlots (model.slotRoutingTree(), partner, entries));
         if (!samePads)
         {
             for (int layer : { layerA, layerB })
@@ -246,7 +253,7 @@ void LinkManager::propagatePadRouting (int stage)
                 target.curveDirty[(size_t) layer] = true;
             }
         }
-        processor.pads().reapplyStageRouting (partner, true, 0);
+        pads.reapplyStageRouting (partner, true, 0);
         if (!samePads && target.layers[layerA].chain != nullptr)
         {
             for (const auto& op : target.layers[layerA].chain->ops)
@@ -263,26 +270,26 @@ void LinkManager::propagatePadRouting (int stage)
                     target.layers[layerB].setOpControl (op.uid, control, found->b[(size_t) control]);
                 }
             }
-            processor.model().captureChainOpValues (partner, -1);
+            model.captureChainOpValues (partner, -1);
         }
 
         for (int side : { layerA, layerB })
         {
-            processor.pads().beginPadGesture (partner, side);
-            processor.pads().endPadGesture (partner, side);
+            pads.beginPadGesture (partner, side);
+            pads.endPadGesture (partner, side);
         }
         if (!samePads)
-            processor.glideStageCurves (partner);
+            services.glideStageCurves (partner);
     }
 }
 
 bool LinkManager::setStageRoutingTreeLinked (int stage, const juce::ValueTree& routing)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     if (!LinkState::validStage (stage))
         return false;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, routing);
-    const bool changed = processor.pads().reapplyStageRouting (stage, true, 0);
+    model.setSlotRoutingTree (slot::replaceStageSlots (model.slotRoutingTree(), stage, routing));
+    const bool changed = pads.reapplyStageRouting (stage, true, 0);
     propagatePadRouting (stage);
     return changed;
 }

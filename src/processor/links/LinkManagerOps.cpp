@@ -6,7 +6,14 @@
 
 #include "processor/links/LinkManager.h"
 
-#include "processor/ShaperAudioProcessor.h"
+#include "params/MorphCache.h"
+#include "processor/ServicesEditLock.h"
+#include "processor/StageRecord.h"
+#include "processor/eqnodes/EqNodes.h"
+#include "processor/grid/GridTopology.h"
+#include "processor/history/History.h"
+#include "processor/model/StageModel.h"
+#include "processor/pads/PadSystem.h"
 
 #include "params/ChangeOrigin.h"
 #include "params/EqFields.h"
@@ -24,7 +31,7 @@ namespace shaper
 
 namespace
 {
-    using EditLock = ShaperAudioProcessor::EditLock;
+    using EditLock = ServicesEditLock<LinkServices>;
     using WholeStateStep = History::WholeStateStep;
 
     constexpr float copyTolerance = 1.0e-6f;
@@ -39,19 +46,19 @@ namespace
 
     /** Records the step when the operation changed the state, and then, as every creator of a
         recorded step does, makes the new state the curve baseline and tells the editor. */
-    void pushStep (ShaperAudioProcessor& processor, WholeStateStep& step, const juce::String& name)
+    void pushStep (History& history, WholeStateStep& step, const juce::String& name)
     {
         if (!step.push (name))
             return;
-        processor.history().recaptureBaseline();
-        processor.history().notifyStateRestored();
+        history.recaptureBaseline();
+        history.notifyStateRestored();
     }
 
 } // namespace
 
 void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool undoable)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (sourceStage == targetStage || !LinkState::validStage (sourceStage) || !LinkState::validStage (targetStage))
         return;
@@ -59,10 +66,10 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
     // Band changes copy inside their own step and pass undoable false: their step records the copy.
     std::optional<WholeStateStep> step;
     if (undoable)
-        step.emplace (processor.history());
+        step.emplace (history);
 
-    if (processor.stageArea.stage (sourceStage).cellExists && !processor.stageArea.stage (targetStage).cellExists)
-        processor.grid().createCell (targetStage);
+    if (stageArea.stage (sourceStage).cellExists && !stageArea.stage (targetStage).cellExists)
+        grid.createCell (targetStage);
 
     for (int group = 0; group < numLinkGroups; ++group)
         if (part < 0 || part == group)
@@ -71,15 +78,15 @@ void LinkManager::copyStage (int sourceStage, int targetStage, int part, bool un
     if (part < 0 || part == curveGroup)
     {
         copyStageCurves (sourceStage, targetStage);
-        processor.slotRoutingTree = slot::replaceStageSection (
-            processor.slotRoutingTree, targetStage, slot::stageSection (processor.slotRoutingTree, sourceStage));
-        processor.pads().reapplyStageRouting (targetStage, true, 0);
+        model.setSlotRoutingTree (slot::replaceStageSection (
+            model.slotRoutingTree(), targetStage, slot::stageSection (model.slotRoutingTree(), sourceStage)));
+        pads.reapplyStageRouting (targetStage, true, 0);
         propagatePadRouting (targetStage);
     }
 
     // The cell the copy made, the sends it wired and the copied values are one step together.
     if (step.has_value())
-        pushStep (processor, *step,
+        pushStep (history, *step,
                   part < 0 ? juce::String ("Copy stage") : juce::String ("Copy ") + linkGroupName (part));
 }
 
@@ -88,13 +95,11 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
     if (group == eqGroup)
     {
         for (int side : { 0, (int) numStages })
-            processor.eqNodes()
-                .eqNodeBank (targetStage + side)
-                .copyValuesFrom (processor.eqNodes().eqNodeBank (sourceStage + side));
-        processor.ensureStageEqEngine (targetStage);
-        processor.ensureStageEqEngine (targetStage + numStages);
-        processor.eqDirty.store (1);
-        processor.eqNodes().publishEqNodeClaims (targetStage);
+            eqNodes.eqNodeBank (targetStage + side).copyValuesFrom (eqNodes.eqNodeBank (sourceStage + side));
+        eqNodes.ensureStageEqEngine (targetStage);
+        eqNodes.ensureStageEqEngine (targetStage + numStages);
+        services.markEqDirty();
+        eqNodes.publishEqNodeClaims (targetStage);
         return;
     }
 
@@ -102,8 +107,8 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
     {
         const auto sourceId = stagePrefixString (sourceStage) + name;
         const auto targetId = stagePrefixString (targetStage) + name;
-        auto* source = shaper::findParameter (processor.parameters, sourceId);
-        auto* target = shaper::findParameter (processor.parameters, targetId);
+        auto* source = shaper::findParameter (parameters, sourceId);
+        auto* target = shaper::findParameter (parameters, targetId);
         if (source == nullptr || target == nullptr)
             continue;
         if (std::abs (target->getValue() - source->getValue()) > copyTolerance)
@@ -112,32 +117,32 @@ void LinkManager::copyStagePart (int sourceStage, int targetStage, int group)
             target->setValueNotifyingHost (source->getValue());
         }
         if (isNoGlideName (name))
-            processor.model().setNoGlide (targetId, processor.model().isGlideDisabled (sourceId));
+            model.setNoGlide (targetId, model.isGlideDisabled (sourceId));
     }
 }
 
 void LinkManager::copyStageCurves (int sourceStage, int targetStage)
 {
-    const EditLock lock (processor);
-    auto& source = processor.stageArea.stage (sourceStage);
-    auto& target = processor.stageArea.stage (targetStage);
+    const EditLock lock (services);
+    auto& source = stageArea.stage (sourceStage);
+    auto& target = stageArea.stage (targetStage);
     for (int layer : { layerA, layerB })
     {
         target.layers[(size_t) layer].copyFrom (source.layers[(size_t) layer]);
         target.curveDirty[(size_t) layer] = true;
     }
-    processor.model().captureChainOpValues (targetStage, -1);
-    processor.model().commitCurveEdit (targetStage, layerA, -1.0f);
+    model.captureChainOpValues (targetStage, -1);
+    model.commitCurveEdit (targetStage, layerA, -1.0f);
 }
 
 void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool link)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     if (!LinkState::validGroup (group) || sourceStage == targetStage || !LinkState::validStage (sourceStage) ||
         !LinkState::validStage (targetStage))
         return;
 
-    WholeStateStep step (processor.history());
+    WholeStateStep step (history);
     discardLinkChanges();
     auto& ids = linkState.linkIds[(size_t) group];
     if (link)
@@ -161,15 +166,15 @@ void LinkManager::linkStages (int group, int sourceStage, int targetStage, bool 
         if (id != 0 && std::count (ids.begin(), ids.end(), (std::uint8_t) id) == 1)
             ids[(size_t) sourceStage] = 0;
     }
-    pushStep (processor, step, juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
+    pushStep (history, step, juce::String (link ? "Link " : "Unlink ") + linkGroupName (group));
 }
 
 void LinkManager::setCurvePartLink (int stage, std::uint8_t bits, bool link)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     if (!LinkState::validStage (stage))
         return;
-    WholeStateStep step (processor.history());
+    WholeStateStep step (history);
     auto& flags = linkState.partFlags[(size_t) curveGroup][(size_t) stage];
     const auto before = flags;
     if (link)
@@ -180,27 +185,27 @@ void LinkManager::setCurvePartLink (int stage, std::uint8_t bits, bool link)
     }
     else
         flags = (std::uint8_t) ((flags | bits) & allCurveParts);
-    pushStep (processor, step, link ? "Link curve part" : "Unlink curve part");
+    pushStep (history, step, link ? "Link curve part" : "Unlink curve part");
 }
 
 void LinkManager::linkAll (int group, int sourceStage)
 {
-    const EditLock lock (processor);
+    const EditLock lock (services);
     if (!LinkState::validGroup (group) || !LinkState::validStage (sourceStage))
         return;
-    WholeStateStep step (processor.history());
+    WholeStateStep step (history);
     discardLinkChanges();
     linkState.linkIds[(size_t) group].fill (1);
     syncLinkGroupFromStage (group, sourceStage);
-    pushStep (processor, step, juce::String ("Link all ") + linkGroupName (group));
+    pushStep (history, step, juce::String ("Link all ") + linkGroupName (group));
 }
 
 void LinkManager::relinkToStage (int stage)
 {
-    const EditLock lock (processor);
-    WholeStateStep step (processor.history());
+    const EditLock lock (services);
+    WholeStateStep step (history);
     syncLinkGroupFromStage (curveGroup, stage);
-    pushStep (processor, step, "Re-sync CURVE");
+    pushStep (history, step, "Re-sync CURVE");
 }
 
 void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
@@ -224,9 +229,8 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
                             const auto name = "eqN" + juce::String (node + 1) + eqfields::fieldId (field);
                             if (linkState.isExcluded (eqGroup, partner, name))
                                 continue;
-                            processor.eqNodes().setEqNodeField (
-                                partner + side, node, field,
-                                processor.eqNodes().eqNodeBank (sourceStage + side).value (node, field), 2);
+                            eqNodes.setEqNodeField (partner + side, node, field,
+                                                    eqNodes.eqNodeBank (sourceStage + side).value (node, field), 2);
                         }
             }
         }
@@ -234,14 +238,14 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
         {
             for (const auto& name : linkGroupParams (group))
             {
-                auto* source = shaper::findParameter (processor.parameters, stagePrefixString (sourceStage) + name);
+                auto* source = shaper::findParameter (parameters, stagePrefixString (sourceStage) + name);
                 if (source == nullptr)
                     continue;
                 const float plain = snappedPlainValueOf (*source);
                 for (int partner : partners)
                     if (partner != sourceStage && linkState.isParamLinked (group, partner, name))
                         setParameterProgrammaticallyIfChanged (
-                            shaper::findParameter (processor.parameters, stagePrefixString (partner) + name), plain);
+                            shaper::findParameter (parameters, stagePrefixString (partner) + name), plain);
             }
         }
     }
@@ -253,7 +257,7 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
     // its node positions would otherwise hand them back to the stage the sync started from.
     const auto guard = curveEditPropagating;
     curveEditPropagating = 1;
-    const auto& source = processor.stageArea.stage (sourceStage);
+    const auto& source = stageArea.stage (sourceStage);
     for (int partner : partners)
     {
         if (partner == sourceStage)
@@ -262,9 +266,9 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
         const auto flags = linkState.partFlags[(size_t) curveGroup][(size_t) partner];
         if ((flags & warpsPart) == 0)
         {
-            processor.slotRoutingTree = slot::replaceStageSlots (
-                processor.slotRoutingTree, partner, slot::stageSlotsTree (processor.slotRoutingTree, sourceStage));
-            auto& target = processor.stageArea.stage (partner);
+            model.setSlotRoutingTree (slot::replaceStageSlots (
+                model.slotRoutingTree(), partner, slot::stageSlotsTree (model.slotRoutingTree(), sourceStage)));
+            auto& target = stageArea.stage (partner);
             for (int layer : { layerA, layerB })
             {
                 const auto& from = source.layers[(size_t) layer];
@@ -279,7 +283,7 @@ void LinkManager::syncLinkGroupFromStage (int group, int sourceStage)
                 }
                 target.curveDirty[(size_t) layer] = true;
             }
-            processor.pads().reapplyStageRouting (partner, true, 0);
+            pads.reapplyStageRouting (partner, true, 0);
         }
         if ((flags & (nodesPart | segmentsPart | warpsPart)) != (nodesPart | segmentsPart | warpsPart))
             syncStageCurve (sourceStage, partner, flags);

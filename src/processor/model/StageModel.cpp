@@ -485,11 +485,6 @@ void StageModel::pushLane (pool::SlotPool& slotPool, int slot, int lane, float v
     slotPool.pushValue (slot, lane, value);
 }
 
-bool StageModel::hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept
-{
-    return processor.slotStampIsRecent (slotPool, slot);
-}
-
 //==============================================================================
 // Over-slope and layer links
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace shaper
@@ -24,8 +25,9 @@ enum class CurveShapeAmount
 };
 
 // What the stage model asks of the processor beyond its public side: the cached parameter values
-// and addresses the curve commits and the shape setters read, the change flags a commit raises,
-// the undo step of a no-glide mark and which thread is calling. The processor implements it.
+// and addresses the curve commits, the shape setters and the lane sync read, the rendered-block
+// counter, the change flags a commit raises, the undo step of a no-glide mark and which thread is
+// calling. The processor implements it.
 class StageModelServices
 {
 public:
@@ -45,6 +47,11 @@ public:
     virtual bool onMessageThread() const noexcept = 0;
     /** The stage's "symWarp" or "qcCollapse" raw value (percent); null without the parameter. */
     virtual const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept = 0;
+    /** [any thread] The grid position of the stage sits on a whole cell (column and flipped row
+        both whole); false without the grid parameters. */
+    virtual bool onWholeCell (int stage) const noexcept = 0;
+    /** [any thread] The rendered-block counter the block stamps are taken from (relaxed). */
+    virtual std::uint32_t audioBlockCount() const noexcept = 0;
     /** Takes the undo baseline unless one is open. */
     virtual void beginUndoStep() = 0;
     /** Records the changes since the baseline as the undo step of that name. */
@@ -53,7 +60,9 @@ public:
 
 // The model half of the stages: the curve edits (commits, node and segment drags, the host lanes of
 // node counts, nodes and segments, over-slope, the links between layer-A and layer-B nodes) with
-// their bookkeeping (`CurveEditState`), the no-glide marks and the symmetry and collapse amounts.
+// their bookkeeping (`CurveEditState`), the lane sync (the host lanes of the "node" and "seg" pools
+// back into the curves), the pad routings as the state carries them, the no-glide marks and the
+// symmetry and collapse amounts.
 // Owned by ShaperAudioProcessor (one per instance, made with
 // it) and reached as `model()`. Message thread; inside the offline engine step also the rendering
 // thread, where the edit lock holds nothing. No function here asks which thread it is on, except
@@ -62,8 +71,10 @@ public:
 // through the processor it was made with, as it reaches the stage records, the curve publication,
 // the frame grid, the morph engine, the pads, the slot pools, the links and the motion recorder
 // (all on the processor's public side). The rest it reaches through `StageModelServices`.
-// The no-glide marks are atomics, read by the audio side per block; the shape setters' mode 2 is the
-// audio side's half of the model synchronisation (it writes only the audio models and rebake marks).
+// The no-glide marks are atomics, read by the audio side per block; the shape setters' mode 2 and the
+// lane sync's audio entries (`syncAudioNodeLanes`, `syncAudioSegmentLanes`, `shouldApplyLanes` on the
+// engine side) are the audio side's half of the model synchronisation (they write only the audio
+// models and rebake marks).
 class StageModel
 {
 public:
@@ -105,8 +116,60 @@ public:
     /** Some stage's Curve Split ("chanInd") is above 0. */
     bool layersSplit() const noexcept;
 
-    /** The host touched the slot's lanes within the last rendered blocks (a host lane holds it). */
+    /** [any thread] The host touched the slot's lanes within the last rendered blocks (a host lane
+        holds it). */
     bool hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept;
+    /** [any thread] A stamp of the rendered-block counter is recent: its flag is set and fewer than
+        ceil (2 rate / block size) blocks have rendered since (about two seconds). */
+    bool stampIsRecent (bool flag, std::uint32_t stamp) const noexcept;
+    /** [any thread] The slot's touch stamp is recent. */
+    bool slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept;
+
+    // The lane sync: the host lanes of the "node" and "seg" pools applied to the claimed nodes and
+    // segments, run by the engine model synchronisation. Its steps come in two halves: the message
+    // half (modes 0 and 1) works on the edit targets and brings the pools' last-value tables up to
+    // date; the audio half (mode 2, the audio thread, or the rendering thread offline) works on the
+    // audio side's curve copies, raises their rebake requests and replays recorded motions.
+
+    /** [message thread] The tick's slot-pool node step; the pools' own refresh does the work. */
+    void syncSlotPoolNodes();
+    /** [message thread] Node lanes into the stage's edit targets (layer B when layers are split,
+        then the linked nodes mirrored; with mayEdit a mirror pushes the node counts). */
+    bool syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& changeMask);
+    /** [audio thread] Node lanes into the stage's audio models. */
+    bool syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexcept;
+    /** [message thread] Segment lanes into the stage's edit targets. */
+    bool syncStageSegmentLanes (int stage, std::uint32_t& changeMask);
+    /** [audio thread] Segment lanes into the stage's audio models. */
+    bool syncAudioSegmentLanes (int stage, std::uint32_t& changeMask) noexcept;
+    /** Lanes may act on the stage's layer A. engineSide false: the message half (the grid sits on
+        the ghost or a whole cell, or the stage has no saved frame); true: the audio half, on the
+        audio thread (the stage plays its exact curve). */
+    bool shouldApplyLanes (int stage, bool engineSide) const noexcept;
+    /** Node lanes into a curve; moved is set when a node field changed. With updateLastValues the
+        message side's entry (message thread: it writes the node pool's last-value table and the
+        last pushed count); without it, it writes only the curve it is handed, which lets the audio
+        half run it on the audio models. replayMotions: the audio half's pass, where a node with a
+        recorded motion in flight follows the motion instead of its lanes; the message side never
+        reads the audio side's motions. */
+    bool applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
+                         bool& moved, bool replayMotions = false);
+    /** Segment lanes into a curve; gate is passed on to the pad-axis application, which applyPadAxes
+        allows (message thread only). Threads as `applyNodeLanes`. */
+    bool applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues, bool onlyHostHeld,
+                            bool gate, bool applyPadAxes, bool replayMotions = false);
+    /** [any thread] The pool's slots that claim nodes of the curve's stage layer (with onlyHostHeld
+        only host-held ones; with needSegment only nodes with a segment to their right), in node
+        order (equal indices keep slot order); their count. */
+    int collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
+                       bool onlyHostHeld, bool needSegment, std::array<int, pool::maxSlots>& slots) const noexcept;
+    /** A Fold Shape lane value wrapped into a fold ring of that many shapes (at least 1). */
+    static float foldShapeInRing (float value, int ringSize) noexcept;
+
+    /** [message thread] The pad routings as the state carries them ("SLOTS"); invalid until set. */
+    const juce::ValueTree& slotRoutingTree() const noexcept { return slotRoutings; }
+    /** [message thread] Replaces the pad routings (the tree is kept, not copied). */
+    void setSlotRoutingTree (juce::ValueTree tree) { slotRoutings = std::move (tree); }
 
     /** A segment's ten lane values (Ctrl X and Ctrl Y: NaN without a pad axis). */
     static std::array<float, pool::segmentLaneCount> segmentLaneValues (const model::CurveNode& node) noexcept;
@@ -156,12 +219,15 @@ private:
     bool addNodeBinding (int stage, int layer, int node, std::uint32_t uid, int partnerLayer, int partnerNode);
     // setSymWarp and setQcCollapse: the same steps on their two fields.
     void setCurveShapeAmount (int stage, float amount, int mode, CurveShapeAmount which);
+    // A lane change of the stage's layer A on the message side: the ghost capture and revision.
+    void noteLaneEdit (int stage);
 
     StageModelServices& services;
     ShaperAudioProcessor& processor;
     CurveEditState curveEdits;
     std::atomic<bool> anyNoGlide{ false };
     std::array<std::atomic<std::uint8_t>, numStages> noGlideBits{};
+    juce::ValueTree slotRoutings;
 };
 
 } // namespace shaper

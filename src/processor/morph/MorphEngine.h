@@ -20,8 +20,10 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
-// What the morph cells ask of the rest of the instance: the publication guard, which thread is
-// rendering, and the cells' preparation for an audio-side blend. The processor implements it.
+// What the morph cells ask of the rest of the instance beyond its public side: the publication
+// guard, which thread is rendering and whether offline, the cells' preparation for an audio-side
+// blend, and what the blend writes outside the engine (the morph cache's holds, the change flags,
+// the EQ dirty flag and engines, the moved sends). The processor implements it.
 class MorphServices
 {
 public:
@@ -38,6 +40,23 @@ public:
         filled, prepares the changed cells and bakes every filled cell, so that the audio side,
         which can blend only prepared and baked cells, finds them ready. */
     virtual void prepareCellsForAudioBlend() = 0;
+    /** [any thread] The host renders offline (its non-realtime flag). */
+    virtual bool renderingOffline() const noexcept = 0;
+    /** [the blend's claim holder] Holds a morph-class parameter (by its index in the flat list) at
+        the blended plain value, or lets the hold go; atomics only. */
+    virtual void holdMorphedValue (int index, float plainValue) noexcept = 0;
+    virtual void releaseMorphedValue (int index) noexcept = 0;
+    /** [any thread] A blended value moved: both sides' engine model synchronisation must run. */
+    virtual void requestModelAndAudioSync() noexcept = 0;
+    /** [any thread] A channel-angle or EQ-node value moved: the stage EQs are to be updated. */
+    virtual void markEqDirty() noexcept = 0;
+    /** [audio thread] The side's EQ engine is wanted: asked for through the engine request mask,
+        which the tick serves. */
+    virtual void requestStageEqEngine (int side) noexcept = 0;
+    /** [any thread] Routing sends the blend moved (bits of routing-send positions), ORed in. */
+    virtual void noteMovedSends (std::uint64_t sendBits) noexcept = 0;
+    /** [any thread] The blend moved a column's band count: the column's splits crossfade. */
+    virtual void requestBandFade (int column) noexcept = 0;
 };
 
 // The morph cells of an instance and their blend: the sixteen cells' states, table sets and
@@ -55,10 +74,10 @@ public:
 // time; the caller says which thread it is on, and the audio-thread call leaves what needs the
 // message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
 // The engine also runs the cell operations (store, fill from bytes or files, clear, swap, read back)
-// and the morph position with its gestures. The publication reaches the processor through
-// `MorphServices`; the blend, the step and the cell operations reach the parameters, state tree,
-// stage records, change flags, EQ-node model and curve publication through the owning processor (a
-// friend), as a narrow interface for them would be larger than the move.
+// and the morph position with its gestures. The blend, the step and the cell operations reach the
+// parameters, state tree, stage records, stage model, EQ-node model, frame grid and curve publication
+// through the processor's public side (the reference it was made with) and everything else
+// through `MorphServices`.
 class MorphEngine
 {
 public:

@@ -327,7 +327,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
                 if (blend.morphDriven[index] != 0)
                 {
                     blend.morphDriven[index] = 0;
-                    processor.morphCache.release ((int) index);
+                    services.releaseMorphedValue ((int) index);
                 }
             blend.primed = false;
             blend.curveCount = -1;
@@ -351,8 +351,8 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     }
     blend.active = true;
 
-    const float x = readPlain (processor.cachedParameters.morphPos, 0.0f);
-    const float y = gridMax - std::clamp (readPlain (processor.cachedParameters.morphY, gridMax), 0.0f, gridMax);
+    const float x = readPlain (processor.getCachedParameters().morphPos, 0.0f);
+    const float y = gridMax - std::clamp (readPlain (processor.getCachedParameters().morphY, gridMax), 0.0f, gridMax);
     std::array<bool, morphCellCount> filled{};
     for (int cell = 0; cell < morphCellCount; ++cell)
         filled[(size_t) cell] = set->hasState[(size_t) cell] != 0;
@@ -387,7 +387,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     if (newStages != 0)
         showMorphStages (newStages, onAudioThread);
 
-    if (onAudioThread && processor.nonRealtime.load())
+    if (onAudioThread && services.renderingOffline())
         blendMorphCurveTables (*set, n, cells, weights);
     return true;
 }
@@ -426,7 +426,7 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
             blend.morphDriven[(size_t) index] != 0 ? blend.lastBlended[(size_t) i] : parameter.getValue();
         // A band count the blend moves crossfades even where host writes switch at once.
         if (row.extra >= 0 && row.extra < numColumns && reference != t)
-            processor.audioEngine().columnSplit (row.extra).fadeRequest.store (1);
+            services.requestBandFade (row.extra);
         if (std::abs (reference - t) > normalisedWriteTolerance)
         {
             blend.morphDriven[(size_t) index] = 1;
@@ -434,14 +434,14 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
             if (!approximatelyEqualFloat (plain, blend.lastPlain[(size_t) index]))
             {
                 blend.lastPlain[(size_t) index] = plain;
-                processor.morphCache.hold (index, plain);
+                services.holdMorphedValue (index, plain);
                 const auto& id = parameter.getParameterID();
                 if (id.contains ("_chanInd"))
                     for (auto& flag : processor.model().edits().curveSplitChanged)
                         flag.store (true);
                 if (id.contains ("_chanAng"))
-                    processor.eqDirty.store (1);
-                processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+                    services.markEqDirty();
+                services.requestModelAndAudioSync();
             }
             blend.handover.publish (i, t);
         }
@@ -459,7 +459,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         if (parameter != nullptr && parameter->getValue() != blend.routingBefore[(size_t) send])
             changed |= std::uint64_t (1) << send;
     }
-    processor.routingChangeMask.fetch_or (changed);
+    services.noteMovedSends (changed);
 
     std::uint32_t fadeIn = 0;
     for (int stage = 0; stage < numStages; ++stage)
@@ -467,7 +467,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         if ((newStages & (1u << stage)) == 0)
             continue;
         const int column = stageColumnDigit (stage);
-        const float v = readPlain (processor.cachedParameters.columns[(size_t) (column - 1)].bands, 0.0f);
+        const float v = readPlain (processor.getCachedParameters().columns[(size_t) (column - 1)].bands, 0.0f);
         const int bandCount = v > 0.0f ? std::min ((int) std::lround (v) + 1, numRows) : 1;
         bool columnPresent = false;
         for (int row = 1; row <= numRows; ++row)
@@ -484,7 +484,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         for (int stage = 0; stage < numStages; ++stage)
             if ((newStages & (1u << stage)) != 0)
                 processor.stageArea.stage (stage).cellExists = true;
-    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    services.requestModelAndAudioSync();
 }
 
 void MorphEngine::blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,

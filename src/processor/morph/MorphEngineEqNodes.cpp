@@ -52,8 +52,8 @@ void MorphEngine::blendEqNodes (const MorphCellSnapshot& set, const int* cells, 
             if (snapped == stored)
                 return;
             stored = snapped;
-            owner.eqDirty.store (1);
-            owner.ensureStageEqEngine (side);
+            engine.services.markEqDirty();
+            engine.services.requestStageEqEngine (side);
             engine.eqClaimResendMask.fetch_or (1u << (side % numStages));
         }
 

@@ -93,10 +93,10 @@ void MorphEngine::morphStep (bool force)
 
     // 6-8.
     const float column =
-        processor.cachedParameters.morphPos != nullptr ? processor.cachedParameters.morphPos->load() : 0.0f;
+        processor.getCachedParameters().morphPos != nullptr ? processor.getCachedParameters().morphPos->load() : 0.0f;
     const float x = std::isfinite (column) ? std::clamp (column, 0.0f, gridMax) : 0.0f;
     const float rowUp =
-        processor.cachedParameters.morphY != nullptr ? processor.cachedParameters.morphY->load() : gridMax;
+        processor.getCachedParameters().morphY != nullptr ? processor.getCachedParameters().morphY->load() : gridMax;
     const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};

@@ -34,6 +34,33 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
+// What the pads' model asks of the rest of the instance beyond its public side: which thread is
+// calling, whether rendering is offline or an edit is in progress, the rendered block count, the
+// change flags a lane move raises, the smoothing time, a stage's Curve Split amount, the pad
+// routing tree and whether a stage's lanes apply. The processor implements it.
+class PadSystemServices
+{
+public:
+    virtual ~PadSystemServices() = default;
+
+    /** [any thread] The calling thread is the one rendering a block right now. */
+    virtual bool onRenderingThread() const noexcept = 0;
+    /** [any thread] The calling thread is the message thread, as the processor's thread roles tell it. */
+    virtual bool onMessageThread() const noexcept = 0;
+    /** [any thread] The host renders offline (its non-realtime flag). */
+    virtual bool renderingOffline() const noexcept = 0;
+    /** [any thread] Some thread holds the edit lock (read with acquire). */
+    virtual bool editInProgress() const noexcept = 0;
+    /** [any thread] The count of rendered blocks (relaxed). */
+    virtual std::uint32_t audioBlockCount() const noexcept = 0;
+    /** [any thread] A lane or control moved: both sides' engine model synchronisation must run. */
+    virtual void requestModelAndAudioSync() noexcept = 0;
+    /** [any thread] The smoothing time in seconds as its parameter and sync choice give it. */
+    virtual float curveSmoothingSeconds() const noexcept = 0;
+    /** [any thread] The stage's Curve Split ("chanInd") amount, 0-1. */
+    virtual float stageChanInd (int stage) const noexcept = 0;
+};
+
 /** The pads' model: the pad routings (the stages' chains rebuilt from the routing tree, pad swaps
     and copies, segment routings and fold rings), the single instance controls with their seed
     rules, per stage layer the live control table through which controls move without a re-bake,
@@ -47,9 +74,11 @@ class ShaperAudioProcessor;
    sequence counter so that a half-written one is never used.
 
     Owned by ShaperAudioProcessor, which makes it in its constructor and hands it out as pads().
-    It reaches the rest of the processor (the "seg" pool, the routing tree, the stage records'
-    chains, curve edits and commits, the live control tables' rebuild, the stage glides, the block
-    counter, the motion capture and the link propagation) through the processor it was made with.
+    It reaches the rest of the processor (the "seg" pool, the stage records' chains, curve edits
+    and commits, the live control tables' rebuild, the stage glides, the motion capture and the
+    link propagation) through the processor's public side (the reference it was made with), and
+    the routing tree, the block counter, the change flags and the thread questions through
+    `PadSystemServices`.
     Functions run on the message thread under the edit lock unless marked otherwise: [any thread]
     ones only read atomics and constant tables, never lock and never allocate, and the audio side's
     lane polls and take-over call them. The polls and the live controls' glide (applyLiveControls,
@@ -77,8 +106,9 @@ public:
     };
     static constexpr int laneBindingCount = 8;
 
-    explicit PadSystem (ShaperAudioProcessor& owner) noexcept
-        : processor (owner)
+    PadSystem (PadSystemServices& padServices, ShaperAudioProcessor& owner) noexcept
+        : services (padServices)
+        , processor (owner)
     {
     }
     PadSystem (const PadSystem&) = delete;
@@ -284,6 +314,7 @@ private:
         padlane::LaneParam* parameter = nullptr;
     };
 
+    PadSystemServices& services;
     ShaperAudioProcessor& processor;
     HandOnLanes hands;
     std::array<StagePadLanes, numStages> padStages;

@@ -179,7 +179,7 @@ void PadSystem::refreshLaneBinding (int slot)
 
     // 3.
     std::uint32_t rightUid = 0;
-    const auto routing = slot::readSegmentSlot (processor.slotRoutingTree, parts.stage, parts.uid, &rightUid);
+    const auto routing = slot::readSegmentSlot (processor.model().slotRoutingTree(), parts.stage, parts.uid, &rightUid);
     const bool custom = rightUid != 0 && !routing.isDefaultSegmentRouting();
 
     // 4.

@@ -159,10 +159,10 @@ void PadSystem::forEachLaneControlToSettle (int stage, int layer, const model::C
     // has not taken. Otherwise the curve is the control's value.
     // While layer A plays a blend of saved frames the lanes do not drive its curve (the rule the
     // lanes themselves follow), so nothing of theirs is settled into it either.
-    if (!arePadLanesActive() || (layer == 0 && !processor.shouldApplyLanes (stage, false)))
+    if (!arePadLanesActive() || (layer == 0 && !processor.model().shouldApplyLanes (stage, false)))
         return;
     const auto& table = stagePads (stage).live[(size_t) layer];
-    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
+    const auto now = (std::int32_t) services.audioBlockCount();
     const auto recent = recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)

@@ -109,7 +109,7 @@ bool PadSystem::padLaneHoldsControl (int stage, int side, std::uint32_t uid, int
 {
     if (!arePadLanesActive() || uid == 0 || !isStageId (stage) || (side != 0 && side != 1))
         return false;
-    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
+    const auto now = (std::int32_t) services.audioBlockCount();
     const auto recent = recentHostBlocks();
     for (int pad = 0; pad < padlane::numPads; ++pad)
         for (int lane = 0; lane < padlane::numLanes; ++lane)
@@ -189,8 +189,7 @@ void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, floa
         for (auto& record : lanes.lanes)
             if (record.parameter != nullptr && record.parameter->getParameterIndex() == parameterIndex)
             {
-                record.hostStamp.store ((std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed),
-                                        std::memory_order_relaxed);
+                record.hostStamp.store ((std::int32_t) pads->services.audioBlockCount(), std::memory_order_relaxed);
                 record.hostMoved.store (1, std::memory_order_relaxed);
                 break;
             }
@@ -198,7 +197,7 @@ void PadSystem::PadLaneListener::parameterValueChanged (int parameterIndex, floa
     state.lanesDirtyModel.store (true);
     state.lanesDirtyAudio.store (true);
     lanes.engineSync.store (1);
-    processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+    pads->services.requestModelAndAudioSync();
 }
 
 bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, int mode) noexcept
@@ -211,7 +210,7 @@ bool PadSystem::pollLaneValues (int stage, bool layerAWritable, bool& changed, i
     // An edit in progress (a state restore among them) may be half way through the lanes, their
     // routes and the controls they denote: the audio side takes nothing from them until it is done,
     // so a load's own lane writes are never taken for host moves, and retries at the next block.
-    if (audio && processor.editing.load (std::memory_order_acquire) != 0)
+    if (audio && services.editInProgress())
     {
         processor.model().edits().stages[(size_t) stage].lanesDirtyAudio.store (true);
         return false;
@@ -303,7 +302,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     auto& table = padStages[(size_t) stage].live[(size_t) side];
     // A host write made while no audio flows has no audio poll to take it into the live table, and
     // the write-back would hand the host the old value: the model's poll writes it there itself.
-    const bool onAudioThread = currentThreadIdentity() == processor.audioThreadId.load();
+    const bool onAudioThread = services.onRenderingThread();
     const bool direct =
         mode == audioMode || mode == 0 || (mode == 1 && (onAudioThread || !processor.audioBlocksFlowing()));
     const int n = mode == audioMode ? table.find (route.uid) : record.layers[(size_t) side].opSlotIndex (route.uid);
@@ -317,7 +316,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
             table.setValue (n, route.control, control->legalise (v));
         if (mode == audioMode)
             processor.motion().dropAudioMotion (stage, side, n, route.control);
-        processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        services.requestModelAndAudioSync();
         return;
     }
 
@@ -394,7 +393,7 @@ void PadSystem::syncPadLanes()
 
     // 1.
     const bool flowing = processor.audioBlocksFlowing();
-    const auto now = (std::int32_t) processor.audioBlockCounter.load (std::memory_order_relaxed);
+    const auto now = (std::int32_t) services.audioBlockCount();
     const auto recent = recentHostBlocks();
 
     for (int stage = 0; stage < numStages; ++stage)
@@ -492,7 +491,7 @@ void PadSystem::syncPadLanes()
     // 9.
     if (laneNamesChanged.exchange (0) != 0)
     {
-        if (processor.onMessageThread())
+        if (services.onMessageThread())
             processor.reportParameterInfoChanged();
         else
             laneNamesChanged.store (1);

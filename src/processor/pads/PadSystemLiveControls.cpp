@@ -72,9 +72,7 @@ bool PadSystem::controlRunsLive (const algo::AlgoDesc& desc, int control) const 
     const auto& param = desc.controls[(size_t) control];
     if (!hasExplicitNeutral (param) || param.kind == algo::ControlKind::continuous)
         return true;
-    return !processor.model().edits().constructionGuard &&
-           processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
-                                             processor.cachedParameters.smoothSync) > liveStepThreshold;
+    return !processor.model().edits().constructionGuard && services.curveSmoothingSeconds() > liveStepThreshold;
 }
 
 std::uint32_t PadSystem::latchStep (float seed) noexcept

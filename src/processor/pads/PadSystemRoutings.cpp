@@ -71,7 +71,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     auto& record = processor.stageArea.stage (stage);
-    const auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    const auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     const bool changed = record.layers[layerA].applyChainPair (record.layers[layerB], bank, padMask);
     if (changed)
         record.curveDirty = { true, true };
@@ -79,7 +79,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
     syncLaneRoutes (stage);
     refreshLaneBindingsOfStage (stage);
     if (takeSegLaneNamesStale())
-        processor.slotPools.segmentPool().refreshLiveNames();
+        processor.pools().segmentPool().refreshLiveNames();
     return changed;
 }
 
@@ -90,14 +90,14 @@ bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto before = processor.stageArea.stage (stage).layers[layerA].chain;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, tree);
+    processor.model().setSlotRoutingTree (slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, tree));
     reapplyStageRouting (stage, true, padMask);
     return chainsDiffer (before, processor.stageArea.stage (stage).layers[layerA].chain);
 }
 
 juce::ValueTree PadSystem::stageRoutingTree (int stage) const
 {
-    return isStageId (stage) ? slot::stageSlotsTree (processor.slotRoutingTree, stage) : juce::ValueTree();
+    return isStageId (stage) ? slot::stageSlotsTree (processor.model().slotRoutingTree(), stage) : juce::ValueTree();
 }
 
 slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt) const
@@ -105,7 +105,7 @@ slot::Slot PadSystem::segmentRouting (int stage, std::uint32_t leftUid, std::uin
     juce::ignoreUnused (rightUid);
     if (onAlt != nullptr)
         *onAlt = false;
-    return slot::readSegmentSlot (processor.slotRoutingTree, stage, leftUid);
+    return slot::readSegmentSlot (processor.model().slotRoutingTree(), stage, leftUid);
 }
 
 bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing)
@@ -113,7 +113,8 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
     if (!isStageId (stage) || leftUid == 0 || rightUid == 0)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    processor.slotRoutingTree = slot::replaceSegmentSlot (processor.slotRoutingTree, stage, leftUid, rightUid, routing);
+    processor.model().setSlotRoutingTree (
+        slot::replaceSegmentSlot (processor.model().slotRoutingTree(), stage, leftUid, rightUid, routing));
     auto& record = processor.stageArea.stage (stage);
     bool changed = record.layers[layerA].syncSegmentOps (leftUid, rightUid, routing);
     changed = record.layers[layerB].syncSegmentOps (leftUid, rightUid, routing) || changed;
@@ -123,8 +124,8 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
         processor.glideStageCurves (stage);
     }
     refreshLaneBindingsOfStage (stage);
-    if (processor.slotPools.takeSegmentRelabel())
-        processor.slotPools.segmentPool().refreshLiveNames();
+    if (processor.pools().takeSegmentRelabel())
+        processor.pools().segmentPool().refreshLiveNames();
     return changed;
 }
 
@@ -179,13 +180,14 @@ bool PadSystem::swapPads (int stage, int a, int b)
     if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     std::swap (bank[(size_t) a], bank[(size_t) b]);
     std::swap (bank[(size_t) a].id, bank[(size_t) b].id);
     auto& record = processor.stageArea.stage (stage);
     record.layers[layerA].swapPadSlots (a, b);
     record.layers[layerB].swapPadSlots (a, b);
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, padBankList (bank));
+    processor.model().setSlotRoutingTree (
+        slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, padBankList (bank)));
     reapplyStageRouting (stage, true, 0);
     for (int side : { layerA, layerB })
     {
@@ -193,7 +195,7 @@ bool PadSystem::swapPads (int stage, int a, int b)
         endPadGesture (stage, side);
     }
     processor.glideStageCurves (stage);
-    processor.linkManager.propagatePadRouting (stage);
+    processor.links().propagatePadRouting (stage);
     return true;
 }
 
@@ -229,11 +231,12 @@ bool PadSystem::copyPad (int stage, int a, int b)
         }
 
     // 2.
-    auto bank = slot::readStageSlots (processor.slotRoutingTree, stage);
+    auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     const auto identity = bank[(size_t) b].id;
     bank[(size_t) b] = bank[(size_t) a];
     bank[(size_t) b].id = identity;
-    processor.slotRoutingTree = slot::replaceStageSlots (processor.slotRoutingTree, stage, padBankList (bank));
+    processor.model().setSlotRoutingTree (
+        slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, padBankList (bank)));
 
     // 3.
     reapplyStageRouting (stage, true, 1u << b);
@@ -271,7 +274,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
     processor.glideStageCurves (stage);
     endPadGesture (stage, layerA);
     endPadGesture (stage, layerB);
-    processor.linkManager.propagatePadRouting (stage);
+    processor.links().propagatePadRouting (stage);
     return true;
 }
 
@@ -283,7 +286,7 @@ bool PadSystem::padSwapChangesCurve (int stage, int a, int b)
     std::vector<float> swapped ((size_t) previewPoints);
     for (int layer : { layerA, layerB })
     {
-        if (layer == layerB && !(processor.stageChanInd (stage) > 0.0f))
+        if (layer == layerB && !(services.stageChanInd (stage) > 0.0f))
             continue;
         auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
         model::previewSlotSwap (curve, a, b, swapped.data());
@@ -356,7 +359,7 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     auto& table = stagePads (stage).live[(size_t) layer];
     auto& state = processor.model().edits().stages[(size_t) stage];
     const bool originScope = ChangeOrigin::isActiveOnThisThread();
-    const bool mayReroll = processor.onMessageThread() && !(originScope && ChangeOrigin::current() != 0);
+    const bool mayReroll = services.onMessageThread() && !(originScope && ChangeOrigin::current() != 0);
     const auto reroll = [&] { return (float) rerollRandom.nextInt ((int) desc->controls[2].max + 1); };
     const bool isGrain = desc == grainDesc && desc->controlCount > 2;
     const std::uint16_t code = controlBlendCode (*desc, control);
@@ -369,13 +372,13 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
         const float old = table.value (n, control);
         if (handOnCount (stage, layer) >= 1 && processor.audioIsRunning() && !originScope && (code & 0xff) == 0)
             processor.motion().recordMotion ({ stage, layer, n, control, uid, old, c, old, c });
-        else if (!processor.nonRealtime.load())
+        else if (!services.renderingOffline())
             processor.motion().cancelMotion (stage, layer, n, control);
         if (isGrain && control == 0 && c == 0.0f && table.value (n, 0) != 0.0f && mayReroll)
             table.setValue (n, 2, reroll());
         table.setValue (n, control, c);
         endLaneBindingWrites (mask);
-        processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+        services.requestModelAndAudioSync();
         stagePads (stage).engineSync.store (1);
         if (!originScope)
         {
@@ -401,11 +404,8 @@ bool PadSystem::setInstanceControl (int stage, int layer, std::uint32_t uid, int
     if (isGrain && control == 0 && v == 0.0f && values[0] != 0.0f && mayReroll)
         curve.setOpSlotControl (n, 2, reroll());
     if (curve.setOpSlotControl (n, control, v))
-        processor.model().commitCurveEdit (
-            stage, layer,
-            hasExplicitNeutral (param) ? processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
-                                                                           processor.cachedParameters.smoothSync)
-                                       : -1.0f);
+        processor.model().commitCurveEdit (stage, layer,
+                                           hasExplicitNeutral (param) ? services.curveSmoothingSeconds() : -1.0f);
     return true;
 }
 

@@ -91,7 +91,7 @@ namespace
         // Send index 4: column 1, row 2 to row 2 (default 100 %); index 3: row 2 to row 1 (0 %).
         set ("s1r2_to_r2", 50.0f);
         set ("s1r2_to_r1", 50.0f);
-        processor->sendChangeMask.fetch_or (1u << 4);
+        processor->grid().sendChangeMask.fetch_or (1u << 4);
         processSilence (1, gainBlock);
 
         EXPECT_EQ (processor->audioEngine().sendRamp (4).current, 0.5f);
@@ -99,7 +99,7 @@ namespace
         EXPECT_TRUE (processor->audioEngine().sendRamp (3).isRamping());
         EXPECT_EQ (processor->audioEngine().sendRamp (3).target, 0.5f);
         EXPECT_EQ (processor->audioEngine().sendRamp (3).length, 960);
-        EXPECT_EQ (processor->sendChangeMask.load(), 0u);
+        EXPECT_EQ (processor->grid().sendChangeMask.load(), 0u);
     }
 
     TEST_F (AudioEngineTest, InputGainRampsAndAutoGainMirrorsIt)

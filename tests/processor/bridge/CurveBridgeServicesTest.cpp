@@ -16,6 +16,13 @@ namespace
         int takeOvers = 0;
         int offlineSteps = 0;
         int engineSteps = 0;
+        int nodeLaneSyncs = 0;
+        int segmentLaneSyncs = 0;
+        int symmetryGlides = 0;
+        int laneModes = 0; // bit per synchronisation mode seen
+        bool editsAllowed = false;
+        int modelCurveAsks = 0;
+        int pinAsks = 0;
 
         bool markRenderingThread() noexcept override
         {
@@ -52,6 +59,51 @@ namespace
         {
             return 0;
         }
+        CurveEditState& curveEdits() noexcept override { return edits; }
+        bool layersSplit() const noexcept override { return false; }
+        bool curveSplitOn (int) const noexcept override { return false; }
+        bool symmetryBelowFull (int) const noexcept override { return false; }
+        float syncSmoothSeconds() const noexcept override { return 0.0f; }
+        float syncFadeSeconds() const noexcept override { return 0.0f; }
+        bool syncStageNodeLanes (int, int mode, bool mayEdit, std::uint32_t&) override
+        {
+            ++nodeLaneSyncs;
+            laneModes |= 1 << mode;
+            editsAllowed = editsAllowed || mayEdit;
+            return false;
+        }
+        bool syncStageSegmentLanes (int, int mode, std::uint32_t&) override
+        {
+            ++segmentLaneSyncs;
+            laneModes |= 1 << mode;
+            return false;
+        }
+        bool shouldApplyLanes (int, bool) const noexcept override { return false; }
+        bool pollLaneValues (int, bool, bool&, int) noexcept override { return false; }
+        bool applyLiveControls (int, int, model::CurveModel&, float, bool&) noexcept override { return false; }
+        bool glideStageSymmetry (int, int mode, float, bool&) override
+        {
+            ++symmetryGlides;
+            laneModes |= 1 << mode;
+            return false;
+        }
+        model::CurveModel& curveForEdit (int, int) override
+        {
+            ++modelCurveAsks;
+            return scratchCurve;
+        }
+        int heldNodePins (int, int, const model::CurveModel&,
+                          std::array<model::GlideTarget, motionSlots>&) noexcept override
+        {
+            ++pinAsks;
+            return 0;
+        }
+        void seedLiveControls (int, int, const model::CurveModel&) noexcept override {}
+        void requestSync (ChangeFlag) noexcept override {}
+
+    private:
+        CurveEditState edits;
+        model::CurveModel scratchCurve;
     };
 
     struct ClockCase
@@ -102,6 +154,49 @@ namespace
                                                  ClockCase{ 44100.0, 441, 4, false, false, 3, 0 },
                                                  ClockCase{ 48000.0, 8192, 2, true, true, 30, 2 },
                                                  ClockCase{ 0.0, 441, 3, false, true, 0, 0 }));
+
+    struct SyncHalfCase
+    {
+        const char* name;
+        bool audioSide;
+        int modes;          // the bits of laneModes
+        int modelCurveAsks; // curveForEdit: layer A of every stage (no split) on the model side
+        int pinAsks;
+    };
+
+    class CurveBridgeSyncHalfTest : public ::testing::TestWithParam<SyncHalfCase>
+    {
+    protected:
+        CountingServices services;
+        StageArea stages;
+        CurveBridge bridge{ services, stages };
+    };
+
+    // Both halves run the curve steps for every stage through the services, each with its own
+    // mode; only the model side's half asks for the model's curves and the held-node pins.
+    TEST_P (CurveBridgeSyncHalfTest, EachHalfRunsTheSharedStepsOnItsOwnCopies)
+    {
+        const auto& c = GetParam();
+        if (c.audioSide)
+            EXPECT_FALSE (bridge.syncAudioSide (1.0f / 90.0f, -1.0f));
+        else
+            EXPECT_FALSE (
+                bridge.syncModelCurves (CurveBridge::modelSyncMode, false, 1.0f / 90.0f, -1.0f, true, true, false)
+                    .changed);
+        EXPECT_EQ (services.nodeLaneSyncs, numStages);
+        EXPECT_EQ (services.segmentLaneSyncs, numStages);
+        EXPECT_EQ (services.symmetryGlides, numStages);
+        EXPECT_EQ (services.laneModes, c.modes);
+        EXPECT_EQ (services.editsAllowed, !c.audioSide);
+        EXPECT_EQ (services.modelCurveAsks, c.modelCurveAsks);
+        EXPECT_EQ (services.pinAsks, c.pinAsks);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (
+        Cases, CurveBridgeSyncHalfTest,
+        ::testing::Values (SyncHalfCase{ "ModelSide", false, 1 << CurveBridge::modelSyncMode, numStages, numStages },
+                           SyncHalfCase{ "AudioSide", true, 1 << CurveBridge::audioSyncMode, 0, 0 }),
+        [] (const auto& row) { return std::string (row.param.name); });
 
     TEST (CurveBridgeStorage, WithoutStorageTheClockDoesNothing)
     {

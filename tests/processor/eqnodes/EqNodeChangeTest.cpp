@@ -161,10 +161,10 @@ namespace
         processor->pools().assignEqSlot (5, 3, 0);
         bank (5).store (3, enabledField, 1.0f); // switched on without making the engine
         const float lane = lanePlain (0, gainField);
-        processor->clearEqDirtyForTesting();
+        processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         processor->audioEngine().kernelState().eqEngineRequestMask.store (0);
         processor->model().stageEditState (5).userEdited = false;
-        ASSERT_FALSE (processor->hasStageEqEngine (5));
+        ASSERT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (5));
 
         std::size_t allocations = 1;
         std::thread audio (
@@ -176,9 +176,9 @@ namespace
             });
         audio.join();
         EXPECT_EQ (allocations, 0u);
-        EXPECT_TRUE (processor->isEqDirty());
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
         EXPECT_NE (processor->getPendingClaimsMask() & (1u << 5), 0u);
-        EXPECT_NE (processor->getPendingEngineMask() & (1u << 5), 0u);
+        EXPECT_NE (processor->audioEngine().stageEqEngines().getPendingEngineMask() & (1u << 5), 0u);
         EXPECT_FALSE (processor->model().stageEditState (5).userEdited);
         EXPECT_FALSE (processor->eqNodes().eqEditMark (5, 3, gainField));
         EXPECT_EQ (lanePlain (0, gainField), lane);
@@ -221,7 +221,7 @@ namespace
         processor->pools().assignEqSlot (c2r2, 1, 0);
         processor->pools().assignEqSlot (c2r1, 1, 3);
         ASSERT_EQ (processor->pools().eqPool().parameterId (0, gainField), "eqSlot1Gain");
-        ASSERT_FALSE (processor->hasStageEqEngine (c2r1));
+        ASSERT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (c2r1));
         auto* lane = processor->pools().eqPool().laneParameter (0, gainField);
         const float target = 6.0f;
 
@@ -237,11 +237,11 @@ namespace
         EXPECT_EQ (allocations, 0u);
         EXPECT_NEAR (bank (c2r2).load (1, gainField), target, 0.01f);
         EXPECT_NEAR (bank (c2r1).load (1, gainField), target, 0.01f);
-        EXPECT_NE (processor->getPendingEngineMask() & (1u << c2r1), 0u);
-        EXPECT_FALSE (processor->hasStageEqEngine (c2r1));
+        EXPECT_NE (processor->audioEngine().stageEqEngines().getPendingEngineMask() & (1u << c2r1), 0u);
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (c2r1));
 
         processor->tick (1.0f / 90.0f);
-        EXPECT_TRUE (processor->hasStageEqEngine (c2r1));
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (c2r1));
         EXPECT_NEAR (lanePlain (3, gainField), target, 0.01f);
     }
 

@@ -121,7 +121,7 @@ namespace
     {
         processor->eqNodes().setEqNodeField (2, 0, enabledField, 0.9f, 0);
         EXPECT_EQ (bank (2).value (0, enabledField), 1.0f);
-        EXPECT_TRUE (processor->hasStageEqEngine (2));
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (2));
         processor->eqNodes().setEqNodeField (2, 0, gainField, std::numeric_limits<float>::quiet_NaN(), 0);
         EXPECT_TRUE (std::isfinite (bank (2).value (0, gainField)));
 
@@ -190,10 +190,10 @@ namespace
         processor->audioThreadId.store (currentThreadIdentity());
         processor->eqNodes().setEqNodeField (15, 4, enabledField, 1.0f, 0);
         processor->audioThreadId.store (noThread);
-        EXPECT_FALSE (processor->hasStageEqEngine (15));
-        EXPECT_NE (processor->getPendingEngineMask() & (1u << 15), 0u);
+        EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (15));
+        EXPECT_NE (processor->audioEngine().stageEqEngines().getPendingEngineMask() & (1u << 15), 0u);
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        EXPECT_TRUE (processor->hasStageEqEngine (15));
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (15));
     }
 } // namespace
 } // namespace shaper::test

@@ -5,10 +5,16 @@
 
 #include "engine/StageId.h"
 #include "params/ChangeOrigin.h"
+#include "processor/StageFrameState.h"
+#include "processor/StageKernelState.h"
+#include "processor/Telemetry.h"
+#include "processor/audio/StageEqEngines.h"
 #include "processor/pools/SlotPools.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace shaper::test
@@ -17,6 +23,7 @@ namespace
 {
     constexpr int gainField = 0;
     constexpr int typeField = 3;
+    constexpr int enabledField = 10;
 
     // The pools are only referred to; with no lanes bound no claim is ever made.
     struct UnboundPoolServices : SlotPoolServices
@@ -40,13 +47,34 @@ namespace
         model::CurveModel curve;
     };
 
+    // The stage EQ sides as an audio engine keeps them, bound to the model's banks.
+    struct EngineSides
+    {
+        explicit EngineSides (EqNodes& model)
+        {
+            for (int side = 0; side < StageEqEngines::eqSides; ++side)
+                kernel.eq[(size_t) side].bind (&model.eqNodeBank (side), side);
+        }
+
+        StageKernelState kernel;
+        StageFrameState frame;
+        Telemetry telemetry;
+        StageEqEngines engines{ kernel, frame, telemetry };
+    };
+
     // Stands in for the processor: answers the thread, link and morph questions as the case sets
     // them and records every request.
     struct RecordingEqServices : EqNodeServices
     {
         void eqChanged() noexcept override { ++dirtyMarks; }
-        void ensureEqEngine (int side) override { engineSides.push_back (side); }
+        StageEqEngines& stageEqEngines() noexcept override { return sides->engines; }
         void requestClaims (int stage) noexcept override { claimStages.push_back (stage); }
+        std::uint32_t takeClaimRequests() noexcept override
+        {
+            ++claimTakes;
+            return std::exchange (claimRequests, 0u);
+        }
+        void ensureLookaheadRings() override { ++ringServices; }
         bool onMessageThread() const noexcept override { return messageThread; }
         bool audioIsRunning() override { return audioRunning; }
         void markStageUserEdited (int stage) override { editedStages.push_back (stage); }
@@ -64,21 +92,38 @@ namespace
             propagatedValue = value;
         }
 
+        EngineSides* sides = nullptr;
         bool messageThread = true, audioRunning = false, linked = false;
-        int filledCells = 0, dirtyMarks = 0, motions = 0;
+        int filledCells = 0, dirtyMarks = 0, motions = 0, claimTakes = 0, ringServices = 0;
+        std::uint32_t claimRequests = 0;
         float propagatedValue = 0.0f;
-        std::vector<int> engineSides, claimStages, editedStages, propagatedSides, hostSides;
+        std::vector<int> claimStages, editedStages, propagatedSides, hostSides;
     };
 
     class EqNodesTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { eqNodes.bindBanks(); }
+        void SetUp() override
+        {
+            eqNodes.bindBanks();
+            resetServices();
+        }
+
+        // Fresh services and fresh engine sides (an engine, once made, stays with its side).
+        void resetServices()
+        {
+            services = {};
+            sides = std::make_unique<EngineSides> (eqNodes);
+            services.sides = sides.get();
+        }
+
+        StageEqEngines& engines() { return sides->engines; }
 
         UnboundPoolServices poolServices;
         SlotPools pools{ poolServices };
         RecordingEqServices services;
         EqNodes eqNodes{ services, pools };
+        std::unique_ptr<EngineSides> sides;
     };
 
     struct ChangeCase
@@ -105,17 +150,21 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
-            services = {};
+            resetServices();
             eqNodes.clearEqEditMarks();
             services.messageThread = c.messageThread;
             services.linked = c.linked;
             services.filledCells = c.filledCells;
 
+            eqNodes.eqNodeBank (pre).store (4, enabledField, 1.0f);
             eqNodes.eqNodeBank (pre).store (4, gainField, 6.0f);
             eqNodes.eqNodeChanged (pre, 4, gainField, c.origin);
 
             EXPECT_EQ (services.dirtyMarks, 1);
-            EXPECT_EQ (services.engineSides, std::vector<int> ({ pre }));
+            // The side's engine is wanted: made at once on the message thread, else asked of the tick.
+            EXPECT_EQ (engines().hasStageEqEngine (pre), c.messageThread);
+            EXPECT_EQ (services.sides->telemetry.eqEngineCount.load(), c.messageThread ? 1 : 0);
+            EXPECT_EQ (engines().getPendingEngineMask(), c.messageThread ? 0u : 1u << pre);
             // Only a change off the message thread leaves its claims to the tick.
             EXPECT_EQ (services.claimStages, c.messageThread ? std::vector<int>() : std::vector<int> ({ c3r2 }));
             EXPECT_EQ (services.editedStages, c.expectEdited ? std::vector<int> ({ c3r2 }) : std::vector<int>());
@@ -140,7 +189,7 @@ namespace
         EXPECT_EQ (services.dirtyMarks, 1);
 
         // The user's drag of the node wins over the host's lane.
-        services = {};
+        resetServices();
         eqNodes.eqNodeBank (side).gestureDepth[2].store (1);
         eqNodes.applyHostEqValue (side, 2, gainField, -9.0f);
         EXPECT_EQ (eqNodes.eqNodeBank (side).load (2, gainField), snapped);
@@ -160,6 +209,76 @@ namespace
         EXPECT_EQ (eqNodes.eqNodeBank (c2r2 + numStages).load (7, typeField), table.entry (7, typeField).defaultValue);
         EXPECT_EQ (eqNodes.eqNodeBank (c4r3).load (1, gainField), 5.0f);
         EXPECT_EQ (eqNodes.resetEqNodes (c2r2), 0);
+    }
+
+    TEST_F (EqNodesTest, ThePendingEqWorkIsServedOnTheMessageThreadOnly)
+    {
+        const int side = c2r1 + numStages;
+        eqNodes.eqNodeBank (side).store (0, enabledField, 1.0f);
+        engines().requestStageEqEngine (side);
+        ASSERT_EQ (engines().getPendingEngineMask(), 1u << side);
+        services.claimRequests = 1u << c2r1;
+
+        // Off the message thread (the offline engine step) nothing is taken.
+        services.messageThread = false;
+        eqNodes.servicePendingEq();
+        EXPECT_EQ (services.ringServices, 0);
+        EXPECT_EQ (services.claimTakes, 0);
+        EXPECT_EQ (engines().getPendingEngineMask(), 1u << side);
+        EXPECT_FALSE (engines().hasStageEqEngine (side));
+
+        services.messageThread = true;
+        eqNodes.servicePendingEq();
+        EXPECT_EQ (services.ringServices, 1);
+        EXPECT_EQ (services.claimTakes, 1);
+        EXPECT_EQ (services.claimRequests, 0u);
+        EXPECT_EQ (engines().getPendingEngineMask(), 0u);
+        EXPECT_TRUE (engines().hasStageEqEngine (side));
+        EXPECT_TRUE (engines().side (side).wasMadeOnDemand());
+        EXPECT_EQ (sides->telemetry.eqEngineCount.load(), 1);
+    }
+
+    struct InheritCase
+    {
+        const char* name;
+        bool sourceEdited;
+        bool targetEdited;
+        bool expectCopy;
+    };
+
+    TEST_F (EqNodesTest, AnUntouchedSideInheritsAnEditedOneAndWantsItsEngine)
+    {
+        const InheritCase cases[] = {
+            { "edited source, untouched target", true, false, true },
+            { "untouched source", false, false, false },
+            { "edited target keeps its values", true, true, false },
+        };
+        const int source = c1r1, target = c1r2;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            resetServices();
+            eqNodes.resetStageEqNodes (source);
+            eqNodes.resetStageEqNodes (target);
+            services.dirtyMarks = 0;
+            if (c.sourceEdited)
+            {
+                eqNodes.eqNodeBank (source).store (3, enabledField, 1.0f);
+                eqNodes.eqNodeBank (source).store (3, gainField, 5.0f);
+            }
+            if (c.targetEdited)
+                eqNodes.eqNodeBank (target).store (3, gainField, -5.0f);
+            services.messageThread = false;
+
+            eqNodes.inheritEqSide (source, target);
+
+            const float expectedGain = c.expectCopy ? 5.0f : (c.targetEdited ? -5.0f : 0.0f);
+            EXPECT_EQ (eqNodes.eqNodeBank (target).load (3, gainField), expectedGain);
+            EXPECT_EQ (services.dirtyMarks, c.expectCopy ? 1 : 0);
+            // Off the message thread the engine is only asked for.
+            EXPECT_EQ (engines().getPendingEngineMask(), c.expectCopy ? 1u << target : 0u);
+            EXPECT_FALSE (engines().hasStageEqEngine (target));
+        }
     }
 } // namespace
 } // namespace shaper::test

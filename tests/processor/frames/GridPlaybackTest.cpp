@@ -357,7 +357,7 @@ namespace
         position (c.framePos, c.framePosY);
         takeBank();
         EXPECT_EQ (processor->frames().playsExactCurve (stage), c.exact);
-        EXPECT_EQ (processor->shouldApplyLanes (stage, true), c.exact) << "the engine side's lane test";
+        EXPECT_EQ (processor->model().shouldApplyLanes (stage, true), c.exact) << "the engine side's lane test";
     }
 
     INSTANTIATE_TEST_SUITE_P (GridPlaybackTest, ExactCurveCases,

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace shaper
@@ -16,6 +19,34 @@ namespace
     constexpr int inputKind = 4;
     constexpr int outputKind = 3;
     constexpr int bus = 3;
+
+    struct BandCase
+    {
+        const char* name;
+        float value;
+        int bands;
+    };
+
+    class BandCountTest : public ::testing::TestWithParam<BandCase>
+    {
+    };
+
+    TEST_P (BandCountTest, TheBandsValueTruncatesAndCountsOneMore)
+    {
+        const std::atomic<float> value{ GetParam().value };
+        EXPECT_EQ (GridTopology::bandCountFromParameter (&value), GetParam().bands);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, BandCountTest,
+                              ::testing::Values (BandCase{ "PointNine", 0.9f, 1 }, BandCase{ "One", 1.0f, 2 },
+                                                 BandCase{ "Five", 5.0f, 3 }, BandCase{ "Negative", -2.0f, 1 },
+                                                 BandCase{ "NotANumber", std::numeric_limits<float>::quiet_NaN(), 1 }),
+                              [] (const auto& row) { return std::string (row.param.name); });
+
+    TEST (BandCountFromParameter, WithoutTheParameterOneBand)
+    {
+        EXPECT_EQ (GridTopology::bandCountFromParameter (nullptr), 1);
+    }
 
     // Cells, send levels, the re-routing of a column's inputs when it starts or stops splitting,
     // and the stage swap, through the processor's own parameters.
@@ -213,7 +244,7 @@ namespace
                 }
             }
             EXPECT_EQ (processor->grid().routingRevision.load(), revision + 1);
-            EXPECT_NE (processor->sendChangeMask.load(), 0u);
+            EXPECT_NE (processor->grid().sendChangeMask.load(), 0u);
         }
     }
 

@@ -97,8 +97,8 @@ namespace
         EXPECT_EQ (processor->grid().rerouteRequests.load(), 0u);
         auto buffer = makeSignal (4, blockSize);
         processor->processBlock (buffer, midi);
-        EXPECT_EQ (processor->sendChangeMask.load(), 0u);
-        EXPECT_EQ (processor->mixSnapMask.load(), 0u);
+        EXPECT_EQ (processor->grid().sendChangeMask.load(), 0u);
+        EXPECT_EQ (processor->grid().mixSnapMask.load(), 0u);
         EXPECT_TRUE (allFinite.load());
         EXPECT_GT (blocks.load(), 0);
     }

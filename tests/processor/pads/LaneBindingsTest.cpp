@@ -226,7 +226,7 @@ namespace
             if (c.writeOpen)
                 seq.fetch_add (1);
             setLane (processor->pools().segmentPool(), slotIndex, 0, c.lane);
-            EXPECT_NE (processor->applySegmentLanes (c2r2, 0, curve, true, false, true, true), c.writeOpen);
+            EXPECT_NE (processor->model().applySegmentLanes (c2r2, 0, curve, true, false, true, true), c.writeOpen);
             if (c.writeOpen)
                 seq.fetch_add (255);
 
@@ -240,7 +240,8 @@ namespace
             }
             if (!c.writeOpen)
             {
-                EXPECT_FALSE (processor->applySegmentLanes (c2r2, 0, curve, true, false, true, true)) << "settled";
+                EXPECT_FALSE (processor->model().applySegmentLanes (c2r2, 0, curve, true, false, true, true))
+                    << "settled";
             }
         }
     }

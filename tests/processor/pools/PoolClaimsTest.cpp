@@ -228,10 +228,10 @@ namespace
         EXPECT_EQ (bank.load (1, gainField), start);
         dragged->endChangeGesture();
         EXPECT_EQ (bank.load (1, gainField), start) << "not applied later";
-        processor->clearEqDirtyForTesting();
+        processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         setLane (eqPool, 0, gainField, -5.0f);
         EXPECT_NEAR (bank.load (1, gainField), -5.0f, 0.05f);
-        EXPECT_TRUE (processor->isEqDirty());
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
     }
 
 } // namespace

@@ -1,19 +1,28 @@
-// The grid questions of ShaperAudioProcessor: routing resolutions on the current parameters, the
-// grid's share of the latency, stage neutrality and the simple-grid test that lets the renderer
-// choose a specialised kernel. They only read parameters (atomic floats) and processor fields and
-// write caller-owned records, so the queries run on any thread without a lock.
+// The grid's routing questions: routing resolutions on the current parameters, the grid's share of
+// the latency, stage neutrality and the simple-grid test that lets the renderer choose a
+// specialised kernel. They only read parameters (atomic floats), the stage records and the audio
+// engine's block state and write caller-owned records, so the queries run on any thread without a
+// lock.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/grid/GridTopology.h"
+
+#include "processor/ColumnSplit.h"
+#include "processor/FiniteParameterReader.h"
+#include "processor/StageRecord.h"
+#include "processor/Telemetry.h"
+#include "processor/audio/AudioEngine.h"
 
 #include "engine/GridQueries.h"
 #include "engine/GridRoute.h"
+#include "params/CachedParameters.h"
+
+#include <cmath>
 
 namespace shaper
 {
 
 namespace
 {
-    using CellFlags = std::array<bool, numColumns * numRows>;
     constexpr float neutralSeparation = 0.5f;
 
     bool rampAtUnity (const LinearRamp& ramp, float gain) noexcept
@@ -22,23 +31,41 @@ namespace
     }
 } // namespace
 
-void ShaperAudioProcessor::sendValuesInRoutingOrder (float* values) const noexcept
+int GridTopology::bandCountFromParameter (const std::atomic<float>* bands) noexcept
+{
+    if (bands == nullptr)
+        return 1;
+    const float value = bands->load();
+    const int n = std::isfinite (value) ? (int) value : 0;
+    return n > 0 ? std::min (n + 1, 3) : 1;
+}
+
+int GridTopology::requestedBandCount (int column) const noexcept
+{
+    const auto* bands = cachedParameters.columns[(size_t) column].bands;
+    if (bands == nullptr)
+        return 1;
+    const int value = (int) parameterReader.read (bands, 0.0f);
+    return value > 0 ? std::min (value + 1, ColumnSplit::maxBands) : 1;
+}
+
+void GridTopology::sendValuesInRoutingOrder (float* values) const noexcept
 {
     const auto& p = cachedParameters;
     int index = 0;
     for (const auto* address : p.cellSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
     for (const auto* address : p.busSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
     for (const auto* address : p.inputSends)
-        values[index++] = read (address, 0.0f);
-    values[index++] = read (p.inputBusSend, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
+    values[index++] = parameterReader.read (p.inputBusSend, 0.0f);
     for (const auto* address : p.outputSends)
-        values[index++] = read (address, 0.0f);
+        values[index++] = parameterReader.read (address, 0.0f);
 }
 
-void ShaperAudioProcessor::resolveGrid (CellFlags& routed, int forcedColumn, const int* bandCounts,
-                                        const CellFlags* exists) const noexcept
+void GridTopology::resolveGrid (CellFlags& routed, int forcedColumn, const int* bandCounts,
+                                const CellFlags* exists) const noexcept
 {
     std::array<int, numColumns> requested{};
     if (bandCounts == nullptr)
@@ -62,7 +89,7 @@ void ShaperAudioProcessor::resolveGrid (CellFlags& routed, int forcedColumn, con
     GridRoute::resolve (route, routed, *exists, bandCounts, values.data(), forcedColumn);
 }
 
-bool ShaperAudioProcessor::isStageRouted (int stage) const noexcept
+bool GridTopology::isStageRouted (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
@@ -71,7 +98,7 @@ bool ShaperAudioProcessor::isStageRouted (int stage) const noexcept
     return GridQueries::isStageRouted (routed, stage);
 }
 
-int ShaperAudioProcessor::activeRowOfColumn (int column) const noexcept
+int GridTopology::activeRowOfColumn (int column) const noexcept
 {
     if (column < 0 || column >= numColumns)
         return -1;
@@ -86,25 +113,25 @@ int ShaperAudioProcessor::activeRowOfColumn (int column) const noexcept
     return GridQueries::activeRowOfColumn (exists, bands.data(), values.data(), column);
 }
 
-int ShaperAudioProcessor::stageLookaheadSamples (int stage) const noexcept
+int GridTopology::stageLookaheadSamples (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return 0;
     const int column = stageColumnDigit (stage) - 1;
     const bool prepared =
-        ((renderEngine.frameState().lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
-    return GridQueries::lookaheadSamples (read (cachedParameters.stages[(size_t) stage].look, 0.0f),
-                                          telemetryState.baseSampleRate.load(), prepared);
+        ((audioEngine.frameState().lookaheadReadyMask.load (std::memory_order_relaxed) >> column) & 1u) != 0;
+    return GridQueries::lookaheadSamples (parameterReader.read (cachedParameters.stages[(size_t) stage].look, 0.0f),
+                                          telemetry.baseSampleRate.load(), prepared);
 }
 
-int ShaperAudioProcessor::gridLookaheadSamples (const int* bandCounts) const noexcept
+int GridTopology::gridLookaheadSamples (const int* bandCounts) const noexcept
 {
     CellFlags routed{};
     resolveGrid (routed, -1, bandCounts, nullptr);
     return gridLookaheadSamples (routed);
 }
 
-int ShaperAudioProcessor::gridLookaheadSamples (const CellFlags& routed) const noexcept
+int GridTopology::gridLookaheadSamples (const CellFlags& routed) const noexcept
 {
     std::array<int, GridRoute::cells> lookahead{};
     for (int stage = 0; stage < numStages; ++stage)
@@ -112,38 +139,39 @@ int ShaperAudioProcessor::gridLookaheadSamples (const CellFlags& routed) const n
     return GridQueries::gridLookaheadSamples (routed, lookahead);
 }
 
-float ShaperAudioProcessor::busSendGain (int sourceColumn, int row) const noexcept
+float GridTopology::busSendGain (int sourceColumn, int row) const noexcept
 {
     std::array<float, GridRoute::sendCount> values{};
     sendValuesInRoutingOrder (values.data());
     return GridQueries::busSendGain (values.data(), sourceColumn, row);
 }
 
-bool ShaperAudioProcessor::isStageNeutral (int stage) const noexcept
+bool GridTopology::isStageNeutral (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
 
     // An EQ side that runs, or has a node on (whether or not its engine exists yet), keeps the
     // kernel running: its update pushes the bands or asks for the engine.
-    const auto& mainEq = renderEngine.kernelState().eq[(size_t) stage];
-    const auto& preEq = renderEngine.kernelState().eq[(size_t) (stage + numStages)];
+    const auto& mainEq = audioEngine.kernelState().eq[(size_t) stage];
+    const auto& preEq = audioEngine.kernelState().eq[(size_t) (stage + numStages)];
     if (mainEq.active || preEq.active || mainEq.anyNodeEnabled() || preEq.anyNodeEnabled())
         return false;
 
     const auto& record = stageArea.stage (stage);
     const auto& smoothing = record.smoothing;
-    return !record.audioRate.audioRateActive && !(read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
+    return !record.audioRate.audioRateActive &&
+           !(parameterReader.read (cachedParameters.stages[(size_t) stage].look, 0.0f) > 0.0f) &&
            rampAtUnity (smoothing.ramps.driveFade, smoothing.driveGain) &&
            rampAtUnity (smoothing.ramps.outputFade, smoothing.outputGain) && !smoothing.ramps.drive.isMoving() &&
            !smoothing.ramps.output.isMoving() && record.players[0].isStaticIdentity() &&
            record.players[1].isStaticIdentity();
 }
 
-bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept
+bool GridTopology::isSimpleGrid (int& splitColumn, int& splitBands) const noexcept
 {
     // An EQ engine that is still to be made may start shaping any stage: the general kernel runs.
-    if (renderEngine.kernelState().eqEngineRequestMask.load (std::memory_order_relaxed) != 0)
+    if (audioEngine.kernelState().eqEngineRequestMask.load (std::memory_order_relaxed) != 0)
     {
         splitColumn = -1;
         splitBands = 1;
@@ -154,8 +182,8 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
 
     GridRoute route;
     CellFlags routed{};
-    const LinearRamp* sendRamps = renderEngine.sendRamps();
-    GridRoute::resolveSmoothed (route, routed, renderEngine.cellGrid(), stageArea.columnBandCounts.data(), sendRamps);
+    const LinearRamp* sendRamps = audioEngine.sendRamps();
+    GridRoute::resolveSmoothed (route, routed, audioEngine.cellGrid(), stageArea.columnBandCounts.data(), sendRamps);
     if (!GridQueries::isSimpleRoute (route, sendRamps, splitColumn, splitBands))
         return false;
 
@@ -164,7 +192,7 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
         const int column = stageColumnDigit (stage) - 1, row = stageRowDigit (stage) - 1;
         const int cell = GridQueries::cellOfStage (stage);
         if (!GridQueries::isCellOnSimplePath (column, row, splitColumn, splitBands) &&
-            renderEngine.columnSplit (column).holdCounters[(size_t) row] != 0)
+            audioEngine.columnSplit (column).holdCounters[(size_t) row] != 0)
             return false;
 
         const bool splitBandRow = column == splitColumn && GridRoute::isBandRow (splitBands, row);
@@ -172,8 +200,9 @@ bool ShaperAudioProcessor::isSimpleGrid (int& splitColumn, int& splitBands) cons
             continue;
 
         const auto& addresses = cachedParameters.stages[(size_t) stage];
-        if (!isStageNeutral (stage) || read (addresses.chanAng, 0.0f) != 0.0f ||
-            read (addresses.chanInd, 0.0f) > 0.0f || read (addresses.chanSep, neutralSeparation) != neutralSeparation)
+        if (!isStageNeutral (stage) || parameterReader.read (addresses.chanAng, 0.0f) != 0.0f ||
+            parameterReader.read (addresses.chanInd, 0.0f) > 0.0f ||
+            parameterReader.read (addresses.chanSep, neutralSeparation) != neutralSeparation)
             return false;
     }
 

@@ -25,7 +25,7 @@ namespace
         bool apply (model::CurveModel& c)
         {
             bool moved = false;
-            return processor->applyNodeLanes (c2r2, 0, c, true, false, moved);
+            return processor->model().applyNodeLanes (c2r2, 0, c, true, false, moved);
         }
     };
 
@@ -89,7 +89,7 @@ namespace
         setLane (processor->pools().nodePool(), slot, laneX, (0.6f + 1.0f) * 0.5f); // past the node at 0.3
 
         bool moved = false;
-        EXPECT_TRUE (processor->applyNodeLanes (c2r2, 0, curveA, true, false, moved));
+        EXPECT_TRUE (processor->model().applyNodeLanes (c2r2, 0, curveA, true, false, moved));
         EXPECT_TRUE (moved);
         EXPECT_EQ (curveA.nodeIndexOfUid (uid), 2);
         EXPECT_NEAR (curveA.nodes[2].x, 0.6f, 1.0e-5f);
@@ -113,7 +113,7 @@ namespace
     TEST_P (FoldShapeRingTest, FoldShapeLanesWrapIntoTheRing)
     {
         const auto& c = GetParam();
-        EXPECT_FLOAT_EQ (ShaperAudioProcessor::foldShapeInRing (c.lane, c.ring), c.shape);
+        EXPECT_FLOAT_EQ (StageModel::foldShapeInRing (c.lane, c.ring), c.shape);
     }
 
     INSTANTIATE_TEST_SUITE_P (Cases, FoldShapeRingTest,
@@ -138,11 +138,11 @@ namespace
         setLane (pool, slot, 0, 0.5f);  // Bend X
         setLane (pool, slot, 1, 0.01f); // Bend Y, below the snap
         setLane (pool, slot, 4, -2.0f); // Fold Span
-        EXPECT_TRUE (processor->applySegmentLanes (c2r2, 0, curveA, true, false, true, true));
+        EXPECT_TRUE (processor->model().applySegmentLanes (c2r2, 0, curveA, true, false, true, true));
         EXPECT_FLOAT_EQ (curveA.nodes[0].bendS, 0.5f);
         EXPECT_EQ (curveA.nodes[0].bendEL, 0.0f);
         EXPECT_FLOAT_EQ (curveA.nodes[0].foldSpan, -2.0f);
-        EXPECT_FALSE (processor->applySegmentLanes (c2r2, 0, curveA, true, false, true, true)) << "settled";
+        EXPECT_FALSE (processor->model().applySegmentLanes (c2r2, 0, curveA, true, false, true, true)) << "settled";
     }
 
     TEST_F (SlotLanesTest, BetweenTwoSavedFramesLanesWait)
@@ -158,10 +158,55 @@ namespace
         ASSERT_TRUE (curve (c2r2, 0).hasFrames());
 
         setPlain (stageId (c2r2, "framePos"), 0.5f);
-        EXPECT_FALSE (processor->shouldApplyLanes (c2r2, false));
+        EXPECT_FALSE (processor->model().shouldApplyLanes (c2r2, false));
         setPlain (stageId (c2r2, "framePos"), 1.0f);
-        EXPECT_TRUE (processor->shouldApplyLanes (c2r2, false));
-        EXPECT_TRUE (processor->shouldApplyLanes (c2r1, false)) << "a stage without frames always takes lanes";
+        EXPECT_TRUE (processor->model().shouldApplyLanes (c2r2, false));
+        EXPECT_TRUE (processor->model().shouldApplyLanes (c2r1, false)) << "a stage without frames always takes lanes";
+    }
+
+    struct ClaimLayerCase
+    {
+        const char* name;
+        int claimedLayer;
+    };
+
+    class ClaimLayerTest : public SlotLanesTest, public ::testing::WithParamInterface<ClaimLayerCase>
+    {
+    };
+
+    TEST_P (ClaimLayerTest, ALaneMovesOnlyTheLayerItsClaimNames)
+    {
+        const int claimed = GetParam().claimedLayer;
+        const int other = 1 - claimed;
+        setPlain (stageId (c2r2, "chanInd"), 0.5f); // layers split
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            curve (c2r2, 1).copyFrom (curve (c2r2, 0)); // layer B seeded from A, uids and all
+        }
+        ASSERT_EQ (curve (c2r2, 0).nodes[1].uid, curve (c2r2, 1).nodes[1].uid) << "one uid on both layers";
+        const int slot = claimNode (c2r2, claimed, 1);
+        ASSERT_GE (slot, 0);
+
+        setLane (processor->pools().nodePool(), slot, laneY, 0.75f);
+        std::uint32_t changeMask = 0;
+        EXPECT_TRUE (processor->model().syncStageNodeLanes (c2r2, false, changeMask));
+
+        EXPECT_FLOAT_EQ (curve (c2r2, claimed).nodes[1].y, 0.5f);
+        EXPECT_EQ (curve (c2r2, other).nodes[1].y, 0.0f) << "the same uid on the other layer stays";
+        EXPECT_EQ (changeMask, 1u << (c2r2 * 2 + claimed));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Cases, ClaimLayerTest,
+                              ::testing::Values (ClaimLayerCase{ "LayerA", 0 }, ClaimLayerCase{ "LayerB", 1 }),
+                              [] (const auto& row) { return std::string (row.param.name); });
+
+    TEST_F (SlotLanesTest, AStampStaysRecentForTwoSecondsOfBlocks)
+    {
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        const auto now = processor->getAudioBlockCounter();
+        EXPECT_TRUE (processor->model().stampIsRecent (true, now - 187u));
+        EXPECT_FALSE (processor->model().stampIsRecent (true, now - 188u)); // ceil (96000 / 512) = 188
+        EXPECT_FALSE (processor->model().stampIsRecent (false, now));
     }
 
     TEST_F (SlotLanesTest, HostAutomationReachesTheCurveInTheNextSynchronisation)
@@ -173,7 +218,7 @@ namespace
         setLane (processor->pools().nodePool(), slot, laneY, 0.75f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3) << "a lane change asks for both synchronisations";
 
-        processor->engineModelSync (1, dt, -1.0f);
+        processor->syncModelSide (dt, -1.0f);
         EXPECT_FLOAT_EQ (curve (c2r2, 0).nodes[1].y, 0.5f);
     }
 

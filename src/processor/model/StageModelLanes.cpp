@@ -1,7 +1,11 @@
-// Slot lanes applied to the curves: the way back from the host lanes of the "node" and "seg"
-// pools into the claimed nodes and segments, run by the engine model synchronisation. On the model
-// side the pool's last-value table is brought up to date so the next push does not echo the host;
-// on the audio side (mode 2) it is left alone, since it is message-side data.
+// The stage model's lane sync: the way back from the host lanes of the "node" and "seg" pools into
+// the claimed nodes and segments, run by the engine model synchronisation, and the recency of the
+// rendered-block stamps that tells a host-held lane. Each synchronisation step has a message half
+// (the edit targets; the pool's last-value table is brought up to date so the next push does not
+// echo the host) and an audio half (the audio side's curve copies and their rebake marks; it leaves
+// the message side's last-value table alone and replays recorded motions).
+
+#include "processor/model/StageModel.h"
 
 #include "processor/CurveLayers.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -15,7 +19,6 @@ namespace shaper
 
 namespace
 {
-    constexpr int audioMode = 2;
     constexpr float laneTolerance = 1.0e-6f;
     constexpr float gravitySnapBelow = 0.02f;
     constexpr float centreSnap = 0.01f;
@@ -82,16 +85,41 @@ namespace
     }
 } // namespace
 
-float ShaperAudioProcessor::foldShapeInRing (float value, int ringSize) noexcept
+//==============================================================================
+// Block stamps
+
+bool StageModel::stampIsRecent (bool flag, std::uint32_t stamp) const noexcept
+{
+    if (!flag)
+        return false;
+    const double rate = processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 48000.0;
+    const auto window = (std::uint32_t) std::ceil (2.0 * rate / (double) std::max (processor.getBlockSize(), 1));
+    return services.audioBlockCount() - stamp < window;
+}
+
+bool StageModel::slotStampIsRecent (const pool::SlotPool& slotPool, int slot) const noexcept
+{
+    return stampIsRecent (slotPool.isTouched (slot), (std::uint32_t) slotPool.touchTimeOf (slot));
+}
+
+bool StageModel::hostHoldsSlot (const pool::SlotPool& slotPool, int slot) const noexcept
+{
+    return slotStampIsRecent (slotPool, slot);
+}
+
+//==============================================================================
+// Claims and the lane loops
+
+float StageModel::foldShapeInRing (float value, int ringSize) noexcept
 {
     const auto m = (float) std::max (1, ringSize);
     const float wrapped = std::fmod (value, m);
     return wrapped < 0.0f ? wrapped + m : wrapped;
 }
 
-int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int stage, int layer,
-                                         const model::CurveModel& curve, bool onlyHostHeld, bool needSegment,
-                                         std::array<int, pool::maxSlots>& slots) const noexcept
+int StageModel::collectClaims (const pool::SlotPool& slotPool, int stage, int layer, const model::CurveModel& curve,
+                               bool onlyHostHeld, bool needSegment,
+                               std::array<int, pool::maxSlots>& slots) const noexcept
 {
     std::array<ClaimedNode, pool::maxSlots> found{};
     int count = 0;
@@ -101,7 +129,7 @@ int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int sta
         const auto uid = SlotPools::nodeClaimUid (slotPool.keyOf (slot), stage, layer);
         if (uid == 0)
             continue;
-        if (onlyHostHeld && !stageModel.hostHoldsSlot (slotPool, slot))
+        if (onlyHostHeld && !hostHoldsSlot (slotPool, slot))
             continue;
         const int index = curve.nodeIndexOfUid (uid);
         if (index < 0 || (needSegment && index >= n - 1))
@@ -121,41 +149,45 @@ int ShaperAudioProcessor::collectClaims (const pool::SlotPool& slotPool, int sta
     return count;
 }
 
-bool ShaperAudioProcessor::shouldApplyLanes (int stage, bool engineSide) const noexcept
+bool StageModel::shouldApplyLanes (int stage, bool engineSide) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
     if (engineSide)
-        return frames().playsExactCurve (stage);
+        return processor.frames().playsExactCurve (stage);
     // A stage with saved frames takes lanes on its ghost or on a whole cell.
-    if (!stageArea.stage (stage).layers[layerA].hasFrames() || frames().gridCellWeight (stage) >= 1.0f)
+    if (!processor.stageArea.stage (stage).layers[layerA].hasFrames() ||
+        processor.frames().gridCellWeight (stage) >= 1.0f)
         return true;
-    return onWholeCell (stage);
+    return services.onWholeCell (stage);
 }
 
-bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
-                                           bool onlyHostHeld, bool& moved, bool replayMotions)
+bool StageModel::applyNodeLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
+                                 bool onlyHostHeld, bool& moved, bool replayMotions)
 {
+    auto& nodePool = processor.pools().nodePool();
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (slotPools.nodePool(), stage, layer, curve, onlyHostHeld, false, slots);
-    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
+    const int count = collectClaims (nodePool, stage, layer, curve, onlyHostHeld, false, slots);
+    const bool replay = replayMotions && !onlyHostHeld && processor.motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
-        const auto uid = (std::uint32_t) slotPools.nodePool().keyOf (slot) & model::CurveModel::maxNodeUid;
+        const auto uid = (std::uint32_t) nodePool.keyOf (slot) & model::CurveModel::maxNodeUid;
         int g = curve.nodeIndexOfUid (uid);
         if (g < 0)
             continue;
 
         // Position. A hand move of the node reaches its lanes at once; while its recorded path
         // replays, the node follows the path instead of jumping to where the lanes already are.
-        const float h = laneValue (slotPools.nodePool(), slot, laneX);
-        const float i = laneValue (slotPools.nodePool(), slot, laneY);
+        const float h = laneValue (nodePool, slot, laneX);
+        const float i = laneValue (nodePool, slot, laneY);
         const float none = std::numeric_limits<float>::quiet_NaN();
-        const float mx = replay ? motion().nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
-        const float my = replay ? motion().nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
+        const float mx =
+            replay ? processor.motion().nodeMotionValue (stage, layer, uid, laneX, none, false, nullptr) : none;
+        const float my =
+            replay ? processor.motion().nodeMotionValue (stage, layer, uid, laneY, none, false, nullptr) : none;
         {
             const auto& node = curve.nodes[(size_t) g];
             if (differs (h, (node.x + 1.0f) * 0.5f) || differs (i, (node.y + 1.0f) * 0.5f) ||
@@ -179,12 +211,12 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
         // Shaping fields, each only where it applies.
         const int n = (int) curve.nodes.size();
         const bool interior = g > 0 && g < n - 1;
-        const float gravity = laneValue (slotPools.nodePool(), slot, laneGravity);
-        const float hardness = centred (laneValue (slotPools.nodePool(), slot, laneHardness));
-        const float tilt = centred (laneValue (slotPools.nodePool(), slot, laneTilt));
-        const float bypassLane = laneValue (slotPools.nodePool(), slot, laneBypass);
-        const float skew = centred (laneValue (slotPools.nodePool(), slot, laneSkew));
-        const float squeeze = centred (laneValue (slotPools.nodePool(), slot, laneSqueeze));
+        const float gravity = laneValue (nodePool, slot, laneGravity);
+        const float hardness = centred (laneValue (nodePool, slot, laneHardness));
+        const float tilt = centred (laneValue (nodePool, slot, laneTilt));
+        const float bypassLane = laneValue (nodePool, slot, laneBypass);
+        const float skew = centred (laneValue (nodePool, slot, laneSkew));
+        const float squeeze = centred (laneValue (nodePool, slot, laneSqueeze));
         const auto& node = curve.nodes[(size_t) g];
         const bool skewSqueezeNeutral = skew == 0.5f && squeeze == 0.5f && node.skew == 0.5f && node.squeeze == 0.5f;
 
@@ -234,30 +266,31 @@ bool ShaperAudioProcessor::applyNodeLanes (int stage, int layer, model::CurveMod
                                                                  (float) now.bypass,
                                                                  now.skew,
                                                                  now.squeeze };
-            for (int lane = 0; lane < std::min (slotPools.nodePool().laneCount(), pool::nodeLaneCount); ++lane)
-                slotPools.nodePool().lastValue (slot, lane) = values[(size_t) lane];
+            for (int lane = 0; lane < std::min (nodePool.laneCount(), pool::nodeLaneCount); ++lane)
+                nodePool.lastValue (slot, lane) = values[(size_t) lane];
         }
     }
 
     if (updateLastValues)
-        stageModel.edits().stages[(size_t) stage].lastPushedCount[(size_t) layer] = (float) curve.nodes.size();
+        curveEdits.stages[(size_t) stage].lastPushedCount[(size_t) layer] = (float) curve.nodes.size();
     return changed;
 }
 
-bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
-                                              bool onlyHostHeld, bool gate, bool applyPadAxes, bool replayMotions)
+bool StageModel::applySegmentLanes (int stage, int layer, model::CurveModel& curve, bool updateLastValues,
+                                    bool onlyHostHeld, bool gate, bool applyPadAxes, bool replayMotions)
 {
+    auto& segmentPool = processor.pools().segmentPool();
     std::array<int, pool::maxSlots> slots{};
-    const int count = collectClaims (slotPools.segmentPool(), stage, layer, curve, onlyHostHeld, true, slots);
+    const int count = collectClaims (segmentPool, stage, layer, curve, onlyHostHeld, true, slots);
     const int ring = curve.foldBank.size() < 2 ? 1 : (int) curve.foldBank.size();
-    const int lanes = std::min (slotPools.segmentPool().laneCount(), pool::segmentLaneCount);
-    const bool replay = replayMotions && !onlyHostHeld && motion().motionInFlight (stage);
+    const int lanes = std::min (segmentPool.laneCount(), pool::segmentLaneCount);
+    const bool replay = replayMotions && !onlyHostHeld && processor.motion().motionInFlight (stage);
     bool changed = false;
 
     for (int k = 0; k < count; ++k)
     {
         const int slot = slots[(size_t) k];
-        const auto uid = (std::uint32_t) slotPools.segmentPool().keyOf (slot) & model::CurveModel::maxNodeUid;
+        const auto uid = (std::uint32_t) segmentPool.keyOf (slot) & model::CurveModel::maxNodeUid;
         const int s = curve.nodeIndexOfUid (uid);
         if (s < 0 || s >= (int) curve.nodes.size() - 1)
             continue;
@@ -270,22 +303,22 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
         if (hasBinding)
         {
             if (applyPadAxes)
-                binding = pads().snapshotLaneBinding (slot);
+                binding = processor.pads().snapshotLaneBinding (slot);
             else
-                PadSystem::copyLaneBinding (pads().laneBinding (slot), binding);
+                PadSystem::copyLaneBinding (processor.pads().laneBinding (slot), binding);
             if (!binding.valid)
                 continue;
         }
 
         const auto value = [&] (int lane)
         {
-            const float raw = laneValue (slotPools.segmentPool(), slot, lane);
-            return replay ? motion().segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
+            const float raw = laneValue (segmentPool, slot, lane);
+            return replay ? processor.motion().segmentMotionValue (stage, layer, lane, uid, raw, false) : raw;
         };
         if (binding.custom)
         {
             if (applyPadAxes && gate)
-                changed = pads().applyLanesToBinding (slot, curve, binding) || changed;
+                changed = processor.pads().applyLanesToBinding (slot, curve, binding) || changed;
         }
         else
         {
@@ -325,109 +358,142 @@ bool ShaperAudioProcessor::applySegmentLanes (int stage, int layer, model::Curve
 
         if (updateLastValues)
         {
-            const auto values = hasBinding ? pads().readSlotLaneValues (slot, stage, layer, curve, s)
-                                           : StageModel::segmentLaneValues (curve.nodes[(size_t) s]);
+            const auto values = hasBinding ? processor.pads().readSlotLaneValues (slot, stage, layer, curve, s)
+                                           : segmentLaneValues (curve.nodes[(size_t) s]);
             for (int lane = 0; lane < lanes; ++lane)
                 if (std::isfinite (values[(size_t) lane]))
-                    slotPools.segmentPool().lastValue (slot, lane) = values[(size_t) lane];
+                    segmentPool.lastValue (slot, lane) = values[(size_t) lane];
         }
     }
     return changed;
 }
 
-bool ShaperAudioProcessor::syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask)
+//==============================================================================
+// The synchronisation's steps
+
+void StageModel::syncSlotPoolNodes() {}
+
+void StageModel::noteLaneEdit (int stage)
 {
-    const bool engineSide = mode == audioMode;
-    if (!shouldApplyLanes (stage, engineSide))
+    auto& state = curveEdits.stages[(size_t) stage];
+    if (state.ghost == nullptr && processor.stageArea.stage (stage).layers[layerA].hasFrames())
+        state.ghostCaptureRequest = true;
+    if (!processor.morph().morphBlendingActive() && state.ghost != nullptr)
+        ++state.ghostRevision;
+}
+
+bool StageModel::syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& changeMask)
+{
+    if (!shouldApplyLanes (stage, false))
         return false;
 
-    // The audio side leaves the message side's last-value table alone.
-    const bool update = !engineSide;
-    auto& record = stageArea.stage (stage);
-    auto& curveA = engineSide ? record.audio.audioModels[layerA] : stageModel.curveForEdit (stage, layerA);
+    auto& record = processor.stageArea.stage (stage);
+    auto& curveA = curveForEdit (stage, layerA);
     bool any = false;
     bool moved = false;
-    any = applyNodeLanes (stage, layerA, curveA, update, false, moved, engineSide) || any;
+    any = applyNodeLanes (stage, layerA, curveA, true, false, moved, false) || any;
     if (moved)
     {
         changeMask |= 1u << (stage * 2);
-        if (engineSide)
-            record.audio.rebakeRequested[layerA] = 1;
-        else
-            record.curveDirty[layerA] = true;
+        record.curveDirty[layerA] = true;
     }
 
-    if (stageModel.layersSplit())
+    if (layersSplit())
     {
-        auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
+        auto& curveB = record.layers[layerB];
         bool movedB = false;
-        any = applyNodeLanes (stage, layerB, curveB, update, false, movedB, engineSide) || any;
-        const bool mirrored = StageModel::mirrorLinkedNodes (curveA, curveB);
+        any = applyNodeLanes (stage, layerB, curveB, true, false, movedB, false) || any;
+        const bool mirrored = mirrorLinkedNodes (curveA, curveB);
         if (movedB || mirrored)
         {
             changeMask |= 1u << (stage * 2 + 1);
-            if (engineSide)
-                record.audio.rebakeRequested[layerB] = 1;
-            else
-                record.curveDirty[layerB] = true;
+            record.curveDirty[layerB] = true;
         }
         any = any || mirrored;
         if (mirrored && mayEdit)
-            stageModel.pushNodeCounts (stage, 0);
+            pushNodeCounts (stage, 0);
     }
 
-    if (any && !engineSide)
+    if (any)
+        noteLaneEdit (stage);
+    return any;
+}
+
+bool StageModel::syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexcept
+{
+    if (!shouldApplyLanes (stage, true))
+        return false;
+
+    auto& audio = processor.stageArea.stage (stage).audio;
+    auto& curveA = audio.audioModels[layerA];
+    bool any = false;
+    bool moved = false;
+    any = applyNodeLanes (stage, layerA, curveA, false, false, moved, true) || any;
+    if (moved)
     {
-        auto& state = stageModel.edits().stages[(size_t) stage];
-        if (state.ghost == nullptr && record.layers[layerA].hasFrames())
-            state.ghostCaptureRequest = true;
-        if (!morph().morphBlendingActive() && state.ghost != nullptr)
-            ++state.ghostRevision;
+        changeMask |= 1u << (stage * 2);
+        audio.rebakeRequested[layerA] = 1;
+    }
+
+    if (layersSplit())
+    {
+        auto& curveB = audio.audioModels[layerB];
+        bool movedB = false;
+        any = applyNodeLanes (stage, layerB, curveB, false, false, movedB, true) || any;
+        const bool mirrored = mirrorLinkedNodes (curveA, curveB);
+        if (movedB || mirrored)
+        {
+            changeMask |= 1u << (stage * 2 + 1);
+            audio.rebakeRequested[layerB] = 1;
+        }
+        any = any || mirrored;
     }
     return any;
 }
 
-bool ShaperAudioProcessor::syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask)
+bool StageModel::syncStageSegmentLanes (int stage, std::uint32_t& changeMask)
 {
-    const bool engineSide = mode == audioMode;
-    const bool update = !engineSide;
-    const bool should = shouldApplyLanes (stage, engineSide);
-    auto& record = stageArea.stage (stage);
+    const bool should = shouldApplyLanes (stage, false);
+    auto& record = processor.stageArea.stage (stage);
     bool any = false;
 
-    if (should)
+    if (should && applySegmentLanes (stage, layerA, curveForEdit (stage, layerA), true, false, true, true, false))
     {
-        auto& curveA = engineSide ? record.audio.audioModels[layerA] : stageModel.curveForEdit (stage, layerA);
-        if (applySegmentLanes (stage, layerA, curveA, update, false, true, !engineSide, engineSide))
-        {
-            any = true;
-            changeMask |= 1u << (stage * 2);
-            if (engineSide)
-                record.audio.rebakeRequested[layerA] = 1;
-            else
-            {
-                record.curveDirty[layerA] = true;
-                auto& state = stageModel.edits().stages[(size_t) stage];
-                if (state.ghost == nullptr && record.layers[layerA].hasFrames())
-                    state.ghostCaptureRequest = true;
-                if (!morph().morphBlendingActive() && state.ghost != nullptr)
-                    ++state.ghostRevision;
-            }
-        }
+        any = true;
+        changeMask |= 1u << (stage * 2);
+        record.curveDirty[layerA] = true;
+        noteLaneEdit (stage);
     }
 
-    if (stageModel.layersSplit())
+    // Layer B takes its lanes whether or not layer A may; the pad axes follow layer A's answer.
+    if (layersSplit() && applySegmentLanes (stage, layerB, record.layers[layerB], true, false, should, should, false))
     {
-        auto& curveB = engineSide ? record.audio.audioModels[layerB] : record.layers[layerB];
-        if (applySegmentLanes (stage, layerB, curveB, update, false, should, should && !engineSide, engineSide))
-        {
-            any = true;
-            changeMask |= 1u << (stage * 2 + 1);
-            if (engineSide)
-                record.audio.rebakeRequested[layerB] = 1;
-            else
-                record.curveDirty[layerB] = true;
-        }
+        any = true;
+        changeMask |= 1u << (stage * 2 + 1);
+        record.curveDirty[layerB] = true;
+    }
+    return any;
+}
+
+bool StageModel::syncAudioSegmentLanes (int stage, std::uint32_t& changeMask) noexcept
+{
+    const bool should = shouldApplyLanes (stage, true);
+    auto& audio = processor.stageArea.stage (stage).audio;
+    bool any = false;
+
+    if (should && applySegmentLanes (stage, layerA, audio.audioModels[layerA], false, false, true, false, true))
+    {
+        any = true;
+        changeMask |= 1u << (stage * 2);
+        audio.rebakeRequested[layerA] = 1;
+    }
+
+    if (layersSplit() &&
+        applySegmentLanes (stage, layerB, audio.audioModels[layerB], false, false, should, false, true))
+    {
+        any = true;
+        changeMask |= 1u << (stage * 2 + 1);
+        audio.rebakeRequested[layerB] = 1;
     }
     return any;
 }
