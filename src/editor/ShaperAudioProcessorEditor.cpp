@@ -70,7 +70,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         processor.driveTick (elapsedMs);
     };
     renderClock.attach (automationPump);
-    processor.spectrumTapOn.store (true, std::memory_order_relaxed);
+    processor.setSpectrumTapOn (true);
     processor.setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
@@ -87,7 +87,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         bandMuteButtons[band].setVisible (false);
     }
 
-    preSideShown = processor.editorViewState.valid && processor.editorViewState.preSideShown;
+    preSideShown = processor.editorViewState().valid && processor.editorViewState().preSideShown;
     editedStage = defaultEditedStage();
     restoreViewState();
 
@@ -157,8 +157,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     setLookAndFeel (nullptr);
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
-    processor.spectrumTapOn.store (false, std::memory_order_relaxed);
-    processor.vectorTapOn.store (false, std::memory_order_relaxed);
+    processor.setSpectrumTapOn (false);
+    processor.setVectorTapOn (false);
 }
 
 //==============================================================================
@@ -172,7 +172,7 @@ void ShaperAudioProcessorEditor::handleStateRestored()
 
 void ShaperAudioProcessorEditor::restoreViewState()
 {
-    const auto& view = processor.editorViewState;
+    const auto& view = processor.editorViewState();
     if (view.valid)
     {
         if (view.editedStage >= 0 && view.editedStage <= lastStage)
@@ -204,7 +204,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
 
 void ShaperAudioProcessorEditor::storeViewState()
 {
-    auto& view = processor.editorViewState;
+    auto& view = processor.editorViewState();
     view.valid = true;
     view.editedStage = editedStage;
     const int target = peekedStage >= 0 ? peekKeptTarget : overlayTarget;

@@ -74,8 +74,8 @@ public:
     bool curveHasNode (int stage, int layer, std::uint32_t uid) override;
     float eqNodeValue (int side, int node, int field) override;
     std::array<float, pool::nodeLaneCount> nodeSlotValues (const model::CurveNode& node) override;
-    std::array<float, pool::segmentLaneCount>
-    segmentSlotValues (int slot, int stage, int layer, const model::CurveModel& curve, int index) override;
+    std::array<float, pool::segmentLaneCount> segmentSlotValues (int slot, int stage, int layer,
+                                                                 const model::CurveModel& curve, int index) override;
     juce::String boundLaneName (int key, int lane, const juce::String& defaultName) override;
     void parameterInfoChanged() override;
 
@@ -213,8 +213,9 @@ public:
     float syncFadeSeconds() const noexcept override;
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
     {
-        return mode == CurveBridge::audioSyncMode ? processor.stageModel.syncAudioNodeLanes (stage, changeMask)
-                                                  : processor.stageModel.syncStageNodeLanes (stage, mayEdit, changeMask);
+        return mode == CurveBridge::audioSyncMode
+                   ? processor.stageModel.syncAudioNodeLanes (stage, changeMask)
+                   : processor.stageModel.syncStageNodeLanes (stage, mayEdit, changeMask);
     }
     bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask) override
     {
@@ -256,10 +257,7 @@ public:
     bool takeEditLock() override { return processor.lockEdits(); }
     void releaseEditLock() override { processor.unlockEdits(); }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
-    bool renderingOffline() const noexcept override
-    {
-        return processor.nonRealtime.load (std::memory_order_relaxed);
-    }
+    bool renderingOffline() const noexcept override { return processor.nonRealtime.load (std::memory_order_relaxed); }
     void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
     void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
     bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
@@ -332,10 +330,7 @@ public:
     }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-    bool editInProgress() const noexcept override
-    {
-        return processor.editing.load (std::memory_order_acquire) != 0;
-    }
+    bool editInProgress() const noexcept override { return processor.editing.load (std::memory_order_acquire) != 0; }
     std::uint32_t audioBlockCount() const noexcept override
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);

@@ -1,4 +1,4 @@
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "chain/CurveTable.h"
 #include "chain/TreeValues.h"
@@ -36,7 +36,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     if (juce::MessageManager::existsAndIsCurrentThread())
         threadRoles.recordMessageThread();
     stageArea.assignIdentities();
-    mainDisplayArea = [this]
+    displayArea = [this]
     {
         if (!threadRoles.onMessageThread())
             return juce::Rectangle<int>();

@@ -60,6 +60,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -294,15 +295,19 @@ public:
     juce::ValueTree writeOverhand() const;
     void readOverhand (const juce::ValueTree& tree);
 
-    UiProperties uiProperties;
+    /** [message thread] The interface properties the state carries (editor size, scopes, colours, cells). */
+    UiProperties& uiProperties() noexcept { return interfaceProperties; }
+    const UiProperties& uiProperties() const noexcept { return interfaceProperties; }
     /** The main display's available area, where a state without an editor size takes its size;
-        empty when no display is known. Tests replace it. */
-    std::function<juce::Rectangle<int>()> mainDisplayArea;
+        empty when no display is known. Tests replace the function that asks for it. */
+    juce::Rectangle<int> mainDisplayArea() const { return displayArea ? displayArea() : juce::Rectangle<int>(); }
+    void setMainDisplayArea (std::function<juce::Rectangle<int>()> area) { displayArea = std::move (area); }
 
     /** [message thread] The editor's preferences as the state carries them; invalid until they are
         set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
-    juce::ValueTree uiPreferencesTree;
-    Randomizer randomizer;
+    juce::ValueTree& uiPreferencesTree() noexcept { return uiPreferences; }
+    /** [message thread] The randomizer's holds on curves and pads. */
+    Randomizer& randomizer() noexcept { return curveRandomizer; }
 
     //==============================================================================
     // The undo history, its whole-state steps, preset-file loads and the factory default are
@@ -414,11 +419,14 @@ public:
         float get() const noexcept { return atomicValue != nullptr ? atomicValue->load() : *plainValue; }
     };
     /** An EQ node identifier gives its EqNodeParam (made on first use); any other goes to the
-        parameter tree and then, renamed by legacyRename, to the tree again. */
+        parameter tree and then, renamed by the legacy rename, to the tree again. */
     juce::RangedAudioParameter* findParameter (const juce::String& id);
     RawValue findRawParameterValue (const juce::String& id);
     /** Maps an old parameter identifier to its current one; may be empty. */
-    std::function<juce::String (const juce::String&)> legacyRename;
+    void setLegacyRename (std::function<juce::String (const juce::String&)> rename)
+    {
+        legacyRenaming = std::move (rename);
+    }
 
     // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
     // controls, the live control tables, the pad lanes and their gestures, the segment lane bindings
@@ -449,37 +457,46 @@ public:
     const LiveCurveBaker& liveCurves() const noexcept { return liveCurveBaker; }
 
 private:
+    // What each subsystem asks of this processor: one narrow interface each, implemented in
+    // processor/ProcessorServices.h; through it a subsystem reaches nothing else of the processor.
+    class MotionCaptureServices;
+    static std::unique_ptr<MotionServices> makeMotionCaptureServices (ShaperAudioProcessor& processor);
+    class EqServices;
+    static std::unique_ptr<EqNodeServices> makeEqServices (ShaperAudioProcessor& processor);
+    class PoolServices;
+    static std::unique_ptr<SlotPoolServices> makePoolServices (ShaperAudioProcessor& processor);
+    class UndoServices;
+    static std::unique_ptr<HistoryServices> makeUndoServices (ShaperAudioProcessor& processor);
+    class MorphCellServices;
+    static std::unique_ptr<MorphServices> makeMorphCellServices (ShaperAudioProcessor& processor);
+    class ModelServices;
+    static std::unique_ptr<StageModelServices> makeModelServices (ShaperAudioProcessor& processor);
+    class BridgeServices;
+    static std::unique_ptr<CurveBridgeServices> makeBridgeServices (ShaperAudioProcessor& processor);
+    class LinkManagerServices;
+    static std::unique_ptr<LinkServices> makeLinkManagerServices (ShaperAudioProcessor& processor);
+    class GridTopologyServices;
+    static std::unique_ptr<GridServices> makeGridTopologyServices (ShaperAudioProcessor& processor);
+    class FrameServices;
+    static std::unique_ptr<FrameGridServices> makeFrameServices (ShaperAudioProcessor& processor);
+    class PadServices;
+    static std::unique_ptr<PadSystemServices> makePadServices (ShaperAudioProcessor& processor);
+    class LiveCurveBakerServices;
+    static std::unique_ptr<LiveCurveServices> makeLiveCurveBakerServices (ShaperAudioProcessor& processor);
+    class EngineServices;
+    static std::unique_ptr<AudioEngineServices> makeEngineServices (ShaperAudioProcessor& processor);
+    class CodecServices;
+    static std::unique_ptr<StateCodecServices> makeCodecServices (ShaperAudioProcessor& processor);
+
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
     bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
 
-    // What the motion capture asks of this processor; it reaches nothing else of it.
-    class MotionCaptureServices : public MotionServices
-    {
-    public:
-        explicit MotionCaptureServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool onRenderingThread() const noexcept override;
-        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-        void motionPointRecorded (const MotionPoint& point) override;
-        std::uint32_t liveSlotUid (int stage, int layer, int liveSlot) const noexcept override;
-        int liveSlotOf (int stage, int layer, std::uint32_t uid) const noexcept override;
-        float instanceValue (int stage, int layer, std::uint32_t uid, int control) override;
-        int handOnCount (int stage, int side) const noexcept override;
-        const pool::SlotPool& nodePool() const noexcept override;
-        std::uint32_t audioChainRevision (int stage, int layer) const noexcept override;
-        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
-        void motionBlockConsumed (std::uint16_t engineSync, bool eqRefresh, bool pendingSync) noexcept override;
+    std::unique_ptr<MotionServices> motionServices = makeMotionCaptureServices (*this);
+    MotionCapture motionCapture{ *motionServices };
 
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    MotionCaptureServices motionServices{ *this };
-    MotionCapture motionCapture{ motionServices };
+    AudioRunTracker audioRun;
 
 public:
-    AudioRunTracker audioRun;
     // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
     // cell operations and the morph position are `morph()`'s.
     /** The "Grids" folder inside the preset folder. */
@@ -517,8 +534,10 @@ public:
     bool isEditorOpen() const noexcept { return renderEngine.idleGate().editorOpen.load (std::memory_order_relaxed); }
 
     /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
-    std::atomic<bool> spectrumTapOn{ false };
-    std::atomic<bool> vectorTapOn{ false };
+    void setSpectrumTapOn (bool on) noexcept { spectrumTap.store (on, std::memory_order_relaxed); }
+    void setVectorTapOn (bool on) noexcept { vectorTap.store (on, std::memory_order_relaxed); }
+    bool isSpectrumTapOn() const noexcept { return spectrumTap.load (std::memory_order_relaxed); }
+    bool isVectorTapOn() const noexcept { return vectorTap.load (std::memory_order_relaxed); }
 
     /** [message thread] The stage whose analysis the processor reports; negative values are ignored. */
     void setDisplayStage (int stage) noexcept;
@@ -530,7 +549,8 @@ public:
     /** [message thread] Whether the processor's own 11 ms timer runs. */
     bool isProcessorTimerRunning() const noexcept { return isTimerRunning(); }
 
-    EditorViewState editorViewState;
+    /** [message thread] The view a closed editor hands to the next one. */
+    EditorViewState& editorViewState() noexcept { return editorView; }
 
     using ModelReplacedCallback = std::function<void (model::CurveModel&, int)>;
     /** [message thread] Replaces the callback told about a retired stage model (empty removes it). */
@@ -545,6 +565,14 @@ public:
 
 private:
     std::atomic<int> displayStage{ c2r2 };
+    std::atomic<bool> spectrumTap{ false };
+    std::atomic<bool> vectorTap{ false };
+    EditorViewState editorView;
+    UiProperties interfaceProperties;
+    std::function<juce::Rectangle<int>()> displayArea;
+    juce::ValueTree uiPreferences;
+    Randomizer curveRandomizer;
+    std::function<juce::String (const juce::String&)> legacyRenaming;
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
@@ -610,121 +638,19 @@ private:
     MorphCache morphCache;
     CachedParameters cachedParameters;
 
-    // What the EQ-node model asks of this processor; it reaches nothing else of it.
-    class EqServices : public EqNodeServices
-    {
-    public:
-        explicit EqServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        void eqChanged() noexcept override;
-        StageEqEngines& stageEqEngines() noexcept override;
-        void requestClaims (int stage) noexcept override;
-        std::uint32_t takeClaimRequests() noexcept override;
-        void ensureLookaheadRings() override;
-        bool onMessageThread() const noexcept override;
-        bool audioIsRunning() override;
-        void markStageUserEdited (int stage) override;
-        int filledMorphCells() const noexcept override;
-        void recordMotion (int side, int node, int field, float oldValue, float newValue) override;
-        bool linksActive() const noexcept override;
-        void propagateEdit (int side, int node, int field, float value) override;
-        void propagateHostValue (int side, int node, int field, float value) noexcept override;
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    EqServices eqServices{ *this };
+    std::unique_ptr<EqNodeServices> eqServices = makeEqServices (*this);
     // The banks are bound when the parameters are configured; the pools are only referred to here.
-    EqNodes eqNodeModel{ eqServices, slotPools };
-
-    // What the slot pools ask of this processor; the pools reach nothing else of it.
-    class PoolServices : public SlotPoolServices
-    {
-    public:
-        explicit PoolServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        void eqLaneChanged() noexcept override;
-        void curveLaneChanged() noexcept override;
-        void claimedLaneEdited (int stage) override;
-        void hostEqValue (int side, int node, int field, float value) noexcept override;
-        model::CurveModel& claimedCurve (int stage, int layer) override;
-        bool curveHasNode (int stage, int layer, std::uint32_t uid) override;
-        float eqNodeValue (int side, int node, int field) override;
-        std::array<float, pool::nodeLaneCount> nodeSlotValues (const model::CurveNode& node) override;
-        std::array<float, pool::segmentLaneCount>
-        segmentSlotValues (int slot, int stage, int layer, const model::CurveModel& curve, int index) override;
-        juce::String boundLaneName (int key, int lane, const juce::String& defaultName) override;
-        void parameterInfoChanged() override;
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
+    EqNodes eqNodeModel{ *eqServices, slotPools };
 
     ChangeFlags changeFlags;
-    PoolServices poolServices{ *this };
-    SlotPools slotPools{ poolServices };
+    std::unique_ptr<SlotPoolServices> poolServices = makePoolServices (*this);
+    SlotPools slotPools{ *poolServices };
 
-    // What the history asks of this processor; it reaches nothing else of it.
-    class UndoServices : public HistoryServices
-    {
-    public:
-        explicit UndoServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        void withEditLock (const std::function<void()>& work) override;
-        void writeSnapshotModel (juce::ValueTree& tree, decltype (CurveSnapshot::sources)& sources) override;
-        void readSnapshotModel (const juce::ValueTree& tree, const juce::ValueTree& poolsState,
-                                const decltype (CurveSnapshot::sources)& sources) override;
-        std::uint32_t createdCellMask() const override;
-        void applyCellMask (std::uint32_t mask) override;
-        juce::ValueTree writeSlotPools() override;
-        juce::AudioProcessorValueTreeState& parameterTree() override;
-        void captureWholeState (juce::MemoryBlock& out) override;
-        bool applyStateTree (const void* bytes, std::size_t size, int mode) override;
-        void markModelReplaced() override;
-        juce::AudioProcessorEditor* activeEditor() override;
-        void noteMovedSends (std::uint64_t sendBits) override;
+    std::unique_ptr<HistoryServices> undoServices = makeUndoServices (*this);
+    History stateHistory{ *undoServices };
 
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    UndoServices undoServices{ *this };
-    History stateHistory{ undoServices };
-
-    // What the morph cells ask of this processor; they reach nothing else of it.
-    class MorphCellServices : public MorphServices
-    {
-    public:
-        explicit MorphCellServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        void checkPublicationGuarded() noexcept override;
-        bool renderingIdle() const noexcept override;
-        bool onRenderingThread() const noexcept override;
-        void prepareCellsForAudioBlend() override;
-        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-        void holdMorphedValue (int index, float plainValue) noexcept override;
-        void releaseMorphedValue (int index) noexcept override;
-        void requestModelAndAudioSync() noexcept override;
-        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
-        void requestStageEqEngine (int side) noexcept override
-        {
-            processor.renderEngine.stageEqEngines().requestStageEqEngine (side);
-        }
-        void noteMovedSends (std::uint64_t sendBits) noexcept override;
-        void requestBandFade (int column) noexcept override;
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    MorphCellServices morphServices{ *this };
-    MorphEngine morphEngine{ morphServices, *this };
+    std::unique_ptr<MorphServices> morphServices = makeMorphCellServices (*this);
+    MorphEngine morphEngine{ *morphServices, *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
@@ -764,35 +690,9 @@ private:
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 
-    // What the stage model asks of this processor beyond its public side.
-    class ModelServices : public StageModelServices
-    {
-    public:
-        explicit ModelServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        float curveSplitValue (int stage) const noexcept override;
-        float curveSmoothingSeconds() const noexcept override;
-        juce::RangedAudioParameter* nodeCountParameter (int stage, int layer) const noexcept override;
-        bool hasOverSlope (int stage) const noexcept override;
-        void curvesChanged() noexcept override;
-        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
-        const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
-        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
-        std::uint32_t audioBlockCount() const noexcept override
-        {
-            return processor.audioBlockCounter.load (std::memory_order_relaxed);
-        }
-        void beginUndoStep() override;
-        void commitUndoStep (const juce::String& name) override;
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    ModelServices modelServices{ *this };
+    std::unique_ptr<StageModelServices> modelServices = makeModelServices (*this);
     // The curve edits and their bookkeeping
-    StageModel stageModel{ modelServices, *this };
+    StageModel stageModel{ *modelServices, *this };
 
     // Blocks rendered (the per-block renderer state is the audio engine's)
     std::atomic<int> renderedBlockCount{ 0 };
@@ -812,332 +712,47 @@ private:
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;
 
-    // What the curve bridge asks of this processor; it reaches nothing else of it.
-    class BridgeServices : public CurveBridgeServices
-    {
-    public:
-        explicit BridgeServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool markRenderingThread() noexcept override;
-        void forgetRenderingThread() noexcept override;
-        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-        bool layerBInUse (int stage) const noexcept override { return processor.renderEngine.layerBInUse (stage); }
-        bool tickGridOn() const noexcept override { return processor.tickGridOn; }
-        bool slideRead() const noexcept override { return processor.slideRead; }
-        void runOfflineModelStep() override;
-        void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
-        bool takeEditLock() override { return processor.lockEdits(); }
-        void releaseEditLock() override { processor.unlockEdits(); }
-        bool onRenderingThread() const noexcept override
-        {
-            return currentThreadIdentity() == processor.audioThreadId.load();
-        }
-        void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
-        void takeOverMorphCells() noexcept override;
-        bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
-        void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept override
-        {
-            processor.liveCurves().flushLiveBakeOnChainChange (stage, layer, copy);
-        }
-        bool gridBlend (int stage) noexcept override { return processor.frames().gridBlend (stage); }
-        void gridRebake (int stage, bool rebuild, float glideSeconds) noexcept override
-        {
-            processor.frames().gridRebake (stage, rebuild, glideSeconds);
-        }
-        int laneDrivenUids (int stage, int layer, const model::CurveModel& curve, bool segments,
-                            std::array<std::uint32_t, pool::maxSlots>& uids) const noexcept override;
-        void
-        markLaneBoundControls (int stage, int layer, const model::CurveModel& curve,
-                               std::array<std::uint32_t, model::CurveModel::maxOpSlots>& masks) const noexcept override;
-        int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
-                             std::array<std::uint32_t, motionSlots>& settled) noexcept override;
-        CurveEditState& curveEdits() noexcept override { return processor.stageModel.edits(); }
-        bool layersSplit() const noexcept override { return processor.stageModel.layersSplit(); }
-        bool curveSplitOn (int stage) const noexcept override { return processor.curveSplitOn (stage); }
-        bool symmetryBelowFull (int stage) const noexcept override { return processor.symmetryBelowFull (stage); }
-        float syncSmoothSeconds() const noexcept override;
-        float syncFadeSeconds() const noexcept override;
-        bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
-        {
-            return mode == CurveBridge::audioSyncMode
-                       ? processor.stageModel.syncAudioNodeLanes (stage, changeMask)
-                       : processor.stageModel.syncStageNodeLanes (stage, mayEdit, changeMask);
-        }
-        bool syncStageSegmentLanes (int stage, int mode, std::uint32_t& changeMask) override
-        {
-            return mode == CurveBridge::audioSyncMode ? processor.stageModel.syncAudioSegmentLanes (stage, changeMask)
-                                                      : processor.stageModel.syncStageSegmentLanes (stage, changeMask);
-        }
-        bool shouldApplyLanes (int stage, bool engineSide) const noexcept override
-        {
-            return processor.stageModel.shouldApplyLanes (stage, engineSide);
-        }
-        bool pollLaneValues (int stage, bool layerAWritable, bool& moved, int mode) noexcept override;
-        bool applyLiveControls (int stage, int layer, model::CurveModel& curve, float factor,
-                                bool& steppedChange) noexcept override;
-        bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) override
-        {
-            return processor.glideStageSymmetry (stage, mode, factor, stillGliding);
-        }
-        model::CurveModel& curveForEdit (int stage, int layer) override
-        {
-            return processor.stageModel.curveForEdit (stage, layer);
-        }
-        int heldNodePins (int stage, int layer, const model::CurveModel& curve,
-                          std::array<model::GlideTarget, motionSlots>& pins) noexcept override;
-        void seedLiveControls (int stage, int layer, const model::CurveModel& curve) noexcept override;
-        void requestSync (ChangeFlag flag) noexcept override { processor.changeFlags.set (flag); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    BridgeServices bridgeServices{ *this };
+    std::unique_ptr<CurveBridgeServices> bridgeServices = makeBridgeServices (*this);
     // The audio clock, the take-over, the rebakes and the timed frames
-    CurveBridge bridge{ bridgeServices, stageArea };
+    CurveBridge bridge{ *bridgeServices, stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
-    // What the stage links ask of this processor beyond the subsystems they are given.
-    class LinkManagerServices : public LinkServices
-    {
-    public:
-        explicit LinkManagerServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool takeEditLock() override { return processor.lockEdits(); }
-        void releaseEditLock() override { processor.unlockEdits(); }
-        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
-        bool renderingOffline() const noexcept override
-        {
-            return processor.nonRealtime.load (std::memory_order_relaxed);
-        }
-        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
-        void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
-        bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
-        void glideStageCurves (int stage) override { processor.glideStageCurves (stage); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    LinkManagerServices linkServices{ *this };
+    std::unique_ptr<LinkServices> linkServices = makeLinkManagerServices (*this);
     // Stage links
-    LinkManager linkManager{ linkServices,
+    LinkManager linkManager{ *linkServices,
                              { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
                                padSystem } };
 
-    // What the grid's topology asks of this processor beyond the subsystems it is given.
-    class GridTopologyServices : public GridServices
-    {
-    public:
-        explicit GridTopologyServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool takeEditLock() override { return processor.lockEdits(); }
-        void releaseEditLock() override { processor.unlockEdits(); }
-        void requestModelAndAudioSync() noexcept override
-        {
-            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-        }
-        void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    GridTopologyServices gridServices{ *this };
+    std::unique_ptr<GridServices> gridServices = makeGridTopologyServices (*this);
     // The grid's topology
-    GridTopology gridTopology{ gridServices,
+    GridTopology gridTopology{ *gridServices,
                                { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
                                  stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
-                                 bridge, slotPools, uiProperties, randomizer } };
-    // What the frame grid asks of this processor beyond its public side.
-    class FrameServices : public FrameGridServices
-    {
-    public:
-        explicit FrameServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool onRenderingThread() const noexcept override
-        {
-            return currentThreadIdentity() == processor.audioThreadId.load();
-        }
-        bool onMessageThread() const noexcept override { return processor.threadRoles.onMessageThread(); }
-        bool offlineRenderingSeen() const noexcept override
-        {
-            return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
-        }
-        void checkPublicationGuarded() noexcept override { processor.checkPublicationGuarded(); }
-        float parameterValue (const std::atomic<float>* address, float absent) const noexcept override
-        {
-            return processor.read (address, absent);
-        }
-        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-        bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    FrameServices frameServices{ *this };
+                                 bridge, slotPools, interfaceProperties, curveRandomizer } };
+    std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
     // The frame grid
-    FrameGrid frameGrid{ frameServices, *this };
-    // What the pads' model asks of this processor beyond its public side.
-    class PadServices : public PadSystemServices
-    {
-    public:
-        explicit PadServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        bool onRenderingThread() const noexcept override
-        {
-            return currentThreadIdentity() == processor.audioThreadId.load();
-        }
-        bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
-        bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-        bool editInProgress() const noexcept override
-        {
-            return processor.editing.load (std::memory_order_acquire) != 0;
-        }
-        std::uint32_t audioBlockCount() const noexcept override
-        {
-            return processor.audioBlockCounter.load (std::memory_order_relaxed);
-        }
-        void requestModelAndAudioSync() noexcept override
-        {
-            processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-        }
-        float curveSmoothingSeconds() const noexcept override;
-        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    PadServices padServices{ *this };
+    FrameGrid frameGrid{ *frameServices, *this };
+    std::unique_ptr<PadSystemServices> padServices = makePadServices (*this);
     // The pads' model
-    PadSystem padSystem{ padServices, *this };
+    PadSystem padSystem{ *padServices, *this };
 
-    // What the live curve update asks of this processor; it reaches nothing else of it.
-    class LiveCurveBakerServices : public LiveCurveServices
-    {
-    public:
-        explicit LiveCurveBakerServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        double blockSampleRate() const noexcept override { return processor.getSampleRate(); }
-        int oversamplingFactor() const noexcept override;
-        bool renderPathSuspended() const noexcept override;
-        bool editInProgress() const noexcept override;
-        void requestModelAndAudioSync() noexcept override;
-        bool cellExists (int stage) const noexcept override;
-        float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-        bool stagePlaysOwnCurve (int stage) const noexcept override;
-        bool morphBlending() const noexcept override;
-        bool snapLiveControls() const noexcept override;
-        float liveGlideSeconds() const noexcept override;
-        int interpolationMode() const noexcept override { return processor.telemetryState.interpolationMode.load(); }
-        const model::CurveModel* stageGhost (int stage) const noexcept override;
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    LiveCurveBakerServices liveCurveServices{ *this };
+    std::unique_ptr<LiveCurveServices> liveCurveServices = makeLiveCurveBakerServices (*this);
     // The live curve update
-    LiveCurveBaker liveCurveBaker{ liveCurveServices, stageArea, bridge, padSystem, motionCapture };
+    LiveCurveBaker liveCurveBaker{ *liveCurveServices, stageArea, bridge, padSystem, motionCapture };
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 
-    // What the audio engine asks of this processor; it reaches nothing else of it.
-    class EngineServices : public AudioEngineServices
-    {
-    public:
-        explicit EngineServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        int mainInputChannels() const noexcept override { return processor.mainInputChannels(); }
-        int sidechainChannels() const noexcept override;
-        juce::AudioPlayHead* playHead() const noexcept override { return processor.getPlayHead(); }
-        bool renderingOffline() const noexcept override { return processor.isNonRealtime(); }
-        void beginRendering() noexcept override { processor.audioThreadId.store (currentThreadIdentity()); }
-        void endRendering() noexcept override { processor.audioThreadId.store (noThread); }
-        void noteRenderingMode (bool offline, bool modeChanged) noexcept override;
-        void advanceOfflineClock (int numSamples) noexcept override;
-        void blockRendered() noexcept override;
-        int maximumBlockSize() const noexcept override { return processor.maximumBlockSize; }
-        int additionalLatency() const noexcept override { return processor.additionalLatencyForTesting.load(); }
-        bool legacySmoothing() const noexcept override { return processor.legacySmoothing; }
-        bool legacyIdleGate() const noexcept override { return processor.legacyIdleGate; }
-        float silenceThreshold() const noexcept override;
-        std::uint64_t takeSendChangeMask() noexcept override
-        {
-            return processor.gridTopology.sendChangeMask.exchange (0);
-        }
-        std::uint32_t takeMixSnapMask() noexcept override { return processor.gridTopology.mixSnapMask.exchange (0); }
-        bool isSimpleGrid (int& splitColumn, int& splitBands) const noexcept override
-        {
-            return processor.gridTopology.isSimpleGrid (splitColumn, splitBands);
-        }
-        bool isStageNeutral (int stage) const noexcept override
-        {
-            return processor.gridTopology.isStageNeutral (stage);
-        }
-        void resolveGrid (CellFlags& routed, const int* bandCounts) const noexcept override
-        {
-            processor.gridTopology.resolveGrid (routed, -1, bandCounts, nullptr);
-        }
-        int gridLookaheadSamples (const CellFlags& routed) const noexcept override
-        {
-            return processor.gridTopology.gridLookaheadSamples (routed);
-        }
-        int stageLookaheadSamples (int stage) const noexcept override
-        {
-            return processor.gridTopology.stageLookaheadSamples (stage);
-        }
-        int requestedBandCount (int column) const noexcept override
-        {
-            return processor.gridTopology.requestedBandCount (column);
-        }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    EngineServices engineServices{ *this };
+    std::unique_ptr<AudioEngineServices> engineServices = makeEngineServices (*this);
     // The render path of every block (processBlock and the bypass fade).
-    AudioEngine renderEngine{ engineServices,
+    AudioEngine renderEngine{ *engineServices,
                               { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
                                 stageModel, motionCapture, liveCurveBaker } };
 
-    // What the state codec asks of this processor beyond its public model.
-    class CodecServices : public StateCodecServices
-    {
-    public:
-        explicit CodecServices (ShaperAudioProcessor& owningProcessor) noexcept
-            : processor (owningProcessor)
-        {
-        }
-        std::uint32_t audioBlockCount() const noexcept override
-        {
-            return processor.audioBlockCounter.load (std::memory_order_relaxed);
-        }
-        void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
-        void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
-        juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
-        void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }
-        juce::ValueTree writeOverhand() const override { return processor.writeOverhand(); }
-        void readOverhand (const juce::ValueTree& tree) override { processor.readOverhand (tree); }
-
-    private:
-        ShaperAudioProcessor& processor;
-    };
-    CodecServices codecServices{ *this };
+    std::unique_ptr<StateCodecServices> codecServices = makeCodecServices (*this);
     // The state tree's save and load
-    StateCodec codec{ codecServices, *this };
+    StateCodec codec{ *codecServices, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

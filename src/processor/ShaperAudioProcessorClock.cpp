@@ -2,7 +2,7 @@
 // engine step's model work, offline inside the edit handshake), and the host's rendering mode with
 // the model work a mode change asks for.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include <algorithm>
 #include <cmath>

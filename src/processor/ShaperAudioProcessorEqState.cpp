@@ -1,7 +1,7 @@
 // Parameters of ShaperAudioProcessor found by identifier (EQ node parameters from the EQ-node
 // model, the legacy-rename fallback), and what the EQ-node model asks of the processor.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 namespace shaper
 {
@@ -23,7 +23,7 @@ juce::RangedAudioParameter* ShaperAudioProcessor::findParameter (const juce::Str
         return node;
     if (auto* parameter = shaper::findParameter (parameters, id))
         return parameter;
-    const auto renamed = renamedId (legacyRename, id);
+    const auto renamed = renamedId (legacyRenaming, id);
     return renamed.isNotEmpty() ? shaper::findParameter (parameters, renamed) : nullptr;
 }
 
@@ -33,7 +33,7 @@ ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (cons
         return { value, nullptr };
     if (auto* raw = parameters.getRawParameterValue (id))
         return { raw, nullptr };
-    const auto renamed = renamedId (legacyRename, id);
+    const auto renamed = renamedId (legacyRenaming, id);
     if (renamed.isNotEmpty())
         if (auto* raw = parameters.getRawParameterValue (renamed))
             return { raw, nullptr };

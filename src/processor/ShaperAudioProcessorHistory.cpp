@@ -1,7 +1,7 @@
 // What the history asks of ShaperAudioProcessor: the edit lock, the model parts a curve snapshot
 // carries, the state codec's whole-state bytes and the open editor.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "state/StateTreeKeys.h"
 
@@ -93,7 +93,7 @@ void ShaperAudioProcessor::UndoServices::readSnapshotModel (const juce::ValueTre
 
 std::uint32_t ShaperAudioProcessor::UndoServices::createdCellMask() const
 {
-    return processor.uiProperties.cellMask;
+    return processor.uiProperties().cellMask;
 }
 
 void ShaperAudioProcessor::UndoServices::applyCellMask (std::uint32_t mask)

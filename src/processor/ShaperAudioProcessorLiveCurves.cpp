@@ -1,4 +1,4 @@
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 namespace shaper
 {

@@ -2,7 +2,7 @@
 // values and addresses the curve commits and the shape setters read, the change flags a commit
 // raises and the undo step of a no-glide mark.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "processor/CurveLayers.h"
 

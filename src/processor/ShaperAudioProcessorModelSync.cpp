@@ -5,7 +5,7 @@
 // between them are the curve bridge's (bridge/CurveBridgeModelSync.cpp). Also what the bridge's
 // synchronisation steps ask of the processor.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "chain/SignalPrimitives.h"
 #include "processor/CurveLayers.h"

@@ -1,7 +1,7 @@
 // What stays of the morph cells on ShaperAudioProcessor: grid-bank files (the whole state with its
 // cells), a frame cell chosen as one gesture, and the services the morph engine asks of it.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"

@@ -3,7 +3,7 @@
 // beyond its public side (its services). The pad routings, pad operations, instance
 // controls and live control tables are the pad system's (processor/pads/).
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include "processor/CurveLayers.h"
 

@@ -1,7 +1,7 @@
 // What the slot pools ask of ShaperAudioProcessor (claimant curves, EQ values, lane bindings, where
 // host changes of claimed lanes go).
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 namespace shaper
 {

@@ -2,7 +2,7 @@
 // what a merge into a running glide keeps because lanes, pads or the motion replay drive it.
 // Audio thread only; nothing here allocates or frees.
 
-#include "processor/ShaperAudioProcessor.h"
+#include "processor/ProcessorServices.h"
 
 #include <algorithm>
 

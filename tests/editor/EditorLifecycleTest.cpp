@@ -16,7 +16,7 @@ namespace
         EXPECT_TRUE (processor.isEditorOpen());
         EXPECT_TRUE (processor.isTickDrivenByEditor());
         EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
-        EXPECT_TRUE (processor.spectrumTapOn.load());
+        EXPECT_TRUE (processor.isSpectrumTapOn());
         EXPECT_TRUE (processor.hasModelReplacedCallback());
         EXPECT_TRUE (processor.history().hasStateRestoredCallback());
     }
@@ -26,8 +26,8 @@ namespace
         EXPECT_FALSE (processor.isEditorOpen());
         EXPECT_FALSE (processor.isTickDrivenByEditor());
         EXPECT_TRUE (processor.isProcessorTimerRunning()) << "the processor's own timer runs again";
-        EXPECT_FALSE (processor.spectrumTapOn.load());
-        EXPECT_FALSE (processor.vectorTapOn.load());
+        EXPECT_FALSE (processor.isSpectrumTapOn());
+        EXPECT_FALSE (processor.isVectorTapOn());
         EXPECT_FALSE (processor.hasModelReplacedCallback());
         EXPECT_FALSE (processor.history().hasStateRestoredCallback());
     }
@@ -55,9 +55,9 @@ namespace
         EXPECT_EQ (first.getScopeValues().traceBSource, 4);
         EXPECT_EQ (first.getScopeValues().beatsIndex, 4);
         editor.reset();
-        ASSERT_TRUE (processor->editorViewState.valid);
+        ASSERT_TRUE (processor->editorViewState().valid);
 
-        auto& view = processor->editorViewState;
+        auto& view = processor->editorViewState();
         view.editedStage = 3;
         view.traceASource = 2;
         view.traceBChannel = 1;
@@ -70,13 +70,13 @@ namespace
         EXPECT_EQ (second.getScopeMode(), 1);
         EXPECT_TRUE (second.isSpectrumFront());
         editor.reset();
-        EXPECT_EQ (processor->editorViewState.editedStage, 3) << "handed on again";
-        EXPECT_EQ (processor->editorViewState.traceASource, 2);
+        EXPECT_EQ (processor->editorViewState().editedStage, 3) << "handed on again";
+        EXPECT_EQ (processor->editorViewState().traceASource, 2);
     }
 
     TEST_F (EditorLifecycle, ASavedViewOutOfRangeIsIgnoredOrClamped)
     {
-        auto& view = processor->editorViewState;
+        auto& view = processor->editorViewState();
         view.valid = true;
         view.editedStage = 12;
         view.traceASource = 7;

@@ -180,7 +180,7 @@ StateCodec::StateCodec (StateCodecServices& codecServices, ShaperAudioProcessor&
 
 void StateCodec::writeUiProperties (juce::ValueTree& root) const
 {
-    const auto& ui = processor.uiProperties;
+    const auto& ui = processor.uiProperties();
     root.setProperty (editorWKey, ui.editorW, nullptr);
     root.setProperty (editorHKey, ui.editorH, nullptr);
     root.setProperty (editorUserSetKey, ui.editorUserSet, nullptr);
@@ -227,10 +227,10 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
 void StateCodec::readUiProperties (const juce::ValueTree& root)
 {
     const UiProperties defaults;
-    auto& ui = processor.uiProperties;
+    auto& ui = processor.uiProperties();
 
     auto fallbackSize = ui::EditorSize{ fallbackEditorW, fallbackEditorH };
-    const auto area = processor.mainDisplayArea ? processor.mainDisplayArea() : juce::Rectangle<int>();
+    const auto area = processor.mainDisplayArea();
     if (!area.isEmpty())
         fallbackSize = ui::editorSizeFor (area.getWidth(), area.getHeight(), defaultEditorPercent);
     ui.editorW = root.getProperty (editorWKey, fallbackSize.width);
@@ -276,7 +276,7 @@ void StateCodec::readUiProperties (const juce::ValueTree& root)
 
 void StateCodec::clampScopeLook() noexcept
 {
-    auto& ui = processor.uiProperties;
+    auto& ui = processor.uiProperties();
     const auto clampFinite = [] (float value, float low, float high, float fallback)
     { return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback; };
     const UiProperties defaults;
@@ -351,9 +351,9 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
 
     if (withMorphAndPrefs)
     {
-        if (processor.uiPreferencesTree.isValid())
-            root.appendChild (processor.uiPreferencesTree.createCopy(), nullptr);
-        const auto holds = processor.randomizer.writeHolds();
+        if (processor.uiPreferencesTree().isValid())
+            root.appendChild (processor.uiPreferencesTree().createCopy(), nullptr);
+        const auto holds = processor.randomizer().writeHolds();
         if (holds.isValid())
             root.appendChild (holds, nullptr);
         const auto morphTree = processor.morph().writeMorphTree();
@@ -803,8 +803,8 @@ bool StateCodec::restoreHostState (const void* bytes, std::size_t size)
 
     const auto preferences = loaded.getChildWithName (uiPreferencesType);
     if (preferences.isValid())
-        processor.uiPreferencesTree = preferences.createCopy();
-    processor.randomizer.readHolds (loaded);
+        processor.uiPreferencesTree() = preferences.createCopy();
+    processor.randomizer().readHolds (loaded);
     return true;
 }
 

@@ -99,11 +99,12 @@ namespace
         };
         const Case cases[] = { { "c2r1_eqNode13Freq", true }, { "c2r1_eqNode3Bogus", true }, { "c2r1_drive", false } };
         int hookCalls = 0;
-        processor->legacyRename = [&hookCalls] (const juce::String& id)
-        {
-            ++hookCalls;
-            return id.startsWith ("c2r1_eqNode") ? juce::String ("c1r1_mix") : id;
-        };
+        processor->setLegacyRename (
+            [&hookCalls] (const juce::String& id)
+            {
+                ++hookCalls;
+                return id.startsWith ("c2r1_eqNode") ? juce::String ("c1r1_mix") : id;
+            });
         for (const auto& c : cases)
         {
             auto* parameter = processor->findParameter (c.id);
@@ -112,7 +113,7 @@ namespace
             EXPECT_TRUE (processor->findRawParameterValue (c.id).atomicValue != nullptr) << c.id;
         }
         EXPECT_EQ (hookCalls, 4);
-        processor->legacyRename = nullptr;
+        processor->setLegacyRename (nullptr);
         EXPECT_EQ (processor->findParameter ("c2r1_eqNode13Freq"), nullptr);
         EXPECT_FALSE (processor->findRawParameterValue ("nothing").exists());
     }
