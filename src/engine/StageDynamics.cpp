@@ -105,8 +105,10 @@ namespace
         alignas (16) std::int32_t cells[4];
         _mm_store_si128 (reinterpret_cast<__m128i*> (cells), cell);
         const float* points = table.coarse;
+        // A cell's two points in one 8-byte load; the points are only 4-byte aligned, so the load
+        // goes through the unaligned 64-bit integer form rather than a double.
         const auto pair = [points] (std::int32_t c) noexcept
-        { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (points + c))); };
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (points + c))); };
         const __m128 q01 = _mm_movelh_ps (pair (cells[0]), pair (cells[1]));
         const __m128 q23 = _mm_movelh_ps (pair (cells[2]), pair (cells[3]));
         const __m128 a = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (2, 0, 2, 0));
