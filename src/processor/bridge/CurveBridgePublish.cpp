@@ -4,6 +4,7 @@
 // Replaced chain references come back through the release ring.
 
 #include "processor/CurveLayers.h"
+#include "processor/ServicesEditLock.h"
 #include "processor/bridge/CurveBridge.h"
 
 #include <algorithm>
@@ -11,35 +12,9 @@
 namespace shaper
 {
 
-namespace
-{
-    // The edit lock for the length of a publication: re-entrant, and nothing on the rendering
-    // thread, whose model work the render handshake keeps apart instead.
-    class EditScope
-    {
-    public:
-        explicit EditScope (CurveBridgeServices& bridgeServices)
-            : services (bridgeServices)
-            , held (bridgeServices.takeEditLock())
-        {
-        }
-        ~EditScope()
-        {
-            if (held)
-                services.releaseEditLock();
-        }
-        EditScope (const EditScope&) = delete;
-        EditScope& operator= (const EditScope&) = delete;
-
-    private:
-        CurveBridgeServices& services;
-        const bool held;
-    };
-} // namespace
-
 bool CurveBridge::publishCurves (float glideSeconds)
 {
-    const EditScope edit (services);
+    const ServicesEditLock edit (services);
     // The hand-over point: offline, inside the engine step, straight to the audio side.
     if (services.onRenderingThread())
         applyCurvesOffline (glideSeconds);
@@ -203,7 +178,7 @@ void CurveBridge::markAllStagesDirty() noexcept
 
 void CurveBridge::publishAudioReset()
 {
-    const EditScope edit (services);
+    const ServicesEditLock edit (services);
     markAllStagesDirty();
     publishingReset = true;
     for (int stage = 0; stage < numStages; ++stage)
