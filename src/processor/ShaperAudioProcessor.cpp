@@ -36,13 +36,14 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     if (juce::MessageManager::existsAndIsCurrentThread())
         threadRoles.recordMessageThread();
     stageArea.assignIdentities();
-    displayArea = [this]
-    {
-        if (!threadRoles.onMessageThread())
-            return juce::Rectangle<int>();
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        return display != nullptr ? display->userArea : juce::Rectangle<int>();
-    };
+    editorSideState.setMainDisplayArea (
+        [this]
+        {
+            if (!threadRoles.onMessageThread())
+                return juce::Rectangle<int>();
+            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            return display != nullptr ? display->userArea : juce::Rectangle<int>();
+        });
     configureParameters();
     pads().bindLaneParameters();
     pads().handOnLanes().attach (getParameters(), &threadRoles);

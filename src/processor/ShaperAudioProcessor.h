@@ -19,7 +19,6 @@
 #include "processor/ChangeFlags.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
-#include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
 #include "processor/MorphCellSnapshot.h"
@@ -32,10 +31,10 @@
 #include "processor/Telemetry.h"
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
-#include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
 #include "processor/bridge/CurveBridge.h"
 #include "processor/codec/StateCodec.h"
+#include "processor/editorside/EditorSide.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
@@ -49,10 +48,8 @@
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
-#include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
 #include "state/Slot.h"
-#include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -62,7 +59,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace shaper
@@ -284,7 +280,8 @@ public:
 
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
-    // interface properties, preferences, routings and holds it writes stay here (message thread).
+    // interface properties, preferences and holds it writes are editorSide()'s, the per-stage lists
+    // below stay here (message thread).
 
     StateCodec& stateCodec() noexcept { return codec; }
     const StateCodec& stateCodec() const noexcept { return codec; }
@@ -295,25 +292,13 @@ public:
     juce::ValueTree writeOverhand() const;
     void readOverhand (const juce::ValueTree& tree);
 
-    /** [message thread] The interface properties the state carries (editor size, scopes, colours, cells). */
-    UiProperties& uiProperties() noexcept { return interfaceProperties; }
-    const UiProperties& uiProperties() const noexcept { return interfaceProperties; }
-    /** The main display's available area, where a state without an editor size takes its size;
-        empty when no display is known. Tests replace the function that asks for it. */
-    juce::Rectangle<int> mainDisplayArea() const { return displayArea ? displayArea() : juce::Rectangle<int>(); }
-    void setMainDisplayArea (std::function<juce::Rectangle<int>()> area) { displayArea = std::move (area); }
-
-    /** [message thread] The editor's preferences as the state carries them; invalid until they are
-        set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
-    juce::ValueTree& uiPreferencesTree() noexcept { return uiPreferences; }
-    /** [message thread] The randomizer's holds on curves and pads. */
-    Randomizer& randomizer() noexcept { return curveRandomizer; }
-
     //==============================================================================
     // The undo history, its whole-state steps, preset-file loads and the factory default are
     // `history()`'s (processor/history/History.h).
     History& history() noexcept { return stateHistory; }
     const History& history() const noexcept { return stateHistory; }
+    /** [message thread] Loads a grid bank as one undo step (`history().loadGridBankFile`). */
+    bool loadGridBankFile (const juce::File& file) { return stateHistory.loadGridBankFile (file); }
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
@@ -497,18 +482,6 @@ private:
     AudioRunTracker audioRun;
 
 public:
-    // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
-    // cell operations and the morph position are `morph()`'s.
-    /** The "Grids" folder inside the preset folder. */
-    static juce::File gridBankFolder();
-    /** [message thread] Writes the state with all sixteen cells and its "META" as a grid bank. */
-    bool saveGridBankFile (const juce::File& file, const std::optional<presets::PresetInfo>& meta);
-    /** [message thread] Loads a grid bank (its cells with it), keeping the current pad routings, as
-        one undo step "Load grid <name>"; false, with nothing changed, for a refused file. */
-    bool loadGridBankFile (const juce::File& file);
-    /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
-    void selectFrameCellAsGesture (int stage, int frameCell);
-
     juce::AudioProcessorValueTreeState parameters;
 
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
@@ -519,61 +492,22 @@ public:
     StageArea stageArea;
 
     //==============================================================================
-    // The editor's side: the open flag, the analysis taps and display stage it switches, the view a
-    // closed editor hands to the next one and the two callbacks an open editor installs. The flags
-    // are read by the audio side per block, hence relaxed atomics; the rest is message thread.
+    // The editor's side (the open flag, the analysis taps and display stage it switches, the view a
+    // closed editor hands to the next one, the model-replaced callback, the interface properties,
+    // preferences and randomizer holds the state carries) is `editorSide()`'s
+    // (processor/editorside/EditorSide.h). The tick the editor drives stays here.
     using EditorViewState = ::shaper::EditorViewState;
 
-    /** [message thread] Set by the editor's constructor, cleared by its destructor; the flag is the
-        audio engine's idle gate's (the legacy gate stays awake while an editor is open). */
-    void setEditorOpen (bool open) noexcept
-    {
-        renderEngine.idleGate().editorOpen.store (open, std::memory_order_relaxed);
-    }
-    /** [any thread] */
-    bool isEditorOpen() const noexcept { return renderEngine.idleGate().editorOpen.load (std::memory_order_relaxed); }
-
-    /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
-    void setSpectrumTapOn (bool on) noexcept { spectrumTap.store (on, std::memory_order_relaxed); }
-    void setVectorTapOn (bool on) noexcept { vectorTap.store (on, std::memory_order_relaxed); }
-    bool isSpectrumTapOn() const noexcept { return spectrumTap.load (std::memory_order_relaxed); }
-    bool isVectorTapOn() const noexcept { return vectorTap.load (std::memory_order_relaxed); }
-
-    /** [message thread] The stage whose analysis the processor reports; negative values are ignored. */
-    void setDisplayStage (int stage) noexcept;
-    /** [any thread] */
-    int getDisplayStage() const noexcept { return displayStage.load (std::memory_order_relaxed); }
+    EditorSide& editorSide() noexcept { return editorSideState; }
+    const EditorSide& editorSide() const noexcept { return editorSideState; }
 
     /** [message thread] Whether the editor drives the tick (the processor timer is then stopped). */
     bool isTickDrivenByEditor() const noexcept { return editorDrivesTick; }
     /** [message thread] Whether the processor's own 11 ms timer runs. */
     bool isProcessorTimerRunning() const noexcept { return isTimerRunning(); }
 
-    /** [message thread] The view a closed editor hands to the next one. */
-    EditorViewState& editorViewState() noexcept { return editorView; }
-
-    using ModelReplacedCallback = std::function<void (model::CurveModel&, int)>;
-    /** [message thread] Replaces the callback told about a retired stage model (empty removes it). */
-    void setModelReplacedCallback (ModelReplacedCallback callback) { modelReplaced = std::move (callback); }
-    /** [message thread] Tells the callback, if set, before the old model is freed. */
-    void notifyModelReplaced (model::CurveModel& retired, int stage)
-    {
-        if (modelReplaced)
-            modelReplaced (retired, stage);
-    }
-    bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
-
 private:
-    std::atomic<int> displayStage{ c2r2 };
-    std::atomic<bool> spectrumTap{ false };
-    std::atomic<bool> vectorTap{ false };
-    EditorViewState editorView;
-    UiProperties interfaceProperties;
-    std::function<juce::Rectangle<int>()> displayArea;
-    juce::ValueTree uiPreferences;
-    Randomizer curveRandomizer;
     std::function<juce::String (const juce::String&)> legacyRenaming;
-    ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
@@ -728,7 +662,7 @@ private:
     GridTopology gridTopology{ *gridServices,
                                { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
                                  stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
-                                 bridge, slotPools, interfaceProperties, curveRandomizer } };
+                                 bridge, slotPools, editorSideState } };
     std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
     // The frame grid
     FrameGrid frameGrid{ *frameServices, *this };
@@ -749,6 +683,9 @@ private:
     AudioEngine renderEngine{ *engineServices,
                               { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
                                 stageModel, motionCapture, liveCurveBaker } };
+
+    // The editor's side; its open flag stays the idle gate's, which reads it per block.
+    EditorSide editorSideState{ renderEngine.idleGate().editorOpen };
 
     std::unique_ptr<StateCodecServices> codecServices = makeCodecServices (*this);
     // The state tree's save and load

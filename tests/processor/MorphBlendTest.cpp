@@ -90,7 +90,7 @@ namespace
     TEST_F (MorphBlendTest, AStageOnlyOneCellHasTakesThatCellsSendsElsewhere)
     {
         // Column 3 row 1 and row 2 exist only in cell 3; cell 5 has the column's row 3.
-        auto& ui = processor->uiProperties();
+        auto& ui = processor->editorSide().uiProperties();
         const std::uint32_t base = 1u << c2r2;
         const char* out = "s3r1_to_r2";  // c3r1 to column 4 row 2
         const char* in = "s2r2_to_r1";   // column 2 row 2 to c3r1

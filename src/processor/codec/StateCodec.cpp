@@ -180,7 +180,7 @@ StateCodec::StateCodec (StateCodecServices& codecServices, ShaperAudioProcessor&
 
 void StateCodec::writeUiProperties (juce::ValueTree& root) const
 {
-    const auto& ui = processor.uiProperties();
+    const auto& ui = processor.editorSide().uiProperties();
     root.setProperty (editorWKey, ui.editorW, nullptr);
     root.setProperty (editorHKey, ui.editorH, nullptr);
     root.setProperty (editorUserSetKey, ui.editorUserSet, nullptr);
@@ -227,10 +227,10 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
 void StateCodec::readUiProperties (const juce::ValueTree& root)
 {
     const UiProperties defaults;
-    auto& ui = processor.uiProperties();
+    auto& ui = processor.editorSide().uiProperties();
 
     auto fallbackSize = ui::EditorSize{ fallbackEditorW, fallbackEditorH };
-    const auto area = processor.mainDisplayArea();
+    const auto area = processor.editorSide().mainDisplayArea();
     if (!area.isEmpty())
         fallbackSize = ui::editorSizeFor (area.getWidth(), area.getHeight(), defaultEditorPercent);
     ui.editorW = root.getProperty (editorWKey, fallbackSize.width);
@@ -276,7 +276,7 @@ void StateCodec::readUiProperties (const juce::ValueTree& root)
 
 void StateCodec::clampScopeLook() noexcept
 {
-    auto& ui = processor.uiProperties();
+    auto& ui = processor.editorSide().uiProperties();
     const auto clampFinite = [] (float value, float low, float high, float fallback)
     { return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback; };
     const UiProperties defaults;
@@ -351,9 +351,9 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
 
     if (withMorphAndPrefs)
     {
-        if (processor.uiPreferencesTree().isValid())
-            root.appendChild (processor.uiPreferencesTree().createCopy(), nullptr);
-        const auto holds = processor.randomizer().writeHolds();
+        if (processor.editorSide().uiPreferencesTree().isValid())
+            root.appendChild (processor.editorSide().uiPreferencesTree().createCopy(), nullptr);
+        const auto holds = processor.editorSide().randomizer().writeHolds();
         if (holds.isValid())
             root.appendChild (holds, nullptr);
         const auto morphTree = processor.morph().writeMorphTree();
@@ -522,6 +522,17 @@ void StateCodec::captureWholeState (juce::MemoryBlock& out)
 
 bool StateCodec::savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info)
 {
+    return saveStateFile (target, info, false, true);
+}
+
+bool StateCodec::saveGridBankFile (const juce::File& target, const std::optional<presets::PresetInfo>& info)
+{
+    return saveStateFile (target, info, true, false);
+}
+
+bool StateCodec::saveStateFile (const juce::File& target, const std::optional<presets::PresetInfo>& info,
+                                bool withMorphAndPrefs, bool withPoolsAndSources)
+{
     if (!target.getParentDirectory().createDirectory().wasOk())
         return false;
 
@@ -530,7 +541,7 @@ bool StateCodec::savePresetFile (const juce::File& target, const std::optional<p
         // An offline render may be writing the model; the lock is held for the bytes only, not
         // for the file write.
         const ShaperAudioProcessor::EditLock lock (processor);
-        writeStateBlob (blob, false, true, false);
+        writeStateBlob (blob, withMorphAndPrefs, withPoolsAndSources, false);
     }
     return presets::writeFileWithMeta (target, blob, info);
 }
@@ -803,8 +814,8 @@ bool StateCodec::restoreHostState (const void* bytes, std::size_t size)
 
     const auto preferences = loaded.getChildWithName (uiPreferencesType);
     if (preferences.isValid())
-        processor.uiPreferencesTree() = preferences.createCopy();
-    processor.randomizer().readHolds (loaded);
+        processor.editorSide().uiPreferencesTree() = preferences.createCopy();
+    processor.editorSide().randomizer().readHolds (loaded);
     return true;
 }
 

@@ -105,6 +105,13 @@ void FrameGrid::selectFrameCell (int stage, int cell)
     moveFramePositionTo (stage, cell);
 }
 
+void FrameGrid::selectFrameCellAsGesture (int stage, int cell)
+{
+    frameGesture (stage, true);
+    selectFrameCell (stage, cell);
+    frameGesture (stage, false);
+}
+
 void FrameGrid::requestFramePosition (int stage, float x, float y) noexcept
 {
     if (!isStageId (stage) || !std::isfinite (x) || !std::isfinite (y))

@@ -187,6 +187,9 @@ public:
     void frameGesture (int stage, bool begin);
     void setFramePosition (int stage, float x, float y);
     void selectFrameCell (int stage, int cell);
+    /** Points a stage's frame position at a frame cell inside one change gesture of its two
+        position parameters. */
+    void selectFrameCellAsGesture (int stage, int cell);
     /** [message thread; audio thread offline] The filled tables of the empty cells (null for set
         cells, and all null when nothing is filled). */
     void frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept;

@@ -420,21 +420,21 @@ namespace
     {
         processor->links().state().linkIds[gainGroup][c2r2] = 1;
         processor->links().state().linkIds[gainGroup][c3r1] = 1;
-        processor->randomizer().setCurveHeld (c2r2, 1, true);
-        processor->randomizer().setPadHeld (c2r2, 6, true);
+        processor->editorSide().randomizer().setCurveHeld (c2r2, 1, true);
+        processor->editorSide().randomizer().setPadHeld (c2r2, 6, true);
         processor->grid().swapStages (c2r2, c1r1, "Move stage");
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c1r1], 1);
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 0);
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c1r1, 1));
-        EXPECT_TRUE (processor->randomizer().isPadHeld (c1r1, 6));
-        EXPECT_FALSE (processor->randomizer().isCurveHeld (c2r2, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isPadHeld (c1r1, 6));
+        EXPECT_FALSE (processor->editorSide().randomizer().isCurveHeld (c2r2, 1));
         processor->history().undo();
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c2r2, 1));
-        EXPECT_FALSE (processor->randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c2r2, 1));
+        EXPECT_FALSE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 1);
         processor->history().redo();
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c1r1, 1));
-        EXPECT_FALSE (processor->randomizer().isPadHeld (c2r2, 6));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_FALSE (processor->editorSide().randomizer().isPadHeld (c2r2, 6));
     }
 
     TEST_F (GridOpsTest, SwapIsExactOnTheStateBytesAndUndoRestoresThem)
