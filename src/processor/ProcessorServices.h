@@ -180,8 +180,8 @@ public:
     bool slideRead() const noexcept override { return processor.slideRead; }
     void runOfflineModelStep() override;
     void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
     bool onRenderingThread() const noexcept override
     {
         return currentThreadIdentity() == processor.audioThreadId.load();
@@ -254,8 +254,8 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load (std::memory_order_relaxed); }
     void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
@@ -275,8 +275,8 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
     void requestModelAndAudioSync() noexcept override
     {
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
@@ -304,7 +304,7 @@ public:
     {
         return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
     }
-    void checkPublicationGuarded() noexcept override { processor.checkPublicationGuarded(); }
+    void checkPublicationGuarded() noexcept override { processor.modelEditGate.checkPublicationGuarded(); }
     float parameterValue (const std::atomic<float>* address, float absent) const noexcept override
     {
         return processor.read (address, absent);
@@ -330,7 +330,7 @@ public:
     }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-    bool editInProgress() const noexcept override { return processor.editing.load (std::memory_order_acquire) != 0; }
+    bool editInProgress() const noexcept override { return processor.modelEditGate.editInProgress(); }
     std::uint32_t audioBlockCount() const noexcept override
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);

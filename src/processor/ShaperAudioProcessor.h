@@ -19,6 +19,7 @@
 #include "processor/ChangeFlags.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
+#include "processor/EditGate.h"
 #include "processor/EditorViewState.h"
 #include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
@@ -225,23 +226,14 @@ public:
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
 
-    /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
-    void enterRender() noexcept;
-    void leaveRender() noexcept;
-
-    /** [any thread] Whether the calling thread holds the edit lock (the mutex, not the rendering
-        thread's empty guard). */
-    bool holdsEditLock() const noexcept { return editOwner.load() == currentThreadIdentity(); }
+    /** [any thread] The edit lock behind EditLock: its handshake with the rendering side, whether
+        the calling thread holds it, and the publications made outside it (processor/EditGate.h). */
+    EditGate& editGate() noexcept { return modelEditGate; }
+    const EditGate& editGate() const noexcept { return modelEditGate; }
 
     /** [message thread] Tells the host the parameter names changed; while the calling thread holds
         the edit lock the notice waits for the tick, which gives it after releasing the lock. */
     void reportParameterInfoChanged();
-
-    /** [any thread] Model publications (frame banks, morph cell snapshots) made by a thread that
-        held neither the edit lock nor the rendering side of the handshake. Each exchange has one
-        producer at a time only because every producer is inside one of the two; an unguarded
-        publication could run beside another producer. */
-    int getUnguardedPublicationCount() const noexcept { return unguardedPublications.load(); }
 
     //==============================================================================
     // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
@@ -607,10 +599,6 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
-    // The edit lock's two halves (EditLock and the curve bridge's publication take it): true when
-    // taken, which nothing is on the rendering thread; unlockEdits lets go of a lock taken.
-    bool lockEdits();
-    void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
     float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
@@ -657,16 +645,8 @@ private:
     // Read by the audio side's rebakes; a state restore sets it from the interface properties.
     RelaxedValue<bool> slideRead{ false };
 
-    // Edit lock
-    std::atomic<int> editing{ 0 };
-    std::atomic<std::uint8_t> inRender{ 0 };
-    std::recursive_mutex editMutex;
-    int editNesting = 0;
-    std::atomic<ThreadIdentity> editOwner{ noThread }; // the outermost holder's identity
-    std::atomic<int> unguardedPublications{ 0 };
-    std::atomic<bool> parameterInfoPending{ false };
-    /** Counts (and asserts on) a model publication made outside the edit lock and the handshake. */
-    void checkPublicationGuarded() noexcept;
+    // The edit lock; its outermost release republishes the model to the audio side.
+    EditGate modelEditGate{ audioThreadId, [this] { postEditRefresh(); } };
 
     // Prepared audio configuration
     FiniteParameterReader parameterReader;

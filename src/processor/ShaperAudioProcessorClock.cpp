@@ -32,9 +32,9 @@ void ShaperAudioProcessor::BridgeServices::forgetRenderingThread() noexcept
 
 void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
 {
-    processor.enterRender();
+    processor.modelEditGate.enterRender();
     processor.runOfflineModelWork();
-    processor.leaveRender();
+    processor.modelEditGate.leaveRender();
 }
 
 void ShaperAudioProcessor::runOfflineModelWork()

@@ -18,7 +18,7 @@ bool ShaperAudioProcessor::LiveCurveBakerServices::renderPathSuspended() const n
 
 bool ShaperAudioProcessor::LiveCurveBakerServices::editInProgress() const noexcept
 {
-    return processor.editing.load (std::memory_order_acquire) != 0;
+    return processor.modelEditGate.editInProgress();
 }
 
 void ShaperAudioProcessor::LiveCurveBakerServices::requestModelAndAudioSync() noexcept

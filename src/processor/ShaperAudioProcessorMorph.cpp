@@ -63,7 +63,7 @@ bool ShaperAudioProcessor::loadGridBankFile (const juce::File& file)
 
 void ShaperAudioProcessor::MorphCellServices::checkPublicationGuarded() noexcept
 {
-    processor.checkPublicationGuarded();
+    processor.modelEditGate.checkPublicationGuarded();
 }
 
 bool ShaperAudioProcessor::MorphCellServices::renderingIdle() const noexcept

@@ -87,7 +87,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // held: the host may call back into the processor from its latency notice.
     lock.reset();
     reportLatencyIfChanged();
-    if (parameterInfoPending.exchange (false))
+    if (modelEditGate.takeParameterInfoNotice())
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.
@@ -102,11 +102,8 @@ void ShaperAudioProcessor::serviceDeferredParameterWrites()
 
 void ShaperAudioProcessor::reportParameterInfoChanged()
 {
-    if (holdsEditLock())
-    {
-        parameterInfoPending.store (true);
+    if (modelEditGate.deferParameterInfoNotice())
         return;
-    }
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 

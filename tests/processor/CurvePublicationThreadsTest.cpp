@@ -103,10 +103,10 @@ namespace
                     buffer.clear();
                     processor->processBlock (buffer, noMidi);
                     // The handshake lets an engine step through only while no edit holds the lock.
-                    processor->enterRender();
+                    processor->editGate().enterRender();
                     if (editing.load())
                         overlaps.fetch_add (1);
-                    processor->leaveRender();
+                    processor->editGate().leaveRender();
                 }
             });
 

@@ -64,10 +64,10 @@ namespace
 
     TEST_F (EditLockTest, EditWaitsForAudioSideModelWork)
     {
-        processor->enterRender();
+        processor->editGate().enterRender();
         Contender contender (*processor);
         EXPECT_FALSE (contender.acquiredWithin (50ms));
-        processor->leaveRender();
+        processor->editGate().leaveRender();
         EXPECT_TRUE (contender.acquiredWithin (5s));
     }
 
@@ -79,9 +79,9 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->enterRender();
+                processor->editGate().enterRender();
                 entered = true;
-                processor->leaveRender();
+                processor->editGate().leaveRender();
             });
 
         std::this_thread::sleep_for (50ms);

@@ -41,11 +41,11 @@ namespace
                 for (bool finished = false; !finished;)
                 {
                     finished = messageDone.load (std::memory_order_acquire);
-                    processor->enterRender();
+                    processor->editGate().enterRender();
                     const ShaperAudioProcessor::EditLock onRenderingThread (*processor);
                     const int first = model.first;
                     const int second = model.second;
-                    processor->leaveRender();
+                    processor->editGate().leaveRender();
 
                     ++reads;
                     tornReads += first == second ? 0 : 1;

@@ -188,7 +188,7 @@ namespace
         {
             latencyNotices += details.latencyChanged ? 1 : 0;
             nameNotices += details.parameterInfoChanged ? 1 : 0;
-            noticesUnderLock += processor.holdsEditLock() ? 1 : 0;
+            noticesUnderLock += processor.editGate().holdsLock() ? 1 : 0;
         }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
