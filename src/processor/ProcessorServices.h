@@ -445,4 +445,58 @@ private:
     ShaperAudioProcessor& processor;
 };
 
+// One object of each subsystem's services, owned by the processor and made before every subsystem;
+// each converts to the interface its subsystem is made with. Message thread at construction; the
+// objects then answer on the threads their interfaces say.
+struct ShaperAudioProcessor::Services
+{
+    explicit Services (ShaperAudioProcessor& processor) noexcept
+        : motion (processor)
+        , eqNodes (processor)
+        , pools (processor)
+        , history (processor)
+        , morph (processor)
+        , model (processor)
+        , bridge (processor)
+        , links (processor)
+        , grid (processor)
+        , frames (processor)
+        , pads (processor)
+        , liveCurves (processor)
+        , engine (processor)
+        , codec (processor)
+    {
+    }
+
+    MotionCaptureServices motion;
+    EqServices eqNodes;
+    PoolServices pools;
+    UndoServices history;
+    MorphCellServices morph;
+    ModelServices model;
+    BridgeServices bridge;
+    LinkManagerServices links;
+    GridTopologyServices grid;
+    FrameServices frames;
+    PadServices pads;
+    LiveCurveBakerServices liveCurves;
+    EngineServices engine;
+    CodecServices codec;
+
+    operator MotionServices&() noexcept { return motion; }
+    operator EqNodeServices&() noexcept { return eqNodes; }
+    operator SlotPoolServices&() noexcept { return pools; }
+    operator HistoryServices&() noexcept { return history; }
+    operator MorphServices&() noexcept { return morph; }
+    operator StageModelServices&() noexcept { return model; }
+    operator CurveBridgeServices&() noexcept { return bridge; }
+    operator LinkServices&() noexcept { return links; }
+    operator GridServices&() noexcept { return grid; }
+    operator FrameGridServices&() noexcept { return frames; }
+    operator PadSystemServices&() noexcept { return pads; }
+    operator LiveCurveServices&() noexcept { return liveCurves; }
+    operator AudioEngineServices&() noexcept { return engine; }
+    operator StateCodecServices&() noexcept { return codec; }
+};
+
 } // namespace shaper

@@ -449,42 +449,39 @@ public:
     const LiveCurveBaker& liveCurves() const noexcept { return liveCurveBaker; }
 
 private:
-    // What each subsystem asks of this processor: one narrow interface each, implemented in
-    // processor/ProcessorServices.h; through it a subsystem reaches nothing else of the processor.
+    // What each subsystem asks of this processor: one narrow interface each, answered by one of
+    // these nested classes (processor/ProcessorServices.h); through it a subsystem reaches nothing
+    // else of the processor. `Services` owns one object of each and is made before any subsystem,
+    // so each subsystem takes its object by reference at construction and uses it until the end.
     class MotionCaptureServices;
-    static std::unique_ptr<MotionServices> makeMotionCaptureServices (ShaperAudioProcessor& processor);
     class EqServices;
-    static std::unique_ptr<EqNodeServices> makeEqServices (ShaperAudioProcessor& processor);
     class PoolServices;
-    static std::unique_ptr<SlotPoolServices> makePoolServices (ShaperAudioProcessor& processor);
     class UndoServices;
-    static std::unique_ptr<HistoryServices> makeUndoServices (ShaperAudioProcessor& processor);
     class MorphCellServices;
-    static std::unique_ptr<MorphServices> makeMorphCellServices (ShaperAudioProcessor& processor);
     class ModelServices;
-    static std::unique_ptr<StageModelServices> makeModelServices (ShaperAudioProcessor& processor);
     class BridgeServices;
-    static std::unique_ptr<CurveBridgeServices> makeBridgeServices (ShaperAudioProcessor& processor);
     class LinkManagerServices;
-    static std::unique_ptr<LinkServices> makeLinkManagerServices (ShaperAudioProcessor& processor);
     class GridTopologyServices;
-    static std::unique_ptr<GridServices> makeGridTopologyServices (ShaperAudioProcessor& processor);
     class FrameServices;
-    static std::unique_ptr<FrameGridServices> makeFrameServices (ShaperAudioProcessor& processor);
     class PadServices;
-    static std::unique_ptr<PadSystemServices> makePadServices (ShaperAudioProcessor& processor);
     class LiveCurveBakerServices;
-    static std::unique_ptr<LiveCurveServices> makeLiveCurveBakerServices (ShaperAudioProcessor& processor);
     class EngineServices;
-    static std::unique_ptr<AudioEngineServices> makeEngineServices (ShaperAudioProcessor& processor);
     class CodecServices;
-    static std::unique_ptr<StateCodecServices> makeCodecServices (ShaperAudioProcessor& processor);
+    struct Services;
+    struct ServicesDeleter
+    {
+        void operator() (Services* services) const noexcept;
+    };
+    static std::unique_ptr<Services, ServicesDeleter> makeServices (ShaperAudioProcessor& processor);
+    /** The object answering one subsystem's interface (ShaperAudioProcessorServices.cpp). */
+    template <typename Interface>
+    Interface& servicesFor() noexcept;
+    const std::unique_ptr<Services, ServicesDeleter> services = makeServices (*this);
 
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
     bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
 
-    std::unique_ptr<MotionServices> motionServices = makeMotionCaptureServices (*this);
-    MotionCapture motionCapture{ *motionServices };
+    MotionCapture motionCapture{ servicesFor<MotionServices>() };
 
     AudioRunTracker audioRun;
 
@@ -626,19 +623,15 @@ private:
     MorphCache morphCache;
     CachedParameters cachedParameters;
 
-    std::unique_ptr<EqNodeServices> eqServices = makeEqServices (*this);
     // The banks are bound when the parameters are configured; the pools are only referred to here.
-    EqNodes eqNodeModel{ *eqServices, slotPools };
+    EqNodes eqNodeModel{ servicesFor<EqNodeServices>(), slotPools };
 
     ChangeFlags changeFlags;
-    std::unique_ptr<SlotPoolServices> poolServices = makePoolServices (*this);
-    SlotPools slotPools{ *poolServices };
+    SlotPools slotPools{ servicesFor<SlotPoolServices>() };
 
-    std::unique_ptr<HistoryServices> undoServices = makeUndoServices (*this);
-    History stateHistory{ *undoServices };
+    History stateHistory{ servicesFor<HistoryServices>() };
 
-    std::unique_ptr<MorphServices> morphServices = makeMorphCellServices (*this);
-    MorphEngine morphEngine{ *morphServices, *this };
+    MorphEngine morphEngine{ servicesFor<MorphServices>(), *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
@@ -670,9 +663,8 @@ private:
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 
-    std::unique_ptr<StageModelServices> modelServices = makeModelServices (*this);
     // The curve edits and their bookkeeping
-    StageModel stageModel{ *modelServices, *this };
+    StageModel stageModel{ servicesFor<StageModelServices>(), *this };
 
     // Blocks rendered (the per-block renderer state is the audio engine's)
     std::atomic<int> renderedBlockCount{ 0 };
@@ -692,47 +684,39 @@ private:
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;
 
-    std::unique_ptr<CurveBridgeServices> bridgeServices = makeBridgeServices (*this);
     // The audio clock, the take-over, the rebakes and the timed frames
-    CurveBridge bridge{ *bridgeServices, stageArea };
+    CurveBridge bridge{ servicesFor<CurveBridgeServices>(), stageArea };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
-    std::unique_ptr<LinkServices> linkServices = makeLinkManagerServices (*this);
     // Stage links
-    LinkManager linkManager{ *linkServices,
+    LinkManager linkManager{ servicesFor<LinkServices>(),
                              { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
                                padSystem } };
 
-    std::unique_ptr<GridServices> gridServices = makeGridTopologyServices (*this);
     // The grid's topology
-    GridTopology gridTopology{ *gridServices,
+    GridTopology gridTopology{ servicesFor<GridServices>(),
                                { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
                                  stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
                                  bridge, slotPools, interfaceProperties, curveRandomizer } };
-    std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
     // The frame grid
-    FrameGrid frameGrid{ *frameServices, *this };
-    std::unique_ptr<PadSystemServices> padServices = makePadServices (*this);
+    FrameGrid frameGrid{ servicesFor<FrameGridServices>(), *this };
     // The pads' model
-    PadSystem padSystem{ *padServices, *this };
+    PadSystem padSystem{ servicesFor<PadSystemServices>(), *this };
 
-    std::unique_ptr<LiveCurveServices> liveCurveServices = makeLiveCurveBakerServices (*this);
     // The live curve update
-    LiveCurveBaker liveCurveBaker{ *liveCurveServices, stageArea, bridge, padSystem, motionCapture };
+    LiveCurveBaker liveCurveBaker{ servicesFor<LiveCurveServices>(), stageArea, bridge, padSystem, motionCapture };
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 
-    std::unique_ptr<AudioEngineServices> engineServices = makeEngineServices (*this);
     // The render path of every block (processBlock and the bypass fade).
-    AudioEngine renderEngine{ *engineServices,
+    AudioEngine renderEngine{ servicesFor<AudioEngineServices>(),
                               { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
                                 stageModel, motionCapture, liveCurveBaker } };
 
-    std::unique_ptr<StateCodecServices> codecServices = makeCodecServices (*this);
     // The state tree's save and load
-    StateCodec codec{ *codecServices, *this };
+    StateCodec codec{ servicesFor<StateCodecServices>(), *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };
