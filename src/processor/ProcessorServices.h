@@ -176,8 +176,8 @@ public:
     void forgetRenderingThread() noexcept override;
     float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
     bool layerBInUse (int stage) const noexcept override { return processor.renderEngine.layerBInUse (stage); }
-    bool tickGridOn() const noexcept override { return processor.tickGridOn; }
-    bool slideRead() const noexcept override { return processor.slideRead; }
+    bool tickGridOn() const noexcept override { return processor.processorParameters.isTickGridOn(); }
+    bool slideRead() const noexcept override { return processor.processorParameters.isSlideReadOn(); }
     void runOfflineModelStep() override;
     void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
     bool takeEditLock() override { return processor.modelEditGate.lock(); }
@@ -391,8 +391,8 @@ public:
     void blockRendered() noexcept override;
     int maximumBlockSize() const noexcept override { return processor.maximumBlockSize; }
     int additionalLatency() const noexcept override { return processor.additionalLatencyForTesting.load(); }
-    bool legacySmoothing() const noexcept override { return processor.legacySmoothing; }
-    bool legacyIdleGate() const noexcept override { return processor.legacyIdleGate; }
+    bool legacySmoothing() const noexcept override { return processor.processorParameters.usesLegacySmoothing(); }
+    bool legacyIdleGate() const noexcept override { return processor.processorParameters.usesLegacyIdleGate(); }
     float silenceThreshold() const noexcept override;
     std::uint64_t takeSendChangeMask() noexcept override { return processor.gridTopology.sendChangeMask.exchange (0); }
     std::uint32_t takeMixSnapMask() noexcept override { return processor.gridTopology.mixSnapMask.exchange (0); }
@@ -434,7 +434,7 @@ public:
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
     }
-    void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+    void setSlideRead (bool on) noexcept override { processor.processorParameters.setSlideRead (on); }
     void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
     juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
     void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }

@@ -48,8 +48,8 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     pads().handOnLanes().attach (getParameters(), &threadRoles);
     pads().findGrainDescriptor();
     morph().configureMorph();
-    parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
-    renderEngine.bindClipStages (cachedParameters.inputClip, cachedParameters.outputClip);
+    processorParameters.buildReader();
+    renderEngine.bindClipStages (processorParameters.cached().inputClip, processorParameters.cached().outputClip);
 
     // The interpolation weights are built here, never on the first lookup of an audio block.
     juce::ignoreUnused (lanczos3Weights());
@@ -67,7 +67,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     bridge.resetAudioStages();
     bridge.drainReleaseRing();
     stateHistory.recaptureBaselineUnlocked();
-    applyConstructionSettings (SettingsFileReader());
+    processorParameters.applyConstructionSettings (SettingsFileReader());
 }
 
 void ShaperAudioProcessor::createAudioSide()
@@ -138,7 +138,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     if (bypass.fadePosition.load (std::memory_order_relaxed) != 0.0f)
     {
-        if (!legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
+        if (!processorParameters.usesLegacySmoothing() && bypass.primed && bypass.fits (buffer.getNumSamples()))
         {
             renderWithBypassFade (buffer, midi, 0.0f);
             return;
@@ -157,8 +157,8 @@ void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed && !legacySmoothing &&
-        bypass.fits (numSamples))
+    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed &&
+        !processorParameters.usesLegacySmoothing() && bypass.fits (numSamples))
     {
         renderWithBypassFade (buffer, midi, 1.0f);
         return;

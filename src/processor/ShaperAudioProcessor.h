@@ -5,13 +5,10 @@
 #include "engine/LinearRamp.h"
 #include "engine/ThreadIdentity.h"
 #include "eqkit/TapFeed.h"
-#include "params/CachedParameters.h"
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
-#include "params/MorphCache.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
-#include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "parts/StageSource.h"
 #include "processor/AudioRunTracker.h"
@@ -21,10 +18,10 @@
 #include "processor/DryAlignmentRing.h"
 #include "processor/EditGate.h"
 #include "processor/EditorViewState.h"
-#include "processor/FiniteParameterReader.h"
 #include "processor/IdleGate.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/PendingIndexSet.h"
+#include "processor/QualityPreset.h"
 #include "processor/RelaxedValue.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StagePadLanes.h"
@@ -47,6 +44,7 @@
 #include "processor/morph/MorphEngine.h"
 #include "processor/motion/MotionCapture.h"
 #include "processor/pads/PadSystem.h"
+#include "processor/parameters/ProcessorParameters.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
@@ -145,13 +143,13 @@ public:
 
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
-    void applyQualityPreset();
+    void applyQualityPreset() { qualityPresets.apply (processorParameters); }
 
     /** [message thread] Sets a choice parameter to an index (nothing when it already has it). */
-    void setChoiceParameter (const juce::String& id, int index);
+    void setChoiceParameter (const juce::String& id, int index) { processorParameters.setChoiceParameter (id, index); }
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
-    void setBoolParameter (const juce::String& id, bool value);
+    void setBoolParameter (const juce::String& id, bool value) { processorParameters.setBoolParameter (id, value); }
 
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
@@ -236,43 +234,36 @@ public:
     void reportParameterInfoChanged();
 
     //==============================================================================
-    // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
+    // Parameters: the defaults, the morph cache, the cached addresses and their reader, lookups by
+    // identifier, programmatic writes, construction switches and settings (processor/parameters/).
+
+    /** [any thread; each function says] The processor's view of its parameter tree. */
+    ProcessorParameters& parameterSet() noexcept { return processorParameters; }
+    const ProcessorParameters& parameterSet() const noexcept { return processorParameters; }
 
     /** The linear level under which every processor's idle gate treats input as silence (1e-5,
         -100 dB, until a setting says otherwise); shared by the whole process. */
     static std::atomic<float> silenceGateThreshold;
 
     /** [message thread] Clamps to -160..0 dB and stores 10^(dB/20) as the silence threshold. */
-    static void setSilenceGateDb (float decibels);
+    static void setSilenceGateDb (float decibels)
+    {
+        ProcessorParameters::storeSilenceGateDb (silenceGateThreshold, decibels);
+    }
 
     /** [message thread] Applies the stored "silenceGateDb" (default -100, positive counts as -100). */
-    static void loadSilenceGateSetting (const SettingsReader& settings);
-
-    /** [message thread] The settings read at the end of construction: "silenceGateDb" (applied only
-        when stored at 0 or less) and "defaultQuality" (0-7 selects that quality). */
-    void applyConstructionSettings (const SettingsReader& settings);
-
-    /** [any thread] The float that always holds the parameter's current plain value (the morph cache
-        for morph-class parameters, else the tree's raw value); null when the layout has none. */
-    std::atomic<float>* rawParameterValue (const juce::String& id) const;
+    static void loadSilenceGateSetting (const SettingsReader& settings)
+    {
+        ProcessorParameters::loadSilenceGateSetting (silenceGateThreshold, settings);
+    }
 
     /** The EQ-node model: the banks, their parameters, field changes, edit marks and state. */
     EqNodes& eqNodes() noexcept { return eqNodeModel; }
     const EqNodes& eqNodes() const noexcept { return eqNodeModel; }
 
-    const CachedParameters& getCachedParameters() const noexcept { return cachedParameters; }
-    const ParameterDefaults& getParameterDefaults() const noexcept { return parameterDefaults; }
-    const MorphCache& getMorphCache() const noexcept { return morphCache; }
-
     /** The slot pools ("eq", "node", "seg") with their claims and slot operations. */
     SlotPools& pools() noexcept { return slotPools; }
     const SlotPools& pools() const noexcept { return slotPools; }
-
-    /** [any thread] Switches read at construction. */
-    bool isTickGridOn() const noexcept { return tickGridOn; }
-    bool usesLegacyIdleGate() const noexcept { return legacyIdleGate; }
-    bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
-    bool isSlideReadOn() const noexcept { return slideRead; }
 
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
@@ -359,7 +350,6 @@ public:
     // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
 
     bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
-    bool slideReadEnabled() const noexcept { return slideRead; }
     /** [audio thread] */
     void recordStageHistogram (int stage, float x) noexcept;
     /** [audio thread] */
@@ -400,25 +390,15 @@ public:
 
     std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
 
-    /** The float behind a parameter identifier: an EQ node's field in its node table (plain), any
-        other parameter's raw value (atomic); both null when there is none. */
-    struct RawValue
-    {
-        std::atomic<float>* atomicValue = nullptr;
-        float* plainValue = nullptr;
-
-        bool exists() const noexcept { return atomicValue != nullptr || plainValue != nullptr; }
-        float get() const noexcept { return atomicValue != nullptr ? atomicValue->load() : *plainValue; }
-    };
+    /** The float behind a parameter identifier (processor/parameters/ProcessorParameters.h). */
+    using RawValue = ProcessorParameters::RawValue;
     /** An EQ node identifier gives its EqNodeParam (made on first use); any other goes to the
         parameter tree and then, renamed by the legacy rename, to the tree again. */
-    juce::RangedAudioParameter* findParameter (const juce::String& id);
-    RawValue findRawParameterValue (const juce::String& id);
-    /** Maps an old parameter identifier to its current one; may be empty. */
-    void setLegacyRename (std::function<juce::String (const juce::String&)> rename)
+    juce::RangedAudioParameter* findParameter (const juce::String& id)
     {
-        legacyRenaming = std::move (rename);
+        return processorParameters.findParameter (id);
     }
+    RawValue findRawParameterValue (const juce::String& id) { return processorParameters.findRawParameterValue (id); }
 
     // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
     // controls, the live control tables, the pad lanes and their gestures, the segment lane bindings
@@ -561,7 +541,6 @@ private:
     std::function<juce::Rectangle<int>()> displayArea;
     juce::ValueTree uiPreferences;
     Randomizer curveRandomizer;
-    std::function<juce::String (const juce::String&)> legacyRenaming;
     ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
@@ -615,13 +594,12 @@ private:
 
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
-        return parameterReader.read (address, absent);
+        return processorParameters.reader().read (address, absent);
     }
 
-    // Parameter configuration
-    ParameterDefaults parameterDefaults;
-    MorphCache morphCache;
-    CachedParameters cachedParameters;
+    // The defaults, the morph cache, the cached addresses and their reader; the EQ-node model is
+    // only referred to here.
+    ProcessorParameters processorParameters{ parameters, eqNodeModel, silenceGateThreshold };
 
     // The banks are bound when the parameters are configured; the pools are only referred to here.
     EqNodes eqNodeModel{ servicesFor<EqNodeServices>(), slotPools };
@@ -633,16 +611,11 @@ private:
 
     MorphEngine morphEngine{ servicesFor<MorphServices>(), *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
-    bool tickGridOn = true;
-    bool legacyIdleGate = false;
-    // Read by the audio side's rebakes; a state restore sets it from the interface properties.
-    RelaxedValue<bool> slideRead{ false };
 
     // The edit lock; its outermost release republishes the model to the audio side.
     EditGate modelEditGate{ audioThreadId, [this] { postEditRefresh(); } };
 
     // Prepared audio configuration
-    FiniteParameterReader parameterReader;
     int maximumBlockSize = 0;
     std::atomic<int> additionalLatencyForTesting{ 0 };
     // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
@@ -651,9 +624,7 @@ private:
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)
-    int lastAppliedQuality = -2;
-    int lastAppliedCeiling = -2;
-    int requestedCeiling = -2;
+    QualityPresetSync qualityPresets;
 
     CtcRingListener ctcRingListener{ *this };
 
@@ -672,7 +643,6 @@ private:
     // Host bypass
     DryAlignmentRing dryAlignment;
     BypassState bypass;
-    bool legacySmoothing = false;
 
     bool editorDrivesTick = false;
 
@@ -690,14 +660,15 @@ private:
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
     // Stage links
     LinkManager linkManager{ servicesFor<LinkServices>(),
-                             { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
-                               padSystem } };
+                             { parameters, processorParameters.morphCache(), stageArea, stateHistory, stageModel,
+                               gridTopology, eqNodeModel, padSystem } };
 
     // The grid's topology
     GridTopology gridTopology{ servicesFor<GridServices>(),
-                               { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
-                                 stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
-                                 bridge, slotPools, interfaceProperties, curveRandomizer } };
+                               { stageArea, parameters, processorParameters.cached(), processorParameters.reader(),
+                                 telemetryState, renderEngine, stateHistory, stageModel, linkManager, eqNodeModel,
+                                 frameGrid, padSystem, morphEngine, bridge, slotPools, interfaceProperties,
+                                 curveRandomizer } };
     // The frame grid
     FrameGrid frameGrid{ servicesFor<FrameGridServices>(), *this };
     // The pads' model
@@ -712,8 +683,8 @@ private:
 
     // The render path of every block (processBlock and the bypass fade).
     AudioEngine renderEngine{ servicesFor<AudioEngineServices>(),
-                              { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
-                                stageModel, motionCapture, liveCurveBaker } };
+                              { processorParameters.cached(), processorParameters.reader(), telemetryState, tapFeed,
+                                stageArea, bridge, stageModel, motionCapture, liveCurveBaker } };
 
     // The state tree's save and load
     StateCodec codec{ servicesFor<StateCodecServices>(), *this };

@@ -72,7 +72,7 @@ void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
 
 float ShaperAudioProcessor::stageChanInd (int stage) const noexcept
 {
-    const float value = read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f);
+    const float value = read (processorParameters.cached().stages[(size_t) stage].chanInd, 0.0f);
     return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
 }
 

@@ -48,7 +48,7 @@ bool ShaperAudioProcessor::LiveCurveBakerServices::snapLiveControls() const noex
 
 float ShaperAudioProcessor::LiveCurveBakerServices::liveGlideSeconds() const noexcept
 {
-    const auto& cached = processor.cachedParameters;
+    const auto& cached = processor.processorParameters.cached();
     return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 

@@ -11,31 +11,31 @@ namespace shaper
 
 float ShaperAudioProcessor::ModelServices::curveSplitValue (int stage) const noexcept
 {
-    return processor.read (processor.cachedParameters.stages[(size_t) stage].chanInd, 0.0f);
+    return processor.read (processor.processorParameters.cached().stages[(size_t) stage].chanInd, 0.0f);
 }
 
 float ShaperAudioProcessor::ModelServices::curveSmoothingSeconds() const noexcept
 {
-    const auto& cached = processor.cachedParameters;
+    const auto& cached = processor.processorParameters.cached();
     return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 
 juce::RangedAudioParameter* ShaperAudioProcessor::ModelServices::nodeCountParameter (int stage,
                                                                                      int layer) const noexcept
 {
-    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.processorParameters.cached().stages[(size_t) stage];
     return layer == layerA ? addresses.nodeCount : addresses.nodeCountB;
 }
 
 bool ShaperAudioProcessor::ModelServices::hasOverSlope (int stage) const noexcept
 {
-    return processor.cachedParameters.stages[(size_t) stage].overSlope != nullptr;
+    return processor.processorParameters.cached().stages[(size_t) stage].overSlope != nullptr;
 }
 
 const std::atomic<float>* ShaperAudioProcessor::ModelServices::shapeAmountValue (int stage,
                                                                                  CurveShapeAmount which) const noexcept
 {
-    const auto& addresses = processor.cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processor.processorParameters.cached().stages[(size_t) stage];
     return which == CurveShapeAmount::symmetry ? addresses.symWarp : addresses.qcCollapse;
 }
 

@@ -85,7 +85,8 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
     for (int column = 0; column < numColumns; ++column)
     {
         auto& block = stageArea.columns[(size_t) column];
-        const int bands = GridTopology::bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
+        const int bands =
+            GridTopology::bandCountFromParameter (processorParameters.cached().columns[(size_t) column].bands);
         const int old = block.lastSyncedBandCount;
         block.lastSyncedBandCount = bands;
         const int source = bands > old ? gridTopology.activeRowOfColumn (column) : -1;
@@ -167,7 +168,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
 
 bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding)
 {
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processorParameters.cached().stages[(size_t) stage];
     const auto& state = stageModel.edits().stages[(size_t) stage];
     const auto& audio = stageArea.stage (stage).audio;
     const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
@@ -220,7 +221,7 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
 
 bool ShaperAudioProcessor::onWholeCell (int stage) const noexcept
 {
-    const auto& addresses = cachedParameters.stages[(size_t) stage];
+    const auto& addresses = processorParameters.cached().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return false;
     const float column = std::clamp (read (addresses.framePos, 0.0f), 0.0f, 3.0f);
@@ -254,12 +255,12 @@ bool ShaperAudioProcessor::initSplitLayer (int stage)
 
 bool ShaperAudioProcessor::curveSplitOn (int stage) const noexcept
 {
-    return read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f) > 0.0f;
+    return read (processorParameters.cached().stages[(size_t) stage].chanInd, 0.0f) > 0.0f;
 }
 
 bool ShaperAudioProcessor::symmetryBelowFull (int stage) const noexcept
 {
-    const auto* symWarp = cachedParameters.stages[(size_t) stage].symWarp;
+    const auto* symWarp = processorParameters.cached().stages[(size_t) stage].symWarp;
     return symWarp != nullptr && read (symWarp, fullSymmetryPercent) < fullSymmetryPercent;
 }
 
@@ -285,14 +286,14 @@ void ShaperAudioProcessor::copyFramesToLayerB()
 
 float ShaperAudioProcessor::BridgeServices::syncSmoothSeconds() const noexcept
 {
-    return processor.syncedParameterSeconds (processor.cachedParameters.smoothMs, 10.0f,
-                                             processor.cachedParameters.smoothSync);
+    return processor.syncedParameterSeconds (processor.processorParameters.cached().smoothMs, 10.0f,
+                                             processor.processorParameters.cached().smoothSync);
 }
 
 float ShaperAudioProcessor::BridgeServices::syncFadeSeconds() const noexcept
 {
-    return processor.syncedParameterSeconds (processor.cachedParameters.fadeMs, 10.0f,
-                                             processor.cachedParameters.fadeSync);
+    return processor.syncedParameterSeconds (processor.processorParameters.cached().fadeMs, 10.0f,
+                                             processor.processorParameters.cached().fadeSync);
 }
 
 bool ShaperAudioProcessor::BridgeServices::pollLaneValues (int stage, bool layerAWritable, bool& moved,

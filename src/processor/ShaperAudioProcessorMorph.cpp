@@ -87,12 +87,12 @@ void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
 
 void ShaperAudioProcessor::MorphCellServices::holdMorphedValue (int index, float plainValue) noexcept
 {
-    processor.morphCache.hold (index, plainValue);
+    processor.processorParameters.morphCache().hold (index, plainValue);
 }
 
 void ShaperAudioProcessor::MorphCellServices::releaseMorphedValue (int index) noexcept
 {
-    processor.morphCache.release (index);
+    processor.processorParameters.morphCache().release (index);
 }
 
 void ShaperAudioProcessor::MorphCellServices::requestModelAndAudioSync() noexcept

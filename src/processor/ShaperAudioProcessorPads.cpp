@@ -36,7 +36,8 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
     if (!isStageId (stage))
         return;
     stageArea.stage (stage).curveDirty = { true, true };
-    const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
+    const float t =
+        syncedParameterSeconds (processorParameters.cached().smoothMs, 10.0f, processorParameters.cached().smoothSync);
     if (t >= minimumStageGlide)
         setStageGlideTime (stage, t);
     bridge.publishCurves (t);
@@ -47,7 +48,7 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
 
 float ShaperAudioProcessor::PadServices::curveSmoothingSeconds() const noexcept
 {
-    const auto& cached = processor.cachedParameters;
+    const auto& cached = processor.processorParameters.cached();
     return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 

@@ -42,7 +42,7 @@ float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* mi
 
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto& p = cachedParameters;
+    const auto& p = processorParameters.cached();
 
     // 1. Frame banks and morph cells, published under the edit lock like every publication.
     {
@@ -133,9 +133,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.prepare (rate, block);
 
     // 21. Latency of the chosen setting.
-    const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
-    const bool highQuality =
-        parameterReader.readSwitch (p.osHQ, false) && renderEngine.oversamplers().isReady (chosenIndex, true);
+    const int chosenIndex = processorParameters.reader().readChoice (p.osFactor, 0, choice::os64x) - 1;
+    const bool highQuality = processorParameters.reader().readSwitch (p.osHQ, false) &&
+                             renderEngine.oversamplers().isReady (chosenIndex, true);
     telemetryState.reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(),
                                                           renderEngine.clampMode(), renderEngine.clampLimit(),
                                                           nullptr));

@@ -58,7 +58,8 @@ float ShaperAudioProcessor::stageGlideSeconds (int stage) const noexcept
     // The stage's glide follows its time parameter; stages carry no sync choice of their own yet.
     if (stage < 0 || stage >= numStages)
         return 0.0f;
-    return syncedSeconds (read (cachedParameters.stages[(size_t) stage].time, 10.0f), 0, renderEngine.hostTempo());
+    return syncedSeconds (read (processorParameters.cached().stages[(size_t) stage].time, 10.0f), 0,
+                          renderEngine.hostTempo());
 }
 
 //==============================================================================

@@ -24,7 +24,10 @@ protected:
     float get (const juce::String& id) const { return processor->parameters.getRawParameterValue (id)->load(); }
 
     /** Stores a raw value behind the parameter's back, as a corrupt host write or a state might. */
-    void poke (const juce::String& id, float rawValue) { processor->rawParameterValue (id)->store (rawValue); }
+    void poke (const juce::String& id, float rawValue)
+    {
+        processor->parameterSet().rawParameterValue (id)->store (rawValue);
+    }
 
     void tick() { processor->tick (ShaperAudioProcessor::tickSeconds); }
 

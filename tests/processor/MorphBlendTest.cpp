@@ -24,8 +24,9 @@ namespace
         blendAt (1.0f, 0.0f);
         EXPECT_NEAR (parameter ("c2r1_drive").getValue(), a + (b - a) / 3.0f, 1e-6f);
         const int index = parameter ("c2r1_drive").getParameterIndex();
-        EXPECT_TRUE (processor->getMorphCache().isHeld (index));
-        EXPECT_NEAR (processor->getMorphCache().cachedValue (index), 0.0f, 0.011f) << "-12 + 36 / 3, snapped";
+        EXPECT_TRUE (processor->parameterSet().morphCache().isHeld (index));
+        EXPECT_NEAR (processor->parameterSet().morphCache().cachedValue (index), 0.0f, 0.011f)
+            << "-12 + 36 / 3, snapped";
 
         blendAt (3.0f, 0.0f);
         EXPECT_NEAR (parameter ("c2r1_drive").getValue(), b, 1e-6f) << "on a filled cell it alone counts";
@@ -78,12 +79,12 @@ namespace
         buildCells();
         blendAt (1.0f, 0.0f);
         const int index = parameter ("c2r1_drive").getParameterIndex();
-        ASSERT_TRUE (processor->getMorphCache().isHeld (index));
+        ASSERT_TRUE (processor->parameterSet().morphCache().isHeld (index));
 
         processor->morph().clearMorphCell (3);
         buildCells();
         blendAt (1.0f, 0.0f);
-        EXPECT_FALSE (processor->getMorphCache().isHeld (index));
+        EXPECT_FALSE (processor->parameterSet().morphCache().isHeld (index));
         EXPECT_FALSE (processor->morph().blendState().active);
     }
 
@@ -172,7 +173,7 @@ namespace
             ::setenv ("ZEMRA_DIAG_LEGACY_SMOOTHING", "1", 1);
             SetUp();
             ::unsetenv ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-            ASSERT_TRUE (processor->usesLegacySmoothing());
+            ASSERT_TRUE (processor->parameterSet().usesLegacySmoothing());
             if (byBlend)
             {
                 fillCell (0, { { "col2_bands", 0.0f } });

@@ -60,7 +60,7 @@ namespace
         EXPECT_FALSE (tree.getChildWithName ("PARAMSX").isValid());
         const auto params = tree.getChild (0);
         ASSERT_TRUE (params.hasType ("PARAMS"));
-        EXPECT_EQ (params.getNumChildren(), (int) processor->getParameterDefaults().records().size());
+        EXPECT_EQ (params.getNumChildren(), (int) processor->parameterSet().defaults().records().size());
         const auto drive = params.getChildWithProperty ("id", "c1r1_drive");
         EXPECT_FLOAT_EQ ((float) (double) drive["value"],
                          processor->parameters.getParameterRange ("c1r1_drive").convertFrom0to1 (0.75f));
@@ -93,7 +93,7 @@ namespace
         ASSERT_TRUE (packed.hasType ("PARAMSX"));
         EXPECT_EQ (packed["t"].toString(), "PARAMS");
         ASSERT_NE (packed["d"].getBinaryData(), nullptr);
-        EXPECT_EQ (processor->getParameterDefaults().records().size(), 892u);
+        EXPECT_EQ (processor->parameterSet().defaults().records().size(), 892u);
         EXPECT_EQ (packed["d"].getBinaryData()->getSize(), 24u + (892u + 7u) / 8u);
     }
 

@@ -220,7 +220,7 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
         root.setProperty (scopeCol1Key, (juce::int64) ui.scopeCol1, nullptr);
     if (ui.scopeCol2 != 0)
         root.setProperty (scopeCol2Key, (juce::int64) ui.scopeCol2, nullptr);
-    if (processor.isSlideReadOn())
+    if (processor.parameterSet().isSlideReadOn())
         root.setProperty (slideReadKey, true, nullptr);
 }
 
@@ -542,7 +542,7 @@ void StateCodec::addPackedParameters (juce::ValueTree& state) const
     if (!params.isValid())
         return;
 
-    const auto& registry = processor.getParameterDefaults().records();
+    const auto& registry = processor.parameterSet().defaults().records();
     std::vector<float> values;
     values.reserve (registry.size());
     for (const auto& entry : registry)
@@ -550,7 +550,7 @@ void StateCodec::addPackedParameters (juce::ValueTree& state) const
 
     for (const auto& child : params)
     {
-        const int index = processor.getParameterDefaults().indexOf (child[parameterIdKey].toString());
+        const int index = processor.parameterSet().defaults().indexOf (child[parameterIdKey].toString());
         if (index < 0)
             continue;
         const auto& value = child[parameterValueKey];
@@ -585,8 +585,8 @@ juce::ValueTree StateCodec::readStateBlob (const void* bytes, std::size_t size) 
         const auto typeText = packed[packedTypeKey].toString();
         const juce::Identifier type =
             typeText.isNotEmpty() ? juce::Identifier (typeText) : processor.parameters.state.getType();
-        decoded =
-            decodePackedParameters (processor.getParameterDefaults().records(), *block, type, parameterChildType, code);
+        decoded = decodePackedParameters (processor.parameterSet().defaults().records(), *block, type,
+                                          parameterChildType, code);
     }
 
     if (code != packedBlockOk)
@@ -630,7 +630,7 @@ void StateCodec::keepInstanceParameters (juce::ValueTree& state, bool keepOverri
         if (keep.emplace (parameter.paramID, std::make_pair (value, false)).second)
             kept.push_back (&parameter);
     };
-    for (auto* parameter : processor.getParameterDefaults().nonStageParameters())
+    for (auto* parameter : processor.parameterSet().defaults().nonStageParameters())
         add (*parameter);
     if (keepOverridden && processor.morph().overridesPresent())
         processor.morph().forEachOverriddenParameter ([&] (juce::RangedAudioParameter& parameter) { add (parameter); });

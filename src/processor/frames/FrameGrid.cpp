@@ -50,7 +50,7 @@ const CurveTable identityCurveTable = makeIdentityTable();
 
 bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 {
-    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
+    const auto& addresses = processor.parameterSet().cached().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return false;
     x = std::clamp (services.parameterValue (addresses.framePos, 0.0f), 0.0f, highestCell);

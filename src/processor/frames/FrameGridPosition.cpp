@@ -45,7 +45,7 @@ int FrameGrid::stageCellIndex (int stage) const noexcept
 {
     if (!isStageId (stage))
         return -1;
-    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
+    const auto& addresses = processor.parameterSet().cached().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return -1;
     const float row =

@@ -92,11 +92,13 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 6-8.
-    const float column =
-        processor.getCachedParameters().morphPos != nullptr ? processor.getCachedParameters().morphPos->load() : 0.0f;
+    const float column = processor.parameterSet().cached().morphPos != nullptr
+                             ? processor.parameterSet().cached().morphPos->load()
+                             : 0.0f;
     const float x = std::isfinite (column) ? std::clamp (column, 0.0f, gridMax) : 0.0f;
-    const float rowUp =
-        processor.getCachedParameters().morphY != nullptr ? processor.getCachedParameters().morphY->load() : gridMax;
+    const float rowUp = processor.parameterSet().cached().morphY != nullptr
+                            ? processor.parameterSet().cached().morphY->load()
+                            : gridMax;
     const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};

@@ -99,7 +99,7 @@ namespace
         };
         const Case cases[] = { { "c2r1_eqNode13Freq", true }, { "c2r1_eqNode3Bogus", true }, { "c2r1_drive", false } };
         int hookCalls = 0;
-        processor->setLegacyRename (
+        processor->parameterSet().setLegacyRename (
             [&hookCalls] (const juce::String& id)
             {
                 ++hookCalls;
@@ -113,7 +113,7 @@ namespace
             EXPECT_TRUE (processor->findRawParameterValue (c.id).atomicValue != nullptr) << c.id;
         }
         EXPECT_EQ (hookCalls, 4);
-        processor->setLegacyRename (nullptr);
+        processor->parameterSet().setLegacyRename (nullptr);
         EXPECT_EQ (processor->findParameter ("c2r1_eqNode13Freq"), nullptr);
         EXPECT_FALSE (processor->findRawParameterValue ("nothing").exists());
     }

@@ -42,7 +42,8 @@ namespace
             const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
             EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected)
                 << ranged->paramID;
-            EXPECT_EQ (processor->rawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
+            EXPECT_EQ (processor->parameterSet().rawParameterValue (ranged->paramID)->load(), expected)
+                << ranged->paramID;
         }
 
         // Pool lanes carry live names from the start.
@@ -51,7 +52,7 @@ namespace
                    "Node 3" + dot + "free" + dot + "Gravity");
         EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
                    "EQ 16" + dot + "free" + dot + "Amount");
-        EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
+        EXPECT_EQ (processor->parameterSet().rawParameterValue ("nope"), nullptr);
     }
 
     // A stored state whose parameter entries hold ids that are no texts or values that are no
@@ -137,7 +138,7 @@ namespace
             MapReader reader;
             if (c.present)
                 reader.values["silenceGateDb"] = c.stored;
-            processor->applyConstructionSettings (reader);
+            processor->parameterSet().applyConstructionSettings (reader);
             EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f)
                 << c.stored;
         }
@@ -154,7 +155,7 @@ namespace
         {
             MapReader reader;
             reader.values["defaultQuality"] = c.stored;
-            processor->applyConstructionSettings (reader);
+            processor->parameterSet().applyConstructionSettings (reader);
             EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), c.index) << c.stored;
         }
     }
@@ -197,9 +198,10 @@ namespace
         if (std::getenv (childMarker) == nullptr)
             GTEST_SKIP() << "runs only as a child of ProcessorSwitches";
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
-                     processor->isTickGridOn() ? 1 : 0, processor->usesLegacyIdleGate() ? 1 : 0,
-                     processor->usesLegacySmoothing() ? 1 : 0, processor->isSlideReadOn() ? 1 : 0);
+        std::printf (
+            "SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
+            processor->parameterSet().isTickGridOn() ? 1 : 0, processor->parameterSet().usesLegacyIdleGate() ? 1 : 0,
+            processor->parameterSet().usesLegacySmoothing() ? 1 : 0, processor->parameterSet().isSlideReadOn() ? 1 : 0);
     }
 
     juce::String runSwitchChild (const juce::String& assignments)
