@@ -40,7 +40,7 @@ void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
 void ShaperAudioProcessor::runOfflineModelWork()
 {
     frames().syncGridCells();
-    morph().morphStep (false);
+    morph().morphStepOffline();
     morph().leaveMorphIfEmpty();
     if (changeFlags.take (ChangeFlag::modelSync))
     {
@@ -51,7 +51,7 @@ void ShaperAudioProcessor::runOfflineModelWork()
     eqNodeModel.servicePendingEq();
     linkManager.serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
-        frames().publishStageFrames (stage);
+        frames().publishStageFramesOffline (stage);
     updateStageFlags();
 }
 

@@ -106,10 +106,14 @@ public:
     // Frame banks: each stage's frame grid handed to the audio side through its bank exchange
     // (the exchange itself stays in the stage record's frames, beside the curve publication).
 
-    /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
-        bank when its frame signature changed; on the audio thread it never creates a bank and only
-        counts a miss when the back slot holds none. Out-of-range stages are ignored. */
+    /** [message thread] Publishes the stage's frame bank when its frame signature changed, making
+        a bank for the back slot when it holds none. Out-of-range stages are ignored. */
     void publishStageFrames (int stage);
+
+    /** [audio thread, inside the offline engine step] The same publication, which never creates a
+        bank: a frame whose bake would allocate, or a back slot without a bank, counts a miss and
+        leaves the signature unstored for the next publication. */
+    void publishStageFramesOffline (int stage);
 
     /** [message thread] Allocates the frame storage needsFrameStorage asks for, under the edit lock. */
     void ensureFrameBanks();
@@ -283,6 +287,9 @@ private:
     void setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve);
     bool canParkCurve (int stage) const noexcept;
     bool onMessageThread() const noexcept;
+    /** The frame bank publication of both halves; the caller says whether it is the rendering
+        thread inside the offline engine step, where nothing may be allocated. */
+    void publishFrames (int stage, bool onAudioThread);
 
     FrameGridServices& services;
     ShaperAudioProcessor& processor;

@@ -148,6 +148,16 @@ const FrameSet* FrameGrid::frameGridTables (int stage) const noexcept
 
 void FrameGrid::publishStageFrames (int stage)
 {
+    publishFrames (stage, false);
+}
+
+void FrameGrid::publishStageFramesOffline (int stage)
+{
+    publishFrames (stage, true);
+}
+
+void FrameGrid::publishFrames (int stage, bool onAudioThread)
+{
     if (stage < 0 || stage >= numStages)
         return;
     services.checkPublicationGuarded();
@@ -167,7 +177,6 @@ void FrameGrid::publishStageFrames (int stage)
         return;
     }
 
-    const bool onAudioThread = services.onRenderingThread();
     if (onAudioThread)
         for (const auto& frame : record.layers[0].frames)
             if (frame.set && !frame.baked)

@@ -55,8 +55,17 @@ namespace
 
 void MorphEngine::morphStep (bool force)
 {
+    runMorphStep (force, false);
+}
+
+void MorphEngine::morphStepOffline()
+{
+    runMorphStep (false, true);
+}
+
+void MorphEngine::runMorphStep (bool force, bool onAudioThread)
+{
     const ShaperAudioProcessor::EditLock lock (processor);
-    const bool onAudioThread = services.onRenderingThread();
 
     // 1. The cells changed under a running blend: every stage is heard again.
     if (morphReapply)
@@ -330,8 +339,10 @@ void MorphEngine::rebakeCellFromModels (int cell)
 void MorphEngine::prepareMorphCellsOffline()
 {
     const ShaperAudioProcessor::EditLock lock (processor);
+    // Its callers (the mode change and the post-edit refresh) never run inside a block.
+    jassert (!services.onRenderingThread());
     offlinePrepared.store (true);
-    if (countMorphCells() < 2 || services.onRenderingThread())
+    if (countMorphCells() < 2)
         return;
     prepareChangedMorphCells();
     bakeAllMorphCells();

@@ -243,7 +243,7 @@ namespace
         processor->audioThreadId.store (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().publishStageFrames (stage);
+            processor->frames().publishStageFramesOffline (stage);
         }
         processor->audioThreadId.store (noThread);
         EXPECT_EQ (frames.bankMisses.load(), 1);

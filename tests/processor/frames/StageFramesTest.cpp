@@ -172,7 +172,7 @@ namespace
     {
         ASSERT_TRUE (stage().layers[0].storeFrame (0, constantTable (0.3f)));
         processor->audioThreadId.store (currentThreadIdentity());
-        processor->frames().publishStageFrames (stageUnderTest);
+        processor->frames().publishStageFramesOffline (stageUnderTest);
         processor->audioThreadId.store (noThread);
 
         EXPECT_EQ (stage().frames.bankMisses.load(), 1);

@@ -158,6 +158,34 @@ namespace
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, -0.3f);
     }
 
+    // The offline engine step's half parses and bakes nothing: cells stored since the last tick
+    // wait for the tick's step, which prepares, bakes and blends them.
+    TEST_F (MorphStepTest, TheOfflineStepLeavesNewCellsToTheTicksStep)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
+
+        std::size_t allocations = 1;
+        processor->audioThreadId.store (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->morph().morphStepOffline();
+            allocations = guard.count();
+        }
+        processor->audioThreadId.store (noThread);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_FALSE (processor->morph().morphBlendingActive());
+        for (int cell : { 0, 3 })
+            EXPECT_EQ (processor->morph().cells().cellTables[(size_t) cell], nullptr) << cell;
+
+        step();
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
+        for (int cell : { 0, 3 })
+            EXPECT_NE (processor->morph().cells().cellTables[(size_t) cell], nullptr) << cell;
+        EXPECT_TRUE (live (c2r2).isIdentityLine()) << "the stage plays the blend";
+    }
+
     // Cells 0 and 3 hold different c2r2 curves and EQ gains; at "morphPos" 1, "morphY" 3 (weights
     // 2/3 and 1/3) the rendering processor's player A plays the blend of the two tables and the
     // audio side blends the EQ gain; moving onto cell 0 applies its whole state once.
