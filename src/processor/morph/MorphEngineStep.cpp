@@ -262,7 +262,9 @@ std::unique_ptr<MorphEngine::CellCurveSet> MorphEngine::buildCellModels (int cel
 
 void MorphEngine::bakeMorphCell (int cell)
 {
-    if (!isCell (cell) || services.onRenderingThread())
+    // It allocates a table set: the offline step's half leaves an unbaked cell to the tick.
+    jassert (!services.onRenderingThread());
+    if (!isCell (cell))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
