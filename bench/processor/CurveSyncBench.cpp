@@ -54,7 +54,7 @@ void engineModelSyncGliding (benchmark::State& state)
     {
         moveEveryLayer (*processor, mode == 2, 0.5f * std::sin (0.1f * (float) ++i));
         benchmark::DoNotOptimize (mode == 2 ? processor->curveBridge().syncAudioSide (step, step)
-                                            : processor->syncModelSide (step, -1.0f));
+                                            : processor->model().syncModelSide (step, -1.0f));
     }
     processor->audioThreadId.store (shaper::noThread);
     processor->curveBridge().drainReleaseRing();

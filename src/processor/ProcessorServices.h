@@ -152,7 +152,13 @@ public:
     void curvesChanged() noexcept override;
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
-    bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+    bool onWholeCell (int stage) const noexcept override;
+    float readFinite (const std::atomic<float>* address, float absent) const noexcept override
+    {
+        return processor.read (address, absent);
+    }
+    int columnBandCount (int column) const noexcept override;
+    void requestSync (ChangeFlag flag) noexcept override { processor.changeFlags.set (flag); }
     std::uint32_t audioBlockCount() const noexcept override
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
@@ -174,12 +180,11 @@ public:
     }
     bool markRenderingThread() noexcept override;
     void forgetRenderingThread() noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
     bool layerBInUse (int stage) const noexcept override { return processor.renderEngine.layerBInUse (stage); }
     bool tickGridOn() const noexcept override { return processor.tickGridOn; }
-    bool slideRead() const noexcept override { return processor.slideRead; }
     void runOfflineModelStep() override;
-    void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
+    void runEngineStepAudioWork() noexcept override;
     bool takeEditLock() override { return processor.lockEdits(); }
     void releaseEditLock() override { processor.unlockEdits(); }
     bool onRenderingThread() const noexcept override
@@ -206,9 +211,12 @@ public:
     int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
                          std::array<std::uint32_t, motionSlots>& settled) noexcept override;
     CurveEditState& curveEdits() noexcept override { return processor.stageModel.edits(); }
-    bool layersSplit() const noexcept override { return processor.stageModel.layersSplit(); }
-    bool curveSplitOn (int stage) const noexcept override { return processor.curveSplitOn (stage); }
-    bool symmetryBelowFull (int stage) const noexcept override { return processor.symmetryBelowFull (stage); }
+    bool layersSplit() const noexcept override { return processor.stageModel.anyStageUsesChanInd(); }
+    bool curveSplitOn (int stage) const noexcept override { return processor.stageModel.curveSplitOn (stage); }
+    bool symmetryBelowFull (int stage) const noexcept override
+    {
+        return processor.stageModel.symmetryBelowFull (stage);
+    }
     float syncSmoothSeconds() const noexcept override;
     float syncFadeSeconds() const noexcept override;
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
@@ -231,7 +239,7 @@ public:
                             bool& steppedChange) noexcept override;
     bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) override
     {
-        return processor.glideStageSymmetry (stage, mode, factor, stillGliding);
+        return processor.stageModel.glideStageSymmetry (stage, mode, factor, stillGliding);
     }
     model::CurveModel& curveForEdit (int stage, int layer) override
     {
@@ -260,8 +268,8 @@ public:
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load (std::memory_order_relaxed); }
     void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
     void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
-    bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
-    void glideStageCurves (int stage) override { processor.glideStageCurves (stage); }
+    bool holdsSavedFrame (int stage) const noexcept override { return processor.frameGrid.holdsSavedFrame (stage); }
+    void glideStageCurves (int stage) override { processor.bridge.glideStageCurves (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -309,8 +317,8 @@ public:
     {
         return processor.read (address, absent);
     }
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-    bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
+    bool onWholeCell (int stage) const noexcept override { return processor.stageModel.onWholeCell (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -340,7 +348,7 @@ public:
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     }
     float curveSmoothingSeconds() const noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -360,7 +368,7 @@ public:
     bool editInProgress() const noexcept override;
     void requestModelAndAudioSync() noexcept override;
     bool cellExists (int stage) const noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
     bool stagePlaysOwnCurve (int stage) const noexcept override;
     bool morphBlending() const noexcept override;
     bool snapLiveControls() const noexcept override;
@@ -434,7 +442,7 @@ public:
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
     }
-    void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+    void setSlideRead (bool on) noexcept override { processor.bridge.setSlideRead (on); }
     void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
     juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
     void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }

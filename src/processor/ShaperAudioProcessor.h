@@ -280,7 +280,6 @@ public:
     bool isTickGridOn() const noexcept { return tickGridOn; }
     bool usesLegacyIdleGate() const noexcept { return legacyIdleGate; }
     bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
-    bool isSlideReadOn() const noexcept { return slideRead; }
 
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
@@ -336,46 +335,19 @@ public:
     void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
-    // Engine model synchronisation, the model side's half (ShaperAudioProcessorModelSync.cpp). The
-    // audio side's half (the engine step's), the curve steps both run and the hand-back between
-    // them are the curve bridge's: `curveBridge().syncAudioSide`, `prepareAudioSplit`,
-    // `handBackAudioResults`, `adoptAudioResults`.
-
-    /** Where the model side's half runs: once at construction (full, no glides), from the tick on
-        the message thread, or offline inside the engine step's model work on the rendering thread. */
-    enum class ModelSyncPass
-    {
-        construction,
-        tick,
-        offline
-    };
-    /** [message thread; offline the rendering thread] The model side's half; true when it changed
-        a curve. */
-    bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
-    /** [message thread; offline the rendering thread] Whether each stage plays its own curve. */
-    void updateStageFlags() noexcept;
-    /** [message thread] Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
-    bool initSplitLayer (int stage);
-    /** [message thread] Gives layer B the copy of layer A's frames the offline adoption asked for. */
-    void copyFramesToLayerB();
-    /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
-    void engineModelSyncOnce();
-    // The slot lanes applied to the curves inside the synchronisation are the stage model's
-    // (`model().syncStageNodeLanes`, ...).
+    // The engine model synchronisation: the model side's half is `model()`'s (`syncModelSide`,
+    // `syncEngineModel`, `updateStageFlags`, `initSplitLayer`, `copyFramesToLayerB`,
+    // `engineModelSyncOnce`); the audio side's half, the curve steps both run and the hand-back
+    // between them are the curve bridge's (`curveBridge().syncAudioSide`, `prepareAudioSplit`,
+    // `handBackAudioResults`, `adoptAudioResults`). The tick runs the model side's half.
 
     //==============================================================================
-    // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
-
-    bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
-    bool slideReadEnabled() const noexcept { return slideRead; }
-    /** [audio thread] */
-    void recordStageHistogram (int stage, float x) noexcept;
-    /** [audio thread] */
-    void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
+    // The level tools: message thread, from the editor; each sets its gain parameter as one gesture
+    // (the stage's "drive" to minus the stage's held level, "inGain" to minus the input's) and
+    // takes the hold. The level histogram is the audio engine's, the other stage utilities the
+    // stage model's and the curve bridge's.
     void compensateStageDrive (int stage);
     void normalizeInput();
-    /** Seconds of a stage's glide from its time parameter and sync choice. */
-    float stageGlideSeconds (int stage) const noexcept;
 
     //==============================================================================
     // Stage links live on links() (processor/links/LinkManager.h).
@@ -383,13 +355,6 @@ public:
     /** [any thread] The stage links: link state, tables, queue and operations (each says its thread). */
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }
-
-    /** The stage's layer-A curve has a saved frame in use. */
-    bool holdsSavedFrame (int stage) const noexcept;
-    using ChainSignature = std::vector<chain::ChainPtr>;
-    ChainSignature captureChainSignature() const;
-    bool chainSignatureUnchanged (const ChainSignature& signature) const;
-    int countStaleFrames (const ChainSignature& signature) const;
 
     //==============================================================================
     // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
@@ -434,9 +399,9 @@ public:
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
 
-    // The stage glides (message thread).
+    /** [message thread] The glide of a stage's curves after a routing change (the part loads call it
+        by this name): `curveBridge().glideStageCurves`, where the stage glides are. */
     void glideStageCurves (int stage);
-    void setStageGlideTime (int stage, float seconds);
 
     /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();
@@ -613,20 +578,6 @@ private:
     void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
-    float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
-                                  const std::atomic<float>* sync) const noexcept;
-    // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
-    // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
-    // The engine model synchronisation.
-    bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
-    bool curveSplitOn (int stage) const noexcept;
-    bool symmetryBelowFull (int stage) const noexcept;
-    bool onWholeCell (int stage) const noexcept;
-    // Model work that the engine step runs and that other parts of the processor own.
-    void runOfflineModelWork();
-    void runEngineStepAudioWork() noexcept;
-    float stageChanInd (int stage) const noexcept;
 
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
@@ -654,8 +605,6 @@ private:
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
     bool tickGridOn = true;
     bool legacyIdleGate = false;
-    // Read by the audio side's rebakes; a state restore sets it from the interface properties.
-    RelaxedValue<bool> slideRead{ false };
 
     // Edit lock
     std::atomic<int> editing{ 0 };

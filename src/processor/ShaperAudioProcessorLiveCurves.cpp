@@ -49,7 +49,7 @@ bool ShaperAudioProcessor::LiveCurveBakerServices::snapLiveControls() const noex
 float ShaperAudioProcessor::LiveCurveBakerServices::liveGlideSeconds() const noexcept
 {
     const auto& cached = processor.cachedParameters;
-    return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
+    return processor.renderEngine.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 
 const model::CurveModel* ShaperAudioProcessor::LiveCurveBakerServices::stageGhost (int stage) const noexcept

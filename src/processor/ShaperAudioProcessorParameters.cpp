@@ -113,7 +113,7 @@ void ShaperAudioProcessor::configureParameters()
     tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
     legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-    slideRead = env::slideRead();
+    bridge.setSlideRead (env::slideRead());
     renderEngine.kernelState().legacySign = env::overLegacySign();
 
     eqNodeModel.bindBanks();

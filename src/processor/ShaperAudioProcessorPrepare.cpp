@@ -33,13 +33,6 @@ namespace
     }
 } // namespace
 
-float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
-                                                    const std::atomic<float>* sync) const noexcept
-{
-    // One reading for the model side and the render path: the tempo is the one the last block read.
-    return renderEngine.syncedParameterSeconds (milliseconds, absentMs, sync);
-}
-
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto& p = cachedParameters;
@@ -65,7 +58,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     const int block = std::max (1, maximumBlockSize);
 
     // 3. Curve-player fade time (the players take it once they are part of the stage records).
-    telemetryState.fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
+    telemetryState.fadeTimeSeconds = renderEngine.syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
 
     // 4. DC blocker: a one-pole high-pass around 3 Hz; the detail paths start over.
     renderEngine.prepareDcBlocker (rate);

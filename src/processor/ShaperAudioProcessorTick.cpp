@@ -63,7 +63,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
             const double rendered = offlineClock.exchange (0.0);
             const double rate = telemetryState.baseSampleRate.load();
             syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
-            syncEngineModel (syncStepSeconds, ModelSyncPass::tick);
+            stageModel.syncEngineModel (syncStepSeconds, ModelSyncPass::tick);
         }
         else
             offlineClock.store (0.0);

@@ -199,7 +199,7 @@ namespace
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
                      processor->isTickGridOn() ? 1 : 0, processor->usesLegacyIdleGate() ? 1 : 0,
-                     processor->usesLegacySmoothing() ? 1 : 0, processor->isSlideReadOn() ? 1 : 0);
+                     processor->usesLegacySmoothing() ? 1 : 0, processor->curveBridge().slideReadEnabled() ? 1 : 0);
     }
 
     juce::String runSwitchChild (const juce::String& assignments)

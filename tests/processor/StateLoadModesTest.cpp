@@ -105,7 +105,7 @@ namespace
             EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.25f);
             EXPECT_EQ (processor->uiProperties().cellMask, 0x7u);
             EXPECT_EQ (processor->stageArea.columns[0].splitOriginRow, 2);
-            EXPECT_TRUE (processor->isSlideReadOn());
+            EXPECT_TRUE (processor->curveBridge().slideReadEnabled());
 
             EXPECT_NEAR (value (*processor, "inGain"), c.keepsInstance ? inGain : value (*source, "inGain"), 1.0e-6);
             EXPECT_NEAR (value (*processor, "quality"), c.keepsInstance ? quality : value (*source, "quality"), 1.0e-6);

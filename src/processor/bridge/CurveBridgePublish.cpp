@@ -13,6 +13,9 @@ namespace shaper
 
 namespace
 {
+    // A stage glide shorter than this is no glide: the layers switch at once.
+    constexpr float minimumStageGlideSeconds = 0.03f;
+
     // The edit lock for the length of a publication: re-entrant, and nothing on the rendering
     // thread, whose model work the render handshake keeps apart instead.
     class EditScope
@@ -193,6 +196,29 @@ void CurveBridge::publishStageCurves (int stage, float glideSeconds)
     publication.lastResetMark = slot.resetMark != 0;
     publication.exchange.publish();
     stageCurvesPending.store (1);
+}
+
+void CurveBridge::setStageGlideTime (int stage, float seconds)
+{
+    if (!isStageId (stage) || !(seconds >= minimumStageGlideSeconds))
+        return;
+    auto& state = services.curveEdits().stages[(size_t) stage];
+    for (int layer : { layerA, layerB })
+    {
+        state.pendingGlide[(size_t) layer].store (seconds);
+        state.glideCounter[(size_t) layer].fetch_add (1, std::memory_order_release);
+    }
+}
+
+void CurveBridge::glideStageCurves (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    stageArea.stage (stage).curveDirty = { true, true };
+    const float t = services.syncSmoothSeconds();
+    if (t >= minimumStageGlideSeconds)
+        setStageGlideTime (stage, t);
+    publishCurves (t);
 }
 
 void CurveBridge::markAllStagesDirty() noexcept

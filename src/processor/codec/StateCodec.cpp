@@ -220,7 +220,7 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
         root.setProperty (scopeCol1Key, (juce::int64) ui.scopeCol1, nullptr);
     if (ui.scopeCol2 != 0)
         root.setProperty (scopeCol2Key, (juce::int64) ui.scopeCol2, nullptr);
-    if (processor.isSlideReadOn())
+    if (processor.curveBridge().slideReadEnabled())
         root.setProperty (slideReadKey, true, nullptr);
 }
 
@@ -406,7 +406,7 @@ bool StateCodec::isLayerLive (int stage, int layer) const noexcept
 {
     // Layer B only counts while some stage splits its layers; layer A only while what plays is the
     // edited curve, not a blend between saved frames (the rule the lanes themselves follow).
-    if (layer == 1 && !processor.model().layersSplit())
+    if (layer == 1 && !processor.model().anyStageUsesChanInd())
         return false;
     if (layer == 0 && !processor.model().shouldApplyLanes (stage, false))
         return false;

@@ -163,6 +163,18 @@ public:
     /** The saved frame nearest the position (downward first); -1 when none. */
     int nearestSavedFrame (int stage) const noexcept;
     bool hasSavedFrames (int stage) const noexcept;
+    /** [any thread] The stage's layer-A curve has a saved frame in use; false outside 0..11. */
+    bool holdsSavedFrame (int stage) const noexcept;
+
+    // The chain signature behind the editor's stale-frame warning (frames/FrameGridChainSignature.cpp;
+    // message thread, under the edit lock): the 24 chain references of the stage layers, by identity.
+    using ChainSignature = std::vector<chain::ChainPtr>;
+    ChainSignature captureChainSignature() const;
+    /** 24 entries, each the current chain of its stage layer (the same object). */
+    bool chainSignatureUnchanged (const ChainSignature& signature) const;
+    /** The in-use saved frames built on a signature chain whose arrangement has since changed
+        (0 for a signature without 24 entries). */
+    int countStaleFrames (const ChainSignature& signature) const;
     /** [any thread] The ghost's baked table, baked again when its revision moved (on the audio
         thread only when that cannot allocate; then the stale table); null without a ghost. */
     const CurveTable* ghostTable (int stage) noexcept;

@@ -54,7 +54,7 @@ namespace
     }
 } // namespace
 
-bool StageModel::layersSplit() const noexcept
+bool StageModel::anyStageUsesChanInd() const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         if (services.curveSplitValue (stage) > 0.0f)
@@ -83,7 +83,7 @@ void StageModel::commitCurveEdit (int stage, int layer, float glideSeconds)
     auto& state = curveEdits.stages[(size_t) stage];
     markStageUserEdited (stage);
 
-    const bool split = layersSplit();
+    const bool split = anyStageUsesChanInd();
     auto& target = curveForEdit (stage, layerA);
     if (split)
     {
@@ -252,7 +252,7 @@ void StageModel::bindNodeSlot (int stage, int nodeIndex, int layer)
     if (!addNodeBinding (stage, layer, nodeIndex, node.uid, -1, -1))
         return;
 
-    if (!layersSplit() || node.link == 0)
+    if (!anyStageUsesChanInd() || node.link == 0)
         return;
     auto& other = curveForEdit (stage, 1 - layer);
     const int partner = other.nodeWithLink (node.link);
@@ -358,7 +358,7 @@ void StageModel::pushNodeLanes (int stage, int mode)
 
     for (int layer : { layerA, layerB })
     {
-        if (layer == layerB && !layersSplit())
+        if (layer == layerB && !anyStageUsesChanInd())
             return;
         const auto& curve =
             layer == layerA ? curveForEdit (stage, layerA) : processor.stageArea.stage (stage).layers[layerB];

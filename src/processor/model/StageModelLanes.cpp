@@ -398,7 +398,7 @@ bool StageModel::syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& cha
         record.curveDirty[layerA] = true;
     }
 
-    if (layersSplit())
+    if (anyStageUsesChanInd())
     {
         auto& curveB = record.layers[layerB];
         bool movedB = false;
@@ -435,7 +435,7 @@ bool StageModel::syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexc
         audio.rebakeRequested[layerA] = 1;
     }
 
-    if (layersSplit())
+    if (anyStageUsesChanInd())
     {
         auto& curveB = audio.audioModels[layerB];
         bool movedB = false;
@@ -466,7 +466,8 @@ bool StageModel::syncStageSegmentLanes (int stage, std::uint32_t& changeMask)
     }
 
     // Layer B takes its lanes whether or not layer A may; the pad axes follow layer A's answer.
-    if (layersSplit() && applySegmentLanes (stage, layerB, record.layers[layerB], true, false, should, should, false))
+    if (anyStageUsesChanInd() &&
+        applySegmentLanes (stage, layerB, record.layers[layerB], true, false, should, should, false))
     {
         any = true;
         changeMask |= 1u << (stage * 2 + 1);
@@ -488,7 +489,7 @@ bool StageModel::syncAudioSegmentLanes (int stage, std::uint32_t& changeMask) no
         audio.rebakeRequested[layerA] = 1;
     }
 
-    if (layersSplit() &&
+    if (anyStageUsesChanInd() &&
         applySegmentLanes (stage, layerB, audio.audioModels[layerB], false, false, should, false, true))
     {
         any = true;

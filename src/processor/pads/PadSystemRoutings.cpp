@@ -121,7 +121,7 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
     if (changed)
     {
         remapStageLanes (stage, true);
-        processor.glideStageCurves (stage);
+        processor.curveBridge().glideStageCurves (stage);
     }
     refreshLaneBindingsOfStage (stage);
     if (processor.pools().takeSegmentRelabel())
@@ -144,7 +144,7 @@ bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, fl
     if (!curve.setOpEdge (opUid, edge))
         return false;
     remapStageLanes (stage, true);
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     return true;
 }
 
@@ -194,7 +194,7 @@ bool PadSystem::swapPads (int stage, int a, int b)
         beginPadGesture (stage, side);
         endPadGesture (stage, side);
     }
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     processor.links().propagatePadRouting (stage);
     return true;
 }
@@ -271,7 +271,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
 
     // 5.
     remapStageLanes (stage, false);
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     endPadGesture (stage, layerA);
     endPadGesture (stage, layerB);
     processor.links().propagatePadRouting (stage);

@@ -269,5 +269,24 @@ namespace
         EXPECT_NE (out[11], nullptr);
         EXPECT_EQ (processor->frames().frameGridMisses.load(), 0);
     }
+
+    TEST_F (FrameGridTest, ChainSignature)
+    {
+        const auto signature = processor->frames().captureChainSignature();
+        EXPECT_EQ (signature.size(), 24u);
+        EXPECT_TRUE (processor->frames().chainSignatureUnchanged (signature));
+        EXPECT_FALSE (processor->frames().chainSignatureUnchanged ({}));
+        EXPECT_EQ (processor->frames().countStaleFrames ({}), 0);
+        EXPECT_EQ (processor->frames().countStaleFrames (signature), 0);
+    }
+
+    TEST_F (FrameGridTest, HoldsSavedFrameOnlyWithAFrameOnLayerA)
+    {
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (stage));
+        store (0);
+        EXPECT_TRUE (processor->frames().holdsSavedFrame (stage));
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (-1));
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (numStages));
+    }
 } // namespace
 } // namespace shaper::test

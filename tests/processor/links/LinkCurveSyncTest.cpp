@@ -145,14 +145,4 @@ TEST_F (LinkCurveSync, EqualPadsAndEntriesSendNothing)
     EXPECT_FALSE (processor->links().padsDifferFromPartners (c2r1));
 }
 
-TEST_F (LinkCurveSync, ChainSignature)
-{
-    const auto signature = processor->captureChainSignature();
-    EXPECT_EQ (signature.size(), 24u);
-    EXPECT_TRUE (processor->chainSignatureUnchanged (signature));
-    EXPECT_FALSE (processor->chainSignatureUnchanged ({}));
-    EXPECT_EQ (processor->countStaleFrames ({}), 0);
-    EXPECT_EQ (processor->countStaleFrames (signature), 0);
-}
-
 } // namespace shaper::test
