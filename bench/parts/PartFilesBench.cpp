@@ -96,7 +96,8 @@ void loadPresetMaskedBench (benchmark::State& state)
     {
         auto source = makeProcessor();
         for (int stage = 0; stage < 12; ++stage)
-            source->parameters.getParameter (stagePrefixString (stage) + "drive")
+            source->parameters()
+                .getParameter (stagePrefixString (stage) + "drive")
                 ->setValueNotifyingHost (0.3f + 0.3f * static_cast<float> (i));
         presets[i] = folder.getChildFile ("P" + juce::String (i) + ".quorvanelpreset");
         source->stateCodec().savePresetFile (presets[i], std::nullopt);

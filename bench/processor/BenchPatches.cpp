@@ -16,7 +16,7 @@ std::unique_ptr<ShaperAudioProcessor> makeInstance()
 
 void setPlain (ShaperAudioProcessor& processor, const juce::String& id, float plainValue)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 

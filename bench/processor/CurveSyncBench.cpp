@@ -23,7 +23,7 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 
 void setPlain (ShaperAudioProcessor& processor, const juce::String& id, float value)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

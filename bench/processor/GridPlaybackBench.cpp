@@ -23,7 +23,7 @@ shaper::CurveTable constantTable (float value)
 void setPlain (shaper::ShaperAudioProcessor& processor, const char* name, float value)
 {
     auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-        processor.parameters.getParameter (juce::String (shaper::stagePrefix (benchStage)) + name));
+        processor.parameters().getParameter (juce::String (shaper::stagePrefix (benchStage)) + name));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

@@ -18,7 +18,7 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeProcessor()
 
 void setPlain (shaper::ShaperAudioProcessor& processor, const juce::String& id, float plain)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 

@@ -29,7 +29,7 @@ void linkListenerPerChange (benchmark::State& state)
     auto processor = makeProcessor();
     if (state.range (0) != 0)
         linkGain (*processor, shaper::numStages);
-    auto* drive = processor->parameters.getParameter ("c2r1_drive");
+    auto* drive = processor->parameters().getParameter ("c2r1_drive");
     float value = 0.0f;
     for (auto _ : state)
     {
@@ -66,8 +66,8 @@ void drainLinkQueue (benchmark::State& state)
     linkGain (*processor, 2);
     shaper::LinkChangeEvent event;
     event.kind = 1;
-    const int first = processor->parameters.getParameter ("c2r1_drive")->getParameterIndex();
-    const int second = processor->parameters.getParameter ("c3r1_outGain")->getParameterIndex();
+    const int first = processor->parameters().getParameter ("c2r1_drive")->getParameterIndex();
+    const int second = processor->parameters().getParameter ("c3r1_outGain")->getParameterIndex();
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -29,7 +29,7 @@ namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
-    , parameters (*this, nullptr, statekeys::parameterTreeType, createLayout())
+    , parameterTree (*this, nullptr, statekeys::parameterTreeType, createLayout())
 {
     // The wrapper, the stand-alone holder and the tests make the processor on the message thread;
     // from here on no code of the processor asks the framework which thread it runs on.

@@ -509,8 +509,16 @@ public:
     /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
     void selectFrameCellAsGesture (int stage, int frameCell);
 
-    juce::AudioProcessorValueTreeState parameters;
+    /** The host parameter tree: parameters by identifier, their listeners and the tree's state
+        (message thread; raw values and the host's own calls from any thread). */
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return parameterTree; }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return parameterTree; }
 
+private:
+    // Its place in the declaration order is kept: members declared below are handed it.
+    juce::AudioProcessorValueTreeState parameterTree;
+
+public:
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
     std::atomic<ThreadIdentity> audioThreadId{ noThread };
     /** Which thread is the message thread, asked without the framework's locking check. */
@@ -720,15 +728,15 @@ private:
     std::unique_ptr<LinkServices> linkServices = makeLinkManagerServices (*this);
     // Stage links
     LinkManager linkManager{ *linkServices,
-                             { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
-                               padSystem } };
+                             { parameterTree, morphCache, stageArea, stateHistory, stageModel, gridTopology,
+                               eqNodeModel, padSystem } };
 
     std::unique_ptr<GridServices> gridServices = makeGridTopologyServices (*this);
     // The grid's topology
     GridTopology gridTopology{ *gridServices,
-                               { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
-                                 stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
-                                 bridge, slotPools, interfaceProperties, curveRandomizer } };
+                               { stageArea, parameterTree, cachedParameters, parameterReader, telemetryState,
+                                 renderEngine, stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem,
+                                 morphEngine, bridge, slotPools, interfaceProperties, curveRandomizer } };
     std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
     // The frame grid
     FrameGrid frameGrid{ *frameServices, *this };

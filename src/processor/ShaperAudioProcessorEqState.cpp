@@ -21,21 +21,21 @@ juce::RangedAudioParameter* ShaperAudioProcessor::findParameter (const juce::Str
 {
     if (auto* node = eqNodeModel.findEqNodeParameter (id))
         return node;
-    if (auto* parameter = shaper::findParameter (parameters, id))
+    if (auto* parameter = shaper::findParameter (parameterTree, id))
         return parameter;
     const auto renamed = renamedId (legacyRenaming, id);
-    return renamed.isNotEmpty() ? shaper::findParameter (parameters, renamed) : nullptr;
+    return renamed.isNotEmpty() ? shaper::findParameter (parameterTree, renamed) : nullptr;
 }
 
 ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (const juce::String& id)
 {
     if (auto* value = eqNodeModel.findEqNodeValue (id))
         return { value, nullptr };
-    if (auto* raw = parameters.getRawParameterValue (id))
+    if (auto* raw = parameterTree.getRawParameterValue (id))
         return { raw, nullptr };
     const auto renamed = renamedId (legacyRenaming, id);
     if (renamed.isNotEmpty())
-        if (auto* raw = parameters.getRawParameterValue (renamed))
+        if (auto* raw = parameterTree.getRawParameterValue (renamed))
             return { raw, nullptr };
     return {};
 }

@@ -109,7 +109,7 @@ juce::ValueTree ShaperAudioProcessor::UndoServices::writeSlotPools()
 
 juce::AudioProcessorValueTreeState& ShaperAudioProcessor::UndoServices::parameterTree()
 {
-    return processor.parameters;
+    return processor.parameters();
 }
 
 void ShaperAudioProcessor::UndoServices::captureWholeState (juce::MemoryBlock& out)

@@ -18,8 +18,8 @@ void ShaperAudioProcessor::selectFrameCellAsGesture (int stage, int frameCell)
     if (stage < 0 || stage >= numStages)
         return;
     const auto& prefix = stagePrefixString (stage);
-    auto* column = parameters.getParameter (prefix + "framePos");
-    auto* row = parameters.getParameter (prefix + "framePosY");
+    auto* column = parameterTree.getParameter (prefix + "framePos");
+    auto* row = parameterTree.getParameter (prefix + "framePosY");
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
             parameter->beginChangeGesture();

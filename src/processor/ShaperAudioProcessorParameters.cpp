@@ -56,13 +56,13 @@ void ShaperAudioProcessor::applyConstructionSettings (const SettingsReader& sett
     if (quality < 0 || quality > lastQualityPreset)
         return;
 
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter ("quality")))
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameterTree.getParameter ("quality")))
         choice->setValueNotifyingHost (normalisedFromPlain (*choice, (float) quality));
 }
 
 std::atomic<float>* ShaperAudioProcessor::rawParameterValue (const juce::String& id) const
 {
-    return morphCache.rawParameterValue (parameters, id);
+    return morphCache.rawParameterValue (parameterTree, id);
 }
 
 juce::StringArray ShaperAudioProcessor::processorListenedIds() const
@@ -85,10 +85,10 @@ std::vector<juce::AudioProcessorParameter*> ShaperAudioProcessor::eqDirtyListene
 {
     std::vector<juce::AudioProcessorParameter*> listened;
     for (const auto& id : detailEqParamIds())
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameterTree.getParameter (id))
             listened.push_back (parameter);
     for (int stage = 0; stage < numStages; ++stage)
-        if (auto* parameter = parameters.getParameter (stagePrefixString (stage) + "chanAng"))
+        if (auto* parameter = parameterTree.getParameter (stagePrefixString (stage) + "chanAng"))
             listened.push_back (parameter);
     return listened;
 }
@@ -96,19 +96,19 @@ std::vector<juce::AudioProcessorParameter*> ShaperAudioProcessor::eqDirtyListene
 void ShaperAudioProcessor::configureParameters()
 {
     // Default table and seeding.
-    parameterDefaults.build (getParameters(), parameters);
-    parameterDefaults.seed (parameters);
+    parameterDefaults.build (getParameters(), parameterTree);
+    parameterDefaults.seed (parameterTree);
 
     // Morph cache, before any address is handed out: morph-class addresses point into it.
-    morphCache.build (getParameters(), parameters);
+    morphCache.build (getParameters(), parameterTree);
 
     // Cached addresses and listeners.
     cachedParameters.cache ([this] (const juce::String& id) { return rawParameterValue (id); },
-                            [this] (const juce::String& id) { return parameters.getParameter (id); },
+                            [this] (const juce::String& id) { return parameterTree.getParameter (id); },
                             env::hideOverSlopeLane());
 
     for (const auto& id : processorListenedIds())
-        parameters.addParameterListener (id, this);
+        parameterTree.addParameterListener (id, this);
 
     tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
     legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
@@ -118,7 +118,7 @@ void ShaperAudioProcessor::configureParameters()
 
     eqNodeModel.bindBanks();
 
-    slotPools.bindParameters (parameters, &audioBlockCounter);
+    slotPools.bindParameters (parameterTree, &audioBlockCounter);
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->addListener (&renderEngine.stageEqEngines().eqDirtyListener());
@@ -134,7 +134,7 @@ void ShaperAudioProcessor::configureParameters()
     }
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
-            parameters.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
+            parameterTree.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
     linkManager.buildLinkTables();
 }
@@ -144,13 +144,13 @@ void ShaperAudioProcessor::releaseParameters()
     linkManager.detachListener();
 
     for (const auto& id : processorListenedIds())
-        parameters.removeParameterListener (id, this);
+        parameterTree.removeParameterListener (id, this);
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->removeListener (&renderEngine.stageEqEngines().eqDirtyListener());
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
-            parameters.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
+            parameterTree.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
     slotPools.unbindParameters();
     morphCache.detach();

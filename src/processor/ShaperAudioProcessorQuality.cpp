@@ -20,7 +20,7 @@ namespace
 //==============================================================================
 void ShaperAudioProcessor::setChoiceParameter (const juce::String& id, int index)
 {
-    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter (id));
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (parameterTree.getParameter (id));
     if (parameter == nullptr || parameter->getIndex() == index)
         return;
 
@@ -30,7 +30,7 @@ void ShaperAudioProcessor::setChoiceParameter (const juce::String& id, int index
 
 void ShaperAudioProcessor::setBoolParameter (const juce::String& id, bool value)
 {
-    auto* parameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (id));
+    auto* parameter = dynamic_cast<juce::AudioParameterBool*> (parameterTree.getParameter (id));
     if (parameter == nullptr || parameter->get() == value)
         return;
 

@@ -147,7 +147,7 @@ void ShaperAudioProcessor::compensateStageDrive (int stage)
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
-    setGainInGesture (parameters.getParameter (stagePrefixString (stage) + "drive"), -l);
+    setGainInGesture (parameterTree.getParameter (stagePrefixString (stage) + "drive"), -l);
     hold.store (0.0f, std::memory_order_relaxed);
 }
 
@@ -159,7 +159,7 @@ void ShaperAudioProcessor::normalizeInput()
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
-    setGainInGesture (parameters.getParameter ("inGain"), std::clamp (-l, decibelFloor, inputGainCeiling));
+    setGainInGesture (parameterTree.getParameter ("inGain"), std::clamp (-l, decibelFloor, inputGainCeiling));
     peakHold.store (0.0f, std::memory_order_relaxed);
 }
 

@@ -61,7 +61,7 @@ namespace
             const std::pair<const char*, float> amounts[] = { { "symWarp", 50.0f }, { "qcCollapse", 25.0f } };
             for (const auto& [name, percent] : amounts)
             {
-                auto* parameter = processor->parameters.getParameter (stagePrefixString (stage) + name);
+                auto* parameter = processor->parameters().getParameter (stagePrefixString (stage) + name);
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (percent));
             }

@@ -103,7 +103,7 @@ namespace
 
     float plain (ShaperAudioProcessor& p, const juce::String& id)
     {
-        auto* parameter = findParameter (p.parameters, id);
+        auto* parameter = findParameter (p.parameters(), id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
@@ -122,8 +122,8 @@ namespace
             ASSERT_NE (padOp (*source, stageUnderTest, 0, 1, control), nullptr);
             presetValue = setPadValue (*source, stageUnderTest, 1, 0.9f);
             ASSERT_NE (presetValue, padDefault (*source, stageUnderTest, 1));
-            findParameter (source->parameters, "c3r3_drive")
-                ->setValueNotifyingHost (findParameter (source->parameters, "c3r3_drive")->convertTo0to1 (6.0f));
+            findParameter (source->parameters(), "c3r3_drive")
+                ->setValueNotifyingHost (findParameter (source->parameters(), "c3r3_drive")->convertTo0to1 (6.0f));
             for (const int id : { 0, 1, 2, 3, 6 })
                 presetRoutings[static_cast<size_t> (id)] = routingOf (*source, stageUnderTest, id);
             preset = folder.root().getChildFile ("Bright.quorvanelpreset");
@@ -150,7 +150,7 @@ namespace
             EXPECT_EQ (target->history().undoManager().getUndoDescription(), "Load preset Bright");
             EXPECT_EQ (target->history().undoManager().getUndoDescription(),
                        plainLoad->history().undoManager().getUndoDescription());
-            EXPECT_TRUE (target->parameters.copyState().isEquivalentTo (plainLoad->parameters.copyState()));
+            EXPECT_TRUE (target->parameters().copyState().isEquivalentTo (plainLoad->parameters().copyState()));
             EXPECT_TRUE (target->model().slotRoutingTree().isEquivalentTo (plainLoad->model().slotRoutingTree()));
             for (const int id : { 0, 1, 2, 3, 6 })
                 EXPECT_TRUE (routingOf (*target, stageUnderTest, id).isEquivalentTo (presetRoutings[(size_t) id]))

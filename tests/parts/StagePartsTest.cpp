@@ -45,13 +45,13 @@ namespace
 
         float plain (const juce::String& id)
         {
-            auto* parameter = findParameter (processor->parameters, id);
+            auto* parameter = findParameter (processor->parameters(), id);
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 
         void setPlain (const juce::String& id, float value)
         {
-            auto* parameter = findParameter (processor->parameters, id);
+            auto* parameter = findParameter (processor->parameters(), id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 

@@ -32,7 +32,7 @@ namespace
 
     void set (ShaperAudioProcessor& p, const juce::String& id, float plainValue)
     {
-        auto* parameter = p.parameters.getParameter (id);
+        auto* parameter = p.parameters().getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }

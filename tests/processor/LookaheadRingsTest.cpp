@@ -25,7 +25,7 @@ namespace
         ASSERT_EQ (readyColumns (*processor), 0u) << "a realtime prepare makes rings only on demand";
 
         // Automation as a host applies it on its audio thread: the value, then the listeners.
-        auto* look = processor->parameters.getParameter ("c2r2_look");
+        auto* look = processor->parameters().getParameter ("c2r2_look");
         const float normalised = look->convertTo0to1 (5.0f);
         processor->audioThreadId.store (currentThreadIdentity());
         {

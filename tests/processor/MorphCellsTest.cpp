@@ -96,7 +96,7 @@ namespace
             ASSERT_TRUE (other->morph().readMorphCell (cell, cellState, params)) << cell;
             EXPECT_FLOAT_EQ (other->morph().cellParamValue (params, "c2r1_drive"), drive) << cell;
         }
-        auto* liveDrive = other->parameters.getParameter ("c2r1_drive");
+        auto* liveDrive = other->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (liveDrive->convertFrom0to1 (liveDrive->getValue()), -3.0f);
     }
 
@@ -118,7 +118,7 @@ namespace
 
         auto other = freshProcessor();
         other->setStateInformation (bad.getData(), (int) bad.getSize());
-        auto* drive = other->parameters.getParameter ("c2r1_drive");
+        auto* drive = other->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->getValue()), 9.0f) << "the state loads";
         juce::ValueTree cellState, params;
         EXPECT_FALSE (other->morph().readMorphCell (4, cellState, params));

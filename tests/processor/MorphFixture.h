@@ -20,7 +20,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
-        auto* found = processor->parameters.getParameter (id);
+        auto* found = processor->parameters().getParameter (id);
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }

@@ -13,7 +13,7 @@ namespace
         /** As the VST3 wrapper applies a host change: the value, then the listeners, on its thread. */
         void hostChange (const char* name, float normalised)
         {
-            auto* changed = processor->parameters.getParameter (juce::String (stagePrefix (stage)) + name);
+            auto* changed = processor->parameters().getParameter (juce::String (stagePrefix (stage)) + name);
             ASSERT_NE (changed, nullptr) << name;
             changed->setValue (normalised);
             changed->sendValueChangedMessageToListeners (normalised);

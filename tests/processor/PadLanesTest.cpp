@@ -339,7 +339,7 @@ namespace
         processor->tick (ShaperAudioProcessor::tickSeconds);
         const auto uid = padOpUid (c2r2, "warp.gamma");
         const auto& control = controlOf ("warp.gamma", 0);
-        auto* parameter = processor->parameters.getParameter ("padLane8_0A0");
+        auto* parameter = processor->parameters().getParameter ("padLane8_0A0");
         ASSERT_EQ (parameter, lane (c2r2, 0, 0, 0));
         EXPECT_TRUE (parameter->getName (100).startsWith ("C2R2 Pad 1 A X GAMMA"));
 

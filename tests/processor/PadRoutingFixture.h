@@ -62,7 +62,7 @@ protected:
 
     void setPlain (const juce::String& id, float value)
     {
-        auto* parameter = processor->parameters.getParameter (id);
+        auto* parameter = processor->parameters().getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

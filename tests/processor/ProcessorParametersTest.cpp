@@ -40,16 +40,16 @@ namespace
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             ASSERT_NE (ranged, nullptr);
             const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
-            EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected)
+            EXPECT_EQ (processor->parameters().getRawParameterValue (ranged->paramID)->load(), expected)
                 << ranged->paramID;
             EXPECT_EQ (processor->rawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
         }
 
         // Pool lanes carry live names from the start.
         const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-        EXPECT_EQ (processor->parameters.getParameter ("nodeSlot3S")->getName (128),
+        EXPECT_EQ (processor->parameters().getParameter ("nodeSlot3S")->getName (128),
                    "Node 3" + dot + "free" + dot + "Gravity");
-        EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
+        EXPECT_EQ (processor->parameters().getParameter ("eqSlot16Weight")->getName (128),
                    "EQ 16" + dot + "free" + dot + "Amount");
         EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
     }
@@ -61,8 +61,8 @@ namespace
     {
         const char* unreadable[] = { "inGain", "outGain", "morphY", "c1r1_drive" };
         for (const char* id : unreadable)
-            processor->parameters.getParameter (id)->setValueNotifyingHost (0.25f); // off the default
-        auto params = processor->parameters.copyState();
+            processor->parameters().getParameter (id)->setValueNotifyingHost (0.25f); // off the default
+        auto params = processor->parameters().copyState();
         const auto setValue = [&params] (const char* id, const juce::var& value)
         {
             auto child = params.getChildWithProperty ("id", id);
@@ -91,12 +91,12 @@ namespace
 
         processor->setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-        EXPECT_EQ (processor->parameters.getRawParameterValue ("mix")->load(), 50.0f);
+        EXPECT_EQ (processor->parameters().getRawParameterValue ("mix")->load(), 50.0f);
         for (const char* id : unreadable)
         {
-            auto* ranged = processor->parameters.getParameter (id);
+            auto* ranged = processor->parameters().getParameter (id);
             ASSERT_NE (ranged, nullptr) << id;
-            EXPECT_EQ (processor->parameters.getRawParameterValue (id)->load(),
+            EXPECT_EQ (processor->parameters().getRawParameterValue (id)->load(),
                        ranged->convertFrom0to1 (ranged->getDefaultValue()))
                 << id;
         }
@@ -143,7 +143,7 @@ namespace
         }
         ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
 
-        auto* quality = processor->parameters.getParameter ("quality");
+        auto* quality = processor->parameters().getParameter ("quality");
         struct QualityCase
         {
             int stored;
@@ -165,12 +165,12 @@ namespace
             "inDpEqN2Freq", "c3r2_chanAng", "c1r1_drive", "nodeSlot2X", "c2r1_symWarp", "col4_bands"
         };
         for (const char* id : watched)
-            processor->parameters.getParameter (id)->setValueNotifyingHost (0.1f);
+            processor->parameters().getParameter (id)->setValueNotifyingHost (0.1f);
 
         const test::ScopedAllocationGuard guard;
         for (int i = 0; i < 16; ++i)
             for (const char* id : watched)
-                processor->parameters.getParameter (id)->setValueNotifyingHost ((float) i / 16.0f);
+                processor->parameters().getParameter (id)->setValueNotifyingHost ((float) i / 16.0f);
         EXPECT_EQ (guard.count(), 0u);
     }
 
@@ -178,13 +178,13 @@ namespace
     {
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
-        processor->parameters.getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
         EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
-        processor->parameters.getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
         EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
     }
 

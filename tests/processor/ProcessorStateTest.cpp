@@ -24,7 +24,7 @@ namespace
         static juce::MemoryBlock changedStateWithVersion (std::optional<int> version)
         {
             ShaperAudioProcessor source;
-            source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+            source.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
             const auto block = saveState (source);
 
             auto root = juce::ValueTree::readFromData (block.getData(), block.getSize());
@@ -62,7 +62,7 @@ namespace
         {
             const auto label = c.version.has_value() ? juce::String (*c.version) : juce::String ("absent");
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-            auto* drive = processor->parameters.getParameter ("c1r1_drive");
+            auto* drive = processor->parameters().getParameter ("c1r1_drive");
             drive->setValueNotifyingHost (0.25f);
             const auto before = saveState (*processor);
 
@@ -79,7 +79,7 @@ namespace
 
     TEST_F (ProcessorStateTest, ACutOrLengthenedStateChangesNothing)
     {
-        auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        auto* drive = processor->parameters().getParameter ("c1r1_drive");
         drive->setValueNotifyingHost (0.25f);
         const auto before = saveState (*processor);
 

@@ -24,12 +24,12 @@ namespace
 
         static void setParameter (ShaperAudioProcessor& p, const char* id, float normalised)
         {
-            p.parameters.getParameter (id)->setValueNotifyingHost (normalised);
+            p.parameters().getParameter (id)->setValueNotifyingHost (normalised);
         }
 
         static float value (ShaperAudioProcessor& p, const char* id)
         {
-            return p.parameters.getParameter (id)->getValue();
+            return p.parameters().getParameter (id)->getValue();
         }
 
         /** The source's state with preset-scoped and instance properties of its own, as bytes; with
@@ -153,9 +153,9 @@ namespace
             ASSERT_TRUE (
                 processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
 
-            const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+            const auto* drive = processor->parameters().getParameter ("c1r1_drive");
             EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue()) << "mode " << mode;
-            const auto* gain = processor->parameters.getParameter ("inGain");
+            const auto* gain = processor->parameters().getParameter ("inGain");
             EXPECT_NEAR (gain->getValue(), mode == 0 ? gain->getDefaultValue() : inGain, 1.0e-6) << "mode " << mode;
         }
     }

@@ -22,7 +22,7 @@ namespace
             morph cell, the preferences and the routing tree away from a fresh processor's. */
         static void moveEverything (ShaperAudioProcessor& p, float amount)
         {
-            p.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
+            p.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
             p.model().curveForEdit (3, 0).nodes[0].y = amount;
             p.model().curveForEdit (9, 1).nodes[0].y = -amount;
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
@@ -68,7 +68,7 @@ namespace
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
         EXPECT_EQ (saveState (*processor), saved);
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.6f);
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.6f);
         EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.6f);
         EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (7, 0)));
         EXPECT_EQ (processor->model().noGlideMask (2), 0x05);
@@ -100,16 +100,16 @@ namespace
     {
         auto owner = makeProcessor(); // far too large for a test's stack
         auto& source = *owner;
-        source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
+        source.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
         auto tree = source.stateCodec().buildStateTree (true, true, false);
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
 
-        processor->parameters.getParameter ("c2r1_drive")->setValueNotifyingHost (0.3f);
+        processor->parameters().getParameter ("c2r1_drive")->setValueNotifyingHost (0.3f);
         processor->setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.7f);
-        const auto* other = processor->parameters.getParameter ("c2r1_drive");
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.7f);
+        const auto* other = processor->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (other->getValue(), other->getDefaultValue());
     }
 

@@ -81,7 +81,7 @@ namespace
         const float gateBefore = ShaperAudioProcessor::silenceGateThreshold.load();
 
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        const auto* quality = processor->parameters.getParameter ("quality");
+        const auto* quality = processor->parameters().getParameter ("quality");
         EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), 2);
         EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), 0.001f, 1.0e-7f);
 

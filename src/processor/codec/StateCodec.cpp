@@ -297,7 +297,7 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
     juce::ValueTree root (stateRootType);
     root.setProperty (stateVersionKey, stateVersion, nullptr);
     writeUiProperties (root);
-    root.appendChild (processor.parameters.copyState(), nullptr);
+    root.appendChild (processor.parameters().copyState(), nullptr);
 
     // Untouched layers stay out, unless a pool slot still refers to them.
     for (int stage = 0; stage < numStages; ++stage)
@@ -537,7 +537,7 @@ bool StateCodec::savePresetFile (const juce::File& target, const std::optional<p
 
 void StateCodec::addPackedParameters (juce::ValueTree& state) const
 {
-    const auto type = processor.parameters.state.getType();
+    const auto type = processor.parameters().state.getType();
     const auto params = state.getChildWithName (type);
     if (!params.isValid())
         return;
@@ -584,7 +584,7 @@ juce::ValueTree StateCodec::readStateBlob (const void* bytes, std::size_t size) 
     {
         const auto typeText = packed[packedTypeKey].toString();
         const juce::Identifier type =
-            typeText.isNotEmpty() ? juce::Identifier (typeText) : processor.parameters.state.getType();
+            typeText.isNotEmpty() ? juce::Identifier (typeText) : processor.parameters().state.getType();
         decoded =
             decodePackedParameters (processor.getParameterDefaults().records(), *block, type, parameterChildType, code);
     }
@@ -723,7 +723,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
 
     readUiProperties (root);
 
-    const auto params = root.getChildWithName (processor.parameters.state.getType());
+    const auto params = root.getChildWithName (processor.parameters().state.getType());
     if (params.isValid())
     {
         auto state = readableParameters (params);
@@ -731,7 +731,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
             keepInstanceParameters (state, morphRecall);
         else
             processor.pads().appendLaneParameters (state, processor.pads().readLaneValues (root));
-        processor.parameters.replaceState (state);
+        processor.parameters().replaceState (state);
     }
     services.requestAudioSync();
 

@@ -61,7 +61,7 @@ bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 void FrameGrid::writeFrameParameter (int stage, const char* name, float plainValue)
 {
     const auto id = juce::String (processor.stageArea.stage (stage).prefix) + name;
-    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id)))
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters().getParameter (id)))
         setParameterProgrammatically (*parameter, plainValue);
 }
 
@@ -78,7 +78,7 @@ void FrameGrid::frameGesture (int stage, bool begin)
     for (const char* name : { "framePos", "framePosY" })
     {
         auto* parameter =
-            processor.parameters.getParameter (juce::String (processor.stageArea.stage (stage).prefix) + name);
+            processor.parameters().getParameter (juce::String (processor.stageArea.stage (stage).prefix) + name);
         if (parameter == nullptr)
             continue;
         if (begin)

@@ -495,7 +495,7 @@ void StageModel::pushOverSlope (int stage)
     auto& state = curveEdits.stages[(size_t) stage];
     if (state.overSlopeManual || !services.hasOverSlope (stage))
         return;
-    auto* parameter = processor.parameters.getParameter (stagePrefixString (stage) + "overSlope");
+    auto* parameter = processor.parameters().getParameter (stagePrefixString (stage) + "overSlope");
     if (parameter == nullptr)
         return;
 

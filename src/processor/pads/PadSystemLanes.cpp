@@ -54,8 +54,9 @@ void PadSystem::bindLaneParameters()
                     const int index = StagePadLanes::laneIndex (pad, side, lane);
                     auto& record = padStages[(size_t) stage].lanes[(size_t) index];
                     const auto id = padlane::laneParamId (stage, pad, side, lane);
-                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters.getParameter (id));
-                    record.raw = record.parameter != nullptr ? processor.parameters.getRawParameterValue (id) : nullptr;
+                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters().getParameter (id));
+                    record.raw =
+                        record.parameter != nullptr ? processor.parameters().getRawParameterValue (id) : nullptr;
                     const float now = record.raw != nullptr ? record.raw->load() : 0.0f;
                     record.seenModel.store (now);
                     record.seenAudio.store (now);

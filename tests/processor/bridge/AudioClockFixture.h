@@ -53,7 +53,7 @@ protected:
 
     void setChanInd (int id, float value)
     {
-        auto* parameter = processor->parameters.getParameter (juce::String (stagePrefix (id)) + "chanInd");
+        auto* parameter = processor->parameters().getParameter (juce::String (stagePrefix (id)) + "chanInd");
         ASSERT_NE (parameter, nullptr);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

@@ -181,7 +181,7 @@ namespace
         bank (3).value (2, gainField) = -9.0f; // the main EQ's node 2 is not claimed
         processor->eqNodes().publishEqNodeClaims (3);
         const auto lane = [&] (int field)
-        { return processor->parameters.getRawParameterValue (pool.parameterId (slot, field))->load(); };
+        { return processor->parameters().getRawParameterValue (pool.parameterId (slot, field))->load(); };
         EXPECT_NEAR (lane (gainField), 4.5f, 1.0e-3f);
         EXPECT_NEAR (lane (freqField), 880.0f, 0.5f);
     }

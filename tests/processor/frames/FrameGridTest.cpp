@@ -18,7 +18,7 @@ namespace
         void store (int cell, float value = 0.5f) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (value))); }
         float plain (const char* name)
         {
-            return processor->parameters.getRawParameterValue (juce::String (stagePrefix (stage)) + name)->load();
+            return processor->parameters().getRawParameterValue (juce::String (stagePrefix (stage)) + name)->load();
         }
         /** The cell the frame position sits on (-1 between cells). */
         int positionCell()

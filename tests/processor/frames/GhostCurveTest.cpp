@@ -262,8 +262,8 @@ namespace
             void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
         } probe;
         const auto prefix = juce::String (stagePrefix (stage));
-        auto* x = processor->parameters.getParameter (prefix + "framePos");
-        auto* y = processor->parameters.getParameter (prefix + "framePosY");
+        auto* x = processor->parameters().getParameter (prefix + "framePos");
+        auto* y = processor->parameters().getParameter (prefix + "framePosY");
         x->addListener (&probe);
         y->addListener (&probe);
         processor->frames().frameGesture (stage, true);

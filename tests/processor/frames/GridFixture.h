@@ -34,7 +34,7 @@ protected:
     void setPlain (const char* name, float value)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-            processor->parameters.getParameter (juce::String (stagePrefix (stage)) + name));
+            processor->parameters().getParameter (juce::String (stagePrefix (stage)) + name));
         ASSERT_NE (parameter, nullptr) << name;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

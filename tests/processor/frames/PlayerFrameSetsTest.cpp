@@ -28,7 +28,7 @@ namespace
             for (const auto& [name, value] : { std::pair{ "framePos", 1.0f }, std::pair{ "framePosY", 3.0f } })
             {
                 auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-                    target.parameters.getParameter (juce::String (stagePrefix (stage)) + name));
+                    target.parameters().getParameter (juce::String (stagePrefix (stage)) + name));
                 ASSERT_NE (parameter, nullptr) << name;
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
             }

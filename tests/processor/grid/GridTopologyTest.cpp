@@ -64,14 +64,14 @@ namespace
 
         void setParam (const juce::String& id, float plain)
         {
-            auto* parameter = processor->parameters.getParameter (id);
+            auto* parameter = processor->parameters().getParameter (id);
             ASSERT_NE (parameter, nullptr);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
         }
 
         float param (const juce::String& id)
         {
-            auto* parameter = processor->parameters.getParameter (id);
+            auto* parameter = processor->parameters().getParameter (id);
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 

@@ -35,7 +35,7 @@ namespace
                     thread->join();
         }
 
-        juce::RangedAudioParameter& param (const char* id) { return *processor->parameters.getParameter (id); }
+        juce::RangedAudioParameter& param (const char* id) { return *processor->parameters().getParameter (id); }
 
         std::thread audio, host;
         std::atomic<bool> stop{ false };

@@ -254,7 +254,7 @@ TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
 
     std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     other->setStateInformation (stream.getData(), (int) stream.getDataSize());
-    EXPECT_NEAR (findParameter (other->parameters, "c2r1_drive")->getValue(), 0.61f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (other->parameters(), "c2r1_drive")->getValue(), 0.61f, 1.0e-6f);
     for (int group = 0; group < numLinkGroups; ++group)
         for (int stage = 0; stage < numStages; ++stage)
         {
