@@ -33,7 +33,7 @@ void moveEveryLayer (ShaperAudioProcessor& processor, bool audioSide, float y)
     for (int stage = 0; stage < shaper::numStages; ++stage)
         for (int layer = 0; layer < 2; ++layer)
         {
-            auto& record = processor.stageArea.stage (stage);
+            auto& record = processor.stageArea().stage (stage);
             auto& curve = audioSide ? record.audio.audioModels[(size_t) layer] : record.layers[(size_t) layer];
             if (curve.nodes.size() < 3)
                 curve.insertNode (0.2f, 0.0f);
@@ -48,7 +48,7 @@ void engineModelSyncGliding (benchmark::State& state)
     setPlain (*processor, "c2r1_chanInd", 0.5f);
     setPlain (*processor, "smoothMs", 200.0f);
     if (mode == 2)
-        processor->audioThreadId.store (shaper::currentThreadIdentity());
+        processor->setAudioThreadId (shaper::currentThreadIdentity());
     int i = 0;
     for (auto _ : state)
     {
@@ -56,7 +56,7 @@ void engineModelSyncGliding (benchmark::State& state)
         benchmark::DoNotOptimize (mode == 2 ? processor->curveBridge().syncAudioSide (step, step)
                                             : processor->syncModelSide (step, -1.0f));
     }
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
     processor->curveBridge().drainReleaseRing();
 }
 BENCHMARK (engineModelSyncGliding)->Arg (1)->Arg (2);
@@ -72,7 +72,7 @@ BENCHMARK (idleTick);
 
 void claimSixteen (ShaperAudioProcessor& processor)
 {
-    auto& curve = processor.stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor.stageArea().stage (shaper::c2r2).layers[0];
     for (int i = 0; curve.nodes.size() < (size_t) shaper::model::CurveModel::maxNodes; ++i)
         curve.insertNode (-0.95f + 0.06f * (float) i, 0.8f * std::sin (0.7f * (float) i));
     curve.ensureNodeUids();
@@ -87,7 +87,7 @@ void commitCurveEditThirtyTwoNodes (benchmark::State& state)
 {
     auto processor = makeProcessor();
     claimSixteen (*processor);
-    auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor->stageArea().stage (shaper::c2r2).layers[0];
     int i = 0;
     for (auto _ : state)
     {
@@ -102,7 +102,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
     auto processor = makeProcessor();
     claimSixteen (*processor);
     processor->model().commitCurveEdit (shaper::c2r2, 0, -1.0f);
-    auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor->stageArea().stage (shaper::c2r2).layers[0];
     auto& pool = processor->pools().nodePool();
     int i = 0;
     for (auto _ : state)

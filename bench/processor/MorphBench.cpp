@@ -27,7 +27,7 @@ void makeFullState (ShaperAudioProcessor& processor, int cell)
         shaper::setNormalisedProgrammaticallyIfChanged (parameter, (float) ((cell * 7 + row) % 16) / 15.0f);
     }
     for (int stage = 0; stage < shaper::numStages; ++stage)
-        for (auto& curve : processor.stageArea.stage (stage).layers)
+        for (auto& curve : processor.stageArea().stage (stage).layers)
         {
             auto node = curve.nodes[1];
             node.y = 0.05f * (float) (cell % 8) - 0.2f;

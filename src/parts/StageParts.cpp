@@ -136,7 +136,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     const int stage = address.stage;
     if (!inRange (stage))
         return false;
-    auto& layers = processor.stageArea.stage (stage).layers;
+    auto& layers = processor.stageArea().stage (stage).layers;
 
     // Every curve is tried on a scratch model first, so a refused one changes nothing at all.
     for (const auto& child : payload)

@@ -20,7 +20,7 @@ ShaperAudioProcessor::EditLock::~EditLock()
 bool ShaperAudioProcessor::lockEdits()
 {
     // The rendering thread's own model work is kept apart from edits by the handshake instead.
-    if (currentThreadIdentity() == audioThreadId.load())
+    if (currentThreadIdentity() == renderingThread.load())
         return false;
 
     editMutex.lock();
@@ -76,7 +76,7 @@ void ShaperAudioProcessor::leaveRender() noexcept
 void ShaperAudioProcessor::checkPublicationGuarded() noexcept
 {
     const auto self = currentThreadIdentity();
-    if (editOwner.load() == self || (inRender.load() != 0 && audioThreadId.load() == self))
+    if (editOwner.load() == self || (inRender.load() != 0 && renderingThread.load() == self))
         return;
     unguardedPublications.fetch_add (1);
     jassertfalse; // a second producer could be filling the same exchange's back slot right now

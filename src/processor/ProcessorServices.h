@@ -182,10 +182,7 @@ public:
     void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
     bool takeEditLock() override { return processor.lockEdits(); }
     void releaseEditLock() override { processor.unlockEdits(); }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
     void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
     void takeOverMorphCells() noexcept override;
     bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
@@ -295,11 +292,8 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
-    bool onMessageThread() const noexcept override { return processor.threadRoles.onMessageThread(); }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
+    bool onMessageThread() const noexcept override { return processor.threadRoles().onMessageThread(); }
     bool offlineRenderingSeen() const noexcept override
     {
         return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
@@ -324,10 +318,7 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
     bool editInProgress() const noexcept override { return processor.editing.load (std::memory_order_acquire) != 0; }
@@ -384,8 +375,8 @@ public:
     int sidechainChannels() const noexcept override;
     juce::AudioPlayHead* playHead() const noexcept override { return processor.getPlayHead(); }
     bool renderingOffline() const noexcept override { return processor.isNonRealtime(); }
-    void beginRendering() noexcept override { processor.audioThreadId.store (currentThreadIdentity()); }
-    void endRendering() noexcept override { processor.audioThreadId.store (noThread); }
+    void beginRendering() noexcept override { processor.setAudioThreadId (currentThreadIdentity()); }
+    void endRendering() noexcept override { processor.setAudioThreadId (noThread); }
     void noteRenderingMode (bool offline, bool modeChanged) noexcept override;
     void advanceOfflineClock (int numSamples) noexcept override;
     void blockRendered() noexcept override;

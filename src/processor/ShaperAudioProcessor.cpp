@@ -34,18 +34,18 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     // The wrapper, the stand-alone holder and the tests make the processor on the message thread;
     // from here on no code of the processor asks the framework which thread it runs on.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
-    stageArea.assignIdentities();
+        threadRoleRecord.recordMessageThread();
+    stageRecords.assignIdentities();
     displayArea = [this]
     {
-        if (!threadRoles.onMessageThread())
+        if (!threadRoleRecord.onMessageThread())
             return juce::Rectangle<int>();
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         return display != nullptr ? display->userArea : juce::Rectangle<int>();
     };
     configureParameters();
     pads().bindLaneParameters();
-    pads().handOnLanes().attach (getParameters(), &threadRoles);
+    pads().handOnLanes().attach (getParameters(), &threadRoleRecord);
     pads().findGrainDescriptor();
     morph().configureMorph();
     parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
@@ -57,7 +57,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     startTimer (tickPeriodMs);
 
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).curveDirty = { true, true };
+        stageRecords.stage (stage).curveDirty = { true, true };
     createAudioSide();
 
     // The stages' chains come from their pad banks; no block renders yet, so the audio side is
@@ -77,9 +77,9 @@ void ShaperAudioProcessor::createAudioSide()
     // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& record = stageArea.stage (stage);
+        auto& record = stageRecords.stage (stage);
         for (auto& player : record.players)
-            player.setAudioThreadId (&audioThreadId);
+            player.setAudioThreadId (&renderingThread);
         for (size_t layer = 0; layer < 2; ++layer)
         {
             auto& model = record.audio.audioModels[layer];
@@ -90,7 +90,7 @@ void ShaperAudioProcessor::createAudioSide()
     }
     for (int stage = 0; stage < numStages; ++stage)
         for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)
-            for (auto& model : stageArea.stage (stage).curvePublication.exchange.slot (slot).models)
+            for (auto& model : stageRecords.stage (stage).curvePublication.exchange.slot (slot).models)
                 model.reserveStorage();
 
     // No block renders yet, so the audio side is seeded directly.
@@ -248,7 +248,7 @@ void ShaperAudioProcessor::EngineServices::blockRendered() noexcept
 
 float ShaperAudioProcessor::EngineServices::silenceThreshold() const noexcept
 {
-    return silenceGateThreshold.load (std::memory_order_relaxed);
+    return silenceGateLevel.load (std::memory_order_relaxed);
 }
 
 } // namespace shaper

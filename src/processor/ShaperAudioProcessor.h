@@ -246,9 +246,12 @@ public:
     //==============================================================================
     // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
 
-    /** The linear level under which every processor's idle gate treats input as silence (1e-5,
-        -100 dB, until a setting says otherwise); shared by the whole process. */
-    static std::atomic<float> silenceGateThreshold;
+    /** [any thread] The linear level under which every processor's idle gate treats input as
+        silence (1e-5, -100 dB, until a setting says otherwise); shared by the whole process. */
+    static float silenceGateThreshold() noexcept { return silenceGateLevel.load (std::memory_order_relaxed); }
+
+    /** [message thread] Stores a linear level as the silence threshold as it is. */
+    static void setSilenceGateThreshold (float linearLevel) noexcept { silenceGateLevel.store (linearLevel); }
 
     /** [message thread] Clamps to -160..0 dB and stores 10^(dB/20) as the silence threshold. */
     static void setSilenceGateDb (float decibels);
@@ -317,9 +320,14 @@ public:
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
-    // preset). Not saved with the state.
-    unsigned lastLayoutPads = 15;
-    unsigned lastValuePads = 15;
+    // preset). Not saved with the state; message thread.
+    unsigned lastLayoutPads() const noexcept { return layoutPadsChoice; }
+    unsigned lastValuePads() const noexcept { return valuePadsChoice; }
+    void setLastPadChoice (unsigned layoutPads, unsigned valuePads) noexcept
+    {
+        layoutPadsChoice = layoutPads;
+        valuePadsChoice = valuePads;
+    }
 
     //==============================================================================
     // The curve edits (commits, node and segment drags, the host lanes of nodes and segments) and
@@ -489,7 +497,7 @@ private:
     static std::unique_ptr<StateCodecServices> makeCodecServices (ShaperAudioProcessor& processor);
 
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
-    bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
+    bool onMessageThread() const noexcept { return threadRoleRecord.onMessageThread(); }
 
     std::unique_ptr<MotionServices> motionServices = makeMotionCaptureServices (*this);
     MotionCapture motionCapture{ *motionServices };
@@ -514,18 +522,30 @@ public:
     juce::AudioProcessorValueTreeState& parameters() noexcept { return parameterTree; }
     const juce::AudioProcessorValueTreeState& parameters() const noexcept { return parameterTree; }
 
+    /** [any thread] Identity of the thread rendering a block right now, noThread outside blocks;
+        the edit lock and the thread checks compare against it. */
+    ThreadIdentity audioThreadId() const noexcept { return renderingThread.load(); }
+    /** [any thread] Marks a thread as the one rendering a block (noThread: none). The audio clock
+        marks the host's thread around every block; tests and benchmarks that stand in for a host
+        render from their own thread mark it here. */
+    void setAudioThreadId (ThreadIdentity thread) noexcept { renderingThread.store (thread); }
+    /** [any thread] Which thread is the message thread and which one renders. */
+    const ThreadRoles& threadRoles() const noexcept { return threadRoleRecord; }
+
+    /** The stage area: the four columns of stage records and the lookup from StageId to record. */
+    StageArea& stageArea() noexcept { return stageRecords; }
+    const StageArea& stageArea() const noexcept { return stageRecords; }
+
 private:
-    // Its place in the declaration order is kept: members declared below are handed it.
+    // Their place in the declaration order is kept: members declared below are handed them.
     juce::AudioProcessorValueTreeState parameterTree;
+    /** Identity of the thread rendering a block right now, noThread outside blocks. */
+    std::atomic<ThreadIdentity> renderingThread{ noThread };
+    /** Which thread is the message thread, asked without the framework's locking check. */
+    ThreadRoles threadRoleRecord{ renderingThread };
+    StageArea stageRecords;
 
 public:
-    /** Identity of the thread rendering a block right now, noThread outside blocks. */
-    std::atomic<ThreadIdentity> audioThreadId{ noThread };
-    /** Which thread is the message thread, asked without the framework's locking check. */
-    ThreadRoles threadRoles{ audioThreadId };
-
-    StageArea stageArea;
-
     //==============================================================================
     // The editor's side: the open flag, the analysis taps and display stage it switches, the view a
     // closed editor hands to the next one and the two callbacks an open editor installs. The flags
@@ -582,6 +602,9 @@ private:
     Randomizer curveRandomizer;
     std::function<juce::String (const juce::String&)> legacyRenaming;
     ModelReplacedCallback modelReplaced;
+    static std::atomic<float> silenceGateLevel;
+    unsigned layoutPadsChoice = 15;
+    unsigned valuePadsChoice = 15;
     static_assert (std::atomic<int>::is_always_lock_free);
 
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
@@ -722,19 +745,19 @@ private:
 
     std::unique_ptr<CurveBridgeServices> bridgeServices = makeBridgeServices (*this);
     // The audio clock, the take-over, the rebakes and the timed frames
-    CurveBridge bridge{ *bridgeServices, stageArea };
+    CurveBridge bridge{ *bridgeServices, stageRecords };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
     std::unique_ptr<LinkServices> linkServices = makeLinkManagerServices (*this);
     // Stage links
     LinkManager linkManager{ *linkServices,
-                             { parameterTree, morphCache, stageArea, stateHistory, stageModel, gridTopology,
+                             { parameterTree, morphCache, stageRecords, stateHistory, stageModel, gridTopology,
                                eqNodeModel, padSystem } };
 
     std::unique_ptr<GridServices> gridServices = makeGridTopologyServices (*this);
     // The grid's topology
     GridTopology gridTopology{ *gridServices,
-                               { stageArea, parameterTree, cachedParameters, parameterReader, telemetryState,
+                               { stageRecords, parameterTree, cachedParameters, parameterReader, telemetryState,
                                  renderEngine, stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem,
                                  morphEngine, bridge, slotPools, interfaceProperties, curveRandomizer } };
     std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
@@ -746,7 +769,7 @@ private:
 
     std::unique_ptr<LiveCurveServices> liveCurveServices = makeLiveCurveBakerServices (*this);
     // The live curve update
-    LiveCurveBaker liveCurveBaker{ *liveCurveServices, stageArea, bridge, padSystem, motionCapture };
+    LiveCurveBaker liveCurveBaker{ *liveCurveServices, stageRecords, bridge, padSystem, motionCapture };
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
@@ -755,7 +778,7 @@ private:
     std::unique_ptr<AudioEngineServices> engineServices = makeEngineServices (*this);
     // The render path of every block (processBlock and the bypass fade).
     AudioEngine renderEngine{ *engineServices,
-                              { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
+                              { cachedParameters, parameterReader, telemetryState, tapFeed, stageRecords, bridge,
                                 stageModel, motionCapture, liveCurveBaker } };
 
     std::unique_ptr<StateCodecServices> codecServices = makeCodecServices (*this);

@@ -19,15 +19,15 @@ namespace
 bool ShaperAudioProcessor::BridgeServices::markRenderingThread() noexcept
 {
     const auto self = currentThreadIdentity();
-    if (processor.audioThreadId.load() == self)
+    if (processor.audioThreadId() == self)
         return false;
-    processor.audioThreadId.store (self);
+    processor.setAudioThreadId (self);
     return true;
 }
 
 void ShaperAudioProcessor::BridgeServices::forgetRenderingThread() noexcept
 {
-    processor.audioThreadId.store (noThread);
+    processor.setAudioThreadId (noThread);
 }
 
 void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
@@ -58,7 +58,7 @@ void ShaperAudioProcessor::runOfflineModelWork()
 void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).audio.gridRebuild = 0;
+        stageRecords.stage (stage).audio.gridRebuild = 0;
     bridge.setGridGlide (noGlide);
     bridge.setGridGlidePending (false);
 

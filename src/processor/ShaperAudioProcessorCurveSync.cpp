@@ -34,7 +34,7 @@ namespace
 
 bool ShaperAudioProcessor::holdsSavedFrame (int stage) const noexcept
 {
-    return LinkState::validStage (stage) && stageArea.stage (stage).layers[layerA].hasFrames();
+    return LinkState::validStage (stage) && stageRecords.stage (stage).layers[layerA].hasFrames();
 }
 
 //==============================================================================
@@ -46,7 +46,7 @@ ShaperAudioProcessor::ChainSignature ShaperAudioProcessor::captureChainSignature
     signature.reserve (signatureSize);
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer : { layerA, layerB })
-            signature.push_back (stageArea.stage (stage).layers[(size_t) layer].chain);
+            signature.push_back (stageRecords.stage (stage).layers[(size_t) layer].chain);
     return signature;
 }
 
@@ -56,7 +56,7 @@ bool ShaperAudioProcessor::chainSignatureUnchanged (const ChainSignature& signat
         return false;
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer : { layerA, layerB })
-            if (signature[(size_t) (stage * 2 + layer)] != stageArea.stage (stage).layers[(size_t) layer].chain)
+            if (signature[(size_t) (stage * 2 + layer)] != stageRecords.stage (stage).layers[(size_t) layer].chain)
                 return false;
     return true;
 }
@@ -70,7 +70,7 @@ int ShaperAudioProcessor::countStaleFrames (const ChainSignature& signature) con
         for (int layer : { layerA, layerB })
         {
             const auto& old = signature[(size_t) (stage * 2 + layer)];
-            const auto& curve = stageArea.stage (stage).layers[(size_t) layer];
+            const auto& curve = stageRecords.stage (stage).layers[(size_t) layer];
             const auto& now = curve.chain;
             if (old == nullptr || now == nullptr || old == now || sameChainContent (*old, *now))
                 continue;

@@ -61,7 +61,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
     {
         if (!symmetryBelowFull (stage) || !mayEdit)
             continue;
-        auto& record = stageArea.stage (stage);
+        auto& record = stageRecords.stage (stage);
         auto& state = stageModel.edits().stages[(size_t) stage];
         bool mirrored = record.layers[layerA].mirrorRightHalf();
         mirrored = record.layers[layerB].mirrorRightHalf() || mirrored;
@@ -84,7 +84,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
     // column, where its own are still untouched.
     for (int column = 0; column < numColumns; ++column)
     {
-        auto& block = stageArea.columns[(size_t) column];
+        auto& block = stageRecords.columns[(size_t) column];
         const int bands = GridTopology::bandCountFromParameter (cachedParameters.columns[(size_t) column].bands);
         const int old = block.lastSyncedBandCount;
         block.lastSyncedBandCount = bands;
@@ -97,7 +97,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
             if (row == source || (old >= 2 && row >= 3 - old))
                 continue;
             const int target = block.stages[(size_t) row].stageId;
-            auto& targetRecord = stageArea.stage (target);
+            auto& targetRecord = stageRecords.stage (target);
             bool copied = false;
             for (int layer : { layerA, layerB })
             {
@@ -106,7 +106,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
                 auto& curve = targetRecord.layers[(size_t) layer];
                 if (!CurveBridge::isUntouched (curve))
                     continue;
-                curve.copyFrom (stageArea.stage (sourceStage).layers[(size_t) layer]);
+                curve.copyFrom (stageRecords.stage (sourceStage).layers[(size_t) layer]);
                 curve.syncMirrors();
                 targetRecord.curveDirty[(size_t) layer] = true;
                 stageModel.captureChainOpValues (target, layer);
@@ -125,7 +125,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
     if (stageModel.edits().curveSplitChanged[0].exchange (false) && construction)
     {
         for (int stage = 0; stage < numStages; ++stage)
-            stageArea.stage (stage).curveDirty[layerB] = true;
+            stageRecords.stage (stage).curveDirty[layerB] = true;
         bridge.publishCurves (-1.0f);
     }
     if (changed)
@@ -150,7 +150,7 @@ bool ShaperAudioProcessor::syncModelSide (float timeStepSeconds, float glideHint
             bool gridDirty = false;
             for (int stage = 0; stage < numStages; ++stage)
                 gridDirty =
-                    gridDirty || (stageArea.stage (stage).gridMode && stageArea.stage (stage).curveDirty[layerA]);
+                    gridDirty || (stageRecords.stage (stage).gridMode && stageRecords.stage (stage).curveDirty[layerA]);
             if (gridDirty)
                 bridge.publishCurves (steps.glide);
         }
@@ -169,7 +169,7 @@ bool ShaperAudioProcessor::glideStageSymmetry (int stage, int mode, float f1, bo
 {
     const auto& addresses = cachedParameters.stages[(size_t) stage];
     const auto& state = stageModel.edits().stages[(size_t) stage];
-    const auto& audio = stageArea.stage (stage).audio;
+    const auto& audio = stageRecords.stage (stage).audio;
     const std::uint8_t bits = stageModel.isAnyNoGlide() ? stageModel.noGlideMask (stage) : 0;
     bool changed = false;
 
@@ -211,7 +211,7 @@ void ShaperAudioProcessor::updateStageFlags() noexcept
     const bool pending = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& layer = stageArea.stage (stage).layers[layerA];
+        const auto& layer = stageRecords.stage (stage).layers[layerA];
         const bool direct = blending ? !pending : (!layer.hasFrames() || onWholeCell (stage));
         const std::uint8_t flags = (std::uint8_t) ((direct ? 1 : 0) | (pending ? 2 : 0) | (blending ? 4 : 0));
         stageModel.edits().stages[(size_t) stage].stageFlags.store (flags);
@@ -230,7 +230,7 @@ bool ShaperAudioProcessor::onWholeCell (int stage) const noexcept
 
 bool ShaperAudioProcessor::initSplitLayer (int stage)
 {
-    auto& record = stageArea.stage (stage);
+    auto& record = stageRecords.stage (stage);
     auto& state = stageModel.edits().stages[(size_t) stage];
     if (!curveSplitOn (stage))
     {
@@ -272,7 +272,7 @@ void ShaperAudioProcessor::copyFramesToLayerB()
     {
         if (!stageModel.edits().stages[(size_t) stage].frameRequest.exchange (false))
             continue;
-        auto& record = stageArea.stage (stage);
+        auto& record = stageRecords.stage (stage);
         if (record.layers[layerB].hasFrames())
             continue;
         record.layers[layerB].copyFramesFrom (record.layers[layerA]);

@@ -68,12 +68,12 @@ void ShaperAudioProcessor::MorphCellServices::checkPublicationGuarded() noexcept
 
 bool ShaperAudioProcessor::MorphCellServices::renderingIdle() const noexcept
 {
-    return processor.audioThreadId.load() == noThread;
+    return processor.audioThreadId() == noThread;
 }
 
 bool ShaperAudioProcessor::MorphCellServices::onRenderingThread() const noexcept
 {
-    return currentThreadIdentity() == processor.audioThreadId.load();
+    return currentThreadIdentity() == processor.audioThreadId();
 }
 
 void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()

@@ -35,7 +35,7 @@ void ShaperAudioProcessor::glideStageCurves (int stage)
 {
     if (!isStageId (stage))
         return;
-    stageArea.stage (stage).curveDirty = { true, true };
+    stageRecords.stage (stage).curveDirty = { true, true };
     const float t = syncedParameterSeconds (cachedParameters.smoothMs, 10.0f, cachedParameters.smoothSync);
     if (t >= minimumStageGlide)
         setStageGlideTime (stage, t);

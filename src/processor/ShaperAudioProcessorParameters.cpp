@@ -27,7 +27,7 @@ namespace
     constexpr int lastQualityPreset = 7;
 } // namespace
 
-std::atomic<float> ShaperAudioProcessor::silenceGateThreshold{ silenceGateDefaultLevel };
+std::atomic<float> ShaperAudioProcessor::silenceGateLevel{ silenceGateDefaultLevel };
 
 juce::AudioProcessorValueTreeState::ParameterLayout ShaperAudioProcessor::createLayout()
 {
@@ -38,7 +38,7 @@ void ShaperAudioProcessor::setSilenceGateDb (float decibels)
 {
     const float clamped =
         juce::jlimit (silenceGateLowestDb, 0.0f, std::isfinite (decibels) ? decibels : silenceGateDefaultDb);
-    silenceGateThreshold.store (std::pow (10.0f, clamped / 20.0f));
+    silenceGateLevel.store (std::pow (10.0f, clamped / 20.0f));
 }
 
 void ShaperAudioProcessor::loadSilenceGateSetting (const SettingsReader& settings)

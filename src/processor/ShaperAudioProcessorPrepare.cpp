@@ -58,7 +58,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
     bridge.setClockRate (sampleRate);
     for (int stage = 0; stage < numStages; ++stage)
-        for (auto& player : stageArea.stage (stage).players)
+        for (auto& player : stageRecords.stage (stage).players)
             player.setSampleRate (rate);
     setRateAndBufferSizeDetails (rate, maximumExpectedSamplesPerBlock);
     maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
@@ -94,7 +94,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     tapFeed.prepare (rate, block);
     renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).smoothing.clearEnvelopes();
+        stageRecords.stage (stage).smoothing.clearEnvelopes();
     renderEngine.kernelState().glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
@@ -109,7 +109,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 10. Every curve layer is baked afresh for the new rate.
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).curveDirty = { true, true };
+        stageRecords.stage (stage).curveDirty = { true, true };
 
     // 11. Stage EQ engines for the base rate: offline every side gets one now, in realtime only the
     // sides with a node on (the others when a node is switched on).

@@ -115,7 +115,7 @@ void ShaperAudioProcessor::timerCallback()
     // Timers run on the message thread, which a host may move (JUCE's Linux plug-in message thread
     // hands over to the host's run loop): follow it here.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
+        threadRoleRecord.recordMessageThread();
     tick (tickSeconds);
 }
 
@@ -137,7 +137,7 @@ void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
     if (!editorDrivesTick)
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
+        threadRoleRecord.recordMessageThread();
     tick ((float) (elapsedMilliseconds / 1000.0));
 }
 

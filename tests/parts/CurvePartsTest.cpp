@@ -20,7 +20,7 @@ namespace
     protected:
         model::CurveModel& layer (int stage, int l)
         {
-            return processor->stageArea.stage (stage).layers[static_cast<size_t> (l)];
+            return processor->stageArea().stage (stage).layers[static_cast<size_t> (l)];
         }
 
         juce::ValueTree treeOf (int stage, int l)

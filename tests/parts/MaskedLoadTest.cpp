@@ -40,7 +40,7 @@ namespace
         lane's own parameter holds that value), and that control; null when none. */
     const chain::Op* padOp (ShaperAudioProcessor& p, int stage, int layer, int pad, int& control)
     {
-        const auto& curve = p.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+        const auto& curve = p.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
         if (curve.chain == nullptr)
             return nullptr;
         for (const auto& op : curve.chain->ops)
@@ -70,7 +70,7 @@ namespace
     {
         int control = -1;
         const auto* op = padOp (p, stage, layer, pad, control);
-        const auto& curve = p.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+        const auto& curve = p.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
         const int slot = op != nullptr ? curve.opSlotIndex (op->uid) : -1;
         return slot >= 0 ? curve.opSlots[static_cast<size_t> (slot)].values[control]
                          : std::numeric_limits<float>::quiet_NaN();
@@ -87,7 +87,7 @@ namespace
             const auto* op = padOp (p, stage, layer, pad, control);
             const auto& range = controlOf (*op, control);
             value = range.min + t * (range.max - range.min);
-            p.stageArea.stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
+            p.stageArea().stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
             p.model().captureChainOpValues (stage, layer);
             p.model().commitCurveEdit (stage, layer, -1.0f);
         }

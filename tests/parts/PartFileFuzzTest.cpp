@@ -217,7 +217,7 @@ namespace
             drive->setValueNotifyingHost (0.2f + 0.05f * static_cast<float> (stage));
             processor->eqNodes().setEqNodeField (stage, 1, 0, 3.0f, 1);
             processor->eqNodes().setEqNodeField (stage + 12, 2, 0, -2.0f, 1);
-            processor->stageArea.stage (stage).layers[1].insertNode (0.25f, 0.6f);
+            processor->stageArea().stage (stage).layers[1].insertNode (0.25f, 0.6f);
             processor->model().commitCurveEdit (stage, 1, -1.0f);
         }
 

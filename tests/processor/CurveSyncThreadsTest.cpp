@@ -81,7 +81,7 @@ namespace
             ADD_FAILURE() << "the model synchronisation never settled";
         }
 
-        StageRecord& stage (int id) { return processor->stageArea.stage (id); }
+        StageRecord& stage (int id) { return processor->stageArea().stage (id); }
 
         std::thread audio;
         std::atomic<bool> stop{ false };

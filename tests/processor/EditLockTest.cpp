@@ -54,12 +54,12 @@ namespace
 
     TEST_F (EditLockTest, RenderingThreadTakesNothing)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         const ShaperAudioProcessor::EditLock onAudioThread (*processor);
 
         Contender contender (*processor);
         EXPECT_TRUE (contender.acquiredWithin (5s));
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
 
     TEST_F (EditLockTest, EditWaitsForAudioSideModelWork)

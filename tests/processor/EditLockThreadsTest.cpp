@@ -36,7 +36,7 @@ namespace
             {
                 // Recorded as the rendering thread, as a block does: an edit lock taken here
                 // holds nothing, so model edits made while rendering never wait for themselves.
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 audioStarted.store (true);
                 for (bool finished = false; !finished;)
                 {
@@ -52,7 +52,7 @@ namespace
                     backwardReads += first >= lastSeen ? 0 : 1;
                     lastSeen = first;
                 }
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
 
         std::thread message (

@@ -222,7 +222,7 @@ namespace
                 tick();
         }
         const auto& control = controlOf ("warp.gamma", 0);
-        const auto& audioModel = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        const auto& audioModel = processor->stageArea().stage (c2r2).audio.audioModels[0];
         const int k = audioModel.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
         ASSERT_GE (k, 0);
         EXPECT_NEAR (audioModel.opSlots[(size_t) k].values[0], control.legalise (control.fromNormalised (0.85f)),

@@ -138,7 +138,7 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 for (float x : { 0.5f, 0.25f, 0.75f })
                 {
                     parameter ("morphPos").setValueNotifyingHost (x / 3.0f); // the host automates
@@ -148,7 +148,7 @@ namespace
                     if (allocations != 0)
                         break;
                 }
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         audio.join();
         EXPECT_TRUE (blended);

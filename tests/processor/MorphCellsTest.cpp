@@ -234,7 +234,7 @@ namespace
 
     TEST_F (MorphCellsTest, ACellStoredWhileEngagedKeepsTheSoundWithTheAmountsBakedIn)
     {
-        auto& live = processor->stageArea.stage (c2r1).layers[0];
+        auto& live = processor->stageArea().stage (c2r1).layers[0];
         auto node = live.nodes[1];
         node.y = 0.35f;
         live.replaceNodeClamped (1, node);

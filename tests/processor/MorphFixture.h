@@ -58,7 +58,7 @@ protected:
 
     model::CurveModel& live (int stage, int layer = 0)
     {
-        return processor->stageArea.stage (stage).layers[(size_t) layer];
+        return processor->stageArea().stage (stage).layers[(size_t) layer];
     }
 
     /** Moves the live curve's middle node to y (the default curve has three nodes). */

@@ -133,15 +133,14 @@ namespace
              { GateCase{ 0, false, 1.0e-5f }, GateCase{ 5, true, 1.0e-5f }, GateCase{ -200, true, 1.0e-8f },
                GateCase{ 0, true, 1.0f }, GateCase{ -60, true, 0.001f } })
         {
-            ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+            ShaperAudioProcessor::setSilenceGateThreshold (1.0e-5f);
             MapReader reader;
             if (c.present)
                 reader.values["silenceGateDb"] = c.stored;
             processor->applyConstructionSettings (reader);
-            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f)
-                << c.stored;
+            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold(), c.threshold, c.threshold * 1.0e-4f) << c.stored;
         }
-        ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+        ShaperAudioProcessor::setSilenceGateThreshold (1.0e-5f);
 
         auto* quality = processor->parameters().getParameter ("quality");
         struct QualityCase

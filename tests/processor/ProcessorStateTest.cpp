@@ -102,5 +102,23 @@ namespace
         }
     }
 
+    // The pad dialog's last choice belongs to the instance, not to the state: a load keeps it and a
+    // saved state is the same whatever it holds.
+    TEST_F (ProcessorStateTest, ThePadChoiceStartsWithEveryPadAndIsNotSaved)
+    {
+        EXPECT_EQ (processor->lastLayoutPads(), 15u);
+        EXPECT_EQ (processor->lastValuePads(), 15u);
+        const auto before = saveState (*processor);
+
+        processor->setLastPadChoice (5u, 11u);
+        EXPECT_EQ (processor->lastLayoutPads(), 5u);
+        EXPECT_EQ (processor->lastValuePads(), 11u);
+        EXPECT_EQ (saveState (*processor), before);
+
+        processor->setStateInformation (before.getData(), (int) before.getSize());
+        EXPECT_EQ (processor->lastLayoutPads(), 5u);
+        EXPECT_EQ (processor->lastValuePads(), 11u);
+    }
+
 } // namespace
 } // namespace shaper

@@ -104,7 +104,7 @@ namespace
             EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.8f);
             EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.25f);
             EXPECT_EQ (processor->uiProperties().cellMask, 0x7u);
-            EXPECT_EQ (processor->stageArea.columns[0].splitOriginRow, 2);
+            EXPECT_EQ (processor->stageArea().columns[0].splitOriginRow, 2);
             EXPECT_TRUE (processor->isSlideReadOn());
 
             EXPECT_NEAR (value (*processor, "inGain"), c.keepsInstance ? inGain : value (*source, "inGain"), 1.0e-6);

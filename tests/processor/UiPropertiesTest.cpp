@@ -62,14 +62,14 @@ namespace
             { "splitOrigins 2", [] (auto& r) { r.setProperty ("splitOrigins", "2", nullptr); },
               [] (const auto& q)
               {
-                  const auto& c = q.stageArea.columns;
+                  const auto& c = q.stageArea().columns;
                   return c[0].splitOriginRow == 2 && c[1].splitOriginRow == 1 && c[2].splitOriginRow == 1 &&
                          c[3].splitOriginRow == 1;
               } },
             { "splitOrigins 3012", [] (auto& r) { r.setProperty ("splitOrigins", "3012", nullptr); },
               [] (const auto& q)
               {
-                  const auto& c = q.stageArea.columns;
+                  const auto& c = q.stageArea().columns;
                   return c[0].splitOriginRow == 1 && c[1].splitOriginRow == 0 && c[2].splitOriginRow == 1 &&
                          c[3].splitOriginRow == 2;
               } },
@@ -115,7 +115,7 @@ namespace
         ui.cellMask = 0x0f0;
         ui.scopeCol2 = 0x80112233u;
         ui.vecHuePost = 0.2f;
-        processor->stageArea.columns[3].splitOriginRow = 0;
+        processor->stageArea().columns[3].splitOriginRow = 0;
         const auto root = written();
         EXPECT_EQ (root["stageColours"].toString(), "0,0,ff00,0,0,0,0,0,0,0,0,0");
         EXPECT_EQ (root["splitOrigins"].toString(), "1110");
@@ -131,7 +131,7 @@ namespace
         EXPECT_EQ (read.cellMask, 0x0f0u);
         EXPECT_EQ (read.scopeCol2, 0x80112233u);
         EXPECT_EQ (read.vecHuePost, 0.2f);
-        EXPECT_EQ (other.stageArea.columns[3].splitOriginRow, 0);
+        EXPECT_EQ (other.stageArea().columns[3].splitOriginRow, 0);
     }
 
     TEST (EditorSize, FitsTheAvailableArea)

@@ -200,7 +200,7 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
 
     juce::String origins;
     bool allDefault = true;
-    for (const auto& column : processor.stageArea.columns)
+    for (const auto& column : processor.stageArea().columns)
     {
         origins << column.splitOriginRow;
         allDefault = allDefault && column.splitOriginRow == defaultSplitOrigin;
@@ -250,13 +250,13 @@ void StateCodec::readUiProperties (const juce::ValueTree& root)
     ui.cellMask =
         (std::uint32_t) (int) root.getProperty (cellExistsKey, (int) defaults.cellMask) & ((1u << numStages) - 1);
     for (int stage = 0; stage < numStages; ++stage)
-        processor.stageArea.stage (stage).cellExists = ((ui.cellMask >> stage) & 1u) != 0;
+        processor.stageArea().stage (stage).cellExists = ((ui.cellMask >> stage) & 1u) != 0;
 
     const auto origins = root[splitOriginsKey].toString();
     for (int column = 0; column < numColumns; ++column)
     {
         const int digit = column < origins.length() ? (int) origins[column] - '0' : -1;
-        processor.stageArea.columns[(size_t) column].splitOriginRow =
+        processor.stageArea().columns[(size_t) column].splitOriginRow =
             (digit >= 0 && digit <= maxSplitOrigin) ? digit : defaultSplitOrigin;
     }
 
@@ -494,7 +494,7 @@ const model::CurveModel* StateCodec::stageCurve (int stage, int layer) const noe
 {
     if (stage < 0 || stage >= numStages || layer < 0 || layer > 1)
         return nullptr;
-    return &processor.stageArea.stage (stage).layers[(size_t) layer];
+    return &processor.stageArea().stage (stage).layers[(size_t) layer];
 }
 
 void StateCodec::writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
@@ -667,7 +667,7 @@ void StateCodec::applyCurveSnapshotCurves (const juce::ValueTree& tree)
         layer.reset (false);
     };
     for (int stage = 0; stage < numStages; ++stage)
-        for (auto& layer : processor.stageArea.stage (stage).layers)
+        for (auto& layer : processor.stageArea().stage (stage).layers)
             resetLayer (layer);
 
     for (const auto& child : tree)
@@ -677,7 +677,7 @@ void StateCodec::applyCurveSnapshotCurves (const juce::ValueTree& tree)
         const int stage = readIndex (child, curveStageKey, -1);
         if (stage < 0 || stage >= numStages)
             continue;
-        auto& layer = processor.stageArea.stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
+        auto& layer = processor.stageArea().stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
         // A child the curve reader refuses leaves its layer at the reset state.
         if (!layer.fromTree (child))
             resetLayer (layer);

@@ -115,7 +115,7 @@ void StageModel::setCurveShapeAmount (int stage, float amount, int mode, CurveSh
     const float a = std::clamp (amount, 0.0f, 1.0f);
     const auto field = [which] (auto& holder) -> float&
     { return which == CurveShapeAmount::symmetry ? holder.symW : holder.qcColl; };
-    auto& stageArea = processor.stageArea;
+    auto& stageArea = processor.stageArea();
     auto& record = stageArea.stage (stage);
     auto& state = curveEdits.stages[(size_t) stage];
 

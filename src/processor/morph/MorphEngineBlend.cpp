@@ -367,7 +367,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     {
         const auto pending = morphPresenceRequests.load();
         for (int stage = 0; stage < numStages; ++stage)
-            if ((set->presenceUnion & (1u << stage)) != 0 && !processor.stageArea.stage (stage).cellExists &&
+            if ((set->presenceUnion & (1u << stage)) != 0 && !processor.stageArea().stage (stage).cellExists &&
                 (pending & (1u << stage)) == 0)
                 newStages |= 1u << stage;
         if (newStages != 0)
@@ -471,7 +471,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         const int bandCount = v > 0.0f ? std::min ((int) std::lround (v) + 1, numRows) : 1;
         bool columnPresent = false;
         for (int row = 1; row <= numRows; ++row)
-            if (processor.stageArea.stage (stageAt (column, row)).cellExists)
+            if (processor.stageArea().stage (stageAt (column, row)).cellExists)
                 columnPresent = true;
         if (bandCount < 2 && !columnPresent)
             fadeIn |= 1u << stage;
@@ -483,7 +483,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
     else
         for (int stage = 0; stage < numStages; ++stage)
             if ((newStages & (1u << stage)) != 0)
-                processor.stageArea.stage (stage).cellExists = true;
+                processor.stageArea().stage (stage).cellExists = true;
     services.requestModelAndAudioSync();
 }
 
@@ -540,7 +540,7 @@ void MorphEngine::flushMorphedParameters()
     if (const auto shown = morphPresenceRequests.exchange (0); shown != 0)
         for (int stage = 0; stage < numStages; ++stage)
             if ((shown & (1u << stage)) != 0)
-                processor.stageArea.stage (stage).cellExists = true;
+                processor.stageArea().stage (stage).cellExists = true;
 
     flushMorphedEqClaims();
 

@@ -175,7 +175,7 @@ void MorphEngine::leaveMorphIfEmpty()
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto& saved = savedSymmetry[(size_t) stage];
-        auto& record = processor.stageArea.stage (stage);
+        auto& record = processor.stageArea().stage (stage);
         for (int layer = 0; layer < layers; ++layer)
         {
             record.layers[(size_t) layer].symW = saved[(size_t) (2 * layer)];
@@ -477,7 +477,7 @@ void MorphEngine::applyMorphTables()
             auto& saved = savedSymmetry[(size_t) stage];
             for (int layer = 0; layer < layers; ++layer)
             {
-                auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+                auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
                 saved[(size_t) (2 * layer)] = curve.symW;
                 saved[(size_t) (2 * layer + 1)] = curve.qcColl;
                 ++curve.loadRevision;
@@ -496,7 +496,7 @@ void MorphEngine::applyMorphTables()
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+            auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
             const auto& table = blendedTables[2 * stage + layer];
             if (onAudioThread)
                 assignBaseTableInPlace (curve, table);
@@ -512,7 +512,7 @@ void MorphEngine::republishStageBlend (int stage, float glideA, float glideB) no
 {
     if (stage < 0 || stage >= numStages)
         return;
-    auto& audio = processor.stageArea.stage (stage).audio;
+    auto& audio = processor.stageArea().stage (stage).audio;
     for (int layer = 0; layer < layers; ++layer)
     {
         auto& changed = curveChanged()[(size_t) (2 * stage + layer)];

@@ -132,7 +132,7 @@ void PadSystem::syncLaneRoutes (int stage)
 {
     if (!arePadLanesActive() || !isStageId (stage))
         return;
-    const auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    const auto& curve = processor.stageArea().stage (stage).layers[layerA];
     const auto registry = algo::registry();
     bool anyChanged = false;
     for (int pad = 0; pad < padlane::numPads; ++pad)
@@ -299,7 +299,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     const float v = control->fromNormalised (laneValue);
 
     // 2.
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& table = padStages[(size_t) stage].live[(size_t) side];
     // A host write made while no audio flows has no audio poll to take it into the live table, and
     // the write-back would hand the host the old value: the model's poll writes it there itself.
@@ -355,7 +355,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
     const auto* control = route.algoParam();
     if (desc == nullptr || control == nullptr || !isStageId (stage) || (side != layerA && side != layerB))
         return nan;
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
     const bool live = controlRunsLive (*desc, route.control);
 

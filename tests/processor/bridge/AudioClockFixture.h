@@ -25,7 +25,7 @@ protected:
             processor->curveBridge().advanceAudioClock (length, offline);
     }
 
-    StageRecord& stage (int id) { return processor->stageArea.stage (id); }
+    StageRecord& stage (int id) { return processor->stageArea().stage (id); }
 
     /** Asks for a rebake of the stage's layers with a glide, as a take-over would. */
     void requestRebake (int id, bool layerA, bool layerB, float glideSeconds)
@@ -46,9 +46,9 @@ protected:
     template <typename Call>
     void asAudioThread (Call&& call)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         call();
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
 
     void setChanInd (int id, float value)

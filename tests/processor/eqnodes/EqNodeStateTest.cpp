@@ -188,9 +188,9 @@ namespace
 
     TEST_F (EqNodeStateTest, SwitchingANodeOnFromTheAudioThreadOnlyAsksForTheEngine)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         processor->eqNodes().setEqNodeField (15, 4, enabledField, 1.0f, 0);
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (15));
         EXPECT_NE (processor->audioEngine().stageEqEngines().getPendingEngineMask() & (1u << 15), 0u);
         processor->tick (ShaperAudioProcessor::tickSeconds);

@@ -60,15 +60,15 @@ TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
 
 TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
 {
-    ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
-    ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    ASSERT_TRUE (processor->stageArea().stage (c2r2).cellExists);
+    ASSERT_FALSE (processor->stageArea().stage (c3r1).cellExists);
     hostWrite (param ("c2r2_drive"), 0.77f);
     processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
     settle();
     const auto before = wholeState();
 
     processor->links().copyStage (c2r2, c3r1, -1, true);
-    EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_TRUE (processor->stageArea().stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
     EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
     // The cell, its sends and the copy are one step, and one undo takes all of them back.
@@ -77,7 +77,7 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     const auto after = wholeState();
 
     ASSERT_TRUE (processor->history().undo());
-    EXPECT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_FALSE (processor->stageArea().stage (c3r1).cellExists);
     EXPECT_EQ (wholeState(), before);
     ASSERT_TRUE (processor->history().redo());
     EXPECT_EQ (wholeState(), after);

@@ -178,7 +178,7 @@ namespace
             std::thread audio (
                 [&]
                 {
-                    processor->audioThreadId.store (currentThreadIdentity());
+                    processor->setAudioThreadId (currentThreadIdentity());
                     juce::AudioBuffer<float> buffer (4, 480);
                     for (int block = 0; block < blocks; ++block)
                     {
@@ -187,7 +187,7 @@ namespace
                         processor->processBlock (buffer, midi);
                         allocations += guard.count();
                     }
-                    processor->audioThreadId.store (noThread);
+                    processor->setAudioThreadId (noThread);
                 });
             audio.join();
         };
@@ -198,7 +198,7 @@ namespace
         }
         render (8);
 
-        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* played = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         ASSERT_NE (played, nullptr);
         const auto& t0 = cellTable (0, c2r2);
         const auto& t3 = cellTable (3, c2r2);
@@ -248,18 +248,18 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
                 const ScopedAllocationGuard guard;
                 processor->morph().applyMorphBlend (set, true);
                 for (int stage = 0; stage < numStages; ++stage)
                     processor->morph().republishStageBlend (stage, -1.0f, -1.0f);
                 allocations = guard.count();
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         audio.join();
         EXPECT_EQ (allocations, 0u);
-        const auto& audioSide = processor->stageArea.stage (c2r2).audio;
+        const auto& audioSide = processor->stageArea().stage (c2r2).audio;
         EXPECT_EQ (audioSide.rebakePending[0], 1) << "the blended table waits for its rebake";
         EXPECT_EQ (processor->morph().curveChanged()[(size_t) (2 * c2r2)].load(), 0);
         EXPECT_LT (
@@ -290,7 +290,7 @@ namespace
         EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                    1.0e-6f);
-        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* played = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         ASSERT_NE (played, nullptr);
         const auto& t0 = cellTable (0, c2r2);
         const auto& t3 = cellTable (3, c2r2);
