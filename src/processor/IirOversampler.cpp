@@ -4,10 +4,10 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define SHAPER_IIR_OVERSAMPLER_SSE 1
+#include <emmintrin.h>
+#define SHAPER_IIR_OVERSAMPLER_SSE 1
 #else
-    #define SHAPER_IIR_OVERSAMPLER_SSE 0
+#define SHAPER_IIR_OVERSAMPLER_SSE 0
 #endif
 
 namespace shaper
@@ -112,8 +112,8 @@ namespace
                 const __m128 nextState = _mm_sub_ps (x, _mm_mul_ps (coefficient[step], output));
                 if (DelayedShort && step == Steps - 1)
                 {
-                    state[step] = _mm_or_ps (_mm_and_ps (directLanes, nextState),
-                                             _mm_andnot_ps (directLanes, state[step]));
+                    state[step] =
+                        _mm_or_ps (_mm_and_ps (directLanes, nextState), _mm_andnot_ps (directLanes, state[step]));
                     x = _mm_or_ps (_mm_and_ps (directLanes, output), _mm_andnot_ps (directLanes, x));
                 }
                 else
@@ -170,8 +170,8 @@ namespace
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            const __m128 x = chain.run (_mm_castsi128_ps (
-                _mm_unpacklo_epi64 (loadPair (left + (i << 1)), loadPair (right + (i << 1)))));
+            const __m128 x = chain.run (
+                _mm_castsi128_ps (_mm_unpacklo_epi64 (loadPair (left + (i << 1)), loadPair (right + (i << 1)))));
             const __m128 mixed = _mm_mul_ps (_mm_add_ps (previous, x), half);
             leftOut[i] = _mm_cvtss_f32 (mixed);
             rightOut[i] = _mm_cvtss_f32 (_mm_movehl_ps (mixed, mixed));
@@ -203,15 +203,24 @@ namespace
     {
         switch (branches.steps)
         {
-        case 1: return upKernelOf<1> (branches.delayedShort);
-        case 2: return upKernelOf<2> (branches.delayedShort);
-        case 3: return upKernelOf<3> (branches.delayedShort);
-        case 4: return upKernelOf<4> (branches.delayedShort);
-        case 5: return upKernelOf<5> (branches.delayedShort);
-        case 6: return upKernelOf<6> (branches.delayedShort);
-        case 7: return upKernelOf<7> (branches.delayedShort);
-        case maxVectorSteps: return upKernelOf<maxVectorSteps> (branches.delayedShort);
-        default: return nullptr;
+        case 1:
+            return upKernelOf<1> (branches.delayedShort);
+        case 2:
+            return upKernelOf<2> (branches.delayedShort);
+        case 3:
+            return upKernelOf<3> (branches.delayedShort);
+        case 4:
+            return upKernelOf<4> (branches.delayedShort);
+        case 5:
+            return upKernelOf<5> (branches.delayedShort);
+        case 6:
+            return upKernelOf<6> (branches.delayedShort);
+        case 7:
+            return upKernelOf<7> (branches.delayedShort);
+        case maxVectorSteps:
+            return upKernelOf<maxVectorSteps> (branches.delayedShort);
+        default:
+            return nullptr;
         }
     }
 
@@ -219,15 +228,24 @@ namespace
     {
         switch (branches.steps)
         {
-        case 1: return downKernelOf<1> (branches.delayedShort);
-        case 2: return downKernelOf<2> (branches.delayedShort);
-        case 3: return downKernelOf<3> (branches.delayedShort);
-        case 4: return downKernelOf<4> (branches.delayedShort);
-        case 5: return downKernelOf<5> (branches.delayedShort);
-        case 6: return downKernelOf<6> (branches.delayedShort);
-        case 7: return downKernelOf<7> (branches.delayedShort);
-        case maxVectorSteps: return downKernelOf<maxVectorSteps> (branches.delayedShort);
-        default: return nullptr;
+        case 1:
+            return downKernelOf<1> (branches.delayedShort);
+        case 2:
+            return downKernelOf<2> (branches.delayedShort);
+        case 3:
+            return downKernelOf<3> (branches.delayedShort);
+        case 4:
+            return downKernelOf<4> (branches.delayedShort);
+        case 5:
+            return downKernelOf<5> (branches.delayedShort);
+        case 6:
+            return downKernelOf<6> (branches.delayedShort);
+        case 7:
+            return downKernelOf<7> (branches.delayedShort);
+        case maxVectorSteps:
+            return downKernelOf<maxVectorSteps> (branches.delayedShort);
+        default:
+            return nullptr;
         }
     }
 #endif
@@ -271,6 +289,66 @@ void IirOversampler::Branches::snapToZero() noexcept
 }
 
 //==============================================================================
+void IirOversampler::ThiranAllpass::set (float delaySamples) noexcept
+{
+    // The framework's split of the delay, in its float arithmetic: a fraction under 0.618 borrows
+    // a whole sample, so that the allpass stays well damped.
+    constexpr float leastFraction = 0.618f;
+    int whole = (int) std::floor (delaySamples);
+    float fraction = delaySamples - (float) whole;
+    if (fraction < leastFraction && whole >= 1)
+    {
+        ++fraction;
+        --whole;
+    }
+
+    inUse = whole == 0 && fraction != 0.0f;
+    alpha = (1.0f - fraction) / (1.0f + fraction);
+}
+
+void IirOversampler::ThiranAllpass::process (float* const* channels, size_t numChannels, size_t numSamples) noexcept
+{
+    if (numChannels == stereo)
+    {
+        // The two channels' recursions are independent, so one loop overlaps them.
+        float* left = channels[0];
+        float* right = channels[1];
+        float leftIn = previousInput[0], rightIn = previousInput[1];
+        float leftOut = previousOutput[0], rightOut = previousOutput[1];
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float leftNow = left[i], rightNow = right[i];
+            leftOut = leftIn + alpha * (leftNow - leftOut);
+            rightOut = rightIn + alpha * (rightNow - rightOut);
+            leftIn = leftNow;
+            rightIn = rightNow;
+            left[i] = leftOut;
+            right[i] = rightOut;
+        }
+        previousInput[0] = leftIn;
+        previousInput[1] = rightIn;
+        previousOutput[0] = leftOut;
+        previousOutput[1] = rightOut;
+        return;
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        float* samples = channels[channel];
+        float in = previousInput[channel], out = previousOutput[channel];
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float now = samples[i];
+            out = in + alpha * (now - out);
+            in = now;
+            samples[i] = out;
+        }
+        previousInput[channel] = in;
+        previousOutput[channel] = out;
+    }
+}
+
+//==============================================================================
 IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int maxBlockSize)
 {
     using Design = juce::dsp::FilterDesign<float>;
@@ -309,6 +387,7 @@ IirOversampler::IirOversampler (const std::vector<StageDesign>& designs, int max
 
     delay.prepare ({ 0.0, (juce::uint32) std::max (1, maxBlockSize), (juce::uint32) stereo });
     delay.setDelay (fractionalDelay);
+    allpassDelay.set (fractionalDelay);
     reset();
 }
 
@@ -322,6 +401,8 @@ void IirOversampler::reset() noexcept
         stage.delayedDown[0] = stage.delayedDown[1] = 0.0f;
     }
     delay.reset();
+    for (size_t channel = 0; channel < stereo; ++channel)
+        allpassDelay.previousInput[channel] = allpassDelay.previousOutput[channel] = 0.0f;
 }
 
 void IirOversampler::upStage (Stage& stage, const float* const* input, size_t numChannels, size_t numSamples) noexcept
@@ -390,7 +471,9 @@ void IirOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) n
     float* firstOutput[stereo] = { output.getChannelPointer (0), output.getChannelPointer (numChannels > 1 ? 1 : 0) };
     downStage (stages.front(), firstOutput, numChannels, numSamples);
 
-    if (fractionalDelay > 0.0f)
+    if (allpassDelay.inUse)
+        allpassDelay.process (firstOutput, numChannels, output.getNumSamples());
+    else if (fractionalDelay > 0.0f)
     {
         auto context = juce::dsp::ProcessContextReplacing<float> (output);
         delay.process (context);

@@ -54,8 +54,22 @@ private:
     void upStage (Stage& stage, const float* const* input, size_t numChannels, size_t numSamples) noexcept;
     void downStage (Stage& stage, float* const* output, size_t numChannels, size_t numSamples) noexcept;
 
+    // The framework's Thiran delay line of under two samples reduces to a one-sample allpass:
+    // out = previous in + alpha (in - previous out), which runs here on both channels at once.
+    // Any other split of the delay keeps the framework's own line.
+    struct ThiranAllpass
+    {
+        float alpha = 0.0f;
+        float previousInput[2] = { 0.0f, 0.0f }, previousOutput[2] = { 0.0f, 0.0f };
+        bool inUse = false;
+
+        void set (float delaySamples) noexcept;
+        void process (float* const* channels, size_t numChannels, size_t numSamples) noexcept;
+    };
+
     std::vector<Stage> stages;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay{ 8 };
+    ThiranAllpass allpassDelay;
     float latencySamples = 0.0f, fractionalDelay = 0.0f;
 };
 

@@ -16,7 +16,8 @@ public:
     virtual ~Oversampler() = default;
 
     /** [audio thread] Upsamples a block; the returned block carries both channels at the high rate. */
-    virtual juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept = 0;
+    virtual juce::dsp::AudioBlock<float>
+    processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept = 0;
 
     /** [audio thread] Downsamples the block last returned by processSamplesUp into output. */
     virtual void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept = 0;

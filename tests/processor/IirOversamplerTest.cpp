@@ -38,8 +38,8 @@ namespace
         {
             for (const int blockSize : blockSizes)
             {
-                SCOPED_TRACE (testing::Message() << "stages " << stages << ", channels " << numChannels
-                                                 << ", pass " << pass << ", sample " << position);
+                SCOPED_TRACE (testing::Message() << "stages " << stages << ", channels " << numChannels << ", pass "
+                                                 << pass << ", sample " << position);
                 for (int channel = 0; channel < numChannels; ++channel)
                     for (int i = 0; i < blockSize; ++i)
                     {
@@ -48,7 +48,8 @@ namespace
                     }
                 position += blockSize;
 
-                auto frameworkBlock = juce::dsp::AudioBlock<float> (frameworkBuffer).getSubBlock (0, (size_t) blockSize);
+                auto frameworkBlock =
+                    juce::dsp::AudioBlock<float> (frameworkBuffer).getSubBlock (0, (size_t) blockSize);
                 auto engineBlock = juce::dsp::AudioBlock<float> (engineBuffer).getSubBlock (0, (size_t) blockSize);
                 auto frameworkUp = framework->processSamplesUp (frameworkBlock);
                 auto engineUp = engine->processSamplesUp (engineBlock);
@@ -72,7 +73,8 @@ namespace
                 engine->processSamplesDown (engineBlock);
                 for (int channel = 0; channel < numChannels; ++channel)
                     ASSERT_EQ (std::memcmp (engineBuffer.getReadPointer (channel),
-                                            frameworkBuffer.getReadPointer (channel), sizeof (float) * (size_t) blockSize),
+                                            frameworkBuffer.getReadPointer (channel),
+                                            sizeof (float) * (size_t) blockSize),
                                0)
                         << "down, channel " << channel;
             }
