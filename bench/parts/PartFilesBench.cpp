@@ -96,7 +96,8 @@ void loadPresetMaskedBench (benchmark::State& state)
     {
         auto source = makeProcessor();
         for (int stage = 0; stage < 12; ++stage)
-            source->parameters.getParameter (stagePrefixString (stage) + "drive")
+            source->parameters()
+                .getParameter (stagePrefixString (stage) + "drive")
                 ->setValueNotifyingHost (0.3f + 0.3f * static_cast<float> (i));
         presets[i] = folder.getChildFile ("P" + juce::String (i) + ".quorvanelpreset");
         source->stateCodec().savePresetFile (presets[i], std::nullopt);
@@ -136,7 +137,7 @@ void fillLargestCurves (ShaperAudioProcessor& processor)
     {
         for (int layer = 0; layer < 2; ++layer)
         {
-            auto& curve = processor.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+            auto& curve = processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
             curve.setFoldBank (ring, 8);
             for (int n = 1; curve.nodes.size() < 32; ++n)
                 curve.insertNode (-0.99f + 0.0625f * static_cast<float> (n), 0.5f * std::sin (static_cast<float> (n)));

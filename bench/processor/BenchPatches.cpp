@@ -16,13 +16,13 @@ std::unique_ptr<ShaperAudioProcessor> makeInstance()
 
 void setPlain (ShaperAudioProcessor& processor, const juce::String& id, float plainValue)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
 void playSoftCurve (ShaperAudioProcessor& processor, int stage, float steepness)
 {
-    auto& player = processor.stageArea.stage (stage).players[0];
+    auto& player = processor.stageArea().stage (stage).players[0];
     if (auto* table = player.acquireStagingTable())
     {
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
@@ -51,7 +51,7 @@ std::unique_ptr<ShaperAudioProcessor> makeFullGrid (bool bands)
 
     for (int s = 0; s < numStages; ++s)
     {
-        p->stageArea.stage (s).cellExists = true;
+        p->stageArea().stage (s).cellExists = true;
         const juce::String prefix = juce::String (stagePrefix (s));
         setPlain (*p, prefix + "drive", 3.0f);
         setPlain (*p, prefix + "time", 50.0f);

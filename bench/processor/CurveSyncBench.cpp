@@ -23,7 +23,7 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 
 void setPlain (ShaperAudioProcessor& processor, const juce::String& id, float value)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -33,7 +33,7 @@ void moveEveryLayer (ShaperAudioProcessor& processor, bool audioSide, float y)
     for (int stage = 0; stage < shaper::numStages; ++stage)
         for (int layer = 0; layer < 2; ++layer)
         {
-            auto& record = processor.stageArea.stage (stage);
+            auto& record = processor.stageArea().stage (stage);
             auto& curve = audioSide ? record.audio.audioModels[(size_t) layer] : record.layers[(size_t) layer];
             if (curve.nodes.size() < 3)
                 curve.insertNode (0.2f, 0.0f);
@@ -48,15 +48,15 @@ void engineModelSyncGliding (benchmark::State& state)
     setPlain (*processor, "c2r1_chanInd", 0.5f);
     setPlain (*processor, "smoothMs", 200.0f);
     if (mode == 2)
-        processor->audioThreadId.store (shaper::currentThreadIdentity());
+        processor->setAudioThreadId (shaper::currentThreadIdentity());
     int i = 0;
     for (auto _ : state)
     {
         moveEveryLayer (*processor, mode == 2, 0.5f * std::sin (0.1f * (float) ++i));
         benchmark::DoNotOptimize (mode == 2 ? processor->curveBridge().syncAudioSide (step, step)
-                                            : processor->syncModelSide (step, -1.0f));
+                                            : processor->model().syncModelSide (step, -1.0f));
     }
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
     processor->curveBridge().drainReleaseRing();
 }
 BENCHMARK (engineModelSyncGliding)->Arg (1)->Arg (2);
@@ -72,7 +72,7 @@ BENCHMARK (idleTick);
 
 void claimSixteen (ShaperAudioProcessor& processor)
 {
-    auto& curve = processor.stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor.stageArea().stage (shaper::c2r2).layers[0];
     for (int i = 0; curve.nodes.size() < (size_t) shaper::model::CurveModel::maxNodes; ++i)
         curve.insertNode (-0.95f + 0.06f * (float) i, 0.8f * std::sin (0.7f * (float) i));
     curve.ensureNodeUids();
@@ -87,7 +87,7 @@ void commitCurveEditThirtyTwoNodes (benchmark::State& state)
 {
     auto processor = makeProcessor();
     claimSixteen (*processor);
-    auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor->stageArea().stage (shaper::c2r2).layers[0];
     int i = 0;
     for (auto _ : state)
     {
@@ -102,7 +102,7 @@ void applyNodeLanesSixteenSlots (benchmark::State& state)
     auto processor = makeProcessor();
     claimSixteen (*processor);
     processor->model().commitCurveEdit (shaper::c2r2, 0, -1.0f);
-    auto& curve = processor->stageArea.stage (shaper::c2r2).layers[0];
+    auto& curve = processor->stageArea().stage (shaper::c2r2).layers[0];
     auto& pool = processor->pools().nodePool();
     int i = 0;
     for (auto _ : state)

@@ -64,7 +64,7 @@ BENCHMARK (fillFrameGrid)->Arg (1)->Arg (15);
 void frameGridTablesFromCache (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    auto& layer = processor->stageArea.stage (benchStage).layers[0];
+    auto& layer = processor->stageArea().stage (benchStage).layers[0];
     storeFrames (layer, 4);
     shaper::FrameGrid::FrameTableRefs out;
     processor->frames().frameGridTables (layer, benchStage, out);
@@ -80,14 +80,14 @@ BENCHMARK (frameGridTablesFromCache);
 void publishStageFrames (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    auto& layer = processor->stageArea.stage (benchStage).layers[0];
+    auto& layer = processor->stageArea().stage (benchStage).layers[0];
     storeFrames (layer, (int) state.range (0));
     processor->frames().ensureFrameBanks();
     for (auto _ : state)
     {
         ++layer.framesRevision; // a new signature, so the bank is rebuilt
         processor->frames().publishStageFrames (benchStage);
-        auto& exchange = processor->stageArea.stage (benchStage).frames.bankExchange;
+        auto& exchange = processor->stageArea().stage (benchStage).frames.bankExchange;
         benchmark::DoNotOptimize (exchange.take());
     }
 }

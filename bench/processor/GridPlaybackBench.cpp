@@ -23,7 +23,7 @@ shaper::CurveTable constantTable (float value)
 void setPlain (shaper::ShaperAudioProcessor& processor, const char* name, float value)
 {
     auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-        processor.parameters.getParameter (juce::String (shaper::stagePrefix (benchStage)) + name));
+        processor.parameters().getParameter (juce::String (shaper::stagePrefix (benchStage)) + name));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
@@ -34,7 +34,7 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeGridProcessor()
     std::unique_ptr<shaper::ShaperAudioProcessor> processor (
         static_cast<shaper::ShaperAudioProcessor*> (createPluginFilter()));
     processor->prepareToPlay (48000.0, 512);
-    auto& record = processor->stageArea.stage (benchStage);
+    auto& record = processor->stageArea().stage (benchStage);
     for (int cell = 0; cell < shaper::framesPerSet; ++cell)
         record.layers[0].storeFrame (cell, constantTable (0.05f * (float) cell - 0.4f));
     setPlain (*processor, "framePos", 1.25f);
@@ -45,7 +45,7 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeGridProcessor()
     auto& frames = record.frames;
     if (frames.bankExchange.take())
         frames.currentBank = frames.bankExchange.frontSlot();
-    processor->audioThreadId.store (shaper::currentThreadIdentity());
+    processor->setAudioThreadId (shaper::currentThreadIdentity());
     processor->frames().gridStep();
     return processor;
 }
@@ -56,7 +56,7 @@ void gridBlend (benchmark::State& state)
     auto processor = makeGridProcessor();
     for (auto _ : state)
         benchmark::DoNotOptimize (processor->frames().gridBlend (benchStage));
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
 }
 BENCHMARK (gridBlend);
 
@@ -64,13 +64,13 @@ BENCHMARK (gridBlend);
 void gridRebakeSixteenFrames (benchmark::State& state)
 {
     auto processor = makeGridProcessor();
-    auto& audio = processor->stageArea.stage (benchStage).audio;
+    auto& audio = processor->stageArea().stage (benchStage).audio;
     for (auto _ : state)
     {
         audio.gridComplete = 0;
         benchmark::DoNotOptimize (processor->frames().gridRebake (benchStage, true, -1.0f));
     }
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
 }
 BENCHMARK (gridRebakeSixteenFrames)->Unit (benchmark::kMicrosecond);
 
@@ -78,7 +78,7 @@ BENCHMARK (gridRebakeSixteenFrames)->Unit (benchmark::kMicrosecond);
 void refreshGridCellsPerTick (benchmark::State& state)
 {
     auto processor = makeGridProcessor();
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
     const bool reblend = state.range (0) != 0;
     for (auto _ : state)
     {
@@ -92,7 +92,7 @@ BENCHMARK (refreshGridCellsPerTick)->Arg (0)->Arg (1)->Unit (benchmark::kMicrose
 void syncGridCellsPerTick (benchmark::State& state)
 {
     auto processor = makeGridProcessor();
-    processor->audioThreadId.store (shaper::noThread);
+    processor->setAudioThreadId (shaper::noThread);
     processor->frames().syncGridCells();
     for (auto _ : state)
         processor->frames().syncGridCells();

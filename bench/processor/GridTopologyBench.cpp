@@ -18,7 +18,7 @@ std::unique_ptr<shaper::ShaperAudioProcessor> makeProcessor()
 
 void setPlain (shaper::ShaperAudioProcessor& processor, const juce::String& id, float plain)
 {
-    if (auto* parameter = processor.parameters.getParameter (id))
+    if (auto* parameter = processor.parameters().getParameter (id))
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
@@ -30,7 +30,7 @@ void fillStage (shaper::ShaperAudioProcessor& processor, int stage, float offset
         const shaper::ShaperAudioProcessor::EditLock lock (processor);
         for (int layer = 0; layer < 2; ++layer)
         {
-            auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+            auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
             for (int n = 0; n < 22; ++n)
                 curve.insertNode (-0.95f + 0.085f * (float) n, offset + 0.02f * (float) n - 0.2f);
             curve.ensureNodeUids();

@@ -44,7 +44,7 @@ void slotExchangePublishAndTake (benchmark::State& state)
 void publishStageCurvesPerStage (benchmark::State& state)
 {
     auto processor = makePrepared (512);
-    auto& stage = processor->stageArea.stage (shaper::c2r2);
+    auto& stage = processor->stageArea().stage (shaper::c2r2);
     stage.layers[0].insertNode (0.3f, 0.6f);
     for (auto _ : state)
     {
@@ -66,7 +66,7 @@ void takeOverOfTwelveDirtyStages (benchmark::State& state)
         processor->curveBridge().markAllStagesDirty();
         processor->curveBridge().publishCurves (-1.0f);
         for (int id = 0; id < shaper::numStages; ++id)
-            for (auto& player : processor->stageArea.stage (id).players)
+            for (auto& player : processor->stageArea().stage (id).players)
                 player.takeOverReset();
         state.ResumeTiming();
         processor->curveBridge().takeOverSnapshots();
@@ -77,7 +77,7 @@ void takeOverOfTwelveDirtyStages (benchmark::State& state)
 void rebakeStageWorstCase (benchmark::State& state)
 {
     auto processor = makePrepared (512);
-    auto& audio = processor->stageArea.stage (shaper::c2r2).audio;
+    auto& audio = processor->stageArea().stage (shaper::c2r2).audio;
     makeWorstCaseCurve (audio.audioModels[0]);
     const auto realtime = shaper::bench::RealtimeFactor::forAudioSeconds (stepSeconds);
     for (auto _ : state)
@@ -96,16 +96,16 @@ void engineStepWithTwelveRebakes (benchmark::State& state)
     const int stepSamples = (int) (sampleRate * stepSeconds) + 1;
     auto processor = makePrepared (stepSamples);
     for (int id = 0; id < shaper::numStages; ++id)
-        makeWorstCaseCurve (processor->stageArea.stage (id).audio.audioModels[0]);
+        makeWorstCaseCurve (processor->stageArea().stage (id).audio.audioModels[0]);
     const auto realtime = shaper::bench::RealtimeFactor (stepSamples, sampleRate);
     for (auto _ : state)
     {
         for (int id = 0; id < shaper::numStages; ++id)
-            processor->stageArea.stage (id).audio.rebakeRequested = { 1, 0 };
+            processor->stageArea().stage (id).audio.rebakeRequested = { 1, 0 };
         processor->curveBridge().scheduleAllRebakes (-1.0f);
         processor->curveBridge().advanceAudioClock (stepSamples, false);
         for (int id = 0; id < shaper::numStages; ++id)
-            for (auto& player : processor->stageArea.stage (id).players)
+            for (auto& player : processor->stageArea().stage (id).players)
                 player.takeOverReset();
     }
     realtime.report (state);
@@ -125,7 +125,7 @@ void constructionWithTwentyFourPlayers (benchmark::State& state)
         std::unique_ptr<ShaperAudioProcessor> (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     int playersWithFrameSets = 0;
     for (int id = 0; id < shaper::numStages; ++id)
-        for (auto& player : fresh->stageArea.stage (id).players)
+        for (auto& player : fresh->stageArea().stage (id).players)
             playersWithFrameSets += player.ensureTables() ? 1 : 0;
     state.counters["processor_bytes"] = benchmark::Counter ((double) sizeof (ShaperAudioProcessor));
     state.counters["player_heap_bytes"] = benchmark::Counter ((double) playersWithFrameSets * playerFrameSetBytes);

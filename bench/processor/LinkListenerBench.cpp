@@ -29,7 +29,7 @@ void linkListenerPerChange (benchmark::State& state)
     auto processor = makeProcessor();
     if (state.range (0) != 0)
         linkGain (*processor, shaper::numStages);
-    auto* drive = processor->parameters.getParameter ("c2r1_drive");
+    auto* drive = processor->parameters().getParameter ("c2r1_drive");
     float value = 0.0f;
     for (auto _ : state)
     {
@@ -66,8 +66,8 @@ void drainLinkQueue (benchmark::State& state)
     linkGain (*processor, 2);
     shaper::LinkChangeEvent event;
     event.kind = 1;
-    const int first = processor->parameters.getParameter ("c2r1_drive")->getParameterIndex();
-    const int second = processor->parameters.getParameter ("c3r1_outGain")->getParameterIndex();
+    const int first = processor->parameters().getParameter ("c2r1_drive")->getParameterIndex();
+    const int second = processor->parameters().getParameter ("c3r1_outGain")->getParameterIndex();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -90,7 +90,7 @@ void refreshLinkTables (benchmark::State& state)
 {
     auto processor = makeProcessor();
     shaper::LinkTables tables;
-    tables.build (processor->getParameters(), processor->getMorphCache());
+    tables.build (processor->getParameters(), processor->parameterSet().morphCache());
     shaper::LinkState a, b;
     b.linkIds[shaper::curveGroup].fill (1);
     b.exclusions[shaper::eqGroup][3].add ("eqN2Freq");

@@ -32,9 +32,9 @@ std::unique_ptr<ShaperAudioProcessor> makeProcessor()
 template <typename Call>
 void asAudioThread (ShaperAudioProcessor& processor, Call&& call)
 {
-    processor.audioThreadId.store (shaper::currentThreadIdentity());
+    processor.setAudioThreadId (shaper::currentThreadIdentity());
     call();
-    processor.audioThreadId.store (shaper::noThread);
+    processor.setAudioThreadId (shaper::noThread);
 }
 
 /** Routes warp.gamma onto the first pad of a stage's layer A; its uid, 0 when refused. */
@@ -46,7 +46,7 @@ std::uint32_t routeGamma (ShaperAudioProcessor& processor, int stage)
     list.add (routing);
     if (!processor.pads().setStageRoutingTree (stage, shaper::slot::writeSlotList (list), 0))
         return 0;
-    for (const auto& op : processor.stageArea.stage (stage).layers[0].chain->ops)
+    for (const auto& op : processor.stageArea().stage (stage).layers[0].chain->ops)
         if (op.hasAlgoId ("warp.gamma") && op.padSlot != shaper::chain::Op::noPad)
             return op.uid;
     return 0;
@@ -112,7 +112,7 @@ void BM_PartialBake520 (benchmark::State& state)
 {
     auto processor = makeProcessor();
     routeGamma (*processor, 8);
-    auto& copy = processor->stageArea.stage (8).audio.audioModels[0];
+    auto& copy = processor->stageArea().stage (8).audio.audioModels[0];
     shaper::CurveTable table;
     shaper::CurveTable::makeBlank (table);
     int from = 0;
@@ -132,7 +132,7 @@ void BM_LiveEvaluatorAgainstTableLookup (benchmark::State& state)
     auto processor = makeProcessor();
     const auto uid = routeGamma (*processor, 8);
     const auto& param = shaper::algo::find ("warp.gamma")->controls[0];
-    auto& player = processor->stageArea.stage (8).players[0];
+    auto& player = processor->stageArea().stage (8).players[0];
     const bool live = state.range (0) == 0;
     if (live)
     {

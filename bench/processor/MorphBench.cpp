@@ -23,11 +23,11 @@ void makeFullState (ShaperAudioProcessor& processor, int cell)
 {
     for (const auto& [id, row] : processor.morph().rowById())
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.parameters().getParameter (id);
         shaper::setNormalisedProgrammaticallyIfChanged (parameter, (float) ((cell * 7 + row) % 16) / 15.0f);
     }
     for (int stage = 0; stage < shaper::numStages; ++stage)
-        for (auto& curve : processor.stageArea.stage (stage).layers)
+        for (auto& curve : processor.stageArea().stage (stage).layers)
         {
             auto node = curve.nodes[1];
             node.y = 0.05f * (float) (cell % 8) - 0.2f;
@@ -58,7 +58,7 @@ void morphBlendStep (benchmark::State& state)
 {
     auto processor = makeSixteenCells();
     const auto* set = processor->morph().newestMorphCellSet();
-    auto& position = *processor->parameters.getParameter ("morphPos");
+    auto& position = *processor->parameters().getParameter ("morphPos");
     const bool moving = state.range (0) == 0;
     int step = 0;
     for (auto _ : state)

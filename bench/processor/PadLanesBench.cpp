@@ -30,7 +30,7 @@ void BM_BuildAndInstallPadChain (benchmark::State& state)
 {
     auto processor = makeProcessor();
     const auto bank = shaper::slot::readStageSlots (processor->model().slotRoutingTree(), c2r2);
-    auto& curve = processor->stageArea.stage (c2r2).layers[0];
+    auto& curve = processor->stageArea().stage (c2r2).layers[0];
     for (auto _ : state)
     {
         std::vector<shaper::chain::OpMatch> matches;
@@ -107,7 +107,7 @@ BENCHMARK (BM_HandOnLanesPerChange);
 void BM_ApplyLiveControls (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    auto& model = processor->stageArea.stage (c2r2).audio.audioModels[0];
+    auto& model = processor->stageArea().stage (c2r2).audio.audioModels[0];
     for (auto _ : state)
     {
         bool stepped = false;

@@ -49,7 +49,7 @@ BENCHMARK (eqNodeChangedThreeLinked);
 void refreshSlotNodeIndexes (benchmark::State& state)
 {
     auto processor = makeProcessor();
-    auto& curve = processor->stageArea.stage (0).layers[0];
+    auto& curve = processor->stageArea().stage (0).layers[0];
     {
         const shaper::ShaperAudioProcessor::EditLock lock (*processor);
         for (int n = 0; n < 16; ++n)

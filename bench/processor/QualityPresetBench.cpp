@@ -8,7 +8,7 @@ void renderBlockPerQualityPreset (benchmark::State& state)
 {
     auto processor = shaper::bench::makeEmptyGrid ((int) state.range (0));
     shaper::bench::timeBlocks (state, *processor, shaper::bench::sineBlock (0.7f), 4, true);
-    state.SetLabel (processor->parameters.getParameter ("quality")->getCurrentValueAsText().toStdString());
+    state.SetLabel (processor->parameters().getParameter ("quality")->getCurrentValueAsText().toStdString());
 }
 
 // A block while the idle gate has suspended processing: only the input test and bookkeeping.

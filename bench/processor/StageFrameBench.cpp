@@ -14,7 +14,7 @@ constexpr int channelsWithSidechain = 4;
 
 void setPlain (shaper::ShaperAudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameters().getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 

@@ -17,7 +17,7 @@ namespace
     juce::MemoryBlock editedState (float amount)
     {
         auto source = makeProcessor();
-        source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
+        source->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
         source->model().curveForEdit (3, 0).nodes[0].y = amount;
         juce::MemoryBlock bytes;
         source->getStateInformation (bytes);

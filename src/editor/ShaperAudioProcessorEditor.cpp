@@ -26,19 +26,19 @@ namespace
 ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner)
     , processor (owner)
-    , rawSmoothSync (owner.rawParameterValue ("smoothSync"))
-    , rawInClipDb (owner.rawParameterValue ("inClipDb"))
-    , rawInClipOn (owner.rawParameterValue ("inClipOn"))
-    , rawOutClipDb (owner.rawParameterValue ("outClipDb"))
-    , rawOutClipOn (owner.rawParameterValue ("outClipOn"))
-    , rawCeilLevel (owner.rawParameterValue ("ceilLevel"))
-    , rawInDpOn (owner.rawParameterValue ("inDpOn"))
-    , rawOutDpOn (owner.rawParameterValue ("outDpOn"))
-    , rawQuality (owner.rawParameterValue ("quality"))
+    , rawSmoothSync (owner.parameterSet().rawParameterValue ("smoothSync"))
+    , rawInClipDb (owner.parameterSet().rawParameterValue ("inClipDb"))
+    , rawInClipOn (owner.parameterSet().rawParameterValue ("inClipOn"))
+    , rawOutClipDb (owner.parameterSet().rawParameterValue ("outClipDb"))
+    , rawOutClipOn (owner.parameterSet().rawParameterValue ("outClipOn"))
+    , rawCeilLevel (owner.parameterSet().rawParameterValue ("ceilLevel"))
+    , rawInDpOn (owner.parameterSet().rawParameterValue ("inDpOn"))
+    , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
+    , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
     , tooltipWindow (this)
 {
-    processor.setEditorOpen (true);
+    processor.editorSide().setEditorOpen (true);
     buildKeyTable();
     setLookAndFeel (&mainLookAndFeel);
     if (const auto skin = ui::skin::currentShared())
@@ -70,8 +70,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         processor.driveTick (elapsedMs);
     };
     renderClock.attach (automationPump);
-    processor.setSpectrumTapOn (true);
-    processor.setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
+    processor.editorSide().setSpectrumTapOn (true);
+    processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
     attachParameters();
@@ -87,7 +87,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         bandMuteButtons[band].setVisible (false);
     }
 
-    preSideShown = processor.editorViewState().valid && processor.editorViewState().preSideShown;
+    preSideShown =
+        processor.editorSide().editorViewState().valid && processor.editorSide().editorViewState().preSideShown;
     editedStage = defaultEditedStage();
     restoreViewState();
 
@@ -128,7 +129,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     // The callback's body comes with the curve editor wiring.
-    processor.setModelReplacedCallback ([] (model::CurveModel&, int) {});
+    processor.editorSide().setModelReplacedCallback ([] (model::CurveModel&, int) {});
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
@@ -140,7 +141,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
         presetSendThread->signalThreadShouldExit();
         presetSendThread->stopThread (12000);
     }
-    processor.setModelReplacedCallback ({});
+    processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
     removeMouseListener (&fullScopeOutside);
     curveEditor.removeMouseListener (&centreClipBands);
@@ -151,14 +152,14 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
         processor.setEditorDrivesTick (false);
     skinPicker.reset();
     ui::clearTuneRoot (content);
-    processor.setEditorOpen (false);
+    processor.editorSide().setEditorOpen (false);
     ui::skin::changeBroadcaster().removeChangeListener (&skinWatcher);
     ui::skin::editorClosed();
     setLookAndFeel (nullptr);
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
-    processor.setSpectrumTapOn (false);
-    processor.setVectorTapOn (false);
+    processor.editorSide().setSpectrumTapOn (false);
+    processor.editorSide().setVectorTapOn (false);
 }
 
 //==============================================================================
@@ -172,7 +173,7 @@ void ShaperAudioProcessorEditor::handleStateRestored()
 
 void ShaperAudioProcessorEditor::restoreViewState()
 {
-    const auto& view = processor.editorViewState();
+    const auto& view = processor.editorSide().editorViewState();
     if (view.valid)
     {
         if (view.editedStage >= 0 && view.editedStage <= lastStage)
@@ -204,7 +205,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
 
 void ShaperAudioProcessorEditor::storeViewState()
 {
-    auto& view = processor.editorViewState();
+    auto& view = processor.editorSide().editorViewState();
     view.valid = true;
     view.editedStage = editedStage;
     const int target = peekedStage >= 0 ? peekKeptTarget : overlayTarget;

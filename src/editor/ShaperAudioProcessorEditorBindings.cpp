@@ -28,8 +28,8 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
 {
     holder.reset();
     // The framework's attachment dereferences the parameter: an unknown id stays unbound.
-    if (processor.parameters.getParameter (id) != nullptr)
-        holder = std::make_unique<SliderAttachment> (processor.parameters, id, slider);
+    if (processor.parameters().getParameter (id) != nullptr)
+        holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
     slider.getProperties().set (ui::paramIdProperty, id);
 }
 
@@ -48,8 +48,8 @@ void ShaperAudioProcessorEditor::attachButton (std::unique_ptr<ButtonAttachment>
                                                juce::Button& button)
 {
     holder.reset();
-    if (processor.parameters.getParameter (id) != nullptr)
-        holder = std::make_unique<ButtonAttachment> (processor.parameters, id, button);
+    if (processor.parameters().getParameter (id) != nullptr)
+        holder = std::make_unique<ButtonAttachment> (processor.parameters(), id, button);
     button.getProperties().set (ui::paramIdProperty, id);
 }
 
@@ -57,8 +57,8 @@ void ShaperAudioProcessorEditor::attachCombo (std::unique_ptr<ComboBoxAttachment
                                               juce::ComboBox& box)
 {
     holder.reset();
-    if (processor.parameters.getParameter (id) != nullptr)
-        holder = std::make_unique<ComboBoxAttachment> (processor.parameters, id, box);
+    if (processor.parameters().getParameter (id) != nullptr)
+        holder = std::make_unique<ComboBoxAttachment> (processor.parameters(), id, box);
     box.getProperties().set (ui::paramIdProperty, id);
 }
 

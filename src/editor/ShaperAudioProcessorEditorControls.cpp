@@ -82,7 +82,7 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &bandOutStripLabel })
         content.addAndMakeVisible (*c);
     // The box lists the band choices so that its attachment can show and set them.
-    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter ("bands")))
+    if (auto* bands = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters().getParameter ("bands")))
         bandsBox.addItemList (bands->choices, 1);
     makeCaption (content, bandInStripLabel, "IN", 11.0f, false);
     makeCaption (content, bandOutStripLabel, "OUT", 11.0f, false);

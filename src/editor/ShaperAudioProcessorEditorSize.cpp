@@ -39,7 +39,7 @@ void ShaperAudioProcessorEditor::sizeWindow()
     fitConstrainer.setSizeLimits (minimum.width, minimum.height, ui::maxEditorWidth, ui::maxEditorHeight);
     setConstrainer (&fitConstrainer);
 
-    const auto& saved = processor.uiProperties();
+    const auto& saved = processor.editorSide().uiProperties();
     const int screenPercent = settings::getInt ("uiScreenPct", 0);
     int width = 0;
     if (saved.editorUserSetInitial)
@@ -63,7 +63,7 @@ void ShaperAudioProcessorEditor::sizeWindow()
 
 void ShaperAudioProcessorEditor::resized()
 {
-    auto& saved = processor.uiProperties();
+    auto& saved = processor.editorSide().uiProperties();
     saved.editorW = getWidth();
     saved.editorH = getHeight();
     if (userSetArmed)
@@ -149,7 +149,7 @@ void ShaperAudioProcessorEditor::runFitRecheck (bool force)
 {
     if (getPeer() == nullptr || settings::getInt ("uiScreenPct", 0) != fitScreenPercent)
         return;
-    if (!force && processor.uiProperties().editorUserSet)
+    if (!force && processor.editorSide().uiProperties().editorUserSet)
         return;
     const auto size = sizeForScreenPercent (fitScreenPercent);
     if (size.width <= 0)

@@ -340,6 +340,32 @@ void GridWalk::feedInput (float left, float right, Frame* rowsNow, Frame* bus) c
                 bus[row] = { gains.inRowGains[(size_t) row] * left, gains.inRowGains[(size_t) row] * right };
 }
 
+void GridWalk::feedInputSpan (const float* left, const float* right, int count, Frame* rowsNow) const noexcept
+{
+    count = std::clamp (count, 0, chunkFrames);
+    const bool present = plan.columnPresent[0];
+    for (int row = 0; row < rows; ++row)
+    {
+        Frame* to = rowsNow + row;
+        if (!plan.rowTakesInput[(size_t) row])
+        {
+            for (int k = 0; k < count; ++k)
+                to[k * rows] = { 0.0f, 0.0f };
+            continue;
+        }
+        float g = 1.0f;
+        if (present)
+            g = row != 1 ? gains.inRowGains[(size_t) row]
+                         : (plan.bandCount[0] < 2 ? gains.inRowGains[1] : gains.inBusGain);
+        if (right != nullptr)
+            for (int k = 0; k < count; ++k)
+                to[k * rows] = { g * left[k], g * right[k] };
+        else
+            for (int k = 0; k < count; ++k)
+                to[k * rows] = { g * left[k], g * 0.0f };
+    }
+}
+
 void GridWalk::feedOldInput (float left, float right, Frame* oldRows, Frame* oldBus) const noexcept
 {
     const auto& record = transition[0];
@@ -402,30 +428,23 @@ void GridWalk::sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, F
     }
 }
 
-void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) const noexcept
+void GridWalk::sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, int count) const noexcept
 {
     count = std::clamp (count, 0, chunkFrames);
-    const int target = column + 1;
-    // Only the frames of the run are cleared: clearing both whole arrays cost as much as the
-    // routes themselves.
-    Frame next[chunkFrames * rows], nextBus[chunkFrames * rows];
+    // Only the frames of the run are cleared: clearing the whole array cost as much as the routes
+    // themselves.
     for (int j = 0; j < count * rows; ++j)
-        next[j] = nextBus[j] = { 0.0f, 0.0f };
-    const bool targetBus = hasBus[(size_t) target];
+        nextRows[j] = { 0.0f, 0.0f };
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
         const auto& route = plan.routes[(size_t) column][(size_t) i];
-        Frame* into = next;
+        // A band row's bus feed goes nowhere without bus rows.
         if ((Kind) route.kind == Kind::bandRowSend)
-        {
-            if (!targetBus || !busRowActive[(size_t) cellIndex (target, route.targetRow)])
-                continue;
-            into = nextBus;
-        }
+            continue;
         // addRoute frame by frame, with the gain and the boundary's branch taken once.
         const float gain = routeGain (route, gains, column);
         const Frame* from = rowsNow + route.sourceRow;
-        Frame* to = into + route.targetRow;
+        Frame* to = nextRows + route.targetRow;
         if (stereo && !route.boundary.identity)
         {
             const auto& b = route.boundary;
@@ -442,11 +461,6 @@ void GridWalk::sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) co
                 to[k * rows][0] += gain * from[k * rows][0];
                 to[k * rows][1] += gain * from[k * rows][1];
             }
-    }
-    for (int j = 0; j < count * rows; ++j)
-    {
-        rowsNow[j] = next[j];
-        bus[j] = nextBus[j];
     }
 }
 
@@ -465,6 +479,40 @@ void GridWalk::output (const Frame* rowsNow, float& left, float& right) const no
     }
     left = l;
     right = stereo ? r : 0.0f;
+}
+
+void GridWalk::outputSpan (const Frame* rowsNow, int count, float* left, float* right) const noexcept
+{
+    count = std::clamp (count, 0, chunkFrames);
+    float l[chunkFrames], r[chunkFrames];
+    for (int k = 0; k < count; ++k)
+        l[k] = r[k] = 0.0f;
+    for (int tap = 0; tap < plan.tapCount; ++tap)
+    {
+        const int row = plan.tapRow[(size_t) tap];
+        const auto& boundary = plan.tapBoundary[(size_t) tap];
+        const float gain = gains.outRowGains[(size_t) row];
+        const Frame* from = rowsNow + row;
+        if (stereo && !boundary.identity)
+            for (int k = 0; k < count; ++k)
+            {
+                Frame f = from[k * rows];
+                boundary.apply (f[0], f[1]);
+                l[k] += gain * f[0];
+                r[k] += gain * f[1];
+            }
+        else
+            for (int k = 0; k < count; ++k)
+            {
+                l[k] += gain * from[k * rows][0];
+                r[k] += gain * from[k * rows][1];
+            }
+    }
+    for (int k = 0; k < count; ++k)
+        left[k] = l[k];
+    if (right != nullptr)
+        for (int k = 0; k < count; ++k)
+            right[k] = stereo ? r[k] : 0.0f;
 }
 
 } // namespace shaper

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace shaper
 {
@@ -135,60 +136,66 @@ struct GridWalk
         return true;
     }
 
-    /** A span visitor (column, row, first frame, stride, count) made of a frame visitor
-        (column, row, left, right) called on each frame in turn. */
+    /** A column visitor (column, live rows, first frame, stride, count) made of a frame visitor
+        (column, row, left, right) called on each live row's frames in turn, row by row. */
     template <typename Visit>
     static auto frameByFrame (Visit& visit) noexcept
     {
-        return [&visit] (int column, int row, Frame* first, int stride, int count)
+        return [&visit] (int column, const std::array<bool, rows>& live, Frame* first, int stride, int count)
         {
-            for (int k = 0; k < count; ++k)
-                visit (column, row, first[k * stride][0], first[k * stride][1]);
+            for (int row = 0; row < rows; ++row)
+                if (live[(size_t) row])
+                    for (int k = 0; k < count; ++k)
+                        visit (column, row, first[k * stride + row][0], first[k * stride + row][1]);
         };
     }
 
     /** [audio thread] `count` (1 to chunkFrames) frames of renderGeneral in place, column by
-        column: each live cell takes all the frames at once (visitSpan (column, row, first frame,
-        stride, count), in frame order) before the sends carry them on, so a stage runs one loop
-        over the frames instead of waiting on the whole walk. The same samples as `count`
-        generalSamplePath calls when the plan is `chunkable`, every cell keeps its state to itself,
-        and nothing the frames read (the routing gains, the matrices, the stage settings) changes
-        between them: the owner calls it only then. Right may be null. */
-    template <typename VisitSpan>
-    void generalChunkPath (float* left, float* right, int count, VisitSpan&& visitSpan) noexcept
+        column: the live cells of a column take all the frames at once (visitColumn (column, live
+        rows, first frame, stride, count): row r's frame k at first[k x stride + r], each cell's
+        frames in frame order) before the sends carry them on, so a stage runs one loop over the
+        frames instead of waiting on the whole walk, and the cells of a column, which share
+        nothing, may run side by side. The same samples as `count` generalSamplePath calls when
+        the plan is `chunkable`, every cell keeps its state to itself, and nothing the frames read
+        (the routing gains, the matrices, the stage settings) changes between them: the owner
+        calls it only then. Right may be null. */
+    template <typename VisitColumn>
+    void generalChunkPath (float* left, float* right, int count, VisitColumn&& visitColumn) noexcept
     {
         count = std::clamp (count, 0, chunkFrames);
-        // Frame k's rows at k x rows: a cell's frames lie `rows` apart.
-        Frame rowsNow[chunkFrames * rows]{}, bus[chunkFrames * rows]{};
+        // Frame k's rows at k x rows: a cell's frames lie `rows` apart. The sends carry one
+        // column's rows into the other buffer, which then stands for the next column's. A
+        // chunkable plan feeds no bus rows.
+        Frame buffers[2][chunkFrames * rows];
+        Frame* rowsNow = buffers[0];
+        Frame* nextRows = buffers[1];
         for (int k = 0; k < count; ++k)
-        {
-            const float r = right != nullptr ? right[k] : 0.0f;
-            notePeak (left[k], r);
-            feedInput (left[k], r, rowsNow + k * rows, bus + k * rows);
-        }
+            notePeak (left[k], right != nullptr ? right[k] : 0.0f);
+        feedInputSpan (left, right, count, rowsNow);
 
         for (int column = 0; column < columns; ++column)
         {
+            std::array<bool, rows> live{};
+            bool any = false;
             for (int row = 0; row < rows; ++row)
-                if (plan.liveCell[(size_t) cellIndex (column, row)])
-                {
-                    visitSpan (column, row, rowsNow + row, rows, count);
-                    if (!stereo)
+            {
+                live[(size_t) row] = plan.liveCell[(size_t) cellIndex (column, row)];
+                any = any || live[(size_t) row];
+            }
+            if (any)
+                visitColumn (column, live, rowsNow, rows, count);
+            if (!stereo)
+                for (int row = 0; row < rows; ++row)
+                    if (live[(size_t) row])
                         for (int k = 0; k < count; ++k)
                             rowsNow[k * rows + row][1] = 0.0f;
-                }
             if (column < columns - 1)
-                sendOnSpan (column, rowsNow, bus, count);
+            {
+                sendOnSpan (column, rowsNow, nextRows, count);
+                std::swap (rowsNow, nextRows);
+            }
         }
-
-        for (int k = 0; k < count; ++k)
-        {
-            float l = 0.0f, r = 0.0f;
-            output (rowsNow + k * rows, l, r);
-            left[k] = l;
-            if (right != nullptr)
-                right[k] = r;
-        }
+        outputSpan (rowsNow, count, left, right);
     }
 
     /** [audio thread] One frame of renderBandTransition in place. */
@@ -244,10 +251,17 @@ private:
     void feedOldInput (float left, float right, Frame* oldRows, Frame* oldBus) const noexcept;
     void splitColumn (int column, int bands, int otherBands, const Frame* source, SplitOutputs& out) noexcept;
     void sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, Frame* oldBus) const noexcept;
-    /** sendOn (without a previous layout) on `count` frames, frame k's rows at k x rows: route by
-        route over the frames, each target summed in route order as sendOn sums it. */
-    void sendOnSpan (int column, Frame* rowsNow, Frame* bus, int count) const noexcept;
+    /** feedInput on `count` frames into their rows (frame k's at k x rows, every row written),
+        for a plan without bus rows; right may be null. */
+    void feedInputSpan (const float* left, const float* right, int count, Frame* rowsNow) const noexcept;
+    /** sendOn (without a previous layout, for a plan without bus rows) on `count` frames, frame
+        k's rows at k x rows, from `rowsNow` into `nextRows`: route by route over the frames, each
+        target summed in route order as sendOn sums it. */
+    void sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, int count) const noexcept;
     void output (const Frame* rowsNow, float& left, float& right) const noexcept;
+    /** output on `count` frames, tap by tap over the frames, each frame summed in tap order as
+        output sums it; right may be null. */
+    void outputSpan (const Frame* rowsNow, int count, float* left, float* right) const noexcept;
 
     template <typename Visit>
     void runCell (int column, int row, Frame& f, Visit& visit) noexcept

@@ -235,14 +235,21 @@ private:
         and ratio arithmetic done side by side. */
     void stereoPairStep (int stage, float& left, float& right, int columnLookahead) noexcept;
     void findStereoPairs() noexcept;
-    /** `stereoPairStep` on a span of frames (see runStageSpan). */
-    void stereoPairSpan (int stage, GridWalk::Frame* frames, int stride, int count, int columnLookahead) noexcept;
+    /** `stereoPairStep` on a span of frames (see runStageSpan) of each of up to numRows stages
+        that share nothing, stage i's frames from firstFrames[i], then each one's main EQ and output
+        gain: the stages' curves are read in one `StageDynamics::shapePairSpans` call. */
+    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount, int stride,
+                          int count) noexcept;
+    /** What runStageSpan does after the steps: unless transparent, the main EQ and output gain. */
+    void finishStageSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
 
     void prepareWalks() noexcept;
     void prepareGrid() noexcept;
     void visitCell (int column, int row, float& left, float& right) noexcept;
-    /** visitCell on a span of frames, the stage's checks made once. */
-    void visitCellSpan (int column, int row, GridWalk::Frame* frames, int stride, int count) noexcept;
+    /** visitCell on a span of frames of each live cell of a column (row r's frame k at
+        frames[k x stride + r]), each stage's checks made once. */
+    void visitColumnSpan (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames, int stride,
+                          int count) noexcept;
     /** Whether the frames of a run up to the next sub-block boundary may be taken stage by stage:
         nothing a stage reads moves from frame to frame. */
     bool spansHold (bool rampsAtRest) const noexcept;

@@ -32,7 +32,7 @@ namespace
 
     const model::CurveModel& layerOf (ShaperAudioProcessor& processor, int stage, int layer)
     {
-        return processor.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+        return processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
     }
 
     /** The op values of every op on the pads the mask names, as the layer holds them now. */

@@ -55,7 +55,7 @@ namespace
         {
             if (!entry.hasProperty (stageListNameKey))
                 continue;
-            auto* parameter = findParameter (processor.parameters, prefix + entry[stageListNameKey].toString());
+            auto* parameter = findParameter (processor.parameters(), prefix + entry[stageListNameKey].toString());
             if (parameter == nullptr)
                 continue;
             // A NaN from a crafted part would pass the range snap unchanged and reach the host.
@@ -80,7 +80,7 @@ bool isLaneParam (const juce::String& name)
 
 juce::ValueTree paramsTreeOf (ShaperAudioProcessor& processor, const juce::ValueTree& state)
 {
-    return state.getChildWithName (processor.parameters.state.getType());
+    return state.getChildWithName (processor.parameters().state.getType());
 }
 
 bool loadStageCurve (model::CurveModel& curve, const juce::ValueTree& tree)
@@ -136,7 +136,7 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
     const int stage = address.stage;
     if (!inRange (stage))
         return false;
-    auto& layers = processor.stageArea.stage (stage).layers;
+    auto& layers = processor.stageArea().stage (stage).layers;
 
     // Every curve is tried on a scratch model first, so a refused one changes nothing at all.
     for (const auto& child : payload)

@@ -21,7 +21,7 @@ namespace
 
     model::CurveModel& layerOf (ShaperAudioProcessor& processor, int stage)
     {
-        return processor.stageArea.stage (stage).layers[layerA];
+        return processor.stageArea().stage (stage).layers[layerA];
     }
 
     /** The shared opening checks: stage, then morph, then (when asked) the source. */

@@ -141,7 +141,7 @@ int importWavetable (ShaperAudioProcessor& processor, int stage, const ImportReq
         return refuse (report, wavUnreadable, "that cell is outside the grid");
 
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& curve = processor.stageArea.stage (stage).layers[0];
+    auto& curve = processor.stageArea().stage (stage).layers[0];
     std::vector<std::pair<int, int>> stored; // (cell, source frame)
     if (wholeGrid)
     {
@@ -293,7 +293,7 @@ namespace
         if (stage < 0 || stage >= numStages)
             return wavUnreadable;
         const ShaperAudioProcessor::EditLock lock (processor);
-        auto& curve = processor.stageArea.stage (stage).layers[0];
+        auto& curve = processor.stageArea().stage (stage).layers[0];
         std::vector<const float*> tables;
         auto baked = std::make_unique<CurveTable>();
         if (curve.frames.empty())

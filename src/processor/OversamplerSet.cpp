@@ -68,6 +68,18 @@ namespace
         }
     }
 
+    std::vector<IirOversampler::StageDesign> iirStageDesigns (int stages)
+    {
+        std::vector<IirOversampler::StageDesign> designs;
+        for (int stage = 0; stage < stages; ++stage)
+        {
+            const float widthScale = stage == 0 ? 0.5f : 1.0f;
+            designs.push_back ({ iirWidthUp * widthScale, iirStopUpDb + iirStopStepDb * (float) stage,
+                                 iirWidthDown * widthScale, iirStopDownDb + iirStopStepDb * (float) stage });
+        }
+        return designs;
+    }
+
     std::unique_ptr<juce::dsp::Oversampling<float>> emptyOversampling()
     {
         auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels);
@@ -81,17 +93,18 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, in
     using Filter = juce::dsp::Oversampling<float>::FilterType;
     auto oversampling = emptyOversampling();
 
-    for (int stage = 0; stage < stages; ++stage)
-    {
-        const float widthScale = stage == 0 ? 0.5f : 1.0f;
-        oversampling->addOversamplingStage (Filter::filterHalfBandPolyphaseIIR, iirWidthUp * widthScale,
-                                            iirStopUpDb + iirStopStepDb * (float) stage, iirWidthDown * widthScale,
-                                            iirStopDownDb + iirStopStepDb * (float) stage);
-    }
+    for (const auto& design : iirStageDesigns (stages))
+        oversampling->addOversamplingStage (Filter::filterHalfBandPolyphaseIIR, design.widthUp, design.stopUpDb,
+                                            design.widthDown, design.stopDownDb);
 
     oversampling->setUsingIntegerLatency (true);
     oversampling->initProcessing ((size_t) std::max (1, blockSize));
     return oversampling;
+}
+
+std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize)
+{
+    return std::make_unique<IirOversampler> (iirStageDesigns (stages), blockSize);
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, int blockSize, int filterType,
@@ -139,7 +152,7 @@ void OversamplerSet::buildNormal (int index, int blockSize)
     if (index < 0 || index >= numFactors)
         return;
 
-    auto built = makeOversampling (index + 1, blockSize);
+    std::unique_ptr<Oversampler> built = makeIirOversampler (index + 1, blockSize);
     auto& slot = normal[(size_t) index];
     slot.latencySamples.store (built->getLatencyInSamples());
     ensureWorkBuffers (factorOf (index), blockSize);
@@ -160,7 +173,8 @@ void OversamplerSet::buildHighQuality (int index, int blockSize, int filterType,
     if (slot.ready.load() && slot.builtFilterType.load() == filterType)
         return;
 
-    auto built = makeHqOversampling (index + 1, blockSize, filterType, baseRate);
+    std::unique_ptr<Oversampler> built =
+        std::make_unique<FrameworkOversampler> (makeHqOversampling (index + 1, blockSize, filterType, baseRate));
     const float latency = built->getLatencyInSamples();
     ensureWorkBuffers (factorOf (index), blockSize);
 
@@ -199,7 +213,7 @@ bool OversamplerSet::isReady (int index, bool highQuality) const noexcept
     return index >= 0 && index < numFactors && entry (index, highQuality).ready.load (std::memory_order_acquire);
 }
 
-juce::dsp::Oversampling<float>* OversamplerSet::get (int index, bool highQuality) const noexcept
+Oversampler* OversamplerSet::get (int index, bool highQuality) const noexcept
 {
     if (!isReady (index, highQuality))
         return nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/IirOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -16,13 +18,16 @@ namespace shaper
     convenience limit of 16x are built the same way. */
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize);
 
+/** [message thread] The same chain as makeOversampling, sample for sample, as the engine runs it. */
+std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize);
+
 /** [message thread] The high-quality counterpart: `stages` equiripple FIR 2x stages whose widths
     and attenuations follow the "hqFilter" type, integer latency, prepared for `blockSize`. */
 std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, int blockSize, int filterType,
                                                                     double baseRate);
 
-// The processor's oversamplers: for each factor index 0..5 (2x..64x) a normal and a high-quality
-// framework oversampler with its latency and ready flag, the renderer's build requests, the
+// The processor's oversamplers: for each factor index 0..5 (2x..64x) a normal (polyphase IIR) and a
+// high-quality (the framework's FIR) oversampler with its latency and ready flag, the renderer's build requests, the
 // current choice, the replaced objects kept until the next prepare, and the work-buffer sets.
 // Built and freed on the message thread (prepare, tick); the audio thread reads an object only
 // after its ready flag, which is raised after the object is complete.
@@ -40,8 +45,8 @@ public:
     // pointer published after the object was complete, and only while the ready flag is up.
     struct Entry
     {
-        std::unique_ptr<juce::dsp::Oversampling<float>> owner;
-        std::atomic<juce::dsp::Oversampling<float>*> live{ nullptr };
+        std::unique_ptr<Oversampler> owner;
+        std::atomic<Oversampler*> live{ nullptr };
         std::atomic<float> latencySamples{ 0.0f };
         std::atomic<bool> ready{ false };
         std::atomic<int> builtFilterType{ -1 };
@@ -73,7 +78,7 @@ public:
     WorkBuffers* currentWorkBuffers() const noexcept { return currentWork.load (std::memory_order_acquire); }
 
     bool isReady (int index, bool highQuality) const noexcept;
-    juce::dsp::Oversampling<float>* get (int index, bool highQuality) const noexcept;
+    Oversampler* get (int index, bool highQuality) const noexcept;
     float latencyOf (int index, bool highQuality) const noexcept;
     int builtFilterType (int index) const noexcept { return hq[(size_t) index].builtFilterType.load(); }
     int retiredCount() const noexcept { return (int) retired.size(); }
@@ -100,7 +105,7 @@ private:
 
     std::array<Entry, numFactors> normal;
     std::array<Entry, numFactors> hq;
-    std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> retired;
+    std::vector<std::unique_ptr<Oversampler>> retired;
     std::vector<std::unique_ptr<WorkBuffers>> workSets;
     std::atomic<WorkBuffers*> currentWork{ nullptr };
 

@@ -152,7 +152,13 @@ public:
     void curvesChanged() noexcept override;
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     const std::atomic<float>* shapeAmountValue (int stage, CurveShapeAmount which) const noexcept override;
-    bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+    bool onWholeCell (int stage) const noexcept override;
+    float readFinite (const std::atomic<float>* address, float absent) const noexcept override
+    {
+        return processor.read (address, absent);
+    }
+    int columnBandCount (int column) const noexcept override;
+    void requestSync (ChangeFlag flag) noexcept override { processor.changeFlags.set (flag); }
     std::uint32_t audioBlockCount() const noexcept override
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
@@ -174,18 +180,14 @@ public:
     }
     bool markRenderingThread() noexcept override;
     void forgetRenderingThread() noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
     bool layerBInUse (int stage) const noexcept override { return processor.renderEngine.layerBInUse (stage); }
-    bool tickGridOn() const noexcept override { return processor.tickGridOn; }
-    bool slideRead() const noexcept override { return processor.slideRead; }
+    bool tickGridOn() const noexcept override { return processor.processorParameters.isTickGridOn(); }
     void runOfflineModelStep() override;
-    void runEngineStepAudioWork() noexcept override { processor.runEngineStepAudioWork(); }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
+    void runEngineStepAudioWork() noexcept override;
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
     void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
     void takeOverMorphCells() noexcept override;
     bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
@@ -206,9 +208,12 @@ public:
     int keepMotionNodes (int stage, int layer, const model::CurveModel& audioModel, model::CurveModel& target,
                          std::array<std::uint32_t, motionSlots>& settled) noexcept override;
     CurveEditState& curveEdits() noexcept override { return processor.stageModel.edits(); }
-    bool layersSplit() const noexcept override { return processor.stageModel.layersSplit(); }
-    bool curveSplitOn (int stage) const noexcept override { return processor.curveSplitOn (stage); }
-    bool symmetryBelowFull (int stage) const noexcept override { return processor.symmetryBelowFull (stage); }
+    bool layersSplit() const noexcept override { return processor.stageModel.anyStageUsesChanInd(); }
+    bool curveSplitOn (int stage) const noexcept override { return processor.stageModel.curveSplitOn (stage); }
+    bool symmetryBelowFull (int stage) const noexcept override
+    {
+        return processor.stageModel.symmetryBelowFull (stage);
+    }
     float syncSmoothSeconds() const noexcept override;
     float syncFadeSeconds() const noexcept override;
     bool syncStageNodeLanes (int stage, int mode, bool mayEdit, std::uint32_t& changeMask) override
@@ -231,7 +236,7 @@ public:
                             bool& steppedChange) noexcept override;
     bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding) override
     {
-        return processor.glideStageSymmetry (stage, mode, factor, stillGliding);
+        return processor.stageModel.glideStageSymmetry (stage, mode, factor, stillGliding);
     }
     model::CurveModel& curveForEdit (int stage, int layer) override
     {
@@ -254,14 +259,14 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load (std::memory_order_relaxed); }
     void markEqDirty() noexcept override { processor.renderEngine.stageEqEngines().markEqDirty(); }
     void requestEqClaims (int stage) noexcept override { processor.pendingClaimsMask.fetch_or (1u << stage); }
-    bool holdsSavedFrame (int stage) const noexcept override { return processor.holdsSavedFrame (stage); }
-    void glideStageCurves (int stage) override { processor.glideStageCurves (stage); }
+    bool holdsSavedFrame (int stage) const noexcept override { return processor.frameGrid.holdsSavedFrame (stage); }
+    void glideStageCurves (int stage) override { processor.bridge.glideStageCurves (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -275,8 +280,8 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool takeEditLock() override { return processor.lockEdits(); }
-    void releaseEditLock() override { processor.unlockEdits(); }
+    bool takeEditLock() override { return processor.modelEditGate.lock(); }
+    void releaseEditLock() override { processor.modelEditGate.unlock(); }
     void requestModelAndAudioSync() noexcept override
     {
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
@@ -295,22 +300,19 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
-    bool onMessageThread() const noexcept override { return processor.threadRoles.onMessageThread(); }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
+    bool onMessageThread() const noexcept override { return processor.threadRoles().onMessageThread(); }
     bool offlineRenderingSeen() const noexcept override
     {
         return processor.nonRealtime.load() || processor.lastBlockNonRealtime.load (std::memory_order_relaxed);
     }
-    void checkPublicationGuarded() noexcept override { processor.checkPublicationGuarded(); }
+    void checkPublicationGuarded() noexcept override { processor.modelEditGate.checkPublicationGuarded(); }
     float parameterValue (const std::atomic<float>* address, float absent) const noexcept override
     {
         return processor.read (address, absent);
     }
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
-    bool onWholeCell (int stage) const noexcept override { return processor.onWholeCell (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
+    bool onWholeCell (int stage) const noexcept override { return processor.stageModel.onWholeCell (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -324,13 +326,10 @@ public:
         : processor (owningProcessor)
     {
     }
-    bool onRenderingThread() const noexcept override
-    {
-        return currentThreadIdentity() == processor.audioThreadId.load();
-    }
+    bool onRenderingThread() const noexcept override { return currentThreadIdentity() == processor.audioThreadId(); }
     bool onMessageThread() const noexcept override { return processor.onMessageThread(); }
     bool renderingOffline() const noexcept override { return processor.nonRealtime.load(); }
-    bool editInProgress() const noexcept override { return processor.editing.load (std::memory_order_acquire) != 0; }
+    bool editInProgress() const noexcept override { return processor.modelEditGate.editInProgress(); }
     std::uint32_t audioBlockCount() const noexcept override
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
@@ -340,7 +339,7 @@ public:
         processor.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
     }
     float curveSmoothingSeconds() const noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
 
 private:
     ShaperAudioProcessor& processor;
@@ -360,7 +359,7 @@ public:
     bool editInProgress() const noexcept override;
     void requestModelAndAudioSync() noexcept override;
     bool cellExists (int stage) const noexcept override;
-    float stageChanInd (int stage) const noexcept override { return processor.stageChanInd (stage); }
+    float stageChanInd (int stage) const noexcept override { return processor.stageModel.stageChanInd (stage); }
     bool stagePlaysOwnCurve (int stage) const noexcept override;
     bool morphBlending() const noexcept override;
     bool snapLiveControls() const noexcept override;
@@ -384,15 +383,15 @@ public:
     int sidechainChannels() const noexcept override;
     juce::AudioPlayHead* playHead() const noexcept override { return processor.getPlayHead(); }
     bool renderingOffline() const noexcept override { return processor.isNonRealtime(); }
-    void beginRendering() noexcept override { processor.audioThreadId.store (currentThreadIdentity()); }
-    void endRendering() noexcept override { processor.audioThreadId.store (noThread); }
+    void beginRendering() noexcept override { processor.setAudioThreadId (currentThreadIdentity()); }
+    void endRendering() noexcept override { processor.setAudioThreadId (noThread); }
     void noteRenderingMode (bool offline, bool modeChanged) noexcept override;
     void advanceOfflineClock (int numSamples) noexcept override;
     void blockRendered() noexcept override;
     int maximumBlockSize() const noexcept override { return processor.maximumBlockSize; }
     int additionalLatency() const noexcept override { return processor.additionalLatencyForTesting.load(); }
-    bool legacySmoothing() const noexcept override { return processor.legacySmoothing; }
-    bool legacyIdleGate() const noexcept override { return processor.legacyIdleGate; }
+    bool legacySmoothing() const noexcept override { return processor.processorParameters.usesLegacySmoothing(); }
+    bool legacyIdleGate() const noexcept override { return processor.processorParameters.usesLegacyIdleGate(); }
     float silenceThreshold() const noexcept override;
     std::uint64_t takeSendChangeMask() noexcept override { return processor.gridTopology.sendChangeMask.exchange (0); }
     std::uint32_t takeMixSnapMask() noexcept override { return processor.gridTopology.mixSnapMask.exchange (0); }
@@ -434,7 +433,7 @@ public:
     {
         return processor.audioBlockCounter.load (std::memory_order_relaxed);
     }
-    void setSlideRead (bool on) noexcept override { processor.slideRead = on; }
+    void setSlideRead (bool on) noexcept override { processor.bridge.setSlideRead (on); }
     void requestAudioSync() noexcept override { processor.changeFlags.set (ChangeFlag::audioSync); }
     juce::ValueTree writeNoGlide() const override { return processor.writeNoGlide(); }
     void readNoGlide (const juce::ValueTree& tree) override { processor.readNoGlide (tree); }
@@ -443,6 +442,60 @@ public:
 
 private:
     ShaperAudioProcessor& processor;
+};
+
+// One object of each subsystem's services, owned by the processor and made before every subsystem;
+// each converts to the interface its subsystem is made with. Message thread at construction; the
+// objects then answer on the threads their interfaces say.
+struct ShaperAudioProcessor::Services
+{
+    explicit Services (ShaperAudioProcessor& processor) noexcept
+        : motion (processor)
+        , eqNodes (processor)
+        , pools (processor)
+        , history (processor)
+        , morph (processor)
+        , model (processor)
+        , bridge (processor)
+        , links (processor)
+        , grid (processor)
+        , frames (processor)
+        , pads (processor)
+        , liveCurves (processor)
+        , engine (processor)
+        , codec (processor)
+    {
+    }
+
+    MotionCaptureServices motion;
+    EqServices eqNodes;
+    PoolServices pools;
+    UndoServices history;
+    MorphCellServices morph;
+    ModelServices model;
+    BridgeServices bridge;
+    LinkManagerServices links;
+    GridTopologyServices grid;
+    FrameServices frames;
+    PadServices pads;
+    LiveCurveBakerServices liveCurves;
+    EngineServices engine;
+    CodecServices codec;
+
+    operator MotionServices&() noexcept { return motion; }
+    operator EqNodeServices&() noexcept { return eqNodes; }
+    operator SlotPoolServices&() noexcept { return pools; }
+    operator HistoryServices&() noexcept { return history; }
+    operator MorphServices&() noexcept { return morph; }
+    operator StageModelServices&() noexcept { return model; }
+    operator CurveBridgeServices&() noexcept { return bridge; }
+    operator LinkServices&() noexcept { return links; }
+    operator GridServices&() noexcept { return grid; }
+    operator FrameGridServices&() noexcept { return frames; }
+    operator PadSystemServices&() noexcept { return pads; }
+    operator LiveCurveServices&() noexcept { return liveCurves; }
+    operator AudioEngineServices&() noexcept { return engine; }
+    operator StateCodecServices&() noexcept { return codec; }
 };
 
 } // namespace shaper

@@ -26,6 +26,33 @@ struct QualityPreset
     static constexpr bool isPreset (int quality) noexcept { return quality >= 0 && quality < numPresets; }
 };
 
+class ProcessorParameters;
+
+// Keeps "quality" and its detail parameters in step: applies a chosen preset to the detail
+// parameters (with the ceiling it allows), or turns "quality" into "Custom" when a detail parameter
+// left the preset, and remembers the ceiling the user asked for apart from a preset's cap. Owned by
+// the processor and run by its tick on the message thread; a state restore forgets what was applied.
+class QualityPresetSync
+{
+public:
+    /** [message thread] One pass of the tick: writes the parameters that differ. */
+    void apply (ProcessorParameters& parameters);
+
+    /** [message thread] Makes the next pass apply the restored choice afresh. */
+    void forgetApplied() noexcept
+    {
+        lastAppliedQuality = notApplied;
+        lastAppliedCeiling = notApplied;
+    }
+
+private:
+    static constexpr int notApplied = -2;
+
+    int lastAppliedQuality = notApplied;
+    int lastAppliedCeiling = notApplied;
+    int requestedCeiling = notApplied;
+};
+
 namespace choice
 {
     // Choice indices of the quality-related parameters, in their layout order.

@@ -29,27 +29,28 @@ namespace
 
 ShaperAudioProcessor::ShaperAudioProcessor()
     : juce::AudioProcessor (declaredBuses())
-    , parameters (*this, nullptr, statekeys::parameterTreeType, createLayout())
+    , parameterTree (*this, nullptr, statekeys::parameterTreeType, createLayout())
 {
     // The wrapper, the stand-alone holder and the tests make the processor on the message thread;
     // from here on no code of the processor asks the framework which thread it runs on.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
-    stageArea.assignIdentities();
-    displayArea = [this]
-    {
-        if (!threadRoles.onMessageThread())
-            return juce::Rectangle<int>();
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        return display != nullptr ? display->userArea : juce::Rectangle<int>();
-    };
+        threadRoleRecord.recordMessageThread();
+    stageRecords.assignIdentities();
+    editorSideState.setMainDisplayArea (
+        [this]
+        {
+            if (!threadRoleRecord.onMessageThread())
+                return juce::Rectangle<int>();
+            const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+            return display != nullptr ? display->userArea : juce::Rectangle<int>();
+        });
     configureParameters();
     pads().bindLaneParameters();
-    pads().handOnLanes().attach (getParameters(), &threadRoles);
+    pads().handOnLanes().attach (getParameters(), &threadRoleRecord);
     pads().findGrainDescriptor();
     morph().configureMorph();
-    parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
-    renderEngine.bindClipStages (cachedParameters.inputClip, cachedParameters.outputClip);
+    processorParameters.buildReader();
+    renderEngine.bindClipStages (processorParameters.cached().inputClip, processorParameters.cached().outputClip);
 
     // The interpolation weights are built here, never on the first lookup of an audio block.
     juce::ignoreUnused (lanczos3Weights());
@@ -57,7 +58,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     startTimer (tickPeriodMs);
 
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).curveDirty = { true, true };
+        stageRecords.stage (stage).curveDirty = { true, true };
     createAudioSide();
 
     // The stages' chains come from their pad banks; no block renders yet, so the audio side is
@@ -67,7 +68,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     bridge.resetAudioStages();
     bridge.drainReleaseRing();
     stateHistory.recaptureBaselineUnlocked();
-    applyConstructionSettings (SettingsFileReader());
+    processorParameters.applyConstructionSettings (SettingsFileReader());
 }
 
 void ShaperAudioProcessor::createAudioSide()
@@ -77,9 +78,9 @@ void ShaperAudioProcessor::createAudioSide()
     // Every audio-side curve gets its storage here, so that no audio-side bake ever grows it.
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& record = stageArea.stage (stage);
+        auto& record = stageRecords.stage (stage);
         for (auto& player : record.players)
-            player.setAudioThreadId (&audioThreadId);
+            player.setAudioThreadId (&renderingThread);
         for (size_t layer = 0; layer < 2; ++layer)
         {
             auto& model = record.audio.audioModels[layer];
@@ -90,7 +91,7 @@ void ShaperAudioProcessor::createAudioSide()
     }
     for (int stage = 0; stage < numStages; ++stage)
         for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)
-            for (auto& model : stageArea.stage (stage).curvePublication.exchange.slot (slot).models)
+            for (auto& model : stageRecords.stage (stage).curvePublication.exchange.slot (slot).models)
                 model.reserveStorage();
 
     // No block renders yet, so the audio side is seeded directly.
@@ -138,7 +139,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     if (bypass.fadePosition.load (std::memory_order_relaxed) != 0.0f)
     {
-        if (!legacySmoothing && bypass.primed && bypass.fits (buffer.getNumSamples()))
+        if (!processorParameters.usesLegacySmoothing() && bypass.primed && bypass.fits (buffer.getNumSamples()))
         {
             renderWithBypassFade (buffer, midi, 0.0f);
             return;
@@ -157,8 +158,8 @@ void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed && !legacySmoothing &&
-        bypass.fits (numSamples))
+    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed &&
+        !processorParameters.usesLegacySmoothing() && bypass.fits (numSamples))
     {
         renderWithBypassFade (buffer, midi, 1.0f);
         return;
@@ -248,7 +249,7 @@ void ShaperAudioProcessor::EngineServices::blockRendered() noexcept
 
 float ShaperAudioProcessor::EngineServices::silenceThreshold() const noexcept
 {
-    return silenceGateThreshold.load (std::memory_order_relaxed);
+    return silenceGateLevel.load (std::memory_order_relaxed);
 }
 
 } // namespace shaper

@@ -5,13 +5,10 @@
 #include "engine/LinearRamp.h"
 #include "engine/ThreadIdentity.h"
 #include "eqkit/TapFeed.h"
-#include "params/CachedParameters.h"
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
-#include "params/MorphCache.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
-#include "params/ParameterDefaults.h"
 #include "params/SlotPool.h"
 #include "parts/StageSource.h"
 #include "processor/AudioRunTracker.h"
@@ -19,11 +16,11 @@
 #include "processor/ChangeFlags.h"
 #include "processor/CurveEditState.h"
 #include "processor/DryAlignmentRing.h"
-#include "processor/EditorViewState.h"
-#include "processor/FiniteParameterReader.h"
+#include "processor/EditGate.h"
 #include "processor/IdleGate.h"
 #include "processor/MorphCellSnapshot.h"
 #include "processor/PendingIndexSet.h"
+#include "processor/QualityPreset.h"
 #include "processor/RelaxedValue.h"
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/StagePadLanes.h"
@@ -32,10 +29,10 @@
 #include "processor/Telemetry.h"
 #include "processor/ThreadRoles.h"
 #include "processor/TimedFrame.h"
-#include "processor/UiProperties.h"
 #include "processor/audio/AudioEngine.h"
 #include "processor/bridge/CurveBridge.h"
 #include "processor/codec/StateCodec.h"
+#include "processor/editorside/EditorSide.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/grid/GridTopology.h"
@@ -46,13 +43,12 @@
 #include "processor/morph/MorphEngine.h"
 #include "processor/motion/MotionCapture.h"
 #include "processor/pads/PadSystem.h"
+#include "processor/parameters/ProcessorParameters.h"
 #include "processor/pools/SlotPools.h"
 #include "state/CurveSnapshot.h"
 #include "state/MorphBlendState.h"
-#include "state/PresetInfo.h"
 #include "state/SettingsReader.h"
 #include "state/Slot.h"
-#include "ui/Randomizer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -62,7 +58,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace shaper
@@ -144,13 +139,13 @@ public:
 
     /** [message thread] Applies the "quality" preset to the detail parameters, or turns "quality"
         into "Custom" when a detail parameter left the preset; run by the tick. */
-    void applyQualityPreset();
+    void applyQualityPreset() { qualityPresets.apply (processorParameters); }
 
     /** [message thread] Sets a choice parameter to an index (nothing when it already has it). */
-    void setChoiceParameter (const juce::String& id, int index);
+    void setChoiceParameter (const juce::String& id, int index) { processorParameters.setChoiceParameter (id, index); }
 
     /** [message thread] Sets a bool parameter (nothing when it already has the value). */
-    void setBoolParameter (const juce::String& id, bool value);
+    void setBoolParameter (const juce::String& id, bool value) { processorParameters.setBoolParameter (id, value); }
 
     /** [audio thread] The audio engine's EQ update (AudioEngine::updateEqs), for the tests and
         benches that drive it without a block. */
@@ -225,66 +220,54 @@ public:
     /** [any thread] How often the mode change's model work failed (and was left for a retry). */
     int getModeChangeFailureCount() const noexcept { return modeChangeFailures.load(); }
 
-    /** [audio thread] The audio side of the edit handshake, for model work done while rendering. */
-    void enterRender() noexcept;
-    void leaveRender() noexcept;
-
-    /** [any thread] Whether the calling thread holds the edit lock (the mutex, not the rendering
-        thread's empty guard). */
-    bool holdsEditLock() const noexcept { return editOwner.load() == currentThreadIdentity(); }
+    /** [any thread] The edit lock behind EditLock: its handshake with the rendering side, whether
+        the calling thread holds it, and the publications made outside it (processor/EditGate.h). */
+    EditGate& editGate() noexcept { return modelEditGate; }
+    const EditGate& editGate() const noexcept { return modelEditGate; }
 
     /** [message thread] Tells the host the parameter names changed; while the calling thread holds
         the edit lock the notice waits for the tick, which gives it after releasing the lock. */
     void reportParameterInfoChanged();
 
-    /** [any thread] Model publications (frame banks, morph cell snapshots) made by a thread that
-        held neither the edit lock nor the rendering side of the handshake. Each exchange has one
-        producer at a time only because every producer is inside one of the two; an unguarded
-        publication could run beside another producer. */
-    int getUnguardedPublicationCount() const noexcept { return unguardedPublications.load(); }
-
     //==============================================================================
-    // Parameters: construction-time configuration, raw values, EQ-node parameters, settings.
+    // Parameters: the defaults, the morph cache, the cached addresses and their reader, lookups by
+    // identifier, programmatic writes, construction switches and settings (processor/parameters/).
 
-    /** The linear level under which every processor's idle gate treats input as silence (1e-5,
-        -100 dB, until a setting says otherwise); shared by the whole process. */
-    static std::atomic<float> silenceGateThreshold;
+    /** [any thread; each function says] The processor's view of its parameter tree. */
+    ProcessorParameters& parameterSet() noexcept { return processorParameters; }
+    const ProcessorParameters& parameterSet() const noexcept { return processorParameters; }
+
+    /** [any thread] The linear level under which every processor's idle gate treats input as
+        silence (1e-5, -100 dB, until a setting says otherwise); shared by the whole process. */
+    static float silenceGateThreshold() noexcept { return silenceGateLevel.load (std::memory_order_relaxed); }
+
+    /** [message thread] Stores a linear level as the silence threshold as it is. */
+    static void setSilenceGateThreshold (float linearLevel) noexcept { silenceGateLevel.store (linearLevel); }
 
     /** [message thread] Clamps to -160..0 dB and stores 10^(dB/20) as the silence threshold. */
-    static void setSilenceGateDb (float decibels);
+    static void setSilenceGateDb (float decibels)
+    {
+        ProcessorParameters::storeSilenceGateDb (silenceGateLevel, decibels);
+    }
 
     /** [message thread] Applies the stored "silenceGateDb" (default -100, positive counts as -100). */
-    static void loadSilenceGateSetting (const SettingsReader& settings);
-
-    /** [message thread] The settings read at the end of construction: "silenceGateDb" (applied only
-        when stored at 0 or less) and "defaultQuality" (0-7 selects that quality). */
-    void applyConstructionSettings (const SettingsReader& settings);
-
-    /** [any thread] The float that always holds the parameter's current plain value (the morph cache
-        for morph-class parameters, else the tree's raw value); null when the layout has none. */
-    std::atomic<float>* rawParameterValue (const juce::String& id) const;
+    static void loadSilenceGateSetting (const SettingsReader& settings)
+    {
+        ProcessorParameters::loadSilenceGateSetting (silenceGateLevel, settings);
+    }
 
     /** The EQ-node model: the banks, their parameters, field changes, edit marks and state. */
     EqNodes& eqNodes() noexcept { return eqNodeModel; }
     const EqNodes& eqNodes() const noexcept { return eqNodeModel; }
 
-    const CachedParameters& getCachedParameters() const noexcept { return cachedParameters; }
-    const ParameterDefaults& getParameterDefaults() const noexcept { return parameterDefaults; }
-    const MorphCache& getMorphCache() const noexcept { return morphCache; }
-
     /** The slot pools ("eq", "node", "seg") with their claims and slot operations. */
     SlotPools& pools() noexcept { return slotPools; }
     const SlotPools& pools() const noexcept { return slotPools; }
 
-    /** [any thread] Switches read at construction. */
-    bool isTickGridOn() const noexcept { return tickGridOn; }
-    bool usesLegacyIdleGate() const noexcept { return legacyIdleGate; }
-    bool usesLegacySmoothing() const noexcept { return legacySmoothing; }
-    bool isSlideReadOn() const noexcept { return slideRead; }
-
     //==============================================================================
     // The state tree and its bytes live on stateCodec() (processor/codec/StateCodec.h); the
-    // interface properties, preferences, routings and holds it writes stay here (message thread).
+    // interface properties, preferences and holds it writes are editorSide()'s, the per-stage lists
+    // below stay here (message thread).
 
     StateCodec& stateCodec() noexcept { return codec; }
     const StateCodec& stateCodec() const noexcept { return codec; }
@@ -295,31 +278,24 @@ public:
     juce::ValueTree writeOverhand() const;
     void readOverhand (const juce::ValueTree& tree);
 
-    /** [message thread] The interface properties the state carries (editor size, scopes, colours, cells). */
-    UiProperties& uiProperties() noexcept { return interfaceProperties; }
-    const UiProperties& uiProperties() const noexcept { return interfaceProperties; }
-    /** The main display's available area, where a state without an editor size takes its size;
-        empty when no display is known. Tests replace the function that asks for it. */
-    juce::Rectangle<int> mainDisplayArea() const { return displayArea ? displayArea() : juce::Rectangle<int>(); }
-    void setMainDisplayArea (std::function<juce::Rectangle<int>()> area) { displayArea = std::move (area); }
-
-    /** [message thread] The editor's preferences as the state carries them; invalid until they are
-        set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
-    juce::ValueTree& uiPreferencesTree() noexcept { return uiPreferences; }
-    /** [message thread] The randomizer's holds on curves and pads. */
-    Randomizer& randomizer() noexcept { return curveRandomizer; }
-
     //==============================================================================
     // The undo history, its whole-state steps, preset-file loads and the factory default are
     // `history()`'s (processor/history/History.h).
     History& history() noexcept { return stateHistory; }
     const History& history() const noexcept { return stateHistory; }
+    /** [message thread] Loads a grid bank as one undo step (`history().loadGridBankFile`). */
+    bool loadGridBankFile (const juce::File& file) { return stateHistory.loadGridBankFile (file); }
 
     // Preset loads that keep pads: the pad dialog's last choice, which every preset load of the
     // editor passes on (bits 0-3 the warp pads whose routing, and whose values, come from the
-    // preset). Not saved with the state.
-    unsigned lastLayoutPads = 15;
-    unsigned lastValuePads = 15;
+    // preset). Not saved with the state; message thread.
+    unsigned lastLayoutPads() const noexcept { return layoutPadsChoice; }
+    unsigned lastValuePads() const noexcept { return valuePadsChoice; }
+    void setLastPadChoice (unsigned layoutPads, unsigned valuePads) noexcept
+    {
+        layoutPadsChoice = layoutPads;
+        valuePadsChoice = valuePads;
+    }
 
     //==============================================================================
     // The curve edits (commits, node and segment drags, the host lanes of nodes and segments) and
@@ -336,46 +312,19 @@ public:
     void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
-    // Engine model synchronisation, the model side's half (ShaperAudioProcessorModelSync.cpp). The
-    // audio side's half (the engine step's), the curve steps both run and the hand-back between
-    // them are the curve bridge's: `curveBridge().syncAudioSide`, `prepareAudioSplit`,
-    // `handBackAudioResults`, `adoptAudioResults`.
-
-    /** Where the model side's half runs: once at construction (full, no glides), from the tick on
-        the message thread, or offline inside the engine step's model work on the rendering thread. */
-    enum class ModelSyncPass
-    {
-        construction,
-        tick,
-        offline
-    };
-    /** [message thread; offline the rendering thread] The model side's half; true when it changed
-        a curve. */
-    bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
-    /** [message thread; offline the rendering thread] Whether each stage plays its own curve. */
-    void updateStageFlags() noexcept;
-    /** [message thread] Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
-    bool initSplitLayer (int stage);
-    /** [message thread] Gives layer B the copy of layer A's frames the offline adoption asked for. */
-    void copyFramesToLayerB();
-    /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
-    void engineModelSyncOnce();
-    // The slot lanes applied to the curves inside the synchronisation are the stage model's
-    // (`model().syncStageNodeLanes`, ...).
+    // The engine model synchronisation: the model side's half is `model()`'s (`syncModelSide`,
+    // `syncEngineModel`, `updateStageFlags`, `initSplitLayer`, `copyFramesToLayerB`,
+    // `engineModelSyncOnce`); the audio side's half, the curve steps both run and the hand-back
+    // between them are the curve bridge's (`curveBridge().syncAudioSide`, `prepareAudioSplit`,
+    // `handBackAudioResults`, `adoptAudioResults`). The tick runs the model side's half.
 
     //==============================================================================
-    // Small stage utilities (the no-glide marks and the symmetry and collapse setters are model()'s).
-
-    bool anyStageUsesChanInd() const noexcept { return stageModel.layersSplit(); }
-    bool slideReadEnabled() const noexcept { return slideRead; }
-    /** [audio thread] */
-    void recordStageHistogram (int stage, float x) noexcept;
-    /** [audio thread] */
-    void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
+    // The level tools: message thread, from the editor; each sets its gain parameter as one gesture
+    // (the stage's "drive" to minus the stage's held level, "inGain" to minus the input's) and
+    // takes the hold. The level histogram is the audio engine's, the other stage utilities the
+    // stage model's and the curve bridge's.
     void compensateStageDrive (int stage);
     void normalizeInput();
-    /** Seconds of a stage's glide from its time parameter and sync choice. */
-    float stageGlideSeconds (int stage) const noexcept;
 
     //==============================================================================
     // Stage links live on links() (processor/links/LinkManager.h).
@@ -383,13 +332,6 @@ public:
     /** [any thread] The stage links: link state, tables, queue and operations (each says its thread). */
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }
-
-    /** The stage's layer-A curve has a saved frame in use. */
-    bool holdsSavedFrame (int stage) const noexcept;
-    using ChainSignature = std::vector<chain::ChainPtr>;
-    ChainSignature captureChainSignature() const;
-    bool chainSignatureUnchanged (const ChainSignature& signature) const;
-    int countStaleFrames (const ChainSignature& signature) const;
 
     //==============================================================================
     // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
@@ -408,25 +350,15 @@ public:
 
     std::uint32_t getPendingClaimsMask() const noexcept { return pendingClaimsMask.load(); }
 
-    /** The float behind a parameter identifier: an EQ node's field in its node table (plain), any
-        other parameter's raw value (atomic); both null when there is none. */
-    struct RawValue
-    {
-        std::atomic<float>* atomicValue = nullptr;
-        float* plainValue = nullptr;
-
-        bool exists() const noexcept { return atomicValue != nullptr || plainValue != nullptr; }
-        float get() const noexcept { return atomicValue != nullptr ? atomicValue->load() : *plainValue; }
-    };
+    /** The float behind a parameter identifier (processor/parameters/ProcessorParameters.h). */
+    using RawValue = ProcessorParameters::RawValue;
     /** An EQ node identifier gives its EqNodeParam (made on first use); any other goes to the
         parameter tree and then, renamed by the legacy rename, to the tree again. */
-    juce::RangedAudioParameter* findParameter (const juce::String& id);
-    RawValue findRawParameterValue (const juce::String& id);
-    /** Maps an old parameter identifier to its current one; may be empty. */
-    void setLegacyRename (std::function<juce::String (const juce::String&)> rename)
+    juce::RangedAudioParameter* findParameter (const juce::String& id)
     {
-        legacyRenaming = std::move (rename);
+        return processorParameters.findParameter (id);
     }
+    RawValue findRawParameterValue (const juce::String& id) { return processorParameters.findRawParameterValue (id); }
 
     // The pads' model (processor/pads/PadSystem.h): the pad routings and operations, the instance
     // controls, the live control tables, the pad lanes and their gestures, the segment lane bindings
@@ -434,9 +366,9 @@ public:
     PadSystem& pads() noexcept { return padSystem; }
     const PadSystem& pads() const noexcept { return padSystem; }
 
-    // The stage glides (message thread).
+    /** [message thread] The glide of a stage's curves after a routing change (the part loads call it
+        by this name): `curveBridge().glideStageCurves`, where the stage glides are. */
     void glideStageCurves (int stage);
-    void setStageGlideTime (int stage, float seconds);
 
     /** Whether audio blocks have rendered recently (the audio-running tracker). */
     bool audioBlocksFlowing();
@@ -457,123 +389,91 @@ public:
     const LiveCurveBaker& liveCurves() const noexcept { return liveCurveBaker; }
 
 private:
-    // What each subsystem asks of this processor: one narrow interface each, implemented in
-    // processor/ProcessorServices.h; through it a subsystem reaches nothing else of the processor.
+    // What each subsystem asks of this processor: one narrow interface each, answered by one of
+    // these nested classes (processor/ProcessorServices.h); through it a subsystem reaches nothing
+    // else of the processor. `Services` owns one object of each and is made before any subsystem,
+    // so each subsystem takes its object by reference at construction and uses it until the end.
     class MotionCaptureServices;
-    static std::unique_ptr<MotionServices> makeMotionCaptureServices (ShaperAudioProcessor& processor);
     class EqServices;
-    static std::unique_ptr<EqNodeServices> makeEqServices (ShaperAudioProcessor& processor);
     class PoolServices;
-    static std::unique_ptr<SlotPoolServices> makePoolServices (ShaperAudioProcessor& processor);
     class UndoServices;
-    static std::unique_ptr<HistoryServices> makeUndoServices (ShaperAudioProcessor& processor);
     class MorphCellServices;
-    static std::unique_ptr<MorphServices> makeMorphCellServices (ShaperAudioProcessor& processor);
     class ModelServices;
-    static std::unique_ptr<StageModelServices> makeModelServices (ShaperAudioProcessor& processor);
     class BridgeServices;
-    static std::unique_ptr<CurveBridgeServices> makeBridgeServices (ShaperAudioProcessor& processor);
     class LinkManagerServices;
-    static std::unique_ptr<LinkServices> makeLinkManagerServices (ShaperAudioProcessor& processor);
     class GridTopologyServices;
-    static std::unique_ptr<GridServices> makeGridTopologyServices (ShaperAudioProcessor& processor);
     class FrameServices;
-    static std::unique_ptr<FrameGridServices> makeFrameServices (ShaperAudioProcessor& processor);
     class PadServices;
-    static std::unique_ptr<PadSystemServices> makePadServices (ShaperAudioProcessor& processor);
     class LiveCurveBakerServices;
-    static std::unique_ptr<LiveCurveServices> makeLiveCurveBakerServices (ShaperAudioProcessor& processor);
     class EngineServices;
-    static std::unique_ptr<AudioEngineServices> makeEngineServices (ShaperAudioProcessor& processor);
     class CodecServices;
-    static std::unique_ptr<StateCodecServices> makeCodecServices (ShaperAudioProcessor& processor);
+    struct Services;
+    struct ServicesDeleter
+    {
+        void operator() (Services* services) const noexcept;
+    };
+    static std::unique_ptr<Services, ServicesDeleter> makeServices (ShaperAudioProcessor& processor);
+    /** The object answering one subsystem's interface (ShaperAudioProcessorServices.cpp). */
+    template <typename Interface>
+    Interface& servicesFor() noexcept;
+    const std::unique_ptr<Services, ServicesDeleter> services = makeServices (*this);
 
     /** The calling thread is the message thread, as `ThreadRoles` tells it. */
-    bool onMessageThread() const noexcept { return threadRoles.onMessageThread(); }
+    bool onMessageThread() const noexcept { return threadRoleRecord.onMessageThread(); }
 
-    std::unique_ptr<MotionServices> motionServices = makeMotionCaptureServices (*this);
-    MotionCapture motionCapture{ *motionServices };
+    MotionCapture motionCapture{ servicesFor<MotionServices>() };
 
     AudioRunTracker audioRun;
 
 public:
-    // Grid-bank files and a frame cell chosen as one gesture (ShaperAudioProcessorMorph.cpp); the
-    // cell operations and the morph position are `morph()`'s.
-    /** The "Grids" folder inside the preset folder. */
-    static juce::File gridBankFolder();
-    /** [message thread] Writes the state with all sixteen cells and its "META" as a grid bank. */
-    bool saveGridBankFile (const juce::File& file, const std::optional<presets::PresetInfo>& meta);
-    /** [message thread] Loads a grid bank (its cells with it), keeping the current pad routings, as
-        one undo step "Load grid <name>"; false, with nothing changed, for a refused file. */
-    bool loadGridBankFile (const juce::File& file);
-    /** [message thread] Points a stage's frame position at a frame cell inside one change gesture. */
-    void selectFrameCellAsGesture (int stage, int frameCell);
+    /** The host parameter tree: parameters by identifier, their listeners and the tree's state
+        (message thread; raw values and the host's own calls from any thread). */
+    juce::AudioProcessorValueTreeState& parameters() noexcept { return parameterTree; }
+    const juce::AudioProcessorValueTreeState& parameters() const noexcept { return parameterTree; }
 
-    juce::AudioProcessorValueTreeState parameters;
+    /** [any thread] Identity of the thread rendering a block right now, noThread outside blocks;
+        the edit lock and the thread checks compare against it. */
+    ThreadIdentity audioThreadId() const noexcept { return renderingThread.load(); }
+    /** [any thread] Marks a thread as the one rendering a block (noThread: none). The audio clock
+        marks the host's thread around every block; tests and benchmarks that stand in for a host
+        render from their own thread mark it here. */
+    void setAudioThreadId (ThreadIdentity thread) noexcept { renderingThread.store (thread); }
+    /** [any thread] Which thread is the message thread and which one renders. */
+    const ThreadRoles& threadRoles() const noexcept { return threadRoleRecord; }
 
+    /** The stage area: the four columns of stage records and the lookup from StageId to record. */
+    StageArea& stageArea() noexcept { return stageRecords; }
+    const StageArea& stageArea() const noexcept { return stageRecords; }
+
+private:
+    // Their place in the declaration order is kept: members declared below are handed them.
+    juce::AudioProcessorValueTreeState parameterTree;
     /** Identity of the thread rendering a block right now, noThread outside blocks. */
-    std::atomic<ThreadIdentity> audioThreadId{ noThread };
+    std::atomic<ThreadIdentity> renderingThread{ noThread };
     /** Which thread is the message thread, asked without the framework's locking check. */
-    ThreadRoles threadRoles{ audioThreadId };
+    ThreadRoles threadRoleRecord{ renderingThread };
+    StageArea stageRecords;
+    static std::atomic<float> silenceGateLevel;
+    unsigned layoutPadsChoice = 15;
+    unsigned valuePadsChoice = 15;
 
-    StageArea stageArea;
-
+public:
     //==============================================================================
-    // The editor's side: the open flag, the analysis taps and display stage it switches, the view a
-    // closed editor hands to the next one and the two callbacks an open editor installs. The flags
-    // are read by the audio side per block, hence relaxed atomics; the rest is message thread.
+    // The editor's side (the open flag, the analysis taps and display stage it switches, the view a
+    // closed editor hands to the next one, the model-replaced callback, the interface properties,
+    // preferences and randomizer holds the state carries) is `editorSide()`'s
+    // (processor/editorside/EditorSide.h). The tick the editor drives stays here.
     using EditorViewState = ::shaper::EditorViewState;
 
-    /** [message thread] Set by the editor's constructor, cleared by its destructor; the flag is the
-        audio engine's idle gate's (the legacy gate stays awake while an editor is open). */
-    void setEditorOpen (bool open) noexcept
-    {
-        renderEngine.idleGate().editorOpen.store (open, std::memory_order_relaxed);
-    }
-    /** [any thread] */
-    bool isEditorOpen() const noexcept { return renderEngine.idleGate().editorOpen.load (std::memory_order_relaxed); }
-
-    /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
-    void setSpectrumTapOn (bool on) noexcept { spectrumTap.store (on, std::memory_order_relaxed); }
-    void setVectorTapOn (bool on) noexcept { vectorTap.store (on, std::memory_order_relaxed); }
-    bool isSpectrumTapOn() const noexcept { return spectrumTap.load (std::memory_order_relaxed); }
-    bool isVectorTapOn() const noexcept { return vectorTap.load (std::memory_order_relaxed); }
-
-    /** [message thread] The stage whose analysis the processor reports; negative values are ignored. */
-    void setDisplayStage (int stage) noexcept;
-    /** [any thread] */
-    int getDisplayStage() const noexcept { return displayStage.load (std::memory_order_relaxed); }
+    EditorSide& editorSide() noexcept { return editorSideState; }
+    const EditorSide& editorSide() const noexcept { return editorSideState; }
 
     /** [message thread] Whether the editor drives the tick (the processor timer is then stopped). */
     bool isTickDrivenByEditor() const noexcept { return editorDrivesTick; }
     /** [message thread] Whether the processor's own 11 ms timer runs. */
     bool isProcessorTimerRunning() const noexcept { return isTimerRunning(); }
 
-    /** [message thread] The view a closed editor hands to the next one. */
-    EditorViewState& editorViewState() noexcept { return editorView; }
-
-    using ModelReplacedCallback = std::function<void (model::CurveModel&, int)>;
-    /** [message thread] Replaces the callback told about a retired stage model (empty removes it). */
-    void setModelReplacedCallback (ModelReplacedCallback callback) { modelReplaced = std::move (callback); }
-    /** [message thread] Tells the callback, if set, before the old model is freed. */
-    void notifyModelReplaced (model::CurveModel& retired, int stage)
-    {
-        if (modelReplaced)
-            modelReplaced (retired, stage);
-    }
-    bool hasModelReplacedCallback() const noexcept { return (bool) modelReplaced; }
-
 private:
-    std::atomic<int> displayStage{ c2r2 };
-    std::atomic<bool> spectrumTap{ false };
-    std::atomic<bool> vectorTap{ false };
-    EditorViewState editorView;
-    UiProperties interfaceProperties;
-    std::function<juce::Rectangle<int>()> displayArea;
-    juce::ValueTree uiPreferences;
-    Randomizer curveRandomizer;
-    std::function<juce::String (const juce::String&)> legacyRenaming;
-    ModelReplacedCallback modelReplaced;
     static_assert (std::atomic<int>::is_always_lock_free);
 
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
@@ -607,69 +507,33 @@ private:
     void timerCallback() override;
     void reportLatencyIfChanged();
     void postEditRefresh();
-    // The edit lock's two halves (EditLock and the curve bridge's publication take it): true when
-    // taken, which nothing is on the rendering thread; unlockEdits lets go of a lock taken.
-    bool lockEdits();
-    void unlockEdits();
     void createAudioSide();
     int mainInputChannels() const noexcept;
-    float syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
-                                  const std::atomic<float>* sync) const noexcept;
-    // Steps whose work belongs to the curve model, the audio clock, the link state, the lookahead
-    // rings and the audio-rate algorithms; they keep their places in the tick and the renderer.
-    void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
-    // The engine model synchronisation.
-    bool glideStageSymmetry (int stage, int mode, float f1, bool& stillGliding);
-    bool curveSplitOn (int stage) const noexcept;
-    bool symmetryBelowFull (int stage) const noexcept;
-    bool onWholeCell (int stage) const noexcept;
-    // Model work that the engine step runs and that other parts of the processor own.
-    void runOfflineModelWork();
-    void runEngineStepAudioWork() noexcept;
-    float stageChanInd (int stage) const noexcept;
 
     float read (const std::atomic<float>* address, float absent) const noexcept
     {
-        return parameterReader.read (address, absent);
+        return processorParameters.reader().read (address, absent);
     }
 
-    // Parameter configuration
-    ParameterDefaults parameterDefaults;
-    MorphCache morphCache;
-    CachedParameters cachedParameters;
+    // The defaults, the morph cache, the cached addresses and their reader; the EQ-node model is
+    // only referred to here.
+    ProcessorParameters processorParameters{ parameterTree, eqNodeModel, silenceGateLevel };
 
-    std::unique_ptr<EqNodeServices> eqServices = makeEqServices (*this);
     // The banks are bound when the parameters are configured; the pools are only referred to here.
-    EqNodes eqNodeModel{ *eqServices, slotPools };
+    EqNodes eqNodeModel{ servicesFor<EqNodeServices>(), slotPools };
 
     ChangeFlags changeFlags;
-    std::unique_ptr<SlotPoolServices> poolServices = makePoolServices (*this);
-    SlotPools slotPools{ *poolServices };
+    SlotPools slotPools{ servicesFor<SlotPoolServices>() };
 
-    std::unique_ptr<HistoryServices> undoServices = makeUndoServices (*this);
-    History stateHistory{ *undoServices };
+    History stateHistory{ servicesFor<HistoryServices>() };
 
-    std::unique_ptr<MorphServices> morphServices = makeMorphCellServices (*this);
-    MorphEngine morphEngine{ *morphServices, *this };
+    MorphEngine morphEngine{ servicesFor<MorphServices>(), *this };
     std::atomic<std::uint32_t> audioBlockCounter{ 0 };
-    bool tickGridOn = true;
-    bool legacyIdleGate = false;
-    // Read by the audio side's rebakes; a state restore sets it from the interface properties.
-    RelaxedValue<bool> slideRead{ false };
 
-    // Edit lock
-    std::atomic<int> editing{ 0 };
-    std::atomic<std::uint8_t> inRender{ 0 };
-    std::recursive_mutex editMutex;
-    int editNesting = 0;
-    std::atomic<ThreadIdentity> editOwner{ noThread }; // the outermost holder's identity
-    std::atomic<int> unguardedPublications{ 0 };
-    std::atomic<bool> parameterInfoPending{ false };
-    /** Counts (and asserts on) a model publication made outside the edit lock and the handshake. */
-    void checkPublicationGuarded() noexcept;
+    // The edit lock; its outermost release republishes the model to the audio side.
+    EditGate modelEditGate{ renderingThread, [this] { postEditRefresh(); } };
 
     // Prepared audio configuration
-    FiniteParameterReader parameterReader;
     int maximumBlockSize = 0;
     std::atomic<int> additionalLatencyForTesting{ 0 };
     // The prepared figures, the reported latency, the block meters and the stage EQ engines' rate,
@@ -678,9 +542,7 @@ private:
 
     // Quality presets (the oversamplers, the clip stages, the output ceiling and the DC blocker are
     // the audio engine's)
-    int lastAppliedQuality = -2;
-    int lastAppliedCeiling = -2;
-    int requestedCeiling = -2;
+    QualityPresetSync qualityPresets;
 
     CtcRingListener ctcRingListener{ *this };
 
@@ -690,9 +552,8 @@ private:
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 
-    std::unique_ptr<StageModelServices> modelServices = makeModelServices (*this);
     // The curve edits and their bookkeeping
-    StageModel stageModel{ *modelServices, *this };
+    StageModel stageModel{ servicesFor<StageModelServices>(), *this };
 
     // Blocks rendered (the per-block renderer state is the audio engine's)
     std::atomic<int> renderedBlockCount{ 0 };
@@ -700,7 +561,6 @@ private:
     // Host bypass
     DryAlignmentRing dryAlignment;
     BypassState bypass;
-    bool legacySmoothing = false;
 
     bool editorDrivesTick = false;
 
@@ -712,47 +572,43 @@ private:
     // Analysis feed (the stage probe's part)
     analysis::TapFeed tapFeed;
 
-    std::unique_ptr<CurveBridgeServices> bridgeServices = makeBridgeServices (*this);
     // The audio clock, the take-over, the rebakes and the timed frames
-    CurveBridge bridge{ *bridgeServices, stageArea };
+    CurveBridge bridge{ servicesFor<CurveBridgeServices>(), stageRecords };
 
     std::atomic<std::uint32_t> pendingClaimsMask{ 0 };
-    std::unique_ptr<LinkServices> linkServices = makeLinkManagerServices (*this);
     // Stage links
-    LinkManager linkManager{ *linkServices,
-                             { parameters, morphCache, stageArea, stateHistory, stageModel, gridTopology, eqNodeModel,
-                               padSystem } };
+    LinkManager linkManager{ servicesFor<LinkServices>(),
+                             { parameterTree, processorParameters.morphCache(), stageRecords, stateHistory, stageModel,
+                               gridTopology, eqNodeModel, padSystem } };
 
-    std::unique_ptr<GridServices> gridServices = makeGridTopologyServices (*this);
     // The grid's topology
-    GridTopology gridTopology{ *gridServices,
-                               { stageArea, parameters, cachedParameters, parameterReader, telemetryState, renderEngine,
-                                 stateHistory, stageModel, linkManager, eqNodeModel, frameGrid, padSystem, morphEngine,
-                                 bridge, slotPools, interfaceProperties, curveRandomizer } };
-    std::unique_ptr<FrameGridServices> frameServices = makeFrameServices (*this);
+    GridTopology gridTopology{ servicesFor<GridServices>(),
+                               { stageRecords, parameterTree, processorParameters.cached(),
+                                 processorParameters.reader(), telemetryState, renderEngine, stateHistory, stageModel,
+                                 linkManager, eqNodeModel, frameGrid, padSystem, morphEngine, bridge, slotPools,
+                                 editorSideState } };
     // The frame grid
-    FrameGrid frameGrid{ *frameServices, *this };
-    std::unique_ptr<PadSystemServices> padServices = makePadServices (*this);
+    FrameGrid frameGrid{ servicesFor<FrameGridServices>(), *this };
     // The pads' model
-    PadSystem padSystem{ *padServices, *this };
+    PadSystem padSystem{ servicesFor<PadSystemServices>(), *this };
 
-    std::unique_ptr<LiveCurveServices> liveCurveServices = makeLiveCurveBakerServices (*this);
     // The live curve update
-    LiveCurveBaker liveCurveBaker{ *liveCurveServices, stageArea, bridge, padSystem, motionCapture };
+    LiveCurveBaker liveCurveBaker{ servicesFor<LiveCurveServices>(), stageRecords, bridge, padSystem, motionCapture };
 
     static_assert (std::atomic<double>::is_always_lock_free);
     static_assert (std::atomic<float>::is_always_lock_free);
     static_assert (std::atomic<std::int64_t>::is_always_lock_free);
 
-    std::unique_ptr<AudioEngineServices> engineServices = makeEngineServices (*this);
     // The render path of every block (processBlock and the bypass fade).
-    AudioEngine renderEngine{ *engineServices,
-                              { cachedParameters, parameterReader, telemetryState, tapFeed, stageArea, bridge,
-                                stageModel, motionCapture, liveCurveBaker } };
+    AudioEngine renderEngine{ servicesFor<AudioEngineServices>(),
+                              { processorParameters.cached(), processorParameters.reader(), telemetryState, tapFeed,
+                                stageRecords, bridge, stageModel, motionCapture, liveCurveBaker } };
 
-    std::unique_ptr<StateCodecServices> codecServices = makeCodecServices (*this);
+    // The editor's side; its open flag stays the idle gate's, which reads it per block.
+    EditorSide editorSideState{ renderEngine.idleGate().editorOpen };
+
     // The state tree's save and load
-    StateCodec codec{ *codecServices, *this };
+    StateCodec codec{ servicesFor<StateCodecServices>(), *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessor)
 };

@@ -19,61 +19,54 @@ namespace
 bool ShaperAudioProcessor::BridgeServices::markRenderingThread() noexcept
 {
     const auto self = currentThreadIdentity();
-    if (processor.audioThreadId.load() == self)
+    if (processor.audioThreadId() == self)
         return false;
-    processor.audioThreadId.store (self);
+    processor.setAudioThreadId (self);
     return true;
 }
 
 void ShaperAudioProcessor::BridgeServices::forgetRenderingThread() noexcept
 {
-    processor.audioThreadId.store (noThread);
+    processor.setAudioThreadId (noThread);
 }
 
 void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
 {
-    processor.enterRender();
-    processor.runOfflineModelWork();
-    processor.leaveRender();
-}
-
-void ShaperAudioProcessor::runOfflineModelWork()
-{
-    frames().syncGridCells();
-    morph().morphStep (false);
-    morph().leaveMorphIfEmpty();
-    if (changeFlags.take (ChangeFlag::modelSync))
+    // The tick's model work, on the rendering thread inside the edit handshake.
+    processor.modelEditGate.enterRender();
+    processor.frames().syncGridCells();
+    processor.morph().morphStepOffline();
+    processor.morph().leaveMorphIfEmpty();
+    if (processor.changeFlags.take (ChangeFlag::modelSync))
     {
-        syncStepSeconds = tickSeconds;
-        syncEngineModel (syncStepSeconds, ModelSyncPass::offline);
+        processor.syncStepSeconds = tickSeconds;
+        processor.stageModel.syncEngineModel (processor.syncStepSeconds, ModelSyncPass::offline);
     }
-    frames().refreshGridCells();
-    eqNodeModel.servicePendingEq();
-    linkManager.serviceLinkQueue();
+    processor.frames().refreshGridCells();
+    processor.eqNodes().servicePendingEq();
+    processor.links().serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
-        frames().publishStageFrames (stage);
-    updateStageFlags();
+        processor.frames().publishStageFramesOffline (stage);
+    processor.stageModel.updateStageFlags();
+    processor.modelEditGate.leaveRender();
 }
 
-void ShaperAudioProcessor::runEngineStepAudioWork() noexcept
+void ShaperAudioProcessor::BridgeServices::runEngineStepAudioWork() noexcept
 {
+    auto& bridge = processor.bridge;
+    auto& morph = processor.morph();
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).audio.gridRebuild = 0;
+        processor.stageArea().stage (stage).audio.gridRebuild = 0;
     bridge.setGridGlide (noGlide);
     bridge.setGridGlidePending (false);
 
-    if (!morph().messageBlendBusy() && morph().applyMorphBlend (morph().cells().current, true) && nonRealtime.load())
+    if (!morph.messageBlendBusy() && morph.applyMorphBlend (morph.cells().current, true) &&
+        processor.nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
-            morph().republishStageBlend (stage, -1.0f, -1.0f);
-    if (changeFlags.take (ChangeFlag::audioSync))
+            morph.republishStageBlend (stage, -1.0f, -1.0f);
+    if (processor.changeFlags.take (ChangeFlag::audioSync))
         bridge.syncAudioSide (tickSeconds, tickSeconds);
-    frames().gridStep();
-}
-
-float ShaperAudioProcessor::stageChanInd (int stage) const noexcept
-{
-    const float value = read (cachedParameters.stages[(size_t) stage].chanInd, 0.0f);
-    return std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
+    processor.frames().gridStep();
 }
 
 void ShaperAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept

@@ -15,10 +15,4 @@ bool ShaperAudioProcessor::hasEditor() const
     return true;
 }
 
-void ShaperAudioProcessor::setDisplayStage (int stage) noexcept
-{
-    if (stage >= 0 && stage < numStages)
-        displayStage.store (stage, std::memory_order_relaxed);
-}
-
 } // namespace shaper

@@ -1,44 +1,9 @@
-// Parameters of ShaperAudioProcessor found by identifier (EQ node parameters from the EQ-node
-// model, the legacy-rename fallback), and what the EQ-node model asks of the processor.
+// What the EQ-node model asks of the processor.
 
 #include "processor/ProcessorServices.h"
 
 namespace shaper
 {
-
-namespace
-{
-    juce::String renamedId (const std::function<juce::String (const juce::String&)>& hook, const juce::String& id)
-    {
-        if (!hook)
-            return {};
-        const auto renamed = hook (id);
-        return renamed != id ? renamed : juce::String();
-    }
-} // namespace
-
-juce::RangedAudioParameter* ShaperAudioProcessor::findParameter (const juce::String& id)
-{
-    if (auto* node = eqNodeModel.findEqNodeParameter (id))
-        return node;
-    if (auto* parameter = shaper::findParameter (parameters, id))
-        return parameter;
-    const auto renamed = renamedId (legacyRenaming, id);
-    return renamed.isNotEmpty() ? shaper::findParameter (parameters, renamed) : nullptr;
-}
-
-ShaperAudioProcessor::RawValue ShaperAudioProcessor::findRawParameterValue (const juce::String& id)
-{
-    if (auto* value = eqNodeModel.findEqNodeValue (id))
-        return { value, nullptr };
-    if (auto* raw = parameters.getRawParameterValue (id))
-        return { raw, nullptr };
-    const auto renamed = renamedId (legacyRenaming, id);
-    if (renamed.isNotEmpty())
-        if (auto* raw = parameters.getRawParameterValue (renamed))
-            return { raw, nullptr };
-    return {};
-}
 
 //==============================================================================
 // What the EQ-node model asks of the processor

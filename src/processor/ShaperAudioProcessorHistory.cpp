@@ -93,7 +93,7 @@ void ShaperAudioProcessor::UndoServices::readSnapshotModel (const juce::ValueTre
 
 std::uint32_t ShaperAudioProcessor::UndoServices::createdCellMask() const
 {
-    return processor.uiProperties().cellMask;
+    return processor.editorSide().uiProperties().cellMask;
 }
 
 void ShaperAudioProcessor::UndoServices::applyCellMask (std::uint32_t mask)
@@ -109,7 +109,7 @@ juce::ValueTree ShaperAudioProcessor::UndoServices::writeSlotPools()
 
 juce::AudioProcessorValueTreeState& ShaperAudioProcessor::UndoServices::parameterTree()
 {
-    return processor.parameters;
+    return processor.parameters();
 }
 
 void ShaperAudioProcessor::UndoServices::captureWholeState (juce::MemoryBlock& out)

@@ -18,7 +18,7 @@ bool ShaperAudioProcessor::LiveCurveBakerServices::renderPathSuspended() const n
 
 bool ShaperAudioProcessor::LiveCurveBakerServices::editInProgress() const noexcept
 {
-    return processor.editing.load (std::memory_order_acquire) != 0;
+    return processor.modelEditGate.editInProgress();
 }
 
 void ShaperAudioProcessor::LiveCurveBakerServices::requestModelAndAudioSync() noexcept
@@ -48,8 +48,8 @@ bool ShaperAudioProcessor::LiveCurveBakerServices::snapLiveControls() const noex
 
 float ShaperAudioProcessor::LiveCurveBakerServices::liveGlideSeconds() const noexcept
 {
-    const auto& cached = processor.cachedParameters;
-    return processor.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
+    const auto& cached = processor.processorParameters.cached();
+    return processor.renderEngine.syncedParameterSeconds (cached.smoothMs, 10.0f, cached.smoothSync);
 }
 
 const model::CurveModel* ShaperAudioProcessor::LiveCurveBakerServices::stageGhost (int stage) const noexcept

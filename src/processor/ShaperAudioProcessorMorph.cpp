@@ -1,79 +1,23 @@
-// What stays of the morph cells on ShaperAudioProcessor: grid-bank files (the whole state with its
-// cells), a frame cell chosen as one gesture, and the services the morph engine asks of it.
+// The services the morph engine asks of ShaperAudioProcessor.
 
 #include "processor/ProcessorServices.h"
-
-#include "state/PresetFiles.h"
-#include "state/RegularFile.h"
-#include "state/Settings.h"
 
 namespace shaper
 {
 
-//==============================================================================
-// Frame cells
-
-void ShaperAudioProcessor::selectFrameCellAsGesture (int stage, int frameCell)
-{
-    if (stage < 0 || stage >= numStages)
-        return;
-    const auto& prefix = stagePrefixString (stage);
-    auto* column = parameters.getParameter (prefix + "framePos");
-    auto* row = parameters.getParameter (prefix + "framePosY");
-    for (auto* parameter : { column, row })
-        if (parameter != nullptr)
-            parameter->beginChangeGesture();
-    frames().selectFrameCell (stage, frameCell);
-    for (auto* parameter : { column, row })
-        if (parameter != nullptr)
-            parameter->endChangeGesture();
-}
-
-//==============================================================================
-// Grid banks
-
-juce::File ShaperAudioProcessor::gridBankFolder()
-{
-    return settings::presetFolder().getChildFile ("Grids");
-}
-
-bool ShaperAudioProcessor::saveGridBankFile (const juce::File& file, const std::optional<presets::PresetInfo>& meta)
-{
-    if (!file.getParentDirectory().createDirectory().wasOk())
-        return false;
-
-    juce::MemoryBlock blob;
-    {
-        const EditLock lock (*this);
-        codec.writeStateBlob (blob, true, false, false);
-    }
-    return presets::writeFileWithMeta (file, blob, meta);
-}
-
-bool ShaperAudioProcessor::loadGridBankFile (const juce::File& file)
-{
-    const auto bytes = RegularFile::readWhole (file, presets::maxGridFileBytes);
-    if (!bytes.has_value() || bytes->isEmpty())
-        return false;
-
-    // One whole-state step, so that undoing it brings back the cells the bank replaced.
-    return history().applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
-                                             "Load grid " + file.getFileNameWithoutExtension(), 2, {});
-}
-
 void ShaperAudioProcessor::MorphCellServices::checkPublicationGuarded() noexcept
 {
-    processor.checkPublicationGuarded();
+    processor.modelEditGate.checkPublicationGuarded();
 }
 
 bool ShaperAudioProcessor::MorphCellServices::renderingIdle() const noexcept
 {
-    return processor.audioThreadId.load() == noThread;
+    return processor.audioThreadId() == noThread;
 }
 
 bool ShaperAudioProcessor::MorphCellServices::onRenderingThread() const noexcept
 {
-    return currentThreadIdentity() == processor.audioThreadId.load();
+    return currentThreadIdentity() == processor.audioThreadId();
 }
 
 void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
@@ -87,12 +31,12 @@ void ShaperAudioProcessor::MorphCellServices::prepareCellsForAudioBlend()
 
 void ShaperAudioProcessor::MorphCellServices::holdMorphedValue (int index, float plainValue) noexcept
 {
-    processor.morphCache.hold (index, plainValue);
+    processor.processorParameters.morphCache().hold (index, plainValue);
 }
 
 void ShaperAudioProcessor::MorphCellServices::releaseMorphedValue (int index) noexcept
 {
-    processor.morphCache.release (index);
+    processor.processorParameters.morphCache().release (index);
 }
 
 void ShaperAudioProcessor::MorphCellServices::requestModelAndAudioSync() noexcept

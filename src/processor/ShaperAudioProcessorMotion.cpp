@@ -21,7 +21,7 @@ bool ShaperAudioProcessor::audioBlocksFlowing()
 
 bool ShaperAudioProcessor::MotionCaptureServices::onRenderingThread() const noexcept
 {
-    return currentThreadIdentity() == processor.audioThreadId.load();
+    return currentThreadIdentity() == processor.audioThreadId();
 }
 
 void ShaperAudioProcessor::MotionCaptureServices::motionPointRecorded (const MotionPoint& point)
@@ -58,7 +58,7 @@ const pool::SlotPool& ShaperAudioProcessor::MotionCaptureServices::nodePool() co
 
 std::uint32_t ShaperAudioProcessor::MotionCaptureServices::audioChainRevision (int stage, int layer) const noexcept
 {
-    return (std::uint32_t) processor.stageArea.stage (stage).audio.audioModels[(size_t) layer].chainId;
+    return (std::uint32_t) processor.stageArea().stage (stage).audio.audioModels[(size_t) layer].chainId;
 }
 
 void ShaperAudioProcessor::MotionCaptureServices::motionBlockConsumed (std::uint16_t engineSync, bool eqRefresh,

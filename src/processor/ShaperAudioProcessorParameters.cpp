@@ -1,7 +1,6 @@
-// The parameter side of ShaperAudioProcessor: the layout, the construction-time configuration of
-// the parameter tree (defaults, morph cache, cached addresses, listeners, switches, EQ-node banks,
-// slot pools), the raw-value and EQ-node lookups and the construction-time settings. Message thread
-// unless a function says otherwise.
+// The parameter side of ShaperAudioProcessor: the layout and the construction-time wiring of the
+// parameter tree (the parameter set's tables and switches, listeners, EQ-node banks, slot pools).
+// Message thread.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -9,10 +8,7 @@
 #include "params/EqFields.h"
 #include "params/ParamIds.h"
 #include "params/ParameterLayout.h"
-#include "params/ParameterWrites.h"
 #include "params/PoolKind.h"
-
-#include <cmath>
 
 namespace shaper
 {
@@ -20,49 +16,13 @@ namespace shaper
 namespace
 {
     constexpr float silenceGateDefaultLevel = 1.0e-5f;
-    constexpr float silenceGateDefaultDb = -100.0f;
-    constexpr float silenceGateLowestDb = -160.0f;
-    constexpr int silenceGateUnsetMarker = 1;
-    constexpr int noDefaultQuality = -1;
-    constexpr int lastQualityPreset = 7;
 } // namespace
 
-std::atomic<float> ShaperAudioProcessor::silenceGateThreshold{ silenceGateDefaultLevel };
+std::atomic<float> ShaperAudioProcessor::silenceGateLevel{ silenceGateDefaultLevel };
 
 juce::AudioProcessorValueTreeState::ParameterLayout ShaperAudioProcessor::createLayout()
 {
     return createParameterLayout();
-}
-
-void ShaperAudioProcessor::setSilenceGateDb (float decibels)
-{
-    const float clamped =
-        juce::jlimit (silenceGateLowestDb, 0.0f, std::isfinite (decibels) ? decibels : silenceGateDefaultDb);
-    silenceGateThreshold.store (std::pow (10.0f, clamped / 20.0f));
-}
-
-void ShaperAudioProcessor::loadSilenceGateSetting (const SettingsReader& settings)
-{
-    const int stored = settings.getInt ("silenceGateDb", (int) silenceGateDefaultDb);
-    setSilenceGateDb (stored > 0 ? silenceGateDefaultDb : (float) stored);
-}
-
-void ShaperAudioProcessor::applyConstructionSettings (const SettingsReader& settings)
-{
-    if (settings.getInt ("silenceGateDb", silenceGateUnsetMarker) <= 0)
-        loadSilenceGateSetting (settings);
-
-    const int quality = settings.getInt ("defaultQuality", noDefaultQuality);
-    if (quality < 0 || quality > lastQualityPreset)
-        return;
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameters.getParameter ("quality")))
-        choice->setValueNotifyingHost (normalisedFromPlain (*choice, (float) quality));
-}
-
-std::atomic<float>* ShaperAudioProcessor::rawParameterValue (const juce::String& id) const
-{
-    return morphCache.rawParameterValue (parameters, id);
 }
 
 juce::StringArray ShaperAudioProcessor::processorListenedIds() const
@@ -85,40 +45,29 @@ std::vector<juce::AudioProcessorParameter*> ShaperAudioProcessor::eqDirtyListene
 {
     std::vector<juce::AudioProcessorParameter*> listened;
     for (const auto& id : detailEqParamIds())
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameterTree.getParameter (id))
             listened.push_back (parameter);
     for (int stage = 0; stage < numStages; ++stage)
-        if (auto* parameter = parameters.getParameter (stagePrefixString (stage) + "chanAng"))
+        if (auto* parameter = parameterTree.getParameter (stagePrefixString (stage) + "chanAng"))
             listened.push_back (parameter);
     return listened;
 }
 
 void ShaperAudioProcessor::configureParameters()
 {
-    // Default table and seeding.
-    parameterDefaults.build (getParameters(), parameters);
-    parameterDefaults.seed (parameters);
-
-    // Morph cache, before any address is handed out: morph-class addresses point into it.
-    morphCache.build (getParameters(), parameters);
-
-    // Cached addresses and listeners.
-    cachedParameters.cache ([this] (const juce::String& id) { return rawParameterValue (id); },
-                            [this] (const juce::String& id) { return parameters.getParameter (id); },
-                            env::hideOverSlopeLane());
+    // The default table and seeding, the morph cache, the cached addresses and the switches.
+    processorParameters.build (getParameters());
 
     for (const auto& id : processorListenedIds())
-        parameters.addParameterListener (id, this);
+        parameterTree.addParameterListener (id, this);
 
-    tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
-    legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
-    legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-    slideRead = env::slideRead();
+    // The slide-read switch is the curve bridge's, whose rebakes read it.
+    bridge.setSlideRead (env::slideRead());
     renderEngine.kernelState().legacySign = env::overLegacySign();
 
     eqNodeModel.bindBanks();
 
-    slotPools.bindParameters (parameters, &audioBlockCounter);
+    slotPools.bindParameters (parameterTree, &audioBlockCounter);
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->addListener (&renderEngine.stageEqEngines().eqDirtyListener());
@@ -128,13 +77,13 @@ void ShaperAudioProcessor::configureParameters()
     for (size_t node = 0; node < renderEngine.frameState().detailNodes.size(); ++node)
     {
         auto& detail = renderEngine.frameState().detailNodes[node];
-        detail.gainValue = cachedParameters.detailEq[node].gain;
-        detail.frequencyValue = cachedParameters.detailEq[node].freq;
-        detail.qValue = cachedParameters.detailEq[node].q;
+        detail.gainValue = processorParameters.cached().detailEq[node].gain;
+        detail.frequencyValue = processorParameters.cached().detailEq[node].freq;
+        detail.qValue = processorParameters.cached().detailEq[node].q;
     }
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
-            parameters.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
+            parameterTree.addParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
     linkManager.buildLinkTables();
 }
@@ -144,16 +93,16 @@ void ShaperAudioProcessor::releaseParameters()
     linkManager.detachListener();
 
     for (const auto& id : processorListenedIds())
-        parameters.removeParameterListener (id, this);
+        parameterTree.removeParameterListener (id, this);
 
     for (auto* parameter : eqDirtyListenedParameters())
         parameter->removeListener (&renderEngine.stageEqEngines().eqDirtyListener());
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "look", "scSrc" })
-            parameters.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
+            parameterTree.removeParameterListener (stagePrefixString (stage) + suffix, &ctcRingListener);
 
     slotPools.unbindParameters();
-    morphCache.detach();
+    processorParameters.release();
 }
 
 } // namespace shaper

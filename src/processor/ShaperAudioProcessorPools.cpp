@@ -36,7 +36,7 @@ model::CurveModel& ShaperAudioProcessor::PoolServices::claimedCurve (int stage, 
 
 bool ShaperAudioProcessor::PoolServices::curveHasNode (int stage, int layer, std::uint32_t uid)
 {
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     if (record.layers[(size_t) layer].nodeIndexOfUid (uid) >= 0)
         return true;
     const auto* ghost = record.frames.ghost.curve.get();

@@ -33,16 +33,9 @@ namespace
     }
 } // namespace
 
-float ShaperAudioProcessor::syncedParameterSeconds (const std::atomic<float>* milliseconds, float absentMs,
-                                                    const std::atomic<float>* sync) const noexcept
-{
-    // One reading for the model side and the render path: the tempo is the one the last block read.
-    return renderEngine.syncedParameterSeconds (milliseconds, absentMs, sync);
-}
-
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto& p = cachedParameters;
+    const auto& p = processorParameters.cached();
 
     // 1. Frame banks and morph cells, published under the edit lock like every publication.
     {
@@ -58,14 +51,14 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     // The audio clock runs at the rate the host gave; a rate that is not positive stops it.
     bridge.setClockRate (sampleRate);
     for (int stage = 0; stage < numStages; ++stage)
-        for (auto& player : stageArea.stage (stage).players)
+        for (auto& player : stageRecords.stage (stage).players)
             player.setSampleRate (rate);
     setRateAndBufferSizeDetails (rate, maximumExpectedSamplesPerBlock);
     maximumBlockSize = std::max (0, maximumExpectedSamplesPerBlock);
     const int block = std::max (1, maximumBlockSize);
 
     // 3. Curve-player fade time (the players take it once they are part of the stage records).
-    telemetryState.fadeTimeSeconds = syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
+    telemetryState.fadeTimeSeconds = renderEngine.syncedParameterSeconds (p.fadeMs, 10.0f, p.fadeSync);
 
     // 4. DC blocker: a one-pole high-pass around 3 Hz; the detail paths start over.
     renderEngine.prepareDcBlocker (rate);
@@ -94,7 +87,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     tapFeed.prepare (rate, block);
     renderEngine.forgetTransportPosition();
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).smoothing.clearEnvelopes();
+        stageRecords.stage (stage).smoothing.clearEnvelopes();
     renderEngine.kernelState().glidesPrimed = false;
 
     // 7. Sidechain detector and lookahead rings.
@@ -109,7 +102,7 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
     // 10. Every curve layer is baked afresh for the new rate.
     for (int stage = 0; stage < numStages; ++stage)
-        stageArea.stage (stage).curveDirty = { true, true };
+        stageRecords.stage (stage).curveDirty = { true, true };
 
     // 11. Stage EQ engines for the base rate: offline every side gets one now, in realtime only the
     // sides with a node on (the others when a node is switched on).
@@ -133,9 +126,9 @@ void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
     renderEngine.prepare (rate, block);
 
     // 21. Latency of the chosen setting.
-    const int chosenIndex = parameterReader.readChoice (p.osFactor, 0, choice::os64x) - 1;
-    const bool highQuality =
-        parameterReader.readSwitch (p.osHQ, false) && renderEngine.oversamplers().isReady (chosenIndex, true);
+    const int chosenIndex = processorParameters.reader().readChoice (p.osFactor, 0, choice::os64x) - 1;
+    const bool highQuality = processorParameters.reader().readSwitch (p.osHQ, false) &&
+                             renderEngine.oversamplers().isReady (chosenIndex, true);
     telemetryState.reportedLatency.store (computeLatency (chosenIndex, highQuality, renderEngine.ceilingOn(),
                                                           renderEngine.clampMode(), renderEngine.clampLimit(),
                                                           nullptr));

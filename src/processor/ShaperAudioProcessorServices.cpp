@@ -1,78 +1,41 @@
-// Makes the services each subsystem is constructed with.
+// Makes the services each subsystem is constructed with, and hands each subsystem its own.
 
 #include "processor/ProcessorServices.h"
 
 namespace shaper
 {
 
-std::unique_ptr<MotionServices> ShaperAudioProcessor::makeMotionCaptureServices (ShaperAudioProcessor& processor)
+std::unique_ptr<ShaperAudioProcessor::Services, ShaperAudioProcessor::ServicesDeleter>
+ShaperAudioProcessor::makeServices (ShaperAudioProcessor& processor)
 {
-    return std::make_unique<MotionCaptureServices> (processor);
+    return std::unique_ptr<Services, ServicesDeleter> (new Services (processor));
 }
 
-std::unique_ptr<EqNodeServices> ShaperAudioProcessor::makeEqServices (ShaperAudioProcessor& processor)
+void ShaperAudioProcessor::ServicesDeleter::operator() (Services* services) const noexcept
 {
-    return std::make_unique<EqServices> (processor);
+    delete services;
 }
 
-std::unique_ptr<SlotPoolServices> ShaperAudioProcessor::makePoolServices (ShaperAudioProcessor& processor)
+template <typename Interface>
+Interface& ShaperAudioProcessor::servicesFor() noexcept
 {
-    return std::make_unique<PoolServices> (processor);
+    return *services;
 }
 
-std::unique_ptr<HistoryServices> ShaperAudioProcessor::makeUndoServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<UndoServices> (processor);
-}
-
-std::unique_ptr<MorphServices> ShaperAudioProcessor::makeMorphCellServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<MorphCellServices> (processor);
-}
-
-std::unique_ptr<StageModelServices> ShaperAudioProcessor::makeModelServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<ModelServices> (processor);
-}
-
-std::unique_ptr<CurveBridgeServices> ShaperAudioProcessor::makeBridgeServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<BridgeServices> (processor);
-}
-
-std::unique_ptr<LinkServices> ShaperAudioProcessor::makeLinkManagerServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<LinkManagerServices> (processor);
-}
-
-std::unique_ptr<GridServices> ShaperAudioProcessor::makeGridTopologyServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<GridTopologyServices> (processor);
-}
-
-std::unique_ptr<FrameGridServices> ShaperAudioProcessor::makeFrameServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<FrameServices> (processor);
-}
-
-std::unique_ptr<PadSystemServices> ShaperAudioProcessor::makePadServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<PadServices> (processor);
-}
-
-std::unique_ptr<LiveCurveServices> ShaperAudioProcessor::makeLiveCurveBakerServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<LiveCurveBakerServices> (processor);
-}
-
-std::unique_ptr<AudioEngineServices> ShaperAudioProcessor::makeEngineServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<EngineServices> (processor);
-}
-
-std::unique_ptr<StateCodecServices> ShaperAudioProcessor::makeCodecServices (ShaperAudioProcessor& processor)
-{
-    return std::make_unique<CodecServices> (processor);
-}
+// The interfaces the subsystems are made with; each is answered by one member of Services.
+template MotionServices& ShaperAudioProcessor::servicesFor<MotionServices>() noexcept;
+template EqNodeServices& ShaperAudioProcessor::servicesFor<EqNodeServices>() noexcept;
+template SlotPoolServices& ShaperAudioProcessor::servicesFor<SlotPoolServices>() noexcept;
+template HistoryServices& ShaperAudioProcessor::servicesFor<HistoryServices>() noexcept;
+template MorphServices& ShaperAudioProcessor::servicesFor<MorphServices>() noexcept;
+template StageModelServices& ShaperAudioProcessor::servicesFor<StageModelServices>() noexcept;
+template CurveBridgeServices& ShaperAudioProcessor::servicesFor<CurveBridgeServices>() noexcept;
+template LinkServices& ShaperAudioProcessor::servicesFor<LinkServices>() noexcept;
+template GridServices& ShaperAudioProcessor::servicesFor<GridServices>() noexcept;
+template FrameGridServices& ShaperAudioProcessor::servicesFor<FrameGridServices>() noexcept;
+template PadSystemServices& ShaperAudioProcessor::servicesFor<PadSystemServices>() noexcept;
+template LiveCurveServices& ShaperAudioProcessor::servicesFor<LiveCurveServices>() noexcept;
+template AudioEngineServices& ShaperAudioProcessor::servicesFor<AudioEngineServices>() noexcept;
+template StateCodecServices& ShaperAudioProcessor::servicesFor<StateCodecServices>() noexcept;
 
 } // namespace shaper

@@ -87,8 +87,7 @@ void ShaperAudioProcessor::setStateInformation (const void* data, int sizeInByte
     history().undoManager().clearUndoHistory();
     history().recaptureBaseline();
     history().notifyStateRestored();
-    lastAppliedQuality = -2;
-    lastAppliedCeiling = -2;
+    qualityPresets.forgetApplied();
 }
 
 } // namespace shaper

@@ -38,7 +38,7 @@ namespace
 
 double ShaperAudioProcessor::getTailLengthSeconds() const
 {
-    const auto& p = cachedParameters;
+    const auto& p = processorParameters.cached();
     const double rate = std::max (1.0, telemetryState.baseSampleRate.load());
 
     // Longest exponential after the input stops: the release of a stage's dynamics (its envelope
@@ -72,7 +72,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
         const auto& s = p.stages[(size_t) stage];
         asymmetric = read (s.asym, 0.0f) > 0.0f && (read (s.time, 0.0f) > 0.0f || read (s.atk, 0.0f) > 0.0f);
     }
-    if (asymmetric && parameterReader.readSwitch (p.dcBlockOn, true))
+    if (asymmetric && processorParameters.reader().readSwitch (p.dcBlockOn, true))
         timeConstant = std::max (timeConstant, dcBlockerTimeConstant);
 
     // The delays: what the host is told (oversamplers, ceiling, grid lookahead, clip stages), and
@@ -80,7 +80,7 @@ double ShaperAudioProcessor::getTailLengthSeconds() const
     // latency when the renderer has not reported that choice yet. Only atomics are read: the
     // ceiling's own oversamplers are replaced whole by a prepare, so their figure comes in through
     // the reported latency.
-    const int factorIndex = parameterReader.readChoice (p.osFactor, 0, OversamplerSet::numFactors) - 1;
+    const int factorIndex = processorParameters.reader().readChoice (p.osFactor, 0, OversamplerSet::numFactors) - 1;
     const auto& oversamplers = renderEngine.oversamplers();
     const double chainLatency =
         (double) std::max (oversamplers.latencyOf (factorIndex, false), oversamplers.latencyOf (factorIndex, true));

@@ -63,7 +63,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
             const double rendered = offlineClock.exchange (0.0);
             const double rate = telemetryState.baseSampleRate.load();
             syncStepSeconds = rendered > 0.0 && rate > 0.0 ? (float) (rendered / rate) : timeStepSeconds;
-            syncEngineModel (syncStepSeconds, ModelSyncPass::tick);
+            stageModel.syncEngineModel (syncStepSeconds, ModelSyncPass::tick);
         }
         else
             offlineClock.store (0.0);
@@ -87,7 +87,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // held: the host may call back into the processor from its latency notice.
     lock.reset();
     reportLatencyIfChanged();
-    if (parameterInfoPending.exchange (false))
+    if (modelEditGate.takeParameterInfoNotice())
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.
@@ -102,11 +102,8 @@ void ShaperAudioProcessor::serviceDeferredParameterWrites()
 
 void ShaperAudioProcessor::reportParameterInfoChanged()
 {
-    if (holdsEditLock())
-    {
-        parameterInfoPending.store (true);
+    if (modelEditGate.deferParameterInfoNotice())
         return;
-    }
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }
 
@@ -115,7 +112,7 @@ void ShaperAudioProcessor::timerCallback()
     // Timers run on the message thread, which a host may move (JUCE's Linux plug-in message thread
     // hands over to the host's run loop): follow it here.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
+        threadRoleRecord.recordMessageThread();
     tick (tickSeconds);
 }
 
@@ -137,7 +134,7 @@ void ShaperAudioProcessor::driveTick (double elapsedMilliseconds)
     if (!editorDrivesTick)
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
-        threadRoles.recordMessageThread();
+        threadRoleRecord.recordMessageThread();
     tick ((float) (elapsedMilliseconds / 1000.0));
 }
 

@@ -58,20 +58,20 @@ TEST_F (EditorWindow, TheFitReChecksBringTheWindowToTheScreenWithoutMarkingAUser
 {
     ASSERT_NE (editor->getPeer(), nullptr);
     EXPECT_EQ (editor->getFitRechecksScheduled(), 1);
-    processor->uiProperties().editorUserSet = false;
+    processor->editorSide().uiProperties().editorUserSet = false;
     editor->setSize (600, 622);
-    processor->uiProperties().editorUserSet = false;
+    processor->editorSide().uiProperties().editorUserSet = false;
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1100);
     EXPECT_EQ (editor->getLocalBounds().getWidth(), expectedFit().getWidth());
     EXPECT_EQ (editor->getHeight(), expectedFit().getHeight());
-    EXPECT_FALSE (processor->uiProperties().editorUserSet) << "the correction is not the user's size";
+    EXPECT_FALSE (processor->editorSide().uiProperties().editorUserSet) << "the correction is not the user's size";
 }
 
 TEST_F (EditorWindow, ANonForcedReCheckLeavesAUserSizeAndAOnePixelDifferenceAlone)
 {
     editor->setSize (600, 622);
-    ASSERT_TRUE (processor->uiProperties().editorUserSet);
+    ASSERT_TRUE (processor->editorSide().uiProperties().editorUserSet);
     editor->runFitRecheck (false);
     EXPECT_EQ (editor->getWidth(), 600) << "the user chose this size";
 

@@ -13,7 +13,7 @@ namespace
 
     juce::RangedAudioParameter& parameter (ShaperAudioProcessor& processor, const juce::String& id)
     {
-        auto* found = processor.parameters.getParameter (id);
+        auto* found = processor.parameters().getParameter (id);
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }

@@ -13,22 +13,22 @@ namespace
 
     void expectOpen (ShaperAudioProcessor& processor)
     {
-        EXPECT_TRUE (processor.isEditorOpen());
+        EXPECT_TRUE (processor.editorSide().isEditorOpen());
         EXPECT_TRUE (processor.isTickDrivenByEditor());
         EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
-        EXPECT_TRUE (processor.isSpectrumTapOn());
-        EXPECT_TRUE (processor.hasModelReplacedCallback());
+        EXPECT_TRUE (processor.editorSide().isSpectrumTapOn());
+        EXPECT_TRUE (processor.editorSide().hasModelReplacedCallback());
         EXPECT_TRUE (processor.history().hasStateRestoredCallback());
     }
 
     void expectClosed (ShaperAudioProcessor& processor)
     {
-        EXPECT_FALSE (processor.isEditorOpen());
+        EXPECT_FALSE (processor.editorSide().isEditorOpen());
         EXPECT_FALSE (processor.isTickDrivenByEditor());
         EXPECT_TRUE (processor.isProcessorTimerRunning()) << "the processor's own timer runs again";
-        EXPECT_FALSE (processor.isSpectrumTapOn());
-        EXPECT_FALSE (processor.isVectorTapOn());
-        EXPECT_FALSE (processor.hasModelReplacedCallback());
+        EXPECT_FALSE (processor.editorSide().isSpectrumTapOn());
+        EXPECT_FALSE (processor.editorSide().isVectorTapOn());
+        EXPECT_FALSE (processor.editorSide().hasModelReplacedCallback());
         EXPECT_FALSE (processor.history().hasStateRestoredCallback());
     }
 
@@ -40,7 +40,7 @@ namespace
             editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditor()));
             ASSERT_NE (editor, nullptr);
             expectOpen (*processor);
-            EXPECT_EQ (processor->getDisplayStage(), c2r2);
+            EXPECT_EQ (processor->editorSide().getDisplayStage(), c2r2);
             EXPECT_EQ (ui::tuneRoot(), &editor->getContent());
             editor.reset();
             expectClosed (*processor);
@@ -55,9 +55,9 @@ namespace
         EXPECT_EQ (first.getScopeValues().traceBSource, 4);
         EXPECT_EQ (first.getScopeValues().beatsIndex, 4);
         editor.reset();
-        ASSERT_TRUE (processor->editorViewState().valid);
+        ASSERT_TRUE (processor->editorSide().editorViewState().valid);
 
-        auto& view = processor->editorViewState();
+        auto& view = processor->editorSide().editorViewState();
         view.editedStage = 3;
         view.traceASource = 2;
         view.traceBChannel = 1;
@@ -70,13 +70,13 @@ namespace
         EXPECT_EQ (second.getScopeMode(), 1);
         EXPECT_TRUE (second.isSpectrumFront());
         editor.reset();
-        EXPECT_EQ (processor->editorViewState().editedStage, 3) << "handed on again";
-        EXPECT_EQ (processor->editorViewState().traceASource, 2);
+        EXPECT_EQ (processor->editorSide().editorViewState().editedStage, 3) << "handed on again";
+        EXPECT_EQ (processor->editorSide().editorViewState().traceASource, 2);
     }
 
     TEST_F (EditorLifecycle, ASavedViewOutOfRangeIsIgnoredOrClamped)
     {
-        auto& view = processor->editorViewState();
+        auto& view = processor->editorSide().editorViewState();
         view.valid = true;
         view.editedStage = 12;
         view.traceASource = 7;
@@ -127,9 +127,9 @@ namespace
         {
             auto editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
             editor->getAutomationPump().renderClockTick (16.0);
-            EXPECT_TRUE (processor->isEditorOpen());
+            EXPECT_TRUE (processor->editorSide().isEditorOpen());
             editor.reset();
-            EXPECT_FALSE (processor->isEditorOpen());
+            EXPECT_FALSE (processor->editorSide().isEditorOpen());
         }
         while (blocks.load() < 10)
             std::this_thread::yield();
@@ -150,10 +150,10 @@ namespace
     TEST_F (EditorLifecycle, TheDisplayStageIgnoresValuesOutsideTheGrid)
     {
         open();
-        processor->setDisplayStage (3);
-        processor->setDisplayStage (-1);
-        processor->setDisplayStage (12);
-        EXPECT_EQ (processor->getDisplayStage(), 3);
+        processor->editorSide().setDisplayStage (3);
+        processor->editorSide().setDisplayStage (-1);
+        processor->editorSide().setDisplayStage (12);
+        EXPECT_EQ (processor->editorSide().getDisplayStage(), 3);
     }
 } // namespace
 } // namespace shaper::test

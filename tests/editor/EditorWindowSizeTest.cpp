@@ -65,7 +65,7 @@ namespace
             auto& shown = open();
             EXPECT_EQ (shown.getWidth(), 1081);
             EXPECT_EQ (shown.getHeight(), 1120);
-            EXPECT_FALSE (processor->uiProperties().editorUserSet) << "its own sizing is not the user's";
+            EXPECT_FALSE (processor->editorSide().uiProperties().editorUserSet) << "its own sizing is not the user's";
             EXPECT_TRUE (shown.isUserSetArmed());
             editor.reset();
         }
@@ -101,8 +101,9 @@ namespace
             EXPECT_EQ (settings::getInt ("uiScreenPct", -1), 0);
             EXPECT_EQ (settings::getInt ("uiScalePct", -1), std::clamp (c.percent, 75, 200));
         }
-        EXPECT_TRUE (processor->uiProperties().editorUserSet) << "a scale choice counts as the user's size";
-        EXPECT_EQ (processor->uiProperties().editorW, 683);
+        EXPECT_TRUE (processor->editorSide().uiProperties().editorUserSet)
+            << "a scale choice counts as the user's size";
+        EXPECT_EQ (processor->editorSide().uiProperties().editorW, 683);
 
         shown.setUiScreenPercent (50);
         EXPECT_EQ (settings::getInt ("uiScalePct", -1), 0);
@@ -118,8 +119,8 @@ namespace
         for (const auto& c : { Case{ 3000, 2600, 2694 }, Case{ 100000, 2600, 2694 }, Case{ 0, 911, 944 },
                                Case{ 100, 417, 432 }, Case{ 1200, 1200, 1243 } })
         {
-            processor->uiProperties().editorW = c.savedWidth;
-            processor->uiProperties().editorUserSetInitial = true;
+            processor->editorSide().uiProperties().editorW = c.savedWidth;
+            processor->editorSide().uiProperties().editorUserSetInitial = true;
             auto& shown = open();
             EXPECT_EQ (shown.getWidth(), c.width) << c.savedWidth;
             EXPECT_EQ (shown.getHeight(), c.height) << c.savedWidth;
@@ -130,12 +131,12 @@ namespace
     TEST_F (EditorWindowSize, WithoutADisplayTheEditorSizesForTheAssumedScreen)
     {
         ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int>(); });
-        processor->uiProperties().editorW = 200;
-        processor->uiProperties().editorUserSetInitial = true;
+        processor->editorSide().uiProperties().editorW = 200;
+        processor->editorSide().uiProperties().editorUserSetInitial = true;
         auto& shown = open();
         EXPECT_EQ (shown.getWidth(), 455) << "the no-display minimum";
         editor.reset();
-        processor->uiProperties().editorUserSetInitial = false;
+        processor->editorSide().uiProperties().editorUserSetInitial = false;
         EXPECT_EQ (open().getWidth(), 1081);
         EXPECT_EQ (editor->sizeForScreenPercent (60).width, 0) << "no area: the screen actions change nothing";
     }
@@ -151,7 +152,7 @@ namespace
         for (const auto& c : { Case{ 100, false, 1 }, Case{ 90, false, 0 }, Case{ 0, false, 0 }, Case{ 100, true, 0 } })
         {
             settings::setInt ("uiScreenPct", c.screenPercent);
-            processor->uiProperties().editorUserSetInitial = c.restoredUserSize;
+            processor->editorSide().uiProperties().editorUserSetInitial = c.restoredUserSize;
             EXPECT_EQ (open().getFitRechecksScheduled(), c.scheduled) << c.screenPercent << " " << c.restoredUserSize;
             editor.reset();
         }
@@ -177,8 +178,8 @@ namespace
         EXPECT_FLOAT_EQ (transform.mat00, 1.0f);
         EXPECT_FLOAT_EQ (transform.mat02, 455.0f) << "455.5 truncated";
         EXPECT_EQ (shown.getContent().getBoundsInParent(), juce::Rectangle<int> (455, 0, 911, 944));
-        EXPECT_EQ (processor->uiProperties().editorW, 1822);
-        EXPECT_EQ (processor->uiProperties().editorH, 944);
+        EXPECT_EQ (processor->editorSide().uiProperties().editorW, 1822);
+        EXPECT_EQ (processor->editorSide().uiProperties().editorH, 944);
     }
 
     TEST_F (EditorWindowSize, TheConstrainerHoldsTheLimitsButNotTheProportion)

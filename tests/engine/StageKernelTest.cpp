@@ -137,70 +137,77 @@ namespace
     {
         // Twelve stages with dynamics through renderGeneral, once as the kernel takes them and once
         // held to one frame at a time (a histogram recorder does that): the same samples, with the
-        // stage smoothers at rest (runs of frames) and with every mix moving (frame by frame).
+        // stage smoothers at rest (runs of frames) and with every mix moving (frame by frame). With
+        // the attack off in the whole second column and in one cell of the third, a column's
+        // cells share their attack setting or not.
         for (const bool mixMoving : { false, true })
-        {
-            SCOPED_TRACE (mixMoving ? "mix moving" : "at rest");
-            std::array<std::vector<float>, 2> lefts, rights;
-            for (const bool oneFrameAtATime : { false, true })
+            for (const bool someWithoutAttack : { false, true })
             {
-                test::KernelRig rig;
-                std::array<LinearRamp, GridRoute::sendCount> sends{};
-                const auto levels = test::defaultSends (1.0f);
-                for (int i = 0; i < GridRoute::sendCount; ++i)
-                    sends[(size_t) i].snap (levels[(size_t) i]);
-                GridWalk walk;
-                walk.sendRamps = sends.data();
-                for (int s = 0; s < numStages; ++s)
+                SCOPED_TRACE (mixMoving ? "mix moving" : "at rest");
+                SCOPED_TRACE (someWithoutAttack ? "some without attack" : "all with attack");
+                std::array<std::vector<float>, 2> lefts, rights;
+                for (const bool oneFrameAtATime : { false, true })
                 {
-                    auto& stage = rig.stages[(size_t) s];
-                    stage.cellExists = true;
-                    stage.neutral = false;
-                    stage.curveActive = true;
-                    stage.releaseMs = 30.0f;
-                    stage.attackMs = 1.0f;
-                    auto& record = rig.records[(size_t) s];
-                    const float steepness = 1.0f + 0.2f * (float) s;
-                    test::playCurve (record.players[0], [steepness] (float x) { return std::tanh (steepness * x); });
-                    record.players[0].step (0.0f);
-                    record.ramps.drive.snap (3.0f, std::pow (10.0f, 3.0f / 20.0f));
-                    // Output gains below unity on every other stage: the gain a run takes after
-                    // its mix lands where the frame-by-frame step puts it.
-                    if (s % 2 == 1)
-                        record.ramps.output.snap (-1.5f, std::pow (10.0f, -1.5f / 20.0f));
-                    if (mixMoving)
+                    test::KernelRig rig;
+                    std::array<LinearRamp, GridRoute::sendCount> sends{};
+                    const auto levels = test::defaultSends (1.0f);
+                    for (int i = 0; i < GridRoute::sendCount; ++i)
+                        sends[(size_t) i].snap (levels[(size_t) i]);
+                    GridWalk walk;
+                    walk.sendRamps = sends.data();
+                    for (int s = 0; s < numStages; ++s)
                     {
-                        record.ramps.mix.resetForRate (48000.0);
-                        record.ramps.mix.snap (1.0f);
-                        record.ramps.mix.setTarget (0.4f);
+                        auto& stage = rig.stages[(size_t) s];
+                        stage.cellExists = true;
+                        stage.neutral = false;
+                        stage.curveActive = true;
+                        // A release of its own per stage: the cells of a column follow their own.
+                        stage.releaseMs = 30.0f + 2.0f * (float) s;
+                        const bool withoutAttack = s == c2r1 || s == c2r2 || s == c2r3 || s == c3r1;
+                        stage.attackMs = someWithoutAttack && withoutAttack ? 0.0f : 1.0f;
+                        auto& record = rig.records[(size_t) s];
+                        const float steepness = 1.0f + 0.2f * (float) s;
+                        test::playCurve (record.players[0],
+                                         [steepness] (float x) { return std::tanh (steepness * x); });
+                        record.players[0].step (0.0f);
+                        record.ramps.drive.snap (3.0f, std::pow (10.0f, 3.0f / 20.0f));
+                        // Output gains below unity on every other stage: the gain a run takes after
+                        // its mix lands where the frame-by-frame step puts it.
+                        if (s % 2 == 1)
+                            record.ramps.output.snap (-1.5f, std::pow (10.0f, -1.5f / 20.0f));
+                        if (mixMoving)
+                        {
+                            record.ramps.mix.resetForRate (48000.0);
+                            record.ramps.mix.snap (1.0f);
+                            record.ramps.mix.setTarget (0.4f);
+                        }
                     }
-                }
-                rig.block.reached.fill (true);
+                    rig.block.reached.fill (true);
 
-                auto left = ramp (512, 0.011f), right = ramp (512, -0.007f);
-                for (size_t i = 0; i < left.size(); ++i)
-                {
-                    left[i] = 0.6f * std::sin (0.05f * (float) i);
-                    right[i] = 0.5f * std::sin (0.031f * (float) i + 0.3f);
+                    auto left = ramp (512, 0.011f), right = ramp (512, -0.007f);
+                    for (size_t i = 0; i < left.size(); ++i)
+                    {
+                        left[i] = 0.6f * std::sin (0.05f * (float) i);
+                        right[i] = 0.5f * std::sin (0.031f * (float) i + 0.3f);
+                    }
+                    rig.render (left, right, 2, 1,
+                                [&] (StageKernel& kernel)
+                                {
+                                    kernel.grid = &walk;
+                                    if (oneFrameAtATime)
+                                        kernel.dynamics.record = [] (void*, int, float) noexcept {};
+                                    kernel.renderGeneral();
+                                });
+                    lefts[oneFrameAtATime ? 1 : 0] = left;
+                    rights[oneFrameAtATime ? 1 : 0] = right;
                 }
-                rig.render (left, right, 2, 1,
-                            [&] (StageKernel& kernel)
-                            {
-                                kernel.grid = &walk;
-                                if (oneFrameAtATime)
-                                    kernel.dynamics.record = [] (void*, int, float) noexcept {};
-                                kernel.renderGeneral();
-                            });
-                lefts[oneFrameAtATime ? 1 : 0] = left;
-                rights[oneFrameAtATime ? 1 : 0] = right;
+                EXPECT_NE (lefts[0][300], 0.0f);
+                for (size_t i = 0; i < lefts[0].size(); ++i)
+                {
+                    ASSERT_EQ (lefts[0][i], lefts[1][i]) << i;
+                    ASSERT_EQ (rights[0][i], rights[1][i]) << i;
+                }
             }
-            EXPECT_NE (lefts[0][300], 0.0f);
-            for (size_t i = 0; i < lefts[0].size(); ++i)
-            {
-                ASSERT_EQ (lefts[0][i], lefts[1][i]) << i;
-                ASSERT_EQ (rights[0][i], rights[1][i]) << i;
-            }
-        }
     }
 
     TEST (StageKernelLoop, ASharedLayerShapesBothChannelsAsTheIndependentStepDoes)

@@ -20,7 +20,7 @@ namespace
     protected:
         model::CurveModel& layer (int stage, int l)
         {
-            return processor->stageArea.stage (stage).layers[static_cast<size_t> (l)];
+            return processor->stageArea().stage (stage).layers[static_cast<size_t> (l)];
         }
 
         juce::ValueTree treeOf (int stage, int l)
@@ -61,7 +61,7 @@ namespace
             const std::pair<const char*, float> amounts[] = { { "symWarp", 50.0f }, { "qcCollapse", 25.0f } };
             for (const auto& [name, percent] : amounts)
             {
-                auto* parameter = processor->parameters.getParameter (stagePrefixString (stage) + name);
+                auto* parameter = processor->parameters().getParameter (stagePrefixString (stage) + name);
                 ASSERT_NE (parameter, nullptr);
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (percent));
             }

@@ -40,7 +40,7 @@ namespace
         lane's own parameter holds that value), and that control; null when none. */
     const chain::Op* padOp (ShaperAudioProcessor& p, int stage, int layer, int pad, int& control)
     {
-        const auto& curve = p.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+        const auto& curve = p.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
         if (curve.chain == nullptr)
             return nullptr;
         for (const auto& op : curve.chain->ops)
@@ -70,7 +70,7 @@ namespace
     {
         int control = -1;
         const auto* op = padOp (p, stage, layer, pad, control);
-        const auto& curve = p.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+        const auto& curve = p.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
         const int slot = op != nullptr ? curve.opSlotIndex (op->uid) : -1;
         return slot >= 0 ? curve.opSlots[static_cast<size_t> (slot)].values[control]
                          : std::numeric_limits<float>::quiet_NaN();
@@ -87,7 +87,7 @@ namespace
             const auto* op = padOp (p, stage, layer, pad, control);
             const auto& range = controlOf (*op, control);
             value = range.min + t * (range.max - range.min);
-            p.stageArea.stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
+            p.stageArea().stage (stage).layers[static_cast<size_t> (layer)].setOpControl (op->uid, control, value);
             p.model().captureChainOpValues (stage, layer);
             p.model().commitCurveEdit (stage, layer, -1.0f);
         }
@@ -103,7 +103,7 @@ namespace
 
     float plain (ShaperAudioProcessor& p, const juce::String& id)
     {
-        auto* parameter = findParameter (p.parameters, id);
+        auto* parameter = findParameter (p.parameters(), id);
         return parameter->convertFrom0to1 (parameter->getValue());
     }
 
@@ -122,8 +122,8 @@ namespace
             ASSERT_NE (padOp (*source, stageUnderTest, 0, 1, control), nullptr);
             presetValue = setPadValue (*source, stageUnderTest, 1, 0.9f);
             ASSERT_NE (presetValue, padDefault (*source, stageUnderTest, 1));
-            findParameter (source->parameters, "c3r3_drive")
-                ->setValueNotifyingHost (findParameter (source->parameters, "c3r3_drive")->convertTo0to1 (6.0f));
+            findParameter (source->parameters(), "c3r3_drive")
+                ->setValueNotifyingHost (findParameter (source->parameters(), "c3r3_drive")->convertTo0to1 (6.0f));
             for (const int id : { 0, 1, 2, 3, 6 })
                 presetRoutings[static_cast<size_t> (id)] = routingOf (*source, stageUnderTest, id);
             preset = folder.root().getChildFile ("Bright.quorvanelpreset");
@@ -150,7 +150,7 @@ namespace
             EXPECT_EQ (target->history().undoManager().getUndoDescription(), "Load preset Bright");
             EXPECT_EQ (target->history().undoManager().getUndoDescription(),
                        plainLoad->history().undoManager().getUndoDescription());
-            EXPECT_TRUE (target->parameters.copyState().isEquivalentTo (plainLoad->parameters.copyState()));
+            EXPECT_TRUE (target->parameters().copyState().isEquivalentTo (plainLoad->parameters().copyState()));
             EXPECT_TRUE (target->model().slotRoutingTree().isEquivalentTo (plainLoad->model().slotRoutingTree()));
             for (const int id : { 0, 1, 2, 3, 6 })
                 EXPECT_TRUE (routingOf (*target, stageUnderTest, id).isEquivalentTo (presetRoutings[(size_t) id]))

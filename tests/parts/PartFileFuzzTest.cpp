@@ -213,11 +213,11 @@ namespace
         // Stages that carry more than their defaults: a drive, an EQ node, a fourth curve node.
         for (const int stage : { 5, 8, 11 })
         {
-            auto* drive = processor->parameters.getParameter (stagePrefixString (stage) + "drive");
+            auto* drive = processor->parameters().getParameter (stagePrefixString (stage) + "drive");
             drive->setValueNotifyingHost (0.2f + 0.05f * static_cast<float> (stage));
             processor->eqNodes().setEqNodeField (stage, 1, 0, 3.0f, 1);
             processor->eqNodes().setEqNodeField (stage + 12, 2, 0, -2.0f, 1);
-            processor->stageArea.stage (stage).layers[1].insertNode (0.25f, 0.6f);
+            processor->stageArea().stage (stage).layers[1].insertNode (0.25f, 0.6f);
             processor->model().commitCurveEdit (stage, 1, -1.0f);
         }
 

@@ -23,7 +23,7 @@ namespace
             // captured from it changes stage 1.
             test::shapeCurve (*processor, 0, 0);
             test::shapeCurve (*processor, 0, 1, 0.125f);
-            auto* drive = processor->parameters.getParameter (stagePrefixString (0) + "drive");
+            auto* drive = processor->parameters().getParameter (stagePrefixString (0) + "drive");
             ASSERT_NE (drive, nullptr);
             drive->setValueNotifyingHost (0.75f);
             processor->history().undoManager().clearUndoHistory();

@@ -78,7 +78,7 @@ namespace
     protected:
         model::CurveModel& layer (int stage, int l)
         {
-            return processor->stageArea.stage (stage).layers[static_cast<size_t> (l)];
+            return processor->stageArea().stage (stage).layers[static_cast<size_t> (l)];
         }
 
         static Address at (int stage, int l = 0, std::vector<int> segments = {})

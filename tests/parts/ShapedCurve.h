@@ -13,7 +13,7 @@ namespace shaper::test
     table of level `level` and one saved frame. */
 inline void shapeCurve (ShaperAudioProcessor& processor, int stage, int layer, float level = 0.25f)
 {
-    auto& curve = processor.stageArea.stage (stage).layers[static_cast<size_t> (layer)];
+    auto& curve = processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
     const std::uint8_t ring[] = { 3, 1, 2 };
     curve.setFoldBank (ring, 3);
     curve.insertNode (-0.5f, -0.3f + level);

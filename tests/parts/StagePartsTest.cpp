@@ -45,13 +45,13 @@ namespace
 
         float plain (const juce::String& id)
         {
-            auto* parameter = findParameter (processor->parameters, id);
+            auto* parameter = findParameter (processor->parameters(), id);
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 
         void setPlain (const juce::String& id, float value)
         {
-            auto* parameter = findParameter (processor->parameters, id);
+            auto* parameter = findParameter (processor->parameters(), id);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
@@ -64,7 +64,7 @@ namespace
         /** Layer A of the stage gets a fourth node, so the part carries a curve of its own. */
         void bendStage (int stage)
         {
-            auto& curve = processor->stageArea.stage (stage).layers[0];
+            auto& curve = processor->stageArea().stage (stage).layers[0];
             curve.insertNode (0.5f, 0.8f);
             processor->model().commitCurveEdit (stage, 0, -1.0f);
         }
@@ -83,9 +83,9 @@ namespace
         EXPECT_TRUE (error.isEmpty());
         EXPECT_FLOAT_EQ (plain ("c4r3_drive"), plain ("c1r1_drive"));
         EXPECT_FLOAT_EQ (plain ("c1r1_drive"), 9.0f);
-        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 4u);
-        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(),
-                   processor->stageArea.stage (c1r1).layers[0].nodes.size());
+        EXPECT_EQ (processor->stageArea().stage (c4r3).layers[0].nodes.size(), 4u);
+        EXPECT_EQ (processor->stageArea().stage (c4r3).layers[0].nodes.size(),
+                   processor->stageArea().stage (c1r1).layers[0].nodes.size());
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Stage part");
         EXPECT_EQ (steps(), 1);
 
@@ -234,13 +234,13 @@ namespace
         juce::ValueTree payload ("STAGE");
         payload.appendChild (juce::ValueTree ("PARAMS"), nullptr);
         ASSERT_TRUE (applyPart (*processor, buildPartTree (parts::stage, "p", {}, 0, payload), at (c4r3)));
-        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 4u); // no curve child: untouched
+        EXPECT_EQ (processor->stageArea().stage (c4r3).layers[0].nodes.size(), 4u); // no curve child: untouched
         EXPECT_TRUE (eqSideAtDefaults (c4r3));
 
         // A neutral curve child resets the layer.
         payload.appendChild (juce::ValueTree ("CURVE", { { "neutral", true }, { "layer", 0 } }), nullptr);
         ASSERT_TRUE (applyPart (*processor, buildPartTree (parts::stage, "p", {}, 0, payload), at (c4r3)));
-        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 3u);
+        EXPECT_EQ (processor->stageArea().stage (c4r3).layers[0].nodes.size(), 3u);
     }
 
     TEST_F (StagePartsTest, CurvesComeWholeAndThePadRoutingsMoveWithThePart)
@@ -275,7 +275,7 @@ namespace
                 slot::writeSlot (effectiveStageSlots (*processor, c1r1)[static_cast<size_t> (id)])))
                 << id;
         }
-        EXPECT_EQ (processor->stageArea.stage (c4r3).layers[0].nodes.size(), 4u);
+        EXPECT_EQ (processor->stageArea().stage (c4r3).layers[0].nodes.size(), 4u);
     }
 
 } // namespace

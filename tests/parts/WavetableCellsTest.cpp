@@ -52,7 +52,7 @@ namespace
             processor->history().recaptureBaseline();
         }
 
-        model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
+        model::CurveModel& layer() { return processor->stageArea().stage (stage).layers[0]; }
         StageSource& kept() { return processor->frames().stageSource (stage); }
         int status (int cell) { return cellStatus (layer(), kept(), cell); }
         void redraw (int cell) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (0.25f))); }

@@ -50,7 +50,7 @@ namespace
             file.replaceWithData (bytes.bytes.data(), bytes.bytes.size());
             return file;
         }
-        model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
+        model::CurveModel& layer() { return processor->stageArea().stage (stage).layers[0]; }
         std::vector<int> filledCells()
         {
             std::vector<int> cells;

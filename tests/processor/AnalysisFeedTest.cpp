@@ -37,7 +37,7 @@ namespace
     {
         frameOff();
         prepare (rate, block);
-        halve (processor->stageArea.stage (c2r2).players[0]);
+        halve (processor->stageArea().stage (c2r2).players[0]);
         auto& feed = processor->getTapFeed();
         feed.feedWanted2 = true;
         feed.feedWanted4 = true;
@@ -71,12 +71,12 @@ namespace
     TEST_F (AnalysisFeedTest, AProbeOffTheMiddleRowWritesThroughTheGeneralPass)
     {
         frameOff();
-        processor->stageArea.stage (c1r1).cellExists = true;
+        processor->stageArea().stage (c1r1).cellExists = true;
         set ("in_r1", 100.0f);
         set ("in_r2", 0.0f);
         set ("s1r1_to_r2", 100.0f);
         prepare (rate, block);
-        halve (processor->stageArea.stage (c1r1).players[0]);
+        halve (processor->stageArea().stage (c1r1).players[0]);
         processor->audioEngine().kernelState().metersWanted.store (1);
         auto& feed = processor->getTapFeed();
         feed.feedWanted2 = true;

@@ -16,15 +16,18 @@ protected:
 
     void set (const juce::String& id, float plainValue)
     {
-        auto* parameter = processor->parameters.getParameter (id);
+        auto* parameter = processor->parameters().getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    float get (const juce::String& id) const { return processor->parameters.getRawParameterValue (id)->load(); }
+    float get (const juce::String& id) const { return processor->parameters().getRawParameterValue (id)->load(); }
 
     /** Stores a raw value behind the parameter's back, as a corrupt host write or a state might. */
-    void poke (const juce::String& id, float rawValue) { processor->rawParameterValue (id)->store (rawValue); }
+    void poke (const juce::String& id, float rawValue)
+    {
+        processor->parameterSet().rawParameterValue (id)->store (rawValue);
+    }
 
     void tick() { processor->tick (ShaperAudioProcessor::tickSeconds); }
 

@@ -22,7 +22,7 @@ protected:
 
     model::CurveModel& curve (int id, int layer) { return stage (id).layers[(size_t) layer]; }
 
-    juce::RangedAudioParameter* parameter (const juce::String& id) { return processor->parameters.getParameter (id); }
+    juce::RangedAudioParameter* parameter (const juce::String& id) { return processor->parameters().getParameter (id); }
 
     void setPlain (const juce::String& id, float plain)
     {

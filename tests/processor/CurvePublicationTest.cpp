@@ -134,7 +134,7 @@ namespace
             ASSERT_TRUE (processor->curveBridge().handBack (entry));
         }
         editLayer (0, 0.7f);
-        processor->stageArea.stage (c2r2).curveDirty[0] = true;
+        processor->stageArea().stage (c2r2).curveDirty[0] = true;
         {
             // Publish without the drain that publishCurves starts with.
             const ShaperAudioProcessor::EditLock lock (*processor);

@@ -44,13 +44,13 @@ namespace
         {
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
-                auto& curve = processor->stageArea.stage (edit % numStages).layers[0];
+                auto& curve = processor->stageArea().stage (edit % numStages).layers[0];
                 const float y = 0.9f * std::sin (0.37f * (float) edit);
                 if (curve.nodes.size() < 3)
                     curve.insertNode (0.4f, y);
                 else
                     curve.setNodePosition (1, curve.nodes[1].x, y);
-                processor->stageArea.stage (edit % numStages).curveDirty[0] = true;
+                processor->stageArea().stage (edit % numStages).curveDirty[0] = true;
                 if (edit % 50 == 0)
                     processor->curveBridge().markAllStagesDirty();
             }
@@ -68,7 +68,7 @@ namespace
 
         for (int id = 0; id < numStages; ++id)
         {
-            auto& record = processor->stageArea.stage (id);
+            auto& record = processor->stageArea().stage (id);
             CurveTable expected;
             CurveTable::makeBlank (expected);
             record.layers[0].bake (expected, nullptr);
@@ -103,10 +103,10 @@ namespace
                     buffer.clear();
                     processor->processBlock (buffer, noMidi);
                     // The handshake lets an engine step through only while no edit holds the lock.
-                    processor->enterRender();
+                    processor->editGate().enterRender();
                     if (editing.load())
                         overlaps.fetch_add (1);
-                    processor->leaveRender();
+                    processor->editGate().leaveRender();
                 }
             });
 
@@ -114,8 +114,8 @@ namespace
         {
             const ShaperAudioProcessor::EditLock lock (*processor);
             editing.store (true);
-            processor->stageArea.stage (c2r2).layers[0].setNodePosition (0, -1.0f, -0.5f + 0.001f * (float) edit);
-            processor->stageArea.stage (c2r2).curveDirty[0] = true;
+            processor->stageArea().stage (c2r2).layers[0].setNodePosition (0, -1.0f, -0.5f + 0.001f * (float) edit);
+            processor->stageArea().stage (c2r2).curveDirty[0] = true;
             std::this_thread::yield();
             editing.store (false);
         }

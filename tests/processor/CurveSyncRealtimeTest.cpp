@@ -31,7 +31,7 @@ namespace
         setPlain ("smoothMs", 100.0f);
         setLane (processor->pools().nodePool(), slot, 1, 0.9f);
         setLane (processor->pools().segmentPool(), 0, 0, 0.4f);
-        processor->updateStageFlags();
+        processor->model().updateStageFlags();
 
         std::size_t allocations = 1;
         bool handedBack = false;

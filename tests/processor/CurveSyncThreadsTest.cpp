@@ -81,7 +81,7 @@ namespace
             ADD_FAILURE() << "the model synchronisation never settled";
         }
 
-        StageRecord& stage (int id) { return processor->stageArea.stage (id); }
+        StageRecord& stage (int id) { return processor->stageArea().stage (id); }
 
         std::thread audio;
         std::atomic<bool> stop{ false };
@@ -115,7 +115,7 @@ namespace
         ASSERT_EQ (pool.keyOf (0), key) << "node 1 of c2r2 layer A keeps node slot 1";
 
         hostValue.store (0.75f);
-        hostLane.store (processor->parameters.getParameter ("nodeSlot1Y"));
+        hostLane.store (processor->parameters().getParameter ("nodeSlot1Y"));
         while (hostLane.load() != nullptr)
             waitBlocks (64);
         stopRendering();
@@ -151,7 +151,7 @@ namespace
         startRendering();
         waitBlocks (16);
 
-        auto* split = processor->parameters.getParameter ("c2r2_chanInd");
+        auto* split = processor->parameters().getParameter ("c2r2_chanInd");
         split->setValueNotifyingHost (split->convertTo0to1 (0.5f));
         waitBlocks (64);
         stopRendering();
@@ -175,7 +175,7 @@ namespace
     // thread, all at once; ThreadSanitizer watches that only atomics are shared.
     TEST_F (CurveSyncThreads, EditsLaneWritesAndAudioSideSyncRunTogether)
     {
-        auto* split = processor->parameters.getParameter ("c3r1_chanInd");
+        auto* split = processor->parameters().getParameter ("c3r1_chanInd");
         split->setValueNotifyingHost (split->convertTo0to1 (0.5f));
         startRendering();
 
@@ -183,8 +183,8 @@ namespace
         std::thread host (
             [&]
             {
-                auto* x = processor->parameters.getParameter ("nodeSlot2X");
-                auto* bend = processor->parameters.getParameter ("segSlot1BX");
+                auto* x = processor->parameters().getParameter ("nodeSlot2X");
+                auto* bend = processor->parameters().getParameter ("segSlot1BX");
                 int i = 0;
                 while (!hostStop.load())
                 {

@@ -54,20 +54,20 @@ namespace
 
     TEST_F (EditLockTest, RenderingThreadTakesNothing)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         const ShaperAudioProcessor::EditLock onAudioThread (*processor);
 
         Contender contender (*processor);
         EXPECT_TRUE (contender.acquiredWithin (5s));
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
 
     TEST_F (EditLockTest, EditWaitsForAudioSideModelWork)
     {
-        processor->enterRender();
+        processor->editGate().enterRender();
         Contender contender (*processor);
         EXPECT_FALSE (contender.acquiredWithin (50ms));
-        processor->leaveRender();
+        processor->editGate().leaveRender();
         EXPECT_TRUE (contender.acquiredWithin (5s));
     }
 
@@ -79,9 +79,9 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->enterRender();
+                processor->editGate().enterRender();
                 entered = true;
-                processor->leaveRender();
+                processor->editGate().leaveRender();
             });
 
         std::this_thread::sleep_for (50ms);

@@ -36,23 +36,23 @@ namespace
             {
                 // Recorded as the rendering thread, as a block does: an edit lock taken here
                 // holds nothing, so model edits made while rendering never wait for themselves.
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 audioStarted.store (true);
                 for (bool finished = false; !finished;)
                 {
                     finished = messageDone.load (std::memory_order_acquire);
-                    processor->enterRender();
+                    processor->editGate().enterRender();
                     const ShaperAudioProcessor::EditLock onRenderingThread (*processor);
                     const int first = model.first;
                     const int second = model.second;
-                    processor->leaveRender();
+                    processor->editGate().leaveRender();
 
                     ++reads;
                     tornReads += first == second ? 0 : 1;
                     backwardReads += first >= lastSeen ? 0 : 1;
                     lastSeen = first;
                 }
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
 
         std::thread message (

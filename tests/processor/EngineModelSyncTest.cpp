@@ -9,7 +9,7 @@ namespace
     class EngineModelSyncTest : public CurveEditFixture
     {
     protected:
-        bool syncModel (float step = dt) { return processor->syncModelSide (step, -1.0f); }
+        bool syncModel (float step = dt) { return processor->model().syncModelSide (step, -1.0f); }
 
         /** Layer A of c2r2 with an off-centre node, so that a copy is visible. */
         void shapeLayerA (int id)
@@ -231,7 +231,7 @@ namespace
 
         // The copy is made once: the tick's copy only where the adoption asked for it.
         const auto revision = curve (c2r2, 1).framesRevision;
-        processor->copyFramesToLayerB();
+        processor->model().copyFramesToLayerB();
         EXPECT_TRUE (curve (c2r2, 1).hasFrames());
         EXPECT_EQ (curve (c2r2, 1).framesRevision > revision, GetParam().offline);
         EXPECT_FALSE (processor->model().stageEditState (c2r2).frameRequest.load());
@@ -245,7 +245,7 @@ namespace
 
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)
     {
-        processor->updateStageFlags();
+        processor->model().updateStageFlags();
         EXPECT_EQ (processor->model().stageEditState (c2r2).stageFlags.load() & 1, 1);
         EXPECT_TRUE (processor->model().shouldApplyLanes (c2r2, true));
     }

@@ -115,7 +115,7 @@ namespace
             std::thread render (
                 [&]
                 {
-                    processor->audioThreadId.store (currentThreadIdentity());
+                    processor->setAudioThreadId (currentThreadIdentity());
                     juce::AudioBuffer<float> buffer (4, 480);
                     for (int block = 0; block < 40; ++block)
                     {
@@ -136,7 +136,7 @@ namespace
                                 ++count;
                             }
                     }
-                    processor->audioThreadId.store (noThread);
+                    processor->setAudioThreadId (noThread);
                 });
             render.join();
             return std::sqrt (sum / std::max (1, count));
@@ -167,14 +167,14 @@ namespace
         std::thread render (
             [&]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 juce::AudioBuffer<float> buffer (4, 480);
                 for (int block = 0; block < 8; ++block)
                 {
                     buffer.clear();
                     processor->processBlock (buffer, midi);
                 }
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         render.join();
         processor->tick (ShaperAudioProcessor::tickSeconds);

@@ -32,14 +32,14 @@ namespace
 
     void set (ShaperAudioProcessor& p, const juce::String& id, float plainValue)
     {
-        auto* parameter = p.parameters.getParameter (id);
+        auto* parameter = p.parameters().getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
     void playCurve (ShaperAudioProcessor& p, int stage, float steepness)
     {
-        auto& player = p.stageArea.stage (stage).players[0];
+        auto& player = p.stageArea().stage (stage).players[0];
         CurveTable* table = player.acquireStagingTable();
         ASSERT_NE (table, nullptr);
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
@@ -297,7 +297,7 @@ namespace
 
     void playHalving (ShaperAudioProcessor& p, int stage)
     {
-        auto& player = p.stageArea.stage (stage).players[0];
+        auto& player = p.stageArea().stage (stage).players[0];
         CurveTable* table = player.acquireStagingTable();
         ASSERT_NE (table, nullptr);
         for (int i = 0; i < CurveTable::totalPointCount; ++i)
@@ -316,8 +316,8 @@ namespace
             SCOPED_TRACE (delta ? "delta listen" : "plain");
             auto p = makeProcessor (true);
             frameOff (*p);
-            p->stageArea.stage (c1r1).cellExists = true;
-            p->stageArea.stage (c1r3).cellExists = true;
+            p->stageArea().stage (c1r1).cellExists = true;
+            p->stageArea().stage (c1r3).cellExists = true;
             set (*p, "in_r1", 100.0f);
             set (*p, "in_r3", 50.0f);
             set (*p, "s1r1_to_r2", 25.0f);

@@ -93,7 +93,7 @@ namespace
             processor->links().linkStages (gainGroup, c2r2, c3r2, true);
             tick();
             ASSERT_EQ (processor->pads().laneParameter (c2r2, 0, 0, 0),
-                       processor->parameters.getParameter ("padLane8_0A0"));
+                       processor->parameters().getParameter ("padLane8_0A0"));
         }
 
         void tick() { processor->tick (ShaperAudioProcessor::tickSeconds); }
@@ -118,7 +118,7 @@ namespace
             std::vector<juce::RangedAudioParameter*> plugIn, bare;
             for (const auto& a : automations)
             {
-                plugIn.push_back (&param (processor->parameters, a.id));
+                plugIn.push_back (&param (processor->parameters(), a.id));
                 bare.push_back (&param (framework.tree, a.id));
             }
 
@@ -203,14 +203,14 @@ namespace
         };
         const int atThree = reportedAfterABlock();
         EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 144);
-        auto& look = param (processor->parameters, "c2r2_look");
+        auto& look = param (processor->parameters(), "c2r2_look");
         applyAsTheWrapper (look, look.convertTo0to1 (1.0f));
         EXPECT_EQ (atThree - reportedAfterABlock(), 96) << "3 ms of lookahead against 1 ms";
 
         // The linked stage took the propagated values.
         for (const juce::String suffix : { "_outGain", "_drive" })
-            EXPECT_NEAR (param (processor->parameters, "c3r2" + suffix).getValue(),
-                         param (processor->parameters, "c2r2" + suffix).getValue(), 1.0e-6f)
+            EXPECT_NEAR (param (processor->parameters(), "c3r2" + suffix).getValue(),
+                         param (processor->parameters(), "c2r2" + suffix).getValue(), 1.0e-6f)
                 << suffix;
 
         // The pad lane's last value reaches the curve the audio side plays.
@@ -222,7 +222,7 @@ namespace
                 tick();
         }
         const auto& control = controlOf ("warp.gamma", 0);
-        const auto& audioModel = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        const auto& audioModel = processor->stageArea().stage (c2r2).audio.audioModels[0];
         const int k = audioModel.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
         ASSERT_GE (k, 0);
         EXPECT_NEAR (audioModel.opSlots[(size_t) k].values[0], control.legalise (control.fromNormalised (0.85f)),
@@ -233,7 +233,7 @@ namespace
     // parameter write with its notifications, waits for the tick on the message thread.
     TEST_F (HostCallPatternThreads, AHeldParameterRevertsARenderThreadWriteAtTheNextTick)
     {
-        auto& mix = param (processor->parameters, "c2r2_mix");
+        auto& mix = param (processor->parameters(), "c2r2_mix");
         mix.beginChangeGesture();
         {
             const ProgrammaticChange scope;

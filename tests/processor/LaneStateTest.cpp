@@ -168,7 +168,7 @@ namespace
 
     TEST_F (LaneStateTest, AMalformedLaneChildIsRefusedWholeAndTheRestLoads)
     {
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
         laneOf (*processor, unbound)->setValueNotifyingHost (0.42f);
         const auto good = treeOf (stateOf (*processor));
         const auto entry = [] (const juce::var& id, const juce::var& value)
@@ -223,7 +223,7 @@ namespace
             laneOf (*target, unbound)->setValueNotifyingHost (0.3f);
             target->setStateInformation (bytes.getData(), (int) bytes.getSize());
             EXPECT_FLOAT_EQ (laneOf (*target, unbound)->getValue(), 0.3f) << c.name;
-            EXPECT_FLOAT_EQ (target->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f)
+            EXPECT_FLOAT_EQ (target->parameters().getParameter ("c1r1_drive")->getValue(), 0.75f)
                 << c.name << ": the rest of the state loads";
         }
 

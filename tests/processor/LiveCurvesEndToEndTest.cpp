@@ -199,7 +199,7 @@ namespace
         CurveTable::makeBlank (expected);
         withFinal.bake (expected, nullptr);
 
-        const auto& player = processor->stageArea.stage (c2r2).players[0];
+        const auto& player = processor->stageArea().stage (c2r2).players[0];
         ASSERT_FALSE (player.isLive());
         ASSERT_GE (player.getFadePosition(), player.getFadeLength()) << "settled: no crossfade runs";
         ASSERT_NE (player.getCurrentTable(), nullptr);

@@ -131,17 +131,17 @@ namespace
     {
         ASSERT_NE (routeGamma(), 0u);
         renderBlocks (1);
-        auto& copy = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        auto& copy = processor->stageArea().stage (c2r2).audio.audioModels[0];
         model::CurveModel::TableVector().swap (copy.spareBaseTable); // as if never preallocated
         ASSERT_TRUE (copy.needsPreallocation());
 
         auto& bake = processor->liveCurves().liveBake (c2r2, 0);
         bake.pending = 1;
         processor->liveCurves().liveBakeCounters().runThisBlock.store (0);
-        const auto* before = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* before = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         EXPECT_FALSE (processor->liveCurves().runLiveBake (bake, runSeconds, true));
         EXPECT_EQ (processor->liveCurves().liveBakeCounters().refusedAllocating.load(), 1);
-        EXPECT_EQ (processor->stageArea.stage (c2r2).players[0].getCurrentTable(), before);
+        EXPECT_EQ (processor->stageArea().stage (c2r2).players[0].getCurrentTable(), before);
         copy.preallocate();
         EXPECT_TRUE (processor->liveCurves().runLiveBake (bake, runSeconds, true));
     }
@@ -236,9 +236,9 @@ namespace
             record.pushed.store (c.echo ? d : 0.5f);
             record.hostMoved.store (c.hostMoved ? 1 : 0);
             float target = 0.0f;
-            processor->audioThreadId.store (currentThreadIdentity());
+            processor->setAudioThreadId (currentThreadIdentity());
             target = processor->liveCurves().liveControlTarget (c2r2, 0, control);
-            processor->audioThreadId.store (noThread);
+            processor->setAudioThreadId (noThread);
             if (c.moves)
             {
                 EXPECT_EQ (target, param.legalise (param.fromNormalised (d))) << c.name;
@@ -271,7 +271,7 @@ namespace
         record.seenAudio.store (polled);
         pads.live[0].setValue (n, 0, param.legalise (param.fromNormalised (polled)));
         record.hostMoved.store (1);
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         for (const float lane : { 0.8f, polled })
         {
             record.raw->store (lane);
@@ -279,7 +279,7 @@ namespace
             EXPECT_EQ (target, param.legalise (param.fromNormalised (lane))) << lane;
             EXPECT_EQ (pads.live[0].value (n, 0), target) << lane;
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         record.hostMoved.store (0);
     }
 
@@ -344,7 +344,7 @@ namespace
         EXPECT_EQ (bake.bakedHash, bake.structureHash);
 
         // Its entries are the copy's range bake.
-        auto& copy = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        auto& copy = processor->stageArea().stage (c2r2).audio.audioModels[0];
         CurveTable table;
         CurveTable::makeBlank (table);
         copy.bakeRange (table, 0, CurveTable::totalPointCount, nullptr);
@@ -364,7 +364,7 @@ namespace
         ASSERT_GE (idle, 0);
         CurvePlayer::LiveEvaluator evaluator;
         evaluator.value = [] (void*, float x) { return -x; };
-        auto& player = processor->stageArea.stage (idle).players[0];
+        auto& player = processor->stageArea().stage (idle).players[0];
         player.requestLiveBake (&evaluator, runSeconds);
         renderBlocks (1);
         EXPECT_FALSE (player.hasUnstartedRequest());
@@ -378,7 +378,7 @@ namespace
         const auto uid = routeGamma();
         ASSERT_NE (uid, 0u);
         const auto& param = controlOf ("warp.gamma", 0);
-        const auto& player = processor->stageArea.stage (c2r2).players[0];
+        const auto& player = processor->stageArea().stage (c2r2).players[0];
         const auto& bake = processor->liveCurves().liveBake (c2r2, 0);
         renderBlocks (4);
         processor->pads().beginPadGesture (c2r2, 0);

@@ -25,15 +25,15 @@ namespace
         ASSERT_EQ (readyColumns (*processor), 0u) << "a realtime prepare makes rings only on demand";
 
         // Automation as a host applies it on its audio thread: the value, then the listeners.
-        auto* look = processor->parameters.getParameter ("c2r2_look");
+        auto* look = processor->parameters().getParameter ("c2r2_look");
         const float normalised = look->convertTo0to1 (5.0f);
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             ScopedAllocationGuard guard;
             look->setValue (normalised);
             look->sendValueChangedMessageToListeners (normalised);
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_EQ (readyColumns (*processor), 0u);
         EXPECT_EQ (processor->grid().stageLookaheadSamples (c2r2), 0);
 

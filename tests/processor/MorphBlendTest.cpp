@@ -24,8 +24,9 @@ namespace
         blendAt (1.0f, 0.0f);
         EXPECT_NEAR (parameter ("c2r1_drive").getValue(), a + (b - a) / 3.0f, 1e-6f);
         const int index = parameter ("c2r1_drive").getParameterIndex();
-        EXPECT_TRUE (processor->getMorphCache().isHeld (index));
-        EXPECT_NEAR (processor->getMorphCache().cachedValue (index), 0.0f, 0.011f) << "-12 + 36 / 3, snapped";
+        EXPECT_TRUE (processor->parameterSet().morphCache().isHeld (index));
+        EXPECT_NEAR (processor->parameterSet().morphCache().cachedValue (index), 0.0f, 0.011f)
+            << "-12 + 36 / 3, snapped";
 
         blendAt (3.0f, 0.0f);
         EXPECT_NEAR (parameter ("c2r1_drive").getValue(), b, 1e-6f) << "on a filled cell it alone counts";
@@ -78,19 +79,19 @@ namespace
         buildCells();
         blendAt (1.0f, 0.0f);
         const int index = parameter ("c2r1_drive").getParameterIndex();
-        ASSERT_TRUE (processor->getMorphCache().isHeld (index));
+        ASSERT_TRUE (processor->parameterSet().morphCache().isHeld (index));
 
         processor->morph().clearMorphCell (3);
         buildCells();
         blendAt (1.0f, 0.0f);
-        EXPECT_FALSE (processor->getMorphCache().isHeld (index));
+        EXPECT_FALSE (processor->parameterSet().morphCache().isHeld (index));
         EXPECT_FALSE (processor->morph().blendState().active);
     }
 
     TEST_F (MorphBlendTest, AStageOnlyOneCellHasTakesThatCellsSendsElsewhere)
     {
         // Column 3 row 1 and row 2 exist only in cell 3; cell 5 has the column's row 3.
-        auto& ui = processor->uiProperties();
+        auto& ui = processor->editorSide().uiProperties();
         const std::uint32_t base = 1u << c2r2;
         const char* out = "s3r1_to_r2";  // c3r1 to column 4 row 2
         const char* in = "s2r2_to_r1";   // column 2 row 2 to c3r1
@@ -138,7 +139,7 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 for (float x : { 0.5f, 0.25f, 0.75f })
                 {
                     parameter ("morphPos").setValueNotifyingHost (x / 3.0f); // the host automates
@@ -148,7 +149,7 @@ namespace
                     if (allocations != 0)
                         break;
                 }
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         audio.join();
         EXPECT_TRUE (blended);
@@ -172,7 +173,7 @@ namespace
             ::setenv ("ZEMRA_DIAG_LEGACY_SMOOTHING", "1", 1);
             SetUp();
             ::unsetenv ("ZEMRA_DIAG_LEGACY_SMOOTHING");
-            ASSERT_TRUE (processor->usesLegacySmoothing());
+            ASSERT_TRUE (processor->parameterSet().usesLegacySmoothing());
             if (byBlend)
             {
                 fillCell (0, { { "col2_bands", 0.0f } });

@@ -96,7 +96,7 @@ namespace
             ASSERT_TRUE (other->morph().readMorphCell (cell, cellState, params)) << cell;
             EXPECT_FLOAT_EQ (other->morph().cellParamValue (params, "c2r1_drive"), drive) << cell;
         }
-        auto* liveDrive = other->parameters.getParameter ("c2r1_drive");
+        auto* liveDrive = other->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (liveDrive->convertFrom0to1 (liveDrive->getValue()), -3.0f);
     }
 
@@ -118,7 +118,7 @@ namespace
 
         auto other = freshProcessor();
         other->setStateInformation (bad.getData(), (int) bad.getSize());
-        auto* drive = other->parameters.getParameter ("c2r1_drive");
+        auto* drive = other->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (drive->convertFrom0to1 (drive->getValue()), 9.0f) << "the state loads";
         juce::ValueTree cellState, params;
         EXPECT_FALSE (other->morph().readMorphCell (4, cellState, params));
@@ -200,14 +200,14 @@ namespace
         processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", "saved", nullptr));
         fillCell (2, { { "c2r1_drive", 4.0f } });
         fillCell (6, { { "c2r1_drive", 8.0f } });
-        ASSERT_TRUE (processor->saveGridBankFile (file, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().saveGridBankFile (file, std::nullopt));
 
         processor->morph().clearAllMorphCells();
         fillCell (11, { { "c2r1_drive", -2.0f } });
         processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", "running", nullptr));
         processor->history().recaptureBaseline();
 
-        ASSERT_TRUE (processor->loadGridBankFile (file));
+        ASSERT_TRUE (processor->history().loadGridBankFile (file));
         EXPECT_EQ (processor->model().slotRoutingTree()["mark"].toString(), "running");
         EXPECT_TRUE (cellFilled()[2]);
         EXPECT_TRUE (cellFilled()[6]);
@@ -234,7 +234,7 @@ namespace
 
     TEST_F (MorphCellsTest, ACellStoredWhileEngagedKeepsTheSoundWithTheAmountsBakedIn)
     {
-        auto& live = processor->stageArea.stage (c2r1).layers[0];
+        auto& live = processor->stageArea().stage (c2r1).layers[0];
         auto node = live.nodes[1];
         node.y = 0.35f;
         live.replaceNodeClamped (1, node);
@@ -283,7 +283,7 @@ namespace
         EXPECT_EQ (processor->morph().bookkeeping().nearestCell, 13);
         EXPECT_EQ (processor->morph().bookkeeping().lanePushedCell, 13);
 
-        processor->selectFrameCellAsGesture (c2r1, 6);
+        processor->frames().selectFrameCellAsGesture (c2r1, 6);
         EXPECT_FLOAT_EQ (plain ("c2r1_framePos"), 2.0f);
         EXPECT_FLOAT_EQ (plain ("c2r1_framePosY"), 2.0f);
     }

@@ -20,7 +20,7 @@ protected:
 
     juce::RangedAudioParameter& parameter (const juce::String& id)
     {
-        auto* found = processor->parameters.getParameter (id);
+        auto* found = processor->parameters().getParameter (id);
         EXPECT_NE (found, nullptr) << id;
         return *found;
     }
@@ -58,7 +58,7 @@ protected:
 
     model::CurveModel& live (int stage, int layer = 0)
     {
-        return processor->stageArea.stage (stage).layers[(size_t) layer];
+        return processor->stageArea().stage (stage).layers[(size_t) layer];
     }
 
     /** Moves the live curve's middle node to y (the default curve has three nodes). */

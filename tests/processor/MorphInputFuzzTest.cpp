@@ -86,7 +86,7 @@ namespace
         const auto file = folder.getChildFile ("bank.quorvanelgrid");
         fillCell (1, { { "c2r1_drive", 3.0f } });
         fillCell (4, { { "c2r1_drive", 9.0f } });
-        ASSERT_TRUE (processor->saveGridBankFile (file, std::nullopt));
+        ASSERT_TRUE (processor->stateCodec().saveGridBankFile (file, std::nullopt));
         juce::MemoryBlock good;
         ASSERT_TRUE (file.loadFileAsData (good));
         processor->morph().clearMorphCell (4);
@@ -102,7 +102,7 @@ namespace
             const auto stateBefore = wholeState();
             const auto undoBefore = processor->history().undoManager().getUndoDescription();
             const bool canUndoBefore = processor->history().undoManager().canUndo();
-            if (processor->loadGridBankFile (target))
+            if (processor->history().loadGridBankFile (target))
             {
                 processor->morph().clearAllMorphCells();
                 fillCell (1, { { "c2r1_drive", 3.0f } });

@@ -81,7 +81,7 @@ namespace
                 break;
             }
             }
-            processor->updateStageFlags();
+            processor->model().updateStageFlags();
         }
 
         /** The lane (or the bank) takes a value at once. */
@@ -261,7 +261,7 @@ namespace
         const float replay = processor->motion().nodePairMotion (c2r2, 0, uid).y;
         ASSERT_TRUE (std::isfinite (replay));
         ASSERT_LT (replay, end);
-        processor->syncModelSide (dt, -1.0f);
+        processor->model().syncModelSide (dt, -1.0f);
         const float glided = c.glidePos[1].y;
         EXPECT_LT (glided, end) << "heads away from the node's own position";
         EXPECT_GT (glided, replay) << "toward the replay, one glide step at a time";
@@ -272,10 +272,10 @@ namespace
         for (int b = 0; b < 200 && processor->motion().nodePairMotion (c2r2, 0, uid).inFlight; ++b)
         {
             consume (1);
-            processor->syncModelSide (dt, -1.0f);
+            processor->model().syncModelSide (dt, -1.0f);
         }
         for (int step = 0; step < 400 && c.glidePos[1].y != end; ++step)
-            processor->syncModelSide (dt, -1.0f);
+            processor->model().syncModelSide (dt, -1.0f);
         EXPECT_EQ (c.glidePos[1].y, end);
     }
 

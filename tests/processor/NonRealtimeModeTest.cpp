@@ -135,7 +135,7 @@ namespace
         EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                    1.0e-6f);
-        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* played = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         ASSERT_NE (played, nullptr);
         EXPECT_NEAR (played->coarse[1536],
                      2.0f / 3.0f * cellTable (0, c2r2).coarse[1536] + 1.0f / 3.0f * cellTable (3, c2r2).coarse[1536],
@@ -188,7 +188,7 @@ namespace
         {
             latencyNotices += details.latencyChanged ? 1 : 0;
             nameNotices += details.parameterInfoChanged ? 1 : 0;
-            noticesUnderLock += processor.holdsEditLock() ? 1 : 0;
+            noticesUnderLock += processor.editGate().holdsLock() ? 1 : 0;
         }
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 

@@ -13,7 +13,7 @@ namespace
         /** As the VST3 wrapper applies a host change: the value, then the listeners, on its thread. */
         void hostChange (const char* name, float normalised)
         {
-            auto* changed = processor->parameters.getParameter (juce::String (stagePrefix (stage)) + name);
+            auto* changed = processor->parameters().getParameter (juce::String (stagePrefix (stage)) + name);
             ASSERT_NE (changed, nullptr) << name;
             changed->setValue (normalised);
             changed->sendValueChangedMessageToListeners (normalised);
@@ -37,7 +37,7 @@ namespace
         setPlain ("drive", 6.0f);
         ASSERT_TRUE (processor->morph().storeMorphCell (3));
         processor->tick (ShaperAudioProcessor::tickSeconds);
-        const int unguardedBefore = processor->getUnguardedPublicationCount();
+        const int unguardedBefore = processor->editGate().getUnguardedPublicationCount();
 
         std::atomic<int> blocksDone{ 0 };
         std::atomic<int> ticks{ 0 };
@@ -84,7 +84,7 @@ namespace
         EXPECT_TRUE (processor->isNonRealtime());
         EXPECT_GE (ticks.load(), blocks / 4 - 1);
         EXPECT_GT (processor->curveBridge().getStepCount(), 0u);
-        EXPECT_EQ (processor->getUnguardedPublicationCount(), unguardedBefore);
+        EXPECT_EQ (processor->editGate().getUnguardedPublicationCount(), unguardedBefore);
     }
 
 } // namespace

@@ -315,7 +315,7 @@ namespace
         const auto uid = padOpUid (c2r2, "warp.gamma");
         auto* parameter = lane (c2r2, 0, 0, 0);
         renderBlocks (4);
-        auto& model = processor->stageArea.stage (c2r2).audio.audioModels[0];
+        auto& model = processor->stageArea().stage (c2r2).audio.audioModels[0];
         bool moved = false;
         bool stepped = false;
         {
@@ -339,11 +339,11 @@ namespace
         processor->tick (ShaperAudioProcessor::tickSeconds);
         const auto uid = padOpUid (c2r2, "warp.gamma");
         const auto& control = controlOf ("warp.gamma", 0);
-        auto* parameter = processor->parameters.getParameter ("padLane8_0A0");
+        auto* parameter = processor->parameters().getParameter ("padLane8_0A0");
         ASSERT_EQ (parameter, lane (c2r2, 0, 0, 0));
         EXPECT_TRUE (parameter->getName (100).startsWith ("C2R2 Pad 1 A X GAMMA"));
 
-        auto& record = processor->stageArea.stage (c2r2);
+        auto& record = processor->stageArea().stage (c2r2);
         renderBlocks (8);
         ASSERT_NE (record.players[0].getCurrentTable(), nullptr);
         const CurveTable before = *record.players[0].getCurrentTable();
@@ -351,9 +351,9 @@ namespace
         const float position = 0.85f;
         const float value = control.legalise (control.fromNormalised (position));
         juce::AudioBuffer<float> buffer (4, blockSize);
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         parameter->setValueNotifyingHost (position); // automation on the rendering thread
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         for (int b = 0; b < 200; ++b)
         {
             buffer.clear();

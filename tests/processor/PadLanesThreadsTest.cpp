@@ -44,7 +44,7 @@ namespace
         for (int l = 0; l < 4; ++l)
             lanes.push_back (processor->pads().laneParameter (c2r2, 0, 0, l));
         lanes.push_back (processor->pads().laneParameter (c2r2, 0, 1, 0));
-        lanes.push_back (processor->parameters.getParameter ("segSlot1BX"));
+        lanes.push_back (processor->parameters().getParameter ("segSlot1BX"));
         for (auto* lane : lanes)
             ASSERT_NE (lane, nullptr);
 

@@ -41,7 +41,7 @@ protected:
         return processor->pads().setStageRoutingTree (stage, slot::writeSlotList (list), mask);
     }
 
-    model::CurveModel& layer (int stage, int l) { return processor->stageArea.stage (stage).layers[(size_t) l]; }
+    model::CurveModel& layer (int stage, int l) { return processor->stageArea().stage (stage).layers[(size_t) l]; }
 
     /** The uid of the first pad op of the algorithm on the layer; 0 when none. */
     std::uint32_t padOpUid (int stage, const char* id, int l = 0)
@@ -62,7 +62,7 @@ protected:
 
     void setPlain (const juce::String& id, float value)
     {
-        auto* parameter = processor->parameters.getParameter (id);
+        auto* parameter = processor->parameters().getParameter (id);
         ASSERT_NE (parameter, nullptr) << id;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

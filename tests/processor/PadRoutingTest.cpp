@@ -251,7 +251,7 @@ namespace
         const auto r = loaded->pads().laneRoute (c2r2, 0, 0, 0);
         EXPECT_TRUE (r.isComplete());
         EXPECT_EQ (r.algoDesc(), algo::find ("warp.gamma"));
-        const int n = loaded->stageArea.stage (c2r2).layers[0].opSlotIndex (r.uid);
+        const int n = loaded->stageArea().stage (c2r2).layers[0].opSlotIndex (r.uid);
         ASSERT_GE (n, 0);
         EXPECT_EQ (loaded->pads().liveControlTable (c2r2, 0).uid (n), r.uid);
     }
@@ -328,7 +328,7 @@ namespace
     {
         ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
         const auto uid = padOpUid (c2r2, "warp.gamma");
-        auto& audio = processor->stageArea.stage (c2r2).audio;
+        auto& audio = processor->stageArea().stage (c2r2).audio;
         processor->curveBridge().resetAudioStages();
         const float moved = controlOf ("warp.gamma", 0).max;
         const int k = audio.audioModels[0].opSlotIndex (uid);
@@ -340,9 +340,9 @@ namespace
         table.setValue (n, 0, -123.0f);
 
         setPlain (juce::String (stagePrefix (c2r2)) + "chanInd", 0.5f);
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         const auto bits = processor->curveBridge().prepareAudioSplit();
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         ASSERT_NE (bits & AudioSyncResult::splitBit, 0);
         EXPECT_EQ (table.value (n, 0), moved);
     }

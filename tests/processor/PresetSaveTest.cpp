@@ -28,7 +28,7 @@ namespace
     TEST_F (PresetSaveTest, WritesThePresetFormWithTheGivenMetadataIntoNewFolders)
     {
         // A held curve and a filled morph cell belong to the whole state, not to a preset.
-        processor->randomizer().setCurveHeld (2, 0, true);
+        processor->editorSide().randomizer().setCurveHeld (2, 0, true);
         processor->morph().cellBlobs().filled[0] = true;
         processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
 

@@ -36,7 +36,7 @@ namespace
             prepare (rate, block);
         }
 
-        StageRecord& centre() { return processor->stageArea.stage (c2r2); }
+        StageRecord& centre() { return processor->stageArea().stage (c2r2); }
 
         // The audio side's own copy of c2r2's layer A, as the take-over leaves it; no block runs.
         void setCentreChain (std::vector<chain::Op> ops)
@@ -94,8 +94,8 @@ namespace
         processSilence (2, block);
         for (int stage = 0; stage < numStages; ++stage)
         {
-            EXPECT_FALSE (processor->stageArea.stage (stage).audioRate.audioRateActive) << stage;
-            EXPECT_EQ (processor->stageArea.stage (stage).audioRate.settings[0].subDepthMap, nullptr);
+            EXPECT_FALSE (processor->stageArea().stage (stage).audioRate.audioRateActive) << stage;
+            EXPECT_EQ (processor->stageArea().stage (stage).audioRate.settings[0].subDepthMap, nullptr);
         }
     }
 
@@ -137,7 +137,7 @@ namespace
             }
         } head;
         for (int stage = 0; stage < numStages; ++stage)
-            for (auto& p : processor->stageArea.stage (stage).audioRate.processors)
+            for (auto& p : processor->stageArea().stage (stage).audioRate.processors)
             {
                 p.sampleCounter = p.noiseCounter = 7;
                 p.realign = 0;
@@ -146,7 +146,7 @@ namespace
         processSilence (1, block);
         processor->setPlayHead (nullptr);
         for (int stage = 0; stage < numStages; ++stage)
-            for (const auto& p : processor->stageArea.stage (stage).audioRate.processors)
+            for (const auto& p : processor->stageArea().stage (stage).audioRate.processors)
             {
                 EXPECT_EQ (p.sampleCounter, 0u) << stage;
                 EXPECT_EQ (p.noiseCounter, 0u) << stage;

@@ -24,7 +24,7 @@ namespace
         static juce::MemoryBlock changedStateWithVersion (std::optional<int> version)
         {
             ShaperAudioProcessor source;
-            source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+            source.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
             const auto block = saveState (source);
 
             auto root = juce::ValueTree::readFromData (block.getData(), block.getSize());
@@ -62,7 +62,7 @@ namespace
         {
             const auto label = c.version.has_value() ? juce::String (*c.version) : juce::String ("absent");
             processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-            auto* drive = processor->parameters.getParameter ("c1r1_drive");
+            auto* drive = processor->parameters().getParameter ("c1r1_drive");
             drive->setValueNotifyingHost (0.25f);
             const auto before = saveState (*processor);
 
@@ -79,7 +79,7 @@ namespace
 
     TEST_F (ProcessorStateTest, ACutOrLengthenedStateChangesNothing)
     {
-        auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        auto* drive = processor->parameters().getParameter ("c1r1_drive");
         drive->setValueNotifyingHost (0.25f);
         const auto before = saveState (*processor);
 
@@ -100,6 +100,24 @@ namespace
             EXPECT_FLOAT_EQ (drive->getValue(), 0.25f) << name;
             EXPECT_EQ (saveState (*processor), before) << name;
         }
+    }
+
+    // The pad dialog's last choice belongs to the instance, not to the state: a load keeps it and a
+    // saved state is the same whatever it holds.
+    TEST_F (ProcessorStateTest, ThePadChoiceStartsWithEveryPadAndIsNotSaved)
+    {
+        EXPECT_EQ (processor->lastLayoutPads(), 15u);
+        EXPECT_EQ (processor->lastValuePads(), 15u);
+        const auto before = saveState (*processor);
+
+        processor->setLastPadChoice (5u, 11u);
+        EXPECT_EQ (processor->lastLayoutPads(), 5u);
+        EXPECT_EQ (processor->lastValuePads(), 11u);
+        EXPECT_EQ (saveState (*processor), before);
+
+        processor->setStateInformation (before.getData(), (int) before.getSize());
+        EXPECT_EQ (processor->lastLayoutPads(), 5u);
+        EXPECT_EQ (processor->lastValuePads(), 11u);
     }
 
 } // namespace

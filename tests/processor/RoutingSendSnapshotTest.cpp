@@ -30,7 +30,7 @@ namespace
             const auto id = RoutingSendSnapshot::sendId (i);
             SendAddress address;
             EXPECT_TRUE (parseRoutingParamId (id.toRawUTF8(), address)) << id;
-            EXPECT_NE (processor->parameters.getParameter (id), nullptr) << id;
+            EXPECT_NE (processor->parameters().getParameter (id), nullptr) << id;
             ids.insert (id);
         }
         EXPECT_EQ (ids.size(), (size_t) RoutingSendSnapshot::count);
@@ -40,18 +40,18 @@ namespace
     TEST_F (RoutingSendSnapshotTest, MovedSendsSetTheirBits)
     {
         RoutingSendSnapshot recorded;
-        recorded.capture (processor->parameters);
+        recorded.capture (processor->parameters());
         EXPECT_FLOAT_EQ (recorded.values[30], 0.0f);   // in_r1
         EXPECT_FLOAT_EQ (recorded.values[31], 100.0f); // in_r2 feeds the grid
-        EXPECT_EQ (recorded.changedSends (processor->parameters), 0u);
+        EXPECT_EQ (recorded.changedSends (processor->parameters()), 0u);
 
-        processor->parameters.getParameter ("s2r1_to_r2")->setValueNotifyingHost (0.5f);
-        processor->parameters.getParameter ("in_bus")->setValueNotifyingHost (0.25f);
+        processor->parameters().getParameter ("s2r1_to_r2")->setValueNotifyingHost (0.5f);
+        processor->parameters().getParameter ("in_bus")->setValueNotifyingHost (0.25f);
         const auto moved = (std::uint64_t (1) << 10) | (std::uint64_t (1) << 42);
-        EXPECT_EQ (recorded.changedSends (processor->parameters), moved);
+        EXPECT_EQ (recorded.changedSends (processor->parameters()), moved);
 
         processor->history().markChangedRoutingSends (recorded);
-        recorded.capture (processor->parameters);
+        recorded.capture (processor->parameters());
         recorded.values[0] = std::numeric_limits<float>::quiet_NaN();
         processor->history().markChangedRoutingSends (recorded);
         EXPECT_EQ (processor->grid().routingChangeMask.load(), moved | 1u);

@@ -45,7 +45,7 @@ namespace
             processSilence (1, block);
 
             const auto& split = processor->audioEngine().columnSplit (thirdColumn);
-            EXPECT_EQ (processor->stageArea.columnBandCounts[thirdColumn], (int) expected.bands + 1);
+            EXPECT_EQ (processor->stageArea().columnBandCounts[thirdColumn], (int) expected.bands + 1);
             EXPECT_NEAR (split.crossoverHz[0], expected.expectedFirst, 0.01f);
             EXPECT_NEAR (split.crossoverHz[1], expected.expectedSecond, 0.01f);
             EXPECT_NEAR (std::exp (split.targetLog[1]), expected.expectedSecond, 0.05f);
@@ -63,7 +63,7 @@ namespace
         const auto& split = processor->audioEngine().columnSplit (thirdColumn);
         EXPECT_FALSE (split.fading) << "no later block fades in from one band";
         EXPECT_EQ (split.currentCount, 3);
-        EXPECT_EQ (processor->stageArea.columnBandCounts[thirdColumn], 3);
+        EXPECT_EQ (processor->stageArea().columnBandCounts[thirdColumn], 3);
     }
 
     TEST_F (SmoothingTest, GoingBackWithinAFadeReversesItInPlace)
@@ -108,7 +108,7 @@ namespace
         set ("c2r2_outGain", 3.0f);
         prepare (rate, block);
         processSilence (1, block);
-        const auto& smoothing = processor->stageArea.stage (c2r2).smoothing;
+        const auto& smoothing = processor->stageArea().stage (c2r2).smoothing;
         EXPECT_FLOAT_EQ (smoothing.outputDb, 3.0f);
 
         set ("c2r2_invLink", 1.0f);

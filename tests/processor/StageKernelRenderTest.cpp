@@ -43,7 +43,7 @@ namespace
         template <typename Curve>
         void playOnCentre (Curve curve)
         {
-            auto& player = processor->stageArea.stage (c2r2).players[0];
+            auto& player = processor->stageArea().stage (c2r2).players[0];
             CurveTable* table = player.acquireStagingTable();
             ASSERT_NE (table, nullptr);
             for (int i = 0; i < CurveTable::totalPointCount; ++i)
@@ -74,7 +74,7 @@ namespace
             }
         }
 
-        const CurvePlayer& centrePlayer() const { return processor->stageArea.stage (c2r2).players[0]; }
+        const CurvePlayer& centrePlayer() const { return processor->stageArea().stage (c2r2).players[0]; }
     };
 
     TEST_F (StageKernelRenderTest, TheCentreStagePlaysItsCurveAtTheDrivenInput)

@@ -13,7 +13,7 @@ namespace
         int cells = 0;
         for (int id = 0; id < numStages; ++id)
         {
-            const auto& record = processor->stageArea.stage (id);
+            const auto& record = processor->stageArea().stage (id);
             EXPECT_EQ (record.stageId, id);
             EXPECT_EQ (record.audioId, id);
             EXPECT_STREQ (record.prefix, stagePrefix (id));
@@ -25,13 +25,13 @@ namespace
         }
 
         EXPECT_EQ (cells, 1);
-        EXPECT_TRUE (processor->stageArea.stage (c2r2).cellExists);
-        EXPECT_EQ (processor->stageArea.stage (0).columnIndex, 1);
-        EXPECT_EQ (processor->stageArea.stage (0).rowIndex, 0);
-        EXPECT_EQ (processor->stageArea.stage (5).columnIndex, 0);
-        EXPECT_EQ (processor->stageArea.stage (5).rowIndex, 0);
+        EXPECT_TRUE (processor->stageArea().stage (c2r2).cellExists);
+        EXPECT_EQ (processor->stageArea().stage (0).columnIndex, 1);
+        EXPECT_EQ (processor->stageArea().stage (0).rowIndex, 0);
+        EXPECT_EQ (processor->stageArea().stage (5).columnIndex, 0);
+        EXPECT_EQ (processor->stageArea().stage (5).rowIndex, 0);
 
-        for (const auto& column : processor->stageArea.columns)
+        for (const auto& column : processor->stageArea().columns)
         {
             EXPECT_EQ (column.bandCount, 1);
             EXPECT_EQ (column.splitOriginRow, 1);
@@ -40,7 +40,7 @@ namespace
 
     TEST_F (StageRecordTest, RecordsLieInGridOrder)
     {
-        const auto& area = processor->stageArea;
+        const auto& area = processor->stageArea();
         for (int column = 0; column < numColumns; ++column)
             for (int row = 0; row < numRows; ++row)
                 EXPECT_EQ (&area.columns[(size_t) column].stages[(size_t) row],

@@ -28,8 +28,8 @@ namespace
         auto& levels = processor->model().getLevelMeters();
         levels.selectedStage.store (c2r1);
 
-        processor->recordStageHistogram (c2r1, c.x);
-        processor->recordStageHistogram (c2r2, c.x); // not selected
+        processor->audioEngine().recordStageHistogram (c2r1, c.x);
+        processor->audioEngine().recordStageHistogram (c2r2, c.x); // not selected
 
         float total = 0.0f;
         for (const auto& bin : levels.raw)
@@ -52,14 +52,14 @@ namespace
     {
         auto& levels = processor->model().getLevelMeters();
         levels.selectedStage.store (c2r1);
-        processor->updateHistogramDisplay (true, 512, 48000.0); // activates and clears
+        processor->audioEngine().updateHistogramDisplay (true, 512, 48000.0); // activates and clears
         for (int i = 0; i < 10; ++i)
-            processor->recordStageHistogram (c2r1, 1.0f);
-        processor->updateHistogramDisplay (true, 512, 48000.0);
+            processor->audioEngine().recordStageHistogram (c2r1, 1.0f);
+        processor->audioEngine().updateHistogramDisplay (true, 512, 48000.0);
         EXPECT_FLOAT_EQ (levels.display[c2r1][255].load(), 10.0f / 1024.0f);
         EXPECT_EQ (levels.raw[255].load(), 0.0f);
         EXPECT_GT (levels.displayPeak[c2r1].load(), 0.0f);
-        processor->updateHistogramDisplay (false, 512, 48000.0);
+        processor->audioEngine().updateHistogramDisplay (false, 512, 48000.0);
         EXPECT_FALSE (levels.active.load());
     }
 
@@ -197,10 +197,10 @@ namespace
         setPlain ("c2r1_chanInd", 0.3f);
         EXPECT_TRUE (processor->model().isCurveSplitChanged (0));
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
-        processor->syncModelSide (dt, -1.0f);
+        processor->model().syncModelSide (dt, -1.0f);
         EXPECT_FALSE (processor->model().isCurveSplitChanged (0)) << "the model side takes its flag";
         EXPECT_TRUE (processor->model().isCurveSplitChanged (1));
-        EXPECT_TRUE (processor->anyStageUsesChanInd());
+        EXPECT_TRUE (processor->model().anyStageUsesChanInd());
     }
 
 } // namespace

@@ -52,7 +52,7 @@ namespace
 
     TEST_F (StateBlobReadTest, ReadsItsOwnStateWithParametersUnpacked)
     {
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
         const auto block = savedState();
         const auto tree = processor->stateCodec().readStateBlob (block.getData(), block.getSize());
 
@@ -60,10 +60,10 @@ namespace
         EXPECT_FALSE (tree.getChildWithName ("PARAMSX").isValid());
         const auto params = tree.getChild (0);
         ASSERT_TRUE (params.hasType ("PARAMS"));
-        EXPECT_EQ (params.getNumChildren(), (int) processor->getParameterDefaults().records().size());
+        EXPECT_EQ (params.getNumChildren(), (int) processor->parameterSet().defaults().records().size());
         const auto drive = params.getChildWithProperty ("id", "c1r1_drive");
         EXPECT_FLOAT_EQ ((float) (double) drive["value"],
-                         processor->parameters.getParameterRange ("c1r1_drive").convertFrom0to1 (0.75f));
+                         processor->parameters().getParameterRange ("c1r1_drive").convertFrom0to1 (0.75f));
     }
 
     // Remembers what was logged instead of printing it.
@@ -93,7 +93,7 @@ namespace
         ASSERT_TRUE (packed.hasType ("PARAMSX"));
         EXPECT_EQ (packed["t"].toString(), "PARAMS");
         ASSERT_NE (packed["d"].getBinaryData(), nullptr);
-        EXPECT_EQ (processor->getParameterDefaults().records().size(), 892u);
+        EXPECT_EQ (processor->parameterSet().defaults().records().size(), 892u);
         EXPECT_EQ (packed["d"].getBinaryData()->getSize(), 24u + (892u + 7u) / 8u);
     }
 
@@ -223,7 +223,7 @@ namespace
 
     TEST_F (StateBlobReadTest, RefusesItsOwnStateCutAtEveryByte)
     {
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
         const auto whole = savedState();
         bool valid = false;
         bytesToRead (whole, valid);
@@ -243,8 +243,8 @@ namespace
     // keeps it inside the test time-out under the sanitizers.
     TEST_F (StateBlobReadTest, FuzzedStatesReadOrRefuseWithBoundedAllocation)
     {
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
-        processor->parameters.getParameter ("c2r1_mix")->setValueNotifyingHost (0.25f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+        processor->parameters().getParameter ("c2r1_mix")->setValueNotifyingHost (0.25f);
         const auto whole = savedState();
         std::mt19937 random (2718);
         int read = 0;

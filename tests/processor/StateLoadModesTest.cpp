@@ -24,12 +24,12 @@ namespace
 
         static void setParameter (ShaperAudioProcessor& p, const char* id, float normalised)
         {
-            p.parameters.getParameter (id)->setValueNotifyingHost (normalised);
+            p.parameters().getParameter (id)->setValueNotifyingHost (normalised);
         }
 
         static float value (ShaperAudioProcessor& p, const char* id)
         {
-            return p.parameters.getParameter (id)->getValue();
+            return p.parameters().getParameter (id)->getValue();
         }
 
         /** The source's state with preset-scoped and instance properties of its own, as bytes; with
@@ -66,9 +66,9 @@ namespace
             setParameter (*processor, "c1r1_drive", 0.1f);
             setParameter (*processor, "inGain", 0.2f);
             setParameter (*processor, "quality", 1.0f);
-            processor->uiProperties().editorW = 1200;
-            processor->uiProperties().scopeMode = 1;
-            processor->uiProperties().vecDecay = 0.5f;
+            processor->editorSide().uiProperties().editorW = 1200;
+            processor->editorSide().uiProperties().scopeMode = 1;
+            processor->editorSide().uiProperties().vecDecay = 0.5f;
             processor->morph().cellBlobs().filled[5] = true;
             processor->morph().cellBlobs().bytes[5] = juce::MemoryBlock ("own", 3);
             processor->model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("from", "target", nullptr));
@@ -103,15 +103,15 @@ namespace
             // Stage values and curves always come from the loaded state.
             EXPECT_FLOAT_EQ (value (*processor, "c1r1_drive"), 0.8f);
             EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.25f);
-            EXPECT_EQ (processor->uiProperties().cellMask, 0x7u);
-            EXPECT_EQ (processor->stageArea.columns[0].splitOriginRow, 2);
-            EXPECT_TRUE (processor->isSlideReadOn());
+            EXPECT_EQ (processor->editorSide().uiProperties().cellMask, 0x7u);
+            EXPECT_EQ (processor->stageArea().columns[0].splitOriginRow, 2);
+            EXPECT_TRUE (processor->curveBridge().slideReadEnabled());
 
             EXPECT_NEAR (value (*processor, "inGain"), c.keepsInstance ? inGain : value (*source, "inGain"), 1.0e-6);
             EXPECT_NEAR (value (*processor, "quality"), c.keepsInstance ? quality : value (*source, "quality"), 1.0e-6);
-            EXPECT_EQ (processor->uiProperties().editorW, c.keepsInstance ? 1200 : 700);
-            EXPECT_EQ (processor->uiProperties().scopeMode, c.keepsInstance ? 1 : 3);
-            EXPECT_FLOAT_EQ (processor->uiProperties().vecDecay, c.keepsInstance ? 0.5f : 1.5f);
+            EXPECT_EQ (processor->editorSide().uiProperties().editorW, c.keepsInstance ? 1200 : 700);
+            EXPECT_EQ (processor->editorSide().uiProperties().scopeMode, c.keepsInstance ? 1 : 3);
+            EXPECT_FLOAT_EQ (processor->editorSide().uiProperties().vecDecay, c.keepsInstance ? 0.5f : 1.5f);
 
             EXPECT_EQ (processor->morph().cellBlobs().filled[5], c.keepsCells);
             EXPECT_EQ (processor->morph().cellBlobs().filled[3], !c.keepsCells);
@@ -124,11 +124,11 @@ namespace
         const auto bytes = presetBytes (true);
         for (const bool anySet : { false, true })
         {
-            processor->uiProperties().stageColours.fill (0);
+            processor->editorSide().uiProperties().stageColours.fill (0);
             if (anySet)
-                processor->uiProperties().stageColours[7] = 0x123456;
+                processor->editorSide().uiProperties().stageColours[7] = 0x123456;
             ASSERT_TRUE (processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), 1, false, nullptr));
-            const auto& colours = processor->uiProperties().stageColours;
+            const auto& colours = processor->editorSide().uiProperties().stageColours;
             EXPECT_EQ (colours[0], anySet ? 0u : 0xff0000u) << anySet;
             EXPECT_EQ (colours[1], anySet ? 0u : 0x00ff00u) << anySet;
             EXPECT_EQ (colours[7], anySet ? 0x123456u : 0u) << anySet;
@@ -153,9 +153,9 @@ namespace
             ASSERT_TRUE (
                 processor->stateCodec().applyStateTree (bytes.getData(), bytes.getSize(), mode, false, nullptr));
 
-            const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+            const auto* drive = processor->parameters().getParameter ("c1r1_drive");
             EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue()) << "mode " << mode;
-            const auto* gain = processor->parameters.getParameter ("inGain");
+            const auto* gain = processor->parameters().getParameter ("inGain");
             EXPECT_NEAR (gain->getValue(), mode == 0 ? gain->getDefaultValue() : inGain, 1.0e-6) << "mode " << mode;
         }
     }

@@ -22,16 +22,16 @@ namespace
             morph cell, the preferences and the routing tree away from a fresh processor's. */
         static void moveEverything (ShaperAudioProcessor& p, float amount)
         {
-            p.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
+            p.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
             p.model().curveForEdit (3, 0).nodes[0].y = amount;
             p.model().curveForEdit (9, 1).nodes[0].y = -amount;
             p.eqNodes().eqNodeBank (14).values[0] = p.eqNodes().eqNodeBank (14).values[0] + amount;
             p.model().setNoGlideMask (2, 0x05);
-            p.uiProperties().editorW = 900 + (int) (amount * 100.0f);
+            p.editorSide().uiProperties().editorW = 900 + (int) (amount * 100.0f);
             p.morph().cellBlobs().filled[5] = true;
             p.morph().cellBlobs().bytes[5] = juce::MemoryBlock ("cell", 4);
-            p.uiPreferencesTree() = juce::ValueTree ("UIPREFS");
-            p.uiPreferencesTree().setProperty ("mark", amount, nullptr);
+            p.editorSide().uiPreferencesTree() = juce::ValueTree ("UIPREFS");
+            p.editorSide().uiPreferencesTree().setProperty ("mark", amount, nullptr);
             p.model().setSlotRoutingTree (juce::ValueTree ("SLOTS").setProperty ("mark", amount, nullptr));
         }
 
@@ -68,14 +68,14 @@ namespace
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
 
         EXPECT_EQ (saveState (*processor), saved);
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.6f);
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.6f);
         EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.6f);
         EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (7, 0)));
         EXPECT_EQ (processor->model().noGlideMask (2), 0x05);
         EXPECT_EQ (processor->model().noGlideMask (4), 0);
-        EXPECT_EQ (processor->uiProperties().editorW, 960);
+        EXPECT_EQ (processor->editorSide().uiProperties().editorW, 960);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[5]);
-        EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree()["mark"], 0.6f);
+        EXPECT_FLOAT_EQ ((float) processor->editorSide().uiPreferencesTree()["mark"], 0.6f);
         EXPECT_FLOAT_EQ ((float) processor->model().slotRoutingTree()["mark"], 0.6f);
         EXPECT_FALSE (processor->history().undoManager().canUndo());
     }
@@ -91,8 +91,8 @@ namespace
         EXPECT_FALSE (processor->morph().cellBlobs().filled[5]);
         EXPECT_EQ (processor->model().noGlideMask (2), 0);
         // Preferences are the editor's; a state without them leaves them as they were.
-        EXPECT_FLOAT_EQ ((float) processor->uiPreferencesTree()["mark"], 0.4f);
-        processor->uiPreferencesTree() = juce::ValueTree();
+        EXPECT_FLOAT_EQ ((float) processor->editorSide().uiPreferencesTree()["mark"], 0.4f);
+        processor->editorSide().uiPreferencesTree() = juce::ValueTree();
         EXPECT_EQ (saveState (*processor), fresh);
     }
 
@@ -100,16 +100,16 @@ namespace
     {
         auto owner = makeProcessor(); // far too large for a test's stack
         auto& source = *owner;
-        source.parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
+        source.parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
         auto tree = source.stateCodec().buildStateTree (true, true, false);
         juce::MemoryOutputStream stream;
         tree.writeToStream (stream);
 
-        processor->parameters.getParameter ("c2r1_drive")->setValueNotifyingHost (0.3f);
+        processor->parameters().getParameter ("c2r1_drive")->setValueNotifyingHost (0.3f);
         processor->setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.7f);
-        const auto* other = processor->parameters.getParameter ("c2r1_drive");
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.7f);
+        const auto* other = processor->parameters().getParameter ("c2r1_drive");
         EXPECT_FLOAT_EQ (other->getValue(), other->getDefaultValue());
     }
 

@@ -144,7 +144,7 @@ namespace
 
     TEST_F (StateTreeTest, HoldsTravelWithMorphAndPreferencesBeforeTheCells)
     {
-        processor->randomizer().setCurveHeld (2, 0, true);
+        processor->editorSide().randomizer().setCurveHeld (2, 0, true);
         processor->morph().cellBlobs().filled[0] = true;
         processor->morph().cellBlobs().bytes[0] = juce::MemoryBlock ("x", 1);
         const auto tree = processor->stateCodec().buildStateTree (true, false, false);

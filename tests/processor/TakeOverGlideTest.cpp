@@ -315,7 +315,7 @@ namespace
         /** The audio side moves one control of an op; the record's curve, gliding, is merged. */
         float mergedControl (std::uint32_t uid, int control, float audioValue)
         {
-            auto& audio = processor->stageArea.stage (c2r2).audio.audioModels[0];
+            auto& audio = processor->stageArea().stage (c2r2).audio.audioModels[0];
             model::CurveModel::HandBack handBack;
             audio.copyFromRealtime (layer (c2r2, 0), handBack);
             const int k = audio.opSlotIndex (uid);
@@ -326,13 +326,13 @@ namespace
 
             model::CurveModel source (layer (c2r2, 0));
             source.glidePos[1].y += 0.25f; // a glide is running
-            processor->audioThreadId.store (currentThreadIdentity());
+            processor->setAudioThreadId (currentThreadIdentity());
             {
                 const ScopedAllocationGuard guard;
                 EXPECT_FALSE (mergeLayerA (*processor, c2r2, source));
                 EXPECT_EQ (guard.count(), 0u);
             }
-            processor->audioThreadId.store (noThread);
+            processor->setAudioThreadId (noThread);
             const auto& merged = processor->curveBridge().syncScratch()->curves[0];
             return merged.opSlots[(size_t) merged.opSlotIndex (uid)].values[control];
         }

@@ -17,7 +17,7 @@ namespace
         void SetUp() override
         {
             ProcessorFixture::SetUp();
-            processor->setMainDisplayArea ([] { return juce::Rectangle<int>(); });
+            processor->editorSide().setMainDisplayArea ([] { return juce::Rectangle<int>(); });
         }
 
         juce::ValueTree written() const
@@ -52,24 +52,26 @@ namespace
         juce::ignoreUnused (p);
         const Case cases[]{
             { "no display and no size", [] (auto&) {},
-              [] (const auto& q) { return q.uiProperties().editorW == 1366 && q.uiProperties().editorH == 1416; } },
+              [] (const auto& q) {
+                  return q.editorSide().uiProperties().editorW == 1366 && q.editorSide().uiProperties().editorH == 1416;
+              } },
             { "scopeOpacity 3", [] (auto& r) { r.setProperty ("scopeOpacity", 3.0, nullptr); },
-              [] (const auto& q) { return q.uiProperties().scopeOpacity == 1.8f; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().scopeOpacity == 1.8f; } },
             { "scopeMode 7", [] (auto& r) { r.setProperty ("scopeMode", 7, nullptr); },
-              [] (const auto& q) { return q.uiProperties().scopeMode == 3; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().scopeMode == 3; } },
             { "scopeMode -2", [] (auto& r) { r.setProperty ("scopeMode", -2, nullptr); },
-              [] (const auto& q) { return q.uiProperties().scopeMode == 0; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().scopeMode == 0; } },
             { "splitOrigins 2", [] (auto& r) { r.setProperty ("splitOrigins", "2", nullptr); },
               [] (const auto& q)
               {
-                  const auto& c = q.stageArea.columns;
+                  const auto& c = q.stageArea().columns;
                   return c[0].splitOriginRow == 2 && c[1].splitOriginRow == 1 && c[2].splitOriginRow == 1 &&
                          c[3].splitOriginRow == 1;
               } },
             { "splitOrigins 3012", [] (auto& r) { r.setProperty ("splitOrigins", "3012", nullptr); },
               [] (const auto& q)
               {
-                  const auto& c = q.stageArea.columns;
+                  const auto& c = q.stageArea().columns;
                   return c[0].splitOriginRow == 1 && c[1].splitOriginRow == 0 && c[2].splitOriginRow == 1 &&
                          c[3].splitOriginRow == 2;
               } },
@@ -77,7 +79,7 @@ namespace
               [] (auto& r) { r.setProperty ("stageColours", "ff0000,1,2,abc,ffffffff", nullptr); },
               [] (const auto& q)
               {
-                  const auto& c = q.uiProperties().stageColours;
+                  const auto& c = q.editorSide().uiProperties().stageColours;
                   return c[0] == 0xff0000u && c[1] == 1u && c[3] == 0xabcu && c[4] == 0xffffffffu && c[5] == 0u &&
                          c[11] == 0u;
               } },
@@ -87,19 +89,22 @@ namespace
                   r.setProperty ("vecBeamW", 40.0, nullptr);
                   r.setProperty ("vecDecay", 1.0e9, nullptr);
               },
-              [] (const auto& q) { return q.uiProperties().vecBeamW == 21.0f && q.uiProperties().vecDecay == 10.0f; } },
+              [] (const auto& q) {
+                  return q.editorSide().uiProperties().vecBeamW == 21.0f &&
+                         q.editorSide().uiProperties().vecDecay == 10.0f;
+              } },
             { "a beam of 4", [] (auto& r) { r.setProperty ("vecBeamW", 4.0, nullptr); },
-              [] (const auto& q) { return q.uiProperties().vecBeamW == 3.0f; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().vecBeamW == 3.0f; } },
             { "a scope colour of 64 bits",
               [] (auto& r) { r.setProperty ("scopeCol1", (juce::int64) 0x1ff00ff00, nullptr); },
-              [] (const auto& q) { return q.uiProperties().scopeCol1 == 0xff00ff00u; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().scopeCol1 == 0xff00ff00u; } },
         };
 
         for (const auto& c : cases)
         {
             juce::ValueTree root ("ZEMRA");
             c.set (root);
-            processor->uiProperties().stageColours.fill (7);
+            processor->editorSide().uiProperties().stageColours.fill (7);
             processor->stateCodec().readUiProperties (root);
             EXPECT_TRUE (c.holds (*processor)) << c.name;
         }
@@ -107,7 +112,7 @@ namespace
 
     TEST_F (UiPropertiesTest, MovedPropertiesRoundTrip)
     {
-        auto& ui = processor->uiProperties();
+        auto& ui = processor->editorSide().uiProperties();
         ui.editorW = 900;
         ui.editorH = 933;
         ui.editorUserSet = true;
@@ -115,15 +120,15 @@ namespace
         ui.cellMask = 0x0f0;
         ui.scopeCol2 = 0x80112233u;
         ui.vecHuePost = 0.2f;
-        processor->stageArea.columns[3].splitOriginRow = 0;
+        processor->stageArea().columns[3].splitOriginRow = 0;
         const auto root = written();
         EXPECT_EQ (root["stageColours"].toString(), "0,0,ff00,0,0,0,0,0,0,0,0,0");
         EXPECT_EQ (root["splitOrigins"].toString(), "1110");
 
         ShaperAudioProcessor other;
-        other.setMainDisplayArea ([] { return juce::Rectangle<int>(); });
+        other.editorSide().setMainDisplayArea ([] { return juce::Rectangle<int>(); });
         other.stateCodec().readUiProperties (root);
-        const auto& read = other.uiProperties();
+        const auto& read = other.editorSide().uiProperties();
         EXPECT_EQ (read.editorW, 900);
         EXPECT_EQ (read.editorH, 933);
         EXPECT_TRUE (read.editorUserSet && read.editorUserSetInitial);
@@ -131,7 +136,7 @@ namespace
         EXPECT_EQ (read.cellMask, 0x0f0u);
         EXPECT_EQ (read.scopeCol2, 0x80112233u);
         EXPECT_EQ (read.vecHuePost, 0.2f);
-        EXPECT_EQ (other.stageArea.columns[3].splitOriginRow, 0);
+        EXPECT_EQ (other.stageArea().columns[3].splitOriginRow, 0);
     }
 
     TEST (EditorSize, FitsTheAvailableArea)

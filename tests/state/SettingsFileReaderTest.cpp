@@ -78,14 +78,14 @@ namespace
     TEST_F (SettingsFileReaderTest, ANewProcessorTakesItsSettingsFromTheFile)
     {
         write ("<ZEMRA-SETTINGS defaultQuality=\"2\" silenceGateDb=\"-60\"/>");
-        const float gateBefore = ShaperAudioProcessor::silenceGateThreshold.load();
+        const float gateBefore = ShaperAudioProcessor::silenceGateThreshold();
 
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        const auto* quality = processor->parameters.getParameter ("quality");
+        const auto* quality = processor->parameters().getParameter ("quality");
         EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), 2);
-        EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), 0.001f, 1.0e-7f);
+        EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold(), 0.001f, 1.0e-7f);
 
-        ShaperAudioProcessor::silenceGateThreshold.store (gateBefore);
+        ShaperAudioProcessor::setSilenceGateThreshold (gateBefore);
     }
 
     // The child: a processor made with no override file and the application-data folder named by
@@ -96,7 +96,7 @@ namespace
             GTEST_SKIP() << "runs as a child of ReadsTheXdgConfigFolder";
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         std::printf ("GATE file=%s threshold=%.6f\n", SettingsFileReader::defaultFile().getFullPathName().toRawUTF8(),
-                     (double) ShaperAudioProcessor::silenceGateThreshold.load());
+                     (double) ShaperAudioProcessor::silenceGateThreshold());
     }
 
     TEST (SettingsFileReaderProcess, ReadsTheXdgConfigFolderNotJucesGuess)

@@ -261,6 +261,14 @@ public:
         raises it, the input normaliser (message thread) reads and lowers it. */
     std::atomic<float>& inputPeakHold() noexcept { return peakHold; }
 
+    /** [audio thread] Counts a sample of the selected stage (finite, at least 1e-4 in magnitude)
+        into its raw level-histogram bin; other stages are ignored. */
+    void recordStageHistogram (int stage, float x) noexcept;
+    /** [audio thread] Once per block: off clears the histogram's active flag; on (re)builds the
+        display for the selected stage, then decays it and its peak over the block and raises them
+        from the raw bins, which it empties. */
+    void updateHistogramDisplay (bool enabled, int numSamples, double sampleRate) noexcept;
+
     /** [audio thread] Whether stage s's layer B is heard this block (channel-independent stages),
         as the block's stereo test marked it; whether every stage leaves the two channels alike. */
     bool layerBInUse (int stage) const noexcept { return splitLayers[(size_t) stage]; }

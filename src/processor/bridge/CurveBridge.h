@@ -44,8 +44,6 @@ public:
     virtual bool layerBInUse (int stage) const noexcept = 0;
     /** [audio thread] The tick-grid switch read at construction: glides end on the step grid. */
     virtual bool tickGridOn() const noexcept = 0;
-    /** [audio thread] The slide-read switch: frames carry the curve's breakpoints. */
-    virtual bool slideRead() const noexcept = 0;
     /** [message thread; nothing on the rendering thread] Takes the edit lock (re-entrant) for a
         publication; true when it took it, and `releaseEditLock` then lets go of it. */
     virtual bool takeEditLock() = 0;
@@ -185,8 +183,19 @@ public:
     void applyCurvesOffline (float glideSeconds) noexcept;
     /** [message thread, under the edit lock] The per-stage step of publishCurves. */
     void publishStageCurves (int stage, float glideSeconds);
+    /** [any thread] The slide-read switch: the audio side's rebakes give their frames the
+        curve's breakpoints. */
+    bool slideReadEnabled() const noexcept { return slideRead; }
+    /** [message thread] Set at construction and by a state restore. */
+    void setSlideRead (bool on) noexcept { slideRead = on; }
     /** [message thread] Sets both dirty flags of every stage, before a full republication. */
     void markAllStagesDirty() noexcept;
+    /** [message thread] After a routing change: marks both layers of a stage 0-11 dirty, hands
+        them the smoothing time as their glide when it is at least 30 ms, and publishes with it. */
+    void glideStageCurves (int stage);
+    /** [message thread] Hands both layers of a stage 0-11 a glide of that many seconds (ignored
+        below 30 ms): stores it and bumps each layer's glide counter. */
+    void setStageGlideTime (int stage, float seconds);
     /** [message thread] Publishes every stage with a reset mark: the next take-over copies the
         models outright and rebuilds both tables. For reseeding while blocks may render. */
     void publishAudioReset();
@@ -373,6 +382,9 @@ private:
     StageArea& stageArea;
 
     std::atomic<double> clockRate{ 0.0 };
+    // Set at construction from the environment and by a state restore from the interface
+    // properties; read by the audio side's rebakes.
+    RelaxedValue<bool> slideRead{ false };
     RelaxedValue<double> clockAccumulator{ 0.0 };
     RelaxedValue<double> clockTotal{ 0.0 };
     RelaxedValue<double> stepLength{ 0.0 };

@@ -12,6 +12,12 @@
 namespace shaper
 {
 
+namespace
+{
+    // A stage glide shorter than this is no glide: the layers switch at once.
+    constexpr float minimumStageGlideSeconds = 0.03f;
+} // namespace
+
 bool CurveBridge::publishCurves (float glideSeconds)
 {
     const ServicesEditLock edit (services);
@@ -168,6 +174,29 @@ void CurveBridge::publishStageCurves (int stage, float glideSeconds)
     publication.lastResetMark = slot.resetMark != 0;
     publication.exchange.publish();
     stageCurvesPending.store (1);
+}
+
+void CurveBridge::setStageGlideTime (int stage, float seconds)
+{
+    if (!isStageId (stage) || !(seconds >= minimumStageGlideSeconds))
+        return;
+    auto& state = services.curveEdits().stages[(size_t) stage];
+    for (int layer : { layerA, layerB })
+    {
+        state.pendingGlide[(size_t) layer].store (seconds);
+        state.glideCounter[(size_t) layer].fetch_add (1, std::memory_order_release);
+    }
+}
+
+void CurveBridge::glideStageCurves (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    stageArea.stage (stage).curveDirty = { true, true };
+    const float t = services.syncSmoothSeconds();
+    if (t >= minimumStageGlideSeconds)
+        setStageGlideTime (stage, t);
+    publishCurves (t);
 }
 
 void CurveBridge::markAllStagesDirty() noexcept

@@ -121,7 +121,7 @@ void CurveBridge::rebakeStage (int stage) noexcept
     {
         source.bake (frame.bakedTable, audioBakeScratch.get());
         frame.breakpoints = {};
-        if (services.slideRead())
+        if (slideRead)
             source.collectBreakpoints (frame.breakpoints);
     };
 

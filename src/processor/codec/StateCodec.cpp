@@ -180,7 +180,7 @@ StateCodec::StateCodec (StateCodecServices& codecServices, ShaperAudioProcessor&
 
 void StateCodec::writeUiProperties (juce::ValueTree& root) const
 {
-    const auto& ui = processor.uiProperties();
+    const auto& ui = processor.editorSide().uiProperties();
     root.setProperty (editorWKey, ui.editorW, nullptr);
     root.setProperty (editorHKey, ui.editorH, nullptr);
     root.setProperty (editorUserSetKey, ui.editorUserSet, nullptr);
@@ -200,7 +200,7 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
 
     juce::String origins;
     bool allDefault = true;
-    for (const auto& column : processor.stageArea.columns)
+    for (const auto& column : processor.stageArea().columns)
     {
         origins << column.splitOriginRow;
         allDefault = allDefault && column.splitOriginRow == defaultSplitOrigin;
@@ -220,17 +220,17 @@ void StateCodec::writeUiProperties (juce::ValueTree& root) const
         root.setProperty (scopeCol1Key, (juce::int64) ui.scopeCol1, nullptr);
     if (ui.scopeCol2 != 0)
         root.setProperty (scopeCol2Key, (juce::int64) ui.scopeCol2, nullptr);
-    if (processor.isSlideReadOn())
+    if (processor.curveBridge().slideReadEnabled())
         root.setProperty (slideReadKey, true, nullptr);
 }
 
 void StateCodec::readUiProperties (const juce::ValueTree& root)
 {
     const UiProperties defaults;
-    auto& ui = processor.uiProperties();
+    auto& ui = processor.editorSide().uiProperties();
 
     auto fallbackSize = ui::EditorSize{ fallbackEditorW, fallbackEditorH };
-    const auto area = processor.mainDisplayArea();
+    const auto area = processor.editorSide().mainDisplayArea();
     if (!area.isEmpty())
         fallbackSize = ui::editorSizeFor (area.getWidth(), area.getHeight(), defaultEditorPercent);
     ui.editorW = root.getProperty (editorWKey, fallbackSize.width);
@@ -250,13 +250,13 @@ void StateCodec::readUiProperties (const juce::ValueTree& root)
     ui.cellMask =
         (std::uint32_t) (int) root.getProperty (cellExistsKey, (int) defaults.cellMask) & ((1u << numStages) - 1);
     for (int stage = 0; stage < numStages; ++stage)
-        processor.stageArea.stage (stage).cellExists = ((ui.cellMask >> stage) & 1u) != 0;
+        processor.stageArea().stage (stage).cellExists = ((ui.cellMask >> stage) & 1u) != 0;
 
     const auto origins = root[splitOriginsKey].toString();
     for (int column = 0; column < numColumns; ++column)
     {
         const int digit = column < origins.length() ? (int) origins[column] - '0' : -1;
-        processor.stageArea.columns[(size_t) column].splitOriginRow =
+        processor.stageArea().columns[(size_t) column].splitOriginRow =
             (digit >= 0 && digit <= maxSplitOrigin) ? digit : defaultSplitOrigin;
     }
 
@@ -276,7 +276,7 @@ void StateCodec::readUiProperties (const juce::ValueTree& root)
 
 void StateCodec::clampScopeLook() noexcept
 {
-    auto& ui = processor.uiProperties();
+    auto& ui = processor.editorSide().uiProperties();
     const auto clampFinite = [] (float value, float low, float high, float fallback)
     { return std::isfinite (value) ? juce::jlimit (low, high, value) : fallback; };
     const UiProperties defaults;
@@ -297,7 +297,7 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
     juce::ValueTree root (stateRootType);
     root.setProperty (stateVersionKey, stateVersion, nullptr);
     writeUiProperties (root);
-    root.appendChild (processor.parameters.copyState(), nullptr);
+    root.appendChild (processor.parameters().copyState(), nullptr);
 
     // Untouched layers stay out, unless a pool slot still refers to them.
     for (int stage = 0; stage < numStages; ++stage)
@@ -351,9 +351,9 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
 
     if (withMorphAndPrefs)
     {
-        if (processor.uiPreferencesTree().isValid())
-            root.appendChild (processor.uiPreferencesTree().createCopy(), nullptr);
-        const auto holds = processor.randomizer().writeHolds();
+        if (processor.editorSide().uiPreferencesTree().isValid())
+            root.appendChild (processor.editorSide().uiPreferencesTree().createCopy(), nullptr);
+        const auto holds = processor.editorSide().randomizer().writeHolds();
         if (holds.isValid())
             root.appendChild (holds, nullptr);
         const auto morphTree = processor.morph().writeMorphTree();
@@ -406,7 +406,7 @@ bool StateCodec::isLayerLive (int stage, int layer) const noexcept
 {
     // Layer B only counts while some stage splits its layers; layer A only while what plays is the
     // edited curve, not a blend between saved frames (the rule the lanes themselves follow).
-    if (layer == 1 && !processor.model().layersSplit())
+    if (layer == 1 && !processor.model().anyStageUsesChanInd())
         return false;
     if (layer == 0 && !processor.model().shouldApplyLanes (stage, false))
         return false;
@@ -494,7 +494,7 @@ const model::CurveModel* StateCodec::stageCurve (int stage, int layer) const noe
 {
     if (stage < 0 || stage >= numStages || layer < 0 || layer > 1)
         return nullptr;
-    return &processor.stageArea.stage (stage).layers[(size_t) layer];
+    return &processor.stageArea().stage (stage).layers[(size_t) layer];
 }
 
 void StateCodec::writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs, bool withPoolsAndSources,
@@ -522,6 +522,17 @@ void StateCodec::captureWholeState (juce::MemoryBlock& out)
 
 bool StateCodec::savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info)
 {
+    return saveStateFile (target, info, false, true);
+}
+
+bool StateCodec::saveGridBankFile (const juce::File& target, const std::optional<presets::PresetInfo>& info)
+{
+    return saveStateFile (target, info, true, false);
+}
+
+bool StateCodec::saveStateFile (const juce::File& target, const std::optional<presets::PresetInfo>& info,
+                                bool withMorphAndPrefs, bool withPoolsAndSources)
+{
     if (!target.getParentDirectory().createDirectory().wasOk())
         return false;
 
@@ -530,19 +541,19 @@ bool StateCodec::savePresetFile (const juce::File& target, const std::optional<p
         // An offline render may be writing the model; the lock is held for the bytes only, not
         // for the file write.
         const ShaperAudioProcessor::EditLock lock (processor);
-        writeStateBlob (blob, false, true, false);
+        writeStateBlob (blob, withMorphAndPrefs, withPoolsAndSources, false);
     }
     return presets::writeFileWithMeta (target, blob, info);
 }
 
 void StateCodec::addPackedParameters (juce::ValueTree& state) const
 {
-    const auto type = processor.parameters.state.getType();
+    const auto type = processor.parameters().state.getType();
     const auto params = state.getChildWithName (type);
     if (!params.isValid())
         return;
 
-    const auto& registry = processor.getParameterDefaults().records();
+    const auto& registry = processor.parameterSet().defaults().records();
     std::vector<float> values;
     values.reserve (registry.size());
     for (const auto& entry : registry)
@@ -550,7 +561,7 @@ void StateCodec::addPackedParameters (juce::ValueTree& state) const
 
     for (const auto& child : params)
     {
-        const int index = processor.getParameterDefaults().indexOf (child[parameterIdKey].toString());
+        const int index = processor.parameterSet().defaults().indexOf (child[parameterIdKey].toString());
         if (index < 0)
             continue;
         const auto& value = child[parameterValueKey];
@@ -584,9 +595,9 @@ juce::ValueTree StateCodec::readStateBlob (const void* bytes, std::size_t size) 
     {
         const auto typeText = packed[packedTypeKey].toString();
         const juce::Identifier type =
-            typeText.isNotEmpty() ? juce::Identifier (typeText) : processor.parameters.state.getType();
-        decoded =
-            decodePackedParameters (processor.getParameterDefaults().records(), *block, type, parameterChildType, code);
+            typeText.isNotEmpty() ? juce::Identifier (typeText) : processor.parameters().state.getType();
+        decoded = decodePackedParameters (processor.parameterSet().defaults().records(), *block, type,
+                                          parameterChildType, code);
     }
 
     if (code != packedBlockOk)
@@ -630,7 +641,7 @@ void StateCodec::keepInstanceParameters (juce::ValueTree& state, bool keepOverri
         if (keep.emplace (parameter.paramID, std::make_pair (value, false)).second)
             kept.push_back (&parameter);
     };
-    for (auto* parameter : processor.getParameterDefaults().nonStageParameters())
+    for (auto* parameter : processor.parameterSet().defaults().nonStageParameters())
         add (*parameter);
     if (keepOverridden && processor.morph().overridesPresent())
         processor.morph().forEachOverriddenParameter ([&] (juce::RangedAudioParameter& parameter) { add (parameter); });
@@ -667,7 +678,7 @@ void StateCodec::applyCurveSnapshotCurves (const juce::ValueTree& tree)
         layer.reset (false);
     };
     for (int stage = 0; stage < numStages; ++stage)
-        for (auto& layer : processor.stageArea.stage (stage).layers)
+        for (auto& layer : processor.stageArea().stage (stage).layers)
             resetLayer (layer);
 
     for (const auto& child : tree)
@@ -677,7 +688,7 @@ void StateCodec::applyCurveSnapshotCurves (const juce::ValueTree& tree)
         const int stage = readIndex (child, curveStageKey, -1);
         if (stage < 0 || stage >= numStages)
             continue;
-        auto& layer = processor.stageArea.stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
+        auto& layer = processor.stageArea().stage (stage).layers[readFlag (child, curveSecondKey) ? 1 : 0];
         // A child the curve reader refuses leaves its layer at the reset state.
         if (!layer.fromTree (child))
             resetLayer (layer);
@@ -723,7 +734,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
 
     readUiProperties (root);
 
-    const auto params = root.getChildWithName (processor.parameters.state.getType());
+    const auto params = root.getChildWithName (processor.parameters().state.getType());
     if (params.isValid())
     {
         auto state = readableParameters (params);
@@ -731,7 +742,7 @@ bool StateCodec::applyStateTree (const void* bytes, std::size_t size, int mode, 
             keepInstanceParameters (state, morphRecall);
         else
             processor.pads().appendLaneParameters (state, processor.pads().readLaneValues (root));
-        processor.parameters.replaceState (state);
+        processor.parameters().replaceState (state);
     }
     services.requestAudioSync();
 
@@ -803,8 +814,8 @@ bool StateCodec::restoreHostState (const void* bytes, std::size_t size)
 
     const auto preferences = loaded.getChildWithName (uiPreferencesType);
     if (preferences.isValid())
-        processor.uiPreferencesTree() = preferences.createCopy();
-    processor.randomizer().readHolds (loaded);
+        processor.editorSide().uiPreferencesTree() = preferences.createCopy();
+    processor.editorSide().randomizer().readHolds (loaded);
     return true;
 }
 

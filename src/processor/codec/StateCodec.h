@@ -72,6 +72,10 @@ public:
         and sources copied) as a preset file, creating its folder first. False when the folder
         cannot be created or the file cannot be written; an old file then stays as it was. */
     bool savePresetFile (const juce::File& target, const std::optional<presets::PresetInfo>& info);
+    /** Saves the current state in its grid-bank form (all sixteen morph cells and the editor
+        preferences; no pools or sources) with its "META" record, creating its folder first; false
+        as for savePresetFile. */
+    bool saveGridBankFile (const juce::File& target, const std::optional<presets::PresetInfo>& info);
 
     /** The state that whole-state steps keep: sources referred to rather than copied. */
     void captureWholeState (juce::MemoryBlock& out);
@@ -127,6 +131,11 @@ public:
     bool restoreHostState (const void* bytes, std::size_t size);
 
 private:
+    /** The two file saves: the state bytes with the optional children chosen, written under the
+        edit lock, then the file written without it. */
+    bool saveStateFile (const juce::File& target, const std::optional<presets::PresetInfo>& info,
+                        bool withMorphAndPrefs, bool withPoolsAndSources);
+
     StateCodecServices& services;
     ShaperAudioProcessor& processor;
 };

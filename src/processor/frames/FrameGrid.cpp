@@ -50,7 +50,7 @@ const CurveTable identityCurveTable = makeIdentityTable();
 
 bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 {
-    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
+    const auto& addresses = processor.parameterSet().cached().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return false;
     x = std::clamp (services.parameterValue (addresses.framePos, 0.0f), 0.0f, highestCell);
@@ -60,8 +60,8 @@ bool FrameGrid::gridPosition (int stage, float& x, float& row) const noexcept
 
 void FrameGrid::writeFrameParameter (int stage, const char* name, float plainValue)
 {
-    const auto id = juce::String (processor.stageArea.stage (stage).prefix) + name;
-    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (id)))
+    const auto id = juce::String (processor.stageArea().stage (stage).prefix) + name;
+    if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters().getParameter (id)))
         setParameterProgrammatically (*parameter, plainValue);
 }
 
@@ -78,7 +78,7 @@ void FrameGrid::frameGesture (int stage, bool begin)
     for (const char* name : { "framePos", "framePosY" })
     {
         auto* parameter =
-            processor.parameters.getParameter (juce::String (processor.stageArea.stage (stage).prefix) + name);
+            processor.parameters().getParameter (juce::String (processor.stageArea().stage (stage).prefix) + name);
         if (parameter == nullptr)
             continue;
         if (begin)
@@ -103,6 +103,13 @@ void FrameGrid::selectFrameCell (int stage, int cell)
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     moveFramePositionTo (stage, cell);
+}
+
+void FrameGrid::selectFrameCellAsGesture (int stage, int cell)
+{
+    frameGesture (stage, true);
+    selectFrameCell (stage, cell);
+    frameGesture (stage, false);
 }
 
 void FrameGrid::requestFramePosition (int stage, float x, float y) noexcept
@@ -149,7 +156,7 @@ void FrameGrid::takePendingFrames (bool offline)
     {
         if (!pendingFramesFlags[(size_t) stage].exchange (false))
             continue;
-        auto& layer = processor.stageArea.stage (stage).layers[layerA];
+        auto& layer = processor.stageArea().stage (stage).layers[layerA];
         auto& list = pendingFrameLists[(size_t) stage];
         if (layer.frames.empty())
         {
@@ -347,7 +354,7 @@ void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepN
         processor.model().pushNodeLanes (stage, 1);
         processor.model().captureChainOpValues (stage, -1);
     }
-    processor.stageArea.stage (stage).curveDirty[(size_t) layer] = true;
+    processor.stageArea().stage (stage).curveDirty[(size_t) layer] = true;
     processor.curveBridge().publishCurves (-1.0f);
     processor.history().commitUndoTransaction (stepName);
 }
@@ -358,7 +365,7 @@ bool FrameGrid::saveFrame (int stage)
     const ChangeOrigin origin (ChangeOrigin::userEdit);
     if (!isStageId (stage))
         return false;
-    auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea().stage (stage).layers[layerA];
     if (curve.frames.size() >= (size_t) model::CurveModel::maxFrames)
         return false;
 
@@ -382,7 +389,7 @@ bool FrameGrid::saveFrameToCell (int stage, int cell)
     const ShaperAudioProcessor::EditLock lock (processor);
     if (!isStageId (stage))
         return false;
-    auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea().stage (stage).layers[layerA];
     if (cell == (int) curve.frames.size())
         return saveFrame (stage);
     if (cell < 0 || cell >= framesPerSet)
@@ -408,7 +415,7 @@ void FrameGrid::deleteFrame (int stage, int cell)
     const ShaperAudioProcessor::EditLock lock (processor);
     if (!isStageId (stage))
         return;
-    auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea().stage (stage).layers[layerA];
     if (!curve.hasFrame (cell))
         return;
     curve.clearFrame (cell);
@@ -424,7 +431,7 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
     const ShaperAudioProcessor::EditLock lock (processor);
     if (!isStageId (stage))
         return false;
-    auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    auto& curve = processor.stageArea().stage (stage).layers[layerA];
     if (!curve.hasFrame (from) || to < 0 || to >= framesPerSet || to == from)
         return false;
     const bool occupied = curve.hasFrame (to);
@@ -451,7 +458,7 @@ bool FrameGrid::arrangeGrid (int stage, int from, int to)
         }
     }
     frameMorphKeys[(size_t) stage] = { x, row, curve.framesRevision, 0, 0.0f, 0.0f };
-    processor.stageArea.stage (stage).curveDirty[layerA] = true;
+    processor.stageArea().stage (stage).curveDirty[layerA] = true;
     processor.curveBridge().publishCurves (-1.0f);
     processor.history().commitUndoTransaction ("Arrange grid");
     return true;
@@ -463,7 +470,7 @@ bool FrameGrid::bounceCurve (int stage, int layer)
     if (!isStageId (stage) || (layer != layerA && layer != layerB))
         return false;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& curve = record.layers[(size_t) layer];
 
     auto table = std::make_unique<CurveTable>();

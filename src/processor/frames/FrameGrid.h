@@ -106,10 +106,14 @@ public:
     // Frame banks: each stage's frame grid handed to the audio side through its bank exchange
     // (the exchange itself stays in the stage record's frames, beside the curve publication).
 
-    /** [message thread; audio thread inside the offline engine step] Publishes the stage's frame
-        bank when its frame signature changed; on the audio thread it never creates a bank and only
-        counts a miss when the back slot holds none. Out-of-range stages are ignored. */
+    /** [message thread] Publishes the stage's frame bank when its frame signature changed, making
+        a bank for the back slot when it holds none. Out-of-range stages are ignored. */
     void publishStageFrames (int stage);
+
+    /** [audio thread, inside the offline engine step] The same publication, which never creates a
+        bank: a frame whose bake would allocate, or a back slot without a bank, counts a miss and
+        leaves the signature unstored for the next publication. */
+    void publishStageFramesOffline (int stage);
 
     /** [message thread] Allocates the frame storage needsFrameStorage asks for, under the edit lock. */
     void ensureFrameBanks();
@@ -163,6 +167,18 @@ public:
     /** The saved frame nearest the position (downward first); -1 when none. */
     int nearestSavedFrame (int stage) const noexcept;
     bool hasSavedFrames (int stage) const noexcept;
+    /** [any thread] The stage's layer-A curve has a saved frame in use; false outside 0..11. */
+    bool holdsSavedFrame (int stage) const noexcept;
+
+    // The chain signature behind the editor's stale-frame warning (frames/FrameGridChainSignature.cpp;
+    // message thread, under the edit lock): the 24 chain references of the stage layers, by identity.
+    using ChainSignature = std::vector<chain::ChainPtr>;
+    ChainSignature captureChainSignature() const;
+    /** 24 entries, each the current chain of its stage layer (the same object). */
+    bool chainSignatureUnchanged (const ChainSignature& signature) const;
+    /** The in-use saved frames built on a signature chain whose arrangement has since changed
+        (0 for a signature without 24 entries). */
+    int countStaleFrames (const ChainSignature& signature) const;
     /** [any thread] The ghost's baked table, baked again when its revision moved (on the audio
         thread only when that cannot allocate; then the stale table); null without a ghost. */
     const CurveTable* ghostTable (int stage) noexcept;
@@ -187,6 +203,9 @@ public:
     void frameGesture (int stage, bool begin);
     void setFramePosition (int stage, float x, float y);
     void selectFrameCell (int stage, int cell);
+    /** Points a stage's frame position at a frame cell inside one change gesture of its two
+        position parameters. */
+    void selectFrameCellAsGesture (int stage, int cell);
     /** [message thread; audio thread offline] The filled tables of the empty cells (null for set
         cells, and all null when nothing is filled). */
     void frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept;
@@ -283,6 +302,9 @@ private:
     void setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve);
     bool canParkCurve (int stage) const noexcept;
     bool onMessageThread() const noexcept;
+    /** The frame bank publication of both halves; the caller says whether it is the rendering
+        thread inside the offline engine step, where nothing may be allocated. */
+    void publishFrames (int stage, bool onAudioThread);
 
     FrameGridServices& services;
     ShaperAudioProcessor& processor;

@@ -54,7 +54,7 @@ void FrameGrid::needsFrameStorage (bool& flag) const
 {
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& record = processor.stageArea.stage (stage);
+        const auto& record = processor.stageArea().stage (stage);
         const auto& frames = record.frames;
         const int saved = record.layers[0].frameCount();
         const auto* ghost = frames.ghost.curve.get();
@@ -88,7 +88,7 @@ void FrameGrid::ensureFrameBanks()
         lock.emplace (processor);
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& record = processor.stageArea.stage (stage);
+        auto& record = processor.stageArea().stage (stage);
         auto& frames = record.frames;
         for (auto& layer : record.layers)
         {
@@ -143,16 +143,26 @@ const FrameSet* FrameGrid::frameGridTables (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return nullptr;
-    return processor.stageArea.stage (stage).frames.gridFrameTables.get();
+    return processor.stageArea().stage (stage).frames.gridFrameTables.get();
 }
 
 void FrameGrid::publishStageFrames (int stage)
+{
+    publishFrames (stage, false);
+}
+
+void FrameGrid::publishStageFramesOffline (int stage)
+{
+    publishFrames (stage, true);
+}
+
+void FrameGrid::publishFrames (int stage, bool onAudioThread)
 {
     if (stage < 0 || stage >= numStages)
         return;
     services.checkPublicationGuarded();
 
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& frames = record.frames;
     const FrameSignature signature =
         frameSignatureOf (record, processor.model().edits().stages[(size_t) stage].ghostRevision);
@@ -167,7 +177,6 @@ void FrameGrid::publishStageFrames (int stage)
         return;
     }
 
-    const bool onAudioThread = services.onRenderingThread();
     if (onAudioThread)
         for (const auto& frame : record.layers[0].frames)
             if (frame.set && !frame.baked)

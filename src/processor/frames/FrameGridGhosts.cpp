@@ -54,14 +54,14 @@ bool FrameGrid::onMessageThread() const noexcept
 
 const FrameGrid::Ghost& FrameGrid::ghostOf (int stage) const noexcept
 {
-    return processor.stageArea.stage (stage).frames.ghost;
+    return processor.stageArea().stage (stage).frames.ghost;
 }
 
 float FrameGrid::gridCellWeight (int stage) const noexcept
 {
     if (!isStageId (stage))
         return 0.0f;
-    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     float x = 0.0f, row = 0.0f;
     if (ghost.curve == nullptr || !gridPosition (stage, x, row))
         return 0.0f;
@@ -70,7 +70,7 @@ float FrameGrid::gridCellWeight (int stage) const noexcept
 
 void FrameGrid::setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve)
 {
-    auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     ghost.curve = std::move (curve);
     processor.model().edits().stages[(size_t) stage].ghost = ghost.curve.get();
 }
@@ -80,7 +80,7 @@ bool FrameGrid::canParkCurve (int stage) const noexcept
     for (const auto& slot : retiredCurves[(size_t) stage])
         if (slot == nullptr)
             return true;
-    return processor.stageArea.stage (stage).frames.frameMorphScratch == nullptr;
+    return processor.stageArea().stage (stage).frames.frameMorphScratch == nullptr;
 }
 
 //==================================================================================================
@@ -90,7 +90,7 @@ void FrameGrid::captureGhostIfChanged (int stage, int layer)
 {
     if (layer != layerA || !processor.history().hasBaseline() || !isStageId (stage))
         return;
-    if (processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
+    if (processor.stageArea().stage (stage).layers[layerA].frameCount() == 0)
         return;
     CurveSnapshot now;
     processor.history().captureCurveSnapshot (now);
@@ -103,7 +103,7 @@ void FrameGrid::captureGhost (int stage, int layer)
     const ShaperAudioProcessor::EditLock lock (processor);
     if (layer != layerA || !isStageId (stage) || processor.morph().morphBlendingActive())
         return;
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& curve = record.layers[layerA];
     float x = 0.0f, row = 0.0f;
     if (!gridPosition (stage, x, row) || curve.frameCount() == 0)
@@ -162,7 +162,7 @@ void FrameGrid::capturePendingGhost (int stage)
     auto& state = processor.model().edits().stages[(size_t) stage];
     if (!state.ghostCaptureRequest)
         return;
-    if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr)
+    if (processor.stageArea().stage (stage).frames.ghost.curve != nullptr)
     {
         state.ghostCaptureRequest = false;
         return;
@@ -184,7 +184,7 @@ void FrameGrid::dropGhost (int stage)
     const ShaperAudioProcessor::EditLock lock (processor);
     if (!isStageId (stage))
         return;
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& ghost = record.frames.ghost;
     if (ghost.curve == nullptr)
         return;
@@ -215,7 +215,7 @@ void FrameGrid::dropGhost (int stage)
 void FrameGrid::deleteGhost (int stage)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
-    if (!isStageId (stage) || processor.stageArea.stage (stage).frames.ghost.curve == nullptr)
+    if (!isStageId (stage) || processor.stageArea().stage (stage).frames.ghost.curve == nullptr)
         return;
     dropGhost (stage);
     processor.history().commitUndoTransaction ("Delete ghost");
@@ -238,7 +238,7 @@ void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curv
             slot = std::move (curve);
             return;
         }
-    auto& spare = processor.stageArea.stage (stage).frames.frameMorphScratch;
+    auto& spare = processor.stageArea().stage (stage).frames.frameMorphScratch;
     if (spare == nullptr)
     {
         spare = std::move (curve);
@@ -269,8 +269,8 @@ void FrameGrid::serviceGhosts()
     for (int stage = 0; stage < numStages; ++stage)
     {
         capturePendingGhost (stage);
-        if (processor.stageArea.stage (stage).frames.ghost.curve != nullptr &&
-            processor.stageArea.stage (stage).layers[layerA].frameCount() == 0)
+        if (processor.stageArea().stage (stage).frames.ghost.curve != nullptr &&
+            processor.stageArea().stage (stage).layers[layerA].frameCount() == 0)
             dropGhost (stage);
     }
 }
@@ -282,7 +282,7 @@ juce::ValueTree FrameGrid::writeGhost (int stage) const
 {
     if (!isStageId (stage))
         return {};
-    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return {};
     juce::ValueTree tree (ghostType);
@@ -311,7 +311,7 @@ void FrameGrid::readGhosts (const juce::ValueTree& state)
         if (!isStageId (stage) || !curveTree.isValid())
             continue;
 
-        auto& record = processor.stageArea.stage (stage);
+        auto& record = processor.stageArea().stage (stage);
         auto& ghost = record.frames.ghost;
         auto curve = std::make_unique<model::CurveModel>();
         curve->fromTree (curveTree);
@@ -346,7 +346,7 @@ void FrameGrid::clearStageFrames (int stage, int layer)
     if (layer == layerA)
         dropGhost (stage);
 
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& curve = record.layers[(size_t) layer];
     unlinkAcrossLayers (curve, record.layers[(size_t) (1 - layer)]);
     curve.reset (true);

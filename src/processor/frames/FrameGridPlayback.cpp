@@ -90,7 +90,7 @@ void FrameGrid::refreshGridCells()
     {
         for (int stage = 0; stage < numStages; ++stage)
         {
-            auto& record = processor.stageArea.stage (stage);
+            auto& record = processor.stageArea().stage (stage);
             if (!record.gridMode)
                 continue;
             record.gridMode = false;
@@ -111,7 +111,7 @@ void FrameGrid::refreshGridCells()
 
 bool FrameGrid::refreshGridCell (int stage)
 {
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& layer = record.layers[layerA];
     auto& handover = record.gridHandover;
     const auto& ghost = record.frames.ghost;
@@ -203,7 +203,7 @@ void FrameGrid::syncGridPositions()
             continue;
         }
         // The ghost fields are cleared: a restored ghost is blended in at the next refresh.
-        key = { x, row, processor.stageArea.stage (stage).layers[layerA].framesRevision, 0, 0.0f, 0.0f };
+        key = { x, row, processor.stageArea().stage (stage).layers[layerA].framesRevision, 0, 0.0f, 0.0f };
     }
 }
 
@@ -214,7 +214,7 @@ bool FrameGrid::playsExactCurve (int stage) const noexcept
     if (processor.morph().morphBlendingActive())
         return (processor.model().edits().stages[(size_t) stage].stageFlags.load() & 2u) == 0;
     // The audio side's view: the bank it plays, and the ghost as that bank carries it.
-    const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
+    const FrameBank* bank = processor.stageArea().stage (stage).frames.currentBank;
     float x = 0.0f, row = 0.0f;
     if (!bankHasSavedFrames (stage) || !gridPosition (stage, x, row))
         return true;
@@ -230,7 +230,7 @@ bool FrameGrid::bankHasSavedFrames (int stage) const noexcept
 {
     if (stage < 0 || stage >= numStages)
         return false;
-    const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
+    const FrameBank* bank = processor.stageArea().stage (stage).frames.currentBank;
     return bank != nullptr && bank->anySaved != 0;
 }
 
@@ -241,7 +241,7 @@ int FrameGrid::bankNearestSavedFrame (int stage) const noexcept
     const int cell = stageCellIndex (stage);
     if (cell < 0)
         return -1;
-    const FrameBank& bank = *processor.stageArea.stage (stage).frames.currentBank;
+    const FrameBank& bank = *processor.stageArea().stage (stage).frames.currentBank;
     const int last = std::min (bank.slotCount, framesPerSet) - 1;
     const auto saved = [&bank] (int n) { return (bank.savedMask & (1u << n)) != 0; };
     const int start = std::min (cell, last);
@@ -256,7 +256,7 @@ int FrameGrid::bankNearestSavedFrame (int stage) const noexcept
 
 bool FrameGrid::gridBlend (int stage) noexcept
 {
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& audio = record.audio;
     const FrameBank* bank = record.frames.currentBank;
     float x = 0.0f, row = 0.0f;
@@ -285,7 +285,7 @@ bool FrameGrid::gridBlend (int stage) noexcept
 
 bool FrameGrid::gridRebake (int stage, bool restart, float glide) noexcept
 {
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& audio = record.audio;
     const FrameBank* bank = record.frames.currentBank;
     if (audio.gridActive == 0 || bank == nullptr)
@@ -356,7 +356,7 @@ void FrameGrid::gridStep() noexcept
     if (processor.curveBridge().isGridGlidePending())
     {
         for (int stage = 0; stage < numStages; ++stage)
-            if (processor.stageArea.stage (stage).audio.gridActive != 0)
+            if (processor.stageArea().stage (stage).audio.gridActive != 0)
                 gridRebake (stage, true, -1.0f);
     }
     else
@@ -364,13 +364,13 @@ void FrameGrid::gridStep() noexcept
         bool asked = false;
         for (int stage = 0; stage < numStages; ++stage)
         {
-            const auto& audio = processor.stageArea.stage (stage).audio;
+            const auto& audio = processor.stageArea().stage (stage).audio;
             asked = asked || (audio.gridActive != 0 && audio.gridRebuild != 0);
         }
         if (asked)
             for (int stage = 0; stage < numStages; ++stage)
             {
-                const auto& audio = processor.stageArea.stage (stage).audio;
+                const auto& audio = processor.stageArea().stage (stage).audio;
                 if (audio.gridActive != 0)
                     gridRebake (stage, audio.gridRebuild != 0, processor.curveBridge().getGridGlide());
             }
@@ -383,7 +383,7 @@ void FrameGrid::gridStep() noexcept
     bool anything = false;
     for (int stage = 0; stage < numStages; ++stage)
     {
-        auto& audio = processor.stageArea.stage (stage).audio;
+        auto& audio = processor.stageArea().stage (stage).audio;
         const auto leave = [&audio]
         {
             audio.gridActive = 0;
@@ -401,7 +401,7 @@ void FrameGrid::gridStep() noexcept
             continue;
         }
 
-        const FrameBank* bank = processor.stageArea.stage (stage).frames.currentBank;
+        const FrameBank* bank = processor.stageArea().stage (stage).frames.currentBank;
         float x = 0.0f, row = 0.0f;
         const bool positioned = gridPosition (stage, x, row);
         const bool wanted = positioned && bank != nullptr && bank->savedCount > 1 && bank->hasGhost == 0 &&
@@ -445,7 +445,7 @@ void FrameGrid::gridStep() noexcept
     // rebakes of both layers of every changed stage.
     for (int stage = 0; stage < numStages; ++stage)
     {
-        const auto& audio = processor.stageArea.stage (stage).audio;
+        const auto& audio = processor.stageArea().stage (stage).audio;
         if (audio.gridActive != 0 && ((anything && changed[(size_t) stage]) || unfinished[(size_t) stage]))
             gridRebake (stage, changed[(size_t) stage], -1.0f);
     }
@@ -455,7 +455,7 @@ void FrameGrid::gridStep() noexcept
     {
         if (!changed[(size_t) stage])
             continue;
-        auto& audio = processor.stageArea.stage (stage).audio;
+        auto& audio = processor.stageArea().stage (stage).audio;
         for (const int layer : { layerA, layerB })
         {
             if (audio.rebakePending[(size_t) layer] == 0)

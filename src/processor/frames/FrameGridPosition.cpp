@@ -45,7 +45,7 @@ int FrameGrid::stageCellIndex (int stage) const noexcept
 {
     if (!isStageId (stage))
         return -1;
-    const auto& addresses = processor.getCachedParameters().stages[(size_t) stage];
+    const auto& addresses = processor.parameterSet().cached().stages[(size_t) stage];
     if (addresses.framePos == nullptr || addresses.framePosY == nullptr)
         return -1;
     const float row =
@@ -57,7 +57,7 @@ int FrameGrid::nearestSavedFrame (int stage) const noexcept
 {
     if (!isStageId (stage))
         return -1;
-    const auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    const auto& curve = processor.stageArea().stage (stage).layers[layerA];
     const int cell = stageCellIndex (stage);
     if (cell < 0 || !curve.hasFrames())
         return -1;
@@ -74,7 +74,7 @@ int FrameGrid::nearestSavedFrame (int stage) const noexcept
 
 bool FrameGrid::hasSavedFrames (int stage) const noexcept
 {
-    return isStageId (stage) && processor.stageArea.stage (stage).layers[layerA].hasFrames();
+    return isStageId (stage) && processor.stageArea().stage (stage).layers[layerA].hasFrames();
 }
 
 //==================================================================================================
@@ -84,7 +84,7 @@ std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
 {
     if (!isStageId (stage))
         return 0;
-    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return 0;
     return ghost.editRevision + ghost.stamp + processor.model().edits().stages[(size_t) stage].ghostRevision;
@@ -94,7 +94,7 @@ const CurveTable* FrameGrid::ghostTable (int stage) noexcept
 {
     if (!isStageId (stage))
         return nullptr;
-    auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     if (ghost.curve == nullptr)
         return nullptr;
     const std::int32_t revision = ghostRevisionOf (stage);
@@ -124,14 +124,14 @@ bool FrameGrid::bumpGhostRevision (int stage) noexcept
 
 int FrameGrid::ghostCellIndex (int stage) const noexcept
 {
-    return hasGhost (stage) ? processor.stageArea.stage (stage).frames.ghost.cell : -1;
+    return hasGhost (stage) ? processor.stageArea().stage (stage).frames.ghost.cell : -1;
 }
 
 bool FrameGrid::ghostPosition (int stage, float& x, float& y) const noexcept
 {
     if (!hasGhost (stage))
         return false;
-    const auto& ghost = processor.stageArea.stage (stage).frames.ghost;
+    const auto& ghost = processor.stageArea().stage (stage).frames.ghost;
     x = ghost.gridX;
     y = ghost.gridY;
     return true;
@@ -139,14 +139,14 @@ bool FrameGrid::ghostPosition (int stage, float& x, float& y) const noexcept
 
 bool FrameGrid::hasGhost (int stage) const noexcept
 {
-    return isStageId (stage) && processor.stageArea.stage (stage).frames.ghost.curve != nullptr;
+    return isStageId (stage) && processor.stageArea().stage (stage).frames.ghost.curve != nullptr;
 }
 
 model::CurveModel* FrameGrid::layerCurve (int stage, int layer) noexcept
 {
     if (!isStageId (stage) || (layer != 0 && layer != 1))
         return nullptr;
-    return &processor.stageArea.stage (stage).layers[(size_t) layer];
+    return &processor.stageArea().stage (stage).layers[(size_t) layer];
 }
 
 //==================================================================================================
@@ -166,7 +166,7 @@ void FrameGrid::syncGridCells()
 
 bool FrameGrid::syncStageGrid (int stage)
 {
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& book = record.gridBookkeeping;
     auto& layer = record.layers[layerA];
 

@@ -44,7 +44,7 @@ namespace wt
         if (stage < 0 || stage >= numStages)
             return {};
         const ShaperAudioProcessor::EditLock lock (processor);
-        auto& layer = processor.stageArea.stage (stage).layers[0];
+        auto& layer = processor.stageArea().stage (stage).layers[0];
         CellFingerprints saved{};
         for (int cell = 0; cell < frameMapCells; ++cell)
             if (const float* table = layer.frameTable (cell))

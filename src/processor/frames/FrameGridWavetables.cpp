@@ -12,7 +12,7 @@ void FrameGrid::finishWavetableCellEdit (int stage, const juce::String& stepName
     const ShaperAudioProcessor::EditLock lock (processor);
     if (stage < 0 || stage >= numStages)
         return;
-    processor.stageArea.stage (stage).curveDirty[0] = true;
+    processor.stageArea().stage (stage).curveDirty[0] = true;
     processor.curveBridge().publishCurves (-1.0f);
     refreshGridCells();
     if (stepName.isNotEmpty())

@@ -10,9 +10,9 @@
 #include "processor/RoutingSendSnapshot.h"
 #include "processor/ServicesEditLock.h"
 #include "processor/StageRecord.h"
-#include "processor/UiProperties.h"
 #include "processor/ValueFunctions.h"
 #include "processor/bridge/CurveBridge.h"
+#include "processor/editorside/EditorSide.h"
 #include "processor/eqnodes/EqNodes.h"
 #include "processor/frames/FrameGrid.h"
 #include "processor/history/History.h"
@@ -21,7 +21,6 @@
 #include "processor/morph/MorphEngine.h"
 #include "processor/pads/PadSystem.h"
 #include "processor/pools/SlotPools.h"
-#include "ui/Randomizer.h"
 
 #include "engine/GridQueries.h"
 #include "params/CachedParameters.h"
@@ -86,8 +85,7 @@ GridTopology::GridTopology (GridServices& owningServices, const Subsystems& subs
     , morph (subsystems.morph)
     , bridge (subsystems.bridge)
     , pools (subsystems.pools)
-    , uiProperties (subsystems.uiProperties)
-    , randomizer (subsystems.randomizer)
+    , editorSide (subsystems.editorSide)
 {
 }
 
@@ -145,7 +143,8 @@ void GridTopology::setCellCreated (int stage, bool created)
     if (stage < 0 || stage >= numStages)
         return;
     stageArea.stage (stage).cellExists = created;
-    uiProperties.cellMask = created ? uiProperties.cellMask | (1u << stage) : uiProperties.cellMask & ~(1u << stage);
+    auto& cellMask = editorSide.uiProperties().cellMask;
+    cellMask = created ? cellMask | (1u << stage) : cellMask & ~(1u << stage);
 }
 
 void GridTopology::applyCellMask (std::uint32_t mask)
@@ -480,7 +479,7 @@ void GridTopology::deleteCell (int stage)
     // A deleted cell is no longer an edit waiting for its cell: it must not come back by itself.
     model.edits().stages[(size_t) stage].userEdited = false;
     markStageSeen (stage);
-    randomizer.clearStage (stage);
+    editorSide.randomizer().clearStage (stage);
     model.setNoGlideMask (stage, 0);
     services.requestModelAndAudioSync();
 }
@@ -874,7 +873,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         auto routing = captureSwapRouting (a, b);
         applySwapRouting (routing);
 
-        std::swap (uiProperties.stageColours[(size_t) a], uiProperties.stageColours[(size_t) b]);
+        std::swap (editorSide.uiProperties().stageColours[(size_t) a],
+                   editorSide.uiProperties().stageColours[(size_t) b]);
         std::swap (frames.stageSources[(size_t) a], frames.stageSources[(size_t) b]);
         const bool createdA = stageArea.stage (a).cellExists;
         setCellCreated (a, stageArea.stage (b).cellExists);
@@ -887,8 +887,8 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
         pads.reapplyStageRouting (a, false, 0);
         pads.reapplyStageRouting (b, false, 0);
 
-        randomizer.swapStages (a, b);
-        step.afterCallback = [this, a, b] { randomizer.swapStages (a, b); };
+        editorSide.randomizer().swapStages (a, b);
+        step.afterCallback = [this, a, b] { editorSide.randomizer().swapStages (a, b); };
 
         std::swap (model.edits().stages[(size_t) a].userEdited, model.edits().stages[(size_t) b].userEdited);
         std::swap (seenFrameRevisions[(size_t) a], seenFrameRevisions[(size_t) b]);

@@ -15,6 +15,7 @@ namespace shaper
 
 class AudioEngine;
 class CurveBridge;
+class EditorSide;
 class EqNodes;
 class FiniteParameterReader;
 class FrameGrid;
@@ -22,13 +23,11 @@ class History;
 class LinkManager;
 class MorphEngine;
 class PadSystem;
-class Randomizer;
 class SlotPools;
 class StageArea;
 class StageModel;
 struct CachedParameters;
 struct Telemetry;
-struct UiProperties;
 
 /** What the grid's topology asks of the processor that owns it, beyond the subsystems it is given:
     one function per thing asked. */
@@ -86,8 +85,7 @@ public:
         MorphEngine& morph;
         CurveBridge& bridge;
         SlotPools& pools;
-        UiProperties& uiProperties;
-        Randomizer& randomizer;
+        EditorSide& editorSide;
     };
 
     GridTopology (GridServices& owningServices, const Subsystems& subsystems) noexcept;
@@ -279,8 +277,7 @@ private:
     MorphEngine& morph;
     CurveBridge& bridge;
     SlotPools& pools;
-    UiProperties& uiProperties;
-    Randomizer& randomizer;
+    EditorSide& editorSide;
     /** [any thread] Raised by a user or host band-count change of a column; taken by syncColumnBands. */
     std::array<std::atomic<bool>, numColumns> bandChangeFlags{};
     /** Non-zero while a band command runs; cell creation then records no step of its own. */

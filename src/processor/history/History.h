@@ -58,7 +58,7 @@ public:
 
 // The undo history of an instance: the undo manager, the curve baseline with its snapshots, the
 // curve steps (plain and coalesced), the whole-state steps that loads and larger operations record,
-// preset-file loads, the factory default and the state-restored notice. Owned by
+// preset-file and grid-bank loads, the factory default and the state-restored notice. Owned by
 // ShaperAudioProcessor (one per instance, made with it) and reached as `history()`. Message thread
 // only: hosts call getState and setState there too, and the steps' restores run there; no function
 // here asks which thread it is on.
@@ -145,6 +145,12 @@ public:
     /** Loads a preset file (cells kept) as the step "Load preset <name>"; false, with nothing
         changed, for a file that is absent, no regular file, empty, too large or unreadable. */
     bool loadPresetFile (const juce::File& file);
+    /** The "Grids" folder inside the preset folder, where grid banks are kept. */
+    static juce::File gridBankFolder();
+    /** Loads a grid bank (its cells with it), keeping the current pad routings, as the step
+        "Load grid <name>"; false, with nothing changed, for a file that cannot be read, is empty or
+        holds no readable state. */
+    bool loadGridBankFile (const juce::File& file);
     /** The state bytes of a freshly made processor, made once per process (any thread). */
     static const juce::MemoryBlock& factoryDefaultState();
     /** Loads the factory default state as the step "Initialize". */

@@ -4,6 +4,7 @@
 #include "processor/RoutingSendSnapshot.h"
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"
+#include "state/Settings.h"
 #include "state/StateUndoAction.h"
 
 #include <algorithm>
@@ -163,6 +164,22 @@ bool History::loadPresetFile (const juce::File& file)
         return true;
     juce::Logger::writeToLog ("QUORVANEL preset: not a readable preset, nothing loaded -- " + file.getFullPathName());
     return false;
+}
+
+juce::File History::gridBankFolder()
+{
+    return settings::presetFolder().getChildFile ("Grids");
+}
+
+bool History::loadGridBankFile (const juce::File& file)
+{
+    const auto bytes = RegularFile::readWhole (file, presets::maxGridFileBytes);
+    if (!bytes.has_value() || bytes->isEmpty())
+        return false;
+
+    // One whole-state step, so that undoing it brings back the cells the bank replaced.
+    return applyStateBlobUndoable (bytes->getData(), bytes->getSize(),
+                                   "Load grid " + file.getFileNameWithoutExtension(), 2, {});
 }
 
 bool History::resetToFactoryDefault()

@@ -54,7 +54,7 @@ namespace
     }
 } // namespace
 
-bool StageModel::layersSplit() const noexcept
+bool StageModel::anyStageUsesChanInd() const noexcept
 {
     for (int stage = 0; stage < numStages; ++stage)
         if (services.curveSplitValue (stage) > 0.0f)
@@ -65,7 +65,7 @@ bool StageModel::layersSplit() const noexcept
 model::CurveModel& StageModel::curveForEdit (int stage, int layer)
 {
     // Layer A's edits go to the ghost while the position sits on it.
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto* ghost = record.frames.ghost.curve.get();
     if (layer == layerA && ghost != nullptr && !processor.morph().morphBlendingActive() &&
         processor.frames().gridCellWeight (stage) >= 1.0f)
@@ -79,11 +79,11 @@ void StageModel::commitCurveEdit (int stage, int layer, float glideSeconds)
         return;
 
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& state = curveEdits.stages[(size_t) stage];
     markStageUserEdited (stage);
 
-    const bool split = layersSplit();
+    const bool split = anyStageUsesChanInd();
     auto& target = curveForEdit (stage, layerA);
     if (split)
     {
@@ -186,7 +186,7 @@ void StageModel::captureChainOpValues (int stage, int layer)
         ++state.controlValuesRevision[(size_t) l];
         // The live slots take the curve's op values, except controls a host lane holds just now.
         const auto& curve =
-            l == layerA ? curveForEdit (stage, layerA) : processor.stageArea.stage (stage).layers[layerB];
+            l == layerA ? curveForEdit (stage, layerA) : processor.stageArea().stage (stage).layers[layerB];
         auto& table = processor.pads().stagePads (stage).live[(size_t) l];
         for (int n = 0; n < LiveControlTable::slotCount; ++n)
         {
@@ -252,7 +252,7 @@ void StageModel::bindNodeSlot (int stage, int nodeIndex, int layer)
     if (!addNodeBinding (stage, layer, nodeIndex, node.uid, -1, -1))
         return;
 
-    if (!layersSplit() || node.link == 0)
+    if (!anyStageUsesChanInd() || node.link == 0)
         return;
     auto& other = curveForEdit (stage, 1 - layer);
     const int partner = other.nodeWithLink (node.link);
@@ -358,10 +358,10 @@ void StageModel::pushNodeLanes (int stage, int mode)
 
     for (int layer : { layerA, layerB })
     {
-        if (layer == layerB && !layersSplit())
+        if (layer == layerB && !anyStageUsesChanInd())
             return;
         const auto& curve =
-            layer == layerA ? curveForEdit (stage, layerA) : processor.stageArea.stage (stage).layers[layerB];
+            layer == layerA ? curveForEdit (stage, layerA) : processor.stageArea().stage (stage).layers[layerB];
         pushNodeSlotLanes (stage, layer, curve, incremental, nodeMotion);
 
         const auto n = (float) curve.nodes.size();
@@ -495,7 +495,7 @@ void StageModel::pushOverSlope (int stage)
     auto& state = curveEdits.stages[(size_t) stage];
     if (state.overSlopeManual || !services.hasOverSlope (stage))
         return;
-    auto* parameter = processor.parameters.getParameter (stagePrefixString (stage) + "overSlope");
+    auto* parameter = processor.parameters().getParameter (stagePrefixString (stage) + "overSlope");
     if (parameter == nullptr)
         return;
 
@@ -531,7 +531,7 @@ void StageModel::setNodeLayerLink (int stage, int nodeIndex, bool link, int laye
     if (!validStageLayer (stage, layer))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& curve = record.layers[(size_t) layer];
     auto& other = record.layers[(size_t) (1 - layer)];
     const int n = (int) curve.nodes.size();
@@ -570,7 +570,7 @@ void StageModel::removeLinkedPartnerNode (int stage, int layer, int nodeIndex)
 {
     if (!validStageLayer (stage, layer))
         return;
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     const auto& curve = record.layers[(size_t) layer];
     if (nodeIndex < 0 || nodeIndex >= (int) curve.nodes.size() || curve.nodes[(size_t) nodeIndex].link == 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "curve/CurveModel.h"
 #include "params/SlotPool.h"
+#include "processor/ChangeFlags.h"
 #include "processor/CurveEditState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,16 @@ namespace shaper
 
 class ShaperAudioProcessor;
 
+/** Where the model side's half of the engine model synchronisation runs: once at construction
+    (full, no glides), from the tick on the message thread, or offline inside the engine step's model
+    work on the rendering thread. */
+enum class ModelSyncPass
+{
+    construction,
+    tick,
+    offline
+};
+
 /** Which of a stage curve's two shape amounts a setter changes. */
 enum class CurveShapeAmount
 {
@@ -25,9 +36,9 @@ enum class CurveShapeAmount
 };
 
 // What the stage model asks of the processor beyond its public side: the cached parameter values
-// and addresses the curve commits, the shape setters and the lane sync read, the rendered-block
-// counter, the change flags a commit raises, the undo step of a no-glide mark and which thread is
-// calling. The processor implements it.
+// and addresses the curve commits, the shape setters, the lane sync and the model synchronisation
+// read, the rendered-block counter, the change flags a commit or a glide raises, the undo step of a
+// no-glide mark and which thread is calling. The processor implements it.
 class StageModelServices
 {
 public:
@@ -50,6 +61,13 @@ public:
     /** [any thread] The grid position of the stage sits on a whole cell (column and flipped row
         both whole); false without the grid parameters. */
     virtual bool onWholeCell (int stage) const noexcept = 0;
+    /** [any thread] A cached parameter address read so that nothing non-finite comes back: absent
+        for a null address, the parameter's default for a non-finite value. */
+    virtual float readFinite (const std::atomic<float>* address, float absent) const noexcept = 0;
+    /** [any thread] The column's band count (1..3) as its "bands" parameter gives it. */
+    virtual int columnBandCount (int column) const noexcept = 0;
+    /** [any thread] Asks for the side's next engine model synchronisation. */
+    virtual void requestSync (ChangeFlag flag) noexcept = 0;
     /** [any thread] The rendered-block counter the block stamps are taken from (relaxed). */
     virtual std::uint32_t audioBlockCount() const noexcept = 0;
     /** Takes the undo baseline unless one is open. */
@@ -61,8 +79,8 @@ public:
 // The model half of the stages: the curve edits (commits, node and segment drags, the host lanes of
 // node counts, nodes and segments, over-slope, the links between layer-A and layer-B nodes) with
 // their bookkeeping (`CurveEditState`), the lane sync (the host lanes of the "node" and "seg" pools
-// back into the curves), the pad routings as the state carries them, the no-glide marks and the
-// symmetry and collapse amounts.
+// back into the curves), the pad routings as the state carries them, the no-glide marks, the
+// symmetry and collapse amounts and the model side's half of the engine model synchronisation.
 // Owned by ShaperAudioProcessor (one per instance, made with
 // it) and reached as `model()`. Message thread; inside the offline engine step also the rendering
 // thread, where the edit lock holds nothing. No function here asks which thread it is on, except
@@ -71,10 +89,10 @@ public:
 // through the processor it was made with, as it reaches the stage records, the curve publication,
 // the frame grid, the morph engine, the pads, the slot pools, the links and the motion recorder
 // (all on the processor's public side). The rest it reaches through `StageModelServices`.
-// The no-glide marks are atomics, read by the audio side per block; the shape setters' mode 2 and the
-// lane sync's audio entries (`syncAudioNodeLanes`, `syncAudioSegmentLanes`, `shouldApplyLanes` on the
-// engine side) are the audio side's half of the model synchronisation (they write only the audio
-// models and rebake marks).
+// The no-glide marks are atomics, read by the audio side per block; the shape setters' and
+// `glideStageSymmetry`'s mode 2 and the lane sync's audio entries (`syncAudioNodeLanes`,
+// `syncAudioSegmentLanes`, `shouldApplyLanes` on the engine side) are the audio side's half of the
+// model synchronisation (they write only the audio models and rebake marks).
 class StageModel
 {
 public:
@@ -114,7 +132,7 @@ public:
     /** The curve a layer's edits go to: the stage's ghost while the grid sits on it, else the layer. */
     model::CurveModel& curveForEdit (int stage, int layer);
     /** Some stage's Curve Split ("chanInd") is above 0. */
-    bool layersSplit() const noexcept;
+    bool anyStageUsesChanInd() const noexcept;
 
     /** [any thread] The host touched the slot's lanes within the last rendered blocks (a host lane
         holds it). */
@@ -201,6 +219,40 @@ public:
     bool isGlideDisabled (const juce::String& parameterId) const;
     /** The no-glide mark as the step "No glide"; false when not a mark or already as wanted. */
     bool setNoGlideWithUndo (const juce::String& parameterId, bool on);
+
+    // The model side's half of the engine model synchronisation (model/StageModelSync.cpp): the one
+    // step that brings the model's stage curves in line with Curve Split, symmetry warp, band
+    // inheritance, slot lanes and glides. The tick runs it, as does the engine step's offline model
+    // work; the audio side's half, the curve steps both share and the hand-back between them are the
+    // curve bridge's (`syncAudioSide`, `syncModelCurves`, `prepareAudioSplit`, `handBackAudioResults`,
+    // `adoptAudioResults`).
+
+    /** [message thread; offline the rendering thread] The model side's half; true when it changed
+        a curve. */
+    bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
+    /** [message thread; offline the rendering thread] The model side's half without a glide hint,
+        then layer B's frame copies the offline adoption asked for. */
+    void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
+    /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
+    void engineModelSyncOnce();
+    /** [message thread; offline the rendering thread] Whether each stage plays its own curve. */
+    void updateStageFlags() noexcept;
+    /** [message thread] Starts layer B once per Curve Split switch-on; true when it seeded B from A. */
+    bool initSplitLayer (int stage);
+    /** [message thread] Gives layer B the copy of layer A's frames the offline adoption asked for. */
+    void copyFramesToLayerB();
+    /** [message thread in modes 0 and 1, the audio thread in mode 2] One glide step of the stage's
+        symmetry warp and quadrant collapse toward their parameters; true when an amount moved. */
+    bool glideStageSymmetry (int stage, int mode, float factor, bool& stillGliding);
+    /** [any thread] The stage's Curve Split ("chanInd") is above 0. */
+    bool curveSplitOn (int stage) const noexcept;
+    /** [any thread] The stage's "chanInd" clamped to 0..1 (0 when not finite or absent). */
+    float stageChanInd (int stage) const noexcept;
+    /** [any thread] The stage's symmetry warp is below 100 %. */
+    bool symmetryBelowFull (int stage) const noexcept;
+    /** [any thread] The grid position of the stage sits on a whole cell (column and flipped row
+        both whole); false without the grid parameters. */
+    bool onWholeCell (int stage) const noexcept { return services.onWholeCell (stage); }
 
     // Symmetry and quadrant collapse (mode 0 marks every stage's curves, 1 the grid stages' layer A,
     // 2 sets the audio models and asks for their rebake).

@@ -156,7 +156,7 @@ bool StageModel::shouldApplyLanes (int stage, bool engineSide) const noexcept
     if (engineSide)
         return processor.frames().playsExactCurve (stage);
     // A stage with saved frames takes lanes on its ghost or on a whole cell.
-    if (!processor.stageArea.stage (stage).layers[layerA].hasFrames() ||
+    if (!processor.stageArea().stage (stage).layers[layerA].hasFrames() ||
         processor.frames().gridCellWeight (stage) >= 1.0f)
         return true;
     return services.onWholeCell (stage);
@@ -376,7 +376,7 @@ void StageModel::syncSlotPoolNodes() {}
 void StageModel::noteLaneEdit (int stage)
 {
     auto& state = curveEdits.stages[(size_t) stage];
-    if (state.ghost == nullptr && processor.stageArea.stage (stage).layers[layerA].hasFrames())
+    if (state.ghost == nullptr && processor.stageArea().stage (stage).layers[layerA].hasFrames())
         state.ghostCaptureRequest = true;
     if (!processor.morph().morphBlendingActive() && state.ghost != nullptr)
         ++state.ghostRevision;
@@ -387,7 +387,7 @@ bool StageModel::syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& cha
     if (!shouldApplyLanes (stage, false))
         return false;
 
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& curveA = curveForEdit (stage, layerA);
     bool any = false;
     bool moved = false;
@@ -398,7 +398,7 @@ bool StageModel::syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& cha
         record.curveDirty[layerA] = true;
     }
 
-    if (layersSplit())
+    if (anyStageUsesChanInd())
     {
         auto& curveB = record.layers[layerB];
         bool movedB = false;
@@ -424,7 +424,7 @@ bool StageModel::syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexc
     if (!shouldApplyLanes (stage, true))
         return false;
 
-    auto& audio = processor.stageArea.stage (stage).audio;
+    auto& audio = processor.stageArea().stage (stage).audio;
     auto& curveA = audio.audioModels[layerA];
     bool any = false;
     bool moved = false;
@@ -435,7 +435,7 @@ bool StageModel::syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexc
         audio.rebakeRequested[layerA] = 1;
     }
 
-    if (layersSplit())
+    if (anyStageUsesChanInd())
     {
         auto& curveB = audio.audioModels[layerB];
         bool movedB = false;
@@ -454,7 +454,7 @@ bool StageModel::syncAudioNodeLanes (int stage, std::uint32_t& changeMask) noexc
 bool StageModel::syncStageSegmentLanes (int stage, std::uint32_t& changeMask)
 {
     const bool should = shouldApplyLanes (stage, false);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     bool any = false;
 
     if (should && applySegmentLanes (stage, layerA, curveForEdit (stage, layerA), true, false, true, true, false))
@@ -466,7 +466,8 @@ bool StageModel::syncStageSegmentLanes (int stage, std::uint32_t& changeMask)
     }
 
     // Layer B takes its lanes whether or not layer A may; the pad axes follow layer A's answer.
-    if (layersSplit() && applySegmentLanes (stage, layerB, record.layers[layerB], true, false, should, should, false))
+    if (anyStageUsesChanInd() &&
+        applySegmentLanes (stage, layerB, record.layers[layerB], true, false, should, should, false))
     {
         any = true;
         changeMask |= 1u << (stage * 2 + 1);
@@ -478,7 +479,7 @@ bool StageModel::syncStageSegmentLanes (int stage, std::uint32_t& changeMask)
 bool StageModel::syncAudioSegmentLanes (int stage, std::uint32_t& changeMask) noexcept
 {
     const bool should = shouldApplyLanes (stage, true);
-    auto& audio = processor.stageArea.stage (stage).audio;
+    auto& audio = processor.stageArea().stage (stage).audio;
     bool any = false;
 
     if (should && applySegmentLanes (stage, layerA, audio.audioModels[layerA], false, false, true, false, true))
@@ -488,7 +489,7 @@ bool StageModel::syncAudioSegmentLanes (int stage, std::uint32_t& changeMask) no
         audio.rebakeRequested[layerA] = 1;
     }
 
-    if (layersSplit() &&
+    if (anyStageUsesChanInd() &&
         applySegmentLanes (stage, layerB, audio.audioModels[layerB], false, false, should, false, true))
     {
         any = true;

@@ -115,7 +115,7 @@ void StageModel::setCurveShapeAmount (int stage, float amount, int mode, CurveSh
     const float a = std::clamp (amount, 0.0f, 1.0f);
     const auto field = [which] (auto& holder) -> float&
     { return which == CurveShapeAmount::symmetry ? holder.symW : holder.qcColl; };
-    auto& stageArea = processor.stageArea;
+    auto& stageArea = processor.stageArea();
     auto& record = stageArea.stage (stage);
     auto& state = curveEdits.stages[(size_t) stage];
 
@@ -165,9 +165,9 @@ void StageModel::syncStageSymWarp (int stage)
     if (stage < 0 || stage >= numStages)
         return;
     const auto& prefix = stagePrefixString (stage);
-    if (const auto* symWarp = processor.parameters.getRawParameterValue (prefix + "symWarp"))
+    if (const auto* symWarp = processor.parameters().getRawParameterValue (prefix + "symWarp"))
         setSymWarp (stage, std::clamp (symWarp->load() * 0.01f, 0.0f, 1.0f), 0);
-    if (const auto* collapse = processor.parameters.getRawParameterValue (prefix + "qcCollapse"))
+    if (const auto* collapse = processor.parameters().getRawParameterValue (prefix + "qcCollapse"))
         setQcCollapse (stage, std::clamp (collapse->load() * 0.01f, 0.0f, 1.0f), 0);
 }
 

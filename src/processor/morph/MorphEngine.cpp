@@ -38,6 +38,9 @@ void MorphEngine::retireCellTables (int cell)
 void MorphEngine::publishMorphCells()
 {
     services.checkPublicationGuarded();
+    // The tick, the post-edit refresh, prepare and the mode change publish; the offline engine
+    // step blends from the snapshot they left and never publishes one (this frees retired sets).
+    jassert (!services.onRenderingThread());
     auto& cells = cellSet;
 
     // A retired set may be freed once the audio side holds a newer snapshot, or, while no block
@@ -53,8 +56,7 @@ void MorphEngine::publishMorphCells()
 
     // While audio runs the morph step leaves the blend to the audio side, which can blend only
     // cells that are prepared and baked: that happens here, before the set goes out.
-    if (!services.onRenderingThread())
-        services.prepareCellsForAudioBlend();
+    services.prepareCellsForAudioBlend();
 
     std::uint64_t hash = hashStart;
     hash = hashStep (hash, cells.cellsRevision);
@@ -72,8 +74,6 @@ void MorphEngine::publishMorphCells()
     auto*& slot = cells.exchange.backSlot();
     if (slot == nullptr)
     {
-        if (services.onRenderingThread())
-            return; // never allocate on the rendering thread; the next call tries again
         cells.snapshots.push_back (std::make_unique<MorphCellSnapshot>());
         slot = cells.snapshots.back().get();
     }

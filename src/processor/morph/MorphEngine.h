@@ -257,12 +257,17 @@ public:
     // stage 2s + layer), the cells in use a curve set; while blending, each stage curve is a
     // neutral line whose base table is the weighted sum of the cells' tables. Message thread under
     // the edit lock, or the rendering thread inside the offline handshake, which bakes only in
-    // place and never allocates or frees: that offline path is why the step's functions ask
+    // place and never allocates or frees. The step's two entries name their thread; the helpers
+    // below, which the pads' gesture end, the cell lookup and the blend reach as well, still ask
     // `MorphServices::onRenderingThread`.
     using CellCurveSet = std::array<std::unique_ptr<model::CurveModel>, stageCurveTableCount>;
-    /** The tick runs it with force (an exact hit applies the cell's whole state), the offline
-        engine step without. */
+    /** [message thread] The tick's step, with force (an exact hit applies the cell's whole state):
+        it prepares and bakes the changed cells, blends the parameters itself while no audio runs,
+        and flushes the morphed parameters. */
     void morphStep (bool force);
+    /** [audio thread, inside the offline engine step] The step without force, which parses and
+        bakes nothing: it waits while a cell is marked changed or lacks its table set. */
+    void morphStepOffline();
     /** Ends morph blending once fewer than two cells are filled, restoring the saved symmetry. */
     void leaveMorphIfEmpty();
     /** [message thread] Builds a cell's table set; bakeAllMorphCells for every filled cell without. */
@@ -340,6 +345,9 @@ private:
     void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
                                 const std::array<float, 4>& weights) noexcept;
     // The morph step's own steps.
+    /** The step of both halves; the caller says whether it is the rendering thread inside the
+        offline engine step. */
+    void runMorphStep (bool force, bool onAudioThread);
     /** Bakes the cell's curve set into its table set (on the rendering thread only in place). */
     void rebakeCellFromModels (int cell);
     /** [message thread] The cell's 24 curves, loaded and preallocated; null when it does not parse. */

@@ -351,8 +351,8 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     }
     blend.active = true;
 
-    const float x = readPlain (processor.getCachedParameters().morphPos, 0.0f);
-    const float y = gridMax - std::clamp (readPlain (processor.getCachedParameters().morphY, gridMax), 0.0f, gridMax);
+    const float x = readPlain (processor.parameterSet().cached().morphPos, 0.0f);
+    const float y = gridMax - std::clamp (readPlain (processor.parameterSet().cached().morphY, gridMax), 0.0f, gridMax);
     std::array<bool, morphCellCount> filled{};
     for (int cell = 0; cell < morphCellCount; ++cell)
         filled[(size_t) cell] = set->hasState[(size_t) cell] != 0;
@@ -367,7 +367,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     {
         const auto pending = morphPresenceRequests.load();
         for (int stage = 0; stage < numStages; ++stage)
-            if ((set->presenceUnion & (1u << stage)) != 0 && !processor.stageArea.stage (stage).cellExists &&
+            if ((set->presenceUnion & (1u << stage)) != 0 && !processor.stageArea().stage (stage).cellExists &&
                 (pending & (1u << stage)) == 0)
                 newStages |= 1u << stage;
         if (newStages != 0)
@@ -467,11 +467,11 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
         if ((newStages & (1u << stage)) == 0)
             continue;
         const int column = stageColumnDigit (stage);
-        const float v = readPlain (processor.getCachedParameters().columns[(size_t) (column - 1)].bands, 0.0f);
+        const float v = readPlain (processor.parameterSet().cached().columns[(size_t) (column - 1)].bands, 0.0f);
         const int bandCount = v > 0.0f ? std::min ((int) std::lround (v) + 1, numRows) : 1;
         bool columnPresent = false;
         for (int row = 1; row <= numRows; ++row)
-            if (processor.stageArea.stage (stageAt (column, row)).cellExists)
+            if (processor.stageArea().stage (stageAt (column, row)).cellExists)
                 columnPresent = true;
         if (bandCount < 2 && !columnPresent)
             fadeIn |= 1u << stage;
@@ -483,7 +483,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
     else
         for (int stage = 0; stage < numStages; ++stage)
             if ((newStages & (1u << stage)) != 0)
-                processor.stageArea.stage (stage).cellExists = true;
+                processor.stageArea().stage (stage).cellExists = true;
     services.requestModelAndAudioSync();
 }
 
@@ -540,7 +540,7 @@ void MorphEngine::flushMorphedParameters()
     if (const auto shown = morphPresenceRequests.exchange (0); shown != 0)
         for (int stage = 0; stage < numStages; ++stage)
             if ((shown & (1u << stage)) != 0)
-                processor.stageArea.stage (stage).cellExists = true;
+                processor.stageArea().stage (stage).cellExists = true;
 
     flushMorphedEqClaims();
 

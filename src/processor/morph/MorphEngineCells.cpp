@@ -162,7 +162,7 @@ void MorphEngine::rewriteEngagedCellCurves (juce::ValueTree& tree)
 
     if (ownCurves)
         return;
-    auto params = tree.getChildWithName (processor.parameters.state.getType());
+    auto params = tree.getChildWithName (processor.parameters().state.getType());
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* name : { "symWarp", "qcCollapse" })
         {
@@ -293,7 +293,7 @@ bool MorphEngine::readMorphCell (int cell, juce::ValueTree& outState, juce::Valu
     if (!state.hasType (stateRootType))
         return false;
     outState = state;
-    outParams = state.getChildWithName (processor.parameters.state.getType());
+    outParams = state.getChildWithName (processor.parameters().state.getType());
     return true;
 }
 
@@ -326,7 +326,7 @@ void MorphEngine::loadCellCurve (const juce::ValueTree& state, const juce::Value
 
 float MorphEngine::cellParamValue (const juce::ValueTree& params, const juce::String& parameterId) const
 {
-    const auto* parameter = processor.parameters.getParameter (parameterId);
+    const auto* parameter = processor.parameters().getParameter (parameterId);
     if (parameter == nullptr)
         return 0.0f;
 
@@ -344,23 +344,23 @@ float MorphEngine::cellParamValue (const juce::ValueTree& params, const juce::St
 
 void MorphEngine::setMorphPosition (float x, float y)
 {
-    if (auto* column = processor.parameters.getParameter ("morphPos"))
+    if (auto* column = processor.parameters().getParameter ("morphPos"))
         setParameterProgrammatically (*column, clampToGrid (x));
-    if (auto* row = processor.parameters.getParameter ("morphY"))
+    if (auto* row = processor.parameters().getParameter ("morphY"))
         setParameterProgrammatically (*row, gridMax - clampToGrid (y));
 }
 
 juce::Point<float> MorphEngine::morphPosition() const
 {
-    const float x = plainValueOf (processor.parameters.getParameter ("morphPos"), 0.0f);
-    const float rowUp = plainValueOf (processor.parameters.getParameter ("morphY"), gridMax);
+    const float x = plainValueOf (processor.parameters().getParameter ("morphPos"), 0.0f);
+    const float rowUp = plainValueOf (processor.parameters().getParameter ("morphY"), gridMax);
     return { clampToGrid (x), clampToGrid (gridMax - rowUp) };
 }
 
 void MorphEngine::setMorphActive (bool on)
 {
-    auto* column = processor.parameters.getParameter ("morphPos");
-    auto* row = processor.parameters.getParameter ("morphY");
+    auto* column = processor.parameters().getParameter ("morphPos");
+    auto* row = processor.parameters().getParameter ("morphY");
     if (on)
     {
         for (auto* parameter : { column, row })

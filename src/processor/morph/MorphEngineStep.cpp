@@ -55,8 +55,17 @@ namespace
 
 void MorphEngine::morphStep (bool force)
 {
+    runMorphStep (force, false);
+}
+
+void MorphEngine::morphStepOffline()
+{
+    runMorphStep (false, true);
+}
+
+void MorphEngine::runMorphStep (bool force, bool onAudioThread)
+{
     const ShaperAudioProcessor::EditLock lock (processor);
-    const bool onAudioThread = services.onRenderingThread();
 
     // 1. The cells changed under a running blend: every stage is heard again.
     if (morphReapply)
@@ -92,11 +101,13 @@ void MorphEngine::morphStep (bool force)
     }
 
     // 6-8.
-    const float column =
-        processor.getCachedParameters().morphPos != nullptr ? processor.getCachedParameters().morphPos->load() : 0.0f;
+    const float column = processor.parameterSet().cached().morphPos != nullptr
+                             ? processor.parameterSet().cached().morphPos->load()
+                             : 0.0f;
     const float x = std::isfinite (column) ? std::clamp (column, 0.0f, gridMax) : 0.0f;
-    const float rowUp =
-        processor.getCachedParameters().morphY != nullptr ? processor.getCachedParameters().morphY->load() : gridMax;
+    const float rowUp = processor.parameterSet().cached().morphY != nullptr
+                            ? processor.parameterSet().cached().morphY->load()
+                            : gridMax;
     const float y = gridMax - std::clamp (rowUp, 0.0f, gridMax);
     std::array<int, 4> cells{};
     std::array<float, 4> weights{};
@@ -175,7 +186,7 @@ void MorphEngine::leaveMorphIfEmpty()
     for (int stage = 0; stage < numStages; ++stage)
     {
         const auto& saved = savedSymmetry[(size_t) stage];
-        auto& record = processor.stageArea.stage (stage);
+        auto& record = processor.stageArea().stage (stage);
         for (int layer = 0; layer < layers; ++layer)
         {
             record.layers[(size_t) layer].symW = saved[(size_t) (2 * layer)];
@@ -253,7 +264,9 @@ std::unique_ptr<MorphEngine::CellCurveSet> MorphEngine::buildCellModels (int cel
 
 void MorphEngine::bakeMorphCell (int cell)
 {
-    if (!isCell (cell) || services.onRenderingThread())
+    // It allocates a table set: the offline step's half leaves an unbaked cell to the tick.
+    jassert (!services.onRenderingThread());
+    if (!isCell (cell))
         return;
     const ShaperAudioProcessor::EditLock lock (processor);
     if (morphCellBlobs.filled[(size_t) cell] && cellModels[(size_t) cell] != nullptr)
@@ -330,8 +343,10 @@ void MorphEngine::rebakeCellFromModels (int cell)
 void MorphEngine::prepareMorphCellsOffline()
 {
     const ShaperAudioProcessor::EditLock lock (processor);
+    // Its callers (the mode change and the post-edit refresh) never run inside a block.
+    jassert (!services.onRenderingThread());
     offlinePrepared.store (true);
-    if (countMorphCells() < 2 || services.onRenderingThread())
+    if (countMorphCells() < 2)
         return;
     prepareChangedMorphCells();
     bakeAllMorphCells();
@@ -477,7 +492,7 @@ void MorphEngine::applyMorphTables()
             auto& saved = savedSymmetry[(size_t) stage];
             for (int layer = 0; layer < layers; ++layer)
             {
-                auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+                auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
                 saved[(size_t) (2 * layer)] = curve.symW;
                 saved[(size_t) (2 * layer + 1)] = curve.qcColl;
                 ++curve.loadRevision;
@@ -496,7 +511,7 @@ void MorphEngine::applyMorphTables()
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer = 0; layer < layers; ++layer)
         {
-            auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+            auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
             const auto& table = blendedTables[2 * stage + layer];
             if (onAudioThread)
                 assignBaseTableInPlace (curve, table);
@@ -512,7 +527,7 @@ void MorphEngine::republishStageBlend (int stage, float glideA, float glideB) no
 {
     if (stage < 0 || stage >= numStages)
         return;
-    auto& audio = processor.stageArea.stage (stage).audio;
+    auto& audio = processor.stageArea().stage (stage).audio;
     for (int layer = 0; layer < layers; ++layer)
     {
         auto& changed = curveChanged()[(size_t) (2 * stage + layer)];

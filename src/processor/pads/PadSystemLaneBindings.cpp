@@ -184,7 +184,7 @@ void PadSystem::refreshLaneBinding (int slot)
 
     // 4.
     std::array<std::uint64_t, 4> words{};
-    const auto& layerCurve = processor.stageArea.stage (parts.stage).layers[(size_t) parts.layer];
+    const auto& layerCurve = processor.stageArea().stage (parts.stage).layers[(size_t) parts.layer];
     const auto view = algo::registry();
     for (int axis = 0; custom && axis < 4; ++axis)
     {

@@ -54,8 +54,9 @@ void PadSystem::bindLaneParameters()
                     const int index = StagePadLanes::laneIndex (pad, side, lane);
                     auto& record = padStages[(size_t) stage].lanes[(size_t) index];
                     const auto id = padlane::laneParamId (stage, pad, side, lane);
-                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters.getParameter (id));
-                    record.raw = record.parameter != nullptr ? processor.parameters.getRawParameterValue (id) : nullptr;
+                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters().getParameter (id));
+                    record.raw =
+                        record.parameter != nullptr ? processor.parameters().getRawParameterValue (id) : nullptr;
                     const float now = record.raw != nullptr ? record.raw->load() : 0.0f;
                     record.seenModel.store (now);
                     record.seenAudio.store (now);
@@ -131,7 +132,7 @@ void PadSystem::syncLaneRoutes (int stage)
 {
     if (!arePadLanesActive() || !isStageId (stage))
         return;
-    const auto& curve = processor.stageArea.stage (stage).layers[layerA];
+    const auto& curve = processor.stageArea().stage (stage).layers[layerA];
     const auto registry = algo::registry();
     bool anyChanged = false;
     for (int pad = 0; pad < padlane::numPads; ++pad)
@@ -298,7 +299,7 @@ void PadSystem::applyLaneValue (int stage, int side, const padlane::LaneRoute& r
     const float v = control->fromNormalised (laneValue);
 
     // 2.
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     auto& table = padStages[(size_t) stage].live[(size_t) side];
     // A host write made while no audio flows has no audio poll to take it into the live table, and
     // the write-back would hand the host the old value: the model's poll writes it there itself.
@@ -354,7 +355,7 @@ float PadSystem::routedControlValue (int stage, int side, const padlane::LaneRou
     const auto* control = route.algoParam();
     if (desc == nullptr || control == nullptr || !isStageId (stage) || (side != layerA && side != layerB))
         return nan;
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     const auto& table = padStages[(size_t) stage].live[(size_t) side];
     const bool live = controlRunsLive (*desc, route.control);
 

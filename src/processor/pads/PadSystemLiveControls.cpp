@@ -109,7 +109,7 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
     for (int layer : { layerA, layerB })
     {
         auto& table = stageLanes.live[(size_t) layer];
-        const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+        const auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
 
         // 1.
         std::array<std::uint32_t, LiveControlTable::slotCount> oldUids{};

@@ -70,7 +70,7 @@ bool PadSystem::reapplyStageRouting (int stage, bool keepValues, std::uint32_t p
     if (!isStageId (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     const auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     const bool changed = record.layers[layerA].applyChainPair (record.layers[layerB], bank, padMask);
     if (changed)
@@ -89,10 +89,10 @@ bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std
     if (!isStageId (stage))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    const auto before = processor.stageArea.stage (stage).layers[layerA].chain;
+    const auto before = processor.stageArea().stage (stage).layers[layerA].chain;
     processor.model().setSlotRoutingTree (slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, tree));
     reapplyStageRouting (stage, true, padMask);
-    return chainsDiffer (before, processor.stageArea.stage (stage).layers[layerA].chain);
+    return chainsDiffer (before, processor.stageArea().stage (stage).layers[layerA].chain);
 }
 
 juce::ValueTree PadSystem::stageRoutingTree (int stage) const
@@ -115,13 +115,13 @@ bool PadSystem::setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32
     const ShaperAudioProcessor::EditLock lock (processor);
     processor.model().setSlotRoutingTree (
         slot::replaceSegmentSlot (processor.model().slotRoutingTree(), stage, leftUid, rightUid, routing));
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     bool changed = record.layers[layerA].syncSegmentOps (leftUid, rightUid, routing);
     changed = record.layers[layerB].syncSegmentOps (leftUid, rightUid, routing) || changed;
     if (changed)
     {
         remapStageLanes (stage, true);
-        processor.glideStageCurves (stage);
+        processor.curveBridge().glideStageCurves (stage);
     }
     refreshLaneBindingsOfStage (stage);
     if (processor.pools().takeSegmentRelabel())
@@ -134,7 +134,7 @@ bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, fl
     if (!isStageId (stage) || (layer != layerA && layer != layerB) || opUid == 0 || !std::isfinite (edge))
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+    auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
     if (curve.chain == nullptr)
         return false;
     const auto found = std::find_if (curve.chain->ops.begin(), curve.chain->ops.end(),
@@ -144,7 +144,7 @@ bool PadSystem::reapplyStageLanes (int stage, int layer, std::uint32_t opUid, fl
     if (!curve.setOpEdge (opUid, edge))
         return false;
     remapStageLanes (stage, true);
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     return true;
 }
 
@@ -155,7 +155,7 @@ bool PadSystem::setStageFoldRing (int stage, const std::vector<std::uint8_t>& sh
     const ShaperAudioProcessor::EditLock lock (processor);
     const auto count = std::min (shapeIds.size(), (size_t) model::CurveModel::maxFoldShapes);
     const std::vector<std::uint8_t> ring (shapeIds.begin(), shapeIds.begin() + (std::ptrdiff_t) count);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     bool changed = false;
     for (auto* curve :
          { &record.layers[layerA], &record.layers[layerB], &processor.model().curveForEdit (stage, layerA) })
@@ -183,7 +183,7 @@ bool PadSystem::swapPads (int stage, int a, int b)
     auto bank = slot::readStageSlots (processor.model().slotRoutingTree(), stage);
     std::swap (bank[(size_t) a], bank[(size_t) b]);
     std::swap (bank[(size_t) a].id, bank[(size_t) b].id);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
     record.layers[layerA].swapPadSlots (a, b);
     record.layers[layerB].swapPadSlots (a, b);
     processor.model().setSlotRoutingTree (
@@ -194,7 +194,7 @@ bool PadSystem::swapPads (int stage, int a, int b)
         beginPadGesture (stage, side);
         endPadGesture (stage, side);
     }
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     processor.links().propagatePadRouting (stage);
     return true;
 }
@@ -204,7 +204,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
     if (!isStageId (stage) || !isWarpPad (a) || !isWarpPad (b) || a == b)
         return false;
     const ShaperAudioProcessor::EditLock lock (processor);
-    auto& record = processor.stageArea.stage (stage);
+    auto& record = processor.stageArea().stage (stage);
 
     // 1.
     struct Remembered
@@ -271,7 +271,7 @@ bool PadSystem::copyPad (int stage, int a, int b)
 
     // 5.
     remapStageLanes (stage, false);
-    processor.glideStageCurves (stage);
+    processor.curveBridge().glideStageCurves (stage);
     endPadGesture (stage, layerA);
     endPadGesture (stage, layerB);
     processor.links().propagatePadRouting (stage);
@@ -288,7 +288,7 @@ bool PadSystem::padSwapChangesCurve (int stage, int a, int b)
     {
         if (layer == layerB && !(services.stageChanInd (stage) > 0.0f))
             continue;
-        auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+        auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
         model::previewSlotSwap (curve, a, b, swapped.data());
         for (int j = 0; j < previewPoints; ++j)
             if (std::abs (swapped[(size_t) j] - curve.evaluate (-1.0f + 2.0f * (float) j / 512.0f)) > swapTolerance)
@@ -306,7 +306,7 @@ float PadSystem::algoControlValue (int stage, int layer, const char* algoId, int
     if (desc == nullptr || control < 0 || control >= desc->controlCount || !isStageId (stage) ||
         (layer != layerA && layer != layerB))
         return nan;
-    const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+    const auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
     const int slot = curve.opSlotOfAlgo (algoId);
     if (slot < 0)
         return desc->controls[(size_t) control].def;
@@ -317,7 +317,7 @@ float PadSystem::instanceValue (int stage, int layer, std::uint32_t uid, int con
 {
     if (uid == 0 || control < 0 || control > 7 || !isStageId (stage) || (layer != layerA && layer != layerB))
         return nan;
-    const auto& curve = processor.stageArea.stage (stage).layers[(size_t) layer];
+    const auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
     const int n = curve.opSlotIndex (uid);
     if (n < 0)
         return nan;

@@ -25,7 +25,7 @@ protected:
             processor->curveBridge().advanceAudioClock (length, offline);
     }
 
-    StageRecord& stage (int id) { return processor->stageArea.stage (id); }
+    StageRecord& stage (int id) { return processor->stageArea().stage (id); }
 
     /** Asks for a rebake of the stage's layers with a glide, as a take-over would. */
     void requestRebake (int id, bool layerA, bool layerB, float glideSeconds)
@@ -46,14 +46,14 @@ protected:
     template <typename Call>
     void asAudioThread (Call&& call)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         call();
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
 
     void setChanInd (int id, float value)
     {
-        auto* parameter = processor->parameters.getParameter (juce::String (stagePrefix (id)) + "chanInd");
+        auto* parameter = processor->parameters().getParameter (juce::String (stagePrefix (id)) + "chanInd");
         ASSERT_NE (parameter, nullptr);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

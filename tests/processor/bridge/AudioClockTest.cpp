@@ -114,7 +114,7 @@ namespace
         processor->setNonRealtime (true);
         processor->processBlock (buffer, midi);
         EXPECT_EQ (processor->curveBridge().getClockTotal(), 441.0) << "the switch restarted the clock at 0";
-        EXPECT_EQ (processor->audioThreadId.load(), noThread);
+        EXPECT_EQ (processor->audioThreadId(), noThread);
     }
 
     TEST_F (AudioClockTest, StepsRebakesAndDispatchAllocateNothing)

@@ -33,7 +33,6 @@ namespace
         float stageChanInd (int) const noexcept override { return 0.0f; }
         bool layerBInUse (int) const noexcept override { return false; }
         bool tickGridOn() const noexcept override { return true; }
-        bool slideRead() const noexcept override { return false; }
         void runOfflineModelStep() override { ++offlineSteps; }
         void runEngineStepAudioWork() noexcept override { ++engineSteps; }
         bool takeEditLock() override { return false; }

@@ -127,7 +127,7 @@ namespace
 
     TEST_P (StepGlide, AOneStepGlideEndsOneStepAfterItsDueTime)
     {
-        ASSERT_EQ (processor->isTickGridOn(), !GetParam().tickGridOff);
+        ASSERT_EQ (processor->parameterSet().isTickGridOn(), !GetParam().tickGridOff);
         runBlocks (1);
         const float oneStep = processor->curveBridge().getStepSeconds();
         requestRebake (c2r2, true, false, oneStep);
@@ -206,7 +206,7 @@ namespace
 
     TEST_F (TimedFrameTest, ANonFiniteChanIndReadsZero)
     {
-        processor->rawParameterValue ("c2r2_chanInd")->store (std::numeric_limits<float>::quiet_NaN());
+        processor->parameterSet().rawParameterValue ("c2r2_chanInd")->store (std::numeric_limits<float>::quiet_NaN());
         requestRebake (c2r2, false, true, -1.0f);
         EXPECT_EQ (stage (c2r2).audio.rebakeChanInd, 0.0f);
     }

@@ -99,7 +99,7 @@ namespace
         };
         const Case cases[] = { { "c2r1_eqNode13Freq", true }, { "c2r1_eqNode3Bogus", true }, { "c2r1_drive", false } };
         int hookCalls = 0;
-        processor->setLegacyRename (
+        processor->parameterSet().setLegacyRename (
             [&hookCalls] (const juce::String& id)
             {
                 ++hookCalls;
@@ -113,7 +113,7 @@ namespace
             EXPECT_TRUE (processor->findRawParameterValue (c.id).atomicValue != nullptr) << c.id;
         }
         EXPECT_EQ (hookCalls, 4);
-        processor->setLegacyRename (nullptr);
+        processor->parameterSet().setLegacyRename (nullptr);
         EXPECT_EQ (processor->findParameter ("c2r1_eqNode13Freq"), nullptr);
         EXPECT_FALSE (processor->findRawParameterValue ("nothing").exists());
     }
@@ -181,16 +181,16 @@ namespace
         bank (3).value (2, gainField) = -9.0f; // the main EQ's node 2 is not claimed
         processor->eqNodes().publishEqNodeClaims (3);
         const auto lane = [&] (int field)
-        { return processor->parameters.getRawParameterValue (pool.parameterId (slot, field))->load(); };
+        { return processor->parameters().getRawParameterValue (pool.parameterId (slot, field))->load(); };
         EXPECT_NEAR (lane (gainField), 4.5f, 1.0e-3f);
         EXPECT_NEAR (lane (freqField), 880.0f, 0.5f);
     }
 
     TEST_F (EqNodeStateTest, SwitchingANodeOnFromTheAudioThreadOnlyAsksForTheEngine)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         processor->eqNodes().setEqNodeField (15, 4, enabledField, 1.0f, 0);
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (15));
         EXPECT_NE (processor->audioEngine().stageEqEngines().getPendingEngineMask() & (1u << 15), 0u);
         processor->tick (ShaperAudioProcessor::tickSeconds);

@@ -14,11 +14,11 @@ namespace
     protected:
         static constexpr int stage = c2r2;
 
-        model::CurveModel& layer (int n = 0) { return processor->stageArea.stage (stage).layers[(size_t) n]; }
+        model::CurveModel& layer (int n = 0) { return processor->stageArea().stage (stage).layers[(size_t) n]; }
         void store (int cell, float value = 0.5f) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (value))); }
         float plain (const char* name)
         {
-            return processor->parameters.getRawParameterValue (juce::String (stagePrefix (stage)) + name)->load();
+            return processor->parameters().getRawParameterValue (juce::String (stagePrefix (stage)) + name)->load();
         }
         /** The cell the frame position sits on (-1 between cells). */
         int positionCell()
@@ -205,7 +205,7 @@ namespace
     {
         store (5);
         FrameGrid::FrameTableRefs out;
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
             processor->frames().frameGridTables (layer(), stage, out);
@@ -214,16 +214,16 @@ namespace
         EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
         EXPECT_EQ (processor->frames().frameGridMisses.load(), 1);
 
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         processor->frames().frameGridTables (layer(), stage, out);
         ASSERT_NE (out[0], nullptr);
         store (6);
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
             processor->frames().frameGridTables (layer(), stage, out);
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         ASSERT_NE (out[7], nullptr);
         EXPECT_EQ (out[6], nullptr);
         EXPECT_EQ (processor->frames().frameGridMisses.load(), 1);
@@ -235,17 +235,17 @@ namespace
         model::CurveModel snapshot;
         ASSERT_TRUE (layer().setFrame (6, snapshot, constantTable (0.1f)));
         processor->frames().ensureFrameBanks();
-        auto& frames = processor->stageArea.stage (stage).frames;
+        auto& frames = processor->stageArea().stage (stage).frames;
         frames.bankExchange.take();      // what the lock's release published
         layer().frames[6].baked = false; // as a frame read from a state arrives
         ++layer().framesRevision;
 
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().publishStageFrames (stage);
+            processor->frames().publishStageFramesOffline (stage);
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_EQ (frames.bankMisses.load(), 1);
         EXPECT_FALSE (frames.bankExchange.take());
 
@@ -260,14 +260,33 @@ namespace
         store (10);
         processor->tick (ShaperAudioProcessor::tickSeconds);
         FrameGrid::FrameTableRefs out;
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
             processor->frames().frameGridTables (layer(), stage, out);
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_NE (out[11], nullptr);
         EXPECT_EQ (processor->frames().frameGridMisses.load(), 0);
+    }
+
+    TEST_F (FrameGridTest, ChainSignature)
+    {
+        const auto signature = processor->frames().captureChainSignature();
+        EXPECT_EQ (signature.size(), 24u);
+        EXPECT_TRUE (processor->frames().chainSignatureUnchanged (signature));
+        EXPECT_FALSE (processor->frames().chainSignatureUnchanged ({}));
+        EXPECT_EQ (processor->frames().countStaleFrames ({}), 0);
+        EXPECT_EQ (processor->frames().countStaleFrames (signature), 0);
+    }
+
+    TEST_F (FrameGridTest, HoldsSavedFrameOnlyWithAFrameOnLayerA)
+    {
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (stage));
+        store (0);
+        EXPECT_TRUE (processor->frames().holdsSavedFrame (stage));
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (-1));
+        EXPECT_FALSE (processor->frames().holdsSavedFrame (numStages));
     }
 } // namespace
 } // namespace shaper::test

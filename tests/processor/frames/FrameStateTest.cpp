@@ -26,7 +26,7 @@ namespace
         /** Two saved frames, a ghost on cell 5 and a kept source with moved settings. */
         static void moveFramesGhostAndSource (ShaperAudioProcessor& p)
         {
-            auto& layer = p.stageArea.stage (stage).layers[0];
+            auto& layer = p.stageArea().stage (stage).layers[0];
             ASSERT_TRUE (layer.storeFrame (2, constantTable (0.25f)));
             ASSERT_TRUE (layer.storeFrame (5, constantTable (-0.75f)));
             p.frames().selectFrameCell (stage, 5);
@@ -72,7 +72,7 @@ namespace
         ASSERT_FALSE (target->frames().stageSource (stage).hasSource());
         load (*target, saved);
 
-        auto& layer = target->stageArea.stage (stage).layers[0];
+        auto& layer = target->stageArea().stage (stage).layers[0];
         ASSERT_TRUE (layer.hasFrame (2));
         ASSERT_TRUE (layer.hasFrame (5));
         EXPECT_EQ (layer.frameTable (5)[100], -0.75f);
@@ -173,7 +173,7 @@ namespace
         EXPECT_TRUE (target->frames().stageSource (4).hasSource());
         EXPECT_NE (target->frames().ghostOf (stage).curve, nullptr);
         EXPECT_EQ (target->frames().ghostOf (7).curve, nullptr);
-        EXPECT_TRUE (target->stageArea.stage (stage).layers[0].hasFrame (5));
+        EXPECT_TRUE (target->stageArea().stage (stage).layers[0].hasFrame (5));
     }
 
     // Mutated "EQNODES", "SLOTPOOLS", "GHOST" and "WTSRC" children inside a valid state, with a fixed
@@ -266,7 +266,7 @@ namespace
                 for (const float v : target->eqNodes().eqNodeBank (side).values)
                     ASSERT_TRUE (std::isfinite (v));
             // What the mutations never touch arrives unchanged.
-            EXPECT_TRUE (target->stageArea.stage (stage).layers[0].hasFrame (5)) << round;
+            EXPECT_TRUE (target->stageArea().stage (stage).layers[0].hasFrame (5)) << round;
         }
     }
 } // namespace

@@ -14,7 +14,7 @@ namespace
     protected:
         static constexpr int stage = c3r1;
 
-        model::CurveModel& layer (int n = 0) { return processor->stageArea.stage (stage).layers[(size_t) n]; }
+        model::CurveModel& layer (int n = 0) { return processor->stageArea().stage (stage).layers[(size_t) n]; }
         const FrameGrid::Ghost& ghost() { return processor->frames().ghostOf (stage); }
         void store (int cell) { ASSERT_TRUE (layer().storeFrame (cell, constantTable (0.5f))); }
         void editAndCapture()
@@ -164,8 +164,8 @@ namespace
         store (5);
         processor->frames().selectFrameCell (stage, 5);
         ASSERT_GE (layer().insertNode (0.3f, 0.6f), 0);
-        processor->stageArea.stage (stage).frames.frameMorphScratch.reset();
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->stageArea().stage (stage).frames.frameMorphScratch.reset();
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
             processor->frames().captureGhost (stage, 0);
@@ -174,10 +174,10 @@ namespace
         EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
         EXPECT_EQ (processor->frames().ghostMisses.load(), 1);
 
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         processor->frames().ensureFrameBanks();
-        ASSERT_NE (processor->stageArea.stage (stage).frames.frameMorphScratch, nullptr);
-        processor->audioThreadId.store (currentThreadIdentity());
+        ASSERT_NE (processor->stageArea().stage (stage).frames.frameMorphScratch, nullptr);
+        processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
             processor->frames().captureGhost (stage, 0);
@@ -191,7 +191,7 @@ namespace
             const ScopedAllocationGuard guard;
             processor->frames().dropGhost (stage);
         }
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_EQ (ghost().curve, nullptr);
         EXPECT_EQ (processor->frames().retiredCurves[(size_t) stage][0].get(), captured);
 
@@ -215,9 +215,9 @@ namespace
         processor->frames().ensureFrameBanks();
         for (auto& slot : processor->frames().retiredCurves[(size_t) stage])
             slot = std::make_unique<model::CurveModel>();
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         processor->frames().dropGhost (stage);
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_NE (ghost().curve, nullptr);
         EXPECT_EQ (processor->frames().disposeMisses.load(), 1);
     }
@@ -232,7 +232,7 @@ namespace
     {
     protected:
         static constexpr int stage = c1r2;
-        model::CurveModel& layer() { return processor->stageArea.stage (stage).layers[0]; }
+        model::CurveModel& layer() { return processor->stageArea().stage (stage).layers[0]; }
     };
 
     TEST_F (GhostCaptureTest, AnEditCapturesOnlyWhenTheStateMovedFromTheBaseline)
@@ -262,8 +262,8 @@ namespace
             void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
         } probe;
         const auto prefix = juce::String (stagePrefix (stage));
-        auto* x = processor->parameters.getParameter (prefix + "framePos");
-        auto* y = processor->parameters.getParameter (prefix + "framePosY");
+        auto* x = processor->parameters().getParameter (prefix + "framePos");
+        auto* y = processor->parameters().getParameter (prefix + "framePosY");
         x->addListener (&probe);
         y->addListener (&probe);
         processor->frames().frameGesture (stage, true);

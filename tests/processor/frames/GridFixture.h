@@ -19,7 +19,7 @@ protected:
         prepare();
     }
 
-    StageRecord& record() { return processor->stageArea.stage (stage); }
+    StageRecord& record() { return processor->stageArea().stage (stage); }
     model::CurveModel& layer() { return record().layers[0]; }
     AudioStageState& audio() { return record().audio; }
 
@@ -34,7 +34,7 @@ protected:
     void setPlain (const char* name, float value)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-            processor->parameters.getParameter (juce::String (stagePrefix (stage)) + name));
+            processor->parameters().getParameter (juce::String (stagePrefix (stage)) + name));
         ASSERT_NE (parameter, nullptr) << name;
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
@@ -57,9 +57,9 @@ protected:
     template <typename Call>
     void asAudio (Call&& call)
     {
-        processor->audioThreadId.store (currentThreadIdentity());
+        processor->setAudioThreadId (currentThreadIdentity());
         call();
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
     static float basePoint (const model::CurveModel& curve, int i) { return curve.baseTable[(size_t) i]; }
 };

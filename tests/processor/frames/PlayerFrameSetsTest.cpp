@@ -21,14 +21,14 @@ namespace
         {
             {
                 const ShaperAudioProcessor::EditLock lock (target);
-                auto& layerA = target.stageArea.stage (stage).layers[0];
+                auto& layerA = target.stageArea().stage (stage).layers[0];
                 ASSERT_TRUE (layerA.storeFrame (0, constantTable (0.2f)));
                 ASSERT_TRUE (layerA.storeFrame (1, constantTable (0.6f)));
             }
             for (const auto& [name, value] : { std::pair{ "framePos", 1.0f }, std::pair{ "framePosY", 3.0f } })
             {
                 auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (
-                    target.parameters.getParameter (juce::String (stagePrefix (stage)) + name));
+                    target.parameters().getParameter (juce::String (stagePrefix (stage)) + name));
                 ASSERT_NE (parameter, nullptr) << name;
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
             }
@@ -61,7 +61,7 @@ namespace
         {
             int count = 0;
             for (int id = 0; id < numStages; ++id)
-                for (auto& player : target.stageArea.stage (id).players)
+                for (auto& player : target.stageArea().stage (id).players)
                     count += player.ensureTables() ? 1 : 0;
             return count;
         }

@@ -26,7 +26,7 @@ namespace
     class StageFramesTest : public ProcessorFixture
     {
     protected:
-        StageRecord& stage() { return processor->stageArea.stage (stageUnderTest); }
+        StageRecord& stage() { return processor->stageArea().stage (stageUnderTest); }
         SlotExchange<FrameBank*>& exchange() { return stage().frames.bankExchange; }
 
         /** Takes what the audio side would take; null when nothing new was published. */
@@ -171,9 +171,9 @@ namespace
     TEST_F (StageFramesTest, OnTheAudioThreadAMissingBankIsOnlyCounted)
     {
         ASSERT_TRUE (stage().layers[0].storeFrame (0, constantTable (0.3f)));
-        processor->audioThreadId.store (currentThreadIdentity());
-        processor->frames().publishStageFrames (stageUnderTest);
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (currentThreadIdentity());
+        processor->frames().publishStageFramesOffline (stageUnderTest);
+        processor->setAudioThreadId (noThread);
 
         EXPECT_EQ (stage().frames.bankMisses.load(), 1);
         EXPECT_TRUE (stage().frames.banks.empty());

@@ -64,14 +64,14 @@ namespace
 
         void setParam (const juce::String& id, float plain)
         {
-            auto* parameter = processor->parameters.getParameter (id);
+            auto* parameter = processor->parameters().getParameter (id);
             ASSERT_NE (parameter, nullptr);
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
         }
 
         float param (const juce::String& id)
         {
-            auto* parameter = processor->parameters.getParameter (id);
+            auto* parameter = processor->parameters().getParameter (id);
             return parameter->convertFrom0to1 (parameter->getValue());
         }
 
@@ -299,7 +299,7 @@ namespace
         EXPECT_FLOAT_EQ (send (0, 1, bus), 100.0f);
         EXPECT_EQ (send (0, 1, 1), 0.0f);
         EXPECT_EQ (send (0, 1, 2), 0.0f);
-        EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
+        EXPECT_TRUE (processor->stageArea().stage (c2r3).cellExists);
     }
 
     TEST_F (GridOpsTest, CurveSplitChangesRaiseBothFlags)
@@ -420,21 +420,21 @@ namespace
     {
         processor->links().state().linkIds[gainGroup][c2r2] = 1;
         processor->links().state().linkIds[gainGroup][c3r1] = 1;
-        processor->randomizer().setCurveHeld (c2r2, 1, true);
-        processor->randomizer().setPadHeld (c2r2, 6, true);
+        processor->editorSide().randomizer().setCurveHeld (c2r2, 1, true);
+        processor->editorSide().randomizer().setPadHeld (c2r2, 6, true);
         processor->grid().swapStages (c2r2, c1r1, "Move stage");
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c1r1], 1);
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 0);
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c1r1, 1));
-        EXPECT_TRUE (processor->randomizer().isPadHeld (c1r1, 6));
-        EXPECT_FALSE (processor->randomizer().isCurveHeld (c2r2, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isPadHeld (c1r1, 6));
+        EXPECT_FALSE (processor->editorSide().randomizer().isCurveHeld (c2r2, 1));
         processor->history().undo();
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c2r2, 1));
-        EXPECT_FALSE (processor->randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c2r2, 1));
+        EXPECT_FALSE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
         EXPECT_EQ (processor->links().state().linkIds[gainGroup][c2r2], 1);
         processor->history().redo();
-        EXPECT_TRUE (processor->randomizer().isCurveHeld (c1r1, 1));
-        EXPECT_FALSE (processor->randomizer().isPadHeld (c2r2, 6));
+        EXPECT_TRUE (processor->editorSide().randomizer().isCurveHeld (c1r1, 1));
+        EXPECT_FALSE (processor->editorSide().randomizer().isPadHeld (c2r2, 6));
     }
 
     TEST_F (GridOpsTest, SwapIsExactOnTheStateBytesAndUndoRestoresThem)
@@ -522,7 +522,7 @@ namespace
     TEST_F (GridOpsTest, RemovingTheSecondBandDeletesOnlyTheRowThatWasNotTheOrigin)
     {
         processor->grid().addBand (1, 1000.0f); // split from c2r2: origin row 1
-        EXPECT_TRUE (processor->stageArea.stage (c2r3).cellExists);
+        EXPECT_TRUE (processor->stageArea().stage (c2r3).cellExists);
         processor->grid().removeBand (1, true);
         EXPECT_EQ (processor->grid().columnBandCount (1), 1);
         EXPECT_TRUE (processor->grid().cellExists (c2r2));
@@ -572,7 +572,7 @@ namespace
         {
             SetUp();
             setBandsQuietly (1, 1);
-            processor->stageArea.columns[1].splitOriginRow = c.origin;
+            processor->stageArea().columns[1].splitOriginRow = c.origin;
             for (int row = 0; row < 3; ++row)
             {
                 setParam ("col2_solo" + juce::String (row), 1.0f);
@@ -735,7 +735,7 @@ namespace
 
         // Neutral again, with a frame it has been seen with: no candidate even when edited.
         setParam ("c1r1_drive", 0.0f);
-        ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
+        ASSERT_TRUE (processor->stageArea().stage (c1r1).layers[0].storeFrame (0, CurveTable::identityTable()));
         processor->grid().markStageSeen (c1r1);
         processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
@@ -743,7 +743,7 @@ namespace
         EXPECT_FALSE (processor->grid().hasPendingAutoCreate()); // the edited mark is gone
 
         // A new frame is an edit the cell must show.
-        ASSERT_TRUE (processor->stageArea.stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
+        ASSERT_TRUE (processor->stageArea().stage (c1r1).layers[0].storeFrame (1, CurveTable::identityTable()));
         processor->model().markStageUserEdited (c1r1);
         processor->grid().syncColumnBands();
         EXPECT_TRUE (processor->grid().cellExists (c1r1));

@@ -35,7 +35,7 @@ namespace
                     thread->join();
         }
 
-        juce::RangedAudioParameter& param (const char* id) { return *processor->parameters.getParameter (id); }
+        juce::RangedAudioParameter& param (const char* id) { return *processor->parameters().getParameter (id); }
 
         std::thread audio, host;
         std::atomic<bool> stop{ false };
@@ -114,7 +114,7 @@ namespace
         audio = std::thread (
             [&, this]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 for (const char* id : automated)
                     param (id).setValueNotifyingHost (0.25f);
                 const ScopedAllocationGuard guard;
@@ -125,7 +125,7 @@ namespace
                 requests = processor->grid().rerouteRequests.load();
             });
         audio.join();
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
         EXPECT_EQ (allocations, 0u);
         // The band changes wait for the tick: columns 2 and 3 asked for their re-route.
         EXPECT_EQ (requests, (1u << 1) | (1u << 2));

@@ -40,7 +40,7 @@ namespace
         {
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-            source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
+            source->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.75f);
             source->model().curveForEdit (3, 0).nodes[0].y = 0.35f;
             const auto file = folder.getChildFile (fileName);
             EXPECT_TRUE (source->stateCodec().savePresetFile (file, std::nullopt));
@@ -60,7 +60,7 @@ namespace
 
         ASSERT_TRUE (processor->history().loadPresetFile (file));
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Load preset Warm.pad");
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.75f);
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.75f);
         EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[2]);
         EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");

@@ -31,14 +31,14 @@ namespace
     TEST_F (UndoHistoryTest, UndoAndRedoRestoreTheCurveAndParameters)
     {
         moveNode (0.5f);
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.8f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.8f);
         processor->history().commitUndoTransaction ("edit");
         ASSERT_TRUE (processor->history().undoManager().canUndo());
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit");
 
         ASSERT_TRUE (processor->history().undo());
         EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (2, 0)));
-        const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        const auto* drive = processor->parameters().getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
 
         ASSERT_TRUE (processor->history().redo());

@@ -28,7 +28,7 @@ namespace
         /** A parameter, a curve layer and an EQ node away from where they are. */
         void changeEverything (float amount)
         {
-            processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
+            processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (amount);
             processor->model().curveForEdit (3, 0).nodes[0].y = amount;
             // Whole decibels: the loader snaps a node's gain to its grid, which these lie on.
             auto& bank = processor->eqNodes().eqNodeBank (14);
@@ -80,7 +80,7 @@ namespace
 
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
-        const auto* drive = processor->parameters.getParameter ("c1r1_drive");
+        const auto* drive = processor->parameters().getParameter ("c1r1_drive");
         EXPECT_FLOAT_EQ (drive->getValue(), drive->getDefaultValue());
         EXPECT_TRUE (StateCodec::isCurveAtReset (*processor->stateCodec().stageCurve (3, 0)));
 

@@ -26,7 +26,7 @@ namespace
 
             const std::unique_ptr<ShaperAudioProcessor> source (
                 static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-            source->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
+            source->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.7f);
             source->model().curveForEdit (8, 0).nodes[0].y = 0.3f;
             source->getStateInformation (preset);
         }
@@ -89,7 +89,8 @@ namespace
                 processor->history().runWholeStateStep ("step",
                                                         [&]
                                                         {
-                                                            processor->parameters.getParameter ("c2r1_drive")
+                                                            processor->parameters()
+                                                                .getParameter ("c2r1_drive")
                                                                 ->setValueNotifyingHost (0.05f * (float) round);
                                                             return true;
                                                         });
@@ -118,7 +119,7 @@ namespace
         waitBlocks (4);
         stopRendering();
         EXPECT_TRUE (allFinite.load());
-        EXPECT_FLOAT_EQ (processor->parameters.getParameter ("c1r1_drive")->getValue(), 0.7f);
+        EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.7f);
         EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (8, 0)->nodes[0].y, 0.3f);
     }
 

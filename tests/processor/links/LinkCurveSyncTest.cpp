@@ -8,7 +8,7 @@ namespace shaper::test
 class LinkCurveSync : public LinkFixture
 {
 protected:
-    model::CurveModel& curve (int stage) { return processor->stageArea.stage (stage).layers[0]; }
+    model::CurveModel& curve (int stage) { return processor->stageArea().stage (stage).layers[0]; }
 
     /** The source gets an extra node and a bend on its first segment, then commits. */
     void editSource()
@@ -110,8 +110,8 @@ TEST_F (LinkCurveSync, LoadedDriftFlagsOutOfSync)
         std::unique_ptr<ShaperAudioProcessor> source (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         source->links().state().linkIds[curveGroup][c2r1] = 1;
         source->links().state().linkIds[curveGroup][c1r1] = 1;
-        auto& drifted = source->stageArea.stage (c1r1).layers[0];
-        drifted.nodes[0].y = source->stageArea.stage (c2r1).layers[0].nodes[0].y + c.offset;
+        auto& drifted = source->stageArea().stage (c1r1).layers[0];
+        drifted.nodes[0].y = source->stageArea().stage (c2r1).layers[0].nodes[0].y + c.offset;
         drifted.dirty = true;
         juce::MemoryBlock blob;
         source->getStateInformation (blob);
@@ -143,16 +143,6 @@ TEST_F (LinkCurveSync, EqualPadsAndEntriesSendNothing)
     EXPECT_TRUE (processor->links().padRoutingEqual (c2r1, c1r1));
     EXPECT_FALSE (processor->links().padRoutingEqual (c2r1, 12));
     EXPECT_FALSE (processor->links().padsDifferFromPartners (c2r1));
-}
-
-TEST_F (LinkCurveSync, ChainSignature)
-{
-    const auto signature = processor->captureChainSignature();
-    EXPECT_EQ (signature.size(), 24u);
-    EXPECT_TRUE (processor->chainSignatureUnchanged (signature));
-    EXPECT_FALSE (processor->chainSignatureUnchanged ({}));
-    EXPECT_EQ (processor->countStaleFrames ({}), 0);
-    EXPECT_EQ (processor->countStaleFrames (signature), 0);
 }
 
 } // namespace shaper::test

@@ -25,10 +25,10 @@ TEST_F (LinkEndToEnd, AutomationFollowsThenConflictDissolves)
         std::thread render (
             [this, &work]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 const ScopedAllocationGuard guard;
                 work();
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         render.join();
     };

@@ -125,9 +125,10 @@ TEST_F (LinkListener, PropagatedTargetMorphCacheFollows)
     link (gainGroup, { c2r1, c1r1 });
     auto& partner = param ("c1r1_drive");
     const int index = partner.getParameterIndex();
-    ASSERT_TRUE (processor->getMorphCache().isMorphClass (index));
+    ASSERT_TRUE (processor->parameterSet().morphCache().isMorphClass (index));
     gestureWrite (param ("c2r1_drive"), 0.42f);
-    EXPECT_FLOAT_EQ (processor->getMorphCache().cachedValue (index), partner.convertFrom0to1 (partner.getValue()));
+    EXPECT_FLOAT_EQ (processor->parameterSet().morphCache().cachedValue (index),
+                     partner.convertFrom0to1 (partner.getValue()));
 }
 
 TEST_F (LinkListener, UserEditsMarkTouchedFlags)

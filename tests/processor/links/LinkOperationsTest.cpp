@@ -60,15 +60,15 @@ TEST_F (LinkOperations, GainCopiesNoGlideMarksAtEqualValues)
 
 TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
 {
-    ASSERT_TRUE (processor->stageArea.stage (c2r2).cellExists);
-    ASSERT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    ASSERT_TRUE (processor->stageArea().stage (c2r2).cellExists);
+    ASSERT_FALSE (processor->stageArea().stage (c3r1).cellExists);
     hostWrite (param ("c2r2_drive"), 0.77f);
     processor->model().curveForEdit (c2r2, 0).nodes[0].y = 0.3f;
     settle();
     const auto before = wholeState();
 
     processor->links().copyStage (c2r2, c3r1, -1, true);
-    EXPECT_TRUE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_TRUE (processor->stageArea().stage (c3r1).cellExists);
     EXPECT_NEAR (param ("c3r1_drive").getValue(), 0.77f, 1.0e-6f);
     EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (c3r1, 0)->nodes[0].y, 0.3f);
     // The cell, its sends and the copy are one step, and one undo takes all of them back.
@@ -77,7 +77,7 @@ TEST_F (LinkOperations, CopyCreatesMissingTargetCell)
     const auto after = wholeState();
 
     ASSERT_TRUE (processor->history().undo());
-    EXPECT_FALSE (processor->stageArea.stage (c3r1).cellExists);
+    EXPECT_FALSE (processor->stageArea().stage (c3r1).cellExists);
     EXPECT_EQ (wholeState(), before);
     ASSERT_TRUE (processor->history().redo());
     EXPECT_EQ (wholeState(), after);
@@ -254,7 +254,7 @@ TEST_F (LinkOperations, CorruptLinksInStateTouchNothingElse)
 
     std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
     other->setStateInformation (stream.getData(), (int) stream.getDataSize());
-    EXPECT_NEAR (findParameter (other->parameters, "c2r1_drive")->getValue(), 0.61f, 1.0e-6f);
+    EXPECT_NEAR (findParameter (other->parameters(), "c2r1_drive")->getValue(), 0.61f, 1.0e-6f);
     for (int group = 0; group < numLinkGroups; ++group)
         for (int stage = 0; stage < numStages; ++stage)
         {

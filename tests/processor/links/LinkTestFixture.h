@@ -21,7 +21,7 @@ protected:
 
     juce::RangedAudioParameter& param (const juce::String& id)
     {
-        auto* parameter = findParameter (processor->parameters, id);
+        auto* parameter = findParameter (processor->parameters(), id);
         EXPECT_NE (parameter, nullptr) << id;
         return *parameter;
     }

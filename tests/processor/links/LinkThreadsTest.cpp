@@ -18,7 +18,7 @@ protected:
         host = std::thread (
             [this, work, &stop]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 for (int i = 0; !stop.load(); ++i)
                     work (i);
             });
@@ -56,7 +56,7 @@ TEST_F (LinkThreads, AutomationWhileLinkingAndDraining)
     }
     stop.store (true);
     host.join();
-    processor->audioThreadId.store (noThread);
+    processor->setAudioThreadId (noThread);
     processor->tick (ShaperAudioProcessor::tickSeconds);
     EXPECT_EQ (processor->links().pendingLinkChanges(), 0);
 }
@@ -85,7 +85,7 @@ TEST_F (LinkThreads, EqAutomationWhileRelinkingAndDraining)
     }
     stop.store (true);
     host.join();
-    processor->audioThreadId.store (noThread);
+    processor->setAudioThreadId (noThread);
     EXPECT_EQ (processor->links().state().linkIdOf (eqGroup, c2r1), 0);
 }
 

@@ -218,7 +218,7 @@ namespace
         setLane (processor->pools().nodePool(), slot, laneY, 0.75f);
         EXPECT_EQ (processor->getChangeFlags() & 3, 3) << "a lane change asks for both synchronisations";
 
-        processor->syncModelSide (dt, -1.0f);
+        processor->model().syncModelSide (dt, -1.0f);
         EXPECT_FLOAT_EQ (curve (c2r2, 0).nodes[1].y, 0.5f);
     }
 

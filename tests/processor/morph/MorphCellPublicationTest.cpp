@@ -63,7 +63,7 @@ namespace
         processor->morph().publishMorphCells();
         audioTakes();
 
-        processor->audioThreadId.store (currentThreadIdentity() + 1); // a block renders elsewhere
+        processor->setAudioThreadId (currentThreadIdentity() + 1); // a block renders elsewhere
         processor->morph().retireCellTables (2);
         cells().hasState[2] = 0;
         processor->morph().publishMorphCells(); // the replacing snapshot
@@ -73,7 +73,7 @@ namespace
         audioTakes();
         processor->morph().publishMorphCells();
         EXPECT_TRUE (cells().retiredCellTables.empty());
-        processor->audioThreadId.store (noThread);
+        processor->setAudioThreadId (noThread);
     }
 
     TEST_F (MorphCellPublicationTest, WithNoBlockRenderingARetiredSetGoesOnceANewerSnapshotIsOut)

@@ -158,6 +158,34 @@ namespace
         EXPECT_FLOAT_EQ (live (c2r2).nodes[1].y, -0.3f);
     }
 
+    // The offline engine step's half parses and bakes nothing: cells stored since the last tick
+    // wait for the tick's step, which prepares, bakes and blends them.
+    TEST_F (MorphStepTest, TheOfflineStepLeavesNewCellsToTheTicksStep)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        processor->morph().setMorphPosition (1.0f, 0.0f);
+
+        std::size_t allocations = 1;
+        processor->setAudioThreadId (currentThreadIdentity());
+        {
+            const ScopedAllocationGuard guard;
+            processor->morph().morphStepOffline();
+            allocations = guard.count();
+        }
+        processor->setAudioThreadId (noThread);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_FALSE (processor->morph().morphBlendingActive());
+        for (int cell : { 0, 3 })
+            EXPECT_EQ (processor->morph().cells().cellTables[(size_t) cell], nullptr) << cell;
+
+        step();
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
+        for (int cell : { 0, 3 })
+            EXPECT_NE (processor->morph().cells().cellTables[(size_t) cell], nullptr) << cell;
+        EXPECT_TRUE (live (c2r2).isIdentityLine()) << "the stage plays the blend";
+    }
+
     // Cells 0 and 3 hold different c2r2 curves and EQ gains; at "morphPos" 1, "morphY" 3 (weights
     // 2/3 and 1/3) the rendering processor's player A plays the blend of the two tables and the
     // audio side blends the EQ gain; moving onto cell 0 applies its whole state once.
@@ -178,7 +206,7 @@ namespace
             std::thread audio (
                 [&]
                 {
-                    processor->audioThreadId.store (currentThreadIdentity());
+                    processor->setAudioThreadId (currentThreadIdentity());
                     juce::AudioBuffer<float> buffer (4, 480);
                     for (int block = 0; block < blocks; ++block)
                     {
@@ -187,7 +215,7 @@ namespace
                         processor->processBlock (buffer, midi);
                         allocations += guard.count();
                     }
-                    processor->audioThreadId.store (noThread);
+                    processor->setAudioThreadId (noThread);
                 });
             audio.join();
         };
@@ -198,7 +226,7 @@ namespace
         }
         render (8);
 
-        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* played = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         ASSERT_NE (played, nullptr);
         const auto& t0 = cellTable (0, c2r2);
         const auto& t3 = cellTable (3, c2r2);
@@ -248,18 +276,18 @@ namespace
         std::thread audio (
             [&]
             {
-                processor->audioThreadId.store (currentThreadIdentity());
+                processor->setAudioThreadId (currentThreadIdentity());
                 parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
                 const ScopedAllocationGuard guard;
                 processor->morph().applyMorphBlend (set, true);
                 for (int stage = 0; stage < numStages; ++stage)
                     processor->morph().republishStageBlend (stage, -1.0f, -1.0f);
                 allocations = guard.count();
-                processor->audioThreadId.store (noThread);
+                processor->setAudioThreadId (noThread);
             });
         audio.join();
         EXPECT_EQ (allocations, 0u);
-        const auto& audioSide = processor->stageArea.stage (c2r2).audio;
+        const auto& audioSide = processor->stageArea().stage (c2r2).audio;
         EXPECT_EQ (audioSide.rebakePending[0], 1) << "the blended table waits for its rebake";
         EXPECT_EQ (processor->morph().curveChanged()[(size_t) (2 * c2r2)].load(), 0);
         EXPECT_LT (
@@ -290,7 +318,7 @@ namespace
         EXPECT_TRUE (processor->morph().morphBlendingActive());
         EXPECT_LT (baseError (live (c2r2), cellTable (0, c2r2), 2.0f / 3.0f, cellTable (3, c2r2), 1.0f / 3.0f),
                    1.0e-6f);
-        const auto* played = processor->stageArea.stage (c2r2).players[0].getCurrentTable();
+        const auto* played = processor->stageArea().stage (c2r2).players[0].getCurrentTable();
         ASSERT_NE (played, nullptr);
         const auto& t0 = cellTable (0, c2r2);
         const auto& t3 = cellTable (3, c2r2);

@@ -1,5 +1,7 @@
 // The saved-frame test of a stage's curve and the chain signature behind the editor's stale-frame
-// warning on ShaperAudioProcessor. Message thread, under the edit lock.
+// warning on the frame grid. Message thread, under the edit lock.
+
+#include "processor/frames/FrameGrid.h"
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -32,36 +34,37 @@ namespace
     }
 } // namespace
 
-bool ShaperAudioProcessor::holdsSavedFrame (int stage) const noexcept
+bool FrameGrid::holdsSavedFrame (int stage) const noexcept
 {
-    return LinkState::validStage (stage) && stageArea.stage (stage).layers[layerA].hasFrames();
+    return LinkState::validStage (stage) && processor.stageArea().stage (stage).layers[layerA].hasFrames();
 }
 
 //==============================================================================
 // Chain signature
 
-ShaperAudioProcessor::ChainSignature ShaperAudioProcessor::captureChainSignature() const
+FrameGrid::ChainSignature FrameGrid::captureChainSignature() const
 {
     ChainSignature signature;
     signature.reserve (signatureSize);
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer : { layerA, layerB })
-            signature.push_back (stageArea.stage (stage).layers[(size_t) layer].chain);
+            signature.push_back (processor.stageArea().stage (stage).layers[(size_t) layer].chain);
     return signature;
 }
 
-bool ShaperAudioProcessor::chainSignatureUnchanged (const ChainSignature& signature) const
+bool FrameGrid::chainSignatureUnchanged (const ChainSignature& signature) const
 {
     if ((int) signature.size() != signatureSize)
         return false;
     for (int stage = 0; stage < numStages; ++stage)
         for (int layer : { layerA, layerB })
-            if (signature[(size_t) (stage * 2 + layer)] != stageArea.stage (stage).layers[(size_t) layer].chain)
+            if (signature[(size_t) (stage * 2 + layer)] !=
+                processor.stageArea().stage (stage).layers[(size_t) layer].chain)
                 return false;
     return true;
 }
 
-int ShaperAudioProcessor::countStaleFrames (const ChainSignature& signature) const
+int FrameGrid::countStaleFrames (const ChainSignature& signature) const
 {
     if ((int) signature.size() != signatureSize)
         return 0;
@@ -70,7 +73,7 @@ int ShaperAudioProcessor::countStaleFrames (const ChainSignature& signature) con
         for (int layer : { layerA, layerB })
         {
             const auto& old = signature[(size_t) (stage * 2 + layer)];
-            const auto& curve = stageArea.stage (stage).layers[(size_t) layer];
+            const auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
             const auto& now = curve.chain;
             if (old == nullptr || now == nullptr || old == now || sameChainContent (*old, *now))
                 continue;

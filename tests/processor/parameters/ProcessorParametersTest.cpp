@@ -40,18 +40,19 @@ namespace
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             ASSERT_NE (ranged, nullptr);
             const float expected = ranged->convertFrom0to1 (ranged->getDefaultValue());
-            EXPECT_EQ (processor->parameters.getRawParameterValue (ranged->paramID)->load(), expected)
+            EXPECT_EQ (processor->parameters().getRawParameterValue (ranged->paramID)->load(), expected)
                 << ranged->paramID;
-            EXPECT_EQ (processor->rawParameterValue (ranged->paramID)->load(), expected) << ranged->paramID;
+            EXPECT_EQ (processor->parameterSet().rawParameterValue (ranged->paramID)->load(), expected)
+                << ranged->paramID;
         }
 
         // Pool lanes carry live names from the start.
         const juce::String dot (juce::CharPointer_UTF8 (" \xc2\xb7 "));
-        EXPECT_EQ (processor->parameters.getParameter ("nodeSlot3S")->getName (128),
+        EXPECT_EQ (processor->parameters().getParameter ("nodeSlot3S")->getName (128),
                    "Node 3" + dot + "free" + dot + "Gravity");
-        EXPECT_EQ (processor->parameters.getParameter ("eqSlot16Weight")->getName (128),
+        EXPECT_EQ (processor->parameters().getParameter ("eqSlot16Weight")->getName (128),
                    "EQ 16" + dot + "free" + dot + "Amount");
-        EXPECT_EQ (processor->rawParameterValue ("nope"), nullptr);
+        EXPECT_EQ (processor->parameterSet().rawParameterValue ("nope"), nullptr);
     }
 
     // A stored state whose parameter entries hold ids that are no texts or values that are no
@@ -61,8 +62,8 @@ namespace
     {
         const char* unreadable[] = { "inGain", "outGain", "morphY", "c1r1_drive" };
         for (const char* id : unreadable)
-            processor->parameters.getParameter (id)->setValueNotifyingHost (0.25f); // off the default
-        auto params = processor->parameters.copyState();
+            processor->parameters().getParameter (id)->setValueNotifyingHost (0.25f); // off the default
+        auto params = processor->parameters().copyState();
         const auto setValue = [&params] (const char* id, const juce::var& value)
         {
             auto child = params.getChildWithProperty ("id", id);
@@ -91,12 +92,12 @@ namespace
 
         processor->setStateInformation (stream.getData(), (int) stream.getDataSize());
 
-        EXPECT_EQ (processor->parameters.getRawParameterValue ("mix")->load(), 50.0f);
+        EXPECT_EQ (processor->parameters().getRawParameterValue ("mix")->load(), 50.0f);
         for (const char* id : unreadable)
         {
-            auto* ranged = processor->parameters.getParameter (id);
+            auto* ranged = processor->parameters().getParameter (id);
             ASSERT_NE (ranged, nullptr) << id;
-            EXPECT_EQ (processor->parameters.getRawParameterValue (id)->load(),
+            EXPECT_EQ (processor->parameters().getRawParameterValue (id)->load(),
                        ranged->convertFrom0to1 (ranged->getDefaultValue()))
                 << id;
         }
@@ -133,17 +134,16 @@ namespace
              { GateCase{ 0, false, 1.0e-5f }, GateCase{ 5, true, 1.0e-5f }, GateCase{ -200, true, 1.0e-8f },
                GateCase{ 0, true, 1.0f }, GateCase{ -60, true, 0.001f } })
         {
-            ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+            ShaperAudioProcessor::setSilenceGateThreshold (1.0e-5f);
             MapReader reader;
             if (c.present)
                 reader.values["silenceGateDb"] = c.stored;
-            processor->applyConstructionSettings (reader);
-            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold.load(), c.threshold, c.threshold * 1.0e-4f)
-                << c.stored;
+            processor->parameterSet().applyConstructionSettings (reader);
+            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold(), c.threshold, c.threshold * 1.0e-4f) << c.stored;
         }
-        ShaperAudioProcessor::silenceGateThreshold.store (1.0e-5f);
+        ShaperAudioProcessor::setSilenceGateThreshold (1.0e-5f);
 
-        auto* quality = processor->parameters.getParameter ("quality");
+        auto* quality = processor->parameters().getParameter ("quality");
         struct QualityCase
         {
             int stored;
@@ -154,7 +154,7 @@ namespace
         {
             MapReader reader;
             reader.values["defaultQuality"] = c.stored;
-            processor->applyConstructionSettings (reader);
+            processor->parameterSet().applyConstructionSettings (reader);
             EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), c.index) << c.stored;
         }
     }
@@ -165,12 +165,12 @@ namespace
             "inDpEqN2Freq", "c3r2_chanAng", "c1r1_drive", "nodeSlot2X", "c2r1_symWarp", "col4_bands"
         };
         for (const char* id : watched)
-            processor->parameters.getParameter (id)->setValueNotifyingHost (0.1f);
+            processor->parameters().getParameter (id)->setValueNotifyingHost (0.1f);
 
         const test::ScopedAllocationGuard guard;
         for (int i = 0; i < 16; ++i)
             for (const char* id : watched)
-                processor->parameters.getParameter (id)->setValueNotifyingHost ((float) i / 16.0f);
+                processor->parameters().getParameter (id)->setValueNotifyingHost ((float) i / 16.0f);
         EXPECT_EQ (guard.count(), 0u);
     }
 
@@ -178,13 +178,13 @@ namespace
     {
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
-        processor->parameters.getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("outDpEqN3Q")->setValueNotifyingHost (0.4f);
         EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
-        processor->parameters.getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("c1r1_chanAng")->setValueNotifyingHost (0.4f);
         EXPECT_TRUE (processor->audioEngine().stageEqEngines().isEqDirty());
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
-        processor->parameters.getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
+        processor->parameters().getParameter ("c1r1_drive")->setValueNotifyingHost (0.4f);
         EXPECT_FALSE (processor->audioEngine().stageEqEngines().isEqDirty());
     }
 
@@ -198,8 +198,10 @@ namespace
             GTEST_SKIP() << "runs only as a child of ProcessorSwitches";
         std::unique_ptr<ShaperAudioProcessor> processor (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
         std::printf ("SWITCHES tickGrid=%d legacyGate=%d legacySmoothing=%d slideRead=%d\n",
-                     processor->isTickGridOn() ? 1 : 0, processor->usesLegacyIdleGate() ? 1 : 0,
-                     processor->usesLegacySmoothing() ? 1 : 0, processor->isSlideReadOn() ? 1 : 0);
+                     processor->parameterSet().isTickGridOn() ? 1 : 0,
+                     processor->parameterSet().usesLegacyIdleGate() ? 1 : 0,
+                     processor->parameterSet().usesLegacySmoothing() ? 1 : 0,
+                     processor->curveBridge().slideReadEnabled() ? 1 : 0);
     }
 
     juce::String runSwitchChild (const juce::String& assignments)

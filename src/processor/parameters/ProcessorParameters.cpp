@@ -1,0 +1,140 @@
+#include "processor/parameters/ProcessorParameters.h"
+
+#include "params/EnvSwitches.h"
+#include "params/ParamIds.h"
+#include "params/ParameterWrites.h"
+#include "params/ProgrammaticChange.h"
+#include "processor/eqnodes/EqNodes.h"
+
+#include <cmath>
+
+namespace shaper
+{
+
+namespace
+{
+    constexpr float silenceGateDefaultDb = -100.0f;
+    constexpr float silenceGateLowestDb = -160.0f;
+    constexpr int silenceGateUnsetMarker = 1;
+    constexpr int noDefaultQuality = -1;
+    constexpr int lastQualityPreset = 7;
+
+    juce::String renamedId (const std::function<juce::String (const juce::String&)>& hook, const juce::String& id)
+    {
+        if (!hook)
+            return {};
+        const auto renamed = hook (id);
+        return renamed != id ? renamed : juce::String();
+    }
+} // namespace
+
+ProcessorParameters::ProcessorParameters (juce::AudioProcessorValueTreeState& parameterTree, EqNodes& eqNodes,
+                                          std::atomic<float>& silenceThreshold) noexcept
+    : tree (parameterTree)
+    , eqNodeModel (eqNodes)
+    , silenceGateThreshold (silenceThreshold)
+{
+}
+
+void ProcessorParameters::build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters)
+{
+    parameterDefaults.build (hostParameters, tree);
+    parameterDefaults.seed (tree);
+
+    // Before any address is handed out: morph-class addresses point into the cache.
+    morphValues.build (hostParameters, tree);
+
+    cachedParameters.cache ([this] (const juce::String& id) { return rawParameterValue (id); },
+                            [this] (const juce::String& id) { return tree.getParameter (id); },
+                            env::hideOverSlopeLane());
+
+    tickGridOn = !env::isSwitchSet ("ZEMRA_TICK_GRID_OFF");
+    legacyIdleGate = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_IDLE_GATE");
+    legacySmoothing = env::isSwitchOn ("ZEMRA_DIAG_LEGACY_SMOOTHING");
+}
+
+void ProcessorParameters::buildReader()
+{
+    parameterReader.build (parameterDefaults, [this] (const juce::String& id) { return rawParameterValue (id); });
+}
+
+void ProcessorParameters::release()
+{
+    morphValues.detach();
+}
+
+std::atomic<float>* ProcessorParameters::rawParameterValue (const juce::String& id) const
+{
+    return morphValues.rawParameterValue (tree, id);
+}
+
+juce::RangedAudioParameter* ProcessorParameters::findParameter (const juce::String& id)
+{
+    if (auto* node = eqNodeModel.findEqNodeParameter (id))
+        return node;
+    if (auto* parameter = shaper::findParameter (tree, id))
+        return parameter;
+    const auto renamed = renamedId (legacyRenaming, id);
+    return renamed.isNotEmpty() ? shaper::findParameter (tree, renamed) : nullptr;
+}
+
+ProcessorParameters::RawValue ProcessorParameters::findRawParameterValue (const juce::String& id)
+{
+    if (auto* value = eqNodeModel.findEqNodeValue (id))
+        return { value, nullptr };
+    if (auto* raw = tree.getRawParameterValue (id))
+        return { raw, nullptr };
+    const auto renamed = renamedId (legacyRenaming, id);
+    if (renamed.isNotEmpty())
+        if (auto* raw = tree.getRawParameterValue (renamed))
+            return { raw, nullptr };
+    return {};
+}
+
+void ProcessorParameters::setChoiceParameter (const juce::String& id, int index)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
+    if (parameter == nullptr || parameter->getIndex() == index)
+        return;
+
+    const ProgrammaticChange programmatic;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+}
+
+void ProcessorParameters::setBoolParameter (const juce::String& id, bool value)
+{
+    auto* parameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (id));
+    if (parameter == nullptr || parameter->get() == value)
+        return;
+
+    const ProgrammaticChange programmatic;
+    parameter->setValueNotifyingHost (value ? 1.0f : 0.0f);
+}
+
+void ProcessorParameters::storeSilenceGateDb (std::atomic<float>& threshold, float decibels)
+{
+    const float clamped =
+        juce::jlimit (silenceGateLowestDb, 0.0f, std::isfinite (decibels) ? decibels : silenceGateDefaultDb);
+    threshold.store (std::pow (10.0f, clamped / 20.0f));
+}
+
+void ProcessorParameters::loadSilenceGateSetting (std::atomic<float>& threshold, const SettingsReader& settings)
+{
+    const int stored = settings.getInt ("silenceGateDb", (int) silenceGateDefaultDb);
+    storeSilenceGateDb (threshold, stored > 0 ? silenceGateDefaultDb : (float) stored);
+}
+
+void ProcessorParameters::applyConstructionSettings (const SettingsReader& settings)
+{
+    if (settings.getInt ("silenceGateDb", silenceGateUnsetMarker) <= 0)
+        loadSilenceGateSetting (silenceGateThreshold, settings);
+
+    const int quality = settings.getInt ("defaultQuality", noDefaultQuality);
+    if (quality < 0 || quality > lastQualityPreset)
+        return;
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("quality")))
+        choice->setValueNotifyingHost (normalisedFromPlain (*choice, (float) quality));
+}
+
+} // namespace shaper

@@ -1,0 +1,102 @@
+#include "processor/OversamplerSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace shaper::test
+{
+namespace
+{
+    constexpr int maxBlock = 128;
+
+    // A loud tone with noise, a tail that decays below the state-snapping threshold, and blocks of
+    // silence, in blocks of several sizes, so that the state carries across uneven block edges.
+    float signalAt (int channel, int index)
+    {
+        const float tone = std::sin (0.0731f * (float) index * (float) (channel + 1));
+        const float noise = (float) ((index * 7919 + channel * 104729) % 2003) / 2003.0f - 0.5f;
+        const float envelope = index < 600 ? 0.9f : std::pow (0.95f, (float) (index - 600));
+        return index > 1400 && index < 1500 ? 0.0f : envelope * (0.8f * tone + 0.2f * noise);
+    }
+
+    constexpr int blockSizes[] = { 128, 1, 37, 64, 3, 128, 100, 17, 128, 128, 5, 90, 128, 128, 128, 77 };
+
+    // Runs the framework's chain and the engine's side by side, bending the upsampled block alike
+    // (as the stage grid would), and asks for identical bits at the high rate and at the output.
+    void expectSameSamples (int stages, int numChannels)
+    {
+        auto framework = makeOversampling (stages, maxBlock);
+        auto engine = makeIirOversampler (stages, maxBlock);
+        ASSERT_EQ (engine->getLatencyInSamples(), framework->getLatencyInSamples());
+
+        juce::AudioBuffer<float> frameworkBuffer (numChannels, maxBlock), engineBuffer (numChannels, maxBlock);
+        int position = 0;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (const int blockSize : blockSizes)
+            {
+                SCOPED_TRACE (testing::Message() << "stages " << stages << ", channels " << numChannels << ", pass "
+                                                 << pass << ", sample " << position);
+                for (int channel = 0; channel < numChannels; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        frameworkBuffer.setSample (channel, i, signalAt (channel, position + i));
+                        engineBuffer.setSample (channel, i, signalAt (channel, position + i));
+                    }
+                position += blockSize;
+
+                auto frameworkBlock =
+                    juce::dsp::AudioBlock<float> (frameworkBuffer).getSubBlock (0, (size_t) blockSize);
+                auto engineBlock = juce::dsp::AudioBlock<float> (engineBuffer).getSubBlock (0, (size_t) blockSize);
+                auto frameworkUp = framework->processSamplesUp (frameworkBlock);
+                auto engineUp = engine->processSamplesUp (engineBlock);
+                ASSERT_EQ (engineUp.getNumSamples(), frameworkUp.getNumSamples());
+                ASSERT_EQ (engineUp.getNumChannels(), frameworkUp.getNumChannels());
+
+                for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
+                {
+                    for (size_t i = 0; i < engineUp.getNumSamples(); ++i)
+                    {
+                        ASSERT_EQ (engineUp.getSample ((int) channel, (int) i),
+                                   frameworkUp.getSample ((int) channel, (int) i))
+                            << "up, channel " << channel << ", sample " << i;
+                        const float bent = std::tanh (2.0f * frameworkUp.getSample ((int) channel, (int) i));
+                        frameworkUp.setSample ((int) channel, (int) i, bent);
+                        engineUp.setSample ((int) channel, (int) i, bent);
+                    }
+                }
+
+                framework->processSamplesDown (frameworkBlock);
+                engine->processSamplesDown (engineBlock);
+                for (int channel = 0; channel < numChannels; ++channel)
+                    ASSERT_EQ (std::memcmp (engineBuffer.getReadPointer (channel),
+                                            frameworkBuffer.getReadPointer (channel),
+                                            sizeof (float) * (size_t) blockSize),
+                               0)
+                        << "down, channel " << channel;
+            }
+
+            // The second pass starts from cleared states on both sides.
+            framework->reset();
+            engine->reset();
+            position = 0;
+        }
+    }
+
+    TEST (IirOversamplerTest, GivesTheFrameworkChainsSamplesBitForBitInStereo)
+    {
+        for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
+            expectSameSamples (stages, 2);
+    }
+
+    TEST (IirOversamplerTest, GivesTheFrameworkChainsSamplesBitForBitInMono)
+    {
+        for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
+            expectSameSamples (stages, 1);
+    }
+
+} // namespace
+} // namespace shaper::test
