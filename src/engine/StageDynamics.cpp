@@ -205,6 +205,23 @@ void StageDynamics::shapePairSpan (CurvePlayer& player, const float* detector, c
 #if defined(__SSE2__)
 namespace
 {
+    /** followPair's step for one envelope's two channels (left, right in the two lanes) with the
+        settings' branches taken once: the release from the previous value, held up by the new one;
+        with attack on, a rising value is approached by the attack glide instead. */
+    template <bool attackOn>
+    inline __m128d followEnvelope (__m128d previous, __m128d value, __m128d releaseMul,
+                                   [[maybe_unused]] __m128d attackCoef) noexcept
+    {
+        __m128d next = _mm_max_pd (value, _mm_mul_pd (previous, releaseMul));
+        if constexpr (attackOn)
+        {
+            const __m128d attack = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), attackCoef));
+            const __m128d rising = _mm_cmpgt_pd (value, previous);
+            next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
+        }
+        return next;
+    }
+
     /** One stage's run in shapeLinearSpans: its table, its frames (interleaved left and right) and
         its envelope pair. */
     struct LinearRun
@@ -249,19 +266,8 @@ namespace
         {
             const __m128d vp = _mm_cvtps_pd (positive);
             const __m128d vn = _mm_cvtps_pd (negative);
-            const auto follow = [&] (__m128d previous, __m128d value) noexcept
-            {
-                __m128d next = _mm_max_pd (value, _mm_mul_pd (previous, releaseMul[j]));
-                if constexpr (attackOn)
-                {
-                    const __m128d attack = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), attackCoef[j]));
-                    const __m128d rising = _mm_cmpgt_pd (value, previous);
-                    next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
-                }
-                return next;
-            };
-            pos[j] = follow (pos[j], vp);
-            neg[j] = follow (neg[j], vn);
+            pos[j] = followEnvelope<attackOn> (pos[j], vp, releaseMul[j], attackCoef[j]);
+            neg[j] = followEnvelope<attackOn> (neg[j], vn, releaseMul[j], attackCoef[j]);
             const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos[j]), floor);
             const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg[j]), floor);
             return _mm_max_ps (n, p);
@@ -367,18 +373,8 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
     [[maybe_unused]] const __m128d releaseMul = _mm_set1_pd (s.releaseMul);
     [[maybe_unused]] const __m128d attackCoef = _mm_set1_pd (s.attackCoef);
     [[maybe_unused]] const __m128 floor = _mm_set1_ps (envelopeFloor);
-    // followPair's steps with the settings' branches taken once.
     [[maybe_unused]] const auto follow = [&] (__m128d previous, __m128d value) noexcept
-    {
-        __m128d next = _mm_max_pd (value, _mm_mul_pd (previous, releaseMul));
-        if constexpr (attackOn)
-        {
-            const __m128d attack = _mm_add_pd (value, _mm_mul_pd (_mm_sub_pd (previous, value), attackCoef));
-            const __m128d rising = _mm_cmpgt_pd (value, previous);
-            next = _mm_or_pd (_mm_and_pd (rising, attack), _mm_andnot_pd (rising, next));
-        }
-        return next;
-    };
+    { return followEnvelope<attackOn> (previous, value, releaseMul, attackCoef); };
     for (int k = 0; k < count; ++k)
     {
         const float dl = detector[2 * k], dr = detector[2 * k + 1];
