@@ -60,11 +60,12 @@ public:
     was made with) and what is not public through `FrameGridServices`.
     Message-thread functions run under the edit lock unless marked otherwise; the grid* steps and
     bank reads run on the audio thread only and allocate nothing. The hand-over points that ask
-    which thread calls them: `publishStageFrames` (on the audio thread inside the offline engine
-    step it never creates a bank), `frameGridTables`, `captureGhost` and `ghostTable` (on the audio
+    which thread calls them: `frameGridTables`, `captureGhost` and `ghostTable` (on the audio
     thread they refuse whatever would allocate and count a miss), `refreshGridCell` (allocates a
     base table only off the audio thread), and `dropGhost`/`disposeCurve` (off the message thread a
-    detached curve is parked, never freed). `syncGridCells` also runs on the rendering thread in
+    detached curve is parked, never freed). The frame banks' publication has a half per thread:
+    `publishStageFrames` off the rendering thread, `publishStageFramesOffline` inside the offline
+    engine step, which never creates a bank. `syncGridCells` also runs on the rendering thread in
     offline rendering, inside the engine step's handshake. */
 class FrameGrid
 {
