@@ -56,6 +56,16 @@ if(NOT QUORVANEL_PLUGIN_TARGETS)
     set_target_properties(QUORVANEL_VST3 QUORVANEL_Standalone PROPERTIES EXCLUDE_FROM_ALL TRUE)
 endif()
 
+# The JUCE module headers take most of the parse time of each of our translation units, so every
+# target with many of them compiles the headers once, as a precompiled header. The module sources
+# themselves are compiled with their own configuration and stay out of it.
+set(QUORVANEL_PRECOMPILED_HEADERS
+    <juce_audio_utils/juce_audio_utils.h> <juce_dsp/juce_dsp.h> <juce_gui_extra/juce_gui_extra.h>
+    <juce_opengl/juce_opengl.h>)
+target_precompile_headers(QUORVANEL PRIVATE ${QUORVANEL_PRECOMPILED_HEADERS})
+file(GLOB juceModuleSources "${JUCE_MODULES_DIR}/*/*.cpp")
+set_source_files_properties(${juceModuleSources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
 # Registers system sources of the calling folder with the shared-code library.
 function(shaper_sources)
     set(files)

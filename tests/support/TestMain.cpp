@@ -3,13 +3,57 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+// `--shard=I/N` (1 <= I <= N) runs every N-th test from the I-th on, all in this one process. The
+// sanitizer pass uses it: there a process start and its exit-time leak scan take longer than most
+// tests. Unlike gtest's own sharding it needs no environment, which the child processes some tests
+// start would inherit and then filter themselves by.
+bool applyShard (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp (argv[i], "--shard=", 8) != 0)
+            continue;
+
+        int index = 0, count = 0;
+        if (std::sscanf (argv[i] + 8, "%d/%d", &index, &count) != 2 || count < 1 || index < 1 || index > count)
+        {
+            std::fprintf (stderr, "bad shard '%s': expected --shard=I/N with 1 <= I <= N\n", argv[i] + 8);
+            return false;
+        }
+
+        std::string filter;
+        int position = 0;
+        const auto& tests = *::testing::UnitTest::GetInstance();
+        for (int s = 0; s < tests.total_test_suite_count(); ++s)
+        {
+            const auto& suite = *tests.GetTestSuite (s);
+            for (int t = 0; t < suite.total_test_count(); ++t, ++position)
+                if (position % count == index - 1)
+                    filter +=
+                        (filter.empty() ? "" : ":") + std::string (suite.name()) + "." + suite.GetTestInfo (t)->name();
+        }
+        GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
+    }
+    return true;
+}
+
+} // namespace
 
 // JUCE needs its message manager for timers, parameter trees and processors; one initialiser lives
 // for the whole test run on the main thread, which acts as the message thread.
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    if (!applyShard (argc, argv))
+        return 2;
 
     // Processors read the settings file as they are made; unless the runner chose one, the tests get
     // a private file that does not exist until a test writes it, and is removed at the end.
