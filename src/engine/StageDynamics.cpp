@@ -222,24 +222,10 @@ namespace
         return next;
     }
 
-    /** One stage's run in shapeLinearSpans: its table, its frames (interleaved left and right) and
-        its envelope pair. */
-    struct LinearRun
-    {
-        const CurveTable* table = nullptr;
-        const float* detector = nullptr;
-        const float* sample = nullptr;
-        float* out = nullptr;
-        int stage = 0;
-    };
-
-    /** shapeSpanAs for a linear curve with dynamics on and no metering, in one loop (see there),
-        on `runs` stages' runs of the same frames at once. Each stage's envelope chain is the only
-        chain from frame to frame; the stages share nothing, so their steps are taken side by side
-        and each stage's chain fills the time the others' leave idle. Each stage's values go
-        through the same operations as with the stage alone. */
-    template <bool attackOn, int runs>
-    void shapeLinearSpans (const StageDynamics& dynamics, const LinearRun* run, int count) noexcept
+    /** shapeSpanAs for a linear curve with dynamics on and no metering, in one loop (see there). */
+    template <bool attackOn>
+    void shapeLinearSpan (const StageDynamics& dynamics, const CurveTable& table, const float* detector,
+                          const float* sample, float* out, int count, int stage) noexcept
     {
         constexpr float envelopeFloor = StageDynamics::envelopeFloor;
         constexpr float ratioLimit = StageDynamics::ratioLimit;
@@ -248,47 +234,43 @@ namespace
         const __m128 zero = _mm_setzero_ps();
         const __m128 signBit = _mm_set1_ps (-0.0f);
 
-        __m128d pos[runs], neg[runs], releaseMul[runs], attackCoef[runs];
-        for (int j = 0; j < runs; ++j)
-        {
-            const auto& s = dynamics.settings[(size_t) run[j].stage];
-            const auto& envelopes = dynamics.envelopes[(size_t) run[j].stage];
-            pos[j] = _mm_loadu_pd (envelopes.positive->data());
-            neg[j] = _mm_loadu_pd (envelopes.negative->data());
-            releaseMul[j] = _mm_set1_pd (s.releaseMul);
-            attackCoef[j] = _mm_set1_pd (s.attackCoef);
-        }
+        const auto& s = dynamics.settings[(size_t) stage];
+        const auto& envelopes = dynamics.envelopes[(size_t) stage];
+        __m128d pos = _mm_loadu_pd (envelopes.positive->data());
+        __m128d neg = _mm_loadu_pd (envelopes.negative->data());
+        const __m128d releaseMul = _mm_set1_pd (s.releaseMul);
+        const __m128d attackCoef = _mm_set1_pd (s.attackCoef);
 
-        // One frame's envelopes of stage j (followPair with the settings' branches taken once) from
-        // the frame's positive and negative detector parts, each (left, right) in the low lanes;
-        // its two levels in the low lanes.
-        const auto levelOf = [&] (int j, __m128 positive, __m128 negative) noexcept
+        // One frame's envelopes (followPair with the settings' branches taken once) from the
+        // frame's positive and negative detector parts, each (left, right) in the low lanes; its two
+        // levels in the low lanes.
+        const auto levelOf = [&] (__m128 positive, __m128 negative) noexcept
         {
             const __m128d vp = _mm_cvtps_pd (positive);
             const __m128d vn = _mm_cvtps_pd (negative);
-            pos[j] = followEnvelope<attackOn> (pos[j], vp, releaseMul[j], attackCoef[j]);
-            neg[j] = followEnvelope<attackOn> (neg[j], vn, releaseMul[j], attackCoef[j]);
-            const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos[j]), floor);
-            const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg[j]), floor);
+            pos = followEnvelope<attackOn> (pos, vp, releaseMul, attackCoef);
+            neg = followEnvelope<attackOn> (neg, vn, releaseMul, attackCoef);
+            const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos), floor);
+            const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg), floor);
             return _mm_max_ps (n, p);
         };
 
         // max (0, d) and max (0, -d) with std::max's rule: maxps (a, 0) keeps 0 unless a is larger,
         // so a NaN and -0 give +0 as there; the negation flips the sign bit as there.
-        const auto levelsOfTwo = [&] (int j, int first) noexcept
+        const auto levelsOfTwo = [&] (int first) noexcept
         {
-            const __m128 d = _mm_loadu_ps (run[j].detector + 2 * first);
+            const __m128 d = _mm_loadu_ps (detector + 2 * first);
             const __m128 positive = _mm_max_ps (d, zero);
             const __m128 negative = _mm_max_ps (_mm_xor_ps (d, signBit), zero);
-            const __m128 a = levelOf (j, positive, negative);
-            const __m128 b = levelOf (j, _mm_movehl_ps (positive, positive), _mm_movehl_ps (negative, negative));
+            const __m128 a = levelOf (positive, negative);
+            const __m128 b = levelOf (_mm_movehl_ps (positive, positive), _mm_movehl_ps (negative, negative));
             return _mm_movelh_ps (a, b);
         };
-        const auto shapeTwo = [&] (int j, int first, __m128 m) noexcept
+        const auto shapeTwo = [&] (int first, __m128 m) noexcept
         {
-            const __m128 x = _mm_loadu_ps (run[j].sample + 2 * first);
-            const __m128 gain = clampOrdered4 (_mm_div_ps (linearLookupLevels4 (*run[j].table, m), m), lowest, highest);
-            _mm_storeu_ps (run[j].out + 2 * first, _mm_mul_ps (gain, x));
+            const __m128 x = _mm_loadu_ps (sample + 2 * first);
+            const __m128 gain = clampOrdered4 (_mm_div_ps (linearLookupLevels4 (table, m), m), lowest, highest);
+            _mm_storeu_ps (out + 2 * first, _mm_mul_ps (gain, x));
         };
 
         // The envelopes run one pair of frames ahead of the reads: each pair's reads find their
@@ -296,41 +278,30 @@ namespace
         int k = 0;
         if (count >= 2)
         {
-            __m128 m[runs];
-            for (int j = 0; j < runs; ++j)
-                m[j] = levelsOfTwo (j, 0);
+            __m128 m = levelsOfTwo (0);
             for (; k + 4 <= count; k += 2)
-                for (int j = 0; j < runs; ++j)
-                {
-                    const __m128 next = levelsOfTwo (j, k + 2);
-                    shapeTwo (j, k, m[j]);
-                    m[j] = next;
-                }
-            for (int j = 0; j < runs; ++j)
-                shapeTwo (j, k, m[j]);
+            {
+                const __m128 next = levelsOfTwo (k + 2);
+                shapeTwo (k, m);
+                m = next;
+            }
+            shapeTwo (k, m);
             k += 2;
         }
         if (k < count)
-            for (int j = 0; j < runs; ++j)
-            {
-                const float* detector = run[j].detector;
-                const __m128 d = _mm_setr_ps (detector[2 * k], detector[2 * k + 1], 0.0f, 0.0f);
-                alignas (16) float m[4];
-                _mm_store_ps (m, levelOf (j, _mm_max_ps (d, zero), _mm_max_ps (_mm_xor_ps (d, signBit), zero)));
-                for (int c = 0; c < 2; ++c)
-                {
-                    const float gain =
-                        std::clamp (tableKernels::plainLookupAs<CurveTable::linear> (*run[j].table, m[c]) / m[c],
-                                    -ratioLimit, ratioLimit);
-                    run[j].out[2 * k + c] = gain * run[j].sample[2 * k + c];
-                }
-            }
-        for (int j = 0; j < runs; ++j)
         {
-            const auto& envelopes = dynamics.envelopes[(size_t) run[j].stage];
-            _mm_storeu_pd (envelopes.positive->data(), pos[j]);
-            _mm_storeu_pd (envelopes.negative->data(), neg[j]);
+            const __m128 d = _mm_setr_ps (detector[2 * k], detector[2 * k + 1], 0.0f, 0.0f);
+            alignas (16) float m[4];
+            _mm_store_ps (m, levelOf (_mm_max_ps (d, zero), _mm_max_ps (_mm_xor_ps (d, signBit), zero)));
+            for (int c = 0; c < 2; ++c)
+            {
+                const float gain = std::clamp (tableKernels::plainLookupAs<CurveTable::linear> (table, m[c]) / m[c],
+                                               -ratioLimit, ratioLimit);
+                out[2 * k + c] = gain * sample[2 * k + c];
+            }
         }
+        _mm_storeu_pd (envelopes.positive->data(), pos);
+        _mm_storeu_pd (envelopes.negative->data(), neg);
     }
 } // namespace
 #endif
@@ -363,8 +334,7 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
         // The common case in one loop: two frames' envelopes, then their four reads. The reads
         // wait on nothing the next frames' envelopes need, so they fill the time the envelope
         // chain leaves idle. The same operations on each value as the two loops below.
-        const LinearRun run{ &table, detector, sample, out, stage };
-        shapeLinearSpans<attackOn, 1> (*this, &run, count);
+        shapeLinearSpan<attackOn> (*this, table, detector, sample, out, count, stage);
         return;
     }
     const auto& s = settings[(size_t) stage];
@@ -464,46 +434,6 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
         gainMeters[meterIndex] = gainMeter[0];
         gainMeters[meterIndex + 1] = gainMeter[1];
     }
-}
-
-void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count) noexcept
-{
-    runCount = std::clamp (runCount, 0, maxRuns);
-    count = std::clamp (count, 0, maxSpan);
-#if defined(__SSE2__)
-    // Side by side only where each run would take shapeLinearSpans alone (see shapeSpanAs).
-    LinearRun linear[maxRuns];
-    bool together = runCount >= 2 && !metering;
-    const bool attackOn = runCount > 0 && settings[(size_t) runs[0].stage].attackOn;
-    for (int j = 0; together && j < runCount; ++j)
-    {
-        const auto& run = runs[j];
-        const CurveTable* table = run.player->directPairTable (run.overSlope);
-        const auto& s = settings[(size_t) run.stage];
-        together = table != nullptr && s.enabled && s.attackOn == attackOn &&
-                   tableKernels::normaliseMode (run.player->getInterpolationMode()) == CurveTable::linear;
-        linear[j] = { table, run.detector, run.sample, run.out, run.stage };
-    }
-    if (together && count > 0)
-    {
-        const auto both = [&] (auto attackTag) noexcept
-        {
-            constexpr bool attack = decltype (attackTag)::value;
-            if (runCount == 3)
-                shapeLinearSpans<attack, 3> (*this, linear, count);
-            else
-                shapeLinearSpans<attack, 2> (*this, linear, count);
-        };
-        if (attackOn)
-            both (std::true_type{});
-        else
-            both (std::false_type{});
-        return;
-    }
-#endif
-    for (int j = 0; j < runCount; ++j)
-        shapePairSpan (*runs[j].player, runs[j].detector, runs[j].sample, runs[j].out, count, runs[j].stage,
-                       runs[j].overSlope);
 }
 
 } // namespace shaper
