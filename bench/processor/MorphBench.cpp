@@ -65,7 +65,7 @@ void morphBlendStep (benchmark::State& state)
     {
         if (moving)
             position.setValueNotifyingHost ((float) (step++ % 300) / 300.0f);
-        benchmark::DoNotOptimize (processor->morph().applyMorphBlend (set, true));
+        benchmark::DoNotOptimize (processor->morph().applyMorphBlend (set, shaper::MorphEngine::Side::audioThread));
     }
     state.SetLabel (moving ? "moving" : "resting");
 }
@@ -116,7 +116,8 @@ void blendCellTablesFourCells (benchmark::State& state)
     {
         shift = shift > 0.2f ? 0.0f : shift + 0.001f;
         const float weights[4] = { 0.25f + shift, 0.25f, 0.25f, 0.25f - shift };
-        benchmark::DoNotOptimize (processor->morph().blendCellTables (cells, weights, 4));
+        benchmark::DoNotOptimize (
+            processor->morph().blendCellTables (cells, weights, 4, shaper::MorphEngine::Side::messageThread));
     }
     state.SetLabel ("24 tables, 4 cells");
 }
@@ -143,9 +144,9 @@ void blendEqNodesFourCells (benchmark::State& state)
     const int cells[4] = { 5, 6, 9, 10 };
     const float weights[4] = { 0.4f, 0.3f, 0.2f, 0.1f };
     const bool full = state.range (0) == 0;
-    processor->morph().blendEqNodes (*set, cells, weights, 4, true, true);
+    processor->morph().blendEqNodes (*set, cells, weights, 4, true, shaper::MorphEngine::Side::audioThread);
     for (auto _ : state)
-        processor->morph().blendEqNodes (*set, cells, weights, 4, full, true);
+        processor->morph().blendEqNodes (*set, cells, weights, 4, full, shaper::MorphEngine::Side::audioThread);
     state.SetLabel (full ? "full" : "early exit");
 }
 BENCHMARK (blendEqNodesFourCells)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);

@@ -60,7 +60,7 @@ void ShaperAudioProcessor::BridgeServices::runEngineStepAudioWork() noexcept
     bridge.setGridGlide (noGlide);
     bridge.setGridGlidePending (false);
 
-    if (!morph.messageBlendBusy() && morph.applyMorphBlend (morph.cells().current, true) &&
+    if (!morph.messageBlendBusy() && morph.applyMorphBlend (morph.cells().current, MorphEngine::Side::audioThread) &&
         processor.nonRealtime.load())
         for (int stage = 0; stage < numStages; ++stage)
             morph.republishStageBlend (stage, -1.0f, -1.0f);

@@ -144,7 +144,7 @@ namespace
                 {
                     parameter ("morphPos").setValueNotifyingHost (x / 3.0f); // the host automates
                     const ScopedAllocationGuard guard;
-                    blended = processor->morph().applyMorphBlend (set, true);
+                    blended = processor->morph().applyMorphBlend (set, MorphEngine::Side::audioThread);
                     allocations = guard.count();
                     if (allocations != 0)
                         break;

@@ -73,7 +73,7 @@ namespace
                     position->setValueNotifyingHost ((float) (step++ % 4) / 3.0f); // host automation
                     if (step == 50)
                         watch.holdNext.store (1); // one audio call held until the tick finds it busy
-                    if (!processor->morph().applyMorphBlend (audioSet, true))
+                    if (!processor->morph().applyMorphBlend (audioSet, MorphEngine::Side::audioThread))
                         audioSkips.fetch_add (1);
                 }
             });
@@ -93,7 +93,8 @@ namespace
         {
             ++passes;
             const bool held = watch.holding.load();
-            if (!processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(), false))
+            if (!processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(),
+                                                     MorphEngine::Side::messageThread))
             {
                 ++messageSkips;
                 if (held)

@@ -52,7 +52,8 @@ protected:
     void blendAt (float x, float y)
     {
         processor->morph().setMorphPosition (x, y);
-        EXPECT_TRUE (processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(), false));
+        EXPECT_TRUE (processor->morph().applyMorphBlend (processor->morph().newestMorphCellSet(),
+                                                         MorphEngine::Side::messageThread));
         processor->morph().flushMorphedParameters();
     }
 

@@ -34,7 +34,8 @@ public:
     virtual void checkPublicationGuarded() noexcept = 0;
     /** [any thread] No block renders right now. */
     virtual bool renderingIdle() const noexcept = 0;
-    /** [any thread] The calling thread is the one rendering a block right now. */
+    /** [any thread] The calling thread is the one rendering a block right now; for checks only:
+        every call the two threads share is told its side by its caller. */
     virtual bool onRenderingThread() const noexcept = 0;
     /** [message thread, under the edit lock] While audio blocks flow and two or more cells are
         filled, prepares the changed cells and bakes every filled cell, so that the audio side,
@@ -71,8 +72,8 @@ public:
 // front slot, writes `morphSeenSequence` and runs `applyMorphBlend` at its engine steps.
 // The hand-over point between the threads is `applyMorphBlend`: the tick and the engine step both
 // call it and one atomic claim (`morph::BlendState::tryClaim`) lets only one of them blend at a
-// time; the caller says which thread it is on, and the audio-thread call leaves what needs the
-// message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
+// time; the caller names its side (`MorphEngine::Side`), and the audio-thread call leaves what needs
+// the message thread (stage presence, EQ claims, host parameters) to `flushMorphedParameters`.
 // The engine also runs the cell operations (store, fill from bytes or files, clear, swap, read back)
 // and the morph position with its gestures. The blend, the step and the cell operations reach the
 // parameters, state tree, stage records, stage model, EQ-node model, frame grid and curve publication
@@ -85,6 +86,16 @@ public:
 
     MorphEngine (const MorphEngine&) = delete;
     MorphEngine& operator= (const MorphEngine&) = delete;
+
+    /** The side a call that both threads reach runs on, as its caller names it (never read from
+        the calling thread): the message thread (the tick, the gestures, the cell operations) or the
+        audio thread (its engine step; for the morph step and its helpers that is the offline
+        engine step's model work, which must neither allocate nor free). */
+    enum class Side
+    {
+        messageThread,
+        audioThread
+    };
 
     /** The cells as far as their publication needs them, with the snapshot exchange. */
     MorphCells& cells() noexcept { return cellSet; }
@@ -208,10 +219,11 @@ public:
     //==============================================================================
     // The blend
 
-    /** [audio thread at each engine step, or message thread from the morph tick] Blends the set
-        at the current position; the curve tables only on the audio-thread call. A caller that finds
-        the blend claimed by the other skips its turn and gets false. */
-    bool applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept;
+    /** [audio thread at each engine step, or message thread from the morph tick; the caller names
+        its side] Blends the set at the current position; the curve tables only on the audio
+        thread while offline. A caller that finds the blend claimed by the other skips its turn and
+        gets false. */
+    bool applyMorphBlend (const MorphCellSnapshot* set, Side side) noexcept;
     /** [message thread] Pushes blended values whose counter moved into the host parameters. */
     void flushMorphedParameters();
 
@@ -245,10 +257,11 @@ public:
     /** [message thread, under the edit lock] Reads every filled cell's EQ nodes into its prepared
         tables and clears the edit marks. */
     void prepareMorphCellEqNodes();
-    /** [the morph blend's claim holder] Blends the EQ nodes of the count cells into the live banks;
-        on the audio thread without allocation (claims re-sent by the next message-thread flush). */
+    /** [the morph blend's claim holder, on the side its caller names] Blends the EQ nodes of the
+        count cells into the live banks; on the audio thread without allocation (claims re-sent by
+        the next message-thread flush). */
     void blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count, bool force,
-                       bool onAudioThread) noexcept;
+                       Side side) noexcept;
     /** [message thread] Re-sends the EQ claims of stages the audio-side blend changed. */
     void flushMorphedEqClaims();
 
@@ -257,9 +270,9 @@ public:
     // stage 2s + layer), the cells in use a curve set; while blending, each stage curve is a
     // neutral line whose base table is the weighted sum of the cells' tables. Message thread under
     // the edit lock, or the rendering thread inside the offline handshake, which bakes only in
-    // place and never allocates or frees. The step's two entries name their thread; the helpers
-    // below, which the pads' gesture end, the cell lookup and the blend reach as well, still ask
-    // `MorphServices::onRenderingThread`.
+    // place and never allocates or frees. The step's two entries name their thread and hand their
+    // side down to the helpers both threads reach (`selectActiveCells`, `blendCellTables`); the
+    // other callers of those (the pads' gesture end, the benches) are on the message thread.
     using CellCurveSet = std::array<std::unique_ptr<model::CurveModel>, stageCurveTableCount>;
     /** [message thread] The tick's step, with force (an exact hit applies the cell's whole state):
         it prepares and bakes the changed cells, blends the parameters itself while no audio runs,
@@ -273,11 +286,15 @@ public:
     /** [message thread] Builds a cell's table set; bakeAllMorphCells for every filled cell without. */
     void bakeMorphCell (int cell);
     void bakeAllMorphCells();
-    /** The first four cells get curve sets; the others give theirs up (parked while offline). */
-    void selectActiveCells (const int* cells, int count);
-    /** Blends the cells' tables into morphTables and applies them; false when the inputs match the
+    /** [message thread, or audio thread inside the offline engine step; the caller names its side]
+        The first four cells get curve sets; the others give theirs up (parked while offline). The
+        audio thread builds and frees no curve set: it takes a parked one or leaves the cell
+        without, and parks a set only where no older one is parked. */
+    void selectActiveCells (const int* cells, int count, Side side);
+    /** [message thread, or audio thread inside the offline engine step; the caller names its side]
+        Blends the cells' tables into morphTables and applies them; false when the inputs match the
         last blend. */
-    bool blendCellTables (const int* cells, const float* weights, int count);
+    bool blendCellTables (const int* cells, const float* weights, int count, Side side);
     /** [message thread] Builds what offline rendering needs before it starts: tables and spare
         curve sets. */
     void prepareMorphCellsOffline();
@@ -341,19 +358,25 @@ private:
     // The blend's steps, run by the claim holder.
     void blendMorphRows (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
                          const std::array<float, 4>& weights) noexcept;
-    void showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept;
+    void showMorphStages (std::uint32_t newStages, Side side) noexcept;
     void blendMorphCurveTables (const MorphCellSnapshot& set, int n, const std::array<int, 4>& cells,
                                 const std::array<float, 4>& weights) noexcept;
     // The morph step's own steps.
-    /** The step of both halves; the caller says whether it is the rendering thread inside the
-        offline engine step. */
-    void runMorphStep (bool force, bool onAudioThread);
-    /** Bakes the cell's curve set into its table set (on the rendering thread only in place). */
+    /** The step of both halves, on the side the entry names (the audio thread: inside the
+        offline engine step). */
+    void runMorphStep (bool force, Side side);
+    /** [message thread] Bakes the cell's curve set into a fresh table set, handed over unless it
+        matches the published one (the audio side may still read that). */
     void rebakeCellFromModels (int cell);
+    /** [audio thread, inside the offline engine step] Bakes the cell's curve set into its table
+        set in place (the rendering thread is the only reader while offline), skipping a curve
+        whose bake could allocate. */
+    void rebakeCellInPlace (int cell);
     /** [message thread] The cell's 24 curves, loaded and preallocated; null when it does not parse. */
     std::unique_ptr<CellCurveSet> buildCellModels (int cell);
-    /** Turns the stage curves into neutral lines over morphTables (entering blending first). */
-    void applyMorphTables();
+    /** [the side blendCellTables names] Turns the stage curves into neutral lines over
+        morphTables (entering blending first); the audio thread assigns the base tables in place. */
+    void applyMorphTables (Side side);
 
     /** Marks user changes of morphable parameters (any thread: atomics only). */
     struct OverrideListener : juce::AudioProcessorParameter::Listener

@@ -305,7 +305,7 @@ int MorphEngine::cellWeights (float x, float y, std::array<int, 4>& cells, std::
 //==============================================================================
 // Blend
 
-bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThread) noexcept
+bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, Side side) noexcept
 {
     // One caller at a time: the tick on the message thread and the renderer's step may meet here.
     if (!morphBlend.tryClaim())
@@ -381,13 +381,13 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, bool onAudioThr
     }
 
     blendMorphRows (*set, n, cells, weights);
-    blendEqNodes (*set, cells.data(), weights.data(), n, !blend.primed, onAudioThread);
+    blendEqNodes (*set, cells.data(), weights.data(), n, !blend.primed, side);
     blend.primed = true;
 
     if (newStages != 0)
-        showMorphStages (newStages, onAudioThread);
+        showMorphStages (newStages, side);
 
-    if (onAudioThread && services.renderingOffline())
+    if (side == Side::audioThread && services.renderingOffline())
         blendMorphCurveTables (*set, n, cells, weights);
     return true;
 }
@@ -449,7 +449,7 @@ void MorphEngine::blendMorphRows (const MorphCellSnapshot& set, int n, const std
     }
 }
 
-void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) noexcept
+void MorphEngine::showMorphStages (std::uint32_t newStages, Side side) noexcept
 {
     auto& blend = morphBlend;
     std::uint64_t changed = 0;
@@ -478,7 +478,7 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, bool onAudioThread) 
     }
     stageFadeInMask.fetch_or (fadeIn);
 
-    if (onAudioThread)
+    if (side == Side::audioThread)
         morphPresenceRequests.fetch_or (newStages);
     else
         for (int stage = 0; stage < numStages; ++stage)

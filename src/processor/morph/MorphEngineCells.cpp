@@ -398,7 +398,7 @@ void MorphEngine::selectLargestWeightCell()
     const int n = cellWeights (position.x, position.y, cells, weights);
     // The cells at the position get their curve sets, which applying the selection needs.
     if (n > 0)
-        selectActiveCells (cells.data(), n);
+        selectActiveCells (cells.data(), n, Side::messageThread);
     int best = -1;
     for (int k = 0; k < n; ++k)
         if (best < 0 || weights[(size_t) k] > weights[(size_t) best])

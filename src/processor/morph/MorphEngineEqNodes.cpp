@@ -23,14 +23,14 @@ void MorphEngine::prepareMorphCellEqNodes()
 }
 
 void MorphEngine::blendEqNodes (const MorphCellSnapshot& set, const int* cells, const float* weights, int count,
-                                bool force, bool onAudioThread) noexcept
+                                bool force, Side side) noexcept
 {
     struct BankWriter final : eqnode::EqNodeMorph::Writer
     {
-        BankWriter (MorphEngine& morphEngine, ShaperAudioProcessor& p, bool audio)
+        BankWriter (MorphEngine& morphEngine, ShaperAudioProcessor& p, Side writerSide)
             : engine (morphEngine)
             , owner (p)
-            , audioSide (audio)
+            , callerSide (writerSide)
         {
         }
 
@@ -41,7 +41,7 @@ void MorphEngine::blendEqNodes (const MorphCellSnapshot& set, const int* cells, 
 
         void writeValue (int side, int node, int field, float value) noexcept override
         {
-            if (!audioSide)
+            if (callerSide == Side::messageThread)
             {
                 owner.eqNodes().setEqNodeField (side, node, field, value, EqNodes::morphEqWriteMode);
                 return;
@@ -59,8 +59,8 @@ void MorphEngine::blendEqNodes (const MorphCellSnapshot& set, const int* cells, 
 
         MorphEngine& engine;
         ShaperAudioProcessor& owner;
-        const bool audioSide;
-    } writer{ *this, processor, onAudioThread };
+        const Side callerSide;
+    } writer{ *this, processor, side };
 
     auto& eqMorph = processor.eqNodes().getEqNodeMorph();
     eqMorph.blend (processor.eqNodes().getEqFieldTable(), set.cellFloats.data(), set.cellBytes.data(), cells, weights,

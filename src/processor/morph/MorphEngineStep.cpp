@@ -55,16 +55,17 @@ namespace
 
 void MorphEngine::morphStep (bool force)
 {
-    runMorphStep (force, false);
+    runMorphStep (force, Side::messageThread);
 }
 
 void MorphEngine::morphStepOffline()
 {
-    runMorphStep (false, true);
+    runMorphStep (false, Side::audioThread);
 }
 
-void MorphEngine::runMorphStep (bool force, bool onAudioThread)
+void MorphEngine::runMorphStep (bool force, Side side)
 {
+    const bool messageSide = side == Side::messageThread;
     const ShaperAudioProcessor::EditLock lock (processor);
 
     // 1. The cells changed under a running blend: every stage is heard again.
@@ -86,7 +87,7 @@ void MorphEngine::runMorphStep (bool force, bool onAudioThread)
         return;
 
     // 4-5. Nothing is parsed or baked on the rendering thread; the message thread catches up.
-    if (onAudioThread)
+    if (!messageSide)
     {
         if (morphCellsMarkedChanged())
             return;
@@ -119,23 +120,23 @@ void MorphEngine::runMorphStep (bool force, bool onAudioThread)
         if (weights[(size_t) k] > weights[(size_t) best])
             best = k;
     book.nearestCell = cells[(size_t) best];
-    selectActiveCells (cells.data(), n);
+    selectActiveCells (cells.data(), n, side);
 
     // 9. With no audio running the tick blends the parameters itself; the flag keeps the
     // renderer's own call out should a block start meanwhile.
-    if (!onAudioThread && !processor.audioBlocksFlowing())
+    if (messageSide && !processor.audioBlocksFlowing())
     {
         publishMorphCells();
         msgBlendBusy.exchange (1);
         if (!processor.audioBlocksFlowing())
-            applyMorphBlend (newestMorphCellSet(), false);
+            applyMorphBlend (newestMorphCellSet(), Side::messageThread);
         msgBlendBusy.exchange (0);
     }
 
     // 10-11.
-    if (!onAudioThread)
+    if (messageSide)
         flushMorphedParameters();
-    if (blendCellTables (cells.data(), weights.data(), n))
+    if (blendCellTables (cells.data(), weights.data(), n, side))
     {
         processor.curveBridge().markAllStagesDirty();
         processor.curveBridge().publishCurves (-1.0f);
@@ -159,16 +160,16 @@ void MorphEngine::runMorphStep (bool force, bool onAudioThread)
         return;
 
     const auto& bytes = morphCellBlobs.bytes[(size_t) exact];
-    if (!onAudioThread && !bytes.isEmpty())
+    if (messageSide && !bytes.isEmpty())
     {
         const juce::MemoryBlock copy (bytes); // the load may rewrite the cells it keeps
         processor.stateCodec().applyStateTree (copy.getData(), copy.getSize(), 1, true, nullptr);
     }
     book.exactCell = exact;
-    selectActiveCells (cells.data(), n);
-    if (!onAudioThread)
+    selectActiveCells (cells.data(), n, side);
+    if (messageSide)
         bakeAllMorphCells();
-    if (blendCellTables (cells.data(), weights.data(), n))
+    if (blendCellTables (cells.data(), weights.data(), n, side))
     {
         processor.curveBridge().markAllStagesDirty();
         processor.curveBridge().publishCurves (-1.0f);
@@ -205,11 +206,11 @@ void MorphEngine::leaveMorphIfEmpty()
 //==============================================================================
 // Table sets and curve sets
 
-void MorphEngine::selectActiveCells (const int* cells, int count)
+void MorphEngine::selectActiveCells (const int* cells, int count, Side side)
 {
     // The pad's gesture end calls this too; the offline engine step may be in its model work.
     const ShaperAudioProcessor::EditLock lock (processor);
-    const bool onAudioThread = services.onRenderingThread();
+    const bool messageSide = side == Side::messageThread;
     std::array<bool, morphCellCount> active{};
     for (int k = 0; k < std::min (count, maxActiveCells); ++k)
         if (isCell (cells[k]))
@@ -225,11 +226,14 @@ void MorphEngine::selectActiveCells (const int* cells, int count)
                 continue;
             if (spare != nullptr)
                 models = std::move (spare);
-            else if (!onAudioThread)
+            else if (messageSide)
                 models = buildCellModels (cell);
             if (models == nullptr)
                 continue; // on the rendering thread without a spare set: no curves for now
-            rebakeCellFromModels (cell);
+            if (messageSide)
+                rebakeCellFromModels (cell);
+            else
+                rebakeCellInPlace (cell);
             blendCache.count = -1;
             continue;
         }
@@ -237,9 +241,9 @@ void MorphEngine::selectActiveCells (const int* cells, int count)
             continue;
         // Parked rather than freed while offline; the rendering thread frees nothing, so there an
         // older spare leaves the set installed.
-        if (!offlinePrepared.load() && !onAudioThread)
+        if (!offlinePrepared.load() && messageSide)
             models.reset();
-        else if (spare == nullptr || !onAudioThread)
+        else if (spare == nullptr || messageSide)
             spare = std::move (models);
     }
 }
@@ -305,24 +309,13 @@ void MorphEngine::bakeAllMorphCells()
 
 void MorphEngine::rebakeCellFromModels (int cell)
 {
+    // It allocates a table set: the offline engine step bakes in place instead.
+    jassert (!services.onRenderingThread());
     if (!isCell (cell) || cellModels[(size_t) cell] == nullptr)
         return;
     auto& set = *cellModels[(size_t) cell];
-    if (services.onRenderingThread())
-    {
-        // The rendering thread bakes in place (it is the only reader of the set while offline)
-        // and skips a curve whose bake could allocate.
-        auto* tables = cellSet.cellTables[(size_t) cell].get();
-        if (tables == nullptr)
-            return;
-        for (int table = 0; table < stageCurveTableCount; ++table)
-            if (set[(size_t) table] != nullptr && !set[(size_t) table]->needsPreallocation())
-                set[(size_t) table]->bake (tables[table], processor.curveBridge().bakeScratch());
-        blendCache.blended = false;
-        return;
-    }
 
-    // Elsewhere into a fresh set: the audio side may still read the published one.
+    // Into a fresh set: the audio side may still read the published one.
     const ShaperAudioProcessor::EditLock lock (processor);
     StageCurveTables tables;
     makeStageCurveTables (tables);
@@ -337,6 +330,21 @@ void MorphEngine::rebakeCellFromModels (int cell)
         return; // nothing to hand over: the published set already holds these tables
     retireCellTables (cell);
     cellSet.cellTables[(size_t) cell] = std::move (tables);
+    blendCache.blended = false;
+}
+
+void MorphEngine::rebakeCellInPlace (int cell)
+{
+    jassert (services.onRenderingThread());
+    if (!isCell (cell) || cellModels[(size_t) cell] == nullptr)
+        return;
+    auto& set = *cellModels[(size_t) cell];
+    auto* tables = cellSet.cellTables[(size_t) cell].get();
+    if (tables == nullptr)
+        return;
+    for (int table = 0; table < stageCurveTableCount; ++table)
+        if (set[(size_t) table] != nullptr && !set[(size_t) table]->needsPreallocation())
+            set[(size_t) table]->bake (tables[table], processor.curveBridge().bakeScratch());
     blendCache.blended = false;
 }
 
@@ -408,7 +416,7 @@ const CurveTable* MorphEngine::cellTablesFor (int cell, int stage)
 //==============================================================================
 // Table blend
 
-bool MorphEngine::blendCellTables (const int* cells, const float* weights, int count)
+bool MorphEngine::blendCellTables (const int* cells, const float* weights, int count, Side side)
 {
     count = std::clamp (count, 0, maxActiveCells);
     auto& cache = blendCache;
@@ -474,14 +482,13 @@ bool MorphEngine::blendCellTables (const int* cells, const float* weights, int c
         result.identity = false;
     }
 
-    applyMorphTables();
+    applyMorphTables (side);
     cache.blended = true;
     return true;
 }
 
-void MorphEngine::applyMorphTables()
+void MorphEngine::applyMorphTables (Side side)
 {
-    const bool onAudioThread = services.onRenderingThread();
     if (!morphBlending.load())
     {
         // The cells' tables already carry their own symmetry and quadrant clip, so the curves
@@ -513,7 +520,7 @@ void MorphEngine::applyMorphTables()
         {
             auto& curve = processor.stageArea().stage (stage).layers[(size_t) layer];
             const auto& table = blendedTables[2 * stage + layer];
-            if (onAudioThread)
+            if (side == Side::audioThread)
                 assignBaseTableInPlace (curve, table);
             else
                 curve.setBaseTable (table);

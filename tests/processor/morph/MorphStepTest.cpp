@@ -279,7 +279,7 @@ namespace
                 processor->setAudioThreadId (currentThreadIdentity());
                 parameter ("morphPos").setValueNotifyingHost (1.0f / 3.0f);
                 const ScopedAllocationGuard guard;
-                processor->morph().applyMorphBlend (set, true);
+                processor->morph().applyMorphBlend (set, MorphEngine::Side::audioThread);
                 for (int stage = 0; stage < numStages; ++stage)
                     processor->morph().republishStageBlend (stage, -1.0f, -1.0f);
                 allocations = guard.count();
