@@ -34,7 +34,7 @@ void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
 {
     // The tick's model work, on the rendering thread inside the edit handshake.
     processor.modelEditGate.enterRender();
-    processor.frames().syncGridCells();
+    processor.frames().syncGridCellsOffline();
     processor.morph().morphStepOffline();
     processor.morph().leaveMorphIfEmpty();
     if (processor.changeFlags.take (ChangeFlag::modelSync))
@@ -42,7 +42,7 @@ void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
         processor.syncStepSeconds = tickSeconds;
         processor.stageModel.syncEngineModel (processor.syncStepSeconds, ModelSyncPass::offline);
     }
-    processor.frames().refreshGridCells();
+    processor.frames().refreshGridCellsOffline();
     processor.eqNodes().servicePendingEq();
     processor.links().serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)

@@ -272,11 +272,20 @@ void FrameGrid::fillFrameGrid (const std::array<bool, framesPerSet>& set,
 
 void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
 {
+    frameGridTables (curve, stage, out, GridSide::message);
+}
+
+void FrameGrid::frameGridTablesOffline (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept
+{
+    frameGridTables (curve, stage, out, GridSide::offline);
+}
+
+void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out, GridSide side) noexcept
+{
     out.fill (nullptr);
     if (!isStageId (stage))
         return;
 
-    const bool onAudioThread = services.onRenderingThread();
     std::array<bool, framesPerSet> set{};
     std::array<const float*, framesPerSet> saved{};
     int setCount = 0;
@@ -284,8 +293,8 @@ void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTable
     {
         if (!curve.hasFrame (k))
             continue;
-        // A frame not baked yet would be baked into a new table: not on the audio thread.
-        if (onAudioThread && !curve.frames[(size_t) k].baked)
+        // A frame not baked yet would be baked into a new table: not inside the offline step.
+        if (!mayAllocate (side) && !curve.frames[(size_t) k].baked)
         {
             refusedAllocations.fetch_add (1);
             frameGridMisses.fetch_add (1);
@@ -301,7 +310,7 @@ void FrameGrid::frameGridTables (model::CurveModel& curve, int stage, FrameTable
     auto& cache = frameGridCaches[(size_t) stage];
     if (cache.tables == nullptr)
     {
-        if (onAudioThread)
+        if (!mayAllocate (side))
         {
             refusedAllocations.fetch_add (1);
             frameGridMisses.fetch_add (1);

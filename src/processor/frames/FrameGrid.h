@@ -59,14 +59,13 @@ public:
     and commits, undo steps, the morph flag) through the processor's public side (the reference it
     was made with) and what is not public through `FrameGridServices`.
     Message-thread functions run under the edit lock unless marked otherwise; the grid* steps and
-    bank reads run on the audio thread only and allocate nothing. The hand-over points that ask
-    which thread calls them: `frameGridTables`, `captureGhost` and `ghostTable` (on the audio
-    thread they refuse whatever would allocate and count a miss), `refreshGridCell` (allocates a
-    base table only off the audio thread), and `dropGhost`/`disposeCurve` (off the message thread a
-    detached curve is parked, never freed). The frame banks' publication has a half per thread:
-    `publishStageFrames` off the rendering thread, `publishStageFramesOffline` inside the offline
-    engine step, which never creates a bank. `syncGridCells` also runs on the rendering thread in
-    offline rendering, inside the engine step's handshake. */
+    bank reads run on the audio thread only and allocate nothing. The grid refresh, the grid
+    synchronisation, the ghost capture and drop, the frame-grid tables, the ghost table and the
+    frame banks' publication have a half per side: the plain name on the message thread, the
+    `...Offline` name on the rendering thread inside the offline engine step, where whatever would
+    allocate is refused and counted as a miss and a detached curve is parked, never freed. Both
+    halves share one body, told its side (`GridSide`) by the half it was entered through.
+    `readGhosts` alone asks which thread calls it: a host may load a state on a thread of its own. */
 class FrameGrid
 {
 public:
@@ -99,6 +98,19 @@ public:
         std::array<bool, framesPerSet> filled{};
     };
     using Ghost = StageGhost;
+    /** Where a frame-grid step runs, as the caller that entered it knows it. */
+    enum class GridSide
+    {
+        /** The message thread (the tick and the edits): allocates what it needs and frees the
+            curves it detaches. */
+        message,
+        /** The rendering thread inside the offline engine step: refuses whatever would allocate
+            and parks the curves it detaches for the tick. */
+        offline,
+        /** A state load on a host's thread that is not the message thread: allocates, and parks
+            the curves it detaches for the tick. */
+        stateLoad
+    };
     using FrameTableRefs = std::array<const CurveTable*, framesPerSet>;
     using PinnedSources = std::array<wt::SourcePtr, numStages>;
     static constexpr int retiredSlotsPerStage = 2;
@@ -140,6 +152,9 @@ public:
     FrameMorphKey& gridCache (int stage) noexcept { return frameMorphKeys[(size_t) stage]; }
     /** [message thread] The per-tick grid-mode decision and grid blend of every stage. */
     void refreshGridCells();
+    /** [audio thread, inside the offline engine step] The same refresh, which allocates no base
+        table, fills no missing cache and bakes the ghost only where that cannot allocate. */
+    void refreshGridCellsOffline();
     /** [message thread] One stage's part of refreshGridCells; true when anything changed. */
     bool refreshGridCell (int stage);
     /** [message thread] After a restore or an undo step: the current positions become the cached
@@ -180,9 +195,12 @@ public:
     /** The in-use saved frames built on a signature chain whose arrangement has since changed
         (0 for a signature without 24 entries). */
     int countStaleFrames (const ChainSignature& signature) const;
-    /** [any thread] The ghost's baked table, baked again when its revision moved (on the audio
-        thread only when that cannot allocate; then the stale table); null without a ghost. */
+    /** [message thread] The ghost's baked table, baked again when its revision moved; null without
+        a ghost. */
     const CurveTable* ghostTable (int stage) noexcept;
+    /** [audio thread, inside the offline engine step] The same, baked again only when that cannot
+        allocate (else the stale table, counting a ghost miss). */
+    const CurveTable* ghostTableOffline (int stage) noexcept;
     /** The ghost's revision as frame banks and the grid cache compare it (0 without a ghost). */
     std::int32_t ghostRevisionOf (int stage) const noexcept;
     bool bumpGhostRevision (int stage) noexcept;
@@ -191,15 +209,16 @@ public:
     bool hasGhost (int stage) const noexcept;
     float ghostWeight (int stage) const noexcept { return gridCellWeight (stage); }
     model::CurveModel* layerCurve (int stage, int layer) noexcept;
-    /** [message thread; offline also the rendering thread] The per-tick grid and ghost upkeep. */
+    /** [message thread] The per-tick grid and ghost upkeep. */
     void syncGridCells();
-    /** One stage's part of syncGridCells; true when layer A was reset. */
-    bool syncStageGrid (int stage);
+    /** [audio thread, inside the offline engine step] The same upkeep, whose ghost captures and
+        drops neither allocate nor free. */
+    void syncGridCellsOffline();
 
     //==============================================================================
     // Frame grid, ghosts and kept wavetable sources (message thread inside the edit lock unless
-    // noted; in offline rendering frameGridTables, captureGhost and capturePendingGhost also run on
-    // the rendering thread, where they neither allocate nor free).
+    // noted; the ...Offline halves run on the rendering thread inside the offline engine step,
+    // where they neither allocate nor free).
 
     void frameGesture (int stage, bool begin);
     void setFramePosition (int stage, float x, float y);
@@ -207,9 +226,12 @@ public:
     /** Points a stage's frame position at a frame cell inside one change gesture of its two
         position parameters. */
     void selectFrameCellAsGesture (int stage, int cell);
-    /** [message thread; audio thread offline] The filled tables of the empty cells (null for set
-        cells, and all null when nothing is filled). */
+    /** [message thread] The filled tables of the empty cells (null for set cells, and all null
+        when nothing is filled). */
     void frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept;
+    /** [audio thread, inside the offline engine step] The same tables, all null (counting a
+        frame-grid miss) while a saved frame is unbaked or the stage has no cache storage yet. */
+    void frameGridTablesOffline (model::CurveModel& curve, int stage, FrameTableRefs& out) noexcept;
     /** A grid cell's table: a table, or a saved frame's 4102 values in table order. */
     struct CellSource
     {
@@ -242,16 +264,27 @@ public:
     void takePendingFrames (bool offline);
 
     void captureGhostIfChanged (int stage, int layer);
+    /** [message thread] Captures layer A's edit as the stage's ghost, taking a new curve when no
+        spare one is kept. */
     void captureGhost (int stage, int layer);
-    void capturePendingGhost (int stage);
+    /** [audio thread, inside the offline engine step] The same capture, which takes only the
+        spare curve (without one it counts a ghost miss) and frees nothing. */
+    void captureGhostOffline (int stage, int layer);
     void deleteGhost (int stage);
+    /** [message thread] Drops the stage's ghost and frees its curve. */
     void dropGhost (int stage);
-    void disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve);
+    /** [audio thread, inside the offline engine step] Drops the stage's ghost, parking its curve
+        for the tick; without a free slot the ghost stays (counting a dispose miss). */
+    void dropGhostOffline (int stage);
+    /** [tick] Frees the curves parked off the message thread. */
     void disposeParkedCurves();
     /** [tick] The ghost step: parked curves disposed, pending captures resolved, ghosts of stages
         without saved frames dropped. */
     void serviceGhosts();
     juce::ValueTree writeGhost (int stage) const;
+    /** [message thread, or a host's thread loading a state; under the edit lock] Replaces every
+        ghost by the state's; asks which thread calls it, since it may free replaced curves only on
+        the message thread. */
     void readGhosts (const juce::ValueTree& state);
     void clearStageFrames (int stage, int layer);
     /** With a ghost, the product over both axes of max (0, 1 - |position - ghost position|). */
@@ -302,10 +335,38 @@ private:
     void finishFrameEdit (int stage, int layer, const juce::String& stepName);
     void setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve);
     bool canParkCurve (int stage) const noexcept;
-    bool onMessageThread() const noexcept;
-    /** The frame bank publication of both halves; the caller says whether it is the rendering
-        thread inside the offline engine step, where nothing may be allocated. */
-    void publishFrames (int stage, bool onAudioThread);
+
+    // The shared bodies of the message-thread and offline halves, each run on the thread its
+    // `side` names: the half it was entered through tells it (the ghost drop also the state load).
+
+    /** [the thread side names] The frame bank publication of both halves. */
+    void publishFrames (int stage, GridSide side);
+    /** [the thread side names] The grid refresh of both halves. */
+    void refreshGridCells (GridSide side);
+    /** [the thread side names] One stage's part of refreshGridCells; true when anything changed. */
+    bool refreshGridCell (int stage, GridSide side);
+    /** [the thread side names] The grid and ghost upkeep of both halves. */
+    void syncGridCells (GridSide side);
+    /** [the thread side names] One stage's part of syncGridCells; true when layer A was reset. */
+    bool syncStageGrid (int stage, GridSide side);
+    /** [the thread side names] The frame-grid tables of both halves. */
+    void frameGridTables (model::CurveModel& curve, int stage, FrameTableRefs& out, GridSide side) noexcept;
+    /** [the thread side names] The ghost table of both halves. */
+    const CurveTable* ghostTable (int stage, GridSide side) noexcept;
+    /** [the thread side names] The ghost capture of both halves. */
+    void captureGhost (int stage, int layer, GridSide side);
+    /** [the thread side names] Captures the ghost the stage asked for once its position rests on
+        the cell it was asked at. */
+    void capturePendingGhost (int stage, GridSide side);
+    /** [the thread side names] The ghost drop of both halves and of the state load. */
+    void dropGhost (int stage, GridSide side);
+    /** [the thread side names] Frees a detached curve on the message side; elsewhere parks it in a
+        retired slot or as the spare frame-morph curve. */
+    void disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve, GridSide side);
+    /** [any thread] What a side may do: allocate (all but the offline engine step), free a
+        detached curve (the message thread only). */
+    static bool mayAllocate (GridSide side) noexcept { return side != GridSide::offline; }
+    static bool mayFree (GridSide side) noexcept { return side == GridSide::message; }
 
     FrameGridServices& services;
     ShaperAudioProcessor& processor;

@@ -148,15 +148,15 @@ const FrameSet* FrameGrid::frameGridTables (int stage) const noexcept
 
 void FrameGrid::publishStageFrames (int stage)
 {
-    publishFrames (stage, false);
+    publishFrames (stage, GridSide::message);
 }
 
 void FrameGrid::publishStageFramesOffline (int stage)
 {
-    publishFrames (stage, true);
+    publishFrames (stage, GridSide::offline);
 }
 
-void FrameGrid::publishFrames (int stage, bool onAudioThread)
+void FrameGrid::publishFrames (int stage, GridSide side)
 {
     if (stage < 0 || stage >= numStages)
         return;
@@ -177,7 +177,7 @@ void FrameGrid::publishFrames (int stage, bool onAudioThread)
         return;
     }
 
-    if (onAudioThread)
+    if (!mayAllocate (side))
         for (const auto& frame : record.layers[0].frames)
             if (frame.set && !frame.baked)
             {
@@ -188,7 +188,7 @@ void FrameGrid::publishFrames (int stage, bool onAudioThread)
     FrameBank*& slot = frames.bankExchange.backSlot();
     if (slot == nullptr)
     {
-        if (onAudioThread)
+        if (!mayAllocate (side))
         {
             // The signature stays unstored, so the next publication tries again.
             frames.bankMisses.fetch_add (1);
@@ -215,7 +215,7 @@ void FrameGrid::publishFrames (int stage, bool onAudioThread)
     }
 
     FrameTableRefs filled;
-    frameGridTables (layerA, stage, filled);
+    frameGridTables (layerA, stage, filled, side);
     const int ghostCell = hasGhost ? ghost.cell : -1;
     for (int cell = 0; cell < framesPerSet; ++cell)
     {
@@ -251,7 +251,7 @@ void FrameGrid::publishFrames (int stage, bool onAudioThread)
     frames.signatureStored = true;
 
     // Later publications find their bank ready and never allocate.
-    if (!onAudioThread && frames.bankExchange.backSlot() == nullptr)
+    if (mayAllocate (side) && frames.bankExchange.backSlot() == nullptr)
     {
         frames.banks.push_back (FrameBank::create());
         frames.bankExchange.backSlot() = frames.banks.back().get();

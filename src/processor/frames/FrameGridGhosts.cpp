@@ -47,11 +47,6 @@ namespace
     }
 } // namespace
 
-bool FrameGrid::onMessageThread() const noexcept
-{
-    return services.onMessageThread();
-}
-
 const FrameGrid::Ghost& FrameGrid::ghostOf (int stage) const noexcept
 {
     return processor.stageArea().stage (stage).frames.ghost;
@@ -100,6 +95,16 @@ void FrameGrid::captureGhostIfChanged (int stage, int layer)
 
 void FrameGrid::captureGhost (int stage, int layer)
 {
+    captureGhost (stage, layer, GridSide::message);
+}
+
+void FrameGrid::captureGhostOffline (int stage, int layer)
+{
+    captureGhost (stage, layer, GridSide::offline);
+}
+
+void FrameGrid::captureGhost (int stage, int layer, GridSide side)
+{
     const ShaperAudioProcessor::EditLock lock (processor);
     if (layer != layerA || !isStageId (stage) || processor.morph().morphBlendingActive())
         return;
@@ -111,15 +116,14 @@ void FrameGrid::captureGhost (int stage, int layer)
 
     auto& ghost = record.frames.ghost;
     if (ghost.curve != nullptr && gridCellWeight (stage) < 1.0f)
-        dropGhost (stage);
+        dropGhost (stage, side);
 
-    const bool onAudioThread = services.onRenderingThread();
     if (ghost.curve == nullptr)
     {
         auto taken = std::move (record.frames.frameMorphScratch);
         if (taken == nullptr)
         {
-            if (onAudioThread)
+            if (!mayAllocate (side))
             {
                 refusedAllocations.fetch_add (1);
                 ghostMisses.fetch_add (1);
@@ -132,7 +136,7 @@ void FrameGrid::captureGhost (int stage, int layer)
 
         model::CurveModel::HandBack handBack;
         taken->copyFromRealtime (curve, handBack);
-        if (onAudioThread && !handBack.empty() && !processor.curveBridge().handBack (handBack))
+        if (!mayAllocate (side) && !handBack.empty() && !processor.curveBridge().handBack (handBack))
             refusedAllocations.fetch_add (1); // the references stay here until this call returns
         takeNodeMorphFlag (*taken, curve);
         {
@@ -151,11 +155,11 @@ void FrameGrid::captureGhost (int stage, int layer)
     ++ghost.stamp;
     processor.model().edits().stages[(size_t) stage].ghostCaptureRequest = false;
     record.curveDirty[layerA] = true;
-    refreshGridCells();
+    refreshGridCells (side);
     processor.curveBridge().publishCurves (-1.0f);
 }
 
-void FrameGrid::capturePendingGhost (int stage)
+void FrameGrid::capturePendingGhost (int stage, GridSide side)
 {
     if (!isStageId (stage))
         return;
@@ -173,13 +177,23 @@ void FrameGrid::capturePendingGhost (int stage)
     const auto& key = frameMorphKeys[(size_t) stage];
     if (gridPosition (stage, x, row) && key.x >= 0.0f && std::abs (x - key.x) <= 1.0e-5f &&
         std::abs (row - key.y) <= 1.0e-5f)
-        captureGhost (stage, layerA);
+        captureGhost (stage, layerA, side);
 }
 
 //==================================================================================================
 // Drop and dispose
 
 void FrameGrid::dropGhost (int stage)
+{
+    dropGhost (stage, GridSide::message);
+}
+
+void FrameGrid::dropGhostOffline (int stage)
+{
+    dropGhost (stage, GridSide::offline);
+}
+
+void FrameGrid::dropGhost (int stage, GridSide side)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
     if (!isStageId (stage))
@@ -189,7 +203,7 @@ void FrameGrid::dropGhost (int stage)
     if (ghost.curve == nullptr)
         return;
     // Off the message thread the detached curve must find a slot; without one the ghost stays.
-    if (!onMessageThread() && !canParkCurve (stage))
+    if (!mayFree (side) && !canParkCurve (stage))
     {
         disposeMisses.fetch_add (1);
         return;
@@ -209,7 +223,7 @@ void FrameGrid::dropGhost (int stage)
     ghostRevision.fetch_add (1);
     record.curveDirty[layerA] = true;
     frameMorphKeys[(size_t) stage].x = -1.0f;
-    disposeCurve (stage, std::move (detached));
+    disposeCurve (stage, std::move (detached), side);
 }
 
 void FrameGrid::deleteGhost (int stage)
@@ -221,11 +235,11 @@ void FrameGrid::deleteGhost (int stage)
     processor.history().commitUndoTransaction ("Delete ghost");
 }
 
-void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve)
+void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curve, GridSide side)
 {
     if (curve == nullptr || !isStageId (stage))
         return;
-    if (onMessageThread())
+    if (mayFree (side))
     {
         if (curveRetired)
             curveRetired (curve.get(), stage);
@@ -259,7 +273,7 @@ void FrameGrid::disposeParkedCurves()
                 continue;
             const ShaperAudioProcessor::EditLock lock (processor);
             auto curve = std::move (slot);
-            disposeCurve (stage, std::move (curve));
+            disposeCurve (stage, std::move (curve), GridSide::message);
         }
 }
 
@@ -268,7 +282,7 @@ void FrameGrid::serviceGhosts()
     disposeParkedCurves();
     for (int stage = 0; stage < numStages; ++stage)
     {
-        capturePendingGhost (stage);
+        capturePendingGhost (stage, GridSide::message);
         if (processor.stageArea().stage (stage).frames.ghost.curve != nullptr &&
             processor.stageArea().stage (stage).layers[layerA].frameCount() == 0)
             dropGhost (stage);
@@ -299,8 +313,11 @@ juce::ValueTree FrameGrid::writeGhost (int stage) const
 void FrameGrid::readGhosts (const juce::ValueTree& state)
 {
     const ShaperAudioProcessor::EditLock lock (processor);
+    // A host may load a state on a thread of its own, where a replaced curve (which the editor may
+    // still show) is parked for the tick rather than freed.
+    const auto side = services.onMessageThread() ? GridSide::message : GridSide::stateLoad;
     for (int stage = 0; stage < numStages; ++stage)
-        dropGhost (stage);
+        dropGhost (stage, side);
 
     for (const auto& child : state)
     {
@@ -323,7 +340,7 @@ void FrameGrid::readGhosts (const juce::ValueTree& state)
         takeNodeMorphFlag (*curve, record.layers[layerA]);
         auto earlier = std::move (ghost.curve);
         setGhostCurve (stage, std::move (curve));
-        disposeCurve (stage, std::move (earlier));
+        disposeCurve (stage, std::move (earlier), side);
 
         // Positions are grid coordinates and the trump a cell: out-of-range values are clamped.
         ghost.gridX = std::clamp (chain::readFiniteFloat (child[ghostColumnKey], 0.0f), 0.0f, 3.0f);

@@ -84,6 +84,17 @@ namespace
 
 void FrameGrid::refreshGridCells()
 {
+    jassert (!services.onRenderingThread());
+    refreshGridCells (GridSide::message);
+}
+
+void FrameGrid::refreshGridCellsOffline()
+{
+    refreshGridCells (GridSide::offline);
+}
+
+void FrameGrid::refreshGridCells (GridSide side)
+{
     const ShaperAudioProcessor::EditLock lock (processor);
     bool changed = false;
     if (processor.morph().morphBlendingActive())
@@ -103,13 +114,18 @@ void FrameGrid::refreshGridCells()
     else
     {
         for (int stage = 0; stage < numStages; ++stage)
-            changed = refreshGridCell (stage) || changed;
+            changed = refreshGridCell (stage, side) || changed;
     }
     if (changed)
         processor.curveBridge().publishCurves (-1.0f);
 }
 
 bool FrameGrid::refreshGridCell (int stage)
+{
+    return refreshGridCell (stage, GridSide::message);
+}
+
+bool FrameGrid::refreshGridCell (int stage, GridSide side)
 {
     auto& record = processor.stageArea().stage (stage);
     auto& layer = record.layers[layerA];
@@ -160,10 +176,9 @@ bool FrameGrid::refreshGridCell (int stage)
         key.ghostStamp == ghostStamp && key.ghostX == ghostX && key.ghostY == ghostY)
         return changed;
 
-    const bool mayAllocate = !services.onRenderingThread();
     FrameTableRefs filled;
-    frameGridTables (layer, stage, filled);
-    const CurveTable* ghostBaked = ghostHeld ? ghostTable (stage) : nullptr;
+    frameGridTables (layer, stage, filled, side);
+    const CurveTable* ghostBaked = ghostHeld ? ghostTable (stage, side) : nullptr;
     const int ghostCell = ghostHeld ? ghost.cell : -1;
     const auto corners = GridCorners::at (x, row);
     std::array<GridCorners::Points, 4> sources{};
@@ -177,7 +192,7 @@ bool FrameGrid::refreshGridCell (int stage)
     }
     float* coarse = nullptr;
     float* fine = nullptr;
-    if (!baseRuns (layer, mayAllocate, coarse, fine))
+    if (!baseRuns (layer, mayAllocate (side), coarse, fine))
         return changed;
     corners.blend (sources, coarse, fine);
     if (ghostBaked != nullptr && ghostCell < 0)

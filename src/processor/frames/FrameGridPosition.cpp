@@ -92,6 +92,16 @@ std::int32_t FrameGrid::ghostRevisionOf (int stage) const noexcept
 
 const CurveTable* FrameGrid::ghostTable (int stage) noexcept
 {
+    return ghostTable (stage, GridSide::message);
+}
+
+const CurveTable* FrameGrid::ghostTableOffline (int stage) noexcept
+{
+    return ghostTable (stage, GridSide::offline);
+}
+
+const CurveTable* FrameGrid::ghostTable (int stage, GridSide side) noexcept
+{
     if (!isStageId (stage))
         return nullptr;
     auto& ghost = processor.stageArea().stage (stage).frames.ghost;
@@ -101,15 +111,15 @@ const CurveTable* FrameGrid::ghostTable (int stage) noexcept
     if (ghost.bakedStamp == revision)
         return &ghost.table;
 
-    const bool onAudioThread = services.onRenderingThread();
-    if (onAudioThread && ghost.curve->needsPreallocation())
+    const bool offline = !mayAllocate (side);
+    if (offline && ghost.curve->needsPreallocation())
     {
         // Its bake could allocate: the stale table serves until the message thread bakes it.
         ghostMisses.fetch_add (1);
         return &ghost.table;
     }
     CurveTable::makeBlank (ghost.table);
-    ghost.curve->bake (ghost.table, onAudioThread ? processor.curveBridge().bakeScratch() : nullptr);
+    ghost.curve->bake (ghost.table, offline ? processor.curveBridge().bakeScratch() : nullptr);
     ghost.bakedStamp = revision;
     return &ghost.table;
 }
@@ -154,17 +164,28 @@ model::CurveModel* FrameGrid::layerCurve (int stage, int layer) noexcept
 
 void FrameGrid::syncGridCells()
 {
+    jassert (!services.onRenderingThread());
+    syncGridCells (GridSide::message);
+}
+
+void FrameGrid::syncGridCellsOffline()
+{
+    syncGridCells (GridSide::offline);
+}
+
+void FrameGrid::syncGridCells (GridSide side)
+{
     bool changed = false;
     {
         const ShaperAudioProcessor::EditLock lock (processor);
         for (int stage = 0; stage < numStages; ++stage)
-            changed = syncStageGrid (stage) || changed;
+            changed = syncStageGrid (stage, side) || changed;
     }
     if (changed)
         processor.curveBridge().publishCurves (-1.0f);
 }
 
-bool FrameGrid::syncStageGrid (int stage)
+bool FrameGrid::syncStageGrid (int stage, GridSide side)
 {
     auto& record = processor.stageArea().stage (stage);
     auto& book = record.gridBookkeeping;
@@ -186,9 +207,9 @@ bool FrameGrid::syncStageGrid (int stage)
 
     // 3. A ghost lives only while layer A has saved frames; a capture waits for its cell.
     if (!layer.hasFrames())
-        dropGhost (stage);
+        dropGhost (stage, side);
     else
-        capturePendingGhost (stage);
+        capturePendingGhost (stage, side);
 
     if (!has)
     {

@@ -208,7 +208,7 @@ namespace
         processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTablesOffline (layer(), stage, out);
         }
         EXPECT_EQ (out[0], nullptr) << "no cache storage yet";
         EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
@@ -221,7 +221,7 @@ namespace
         processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTablesOffline (layer(), stage, out);
         }
         processor->setAudioThreadId (noThread);
         ASSERT_NE (out[7], nullptr);
@@ -263,7 +263,7 @@ namespace
         processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().frameGridTables (layer(), stage, out);
+            processor->frames().frameGridTablesOffline (layer(), stage, out);
         }
         processor->setAudioThreadId (noThread);
         EXPECT_NE (out[11], nullptr);

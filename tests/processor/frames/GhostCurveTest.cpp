@@ -168,7 +168,7 @@ namespace
         processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().captureGhost (stage, 0);
+            processor->frames().captureGhostOffline (stage, 0);
         }
         EXPECT_EQ (ghost().curve, nullptr) << "no spare curve to take";
         EXPECT_EQ (processor->frames().refusedAllocations.load(), 1);
@@ -180,7 +180,7 @@ namespace
         processor->setAudioThreadId (currentThreadIdentity());
         {
             const ScopedAllocationGuard guard;
-            processor->frames().captureGhost (stage, 0);
+            processor->frames().captureGhostOffline (stage, 0);
         }
         ASSERT_NE (ghost().curve, nullptr);
         EXPECT_EQ (ghost().cell, 5);
@@ -189,7 +189,7 @@ namespace
         const auto* captured = ghost().curve.get();
         {
             const ScopedAllocationGuard guard;
-            processor->frames().dropGhost (stage);
+            processor->frames().dropGhostOffline (stage);
         }
         processor->setAudioThreadId (noThread);
         EXPECT_EQ (ghost().curve, nullptr);
@@ -216,7 +216,7 @@ namespace
         for (auto& slot : processor->frames().retiredCurves[(size_t) stage])
             slot = std::make_unique<model::CurveModel>();
         processor->setAudioThreadId (currentThreadIdentity());
-        processor->frames().dropGhost (stage);
+        processor->frames().dropGhostOffline (stage);
         processor->setAudioThreadId (noThread);
         EXPECT_NE (ghost().curve, nullptr);
         EXPECT_EQ (processor->frames().disposeMisses.load(), 1);

@@ -202,7 +202,7 @@ namespace
             [this]
             {
                 const ScopedAllocationGuard guard;
-                processor->frames().ghostTable (stage);
+                processor->frames().ghostTableOffline (stage);
             });
         EXPECT_NE (processor->frames().ghostTable (stage)->point (3000), before);
 
