@@ -39,7 +39,7 @@ ShaperAudioProcessor::ShaperAudioProcessor()
     editorSideState.setMainDisplayArea (
         [this]
         {
-            if (!threadRoleRecord.onMessageThread())
+            if (!threadRoleRecord.onMessageThread()) // Thread guard: refused off the message thread.
                 return juce::Rectangle<int>();
             const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
             return display != nullptr ? display->userArea : juce::Rectangle<int>();

@@ -8,11 +8,11 @@ namespace shaper
 
 void ShaperAudioProcessor::CtcRingListener::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    juce::ignoreUnused (parameterID, newValue);
     // Off the message thread (a host applies automation on its render thread, in a block or just
     // before one) nothing is made: the rings take a lock and memory, and the next tick makes them.
-    if (!processor.onMessageThread())
+    if (!processor.onMessageThread()) // Thread guard: refused off the message thread.
         return;
+    juce::ignoreUnused (parameterID, newValue);
     processor.renderEngine.ensureLookaheadRings (false);
 }
 

@@ -98,7 +98,9 @@ void EqNodes::eqNodeFieldChanged (int side, int node, int field)
 
 void EqNodes::eqNodeGesture (int side, int node, int field, bool starting)
 {
-    if (!validSide (side) || !validNodeField (node, field) || !services.onMessageThread())
+    if (!services.onMessageThread()) // Thread guard: refused off the message thread.
+        return;
+    if (!validSide (side) || !validNodeField (node, field))
         return;
     auto& lane = gestureLanes[valueIndex (side, node, field)];
     // A gesture still open on this field is closed first, so the host never keeps a dangling one.
@@ -122,9 +124,11 @@ void EqNodes::eqNodeGesture (int side, int node, int field, bool starting)
 
 void EqNodes::eqNodeMotion (int side, int node, int field, float oldValue, float newValue)
 {
+    if (!services.onMessageThread()) // Thread guard: refused off the message thread.
+        return;
     if (!validSide (side) || field < gainField || field > qField || node < 0 || node >= eqnode::numNodes)
         return;
-    if (banks[(size_t) side].gestureDepthOf (node) < 1 || !services.onMessageThread() || !services.audioIsRunning())
+    if (banks[(size_t) side].gestureDepthOf (node) < 1 || !services.audioIsRunning())
         return;
     services.recordMotion (side, node, field, oldValue, newValue);
 }
@@ -133,17 +137,23 @@ void EqNodes::eqNodeChanged (int side, int node, int field, int origin)
 {
     if (!validSide (side) || !validNodeField (node, field))
         return;
-    const int stage = side % numStages;
-
     // The hand-over point: off the message thread a change leaves its work for the next tick.
-    if (!services.onMessageThread())
-    {
-        services.eqChanged();
-        services.requestClaims (stage);
-        services.stageEqEngines().requestStageEqEngine (side);
-        return;
-    }
+    if (services.onMessageThread())
+        applyEqNodeChange (side, node, field, origin);
+    else
+        deferEqNodeChange (side);
+}
 
+void EqNodes::deferEqNodeChange (int side)
+{
+    services.eqChanged();
+    services.requestClaims (side % numStages);
+    services.stageEqEngines().requestStageEqEngine (side);
+}
+
+void EqNodes::applyEqNodeChange (int side, int node, int field, int origin)
+{
+    const int stage = side % numStages;
     services.eqChanged();
     if (origin == ChangeOrigin::userEdit)
         services.markStageUserEdited (stage);

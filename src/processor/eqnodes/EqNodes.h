@@ -68,9 +68,9 @@ public:
 // ShaperAudioProcessor (one per instance, made with it and bound when the parameters are
 // configured) and reached as `eqNodes()`. Message thread unless marked otherwise; the audio thread
 // reads the banks' values without a lock. The hand-over points that ask which thread calls them:
-// `eqNodeChanged` (off the message thread it leaves its work for the tick), `ensureStageEqEngine`
-// (off the message thread it only raises the side's request bit), `servicePendingEq` (nothing off
-// the message thread) and the gesture and motion reports (ignored off the message thread).
+// `eqNodeChanged` (off the message thread it leaves its work for the tick) and `ensureStageEqEngine`
+// (off the message thread it only raises the side's request bit). `servicePendingEq` and the gesture
+// and motion reports guard against a call off the message thread and do nothing then.
 class EqNodes final : public eqnode::Owner
 {
 public:
@@ -99,8 +99,8 @@ public:
     void eqNodeMotion (int side, int node, int field, float oldValue, float newValue) override;
 
     /** [any thread] An EQ node field changed with this change-origin code. The message thread
-        does the full work (user mark, slot lane, edit mark, linked stages); other threads only
-        leave the dirty byte, the stage's pending-claims bit and the engine request. */
+        does the full work (`applyEqNodeChange`); other threads only leave the dirty byte, the
+        stage's pending-claims bit and the engine request (`deferEqNodeChange`). */
     void eqNodeChanged (int side, int node, int field, int origin);
     /** [any thread] A host value for an EQ node field: skipped while the node is dragged, else
         stored, copied to the EQ-linked stages and queued as a link change. Allocation-free. */
@@ -187,6 +187,13 @@ private:
     std::atomic<std::uint8_t> recordMotionOnPropagation{ 0 };
     // Keeps two makers from building one side's engine twice. Never taken on the audio thread.
     std::mutex eqEngineMutex;
+
+    /** [message thread] The full work of a valid change: the user mark, the side's engine, the
+        slot lane, the edit mark and the linked stages. */
+    void applyEqNodeChange (int side, int node, int field, int origin);
+    /** [any thread] What a change made off the message thread leaves for the tick: the dirty byte,
+        the stage's pending-claims bit and the engine request. Allocation-free. */
+    void deferEqNodeChange (int side);
 };
 
 } // namespace shaper

@@ -76,7 +76,7 @@ void EqNodes::ensureStageEqEngine (int side)
 
 void EqNodes::servicePendingEq()
 {
-    if (!services.onMessageThread())
+    if (!services.onMessageThread()) // Thread guard: refused off the message thread.
         return;
 
     // 1. Rings a stage asked for off the message thread (automation on a render thread).

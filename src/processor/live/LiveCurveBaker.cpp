@@ -305,7 +305,7 @@ float LiveCurveBaker::liveControlTarget (int stage, int layer, const LiveControl
         {
             const bool hostMoved = record.hostMoved.load (std::memory_order_relaxed) != 0;
             if (!hostMoved && motion.audioMotionActive (stage, layer, control.liveSlot, control.control))
-                return motion.motionValue (stage, layer, control.liveSlot, control.control, b);
+                return motion.audioMotionValue (stage, layer, control.liveSlot, control.control, b);
             // The system's own write-back (equal to what it pushed) moves nothing.
             if (const auto* param = route.algoParam();
                 param != nullptr && (hostMoved || d != record.pushed.load (std::memory_order_relaxed)))
@@ -324,7 +324,7 @@ float LiveCurveBaker::liveControlTarget (int stage, int layer, const LiveControl
             }
         }
     }
-    return motion.motionValue (stage, layer, control.liveSlot, control.control, b);
+    return motion.audioMotionValue (stage, layer, control.liveSlot, control.control, b);
 }
 
 //==============================================================================

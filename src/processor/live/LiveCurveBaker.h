@@ -94,7 +94,7 @@ public:
     bool runLiveBake (LiveBake& bake, float crossfadeSeconds, bool forced) noexcept;
     /** The audio side took over a published curve: a pending bake of a changed chain runs forced. */
     void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept;
-    /** The value a live control heads for in this block. */
+    /** [audio thread] The value a live control heads for in this block. */
     float liveControlTarget (int stage, int layer, const LiveControl& control) noexcept;
     LiveBake& liveBake (int stage, int layer) noexcept { return (*liveBakes)[(size_t) (stage * 2 + layer)]; }
     /** Pending bakes allowed at once: 12 without oversampling, fewer above. */

@@ -164,14 +164,15 @@ bool StageModel::mirrorLinkedNodes (const model::CurveModel& source, model::Curv
 
 void StageModel::markStageUserEdited (int stage)
 {
+    // Host automation applied on the render thread marks nothing, as on the audio thread.
+    if (!services.onMessageThread()) // Thread guard: refused off the message thread.
+        return;
     if (stage < 0 || stage >= numStages)
         return;
     if (ChangeOrigin::isActiveOnThisThread() && ChangeOrigin::current() != ChangeOrigin::userEdit &&
         ChangeOrigin::current() != ChangeOrigin::randomiserRoll)
         return;
-    // Host automation applied on the render thread marks nothing, as on the audio thread.
-    if (services.onMessageThread())
-        curveEdits.stages[(size_t) stage].userEdited = true;
+    curveEdits.stages[(size_t) stage].userEdited = true;
 }
 
 void StageModel::captureChainOpValues (int stage, int layer)

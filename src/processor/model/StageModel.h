@@ -84,7 +84,8 @@ public:
 // Owned by ShaperAudioProcessor (one per instance, made with
 // it) and reached as `model()`. Message thread; inside the offline engine step also the rendering
 // thread, where the edit lock holds nothing. No function here asks which thread it is on, except
-// `markStageUserEdited`, which marks only message-thread edits (the offline path's hand-over).
+// `markStageUserEdited`, whose guard refuses a call off the message thread (it marks only
+// message-thread edits).
 // The edit lock stays the processor's (`ShaperAudioProcessor::EditLock`); the model takes it
 // through the processor it was made with, as it reaches the stage records, the curve publication,
 // the frame grid, the morph engine, the pads, the slot pools, the links and the motion recorder

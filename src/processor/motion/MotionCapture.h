@@ -78,9 +78,9 @@ struct MotionSlot
     Owned by the processor (reached as `motion()`), which hands it its `MotionServices`; tests may
     make one without services and use only the members that do not need them.
     Message-side members run under the edit lock; audio-side members only on the audio thread, where
-    they never allocate, lock or wait. The hand-over points are `motionValue` (it reads the side of
-    the calling thread) and the audio-side readers that give the fallback on any other thread
-    (`nodeMotionValue`, `segmentMotionValue`). */
+    they never allocate, lock or wait. The hand-over point is `motionValue` (it reads the side of
+    the calling thread); the audio-side readers `nodeMotionValue` and `segmentMotionValue` guard
+    against any other thread and give the fallback there. */
 class MotionCapture
 {
 public:
@@ -160,8 +160,11 @@ public:
     int eqMotionCount() const noexcept { return eqMotions; }
     /** The tick's replay; the slots replay against the motion clock, not the tick's own step. */
     bool advanceMotions (float timeStepSeconds) noexcept;
-    /** [hand-over point] A live control's in-flight value on the calling thread's side, else fallback. */
+    /** [hand-over point] A live control's in-flight value on the calling thread's side, else fallback:
+        `audioMotionValue` on the rendering thread, `messageMotionValue` elsewhere. */
     float motionValue (int stage, int layer, int liveSlot, int control, float fallback) noexcept;
+    /** [message thread] A live control's in-flight value on the message side, else fallback. */
+    float messageMotionValue (int stage, int layer, int liveSlot, int control, float fallback) noexcept;
     /** A pad instance's control value as its motion has it now. */
     float instanceControlValue (int stage, int layer, std::uint32_t uid, int control);
     /** A hand is on a pad of the stage side while the audio runs. */
@@ -188,6 +191,8 @@ public:
     BlockResult consume (int numSamples, double sampleRate, bool offline, const Revisions& revisions) noexcept;
     /** The audio side's value of a motion; else the old value of its first queued point; else fallback. */
     float audioValue (int stage, int layer, int kind, int control, std::uint32_t uid, float fallback) const noexcept;
+    /** [audio thread] A live control's in-flight value on the audio side (audioValue), else fallback. */
+    float audioMotionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept;
     int findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept;
     bool audioMotionActive (int stage, int layer, int kind, int control) const noexcept;
     void dropAudioMotion (int stage, int layer, int kind, int control) noexcept;

@@ -96,12 +96,25 @@ bool MotionCapture::advanceMotions (float) noexcept
 
 float MotionCapture::motionValue (int stage, int layer, int liveSlot, int control, float fallback) noexcept
 {
+    // The hand-over point: the live controls' glide reaches it from the model sync on the tick and
+    // inside the offline engine step, which reads the audio side.
+    if (services->onRenderingThread())
+        return audioMotionValue (stage, layer, liveSlot, control, fallback);
+    return messageMotionValue (stage, layer, liveSlot, control, fallback);
+}
+
+float MotionCapture::messageMotionValue (int stage, int layer, int liveSlot, int control, float fallback) noexcept
+{
     if (liveSlot < 0 || liveSlot >= LiveControlTable::slotCount || control < 0 || !isStageLayer (stage, layer))
         return fallback;
-    const auto uid = services->liveSlotUid (stage, layer, liveSlot);
-    if (services->onRenderingThread())
-        return audioValue (stage, layer, liveSlot, control, uid, fallback);
-    return messageValue (stage, layer, liveSlot, control, uid, fallback);
+    return messageValue (stage, layer, liveSlot, control, services->liveSlotUid (stage, layer, liveSlot), fallback);
+}
+
+float MotionCapture::audioMotionValue (int stage, int layer, int liveSlot, int control, float fallback) const noexcept
+{
+    if (liveSlot < 0 || liveSlot >= LiveControlTable::slotCount || control < 0 || !isStageLayer (stage, layer))
+        return fallback;
+    return audioValue (stage, layer, liveSlot, control, services->liveSlotUid (stage, layer, liveSlot), fallback);
 }
 
 float MotionCapture::instanceControlValue (int stage, int layer, std::uint32_t uid, int control)
@@ -182,7 +195,9 @@ bool MotionCapture::nodeMotionSettled (int stage, int layer, std::uint32_t uid) 
 float MotionCapture::nodeMotionValue (int stage, int layer, std::uint32_t uid, int axis, float fallback, bool cancel,
                                       float* outTarget) noexcept
 {
-    if (!services->onRenderingThread() || !isStageLayer (stage, layer) || (axis != 0 && axis != 1))
+    if (!services->onRenderingThread()) // Thread guard: refused off the rendering thread.
+        return fallback;
+    if (!isStageLayer (stage, layer) || (axis != 0 && axis != 1))
         return fallback;
     if (nodeMotionSettled (stage, layer, uid))
         return fallback;
@@ -208,7 +223,9 @@ float MotionCapture::nodeMotionValue (int stage, int layer, std::uint32_t uid, i
 float MotionCapture::segmentMotionValue (int stage, int layer, int control, std::uint32_t uid, float fallback,
                                          bool cancel) noexcept
 {
-    if (!services->onRenderingThread() || !isStageLayer (stage, layer) || control < 0)
+    if (!services->onRenderingThread()) // Thread guard: refused off the rendering thread.
+        return fallback;
+    if (!isStageLayer (stage, layer) || control < 0)
         return fallback;
     MotionEvent queued;
     const bool anyQueued = firstQueued (stage, layer, segmentKind, control, uid, true, queued);
