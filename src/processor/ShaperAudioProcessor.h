@@ -151,10 +151,6 @@ public:
         benches that drive it without a block. */
     void updateEqs (int baseSamples) noexcept { renderEngine.updateEqs (baseSamples); }
 
-    // The stage EQ engines are two halves: the model half (making and publishing an engine, the
-    // request mask the tick serves) is `eqNodes()`'s, the audio half (preparing, activity, the
-    // request bit, the EQ dirty flag) `audioEngine().stageEqEngines()`.
-
     /** [any thread] The audio engine: the render path and the audio-only state it keeps; prepare,
         the tick, the latency queries and tests reach that state here. */
     AudioEngine& audioEngine() noexcept { return renderEngine; }
@@ -297,10 +293,6 @@ public:
         valuePadsChoice = valuePads;
     }
 
-    //==============================================================================
-    // The curve edits (commits, node and segment drags, the host lanes of nodes and segments) and
-    // their bookkeeping live on model() (processor/model/StageModel.h).
-
     /** The stage model: curve edits and their bookkeeping (message thread; each function says). */
     StageModel& model() noexcept { return stageModel; }
     const StageModel& model() const noexcept { return stageModel; }
@@ -312,13 +304,6 @@ public:
     void clearChangeFlags() noexcept { changeFlags.clear(); }
 
     //==============================================================================
-    // The engine model synchronisation: the model side's half is `model()`'s (`syncModelSide`,
-    // `syncEngineModel`, `updateStageFlags`, `initSplitLayer`, `copyFramesToLayerB`,
-    // `engineModelSyncOnce`); the audio side's half, the curve steps both run and the hand-back
-    // between them are the curve bridge's (`curveBridge().syncAudioSide`, `prepareAudioSplit`,
-    // `handBackAudioResults`, `adoptAudioResults`). The tick runs the model side's half.
-
-    //==============================================================================
     // The level tools: message thread, from the editor; each sets its gain parameter as one gesture
     // (the stage's "drive" to minus the stage's held level, "inGain" to minus the input's) and
     // takes the hold. The level histogram is the audio engine's, the other stage utilities the
@@ -326,18 +311,9 @@ public:
     void compensateStageDrive (int stage);
     void normalizeInput();
 
-    //==============================================================================
-    // Stage links live on links() (processor/links/LinkManager.h).
-
     /** [any thread] The stage links: link state, tables, queue and operations (each says its thread). */
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }
-
-    //==============================================================================
-    // The EQ-node model is `eqNodes()`'s, the slot pools' claims and slot operations `pools()`'s.
-
-    // The grid's topology (cells, sends, bands, swaps and moves) lives on grid()
-    // (processor/grid/GridTopology.h).
 
     /** The grid's topology: cells, sends, band commands, swaps (each function says its thread). */
     GridTopology& grid() noexcept { return gridTopology; }
