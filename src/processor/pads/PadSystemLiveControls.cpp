@@ -24,17 +24,20 @@ namespace
     constexpr int maxLatchSteps = 4;
     constexpr float fadeDoneWeight = 0.001f;
 
-    // The live slot whose uid and algorithm the curve carries (see liveSlotIndex).
+    // The live slot whose uid and algorithm the curve carries (see liveSlotIndex). The id is padded
+    // once per slot rather than once per comparison.
     int resolveLiveSlot (std::uint32_t uid, const algo::AlgoDesc* desc, bool first, int n,
                          const model::CurveModel& curve) noexcept
     {
         if (uid == 0 || desc == nullptr || curve.chain == nullptr)
             return -1;
-        const auto& chain = *curve.chain;
-        if (n < curve.opSlotCount && curve.opSlots[(size_t) n].uid == uid && chain::opHasId (chain, n, desc->id))
+        const auto& ops = curve.chain->ops;
+        const chain::Op::PaddedId id (desc->id);
+        const auto carries = [&] (int k) { return k >= 0 && k < (int) ops.size() && ops[(size_t) k].hasAlgoId (id); };
+        if (n < curve.opSlotCount && curve.opSlots[(size_t) n].uid == uid && carries (n))
             return n;
         const int k = curve.opSlotIndex (uid);
-        if (k >= 0 && chain::opHasId (chain, k, desc->id))
+        if (carries (k))
             return k;
         return first ? curve.opSlotOfAlgo (desc->id) : -1;
     }
@@ -182,6 +185,8 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         std::array<bool, LiveControlTable::slotCount> first;
         std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
     } copy;
+    // Only the slots the curve carries are glided, so only their controls' values are copied.
+    std::array<int, LiveControlTable::slotCount> curveSlot;
     const auto sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
         return false;
@@ -190,19 +195,28 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         copy.uids[(size_t) n] = table.uid (n);
         copy.descs[(size_t) n] = table.descriptor (n);
         copy.first[(size_t) n] = table.isFirst (n);
-        for (int i = 0; i < 8; ++i)
-            copy.values[(size_t) n][(size_t) i] = table.value (n, i);
+        const auto* desc = copy.descs[(size_t) n];
+        const int h = resolveLiveSlot (copy.uids[(size_t) n], desc, copy.first[(size_t) n], n, curve);
+        curveSlot[(size_t) n] = h;
+        if (h >= 0)
+            for (int i = 0, count = std::min (8, desc->controlCount); i < count; ++i)
+                copy.values[(size_t) n][(size_t) i] = table.value (n, i);
     }
     if (!table.isUnchangedSince (sequence))
         return false;
+
+    // The thread does not change within the call: which side's motions apply is asked once.
+    auto& motion = processor.motion();
+    const bool renderingSide = services.onRenderingThread();
 
     bool any = false;
     for (int n = 0; n < LiveControlTable::slotCount; ++n)
     {
         const auto* desc = copy.descs[(size_t) n];
-        const int h = resolveLiveSlot (copy.uids[(size_t) n], desc, copy.first[(size_t) n], n, curve);
-        if (desc == nullptr || h < 0)
+        const int h = curveSlot[(size_t) n];
+        if (h < 0)
             continue;
+        const auto uid = copy.uids[(size_t) n];
         auto& live = copy.values[(size_t) n];
         const float* g = curve.opSlots[(size_t) h].values;
         const int count = std::min (8, desc->controlCount);
@@ -223,7 +237,9 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             const int mode = codes[(size_t) i] & 0xff;
             if (mode == 0)
             {
-                const float target = processor.motion().motionValue (stage, layer, n, i, held);
+                // The motion of the live slot, on this thread's side (as motionValue reads it).
+                const float target = renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
+                                                   : motion.messageValue (stage, layer, n, i, uid, held);
                 if (std::abs (target - was) > glideTolerance)
                 {
                     const float step = was + (target - was) * d;
@@ -250,7 +266,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
                 fadeSet = (std::uint8_t) (fadeSet | (1u << i));
 
             // 2.
-            if (copy.uids[(size_t) n] != 0 && mode != 4 && next[(size_t) i] != was)
+            if (uid != 0 && mode != 4 && next[(size_t) i] != was)
             {
                 changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
                 if (mode == 3 && d >= 1.0f)
