@@ -3,7 +3,9 @@
 #include "params/ProgrammaticChange.h"
 #include "state/SlotSections.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace shaper::test
 {
@@ -146,6 +148,95 @@ namespace
         table.uids[(size_t) n].store (0);
         ASSERT_TRUE (processor->pads().setInstanceControl (c2r2, 0, uid, 1, 0.0f));
         EXPECT_EQ (curve.opSlots[(size_t) n].values[2], step (7));
+    }
+
+    // A control of the algorithm that glides toward its live value (blend mode 0), and a value
+    // inside its range at the fraction given.
+    int glidingControl (const algo::AlgoDesc& desc)
+    {
+        for (int i = 0; i < std::min (8, desc.controlCount); ++i)
+        {
+            const auto code = PadSystem::controlBlendCode (desc, i);
+            if (code != 0 && (code & 0xff) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    float valueAt (const algo::AlgoDesc& desc, int control, float fraction)
+    {
+        const auto& c = desc.controls[(size_t) control];
+        return c.min + fraction * (c.max - c.min);
+    }
+
+    TEST_F (PadRoutingTest, TheGlideFollowsARoutingChange)
+    {
+        const auto* gamma = algo::find ("warp.gamma");
+        ASSERT_NE (gamma, nullptr);
+        const int control = glidingControl (*gamma);
+        ASSERT_GE (control, 0);
+        auto& curve = layer (c2r2, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
+        bool stepped = false;
+
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const int before = curve.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
+        ASSERT_GE (before, 0);
+        table.setValue (before, control, valueAt (*gamma, control, 0.25f));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, false));
+        EXPECT_EQ (curve.opSlots[(size_t) before].values[control], valueAt (*gamma, control, 0.25f));
+
+        // Another routing rebuilds the chain and the live table: the next glide writes the op
+        // where it now sits.
+        ASSERT_TRUE (route (
+            c2r2, { padWith (0, makeSingleSide ("warp.ripple", 6)), padWith (1, makeSingleSide ("warp.gamma", 5)) }));
+        const int after = curve.opSlotIndex (padOpUid (c2r2, "warp.gamma"));
+        ASSERT_GE (after, 0);
+        ASSERT_NE (after, before);
+        table.setValue (after, control, valueAt (*gamma, control, 0.75f));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, curve, 1.0f, stepped, false));
+        EXPECT_EQ (curve.opSlots[(size_t) after].values[control], valueAt (*gamma, control, 0.75f));
+    }
+
+    TEST_F (PadRoutingTest, TheGlideFollowsACurveWhoseChainMovedItsOps)
+    {
+        const auto* gamma = algo::find ("warp.gamma");
+        ASSERT_NE (gamma, nullptr);
+        const int control = glidingControl (*gamma);
+        ASSERT_GE (control, 0);
+        ASSERT_TRUE (route (c2r2, { padWith (0, makeSingleSide ("warp.gamma", 5)) }));
+        const auto uid = padOpUid (c2r2, "warp.gamma");
+        model::CurveModel copy (layer (c2r2, 0));
+        const int n = copy.opSlotIndex (uid);
+        ASSERT_GE (n, 0);
+        auto& table = processor->pads().liveControlTable (c2r2, 0);
+        ASSERT_EQ (table.uid (n), uid);
+        bool stepped = false;
+
+        table.setValue (n, control, valueAt (*gamma, control, 0.25f));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, copy, 1.0f, stepped, false));
+        EXPECT_EQ (copy.opSlots[(size_t) n].values[control], valueAt (*gamma, control, 0.25f));
+
+        // The same curve object takes a chain with the op moved to another place, the live table
+        // unchanged: the glide finds the op by its uid there.
+        auto ops = copy.chain->ops;
+        const int m = n == 0 ? 1 : 0;
+        ASSERT_LT (m, (int) ops.size());
+        std::swap (ops[(size_t) n], ops[(size_t) m]);
+        copy.setChain (chain::makeChain (std::move (ops)));
+        ASSERT_EQ (copy.opSlotIndex (uid), m);
+        table.setValue (n, control, valueAt (*gamma, control, 0.75f));
+        EXPECT_TRUE (processor->pads().applyLiveControls (c2r2, 0, copy, 1.0f, stepped, false));
+        EXPECT_EQ (copy.opSlots[(size_t) m].values[control], valueAt (*gamma, control, 0.75f));
+
+        // A live slot that names another algorithm for the uid (and is not that algorithm's first)
+        // carries no op of the curve and leaves it alone.
+        table.descriptors[(size_t) n].store (algo::find ("warp.ripple"));
+        table.firstOfAlgorithm[(size_t) n].store (0);
+        EXPECT_LT (processor->pads().liveSlotIndex (c2r2, 0, copy, n), 0);
+        table.setValue (n, control, valueAt (*gamma, control, 0.5f));
+        processor->pads().applyLiveControls (c2r2, 0, copy, 1.0f, stepped, false);
+        EXPECT_EQ (copy.opSlots[(size_t) m].values[control], valueAt (*gamma, control, 0.75f));
     }
 
     TEST_F (PadRoutingTest, SteppedControlsWithANeutralRunLiveOnlyAboveTheSnapGlide)

@@ -307,6 +307,37 @@ private:
     /** [any thread] Whether the descriptor runs the latch's value kernel. */
     static bool isLatch (const algo::AlgoDesc& desc) noexcept;
 
+    /** Which op slot of a curve each live slot of a stage layer's table glides, and its controls'
+        blend codes: worked out again only when something it follows from changed (the table's
+        uids, descriptors and first flags, the curve's chain and its op slot uids), not on every
+        step. A chain never changes once made; its address is kept with the curve's chain id, the
+        address of its ops and their count, so that a new chain made where a freed one was is not
+        taken for it. One per stage layer and side, each used by one thread only: the rendering
+        thread's and the others'. */
+    struct ResolvedLiveSlots
+    {
+        static constexpr int slotCount = LiveControlTable::slotCount;
+
+        bool valid = false;
+        std::array<std::uint32_t, slotCount> uids{};
+        std::array<const algo::AlgoDesc*, slotCount> descs{};
+        std::array<bool, slotCount> first{};
+        const void* chain = nullptr;
+        const void* ops = nullptr;
+        std::size_t opCount = 0;
+        std::uint64_t chainId = 0;
+        std::int32_t opSlotCount = -1;
+        std::array<std::uint32_t, model::CurveModel::maxOpSlots> slotUids{};
+
+        std::array<std::int16_t, slotCount> curveSlot{};
+        std::array<std::array<std::uint16_t, 8>, slotCount> codes{};
+
+        /** [any thread] The curve's chain and op slot uids are the ones last resolved against. */
+        bool sameCurve (const model::CurveModel& c) const noexcept;
+        /** [any thread] Notes the curve's chain and op slot uids; works out every slot again. */
+        void resolve (const model::CurveModel& c) noexcept;
+    };
+
     struct PadGesture
     {
         int stage = -1;
@@ -329,6 +360,7 @@ private:
     std::atomic<bool> segLaneNamesStale{ false };
     const algo::AlgoDesc* grainDesc = nullptr;
     juce::Random rerollRandom;
+    std::array<std::array<std::array<ResolvedLiveSlots, 2>, 2>, numStages> resolvedLive;
 };
 
 } // namespace shaper

@@ -24,17 +24,20 @@ namespace
     constexpr int maxLatchSteps = 4;
     constexpr float fadeDoneWeight = 0.001f;
 
-    // The live slot whose uid and algorithm the curve carries (see liveSlotIndex).
+    // The live slot whose uid and algorithm the curve carries (see liveSlotIndex). The id is padded
+    // once per slot rather than once per comparison.
     int resolveLiveSlot (std::uint32_t uid, const algo::AlgoDesc* desc, bool first, int n,
                          const model::CurveModel& curve) noexcept
     {
         if (uid == 0 || desc == nullptr || curve.chain == nullptr)
             return -1;
-        const auto& chain = *curve.chain;
-        if (n < curve.opSlotCount && curve.opSlots[(size_t) n].uid == uid && chain::opHasId (chain, n, desc->id))
+        const auto& ops = curve.chain->ops;
+        const chain::Op::PaddedId id (desc->id);
+        const auto carries = [&] (int k) { return k >= 0 && k < (int) ops.size() && ops[(size_t) k].hasAlgoId (id); };
+        if (n < curve.opSlotCount && curve.opSlots[(size_t) n].uid == uid && carries (n))
             return n;
         const int k = curve.opSlotIndex (uid);
-        if (k >= 0 && chain::opHasId (chain, k, desc->id))
+        if (carries (k))
             return k;
         return first ? curve.opSlotOfAlgo (desc->id) : -1;
     }
@@ -167,6 +170,43 @@ void PadSystem::remapStageLanes (int stage, bool keepValues)
     }
 }
 
+bool PadSystem::ResolvedLiveSlots::sameCurve (const model::CurveModel& c) const noexcept
+{
+    const auto* cChain = c.chain.get();
+    if (chain != cChain || chainId != c.chainId || opSlotCount != c.opSlotCount ||
+        (cChain != nullptr && (ops != cChain->ops.data() || opCount != cChain->ops.size())))
+        return false;
+    for (int i = 0, count = std::clamp (c.opSlotCount, 0, model::CurveModel::maxOpSlots); i < count; ++i)
+        if (slotUids[(size_t) i] != c.opSlots[(size_t) i].uid)
+            return false;
+    return true;
+}
+
+void PadSystem::ResolvedLiveSlots::resolve (const model::CurveModel& c) noexcept
+{
+    const auto* cChain = c.chain.get();
+    chain = cChain;
+    ops = cChain != nullptr ? cChain->ops.data() : nullptr;
+    opCount = cChain != nullptr ? cChain->ops.size() : 0;
+    chainId = c.chainId;
+    opSlotCount = c.opSlotCount;
+    const int slots = std::clamp (c.opSlotCount, 0, model::CurveModel::maxOpSlots);
+    for (int i = 0; i < slots; ++i)
+        slotUids[(size_t) i] = c.opSlots[(size_t) i].uid;
+
+    for (int n = 0; n < slotCount; ++n)
+    {
+        const auto* desc = descs[(size_t) n];
+        const int h = resolveLiveSlot (uids[(size_t) n], desc, first[(size_t) n], n, c);
+        curveSlot[(size_t) n] = (std::int16_t) h;
+        codes[(size_t) n] = {};
+        if (h >= 0)
+            for (int i = 0, count = std::min (8, desc->controlCount); i < count; ++i)
+                codes[(size_t) n][(size_t) i] = controlBlendCode (*desc, i);
+    }
+    valid = true;
+}
+
 bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curve, float d, bool& steppedChange,
                                    bool seedGlide) noexcept
 {
@@ -174,36 +214,50 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         return false;
     const auto& table = stagePads (stage).live[(size_t) layer];
 
-    // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values.
-    struct Copy
-    {
-        std::array<std::uint32_t, LiveControlTable::slotCount> uids;
-        std::array<const algo::AlgoDesc*, LiveControlTable::slotCount> descs;
-        std::array<bool, LiveControlTable::slotCount> first;
-        std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
-    } copy;
+    // The thread does not change within the call: which side's motions apply, and whose
+    // resolution of the slots is used, are asked once.
+    auto& motion = processor.motion();
+    const bool renderingSide = services.onRenderingThread();
+    auto& resolved = resolvedLive[(size_t) stage][(size_t) layer][renderingSide ? 1 : 0];
+
+    // A whole copy of the table, or nothing: mid-rebuild the curve keeps last step's values. The
+    // slots are worked out again only when the table's slots or the curve's ops moved, and only
+    // the values of the slots the curve carries are copied.
+    std::array<std::array<float, 8>, LiveControlTable::slotCount> values;
     const auto sequence = table.readBegin();
     if (LiveControlTable::isRebuilding (sequence))
         return false;
+    bool same = resolved.valid && resolved.sameCurve (curve);
     for (int n = 0; n < LiveControlTable::slotCount; ++n)
     {
-        copy.uids[(size_t) n] = table.uid (n);
-        copy.descs[(size_t) n] = table.descriptor (n);
-        copy.first[(size_t) n] = table.isFirst (n);
-        for (int i = 0; i < 8; ++i)
-            copy.values[(size_t) n][(size_t) i] = table.value (n, i);
+        const auto uid = table.uid (n);
+        const auto* desc = table.descriptor (n);
+        const bool first = table.isFirst (n);
+        same = same && uid == resolved.uids[(size_t) n] && desc == resolved.descs[(size_t) n] &&
+               first == resolved.first[(size_t) n];
+        resolved.uids[(size_t) n] = uid;
+        resolved.descs[(size_t) n] = desc;
+        resolved.first[(size_t) n] = first;
     }
+    if (!same)
+        resolved.resolve (curve);
+    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+        if (resolved.curveSlot[(size_t) n] >= 0)
+            for (int i = 0, count = std::min (8, resolved.descs[(size_t) n]->controlCount); i < count; ++i)
+                values[(size_t) n][(size_t) i] = table.value (n, i);
     if (!table.isUnchangedSince (sequence))
         return false;
 
     bool any = false;
     for (int n = 0; n < LiveControlTable::slotCount; ++n)
     {
-        const auto* desc = copy.descs[(size_t) n];
-        const int h = resolveLiveSlot (copy.uids[(size_t) n], desc, copy.first[(size_t) n], n, curve);
-        if (desc == nullptr || h < 0)
+        const int h = resolved.curveSlot[(size_t) n];
+        if (h < 0)
             continue;
-        auto& live = copy.values[(size_t) n];
+        const auto* desc = resolved.descs[(size_t) n];
+        const auto uid = resolved.uids[(size_t) n];
+        const auto& codes = resolved.codes[(size_t) n];
+        auto& live = values[(size_t) n];
         const float* g = curve.opSlots[(size_t) h].values;
         const int count = std::min (8, desc->controlCount);
 
@@ -211,11 +265,9 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
         std::array<float, 8> next{};
         std::copy (g, g + 8, next.begin());
         std::uint32_t changedGroups = 0;
-        std::array<std::uint16_t, 8> codes{};
         std::uint8_t fadeSet = 0;
         for (int i = 0; i < count; ++i)
         {
-            codes[(size_t) i] = controlBlendCode (*desc, i);
             if (codes[(size_t) i] == 0)
                 continue;
             const float held = live[(size_t) i];
@@ -223,7 +275,9 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
             const int mode = codes[(size_t) i] & 0xff;
             if (mode == 0)
             {
-                const float target = processor.motion().motionValue (stage, layer, n, i, held);
+                // The motion of the live slot, on this thread's side (as motionValue reads it).
+                const float target = renderingSide ? motion.audioValue (stage, layer, n, i, uid, held)
+                                                   : motion.messageValue (stage, layer, n, i, uid, held);
                 if (std::abs (target - was) > glideTolerance)
                 {
                     const float step = was + (target - was) * d;
@@ -250,7 +304,7 @@ bool PadSystem::applyLiveControls (int stage, int layer, model::CurveModel& curv
                 fadeSet = (std::uint8_t) (fadeSet | (1u << i));
 
             // 2.
-            if (copy.uids[(size_t) n] != 0 && mode != 4 && next[(size_t) i] != was)
+            if (uid != 0 && mode != 4 && next[(size_t) i] != was)
             {
                 changedGroups |= 1u << ((codes[(size_t) i] >> 8) & 31);
                 if (mode == 3 && d >= 1.0f)
