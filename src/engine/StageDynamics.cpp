@@ -345,10 +345,10 @@ namespace
     }
 
 #if QUORVANEL_WIDE_SPANS
-// The same span with twice the lanes where the CPU has AVX2, chosen when the dynamics are
-// made. Every value takes the operations shapeLinearSpan gives it, in the same order and
-// rounding: the wider registers only hold more of them. No fused multiply-add is enabled, and
-// the project compiles in ISO mode, which never contracts a multiply and an add into one.
+// The same span with twice the lanes, taken where the CPU has AVX2 (wideSpansAvailable). Every
+// value takes the operations shapeLinearSpan gives it, in the same order and rounding: the wider
+// registers only hold more of them. No fused multiply-add is enabled, and the project compiles in
+// ISO mode, which never contracts a multiply and an add into one.
 #define QUORVANEL_AVX2 __attribute__ ((target ("avx2")))
 
     /** followEnvelope on both envelopes of a frame at once, (positive left, right, negative left,
