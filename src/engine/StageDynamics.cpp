@@ -4,6 +4,15 @@
 #include <cstdint>
 #include <type_traits>
 
+// The span loop's AVX2 form is compiled in beside the SSE2 one where GCC or Clang can target it
+// function by function; which runs is chosen at run time.
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define QUORVANEL_WIDE_SPANS 1
+#include <immintrin.h>
+#else
+#define QUORVANEL_WIDE_SPANS 0
+#endif
+
 namespace shaper
 {
 
@@ -135,6 +144,29 @@ namespace
 #endif
 } // namespace
 
+namespace
+{
+    // Asked once when the library loads, so that the kernel made for every block only copies the
+    // answer. The CPU model may not have been read yet while static objects are constructed, hence
+    // the explicit init.
+    bool cpuHasAvx2() noexcept
+    {
+#if QUORVANEL_WIDE_SPANS
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+#else
+        return false;
+#endif
+    }
+
+    const bool wideSpansOnThisCpu = cpuHasAvx2();
+} // namespace
+
+bool StageDynamics::wideSpansAvailable() noexcept
+{
+    return wideSpansOnThisCpu;
+}
+
 void StageDynamics::resetMeters() noexcept
 {
     levelMeters.fill (0.0f);
@@ -229,7 +261,7 @@ namespace
     {
         constexpr float envelopeFloor = StageDynamics::envelopeFloor;
         constexpr float ratioLimit = StageDynamics::ratioLimit;
-        const __m128 floor = _mm_set1_ps (envelopeFloor);
+        const __m128d floor = _mm_set1_pd (envelopeFloor);
         const __m128 lowest = _mm_set1_ps (-ratioLimit), highest = _mm_set1_ps (ratioLimit);
         const __m128 zero = _mm_setzero_ps();
         const __m128 signBit = _mm_set1_ps (-0.0f);
@@ -244,15 +276,23 @@ namespace
         // One frame's envelopes (followPair with the settings' branches taken once) from the
         // frame's positive and negative detector parts, each (left, right) in the low lanes; its two
         // levels in the low lanes.
+        //
+        // The level is floorLarger's max (max (cvt (neg), floor), max (cvt (pos), floor)), here
+        // cvt (max (max (neg, floor), max (pos, floor))) with the floor raised in double: one
+        // conversion instead of two, the same bits. The floor is a float, so as a double it
+        // converts back to itself; the conversion rounds monotonically, so for any number e,
+        // cvt (max (e, floor)) = max (cvt (e), floor). maxpd (e, floor) gives the floor for a NaN
+        // envelope (an infinite detector can make one), as maxps does after the conversion, and
+        // for a signed zero or anything below the floor. Both floored values are then numbers of at
+        // least the floor, never zeros, so their larger is the same whichever operand comes first,
+        // and the conversion of the larger is the larger of the conversions.
         const auto levelOf = [&] (__m128 positive, __m128 negative) noexcept
         {
             const __m128d vp = _mm_cvtps_pd (positive);
             const __m128d vn = _mm_cvtps_pd (negative);
             pos = followEnvelope<attackOn> (pos, vp, releaseMul, attackCoef);
             neg = followEnvelope<attackOn> (neg, vn, releaseMul, attackCoef);
-            const __m128 p = _mm_max_ps (_mm_cvtpd_ps (pos), floor);
-            const __m128 n = _mm_max_ps (_mm_cvtpd_ps (neg), floor);
-            return _mm_max_ps (n, p);
+            return _mm_cvtpd_ps (_mm_max_pd (_mm_max_pd (neg, floor), _mm_max_pd (pos, floor)));
         };
 
         // max (0, d) and max (0, -d) with std::max's rule: maxps (a, 0) keeps 0 unless a is larger,
@@ -303,6 +343,182 @@ namespace
         _mm_storeu_pd (envelopes.positive->data(), pos);
         _mm_storeu_pd (envelopes.negative->data(), neg);
     }
+
+#if QUORVANEL_WIDE_SPANS
+// The same span with twice the lanes, taken where the CPU has AVX2 (wideSpansAvailable). Every
+// value takes the operations shapeLinearSpan gives it, in the same order and rounding: the wider
+// registers only hold more of them. No fused multiply-add is enabled, and the project compiles in
+// ISO mode, which never contracts a multiply and an add into one.
+#define QUORVANEL_AVX2 __attribute__ ((target ("avx2")))
+
+    /** followEnvelope on both envelopes of a frame at once, (positive left, right, negative left,
+        right) in the four lanes. The comparison is cmpgtpd's (ordered, false for a NaN), the blend
+        takes whole lanes as the masks do. */
+    template <bool attackOn>
+    QUORVANEL_AVX2 inline __m256d followEnvelopes (__m256d previous, __m256d value, __m256d releaseMul,
+                                                   [[maybe_unused]] __m256d attackCoef) noexcept
+    {
+        const __m256d next = _mm256_max_pd (value, _mm256_mul_pd (previous, releaseMul));
+        if constexpr (attackOn)
+        {
+            const __m256d attack = _mm256_add_pd (value, _mm256_mul_pd (_mm256_sub_pd (previous, value), attackCoef));
+            const __m256d rising = _mm256_cmp_pd (value, previous, _CMP_GT_OS);
+            return _mm256_blendv_pd (next, attack, rising);
+        }
+        return next;
+    }
+
+    /** A frame's two levels in the low lanes from its envelopes as followEnvelopes keeps them: the
+        floor raised in double, then the larger of each channel's pair converted once (the same
+        bits as floorLarger, see shapeLinearSpan). */
+    QUORVANEL_AVX2 inline __m128 floorLargerOf (__m256d envelopes, __m256d floor) noexcept
+    {
+        const __m256d floored = _mm256_max_pd (envelopes, floor);
+        return _mm_cvtpd_ps (_mm_max_pd (_mm256_extractf128_pd (floored, 1), _mm256_castpd256_pd128 (floored)));
+    }
+
+    /** One frame's positive and negative detector parts, (positive left, right, negative left,
+        right), as doubles. */
+    QUORVANEL_AVX2 inline __m256d partsOf (__m128 positiveThenNegative) noexcept
+    {
+        return _mm256_cvtps_pd (positiveThenNegative);
+    }
+
+    /** linearLookupLevels4 on eight levels: the same operations lane by lane. */
+    QUORVANEL_AVX2 inline __m256 linearLookupLevels8 (const CurveTable& table, __m256 x) noexcept
+    {
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 xc = _mm256_min_ps (x, one);
+        const __m256i fine =
+            (table.fineValid & 1u) != 0
+                ? _mm256_castps_si256 (_mm256_cmp_ps (xc, _mm256_set1_ps (CurveTable::fineRangeLimit), _CMP_LT_OS))
+                : _mm256_setzero_si256();
+        const __m256 scale =
+            _mm256_blendv_ps (_mm256_set1_ps (CurveTable::coarsePointsPerUnit),
+                              _mm256_set1_ps (CurveTable::finePointsPerUnit), _mm256_castsi256_ps (fine));
+        const __m256 u = _mm256_mul_ps (xc, scale);
+        const __m256i k = _mm256_cvttps_epi32 (u);
+        __m256 t = _mm256_sub_ps (u, _mm256_cvtepi32_ps (k));
+
+        const __m256i offset =
+            _mm256_blendv_epi8 (_mm256_set1_epi32 (CurveTable::coarseCentrePoint),
+                                _mm256_set1_epi32 (CurveTable::coarsePointCount + CurveTable::fineCentrePoint), fine);
+        __m256i cell = _mm256_add_epi32 (k, offset);
+        const __m256i lastCell = _mm256_set1_epi32 (CurveTable::coarseLastPoint - 1);
+        const __m256i beyond = _mm256_andnot_si256 (fine, _mm256_cmpgt_epi32 (cell, lastCell));
+        cell = _mm256_blendv_epi8 (cell, lastCell, beyond);
+        t = _mm256_blendv_ps (t, one, _mm256_castsi256_ps (beyond));
+
+        alignas (32) std::int32_t cells[8];
+        _mm256_store_si256 (reinterpret_cast<__m256i*> (cells), cell);
+        const float* points = table.coarse;
+        const auto pairAt = [points] (std::int32_t c) noexcept
+        { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (points + c))); };
+        const __m256 q0145 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pairAt (cells[0]), pairAt (cells[1]))),
+                                  _mm_movelh_ps (pairAt (cells[4]), pairAt (cells[5])), 1);
+        const __m256 q2367 =
+            _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pairAt (cells[2]), pairAt (cells[3]))),
+                                  _mm_movelh_ps (pairAt (cells[6]), pairAt (cells[7])), 1);
+        const __m256 a = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 b = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (3, 1, 3, 1));
+        return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+    }
+
+    /** Four frames' envelopes from their eight detector values, each following the last; their
+        eight levels in frame order. max (0, d) and max (0, -d) as in shapeLinearSpan; each frame's
+        positive pair and negative pair meet in one half of an unpack. */
+    template <bool attackOn>
+    QUORVANEL_AVX2 inline __m256 levelsOfFour (const float* detector, __m256d& envelope, __m256d releaseMul,
+                                               __m256d attackCoef) noexcept
+    {
+        const __m256d floor = _mm256_set1_pd (StageDynamics::envelopeFloor);
+        const __m256 zero = _mm256_setzero_ps();
+        const __m256 d = _mm256_loadu_ps (detector);
+        const __m256d positive = _mm256_castps_pd (_mm256_max_ps (d, zero));
+        const __m256d negative = _mm256_castps_pd (_mm256_max_ps (_mm256_xor_ps (d, _mm256_set1_ps (-0.0f)), zero));
+        const __m256 even = _mm256_castpd_ps (_mm256_unpacklo_pd (positive, negative)); // frames 0 and 2
+        const __m256 odd = _mm256_castpd_ps (_mm256_unpackhi_pd (positive, negative));  // frames 1 and 3
+        envelope =
+            followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (even)), releaseMul, attackCoef);
+        const __m128 m0 = floorLargerOf (envelope, floor);
+        envelope = followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (odd)), releaseMul, attackCoef);
+        const __m128 m1 = floorLargerOf (envelope, floor);
+        envelope =
+            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (even, 1)), releaseMul, attackCoef);
+        const __m128 m2 = floorLargerOf (envelope, floor);
+        envelope =
+            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (odd, 1)), releaseMul, attackCoef);
+        const __m128 m3 = floorLargerOf (envelope, floor);
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (m0, m1)), _mm_movelh_ps (m2, m3), 1);
+    }
+
+    /** Four frames' gains from their eight levels, applied to their eight samples. */
+    QUORVANEL_AVX2 inline __m256 shapeEight (const CurveTable& table, __m256 level, __m256 x) noexcept
+    {
+        const __m256 lowest = _mm256_set1_ps (-StageDynamics::ratioLimit);
+        const __m256 highest = _mm256_set1_ps (StageDynamics::ratioLimit);
+        const __m256 ratio = _mm256_div_ps (linearLookupLevels8 (table, level), level);
+        return _mm256_mul_ps (_mm256_min_ps (highest, _mm256_max_ps (lowest, ratio)), x);
+    }
+
+    /** shapeLinearSpan four frames at a time: a frame's four envelopes in one register, four
+        frames' reads in one run of eight lanes. */
+    template <bool attackOn>
+    QUORVANEL_AVX2 void shapeLinearSpanWide (const StageDynamics& dynamics, const CurveTable& table,
+                                             const float* detector, const float* sample, float* out, int count,
+                                             int stage) noexcept
+    {
+        const __m256d floor = _mm256_set1_pd (StageDynamics::envelopeFloor);
+        const auto& s = dynamics.settings[(size_t) stage];
+        const auto& envelopes = dynamics.envelopes[(size_t) stage];
+        __m256d envelope = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (envelopes.positive->data())),
+                                                 _mm_loadu_pd (envelopes.negative->data()), 1);
+        const __m256d releaseMul = _mm256_set1_pd (s.releaseMul);
+        const __m256d attackCoef = _mm256_set1_pd (s.attackCoef);
+
+        // As in shapeLinearSpan the envelopes run one group ahead of the reads.
+        int k = 0;
+        if (count >= 4)
+        {
+            __m256 m = levelsOfFour<attackOn> (detector, envelope, releaseMul, attackCoef);
+            for (; k + 8 <= count; k += 4)
+            {
+                const __m256 next = levelsOfFour<attackOn> (detector + 2 * (k + 4), envelope, releaseMul, attackCoef);
+                _mm256_storeu_ps (out + 2 * k, shapeEight (table, m, _mm256_loadu_ps (sample + 2 * k)));
+                m = next;
+            }
+            _mm256_storeu_ps (out + 2 * k, shapeEight (table, m, _mm256_loadu_ps (sample + 2 * k)));
+            k += 4;
+        }
+        if (k < count)
+        {
+            // The last one to three frames through the same eight lanes, the unused ones at a level
+            // of 1 on a silent sample, from and to a local run so nothing past the span is touched.
+            alignas (32) float levels[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+            alignas (32) float samples[8] = {};
+            alignas (32) float shaped[8];
+            const int lanes = 2 * (count - k);
+            for (int j = 0; j < lanes; j += 2)
+            {
+                const __m128 d = _mm_setr_ps (detector[2 * k + j], detector[2 * k + j + 1], 0.0f, 0.0f);
+                const __m128 positive = _mm_max_ps (d, _mm_setzero_ps());
+                const __m128 negative = _mm_max_ps (_mm_xor_ps (d, _mm_set1_ps (-0.0f)), _mm_setzero_ps());
+                envelope = followEnvelopes<attackOn> (envelope, partsOf (_mm_movelh_ps (positive, negative)),
+                                                      releaseMul, attackCoef);
+                _mm_storel_pi (reinterpret_cast<__m64*> (levels + j), floorLargerOf (envelope, floor));
+                samples[j] = sample[2 * k + j];
+                samples[j + 1] = sample[2 * k + j + 1];
+            }
+            _mm256_store_ps (shaped, shapeEight (table, _mm256_load_ps (levels), _mm256_load_ps (samples)));
+            for (int j = 0; j < lanes; ++j)
+                out[2 * k + j] = shaped[j];
+        }
+        _mm_storeu_pd (envelopes.positive->data(), _mm256_castpd256_pd128 (envelope));
+        _mm_storeu_pd (envelopes.negative->data(), _mm256_extractf128_pd (envelope, 1));
+    }
+#undef QUORVANEL_AVX2
+#endif
 } // namespace
 #endif
 
@@ -334,6 +550,13 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
         // The common case in one loop: two frames' envelopes, then their four reads. The reads
         // wait on nothing the next frames' envelopes need, so they fill the time the envelope
         // chain leaves idle. The same operations on each value as the two loops below.
+#if QUORVANEL_WIDE_SPANS
+        if (wideSpans)
+        {
+            shapeLinearSpanWide<attackOn> (*this, table, detector, sample, out, count, stage);
+            return;
+        }
+#endif
         shapeLinearSpan<attackOn> (*this, table, detector, sample, out, count, stage);
         return;
     }

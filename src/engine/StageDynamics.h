@@ -58,6 +58,9 @@ struct StageDynamics
     bool legacySign = false;
     /** The level and gain meters are kept; the kernel clears it for blocks nobody meters. */
     bool metering = true;
+    /** Spans take their AVX2 form, the same samples in fewer steps, where the CPU has AVX2. Tests
+        clear and set it to hold the two forms against each other. */
+    bool wideSpans = wideSpansAvailable();
 
     // The stage level histogram; records nothing while `record` is null.
     void (*record) (void* owner, int stage, float value) noexcept = nullptr;
@@ -75,6 +78,9 @@ struct StageDynamics
         and no histogram: the left channel steps the player, the right one reads it after. */
     inline StereoPair shapePair (CurvePlayer& player, StereoPair detector, StereoPair sample, int stage,
                                  float overSlope) noexcept;
+
+    /** The CPU runs the spans' AVX2 form. */
+    static bool wideSpansAvailable() noexcept;
 
     /** The most frames one shapePairSpan call takes. */
     static constexpr int maxSpan = 32;

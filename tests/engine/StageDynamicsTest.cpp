@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace shaper
@@ -185,6 +186,97 @@ namespace
                     EXPECT_EQ (levels[0], levels[1]);
                     EXPECT_EQ (gains[0], gains[1]);
                 }
+    }
+
+    TEST_F (Dynamics, TheWideSpanShapesAsTheNarrowOne)
+    {
+        // The span's AVX2 and SSE2 forms on the same frames from the same envelopes, bit for bit:
+        // every frame count up to one past the most a span takes, attack off and on, releases
+        // including none at all, on random frames and on zeros, signed zeros, denormals, huge
+        // values, infinities and NaN in the detector and the samples.
+        if (!StageDynamics::wideSpansAvailable())
+            GTEST_SKIP() << "this CPU has no AVX2";
+
+        test::playCurve (*player, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
+        player->step (0.0f);
+        player->step (0.0f);
+        player->setInterpolationMode (CurveTable::linear);
+        ASSERT_TRUE (player->isDirect()) << "the span reads the table itself";
+
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float denormal = std::numeric_limits<float>::denorm_min() * 3.0f, huge = 3.0e38f;
+        const std::vector<float> edges{ 0.0f,        -0.0f,     denormal, -denormal, 1.0e-4f, -1.0e-4f, 9.9e-5f,
+                                        1.0f,        -1.0f,     1.5f,     -3.0f,     huge,    -huge,    0.0078125f,
+                                        -0.0078125f, 0.999999f, 1.0e-38f, -2.0e-5f,  0.25f,   -0.5f };
+        std::mt19937 random (20261229u);
+        std::uniform_real_distribution<float> level (-1.2f, 1.2f);
+        std::uniform_int_distribution<size_t> pick (0, edges.size() - 1);
+        constexpr int most = StageDynamics::maxSpan + 1;
+
+        enum Kind
+        {
+            randomFrames,
+            edgeFrames,
+            withInfinities
+        };
+        for (const Kind kind : { randomFrames, edgeFrames, withInfinities })
+            for (const bool attackOn : { false, true })
+                for (const double releaseMul : { std::exp (-1.0 / 2400.0), 0.5, 0.0 })
+                    for (int count = 1; count <= most; ++count)
+                        for (const bool inPlace : { false, true })
+                        {
+                            SCOPED_TRACE (testing::Message()
+                                          << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", release "
+                                          << releaseMul << ", count " << count << (inPlace ? ", in place" : ""));
+                            std::vector<float> detector (2 * most), sample (2 * most);
+                            for (size_t j = 0; j < detector.size(); ++j)
+                            {
+                                detector[j] = kind == randomFrames ? level (random) : edges[pick (random)];
+                                sample[j] = kind == randomFrames ? level (random) : edges[pick (random)];
+                            }
+                            if (kind == withInfinities)
+                            {
+                                const size_t at = (size_t) (random() % (unsigned) (2 * count));
+                                detector[at] = (random() & 1u) != 0 ? inf : -inf;
+                                detector[(size_t) (random() % (unsigned) (2 * count))] = nan;
+                                sample[(size_t) (random() % (unsigned) (2 * count))] = inf;
+                                sample[(size_t) (random() % (unsigned) (2 * count))] = nan;
+                            }
+                            const std::array<double, 2> startPositive{ (double) level (random) * 0.5 + 0.6, 0.0 };
+                            const std::array<double, 2> startNegative{ 0.0, (double) edges[pick (random)] };
+
+                            auto& s = dynamics.settings[c2r2];
+                            s.enabled = true;
+                            s.attackOn = attackOn;
+                            s.attackCoef = 0.9;
+                            s.releaseMul = releaseMul;
+                            dynamics.metering = false;
+
+                            std::array<std::vector<float>, 2> outputs;
+                            std::array<std::array<double, 2>, 2> positives{}, negatives{};
+                            for (const bool wide : { false, true })
+                            {
+                                dynamics.wideSpans = wide;
+                                positive = startPositive;
+                                negative = startNegative;
+                                auto& out = outputs[wide ? 1 : 0];
+                                out = inPlace ? sample : std::vector<float> (sample.size(), 7.0f);
+                                dynamics.shapePairSpan (*player, detector.data(), inPlace ? out.data() : sample.data(),
+                                                        out.data(), count, c2r2, 0.0f);
+                                positives[wide ? 1 : 0] = positive;
+                                negatives[wide ? 1 : 0] = negative;
+                            }
+                            for (size_t j = 0; j < outputs[0].size(); ++j)
+                            {
+                                std::uint32_t a = 0, b = 0;
+                                std::memcpy (&a, &outputs[0][j], sizeof a);
+                                std::memcpy (&b, &outputs[1][j], sizeof b);
+                                ASSERT_EQ (a, b)
+                                    << "detector " << detector[j] << ", sample " << sample[j] << " at " << j;
+                            }
+                            ASSERT_EQ (std::memcmp (positives[0].data(), positives[1].data(), sizeof positives[0]), 0);
+                            ASSERT_EQ (std::memcmp (negatives[0].data(), negatives[1].data(), sizeof negatives[0]), 0);
+                        }
     }
 
     TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)
