@@ -154,7 +154,8 @@ struct GridWalk
         column: the live cells of a column take all the frames at once (visitColumn (column, live
         rows, first frame, stride, count): row r's frame k at first[k x stride + r], each cell's
         frames in frame order) before the sends carry them on, so a stage runs one loop over the
-        frames instead of waiting on the whole walk. The same samples as `count` generalSamplePath calls when
+        frames instead of waiting on the whole walk, and the cells of a column, which share
+        nothing, may run side by side. The same samples as `count` generalSamplePath calls when
         the plan is `chunkable`, every cell keeps its state to itself, and nothing the frames read
         (the routing gains, the matrices, the stage settings) changes between them: the owner
         calls it only then. Right may be null. */

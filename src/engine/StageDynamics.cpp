@@ -462,40 +462,73 @@ namespace
         return _mm256_mul_ps (_mm256_min_ps (highest, _mm256_max_ps (lowest, ratio)), x);
     }
 
+    /** shapeEight on four frames' samples from `sample`, stored to `out`. */
+    QUORVANEL_AVX2 inline void shapeEight (const CurveTable& table, __m256 level, const float* sample,
+                                           float* out) noexcept
+    {
+        _mm256_storeu_ps (out, shapeEight (table, level, _mm256_loadu_ps (sample)));
+    }
+
+    /** One stage's frames for shapeLinearSpansWide: its table, its interleaved buffers (see
+        shapePairSpan) and its stage for the settings and envelopes. */
+    struct LinearRun
+    {
+        const CurveTable* table = nullptr;
+        const float* detector = nullptr;
+        const float* sample = nullptr;
+        float* out = nullptr;
+        int stage = 0;
+    };
+
     /** shapeLinearSpan four frames at a time: a frame's four envelopes in one register, four
-        frames' reads in one run of eight lanes. */
-    template <bool attackOn>
-    QUORVANEL_AVX2 void shapeLinearSpanWide (const StageDynamics& dynamics, const CurveTable& table,
-                                             const float* detector, const float* sample, float* out, int count,
-                                             int stage) noexcept
+        frames' reads in one run of eight lanes. With several runs (of stages that share nothing)
+        each group of frames steps every run's envelope chain before any run's reads: the chains
+        wait on nothing of each other, so one run's steps fill the time another's leave idle. Each
+        run's values take the same operations as with that run alone. */
+    template <int runs, bool attackOn>
+    QUORVANEL_AVX2 void shapeLinearSpansWide (const StageDynamics& dynamics, const LinearRun* run, int count) noexcept
     {
         const __m256d floor = _mm256_set1_pd (StageDynamics::envelopeFloor);
-        const auto& s = dynamics.settings[(size_t) stage];
-        const auto& envelopes = dynamics.envelopes[(size_t) stage];
-        __m256d envelope = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (envelopes.positive->data())),
-                                                 _mm_loadu_pd (envelopes.negative->data()), 1);
-        const __m256d releaseMul = _mm256_set1_pd (s.releaseMul);
-        const __m256d attackCoef = _mm256_set1_pd (s.attackCoef);
-
+        __m256d envelope[runs], releaseMul[runs], attackCoef[runs];
+        for (int r = 0; r < runs; ++r)
+        {
+            const auto& s = dynamics.settings[(size_t) run[r].stage];
+            const auto& envelopes = dynamics.envelopes[(size_t) run[r].stage];
+            envelope[r] = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (envelopes.positive->data())),
+                                                _mm_loadu_pd (envelopes.negative->data()), 1);
+            releaseMul[r] = _mm256_set1_pd (s.releaseMul);
+            attackCoef[r] = _mm256_set1_pd (s.attackCoef);
+        }
         // As in shapeLinearSpan the envelopes run one group ahead of the reads.
         int k = 0;
         if (count >= 4)
         {
-            __m256 m = levelsOfFour<attackOn> (detector, envelope, releaseMul, attackCoef);
+            __m256 m[runs];
+            for (int r = 0; r < runs; ++r)
+                m[r] = levelsOfFour<attackOn> (run[r].detector, envelope[r], releaseMul[r], attackCoef[r]);
             for (; k + 8 <= count; k += 4)
             {
-                const __m256 next = levelsOfFour<attackOn> (detector + 2 * (k + 4), envelope, releaseMul, attackCoef);
-                _mm256_storeu_ps (out + 2 * k, shapeEight (table, m, _mm256_loadu_ps (sample + 2 * k)));
-                m = next;
+                __m256 next[runs];
+                for (int r = 0; r < runs; ++r)
+                    next[r] = levelsOfFour<attackOn> (run[r].detector + 2 * (k + 4), envelope[r], releaseMul[r],
+                                                      attackCoef[r]);
+                for (int r = 0; r < runs; ++r)
+                {
+                    shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
+                    m[r] = next[r];
+                }
             }
-            _mm256_storeu_ps (out + 2 * k, shapeEight (table, m, _mm256_loadu_ps (sample + 2 * k)));
+            for (int r = 0; r < runs; ++r)
+                shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
             k += 4;
         }
-        if (k < count)
+        for (int r = 0; k < count && r < runs; ++r)
         {
             // The last one to three frames through the same eight lanes, the unused ones at a level
             // of 1 on a silent sample, from and to a local run so nothing past the span is touched.
-            alignas (32) float levels[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+            const float* detector = run[r].detector;
+            const float* sample = run[r].sample;
+            alignas (32) float levelsLeft[8] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
             alignas (32) float samples[8] = {};
             alignas (32) float shaped[8];
             const int lanes = 2 * (count - k);
@@ -504,18 +537,22 @@ namespace
                 const __m128 d = _mm_setr_ps (detector[2 * k + j], detector[2 * k + j + 1], 0.0f, 0.0f);
                 const __m128 positive = _mm_max_ps (d, _mm_setzero_ps());
                 const __m128 negative = _mm_max_ps (_mm_xor_ps (d, _mm_set1_ps (-0.0f)), _mm_setzero_ps());
-                envelope = followEnvelopes<attackOn> (envelope, partsOf (_mm_movelh_ps (positive, negative)),
-                                                      releaseMul, attackCoef);
-                _mm_storel_pi (reinterpret_cast<__m64*> (levels + j), floorLargerOf (envelope, floor));
+                envelope[r] = followEnvelopes<attackOn> (envelope[r], partsOf (_mm_movelh_ps (positive, negative)),
+                                                         releaseMul[r], attackCoef[r]);
+                _mm_storel_pi (reinterpret_cast<__m64*> (levelsLeft + j), floorLargerOf (envelope[r], floor));
                 samples[j] = sample[2 * k + j];
                 samples[j + 1] = sample[2 * k + j + 1];
             }
-            _mm256_store_ps (shaped, shapeEight (table, _mm256_load_ps (levels), _mm256_load_ps (samples)));
+            _mm256_store_ps (shaped, shapeEight (*run[r].table, _mm256_load_ps (levelsLeft), _mm256_load_ps (samples)));
             for (int j = 0; j < lanes; ++j)
-                out[2 * k + j] = shaped[j];
+                run[r].out[2 * k + j] = shaped[j];
         }
-        _mm_storeu_pd (envelopes.positive->data(), _mm256_castpd256_pd128 (envelope));
-        _mm_storeu_pd (envelopes.negative->data(), _mm256_extractf128_pd (envelope, 1));
+        for (int r = 0; r < runs; ++r)
+        {
+            const auto& envelopes = dynamics.envelopes[(size_t) run[r].stage];
+            _mm_storeu_pd (envelopes.positive->data(), _mm256_castpd256_pd128 (envelope[r]));
+            _mm_storeu_pd (envelopes.negative->data(), _mm256_extractf128_pd (envelope[r], 1));
+        }
     }
 #undef QUORVANEL_AVX2
 #endif
@@ -553,7 +590,8 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
 #if QUORVANEL_WIDE_SPANS
         if (wideSpans)
         {
-            shapeLinearSpanWide<attackOn> (*this, table, detector, sample, out, count, stage);
+            const LinearRun run{ &table, detector, sample, out, stage };
+            shapeLinearSpansWide<1, attackOn> (*this, &run, count);
             return;
         }
 #endif
@@ -657,6 +695,46 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
         gainMeters[meterIndex] = gainMeter[0];
         gainMeters[meterIndex + 1] = gainMeter[1];
     }
+}
+
+void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count) noexcept
+{
+    runCount = std::clamp (runCount, 0, maxRuns);
+    count = std::clamp (count, 0, maxSpan);
+#if QUORVANEL_WIDE_SPANS
+    // Side by side only where each run would take the wide linear span alone (see shapeSpanAs).
+    LinearRun linear[maxRuns];
+    bool together = wideSpans && runCount >= 2 && !metering && count > 0;
+    const bool attackOn = runCount > 0 && settings[(size_t) runs[0].stage].attackOn;
+    for (int j = 0; together && j < runCount; ++j)
+    {
+        const auto& run = runs[j];
+        const CurveTable* table = run.player->directPairTable (run.overSlope);
+        const auto& s = settings[(size_t) run.stage];
+        together = table != nullptr && s.enabled && s.attackOn == attackOn &&
+                   tableKernels::normaliseMode (run.player->getInterpolationMode()) == CurveTable::linear;
+        linear[j] = { table, run.detector, run.sample, run.out, run.stage };
+    }
+    if (together)
+    {
+        const auto withAttack = [&] (auto attackTag) noexcept
+        {
+            constexpr bool attack = decltype (attackTag)::value;
+            if (runCount == 3)
+                shapeLinearSpansWide<3, attack> (*this, linear, count);
+            else
+                shapeLinearSpansWide<2, attack> (*this, linear, count);
+        };
+        if (attackOn)
+            withAttack (std::true_type{});
+        else
+            withAttack (std::false_type{});
+        return;
+    }
+#endif
+    for (int j = 0; j < runCount; ++j)
+        shapePairSpan (*runs[j].player, runs[j].detector, runs[j].sample, runs[j].out, count, runs[j].stage,
+                       runs[j].overSlope);
 }
 
 } // namespace shaper

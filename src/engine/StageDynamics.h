@@ -93,6 +93,26 @@ struct StageDynamics
     void shapePairSpan (CurvePlayer& player, const float* detector, const float* sample, float* out, int count,
                         int stage, float overSlope) noexcept;
 
+    /** One stage's run for shapePairSpans: shapePairSpan's arguments but the count. */
+    struct PairRun
+    {
+        CurvePlayer* player = nullptr;
+        const float* detector = nullptr;
+        const float* sample = nullptr;
+        float* out = nullptr;
+        int stage = 0;
+        float overSlope = 0.0f;
+    };
+
+    /** The most runs one shapePairSpans call takes: a column's cells. */
+    static constexpr int maxRuns = numRows;
+
+    /** shapePairSpan on up to maxRuns runs of `count` frames each, of different stages whose
+        buffers do not overlap: the same samples, envelopes and meters as one call per run in turn.
+        With the AVX2 form, where every run reads a linear direct table with dynamics on, the same
+        attack setting and no metering, their envelope chains step side by side. */
+    void shapePairSpans (const PairRun* runs, int runCount, int count) noexcept;
+
 private:
     template <int mode, bool enabled, bool attackOn, bool meter>
     void shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out, int count,

@@ -14,6 +14,7 @@ namespace
     constexpr int subBlockBase = 32;
     constexpr int middleRow = 1;
     static_assert (GridWalk::chunkFrames <= StageDynamics::maxSpan, "a chunk's cells shape their frames in one span");
+    static_assert (numRows <= StageDynamics::maxRuns, "a column's cells shape their frames together");
     constexpr std::uint8_t noGlideAngle = 1u << 2;
     constexpr std::uint8_t noGlideSeparation = 1u << 3;
     constexpr std::array<int, numColumns> middleStages{ c1r2, c2r2, c3r2, c4r2 };
@@ -754,90 +755,118 @@ bool StageKernel::spansHold (bool rampsAtRest) const noexcept
             std::none_of (stages.begin(), stages.end(), [] (const Stage& s) { return s.audioRateActive; }));
 }
 
-void StageKernel::stereoPairSpan (int s, GridWalk::Frame* frames, int stride, int count) noexcept
+void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount,
+                                   int stride, int count) noexcept
 {
-    // Interleaved left and right of each frame: the driven (and delayed) signal, the detector and
-    // the shaped signal.
+    // Interleaved left and right of each frame: the input, the driven (and delayed) signal and
+    // the detector, per stage.
     constexpr int most = StageDynamics::maxSpan;
+    constexpr int mostRuns = StageDynamics::maxRuns;
+    stageCount = std::clamp (stageCount, 0, mostRuns);
     count = std::min (count, most);
     if (count <= 0)
         return;
-    auto& stage = stages[(size_t) s];
-    const auto& snap = dynamics.settings[(size_t) s];
-    const int g = snap.lookahead;
-    const int m = std::max (g, columnLookahead[(size_t) columnOf (s)]);
-    auto& lines = stage.lookahead;
-    if (m > 0 && (lines.line[0] == nullptr || lines.line[1] == nullptr))
-    {
-        for (int k = 0; k < count; ++k)
-            stereoPairStep (s, frames[k * stride][0], frames[k * stride][1], columnLookahead[(size_t) columnOf (s)]);
-        finishStageSpan (s, frames, stride, count);
-        return;
-    }
+    float signal[mostRuns][2 * most], detector[mostRuns][2 * most], shaped[mostRuns][2 * most];
+    StageDynamics::PairRun runs[mostRuns];
+    int runStages[mostRuns]{};
+    GridWalk::Frame* runFrames[mostRuns]{};
+    int runCount = 0;
 
-    float signal[2 * most], detector[2 * most], shaped[2 * most];
-    const float gain = drive[(size_t) s];
-    for (int k = 0; k < count; ++k)
+    for (int i = 0; i < stageCount; ++i)
     {
-        const auto& f = frames[k * stride];
-        if (block.metering)
+        const int s = stageList[i];
+        GridWalk::Frame* frames = firstFrames[i];
+        auto& stage = stages[(size_t) s];
+        const auto& snap = dynamics.settings[(size_t) s];
+        const int g = snap.lookahead;
+        const int m = std::max (g, columnLookahead[(size_t) columnOf (s)]);
+        auto& lines = stage.lookahead;
+        if (m > 0 && (lines.line[0] == nullptr || lines.line[1] == nullptr))
         {
-            meters.noteStage (s, f[0], gain);
-            meters.noteStage (s, f[1], gain);
+            for (int k = 0; k < count; ++k)
+                stereoPairStep (s, frames[k * stride][0], frames[k * stride][1],
+                                columnLookahead[(size_t) columnOf (s)]);
+            finishStageSpan (s, frames, stride, count);
+            continue;
         }
-        signal[2 * k] = f[0] * gain;
-        signal[2 * k + 1] = f[1] * gain;
+
+        const int r = runCount;
+        const float gain = drive[(size_t) s];
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& f = frames[k * stride];
+            if (block.metering)
+            {
+                meters.noteStage (s, f[0], gain);
+                meters.noteStage (s, f[1], gain);
+            }
+            signal[r][2 * k] = f[0] * gain;
+            signal[r][2 * k + 1] = f[1] * gain;
+        }
+
+        const float* detectorOf = signal[r];
+        if (m > 0)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                float* line = lines.line[(size_t) channel];
+                int& p = (*lines.write)[(size_t) channel];
+                for (int k = 0; k < count; ++k)
+                {
+                    const int j = 2 * k + channel;
+                    line[p] = signal[r][j];
+                    detector[r][j] = line[(p - m + g) & lines.mask];
+                    signal[r][j] = line[(p - m) & lines.mask];
+                    p = (p + 1) & lines.mask;
+                }
+            }
+            detectorOf = detector[r];
+        }
+
+        if (transparent[(size_t) s])
+        {
+            // Neither curve nor main EQ nor output gain: the delayed signal, or the input as it is.
+            if (m > 0)
+                for (int k = 0; k < count; ++k)
+                    frames[k * stride] = { signal[r][2 * k], signal[r][2 * k + 1] };
+            continue;
+        }
+
+        runs[r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
+        runStages[r] = s;
+        runFrames[r] = frames;
+        ++runCount;
     }
 
-    const float* detectorOf = signal;
-    if (m > 0)
+    dynamics.shapePairSpans (runs, runCount, count);
+
+    for (int r = 0; r < runCount; ++r)
     {
-        for (int channel = 0; channel < 2; ++channel)
+        const int s = runStages[r];
+        GridWalk::Frame* frames = runFrames[r];
+        const float amount = mix[(size_t) s];
+        const bool eq = mainEqActive[(size_t) s] && stages[(size_t) s].mainEq != nullptr;
+        if (eq)
         {
-            float* line = lines.line[(size_t) channel];
-            int& p = (*lines.write)[(size_t) channel];
             for (int k = 0; k < count; ++k)
             {
-                const int j = 2 * k + channel;
-                line[p] = signal[j];
-                detector[j] = line[(p - m + g) & lines.mask];
-                signal[j] = line[(p - m) & lines.mask];
-                p = (p + 1) & lines.mask;
+                auto& f = frames[k * stride];
+                f[0] = signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount;
+                f[1] = signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount;
+            }
+            finishStageSpan (s, frames, stride, count);
+        }
+        else
+        {
+            // Without a main EQ the output gain follows the mix at once, in the same loop.
+            const float out = outputGain[(size_t) s];
+            for (int k = 0; k < count; ++k)
+            {
+                auto& f = frames[k * stride];
+                f[0] = (signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount) * out;
+                f[1] = (signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount) * out;
             }
         }
-        detectorOf = detector;
-    }
-
-    if (transparent[(size_t) s])
-    {
-        // Neither curve nor main EQ nor output gain: the delayed signal, or the input as it is.
-        if (m > 0)
-            for (int k = 0; k < count; ++k)
-                frames[k * stride] = { signal[2 * k], signal[2 * k + 1] };
-        return;
-    }
-
-    dynamics.shapePairSpan (*stage.players[0], detectorOf, signal, shaped, count, s, overSlope[(size_t) s]);
-
-    const float amount = mix[(size_t) s];
-    if (mainEqActive[(size_t) s] && stage.mainEq != nullptr)
-    {
-        for (int k = 0; k < count; ++k)
-        {
-            auto& f = frames[k * stride];
-            f[0] = signal[2 * k] + (shaped[2 * k] - signal[2 * k]) * amount;
-            f[1] = signal[2 * k + 1] + (shaped[2 * k + 1] - signal[2 * k + 1]) * amount;
-        }
-        finishStageSpan (s, frames, stride, count);
-        return;
-    }
-    // Without a main EQ the output gain follows the mix at once, in the same loop.
-    const float out = outputGain[(size_t) s];
-    for (int k = 0; k < count; ++k)
-    {
-        auto& f = frames[k * stride];
-        f[0] = (signal[2 * k] + (shaped[2 * k] - signal[2 * k]) * amount) * out;
-        f[1] = (signal[2 * k + 1] + (shaped[2 * k + 1] - signal[2 * k + 1]) * amount) * out;
     }
 }
 
@@ -868,7 +897,8 @@ void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int stride, int 
     {
         for (int first = 0; first < count; first += StageDynamics::maxSpan)
         {
-            stereoPairSpan (s, frames + first * stride, stride, std::min (StageDynamics::maxSpan, count - first));
+            GridWalk::Frame* firstFrame = frames + first * stride;
+            stereoPairSpans (&s, &firstFrame, 1, stride, std::min (StageDynamics::maxSpan, count - first));
         }
         return;
     }
@@ -890,6 +920,9 @@ void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& 
     if (column < 0 || column >= numColumns)
         return;
     count = std::min (count, StageDynamics::maxSpan);
+    int together[numRows]{};
+    GridWalk::Frame* togetherFrames[numRows]{};
+    int togetherCount = 0;
     for (int row = 0; row < numRows; ++row)
     {
         if (!live[(size_t) row])
@@ -907,8 +940,19 @@ void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& 
         if (((preEqMaskNow >> s) & 1u) != 0)
             for (int k = 0; k < count; ++k)
                 runPreEq (s, first[k * stride][0], first[k * stride][1], stereo);
-        runStageSpan (s, first, stride, count);
+        // The cells of a column share nothing: the ones whose channels step as a pair shape
+        // their frames together, the others run on their own.
+        if (stereo && stereoPair[(size_t) s])
+        {
+            together[togetherCount] = s;
+            togetherFrames[togetherCount] = first;
+            ++togetherCount;
+        }
+        else
+            runStageSpan (s, first, stride, count);
     }
+    if (togetherCount > 0)
+        stereoPairSpans (together, togetherFrames, togetherCount, stride, count);
 }
 
 void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noexcept

@@ -235,9 +235,11 @@ private:
         and ratio arithmetic done side by side. */
     void stereoPairStep (int stage, float& left, float& right, int columnLookahead) noexcept;
     void findStereoPairs() noexcept;
-    /** `stereoPairStep` on a span of frames (see runStageSpan), then the main EQ and output gain:
-        the curve is read in one `StageDynamics::shapePairSpan` call. */
-    void stereoPairSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
+    /** `stereoPairStep` on a span of frames (see runStageSpan) of each of up to numRows stages
+        that share nothing, stage i's frames from firstFrames[i], then each one's main EQ and output
+        gain: the stages' curves are read in one `StageDynamics::shapePairSpans` call. */
+    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount, int stride,
+                          int count) noexcept;
     /** What runStageSpan does after the steps: unless transparent, the main EQ and output gain. */
     void finishStageSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
 

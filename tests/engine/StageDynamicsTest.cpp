@@ -279,6 +279,148 @@ namespace
                         }
     }
 
+    TEST_F (Dynamics, RunsSideBySideShapeAsEachAlone)
+    {
+        // Two or three stages' runs in one shapePairSpans call against one shapePairSpan call per
+        // run, bit for bit: every frame count up to the most a span takes, attack off and on, each
+        // stage with its own curve, release, attack and envelopes, runs in place and not, on random
+        // frames and on zeros, signed zeros, denormals, huge values, infinities and NaN.
+        if (!StageDynamics::wideSpansAvailable())
+            GTEST_SKIP() << "this CPU has no AVX2";
+
+        constexpr int runCountMost = StageDynamics::maxRuns;
+        const std::array<int, runCountMost> stageOf{ c1r1, c1r2, c1r3 };
+        std::array<std::unique_ptr<CurvePlayer>, runCountMost> players;
+        for (int r = 0; r < runCountMost; ++r)
+        {
+            players[(size_t) r] = std::make_unique<CurvePlayer>();
+            auto& p = *players[(size_t) r];
+            p.setSampleRate (48000.0);
+            const float drive = 1.0f + 2.0f * (float) r;
+            test::playCurve (p, [drive] (float x) { return std::tanh (drive * x) * 0.8f + 0.01f; });
+            p.step (0.0f);
+            p.step (0.0f);
+            p.setInterpolationMode (CurveTable::linear);
+            ASSERT_TRUE (p.isDirect()) << "the span reads the table itself";
+        }
+        std::array<std::array<double, 2>, runCountMost> positives{}, negatives{};
+        for (int r = 0; r < runCountMost; ++r)
+            dynamics.envelopes[(size_t) stageOf[(size_t) r]] = { &positives[(size_t) r], &negatives[(size_t) r] };
+
+        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+        const float denormal = std::numeric_limits<float>::denorm_min() * 3.0f, huge = 3.0e38f;
+        const std::vector<float> edges{ 0.0f,        -0.0f,     denormal, -denormal, 1.0e-4f, -1.0e-4f, 9.9e-5f,
+                                        1.0f,        -1.0f,     1.5f,     -3.0f,     huge,    -huge,    0.0078125f,
+                                        -0.0078125f, 0.999999f, 1.0e-38f, -2.0e-5f,  0.25f,   -0.5f };
+        std::mt19937 random (20261230u);
+        std::uniform_real_distribution<float> level (-1.2f, 1.2f);
+        std::uniform_int_distribution<size_t> pick (0, edges.size() - 1);
+        constexpr int most = StageDynamics::maxSpan;
+        const std::array<double, runCountMost> releases{ std::exp (-1.0 / 2400.0), 0.5, 0.0 };
+        const std::array<double, runCountMost> attacks{ 0.9, 0.25, 0.999 };
+        dynamics.wideSpans = true;
+        dynamics.metering = false;
+
+        enum Kind
+        {
+            randomFrames,
+            edgeFrames,
+            withInfinities
+        };
+        for (const Kind kind : { randomFrames, edgeFrames, withInfinities })
+            for (const bool attackOn : { false, true })
+                for (int runCount = 2; runCount <= runCountMost; ++runCount)
+                    for (int count = 1; count <= most; ++count)
+                        for (const bool inPlace : { false, true })
+                        {
+                            SCOPED_TRACE (testing::Message()
+                                          << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", runs "
+                                          << runCount << ", count " << count << (inPlace ? ", in place" : ""));
+                            std::array<std::vector<float>, runCountMost> detector, sample;
+                            std::array<std::array<double, 2>, runCountMost> startPositive{}, startNegative{};
+                            for (int r = 0; r < runCount; ++r)
+                            {
+                                auto& d = detector[(size_t) r];
+                                auto& x = sample[(size_t) r];
+                                d.resize (2 * most);
+                                x.resize (2 * most);
+                                for (size_t j = 0; j < d.size(); ++j)
+                                {
+                                    d[j] = kind == randomFrames ? level (random) : edges[pick (random)];
+                                    x[j] = kind == randomFrames ? level (random) : edges[pick (random)];
+                                }
+                                if (kind == withInfinities)
+                                {
+                                    const auto at = [&] { return (size_t) (random() % (unsigned) (2 * count)); };
+                                    d[at()] = (random() & 1u) != 0 ? inf : -inf;
+                                    d[at()] = nan;
+                                    x[at()] = inf;
+                                    x[at()] = nan;
+                                }
+                                startPositive[(size_t) r] = { (double) level (random) * 0.5 + 0.6, 0.0 };
+                                startNegative[(size_t) r] = { 0.0, (double) edges[pick (random)] };
+
+                                auto& s = dynamics.settings[(size_t) stageOf[(size_t) r]];
+                                s.enabled = true;
+                                s.attackOn = attackOn;
+                                s.attackCoef = attacks[(size_t) r];
+                                s.releaseMul = releases[(size_t) r];
+                            }
+
+                            // [0]: one call per run; [1]: all runs in one call.
+                            std::array<std::array<std::vector<float>, runCountMost>, 2> outputs;
+                            std::array<std::array<std::array<double, 2>, runCountMost>, 2> endPositive{}, endNegative{};
+                            for (const bool together : { false, true })
+                            {
+                                const size_t at = together ? 1 : 0;
+                                std::array<StageDynamics::PairRun, runCountMost> runs{};
+                                for (int r = 0; r < runCount; ++r)
+                                {
+                                    positives[(size_t) r] = startPositive[(size_t) r];
+                                    negatives[(size_t) r] = startNegative[(size_t) r];
+                                    auto& out = outputs[at][(size_t) r];
+                                    out = inPlace ? sample[(size_t) r] : std::vector<float> (2 * most, 7.0f);
+                                    runs[(size_t) r] = { players[(size_t) r].get(),
+                                                         detector[(size_t) r].data(),
+                                                         inPlace ? out.data() : sample[(size_t) r].data(),
+                                                         out.data(),
+                                                         stageOf[(size_t) r],
+                                                         0.0f };
+                                }
+                                if (together)
+                                    dynamics.shapePairSpans (runs.data(), runCount, count);
+                                else
+                                    for (int r = 0; r < runCount; ++r)
+                                    {
+                                        const auto& run = runs[(size_t) r];
+                                        dynamics.shapePairSpan (*run.player, run.detector, run.sample, run.out, count,
+                                                                run.stage, run.overSlope);
+                                    }
+                                endPositive[at] = positives;
+                                endNegative[at] = negatives;
+                            }
+                            for (int r = 0; r < runCount; ++r)
+                            {
+                                for (size_t j = 0; j < 2 * (size_t) most; ++j)
+                                {
+                                    std::uint32_t a = 0, b = 0;
+                                    std::memcpy (&a, &outputs[0][(size_t) r][j], sizeof a);
+                                    std::memcpy (&b, &outputs[1][(size_t) r][j], sizeof b);
+                                    ASSERT_EQ (a, b) << "run " << r << ", detector " << detector[(size_t) r][j]
+                                                     << ", sample " << sample[(size_t) r][j] << " at " << j;
+                                }
+                                ASSERT_EQ (std::memcmp (endPositive[0][(size_t) r].data(),
+                                                        endPositive[1][(size_t) r].data(), sizeof positives[0]),
+                                           0)
+                                    << "run " << r;
+                                ASSERT_EQ (std::memcmp (endNegative[0][(size_t) r].data(),
+                                                        endNegative[1][(size_t) r].data(), sizeof negatives[0]),
+                                           0)
+                                    << "run " << r;
+                            }
+                        }
+    }
+
     TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)
     {
         test::playCurve (*player, test::halving);
