@@ -17,6 +17,56 @@ namespace shaper
 {
 namespace
 {
+    /** Frames for comparing two forms of the span: random levels, edge values (signed zeros,
+        denormals, huge values, values around the floor), or edge values with an infinity and a NaN
+        in the detector and in the samples among the first `count` frames. */
+    struct SpanFrames
+    {
+        enum Kind
+        {
+            randomFrames,
+            edgeFrames,
+            withInfinities
+        };
+
+        explicit SpanFrames (std::uint32_t seed)
+            : random (seed)
+        {
+        }
+
+        float edge() { return edges[pick (random)]; }
+        float randomLevel() { return level (random); }
+
+        /** Fills both interleaved buffers (2 x maxSpan values each) for frames of this kind. */
+        void fill (Kind kind, std::vector<float>& detector, std::vector<float>& sample, int count)
+        {
+            detector.resize (2 * StageDynamics::maxSpan + 2);
+            sample.resize (detector.size());
+            for (size_t j = 0; j < detector.size(); ++j)
+            {
+                detector[j] = kind == randomFrames ? level (random) : edge();
+                sample[j] = kind == randomFrames ? level (random) : edge();
+            }
+            if (kind != withInfinities)
+                return;
+            const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+            const auto at = [&] { return (size_t) (random() % (unsigned) (2 * count)); };
+            detector[at()] = (random() & 1u) != 0 ? inf : -inf;
+            detector[at()] = nan;
+            sample[at()] = inf;
+            sample[at()] = nan;
+        }
+
+    private:
+        std::mt19937 random;
+        const float denormal = std::numeric_limits<float>::denorm_min() * 3.0f, huge = 3.0e38f;
+        const std::vector<float> edges{ 0.0f,        -0.0f,     denormal, -denormal, 1.0e-4f, -1.0e-4f, 9.9e-5f,
+                                        1.0f,        -1.0f,     1.5f,     -3.0f,     huge,    -huge,    0.0078125f,
+                                        -0.0078125f, 0.999999f, 1.0e-38f, -2.0e-5f,  0.25f,   -0.5f };
+        std::uniform_real_distribution<float> level{ -1.2f, 1.2f };
+        std::uniform_int_distribution<size_t> pick{ 0, edges.size() - 1 };
+    };
+
     struct Dynamics : ::testing::Test
     {
         Dynamics()
@@ -203,23 +253,10 @@ namespace
         player->setInterpolationMode (CurveTable::linear);
         ASSERT_TRUE (player->isDirect()) << "the span reads the table itself";
 
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-        const float denormal = std::numeric_limits<float>::denorm_min() * 3.0f, huge = 3.0e38f;
-        const std::vector<float> edges{ 0.0f,        -0.0f,     denormal, -denormal, 1.0e-4f, -1.0e-4f, 9.9e-5f,
-                                        1.0f,        -1.0f,     1.5f,     -3.0f,     huge,    -huge,    0.0078125f,
-                                        -0.0078125f, 0.999999f, 1.0e-38f, -2.0e-5f,  0.25f,   -0.5f };
-        std::mt19937 random (20261229u);
-        std::uniform_real_distribution<float> level (-1.2f, 1.2f);
-        std::uniform_int_distribution<size_t> pick (0, edges.size() - 1);
+        SpanFrames frames (20261229u);
         constexpr int most = StageDynamics::maxSpan + 1;
 
-        enum Kind
-        {
-            randomFrames,
-            edgeFrames,
-            withInfinities
-        };
-        for (const Kind kind : { randomFrames, edgeFrames, withInfinities })
+        for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
             for (const bool attackOn : { false, true })
                 for (const double releaseMul : { std::exp (-1.0 / 2400.0), 0.5, 0.0 })
                     for (int count = 1; count <= most; ++count)
@@ -228,22 +265,10 @@ namespace
                             SCOPED_TRACE (testing::Message()
                                           << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", release "
                                           << releaseMul << ", count " << count << (inPlace ? ", in place" : ""));
-                            std::vector<float> detector (2 * most), sample (2 * most);
-                            for (size_t j = 0; j < detector.size(); ++j)
-                            {
-                                detector[j] = kind == randomFrames ? level (random) : edges[pick (random)];
-                                sample[j] = kind == randomFrames ? level (random) : edges[pick (random)];
-                            }
-                            if (kind == withInfinities)
-                            {
-                                const size_t at = (size_t) (random() % (unsigned) (2 * count));
-                                detector[at] = (random() & 1u) != 0 ? inf : -inf;
-                                detector[(size_t) (random() % (unsigned) (2 * count))] = nan;
-                                sample[(size_t) (random() % (unsigned) (2 * count))] = inf;
-                                sample[(size_t) (random() % (unsigned) (2 * count))] = nan;
-                            }
-                            const std::array<double, 2> startPositive{ (double) level (random) * 0.5 + 0.6, 0.0 };
-                            const std::array<double, 2> startNegative{ 0.0, (double) edges[pick (random)] };
+                            std::vector<float> detector, sample;
+                            frames.fill (kind, detector, sample, count);
+                            const std::array<double, 2> startPositive{ (double) frames.randomLevel() * 0.5 + 0.6, 0.0 };
+                            const std::array<double, 2> startNegative{ 0.0, (double) frames.edge() };
 
                             auto& s = dynamics.settings[c2r2];
                             s.enabled = true;
@@ -307,27 +332,14 @@ namespace
         for (int r = 0; r < runCountMost; ++r)
             dynamics.envelopes[(size_t) stageOf[(size_t) r]] = { &positives[(size_t) r], &negatives[(size_t) r] };
 
-        const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-        const float denormal = std::numeric_limits<float>::denorm_min() * 3.0f, huge = 3.0e38f;
-        const std::vector<float> edges{ 0.0f,        -0.0f,     denormal, -denormal, 1.0e-4f, -1.0e-4f, 9.9e-5f,
-                                        1.0f,        -1.0f,     1.5f,     -3.0f,     huge,    -huge,    0.0078125f,
-                                        -0.0078125f, 0.999999f, 1.0e-38f, -2.0e-5f,  0.25f,   -0.5f };
-        std::mt19937 random (20261230u);
-        std::uniform_real_distribution<float> level (-1.2f, 1.2f);
-        std::uniform_int_distribution<size_t> pick (0, edges.size() - 1);
+        SpanFrames frames (20261230u);
         constexpr int most = StageDynamics::maxSpan;
         const std::array<double, runCountMost> releases{ std::exp (-1.0 / 2400.0), 0.5, 0.0 };
         const std::array<double, runCountMost> attacks{ 0.9, 0.25, 0.999 };
         dynamics.wideSpans = true;
         dynamics.metering = false;
 
-        enum Kind
-        {
-            randomFrames,
-            edgeFrames,
-            withInfinities
-        };
-        for (const Kind kind : { randomFrames, edgeFrames, withInfinities })
+        for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
             for (const bool attackOn : { false, true })
                 for (int runCount = 2; runCount <= runCountMost; ++runCount)
                     for (int count = 1; count <= most; ++count)
@@ -340,25 +352,9 @@ namespace
                             std::array<std::array<double, 2>, runCountMost> startPositive{}, startNegative{};
                             for (int r = 0; r < runCount; ++r)
                             {
-                                auto& d = detector[(size_t) r];
-                                auto& x = sample[(size_t) r];
-                                d.resize (2 * most);
-                                x.resize (2 * most);
-                                for (size_t j = 0; j < d.size(); ++j)
-                                {
-                                    d[j] = kind == randomFrames ? level (random) : edges[pick (random)];
-                                    x[j] = kind == randomFrames ? level (random) : edges[pick (random)];
-                                }
-                                if (kind == withInfinities)
-                                {
-                                    const auto at = [&] { return (size_t) (random() % (unsigned) (2 * count)); };
-                                    d[at()] = (random() & 1u) != 0 ? inf : -inf;
-                                    d[at()] = nan;
-                                    x[at()] = inf;
-                                    x[at()] = nan;
-                                }
-                                startPositive[(size_t) r] = { (double) level (random) * 0.5 + 0.6, 0.0 };
-                                startNegative[(size_t) r] = { 0.0, (double) edges[pick (random)] };
+                                frames.fill (kind, detector[(size_t) r], sample[(size_t) r], count);
+                                startPositive[(size_t) r] = { (double) frames.randomLevel() * 0.5 + 0.6, 0.0 };
+                                startNegative[(size_t) r] = { 0.0, (double) frames.edge() };
 
                                 auto& s = dynamics.settings[(size_t) stageOf[(size_t) r]];
                                 s.enabled = true;
