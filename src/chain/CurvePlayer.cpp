@@ -55,9 +55,6 @@ CurvePlayer::CurvePlayer (FrameSets frameSets)
     if (frameSets == FrameSets::upFront)
         allocateFrameSets();
 
-    composite = std::make_unique<CurveTable>();
-    CurveTable::makeBlank (*composite);
-
     for (int i = 0; i < stagingSlotCount; ++i)
     {
         held[i].store (false, std::memory_order_relaxed);
@@ -94,6 +91,9 @@ void CurvePlayer::allocateFrameSets()
         makeFrameSet (frameSet);
     for (auto& frameSet : workFrames)
         makeFrameSet (frameSet);
+    // Only a blend of frames reads the composite, so it comes with the frame sets.
+    composite = std::make_unique<CurveTable>();
+    CurveTable::makeBlank (*composite);
 
     // Released last: a reader that sees the flag sees every set filled.
     frameSetsReady.store (true, std::memory_order_release);
@@ -773,7 +773,8 @@ void CurvePlayer::rebuildComposite() noexcept
     compositeDirty = false;
 
     // Monotone interpolation of a sum is not the sum of monotone interpolations.
-    if (!compositeEnabled || composite == nullptr || frames == nullptr || weightCount < 2 ||
+    // Frames come only from frame sets, whose publication follows the composite's allocation.
+    if (!compositeEnabled || frames == nullptr || composite == nullptr || weightCount < 2 ||
         interp == CurveTable::monotone)
         return;
 

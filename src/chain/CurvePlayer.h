@@ -36,8 +36,9 @@ public:
     static constexpr int noSlot = -1;
     static constexpr int maxWeights = 4;
 
-    /** When the six frame sets (about 1.6 MB) are allocated: at construction, or by the first
-        allocateFrameSets for an owner that knows which players will ever play frames. */
+    /** When the six frame sets (about 1.6 MB) and the composite table they are blended into are
+        allocated: at construction, or by the first allocateFrameSets for an owner that knows which
+        players will ever play frames. */
     enum class FrameSets
     {
         upFront,
@@ -56,7 +57,7 @@ public:
         record is absent or holds no thread, publications from any thread are accepted. */
     void setAudioThreadId (const std::atomic<ThreadIdentity>* audioThreadRecord) noexcept;
 
-    /** [message thread] Allocates the staging and work frame sets if they do not exist yet; while
+    /** [message thread] Allocates the staging and work frame sets and the composite if they do not exist yet; while
         no block runs or under the owner's edit lock. The audio side sees them once ensureTables does. */
     void allocateFrameSets();
 

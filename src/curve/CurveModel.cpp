@@ -73,6 +73,11 @@ std::uint64_t nextChainId() noexcept
 //==================================================================================================
 
 CurveModel::CurveModel()
+    : CurveModel (Room::full)
+{
+}
+
+CurveModel::CurveModel (Room room)
 {
     mirHardness.fill (0.5f);
     mirTilt.fill (0.5f);
@@ -85,8 +90,11 @@ CurveModel::CurveModel()
     program = chain::catalogueProgram();
     syncOpSlots();
 
-    runCaches.reserve (maxRunCaches);
-    nodes.reserve (maxNodes);
+    if (room == Room::full)
+    {
+        runCaches.reserve (maxRunCaches);
+        nodes.reserve (maxNodes);
+    }
     reset (false);
 }
 

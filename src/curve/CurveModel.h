@@ -87,8 +87,18 @@ public:
     //==============================================================================================
     // Lifecycle and copies
 
+    /** What a new curve reserves: room for every node and run record that edits and evaluation
+        may need, or only what its contents take, for a curve that is never evaluated and is only
+        copied into once its owner has called reserveStorage. */
+    enum class Room
+    {
+        full,
+        contents
+    };
+
     /** The default curve with the catalogue chain. */
     CurveModel();
+    explicit CurveModel (Room room);
     /** Equal to the source in every member, except that the bake scope starts cleared. */
     CurveModel (const CurveModel& other);
     CurveModel& operator= (const CurveModel&) = delete;

@@ -56,7 +56,8 @@ struct AudioSyncResult
     static constexpr std::uint8_t splitBit = 1u << 1;
     static constexpr std::uint8_t mirrorBit = 1u << 2;
 
-    std::array<model::CurveModel, 2> curves;
+    std::array<model::CurveModel, 2> curves{ { model::CurveModel (model::CurveModel::Room::contents),
+                                               model::CurveModel (model::CurveModel::Room::contents) } };
     std::uint8_t bits = 0;
     std::atomic<bool> ready{ false };
     /** [audio thread] Bits of changes not yet handed back. */
@@ -129,13 +130,12 @@ struct CurveEditState
         bindings.reserve (64);
         segmentGestures.reserve (pool::segmentLaneCount);
         unwrap.fill (std::numeric_limits<float>::quiet_NaN());
-        // The audio side copies into the result records; their storage is made here, once.
+        // The audio side copies into the result records, so their storage is made here, once. A
+        // copy fills the nodes, the base table and the fold bank only; a result curve is never
+        // evaluated, so it holds no run records.
         for (auto& stage : stages)
             for (auto& curve : stage.result.curves)
-            {
                 curve.reserveStorage();
-                curve.preallocate();
-            }
     }
 
     std::array<StageEditState, numStages> stages;

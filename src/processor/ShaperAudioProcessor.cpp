@@ -89,10 +89,8 @@ void ShaperAudioProcessor::createAudioSide()
             record.audio.runRecordCount[layer].store ((int) model.runCaches.size());
         }
     }
-    for (int stage = 0; stage < numStages; ++stage)
-        for (int slot = 0; slot < SlotExchange<StageCurveRecord>::slotCount; ++slot)
-            for (auto& model : stageRecords.stage (stage).curvePublication.exchange.slot (slot).models)
-                model.reserveStorage();
+    // The curve publication records need nothing here: only the message thread fills them, and it
+    // reserves a record's storage as it first fills it, so a stage that is never published holds none.
 
     // No block renders yet, so the audio side is seeded directly.
     bridge.resetAudioStages();

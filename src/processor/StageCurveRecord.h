@@ -17,7 +17,9 @@ namespace shaper
     while it is the back slot, read by the audio side's take-over once taken. */
 struct StageCurveRecord
 {
-    std::array<model::CurveModel, 2> models;
+    /** Only ever copied into; the publisher reserves their storage as it first fills them. */
+    std::array<model::CurveModel, 2> models{ { model::CurveModel (model::CurveModel::Room::contents),
+                                               model::CurveModel (model::CurveModel::Room::contents) } };
     CurveTable tableA;
     CurveTable tableB;
     std::uint8_t hasTableA = 0;

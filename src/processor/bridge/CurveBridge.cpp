@@ -41,11 +41,10 @@ void CurveBridge::createStorage()
     }
 
     // The take-over merges into these, so they get their storage now, like every audio-side curve.
+    // A merge copies nodes, base table and fold bank; the scratch is never evaluated, so it holds no
+    // run records.
     for (auto& curve : sync->curves)
-    {
         curve.reserveStorage();
-        curve.preallocate();
-    }
 }
 
 void CurveBridge::advanceAudioClock (int numSamples, bool offline) noexcept
