@@ -13,7 +13,8 @@ class FrameRatio
 {
 public:
     explicit FrameRatio (benchmark::State& s)
-        : state (s), start (std::chrono::steady_clock::now())
+        : state (s)
+        , start (std::chrono::steady_clock::now())
     {
     }
 

@@ -20,11 +20,13 @@ struct Calls
     {
         control.onGestureBegin = [this] { log.push_back ("begin"); };
         control.onGestureEnd = [this] { log.push_back ("end"); };
-        control.onMainMoved = [this] (float x, float y) {
+        control.onMainMoved = [this] (float x, float y)
+        {
             log.push_back ("main");
             mainValues.push_back ({ x, y });
         };
-        control.onAltMoved = [this] (float x, float y) {
+        control.onAltMoved = [this] (float x, float y)
+        {
             log.push_back ("alt");
             altValues.push_back ({ x, y });
         };
@@ -51,10 +53,8 @@ TEST (DualXYControlGestures, AFastRingDragTurnsOneItemPer70PixelsAndCountsOnePer
         juce::Point<float> expected; // (angle, count)
     };
     const Case cases[] = {
-        { { 140.0f, 0.0f }, 3.0f, { 2.0f, 3.0f } },
-        { { -70.0f, 0.0f }, 3.0f, { -1.0f, 3.0f } },
-        { { 0.0f, -32.0f }, 3.0f, { 0.0f, 5.0f } },
-        { { 0.0f, -32.0f }, 15.0f, { 0.0f, 16.0f } },
+        { { 140.0f, 0.0f }, 3.0f, { 2.0f, 3.0f } }, { { -70.0f, 0.0f }, 3.0f, { -1.0f, 3.0f } },
+        { { 0.0f, -32.0f }, 3.0f, { 0.0f, 5.0f } }, { { 0.0f, -32.0f }, 15.0f, { 0.0f, 16.0f } },
         { { 0.0f, 48.0f }, 1.0f, { 0.0f, 0.0f } },
     };
     for (const auto& c : cases)
@@ -265,7 +265,8 @@ TEST (DualXYControlGestures, DoubleClickResetsTheFaceAltPicksAndTheOwnerMayMoveT
     rig.control.setFaces (padFace(), shaper::test::ringFace());
     rig.control.setPosition (0.3f, 0.3f);
     rig.control.setAltFacePosition (2.0f, 2.0f);
-    rig.control.defaultPosition = [] (int surface, float& x, float& y) {
+    rig.control.defaultPosition = [] (int surface, float& x, float& y)
+    {
         if (surface == 1)
             x = 1.5f, y = 8.0f;
     };

@@ -46,8 +46,8 @@ struct ShownSideCase
 TEST (DualXYControlModel, SideBWithOnlyAnAltFaceShowsWhileCtrlAndAltAreHeldUnlessSideAIsSingleFace)
 {
     const ShownSideCase cases[] = {
-        { false, false, false, 0 }, { false, true, false, 0 }, { false, false, true, 0 }, { false, true, true, 1 },
-        { true, true, false, 0 },   { true, true, true, 0 },
+        { false, false, false, 0 }, { false, true, false, 0 }, { false, false, true, 0 },
+        { false, true, true, 1 },   { true, true, false, 0 },  { true, true, true, 0 },
     };
     for (const auto& c : cases)
     {
@@ -312,7 +312,7 @@ TEST (DualXYControlModel, SnapToDivisionsRoundsToMultiplesOfTheStep)
         float snapped;
     };
     const Case cases[] = {
-        { 0.3f, 4, 1.0f, 0.25f }, { 0.4f, 4, 1.0f, 0.5f }, { 2.4f, 5, 5.0f, 2.0f }, { -1.6f, 5, 5.0f, -2.0f },
+        { 0.3f, 4, 1.0f, 0.25f },  { 0.4f, 4, 1.0f, 0.5f }, { 2.4f, 5, 5.0f, 2.0f },  { -1.6f, 5, 5.0f, -2.0f },
         { 7.9f, 16, 16.0f, 8.0f }, { 0.3f, 0, 1.0f, 0.3f }, { 0.3f, -2, 1.0f, 0.3f }, { 0.3f, 4, 0.0f, 0.3f },
     };
     for (const auto& c : cases)

@@ -65,12 +65,9 @@ TEST (DualXYControlPaint, BuiltInReadoutsNameRingItemsCountsAndPadSlopes)
         const char* y;
     };
     const Case cases[] = {
-        { true, { 1.5f, 2.5f }, "TRI -> SQR 50 %", "x2.5" },
-        { true, { 2.01f, 3.0f }, "SQR", "x3" },
-        { true, { -0.25f, 0.0f }, "SAW -> SINE 75 %", "x0" },
-        { true, { 9.5f, 16.0f }, "SAW -> SINE 50 %", "x16" },
-        { false, { 0.35f, -0.2f }, "S+ 35 %", "EXP 20 %" },
-        { false, { -0.5f, 0.01f }, "S- 50 %", "-" },
+        { true, { 1.5f, 2.5f }, "TRI -> SQR 50 %", "x2.5" },  { true, { 2.01f, 3.0f }, "SQR", "x3" },
+        { true, { -0.25f, 0.0f }, "SAW -> SINE 75 %", "x0" }, { true, { 9.5f, 16.0f }, "SAW -> SINE 50 %", "x16" },
+        { false, { 0.35f, -0.2f }, "S+ 35 %", "EXP 20 %" },   { false, { -0.5f, 0.01f }, "S- 50 %", "-" },
         { false, { 0.0f, 0.7f }, "-", "LOG 70 %" },
     };
     for (const auto& c : cases)
@@ -99,7 +96,8 @@ TEST (DualXYControlPaint, PadReadoutsFollowTheOrientationAndTheOwnersTexts)
     EXPECT_EQ (y, "LOG 20 %");
 
     int asked = -1;
-    control.readoutText = [&asked] (int surface, juce::String& a, juce::String& b) {
+    control.readoutText = [&asked] (int surface, juce::String& a, juce::String& b)
+    {
         asked = surface;
         a = "A";
         b = "B";
@@ -118,13 +116,14 @@ TEST (DualXYControlPaint, ReadoutsDropAWordTheCaptionAlreadySays)
         const char* shown;
     };
     const Case cases[] = {
-        { "SLEW 12 ms", "SLEW", "12 ms" },     { "slew 12 ms", "Slew-rate", "12 ms" },
-        { "DRIVE 3 dB", "DRV", "DRIVE 3 dB" }, { "12 ms", "SLEW", "12 ms" },
-        { "SLEW 12 ms", "", "SLEW 12 ms" },    { " SLEW 12", "SLEW", " SLEW 12" },
+        { "SLEW 12 ms", "SLEW", "12 ms" },      { "slew 12 ms", "Slew-rate", "12 ms" },
+        { "DRIVE 3 dB", "DRV", "DRIVE 3 dB" },  { "12 ms", "SLEW", "12 ms" },
+        { "SLEW 12 ms", "", "SLEW 12 ms" },     { " SLEW 12", "SLEW", " SLEW 12" },
         { "FEEDBACK 20 %", "FEED_BK", "20 %" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (DualXYControl::readoutWithoutName (c.readout, c.caption), c.shown) << c.readout << " / " << c.caption;
+        EXPECT_EQ (DualXYControl::readoutWithoutName (c.readout, c.caption), c.shown)
+            << c.readout << " / " << c.caption;
 }
 
 TEST (DualXYControlPaint, RingRecordsCarryTheCountLineTexts)
