@@ -342,6 +342,10 @@ void DualXYControl::Popup::outsidePress (juce::Component* pressed)
         return;
     if (pressed == nullptr || pressed == this || isParentOf (pressed))
         return;
+    // The control's own presses are its own to judge (a press on it closes an open pop-up); the
+    // listener also hears the very press that opened the pop-up, after the control handled it.
+    if (pressed == &owner || owner.isParentOf (pressed))
+        return;
     if (auto* keeper = owner.popupOwner; keeper != nullptr && (pressed == keeper || keeper->isParentOf (pressed)))
         return;
     if (owner.keepsPopupOpen && owner.keepsPopupOpen (pressed))

@@ -188,12 +188,12 @@ TEST (DualXYPopupPlacement, BesideTheAnchorFirstWithoutOverlap)
 TEST (DualXYPopupDismiss, RightPressInstallsTheOutsideListenerAndOutsidePressesClose)
 {
     PopupFixture f;
-    juce::Component sibling, keeper;
-    f.host.addAndMakeVisible (sibling);
-    f.host.addAndMakeVisible (keeper);
-    sibling.setBounds (600, 600, 50, 50);
+    juce::Component sibling, keeper, ownerArea, insideOwner;
+    for (auto* c : { &sibling, &keeper, &ownerArea })
+        f.host.addAndMakeVisible (c);
+    ownerArea.addAndMakeVisible (insideOwner);
     f.control.setInteractive();
-    f.control.setPopupOwner (&f.control);
+    f.control.setPopupOwner (&ownerArea);
     f.control.keepsPopupOpen = [&keeper] (const juce::Component* c) { return c == &keeper; };
 
     f.control.mouseDown (f.onControl ({ 80, 80 }, rightButton).press());
@@ -204,16 +204,19 @@ TEST (DualXYPopupDismiss, RightPressInstallsTheOutsideListenerAndOutsidePressesC
     const auto pressOn = [] (juce::Component& c) {
         return shaper::test::MouseScript{ c, { 1, 1 }, leftButton }.press();
     };
-    f.popup().dismiss.mouseDown (pressOn (f.popup()));
-    f.popup().dismiss.mouseDown (pressOn (f.control));
-    f.popup().dismiss.mouseDown (pressOn (keeper));
-    EXPECT_TRUE (f.control.isPopupOpen()) << "the pop-up itself, its popup owner and a kept component";
+    for (auto* kept : std::initializer_list<juce::Component*>{ &f.popup(), &f.control, &insideOwner, &keeper })
+        f.popup().dismiss.mouseDown (pressOn (*kept));
+    EXPECT_TRUE (f.control.isPopupOpen()) << "the pop-up, its control, inside its popup owner, a kept component";
 
     f.popup().dismiss.mouseDown (pressOn (sibling));
     EXPECT_FALSE (f.control.isPopupOpen());
     EXPECT_FALSE (f.popup().dismissInstalled);
     f.control.closePopup();
     EXPECT_FALSE (f.control.isPopupOpen()) << "closing twice is harmless";
+
+    const auto press = pressOn (f.control);
+    f.control.openPopup ({ 0, 0 }, false, &press, {});
+    EXPECT_FALSE (f.popup().dismissInstalled) << "an opening with a press event asks for no listener";
 }
 
 TEST (DualXYPopupHandOver, LeftPressOnANonInteractiveControlDragsThePopupHandle)
