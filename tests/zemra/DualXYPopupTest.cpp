@@ -390,3 +390,70 @@ TEST (DualXYPopupOpening, FitToAreaFollowsTheProvidersArea)
     EXPECT_EQ (f.popup().getBounds(), juce::Rectangle<int> (40, 30, 700, 560)) << "a closed pop-up stays";
 }
 } // namespace
+
+namespace
+{
+TEST (DualXYPopupPoll, OpenPopupFollowsAltAndShift)
+{
+    PopupFixture f;
+    f.control.openPopupAt ({ 450, 350 }, false);
+    f.pointAtPopup();
+    ASSERT_EQ (f.popup().surfaceDrag.face, 0);
+
+    f.modifiers = juce::ModifierKeys::altModifier;
+    f.control.pollModifiers();
+    EXPECT_EQ (f.popup().surfaceDrag.face, 1) << "Alt shows the ALT face";
+    EXPECT_TRUE (f.popup().altAtOpen);
+    EXPECT_TRUE (f.popup().surfaceDrag.ring);
+
+    f.modifiers = juce::ModifierKeys::shiftModifier;
+    f.control.pollModifiers();
+    EXPECT_EQ (f.popup().surfaceDrag.face, 0);
+    EXPECT_TRUE (f.popup().shiftAtOpen);
+    EXPECT_TRUE (f.control.isPopupOpen()) << "Shift keeps it open";
+
+    f.control.swappedSides = true;
+    f.modifiers = juce::ModifierKeys::altModifier;
+    f.control.pollModifiers();
+    EXPECT_EQ (f.popup().surfaceDrag.face, 0) << "swapped sides invert Alt";
+    EXPECT_FALSE (f.popup().shiftAtOpen);
+    f.modifiers = {};
+    f.control.pollModifiers();
+    EXPECT_EQ (f.popup().surfaceDrag.face, 1);
+}
+
+TEST (DualXYPopupPaint, CompactChipStripShowsTogglesAndSliderValues)
+{
+    PopupFixture f;
+    f.control.chipsProvider = [] (int)
+    {
+        std::vector<zemra::DualXYControl::ToggleChip> chips;
+        zemra::DualXYControl::ToggleChip on;
+        on.label = "ON";
+        on.isOn = [] { return true; };
+        on.setOn = [] (bool) {};
+        chips.push_back (std::move (on));
+        zemra::DualXYControl::ToggleChip slider;
+        slider.label = "HALF";
+        slider.getValue = [] { return 0.5f; };
+        chips.push_back (std::move (slider));
+        return chips;
+    };
+    f.control.openPopupAt ({ 450, 350 }, false);
+    const auto rects = f.popup().chipRects (2);
+    const auto image = f.paintPopup();
+    const auto& scheme = f.control.scheme;
+    const auto lifted = [] (juce::uint8 c)
+    { return static_cast<juce::uint8> (juce::roundToInt (255.0f - (255 - c) / 1.05f)); };
+    const auto onFill = juce::Colour (lifted (scheme.background.getRed()), lifted (scheme.background.getGreen()),
+                                      lifted (scheme.background.getBlue()));
+
+    const auto at = [&image] (juce::Point<float> p)
+    { return shaper::test::pixelAt (image, juce::roundToInt (p.x), juce::roundToInt (p.y)); };
+    EXPECT_EQ (at (rects[0].getTopLeft() + juce::Point<float> (4, 4)), onFill.getARGB()) << "a toggle that is on";
+    const auto slider = rects[1];
+    EXPECT_EQ (at ({ slider.getRight() - 4, slider.getY() + 4 }), scheme.background.getARGB()) << "past the value";
+    EXPECT_NE (at ({ slider.getX() + 4, slider.getY() + 4 }), scheme.background.getARGB()) << "under the value bar";
+    EXPECT_EQ (at ({ slider.getRight(), slider.getCentreY() }) >> 24, 255u) << "the strip's ground is opaque";
+}
+} // namespace
