@@ -140,6 +140,7 @@ public:
     /** What paintPadFace draws. */
     struct PadPaint
     {
+        bool altFace = false; // the face is the shown side's ALT face
         juce::Point<float> handle;
         bool orientation = true;
         int lockHint = -1; // -1 none, 0 only x moves, 1 only y moves

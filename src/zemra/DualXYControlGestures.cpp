@@ -23,7 +23,9 @@ namespace
         float m, left, top;
 
         Square (float width, float height) noexcept
-            : m (std::min (width, height)), left ((width - m) / 2.0f), top ((height - m) / 2.0f)
+            : m (std::min (width, height))
+            , left ((width - m) / 2.0f)
+            , top ((height - m) / 2.0f)
         {
         }
     };
@@ -42,8 +44,8 @@ namespace
     /** What Shift's axis lock asks of two axes: 1 when the first locks, plus 2 when the second. */
     int lockCode (int firstShift, int secondShift) noexcept
     {
-        return (firstShift == DualXYConfig::shiftLocksAxis ? 1 : 0)
-             + (secondShift == DualXYConfig::shiftLocksAxis ? 2 : 0);
+        return (firstShift == DualXYConfig::shiftLocksAxis ? 1 : 0) +
+               (secondShift == DualXYConfig::shiftLocksAxis ? 2 : 0);
     }
 
     /** Decides an undecided axis lock; false while a two-axis lock still waits for a direction. */
@@ -89,9 +91,9 @@ bool DualXYControl::isOnPopupButton (juce::Point<float> point) const
     if (!popupButtonLive())
         return false;
     const auto r = popupButtonRect();
-    return point.x >= r.getX() - 2.0f && point.y >= r.getY() - 2.0f
-        && point.x < r.getX() - 2.0f + std::max (r.getWidth() + 4.0f, 0.0f)
-        && point.y < r.getY() - 2.0f + std::max (r.getHeight() + 4.0f, 0.0f);
+    return point.x >= r.getX() - 2.0f && point.y >= r.getY() - 2.0f &&
+           point.x < r.getX() - 2.0f + std::max (r.getWidth() + 4.0f, 0.0f) &&
+           point.y < r.getY() - 2.0f + std::max (r.getHeight() + 4.0f, 0.0f);
 }
 
 //==================================================================================================

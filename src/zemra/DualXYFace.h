@@ -13,20 +13,20 @@ struct DualXYFace
     static constexpr int pad = 0;
     static constexpr int ring = 1;
 
-    int kind = pad;         // pad or ring; any other value behaves as a pad
-    juce::String xCaption;  // pad: x-axis caption; ring: the name of the count line
-    juce::String yCaption;  // pad: y-axis caption
-    bool showTitle = false; // false: a pad face with a name hides the control's title
-    juce::StringArray items; // ring items in order round the circle
-    float ringMax = 16.0f;   // upper end of the ring's count
-    bool unipolar = false;   // pad positions run 0..1 instead of -1..1
-    juce::Point<float> defaultPos; // where a double-click reset puts the handle
-    juce::String name;             // axis-label key fragment and the pad's centre title
-    bool itemsAsText = false;      // ring: items are drawn as their names, never as shape glyphs
-    bool countLine = false;        // ring: the count is a line under the ring and the drag axes swap
-    bool jumpOnPress = false;      // a press moves the handle to the pointer at once
-    bool edgeFollow = false;       // pad: pushing past an edge drags the grab point along
-    bool dimXLabel = false;        // pad: the x-axis label is drawn faint
+    int kind = pad;                  // pad or ring; any other value behaves as a pad
+    juce::String xCaption;           // pad: x-axis caption; ring: the name of the count line
+    juce::String yCaption;           // pad: y-axis caption
+    bool showTitle = false;          // false: a pad face with a name hides the control's title
+    juce::StringArray items;         // ring items in order round the circle
+    float ringMax = 16.0f;           // upper end of the ring's count
+    bool unipolar = false;           // pad positions run 0..1 instead of -1..1
+    juce::Point<float> defaultPos;   // where a double-click reset puts the handle
+    juce::String name;               // axis-label key fragment and the pad's centre title
+    bool itemsAsText = false;        // ring: items are drawn as their names, never as shape glyphs
+    bool countLine = false;          // ring: the count is a line under the ring and the drag axes swap
+    bool jumpOnPress = false;        // a press moves the handle to the pointer at once
+    bool edgeFollow = false;         // pad: pushing past an edge drags the grab point along
+    bool dimXLabel = false;          // pad: the x-axis label is drawn faint
     const char* xLabelKey = nullptr; // interned tune key of the x-axis label; set by normalise()
     const char* yLabelKey = nullptr; // interned tune key of the y-axis label; set by normalise()
     juce::String xPrefix;            // pad: word put before the x-axis caption

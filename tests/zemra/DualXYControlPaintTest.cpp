@@ -1,0 +1,228 @@
+#include "XYControlRig.h"
+#include "editor/PixelProbe.h"
+#include "zemra/DualXYControl.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using shaper::test::alphaAt;
+using shaper::test::blankImage;
+using shaper::test::pixelAt;
+using zemra::DualXYControl;
+using zemra::DualXYFace;
+
+juce::Image snapshot (DualXYControl& control)
+{
+    auto image = blankImage (control.getWidth(), control.getHeight());
+    juce::Graphics g (image);
+    control.paint (g);
+    return image;
+}
+
+void quietModifiers (DualXYControl& control)
+{
+    control.modifierReader = [] { return juce::ModifierKeys(); };
+}
+
+TEST (DualXYControlPaint, AWideControlPaintsItsFaceInTheCentredSquare)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (100, 60);
+    const auto image = snapshot (control);
+    const auto& scheme = control.scheme;
+
+    EXPECT_EQ (pixelAt (image, 10, 30), scheme.background.getARGB());
+    EXPECT_EQ (pixelAt (image, 90, 30), scheme.background.getARGB());
+    EXPECT_EQ (pixelAt (image, 20, 15), scheme.border.getARGB());
+    EXPECT_EQ (pixelAt (image, 79, 15), scheme.border.getARGB());
+    EXPECT_EQ (pixelAt (image, 19, 15), scheme.background.getARGB());
+    EXPECT_EQ (pixelAt (image, 80, 15), scheme.background.getARGB());
+    EXPECT_EQ (control.paintCount, 1);
+}
+
+TEST (DualXYControlPaint, APlatedControlLeavesItsGroundUnfilled)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (100, 60);
+    control.plated = true;
+    const auto image = snapshot (control);
+    EXPECT_EQ (alphaAt (image, 10, 30), 0);
+    EXPECT_EQ (pixelAt (image, 20, 15), control.scheme.border.getARGB());
+}
+
+TEST (DualXYControlPaint, BuiltInReadoutsNameRingItemsCountsAndPadSlopes)
+{
+    struct Case
+    {
+        bool ring;
+        juce::Point<float> value;
+        const char* x;
+        const char* y;
+    };
+    const Case cases[] = {
+        { true, { 1.5f, 2.5f }, "TRI -> SQR 50 %", "x2.5" },  { true, { 2.01f, 3.0f }, "SQR", "x3" },
+        { true, { -0.25f, 0.0f }, "SAW -> SINE 75 %", "x0" }, { true, { 9.5f, 16.0f }, "SAW -> SINE 50 %", "x16" },
+        { false, { 0.35f, -0.2f }, "S+ 35 %", "EXP 20 %" },   { false, { -0.5f, 0.01f }, "S- 50 %", "-" },
+        { false, { 0.0f, 0.7f }, "-", "LOG 70 %" },
+    };
+    for (const auto& c : cases)
+    {
+        DualXYControl control;
+        control.setFace (c.ring ? shaper::test::ringFace() : DualXYFace{});
+        if (c.ring)
+            control.setAltFacePosition (c.value.x, c.value.y);
+        else
+            control.setPosition (c.value.x, c.value.y);
+        juce::String x, y;
+        control.faceReadouts (0, x, y);
+        EXPECT_EQ (x, c.x);
+        EXPECT_EQ (y, c.y);
+    }
+}
+
+TEST (DualXYControlPaint, PadReadoutsFollowTheOrientationAndTheOwnersTexts)
+{
+    DualXYControl control;
+    control.setFace (DualXYFace{});
+    control.setPosition (0.0f, -0.2f);
+    control.setOrientation (false);
+    juce::String x, y;
+    control.faceReadouts (0, x, y);
+    EXPECT_EQ (y, "LOG 20 %");
+
+    int asked = -1;
+    control.readoutText = [&asked] (int surface, juce::String& a, juce::String& b)
+    {
+        asked = surface;
+        a = "A";
+        b = "B";
+    };
+    control.faceReadouts (1, x, y);
+    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (x + y, "AB");
+}
+
+TEST (DualXYControlPaint, ReadoutsDropAWordTheCaptionAlreadySays)
+{
+    struct Case
+    {
+        const char* readout;
+        const char* caption;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "SLEW 12 ms", "SLEW", "12 ms" },      { "slew 12 ms", "Slew-rate", "12 ms" },
+        { "DRIVE 3 dB", "DRV", "DRIVE 3 dB" },  { "12 ms", "SLEW", "12 ms" },
+        { "SLEW 12 ms", "", "SLEW 12 ms" },     { " SLEW 12", "SLEW", " SLEW 12" },
+        { "FEEDBACK 20 %", "FEED_BK", "20 %" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (DualXYControl::readoutWithoutName (c.readout, c.caption), c.shown)
+            << c.readout << " / " << c.caption;
+}
+
+TEST (DualXYControlPaint, RingRecordsCarryTheCountLineTexts)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (120, 120);
+    auto face = shaper::test::ringFace();
+    face.countLine = true;
+    face.xCaption = "FOLDS";
+    control.setFace (face);
+    control.setAltFacePosition (0.0f, 2.5f);
+    snapshot (control);
+    EXPECT_EQ (control.ringLineName, "FOLDS");
+    EXPECT_EQ (control.ringLineValue, "x2.5");
+}
+
+TEST (DualXYControlPaint, HugeStepCountsDrawAtMostTheCappedGrid)
+{
+    // Without the cap each of these paints would loop two billion times.
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (80, 80);
+    control.ownConfig.snapX = control.ownConfig.snapY = true;
+    control.ownConfig.stepsX = control.ownConfig.stepsY = std::numeric_limits<int>::max();
+    snapshot (control);
+    EXPECT_EQ (control.paintCount, 1);
+
+    control.setFace (shaper::test::ringFace());
+    control.ownConfig.snapCount = control.ownConfig.snapAngle = true;
+    control.ownConfig.countSteps = control.ownConfig.angleSteps = std::numeric_limits<int>::max();
+    snapshot (control);
+    EXPECT_EQ (control.paintCount, 2);
+}
+
+TEST (DualXYControlPaint, XSnappingDrawsItsGridLinesAtTheSteps)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (81, 81);
+    auto face = DualXYFace{};
+    face.showTitle = true;
+    control.setFace (face);
+    control.handleBox = { 0.02f, 0.02f }; // no slope labels or curve over the grid
+    control.setPosition (-1.0f, -1.0f);
+
+    const auto plain = snapshot (control);
+    control.ownConfig.snapX = true;
+    control.ownConfig.stepsX = 4;
+    const auto snapped = snapshot (control);
+    // The line at a quarter of the square, halfway up: there only with snapping.
+    EXPECT_NE (pixelAt (snapped, 20, 60), pixelAt (plain, 20, 60));
+    EXPECT_EQ (pixelAt (snapped, 30, 60), pixelAt (plain, 30, 60));
+}
+
+TEST (DualXYControlPaint, AHandleBoxIsDrawnWhereTheHandleIs)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (100, 100);
+    control.setPosition (0.5f, 0.5f); // pixel (75, 25)
+    control.setHandleBox (0.2f, 0.2f);
+    const auto image = snapshot (control);
+    // The box's fill over the ground, composed by the same renderer.
+    auto reference = blankImage (1, 1);
+    {
+        juce::Graphics g (reference);
+        g.fillAll (control.scheme.background);
+        g.setColour (control.scheme.bright.withAlpha ((juce::uint8) 0x24));
+        g.fillRect (0, 0, 1, 1);
+    }
+    EXPECT_EQ (pixelAt (image, 75, 25), pixelAt (reference, 0, 0));
+    EXPECT_EQ (pixelAt (image, 30, 70), control.scheme.background.getARGB()); // no labels, curve or stem
+}
+
+TEST (DualXYControlPaint, HighlightDrawsTheBrightFrame)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (100, 60);
+    const auto before = snapshot (control);
+    control.highlight = true;
+    const auto lit = snapshot (control);
+    EXPECT_NE (pixelAt (before, 22, 30), control.scheme.bright.getARGB());
+    EXPECT_EQ (pixelAt (lit, 22, 30), control.scheme.bright.getARGB());
+}
+
+TEST (DualXYControlPaint, PaintingAPadTellsWhetherItWasTheAltFace)
+{
+    DualXYControl control;
+    quietModifiers (control);
+    control.setSize (60, 60);
+    control.setFaces (DualXYFace{}, DualXYFace{});
+    control.altForFace = true;
+    snapshot (control);
+    EXPECT_TRUE (control.drawingAltFace);
+    control.altForFace = false;
+    snapshot (control);
+    EXPECT_FALSE (control.drawingAltFace);
+}
+
+} // namespace
