@@ -1,3 +1,4 @@
+#include "FrameRatio.h"
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopup.h"
 
@@ -6,16 +7,6 @@
 
 namespace
 {
-// A 60 Hz editor frame of 16.7 ms: the case reports its time per iteration as a percentage of one
-// frame ("frame_pct"; the inverted rate of a hundredth of a frame per iteration).
-constexpr double frameSeconds = 1.0 / 60.0;
-
-void reportFrameShare (benchmark::State& state)
-{
-    state.counters["frame_pct"] = benchmark::Counter (
-        frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 // One repaint of the full-size pop-up of an algorithm pad over a 900 x 700 area: the frame, the pad
 // face with its handle and the config column, as the editor's frame tick would ask for it.
 void fullSizePopupPaint (benchmark::State& state)
@@ -48,9 +39,9 @@ void fullSizePopupPaint (benchmark::State& state)
 
     juce::Image target (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
     juce::Graphics g (target);
+    const shaper::bench::FrameRatio ratio (state);
     for (auto _ : state)
         popup.paint (g);
-    reportFrameShare (state);
 }
 BENCHMARK (fullSizePopupPaint);
 

@@ -1,5 +1,6 @@
 #include "zemra/DualXYControl.h"
 
+#include "editor/KeyState.h"
 #include "zemra/DualXYPopup.h"
 
 #include <algorithm>
@@ -149,9 +150,31 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
     if (!popupVisible())
         return;
 
-    // A full-size pop-up stays until it is closed on purpose.
     if (popup->fullSize)
+    {
+        if (!shaper::ui::escapePressed())
+        {
+            escapeLatched = false;
+            return;
+        }
+        if (escapeLatched)
+            return;
+        auto* panel = popup->panel.get();
+        if (panel != nullptr && (panel->dragKind() != 0 || panel->isBrowserOpen()))
+        {
+            // The first Escape only takes back what the panel has open.
+            if (panel->dragKind() != 0)
+                panel->cancelDrag();
+            else
+                panel->toggleBrowser();
+            popup->hoverHelp.clear();
+            popup->repaint();
+            escapeLatched = true;
+            return;
+        }
+        popup->close();
         return;
+    }
 
     if (popupRunningHandOver() || polledShift || polledAlt)
         return;

@@ -1,5 +1,6 @@
 #include "PopupFixture.h"
 
+#include "editor/KeyState.h"
 #include "state/TuneRegistry.h"
 
 #include <gtest/gtest.h>
@@ -343,6 +344,64 @@ TEST (DualXYPopupPress, FullSizeCloseButtonAndCompactRowsOutsideChips)
         EXPECT_EQ (begins, 1) << "a press in the chip rows that hits no chip drags the surface";
         EXPECT_TRUE (f.popup().surfaceDrag.active);
     }
+}
+
+// Escape as the editor's key state reports it, for one test.
+struct EscapeKey
+{
+    bool down = false;
+    EscapeKey()
+    {
+        shaper::ui::KeyStateSource source;
+        source.isKeyDown = [this] (int) { return down; };
+        shaper::ui::setKeyStateSource (source);
+    }
+    ~EscapeKey() { shaper::ui::setKeyStateSource ({}); }
+};
+
+TEST (DualXYPopupClosing, EscapeMidDragInTheFullSizePopupEndsTheGestureOnce)
+{
+    EscapeKey escape;
+    PopupFixture f;
+    int begins = 0, ends = 0;
+    f.control.onGestureBegin = [&] { ++begins; };
+    f.control.onGestureEnd = [&] { ++ends; };
+    f.openLarge ({ 0, 0, 900, 700 }, true);
+    f.control.pollModifiers(); // Escape seen up
+    f.popup().mouseDown (f.onPopup ({ 150, 150 }).press());
+    ASSERT_TRUE (f.popup().surfaceDrag.active);
+
+    escape.down = true;
+    f.control.pollModifiers();
+    EXPECT_FALSE (f.control.isPopupOpen());
+    EXPECT_EQ (begins, 1);
+    EXPECT_EQ (ends, 1);
+    f.control.pollModifiers();
+    EXPECT_EQ (ends, 1);
+}
+
+TEST (DualXYPopupClosing, FirstEscapeClosesAnOpenBrowserAndTheNextOneThePopup)
+{
+    EscapeKey escape;
+    PopupFixture f;
+    PanelLog log;
+    log.browserOpen = true;
+    giveRecordingPanel (f.control, log);
+    f.openLarge ({ 0, 0, 900, 700 }, true);
+    f.control.pollModifiers();
+
+    escape.down = true;
+    f.control.pollModifiers();
+    f.control.pollModifiers();
+    EXPECT_TRUE (f.control.isPopupOpen());
+    EXPECT_EQ (log.browserToggles, 1) << "once while the key stays down";
+    EXPECT_FALSE (log.browserOpen);
+
+    escape.down = false;
+    f.control.pollModifiers();
+    escape.down = true;
+    f.control.pollModifiers();
+    EXPECT_FALSE (f.control.isPopupOpen());
 }
 
 } // namespace
