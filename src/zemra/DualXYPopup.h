@@ -177,6 +177,8 @@ public:
     /** The ring's centre and radius in a box; with a count line the band under the ring is left
         out of the ring's height. The control's ring painter follows the same rule. */
     static void ringGeometry (juce::Rectangle<float> box, bool countLine, juce::Point<float>& centre, float& radius);
+    /** Each of red, green and blue moved towards white: c becomes 255 - (255 - c) / (1 + amount). */
+    static juce::Colour brightened (juce::Colour colour, float amount);
     /** The opening zoom of the surface: 0.42 at the start, growing to 1 as the opening ends. */
     double openingZoom() const;
     /** The surface scaled by the opening zoom about its centre. */
@@ -193,7 +195,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // State, in the order the pop-up's parts were laid down ----------------------------------------
+    // State; the control, its owner's layout tool and the tests read it ---------------------------
 
     juce::String dropHint;
     DualXYControl& owner;
@@ -256,6 +258,8 @@ private:
     float actionBand() const;
     /** 40 in the expanded form of a control with a scheme caption, else 0. */
     float schemeBand() const;
+    /** A MORE CONTROLS row where the list's own layout puts it, before any tune key moves it. */
+    juce::Rectangle<float> untunedListRow (int index) const;
     /** The shown face's description. */
     const DualXYFace& shownFace() const;
 

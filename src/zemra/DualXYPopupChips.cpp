@@ -15,14 +15,6 @@ namespace
     constexpr float listRowHeight = 34.0f;
     constexpr float scrollBarWidth = 10.0f;
 
-    juce::Colour brighter (juce::Colour colour, float amount)
-    {
-        const auto lift = [amount] (juce::uint8 c)
-        { return static_cast<juce::uint8> (juce::roundToInt (255.0f - (255.0f - c) / (1.0f + amount))); };
-        return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()),
-                             colour.getAlpha());
-    }
-
     void drawCentred (juce::Graphics& g, const char* key, juce::Rectangle<float> area, const juce::String& text,
                       float height)
     {
@@ -155,10 +147,7 @@ int DualXYControl::Popup::chipAt (juce::Point<float> point, int count) const
         if (!fullSize || row.contains (point))
             return i;
         // A row that a tune key moved out of the list is hit wherever it is drawn.
-        const auto computed =
-            juce::Rectangle<float> (row.getX(), row.getY() + listRowPitch * static_cast<float> (i) - listScroll,
-                                    area.getWidth(), listRowHeight);
-        if (!area.intersects (row) && area != computed)
+        if (!area.intersects (row) && area != untunedListRow (i))
             return i;
     }
     return -1;
@@ -178,19 +167,23 @@ void DualXYControl::Popup::scrollListBy (float pixels)
     repaint();
 }
 
-juce::Rectangle<float> DualXYControl::Popup::listRowRect (int index) const
+juce::Rectangle<float> DualXYControl::Popup::untunedListRow (int index) const
 {
     const auto r = toggleRowRect();
     const float width = listScrollLimit() > 0.0f ? r.getWidth() - scrollBarWidth : r.getWidth();
-    const juce::Rectangle<float> row (r.getX(), r.getY() + listRowPitch * static_cast<float> (index) - listScroll,
-                                      width, listRowHeight);
+    return { r.getX(), r.getY() + listRowPitch * static_cast<float> (index) - listScroll, width, listRowHeight };
+}
+
+juce::Rectangle<float> DualXYControl::Popup::listRowRect (int index) const
+{
+    const auto row = untunedListRow (index);
     if (!large)
         return row;
     const auto chips = chipList();
-    if (index < 0 || index >= static_cast<int> (chips->size()) ||
-        (*chips)[static_cast<std::size_t> (index)].rowKey == nullptr)
+    if (index < 0 || index >= static_cast<int> (chips->size()))
         return row;
-    return shaper::ui::tunedBounds ((*chips)[static_cast<std::size_t> (index)].rowKey, row, this);
+    const auto* key = (*chips)[static_cast<std::size_t> (index)].rowKey;
+    return key != nullptr ? shaper::ui::tunedBounds (key, row, this) : row;
 }
 
 const juce::String& DualXYControl::Popup::listValueCaption (int index, const DualXYControl::ToggleChip& chip) const
@@ -314,7 +307,7 @@ void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
     const auto pager = pagerRect (count);
     if (!pager.isEmpty())
     {
-        g.setColour (brighter (scheme.background, 0.05f));
+        g.setColour (brightened (scheme.background, 0.05f));
         g.fillRoundedRectangle (pager, 4.0f);
         g.setColour (scheme.bright);
         g.drawRoundedRectangle (pager, 4.0f, 1.0f);
@@ -344,7 +337,7 @@ void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
         else
         {
             const bool on = chip.isOn && chip.isOn();
-            g.setColour (on ? brighter (scheme.background, 0.05f) : scheme.background);
+            g.setColour (on ? brightened (scheme.background, 0.05f) : scheme.background);
             g.fillRoundedRectangle (area, 4.0f);
             g.setColour (on ? scheme.bright : scheme.border);
             g.drawRoundedRectangle (area, 4.0f, 1.0f);
@@ -366,7 +359,7 @@ void DualXYControl::Popup::paintActionRow (juce::Graphics& g)
     for (std::size_t i = 0; i < rects.size(); ++i)
     {
         const auto& action = owner.actions[i];
-        g.setColour (action.lit ? brighter (scheme.background, 0.05f) : scheme.background);
+        g.setColour (action.lit ? brightened (scheme.background, 0.05f) : scheme.background);
         g.fillRoundedRectangle (rects[i], 4.0f);
         g.setColour (action.lit ? scheme.bright : scheme.border);
         g.drawRoundedRectangle (rects[i], 4.0f, 1.0f);
@@ -381,7 +374,7 @@ void DualXYControl::Popup::paintLauncher (juce::Graphics& g)
         return;
     const auto& scheme = owner.scheme;
     const auto area = launcherRect();
-    g.setColour (brighter (scheme.background, 0.05f));
+    g.setColour (brightened (scheme.background, 0.05f));
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (scheme.bright);
     g.drawRoundedRectangle (area, 4.0f, 1.0f);

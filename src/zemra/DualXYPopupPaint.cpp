@@ -10,16 +10,15 @@ namespace zemra
 
 namespace
 {
-    juce::Colour brighter (juce::Colour colour, float amount)
-    {
-        const auto lift = [amount] (juce::uint8 c)
-        { return static_cast<juce::uint8> (juce::roundToInt (255.0f - (255.0f - c) / (1.0f + amount))); };
-        return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()),
-                             colour.getAlpha());
-    }
-
     constexpr juce::uint8 bodyAlpha = 224;
 } // namespace
+
+juce::Colour DualXYControl::Popup::brightened (juce::Colour colour, float amount)
+{
+    const auto lift = [amount] (juce::uint8 c)
+    { return static_cast<juce::uint8> (juce::roundToInt (255.0f - (255.0f - c) / (1.0f + amount))); };
+    return juce::Colour (lift (colour.getRed()), lift (colour.getGreen()), lift (colour.getBlue()), colour.getAlpha());
+}
 
 void DualXYControl::Popup::ringGeometry (juce::Rectangle<float> box, bool countLine, juce::Point<float>& centre,
                                          float& radius)
@@ -160,7 +159,7 @@ void DualXYControl::Popup::paintSchemeCaption (juce::Graphics& g)
     if (!owner.schemeCaption)
         return;
     const auto area = schemeRect();
-    g.setColour (brighter (owner.scheme.background, 0.06f));
+    g.setColour (brightened (owner.scheme.background, 0.06f));
     g.fillRoundedRectangle (area.getX() - 3.0f, area.getY() - 2.0f, std::max (0.0f, area.getWidth() + 6.0f),
                             std::max (0.0f, area.getHeight() + 4.0f), 6.0f);
     g.setColour (owner.scheme.bright);

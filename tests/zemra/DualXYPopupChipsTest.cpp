@@ -234,6 +234,30 @@ TEST (DualXYPopupChips, FullSizeListScrollsWithinItsContent)
     tune.remove ("padPopup.toggleRow");
 }
 
+TEST (DualXYPopupChips, ARowMovedByItsKeyIsHitAndListedWhereItIsDrawn)
+{
+    PopupFixture f;
+    f.control.chipsProvider = [] (int)
+    {
+        auto chips = toggleChips (2);
+        chips[1].rowKey = "popupTest.movedRow";
+        return chips;
+    };
+    auto& tune = shaper::ui::tuneRegistry();
+    auto& entry = tune.entry ("popupTest.movedRow");
+    entry.bounds = { 40, 600, 100, 30 };
+    entry.hasBounds = true;
+    f.openLarge ({ 0, 0, 900, 700 }, true);
+
+    EXPECT_EQ (f.popup().chipAt ({ 50, 610 }, 2), 1) << "outside the list, where the key put it";
+    EXPECT_EQ (f.popup().chipAt (f.popup().listRowRect (0).getCentre(), 2), 0);
+    const auto regions = f.control.popupRegions();
+    ASSERT_FALSE (regions.empty());
+    EXPECT_EQ (regions.back().name, juce::String ("popupTest.movedRow"));
+    EXPECT_EQ (regions.back().bounds, juce::Rectangle<float> (40, 600, 100, 30));
+    tune.remove ("popupTest.movedRow");
+}
+
 struct DropCase
 {
     const char* name;
