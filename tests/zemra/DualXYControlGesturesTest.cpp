@@ -430,4 +430,68 @@ TEST (DualXYControlGestures, NudgesStepTheActiveFace)
     }
 }
 
+TEST (DualXYControlGestures, ALatchedFaceSetByTheOwnerTakesOverTheDragWithoutAJump)
+{
+    XYControlRig rig (200, 200);
+    rig.control.setFaces (padFace(), shaper::test::ringFace());
+    rig.control.setAltFacePosition (3.0f, 5.0f);
+    rig.press (centre);
+    rig.drag ({ 110.0f, 100.0f });
+
+    rig.control.setLatchedFace (1);
+    EXPECT_EQ (rig.control.drag.face, 1);
+    EXPECT_TRUE (rig.control.drag.ring);
+    rig.drag ({ 110.0f, 84.0f });
+    EXPECT_EQ (rig.control.sides[0].altPos, juce::Point<float> (3.0f, 6.0f));
+
+    rig.control.setFace (padFace());
+    rig.control.setLatchedFace (1); // a single-face side only has its MAIN face
+    EXPECT_EQ (rig.control.drag.face, 0);
+}
+
+TEST (DualXYControlGestures, TheCommandKeyMidGestureMovesTheDragToSideB)
+{
+    XYControlRig rig (200, 200);
+    rig.control.setFace (padFace());
+    const auto ctrlMain = padFace();
+    rig.control.setCtrlFaces (&ctrlMain, nullptr);
+    rig.control.setCtrlPosition (-0.5f, 0.0f);
+    std::vector<juce::Point<float>> ctrlValues;
+    rig.control.onCtrlMainMoved = [&ctrlValues] (float x, float y) { ctrlValues.push_back ({ x, y }); };
+
+    rig.press (centre);
+    rig.drag ({ 120.0f, 100.0f });
+    rig.held = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+    rig.control.pollModifiers();
+    EXPECT_EQ (rig.control.latchedSide, 1);
+    EXPECT_EQ (rig.control.shownSide(), 1);
+
+    rig.drag ({ 130.0f, 100.0f });
+    ASSERT_EQ (ctrlValues.size(), 1u);
+    EXPECT_FLOAT_EQ (ctrlValues[0].x, -0.4f); // re-anchored: ten pixels from where side B was
+    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.2f);
+    rig.release ({ 130.0f, 100.0f });
+    EXPECT_FALSE (rig.control.sideLatched);
+}
+
+TEST (DualXYControlGestures, ShiftChangingMidDragLetsTheLockDecideAgain)
+{
+    XYControlRig rig (200, 200);
+    rig.control.setFace (padFace());
+    rig.press (centre, shiftHeld);
+    rig.control.pollModifiers(); // the first tick of the drag sees Shift down
+    rig.drag ({ 110.0f, 100.0f });
+    EXPECT_EQ (rig.control.drag.axisLock, 0);
+
+    rig.held = {};
+    rig.control.pollModifiers();
+    EXPECT_EQ (rig.control.drag.axisLock, -1);
+    rig.held = shiftHeld;
+    rig.control.pollModifiers();
+    rig.drag ({ 111.0f, 80.0f });
+    EXPECT_EQ (rig.control.drag.axisLock, 1);
+    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.x, 0.1f);
+    EXPECT_FLOAT_EQ (rig.control.sides[0].mainPos.y, 0.2f);
+}
+
 } // namespace
