@@ -16,13 +16,17 @@ namespace
         const auto image = shown.createComponentSnapshot (shown.getLocalBounds(), true, 1.0f);
         ASSERT_EQ (image.getWidth(), 1822);
 
-        // The bars, and design points inside components that draw nothing yet (the curve editor, the
-        // docked control, a warp pad).
-        for (const auto& design :
-             { juce::Point<int> (400, 500), juce::Point<int> (60, 700), juce::Point<int> (250, 860) })
+        // The bars, and a design point inside a component that draws nothing yet (the curve editor).
+        const juce::Point<int> content (455, 0);
+        EXPECT_EQ (image.getPixelAt (400 + content.x, 500).getARGB(), chromeBackground);
+
+        // The docked control and a warp pad fill their ground with the XY controls' background.
+        const auto xyGround = zemra::DualXYControl::defaultPalette().background.getARGB();
+        ASSERT_NE (xyGround, chromeBackground);
+        for (const auto& design : { juce::Point<int> (60, 700), juce::Point<int> (250, 860) })
         {
-            const auto at = design + juce::Point<int> (455, 0);
-            EXPECT_EQ (image.getPixelAt (at.x, at.y).getARGB(), chromeBackground) << design.toString();
+            const auto at = design + content;
+            EXPECT_EQ (image.getPixelAt (at.x, at.y).getARGB(), xyGround) << design.toString();
         }
         for (const auto& at : { juce::Point<int> (0, 0), juce::Point<int> (454, 943), juce::Point<int> (1821, 500) })
             EXPECT_EQ (image.getPixelAt (at.x, at.y).getARGB(), chromeBackground) << at.toString();
