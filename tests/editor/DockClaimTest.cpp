@@ -1,5 +1,5 @@
-#include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/DockBroker.h"
 #include "zemra/DualXYControl.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +87,8 @@ namespace
             EXPECT_TRUE (face->items.isEmpty());
             EXPECT_EQ (face->ringMax, 16.0f);
         }
-        EXPECT_FALSE (claim.hasCtrlMain || claim.hasCtrlAlt || claim.popupMode || claim.mutedNeedle
-                      || claim.singleFace);
+        EXPECT_FALSE (claim.hasCtrlMain || claim.hasCtrlAlt || claim.popupMode || claim.mutedNeedle ||
+                      claim.singleFace);
         EXPECT_EQ (claim.config, nullptr);
         EXPECT_FALSE (claim.onGestureBegin || claim.onInstall || claim.panelFactory || claim.onDoubleClick);
     }
@@ -182,8 +182,8 @@ namespace
 
         const DockClaim empty;
         control.adoptClaim (empty);
-        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory
-                      || control.onDoubleClick || control.defaultPosition)
+        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory ||
+                      control.onDoubleClick || control.defaultPosition)
             << "an empty callback clears the control's";
     }
 
