@@ -278,5 +278,16 @@ namespace
         EXPECT_EQ (rig.second.calls["onGestureBegin"], 1);
         EXPECT_EQ (rig.first.calls["onGestureEnd"], 1) << "the old claim hears nothing more";
     }
+    TEST (DockBroker, AControlThatOutlivesItsBrokerNoLongerCallsIt)
+    {
+        zemra::DualXYControl docked;
+        CountingClaim claim;
+        {
+            ui::DockBroker broker{ docked };
+            broker.install (&claim.claim);
+            ASSERT_TRUE (docked.onGestureEnd);
+        }
+        EXPECT_FALSE (docked.onGestureBegin || docked.onGestureEnd);
+    }
 } // namespace
 } // namespace shaper::test
