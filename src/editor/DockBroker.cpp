@@ -12,6 +12,13 @@ DockBroker::DockBroker (zemra::DualXYControl& docked)
 
 DockBroker::~DockBroker()
 {
+    // The control may outlive the broker (a pop-up closed while the editor is torn down ends its
+    // gesture): its gesture callbacks must not reach a broker that is gone.
+    if (active != nullptr)
+    {
+        control.onGestureBegin = nullptr;
+        control.onGestureEnd = nullptr;
+    }
     for (auto& [component, claim] : watched)
         if (component != nullptr)
             component->removeMouseListener (this);

@@ -22,8 +22,8 @@ namespace
         overClaim
     };
 
-    zemra::DualXYFace padFace (const juce::String& xCaption, const juce::String& yCaption, const juce::String& name = {},
-                               bool unipolar = false)
+    zemra::DualXYFace padFace (const juce::String& xCaption, const juce::String& yCaption,
+                               const juce::String& name = {}, bool unipolar = false)
     {
         zemra::DualXYFace face;
         face.kind = zemra::DualXYFace::pad;

@@ -47,10 +47,10 @@ namespace
 
 std::vector<std::pair<juce::String, zemra::DualXYConfig*>> ShaperAudioProcessorEditor::uiPrefSections()
 {
-    return { { "curve", &curveEditor.dragConfig() },   { "eye", &dragConfigs[eyeDrag] },
-             { "scroll", &dragConfigs[scrollDrag] },   { "eq", &dragConfigs[eqDrag] },
-             { "eqNode", &dragConfigs[eqNodeDrag] },   { "ring", &dragConfigs[ringDrag] },
-             { "quad", &dragConfigs[quadDrag] },       { "tame", &dragConfigs[tameDrag] },
+    return { { "curve", &curveEditor.dragConfig() }, { "eye", &dragConfigs[eyeDrag] },
+             { "scroll", &dragConfigs[scrollDrag] }, { "eq", &dragConfigs[eqDrag] },
+             { "eqNode", &dragConfigs[eqNodeDrag] }, { "ring", &dragConfigs[ringDrag] },
+             { "quad", &dragConfigs[quadDrag] },     { "tame", &dragConfigs[tameDrag] },
              { "ctc", &dragConfigs[ctcDrag] } };
 }
 

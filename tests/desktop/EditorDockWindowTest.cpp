@@ -55,7 +55,8 @@ protected:
         for (int y = 1; y < 8; ++y)
             for (int x = 1; x < 8; ++x)
             {
-                const juce::Point<int> local (area.getX() + area.getWidth() * x / 8, area.getY() + area.getHeight() * y / 8);
+                const juce::Point<int> local (area.getX() + area.getWidth() * x / 8,
+                                              area.getY() + area.getHeight() * y / 8);
                 const auto at = editor->getLocalPoint (&target, local);
                 auto* hit = editor->getComponentAt (at);
                 if (hit == &target || target.isParentOf (hit))

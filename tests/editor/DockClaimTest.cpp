@@ -1,5 +1,5 @@
-#include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
+#include "editor/DockBroker.h"
 #include "zemra/DualXYControl.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +87,8 @@ namespace
             EXPECT_TRUE (face->items.isEmpty());
             EXPECT_EQ (face->ringMax, 16.0f);
         }
-        EXPECT_FALSE (claim.hasCtrlMain || claim.hasCtrlAlt || claim.popupMode || claim.mutedNeedle
-                      || claim.singleFace);
+        EXPECT_FALSE (claim.hasCtrlMain || claim.hasCtrlAlt || claim.popupMode || claim.mutedNeedle ||
+                      claim.singleFace);
         EXPECT_EQ (claim.config, nullptr);
         EXPECT_FALSE (claim.onGestureBegin || claim.onInstall || claim.panelFactory || claim.onDoubleClick);
     }
@@ -182,8 +182,8 @@ namespace
 
         const DockClaim empty;
         control.adoptClaim (empty);
-        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory
-                      || control.onDoubleClick || control.defaultPosition)
+        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory ||
+                      control.onDoubleClick || control.defaultPosition)
             << "an empty callback clears the control's";
     }
 
@@ -277,6 +277,17 @@ namespace
         rig.docked.onGestureEnd();
         EXPECT_EQ (rig.second.calls["onGestureBegin"], 1);
         EXPECT_EQ (rig.first.calls["onGestureEnd"], 1) << "the old claim hears nothing more";
+    }
+    TEST (DockBroker, AControlThatOutlivesItsBrokerNoLongerCallsIt)
+    {
+        zemra::DualXYControl docked;
+        CountingClaim claim;
+        {
+            ui::DockBroker broker{ docked };
+            broker.install (&claim.claim);
+            ASSERT_TRUE (docked.onGestureEnd);
+        }
+        EXPECT_FALSE (docked.onGestureBegin || docked.onGestureEnd);
     }
 } // namespace
 } // namespace shaper::test

@@ -9,11 +9,11 @@ namespace
 
     bool sameAxisRules (const zemra::DualXYConfig& a, const zemra::DualXYConfig& b)
     {
-        return a.snapX == b.snapX && a.stepsX == b.stepsX && a.shiftX == b.shiftX && a.snapY == b.snapY
-               && a.stepsY == b.stepsY && a.shiftY == b.shiftY && a.snapAngle == b.snapAngle
-               && a.angleSteps == b.angleSteps && a.shiftAngle == b.shiftAngle && a.snapCount == b.snapCount
-               && a.countSteps == b.countSteps && a.shiftCount == b.shiftCount && a.pxPerItem == b.pxPerItem
-               && a.pxPerCount == b.pxPerCount && a.pxPerFine == b.pxPerFine;
+        return a.snapX == b.snapX && a.stepsX == b.stepsX && a.shiftX == b.shiftX && a.snapY == b.snapY &&
+               a.stepsY == b.stepsY && a.shiftY == b.shiftY && a.snapAngle == b.snapAngle &&
+               a.angleSteps == b.angleSteps && a.shiftAngle == b.shiftAngle && a.snapCount == b.snapCount &&
+               a.countSteps == b.countSteps && a.shiftCount == b.shiftCount && a.pxPerItem == b.pxPerItem &&
+               a.pxPerCount == b.pxPerCount && a.pxPerFine == b.pxPerFine;
     }
 
     TEST_F (EditorDock, TheCurveClaimIsInForceFromTheStartWithTheCurvesDragFeel)
@@ -88,8 +88,8 @@ namespace
         ASSERT_NE (ring, nullptr);
         const auto& face = ring->mainFace;
         EXPECT_EQ (face.kind, zemra::DualXYFace::ring);
-        EXPECT_EQ (face.items, juce::StringArray ({ "L/R", "M/S", "SWAP", "S/M", "L/R inv", "M/S inv", "SWAP inv",
-                                                    "S/M inv" }));
+        EXPECT_EQ (face.items,
+                   juce::StringArray ({ "L/R", "M/S", "SWAP", "S/M", "L/R inv", "M/S inv", "SWAP inv", "S/M inv" }));
         EXPECT_EQ (face.ringMax, 1.0f);
         EXPECT_EQ (face.name, "STEREO");
         EXPECT_TRUE (face.itemsAsText);
@@ -131,7 +131,8 @@ namespace
         EXPECT_EQ (docked.clock, &shown.getRenderClock());
         ASSERT_TRUE (docked.areaProvider);
         const auto& curve = shown.getCurveEditor();
-        EXPECT_EQ (docked.areaProvider(), shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds()));
+        EXPECT_EQ (docked.areaProvider(),
+                   shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds()));
         EXPECT_FALSE (docked.areaProvider().isEmpty());
     }
 } // namespace

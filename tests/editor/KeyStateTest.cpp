@@ -1,5 +1,5 @@
-#include "editor/EditorFixture.h"
 #include "editor/KeyState.h"
+#include "editor/EditorFixture.h"
 
 #include <vector>
 
@@ -72,8 +72,8 @@ namespace
             int mapping;
             int polled;
         };
-        for (const auto& c : { Case{ juce::KeyPress::escapeKey, juce::KeyPress::escapeKey }, Case{ 0x1234, 0x1234 },
-                               Case{ -1, 27 } })
+        for (const auto& c :
+             { Case{ juce::KeyPress::escapeKey, juce::KeyPress::escapeKey }, Case{ 0x1234, 0x1234 }, Case{ -1, 27 } })
         {
             FakeKeyboard keys;
             keys.escapeMapping = c.mapping;

@@ -67,9 +67,9 @@ namespace
         const auto tree = processor->editorSide().uiPreferencesTree();
         ASSERT_TRUE (tree.hasType ("UIPREFS"));
         ASSERT_EQ (tree.getNumChildren(), 9);
-        const char* const keys[]{ "padXSteppy",    "padXDiv",     "padXShift",     "padYSteppy",
-                                  "padYDiv",       "padYShift",   "ringAngSteppy", "ringAngDiv",
-                                  "ringAngShift",  "ringRadSteppy", "ringRadDiv",  "ringRadShift" };
+        const char* const keys[]{ "padXSteppy",   "padXDiv",       "padXShift",     "padYSteppy",
+                                  "padYDiv",      "padYShift",     "ringAngSteppy", "ringAngDiv",
+                                  "ringAngShift", "ringRadSteppy", "ringRadDiv",    "ringRadShift" };
         for (int i = 0; i < tree.getNumChildren(); ++i)
         {
             const auto snap = tree.getChild (i);
@@ -96,8 +96,9 @@ namespace
             juce::var stored;
             int read;
         };
-        const Case cases[]{ { 2147483647, 256 }, { 256, 256 }, { 257, 256 }, { -5, 0 }, { 0, 0 }, { 12, 12 },
-                            { 1.0e300, 256 }, { -1.0e300, 0 }, { std::numeric_limits<double>::quiet_NaN(), 8 },
+        const Case cases[]{ { 2147483647, 256 }, { 256, 256 },    { 257, 256 },
+                            { -5, 0 },           { 0, 0 },        { 12, 12 },
+                            { 1.0e300, 256 },    { -1.0e300, 0 }, { std::numeric_limits<double>::quiet_NaN(), 8 },
                             { juce::var(), 8 } };
         for (const auto& c : cases)
         {
