@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "editor/EditorTuneDefaults.h"
+#include "editor/KeyState.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/SkinLibrary.h"
@@ -39,6 +40,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , tooltipWindow (this)
 {
     processor.editorSide().setEditorOpen (true);
+    // An Escape still held from before the window opened closes nothing until it is let go.
+    ui::clearEscapeLatch();
     buildKeyTable();
     setLookAndFeel (&mainLookAndFeel);
     if (const auto skin = ui::skin::currentShared())
@@ -60,7 +63,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     scopeLookPanel.setVisible (false);
     content.addChildComponent (fullScopePanel);
     hostPopupInLayer (dockedGizmo);
+    setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
+    configureDockClaims();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 
@@ -74,6 +79,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
+    loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
     for (juce::Component* banded :
@@ -168,6 +174,8 @@ void ShaperAudioProcessorEditor::handleStateRestored()
     // What a restored state changes in the header and the panels comes with their wiring; the
     // curve, pads and scopes read the model at their next frame.
     ++stateRestoredNotices;
+    // A host restore may bring the user's snap settings with it.
+    loadUiPrefs();
     content.repaint();
 }
 

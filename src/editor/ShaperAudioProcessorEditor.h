@@ -180,7 +180,20 @@ public:
     void placeCurveAreaFollowers();
     void placeOscPanel();
     juce::Rectangle<int> elementRectForKey (const juce::String& key) const;
+    /** The control's pop-up opens in the pop-up layer, and the control runs on the render clock. */
     void hostPopupInLayer (zemra::DualXYControl& control);
+
+    //==============================================================================
+    // Dock claims and the drag-feel preferences
+
+    /** The drag configurations whose snap settings the user keeps, by section name, in save order. */
+    std::vector<std::pair<juce::String, zemra::DualXYConfig*>> uiPrefSections();
+    /** Rebuilds the processor's "UIPREFS" tree from the sections (keeping its recent colours). */
+    void saveUiPrefs();
+    /** Applies the processor's "UIPREFS" tree to the sections; nothing without one. */
+    void loadUiPrefs();
+    /** The editor's own claim with this title, or null. */
+    DockClaim* findDockClaim (const juce::String& title) noexcept;
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -205,6 +218,31 @@ public:
     /** The delay last given to the tooltip window (JUCE 7 cannot tell it back). */
     int getTooltipDelayMs() const noexcept { return tooltipDelayMs; }
     CometSlider& getSmoothKnob() noexcept { return smoothKnob; }
+    zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
+    DockBroker& getDockBroker() noexcept { return dockBroker; }
+    juce::Component& getPopupLayer() noexcept { return popupLayer; }
+    ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
+    juce::Component& getScopeEye() noexcept { return scopeEye; }
+    juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
+    juce::Component& getSpectrumOverlay() noexcept { return spectrumOverlay; }
+    juce::Component& getGridPad() noexcept { return gridPad; }
+    juce::Component& getMorphPad() noexcept { return morphPad; }
+    juce::Component& getOverSlopeSlider() noexcept { return overSlopeSlider; }
+    /** The editor's drag configurations in construction order; the last one waits for its claim. */
+    enum DragConfigIndex : size_t
+    {
+        eyeDrag,
+        scrollDrag,
+        eqDrag,
+        eqNodeDrag,
+        ringDrag,
+        quadDrag,
+        tameDrag,
+        ctcDrag,
+        smoothDrag,
+        overDrag
+    };
+    zemra::DualXYConfig& getDragConfig (DragConfigIndex index) noexcept { return dragConfigs[index]; }
     int getEditedStage() const noexcept { return editedStage; }
     juce::Rectangle<int> getCurveArea() const noexcept { return curveArea; }
     juce::Rectangle<int> getFullWidthScopeStrip() const noexcept { return fullWidthScopeStrip; }
@@ -249,6 +287,9 @@ private:
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
     void handleStateRestored();
+    void setUpDockedControl();
+    void buildDragConfigs();
+    void configureDockClaims();
     void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();

@@ -184,11 +184,6 @@ void ShaperAudioProcessorEditor::buildControls()
     presetMenuBtn.setButtonText ("INIT");
 }
 
-void ShaperAudioProcessorEditor::hostPopupInLayer (zemra::DualXYControl&)
-{
-    // The XY control's pop-up comes with the XY package; until then it has no pop-up to host.
-}
-
 void ShaperAudioProcessorEditor::buildKeyTable()
 {
     const std::pair<const char*, juce::Component*> keyed[]{

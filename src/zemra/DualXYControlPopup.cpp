@@ -1,85 +1,208 @@
 #include "zemra/DualXYControl.h"
 
-// The control's side of its pop-up, for a build without the pop-up: no pop-up is ever created, so
-// every hook sees it closed and the pop-up operations do nothing.
+#include "editor/KeyState.h"
+#include "zemra/DualXYPopup.h"
+
+#include <algorithm>
+
+// The control's side of its pop-up: creating, opening and closing it, its regions, the opening
+// animation of the render tick and the pop-up part of the modifier poll.
 
 namespace zemra
 {
-
-class DualXYControl::Popup
-{
-};
 
 DualXYControl::DualXYControl() = default;
 
 DualXYControl::~DualXYControl()
 {
     cursorLock.release();
+    if (popup != nullptr && popup->isVisible())
+        popup->close();
     popup.reset();
 }
 
-void DualXYControl::openPopup (juce::Point<int>, bool, const juce::MouseEvent*, juce::Rectangle<int>) {}
+void DualXYControl::openPopup (juce::Point<int> anchor, bool altFace, const juce::MouseEvent* handOver,
+                               juce::Rectangle<int> area)
+{
+    if (host == nullptr)
+        return;
+    if (popup == nullptr || popup->getParentComponent() != host)
+    {
+        popup = std::make_unique<Popup> (*this);
+        host->addChildComponent (*popup, -1);
+    }
+    popup->openAt (anchor, altFace, handOver, handOver == nullptr, area);
+    setWantsTicks (true);
+}
 
 void DualXYControl::openPopupAt (juce::Point<int> anchor, bool altFace)
 {
     openPopup (anchor, altFace, nullptr, {});
 }
 
-void DualXYControl::closePopup() {}
+void DualXYControl::closePopup()
+{
+    if (popup != nullptr)
+        popup->close();
+}
 
 bool DualXYControl::isPopupOpen() const
 {
-    return false;
+    return popupVisible();
 }
 
 bool DualXYControl::isPopupFullSize() const
 {
-    return false;
+    return popup != nullptr && popup->fullSize;
 }
 
-void DualXYControl::fitPopupToArea() {}
+void DualXYControl::fitPopupToArea()
+{
+    if (!popupVisible() || !popup->large || !areaProvider)
+        return;
+    const auto area = areaProvider();
+    const float scale = popup->displayScale();
+    popup->placeAt (area.getPosition(), std::max (1, juce::roundToInt (static_cast<float> (area.getWidth()) / scale)),
+                    std::max (1, juce::roundToInt (static_cast<float> (area.getHeight()) / scale)));
+    popup->repaint();
+}
 
 std::vector<DualXYControl::NamedRegion> DualXYControl::popupRegions() const
 {
-    return {};
+    return popup != nullptr ? popup->regions() : std::vector<NamedRegion>{};
 }
 
 void DualXYControl::repaintBoth()
 {
     repaint();
+    if (popup != nullptr)
+        popup->repaint();
 }
 
-void DualXYControl::rebuildPopup() {}
+void DualXYControl::rebuildPopup()
+{
+    if (popup == nullptr)
+        return;
+    popup->chipCacheStale = true;
+    popup->repaint();
+}
 
 bool DualXYControl::popupVisible() const
 {
-    return false;
+    return popup != nullptr && popup->isVisible();
 }
 
 bool DualXYControl::popupAnimating() const
 {
-    return false;
+    return popup != nullptr && popup->animating;
 }
 
 bool DualXYControl::popupRunningHandOver() const
 {
-    return false;
+    return popup != nullptr && popup->surfaceDrag.active;
 }
 
-void DualXYControl::tellPopupFace (int) {}
-
-bool DualXYControl::forwardDragToPopup (const juce::MouseEvent&)
+void DualXYControl::tellPopupFace (int face)
 {
-    return false;
+    if (popupRunningHandOver())
+        popup->showFace (face);
 }
 
-void DualXYControl::endPopupDrag() {}
-
-void DualXYControl::pollPopup (bool, bool, bool) {}
-
-bool DualXYControl::tickPopupAnimation (double)
+bool DualXYControl::forwardDragToPopup (const juce::MouseEvent& event)
 {
-    return false;
+    if (!popupRunningHandOver())
+        return false;
+    popup->dragSurfaceTo (popup->getLocalPoint (this, event.position), event.mods);
+    return popup->surfaceDrag.ring;
+}
+
+void DualXYControl::endPopupDrag()
+{
+    if (popupRunningHandOver())
+        popup->endSurfaceDrag();
+}
+
+void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChanged)
+{
+    if (popupVisible())
+    {
+        if (altChanged)
+        {
+            const bool alt = polledAlt != swappedSides;
+            if (alt != popup->altAtOpen)
+            {
+                popup->altAtOpen = alt;
+                popup->followAlt (alt);
+            }
+        }
+        if (shiftChanged && polledShift != popup->shiftAtOpen)
+        {
+            popup->shiftAtOpen = polledShift;
+            popup->hoverHelp.clear();
+            popup->surfaceDrag.axisLock = -1;
+            popup->showFace (-1);
+            popup->repaint();
+        }
+        if (ctrlChanged)
+            popup->repaint();
+    }
+
+    if (!popupVisible())
+        return;
+
+    if (popup->fullSize)
+    {
+        if (!shaper::ui::escapePressed())
+        {
+            escapeLatched = false;
+            return;
+        }
+        if (escapeLatched)
+            return;
+        auto* panel = popup->panel.get();
+        if (panel != nullptr && (panel->dragKind() != 0 || panel->isBrowserOpen()))
+        {
+            // The first Escape only takes back what the panel has open.
+            if (panel->dragKind() != 0)
+                panel->cancelDrag();
+            else
+                panel->toggleBrowser();
+            popup->hoverHelp.clear();
+            popup->repaint();
+            escapeLatched = true;
+            return;
+        }
+        popup->close();
+        return;
+    }
+
+    if (popupRunningHandOver() || polledShift || polledAlt)
+        return;
+    if (!popup->getScreenBounds().contains (popupPointerOnScreen()))
+        popup->close();
+}
+
+bool DualXYControl::tickPopupAnimation (double elapsedMs)
+{
+    if (popup == nullptr || !popup->animating)
+        return false;
+    popup->openProgress += elapsedMs / 140.0;
+    if (popup->openProgress >= 1.0)
+    {
+        popup->openProgress = 1.0;
+        popup->animating = false;
+        if (popup->getAlpha() < 1.0f)
+            popup->setAlpha (1.0f);
+        popup->repaint();
+        if (clock != nullptr)
+            clock->refreshClient (*this);
+    }
+    else
+    {
+        popup->setAlpha (static_cast<float> (std::clamp (popup->openProgress / 0.4, 0.0, 1.0)));
+        popup->repaint();
+    }
+    return true;
 }
 
 } // namespace zemra

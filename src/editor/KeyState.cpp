@@ -1,0 +1,79 @@
+#include "editor/KeyState.h"
+
+namespace shaper::ui
+{
+namespace
+{
+    constexpr juce::juce_wchar escapeCharacter = 27;
+    // The key code used when the layout maps no key to the Escape character.
+    constexpr int fallbackEscapeKeyCode = 27;
+
+    // One flag for the process: the editors, pop-ups and pickers all poll the same Escape.
+    bool escapeSeenUp = false;
+
+    KeyStateSource& installedSource()
+    {
+        static KeyStateSource source;
+        return source;
+    }
+
+    int layoutKeyCodeFor (juce::juce_wchar character)
+    {
+        if (const auto& custom = installedSource().keyCodeFor)
+            return custom (character);
+        // The framework names one key code per platform for the Escape key.
+        return character == escapeCharacter ? juce::KeyPress::escapeKey : -1;
+    }
+
+    bool keyDown (int keyCode)
+    {
+        if (const auto& custom = installedSource().isKeyDown)
+            return custom (keyCode);
+        return juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    }
+
+    juce::ModifierKeys currentModifiers()
+    {
+        if (const auto& custom = installedSource().modifiers)
+            return custom();
+        return juce::ModifierKeys::getCurrentModifiersRealtime();
+    }
+} // namespace
+
+void setKeyStateSource (KeyStateSource source)
+{
+    installedSource() = std::move (source);
+}
+
+int escapeKeyCode()
+{
+    const int mapped = layoutKeyCodeFor (escapeCharacter);
+    return mapped >= 0 ? mapped : fallbackEscapeKeyCode;
+}
+
+bool escapePressed()
+{
+    if (!keyDown (escapeKeyCode()))
+    {
+        escapeSeenUp = true;
+        return false;
+    }
+    return escapeSeenUp;
+}
+
+void clearEscapeLatch() noexcept
+{
+    escapeSeenUp = false;
+}
+
+void armEscapeLatch() noexcept
+{
+    escapeSeenUp = true;
+}
+
+bool altHeld()
+{
+    return currentModifiers().isAltDown();
+}
+
+} // namespace shaper::ui

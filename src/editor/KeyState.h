@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace shaper::ui
+{
+
+// Where the editor reads the live keyboard from: the framework's real-time key and modifier state
+// unless a test installs its own. Message thread only.
+struct KeyStateSource
+{
+    /** The key code the keyboard layout gives a character, or -1 when the layout has none. */
+    std::function<int (juce::juce_wchar character)> keyCodeFor;
+    /** Whether the key with this code is down right now. */
+    std::function<bool (int keyCode)> isKeyDown;
+    /** The modifier keys as they are right now. */
+    std::function<juce::ModifierKeys()> modifiers;
+};
+
+/** Replaces the live key state (tests); a source with empty members restores the framework's. */
+void setKeyStateSource (KeyStateSource source);
+
+/** The key code polled for Escape: the layout's key for the Escape character, else 27. */
+int escapeKeyCode();
+
+/** True while Escape is down, but only once it has been seen up since the latch was last cleared, so
+    an Escape still held from before the editor opened closes nothing. Polling with the key up arms
+    the latch; a true answer leaves it armed, so every poller of the same frame sees it. */
+bool escapePressed();
+
+/** Forgets that Escape was seen up; the editor does so when it opens. */
+void clearEscapeLatch() noexcept;
+
+/** Counts Escape as seen up; key handlers that receive Escape as a key press do so. */
+void armEscapeLatch() noexcept;
+
+/** Whether Alt is held right now. */
+bool altHeld();
+
+} // namespace shaper::ui

@@ -1,0 +1,253 @@
+#include "zemra/DualXYPopup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zemra
+{
+
+namespace
+{
+    // The strip at the list's right edge where a press drags the scroll position.
+    juce::Rectangle<float> scrollStrip (juce::Rectangle<float> row)
+    {
+        return { row.getRight() - 9.0f, row.getY(), 12.0f, row.getHeight() };
+    }
+} // namespace
+
+void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
+{
+    chipCacheStale = true;
+    const auto point = event.position;
+
+    if (event.mods.isRightButtonDown())
+    {
+        if (large && panel != nullptr && panelInputRect().contains (point))
+            panel->rightClick (point, event);
+        return;
+    }
+    if (!event.mods.isLeftButtonDown())
+        return;
+
+    if (fullSize && closeButtonRect().contains (point))
+    {
+        close();
+        return;
+    }
+
+    if (const int button = presetButtonAt (point); button >= 0)
+    {
+        if (button == 0)
+            panel->saveCurrent();
+        else
+            panel->toggleBrowser();
+        repaint();
+        return;
+    }
+
+    if (fullSize && listScrollLimit() > 0.0f && scrollStrip (toggleRowRect()).contains (point))
+    {
+        listScrollDragging = true;
+        listPressY = point.y;
+        listScrollAtPress = listScroll;
+        return;
+    }
+
+    if (hasChips && pressChip (point))
+        return;
+
+    const auto actionRects = actionChipRects();
+    for (std::size_t i = 0; i < actionRects.size(); ++i)
+    {
+        if (!actionRects[i].contains (point))
+            continue;
+        // The action may replace the control's list, so it runs from a copy.
+        const auto onClick = owner.actions[i].onClick;
+        if (onClick)
+            onClick();
+        repaint();
+        return;
+    }
+
+    if (large)
+    {
+        if (panel != nullptr && panelInputRect().contains (point))
+        {
+            controlDragOver = panel->mouseDown (point, event);
+            dragPoint = point;
+            repaint();
+            return;
+        }
+        if (owner.openAlgorithms && launcherRect().contains (point))
+        {
+            const auto openAlgorithms = owner.openAlgorithms;
+            close();
+            openAlgorithms();
+            return;
+        }
+        if (!surfaceRect().contains (point))
+            return;
+    }
+
+    if (owner.onGestureBegin)
+        owner.onGestureBegin();
+    followAlt (event.mods.isAltDown());
+    beginSurfaceDrag (point);
+}
+
+void DualXYControl::Popup::mouseDrag (const juce::MouseEvent& event)
+{
+    chipCacheStale = true;
+    const auto point = event.position;
+
+    if (listScrollDragging)
+    {
+        const auto row = toggleRowRect();
+        const float limit = listScrollLimit();
+        listScroll = std::clamp (listScrollAtPress + (point.y - listPressY) * (limit + row.getHeight()) /
+                                                         std::max (row.getHeight(), 1.0f),
+                                 0.0f, limit);
+        repaint();
+        return;
+    }
+
+    if (controlDragOver)
+    {
+        if (panel != nullptr)
+            panel->mouseDrag (point, event);
+        dragPoint = point;
+        repaint();
+        return;
+    }
+
+    if (pressedChip >= 0)
+    {
+        dragChip (point.x);
+        return;
+    }
+
+    if (pressedStepChip >= 0)
+        return;
+
+    dragSurfaceTo (point, event.mods);
+    if (surfaceDrag.active && surfaceDrag.ring && juce::roundToInt (event.getDistanceFromDragStart()) > 2)
+        owner.cursorLock.engage (event);
+}
+
+void DualXYControl::Popup::mouseUp (const juce::MouseEvent& event)
+{
+    chipCacheStale = true;
+
+    if (listScrollDragging)
+    {
+        listScrollDragging = false;
+        return;
+    }
+
+    if (controlDragOver)
+    {
+        releasePanelGesture (event);
+        return;
+    }
+
+    if (pressedChip >= 0)
+    {
+        releaseChip();
+        return;
+    }
+
+    if (pressedStepChip >= 0)
+        return;
+
+    owner.cursorLock.release();
+    endSurfaceDrag();
+}
+
+void DualXYControl::Popup::releasePanelGesture (const juce::MouseEvent& event)
+{
+    controlDragOver = false;
+    const auto point = event.position;
+    const auto surface = surfaceRect();
+    if (panel != nullptr && surface.contains (point))
+    {
+        if (surfaceDrag.ring)
+        {
+            const auto offset = point - surface.getCentre();
+            if (offset.getDistanceFromOrigin() > 1.0f)
+            {
+                const float turn = (std::atan2 (offset.y, offset.x) + juce::MathConstants<float>::halfPi) /
+                                   juce::MathConstants<float>::twoPi;
+                panel->dropOnRing (turn - std::floor (turn));
+            }
+        }
+        else
+        {
+            const float down = (point.y - surface.getY()) / std::max (surface.getHeight(), 1.0f);
+            const float across = (point.x - surface.getX()) / std::max (surface.getWidth(), 1.0f);
+            const bool ctrlSide = popupModifiers().isCommandDown() || owner.forcedSide == 1;
+            panel->dropOnPadAxis (down < 1.0f - across, ctrlSide, owner);
+        }
+    }
+    // A drop may have closed the pop-up and so deleted the panel.
+    if (panel != nullptr)
+        panel->mouseUp (point, event);
+    repaint();
+    owner.repaint();
+}
+
+void DualXYControl::Popup::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    chipCacheStale = true;
+    const auto point = event.position;
+
+    if (hasChips && toggleRowRect().contains (point))
+    {
+        auto chips = freshChips();
+        const int index = chipAt (point, static_cast<int> (chips.size()));
+        if (index >= 0)
+        {
+            auto& chip = chips[static_cast<std::size_t> (index)];
+            if (chip.getValue && chip.resetValue)
+            {
+                chip.resetValue();
+                repaint();
+                owner.repaint();
+            }
+        }
+        return;
+    }
+
+    if (large && panel != nullptr && panelInputRect().contains (point))
+    {
+        panel->mouseDoubleClick (point, event);
+        repaint();
+        owner.repaint();
+    }
+}
+
+void DualXYControl::Popup::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    chipCacheStale = true;
+    const auto point = event.position;
+
+    if (large && panel != nullptr && panelInputRect().contains (point) && panel->mouseWheelMove (point, wheel))
+    {
+        repaint();
+        return;
+    }
+
+    if (fullSize && hasChips && toggleRowRect().contains (point))
+        scrollListBy (-120.0f * wheel.deltaY);
+}
+
+void DualXYControl::Popup::visibilityChanged()
+{
+    chipCacheStale = true;
+}
+
+void DualXYControl::Popup::resized()
+{
+    chipCacheStale = true;
+}
+
+} // namespace zemra

@@ -1,0 +1,124 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "ui/DisplayArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+using shaper::ShaperAudioProcessor;
+using shaper::ShaperAudioProcessorEditor;
+
+// An editor in a window of its own, pressed through its peer as the windowing system would.
+class EditorDockWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shaper::settings::settingsFile().deleteFile();
+        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        shaper::ui::setDisplayAreaForTesting ({});
+        shaper::settings::settingsFile().deleteFile();
+    }
+
+    void send (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        timeMs += 20;
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (at).roundToInt());
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, timeMs);
+    }
+
+    /** A point of the editor where a press reaches the component or one of its children (other
+        components may cover parts of it), searched on a grid from its top-left; null when none. */
+    std::optional<juce::Point<float>> reachablePoint (juce::Component& target)
+    {
+        const auto area = target.getLocalBounds();
+        for (int y = 1; y < 8; ++y)
+            for (int x = 1; x < 8; ++x)
+            {
+                const juce::Point<int> local (area.getX() + area.getWidth() * x / 8,
+                                              area.getY() + area.getHeight() * y / 8);
+                const auto at = editor->getLocalPoint (&target, local);
+                auto* hit = editor->getComponentAt (at);
+                if (hit == &target || target.isParentOf (hit))
+                    return at.toFloat();
+            }
+        return {};
+    }
+
+    /** Presses and releases the component; false when no part of it can be reached. */
+    bool click (juce::Component& target)
+    {
+        const auto at = reachablePoint (target);
+        if (!at)
+            return false;
+        send (*at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        send (*at, {});
+        return true;
+    }
+
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    std::unique_ptr<ShaperAudioProcessorEditor> editor;
+    juce::int64 timeMs = 10000;
+};
+
+TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    // The layout gives the scroll scope's chrome no bounds of its own: give it a corner to be pressed in.
+    auto& chrome = editor->getScrollScopeChrome();
+    if (chrome.getBounds().isEmpty())
+    {
+        chrome.setBounds (0, 0, 60, 30);
+        chrome.toFront (false);
+    }
+    struct Row
+    {
+        juce::Component* borrower;
+        const char* claim;
+    };
+    const Row rows[]{
+        { &editor->getScopeEye(), "eye" },
+        { &editor->getGridPad(), "curve" },
+        { &editor->getScrollScopeChrome(), "scroll" },
+        { &editor->getSmoothKnob(), "smooth" },
+        { &editor->getSpectrumOverlay(), "eqNode" },
+        { &editor->getOverSlopeSlider(), "over" },
+        { &editor->getMorphPad(), "curve" },
+        { &editor->getCurveEditor(), "curve" },
+    };
+    for (const auto& row : rows)
+    {
+        // The curve area holds one of the curve editor, the grid pad and the morph pad on top.
+        for (auto* curveArea : { &editor->getGridPad(), &editor->getMorphPad() })
+            if (row.borrower == &editor->getCurveEditor() || row.borrower == &editor->getMorphPad())
+                curveArea->setVisible (curveArea == row.borrower);
+        auto* claim = editor->findDockClaim (row.claim);
+        ASSERT_NE (claim, nullptr) << row.claim;
+        // Start from another claim so that the press has something to change.
+        editor->getDockBroker().install (editor->findDockClaim (juce::String (row.claim) == "ring" ? "quad" : "ring"));
+        ASSERT_TRUE (click (*row.borrower)) << row.claim << ": covered";
+        EXPECT_EQ (editor->getDockBroker().activeClaim(), claim) << row.claim;
+    }
+}
+
+} // namespace

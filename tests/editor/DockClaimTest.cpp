@@ -1,0 +1,293 @@
+#include "editor/DockClaim.h"
+#include "editor/DockBroker.h"
+#include "zemra/DualXYControl.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace shaper::test
+{
+namespace
+{
+    using ui::DockClaim;
+
+    zemra::DualXYFace namedPad (const juce::String& x, const juce::String& y)
+    {
+        zemra::DualXYFace face;
+        face.xCaption = x;
+        face.yCaption = y;
+        return face;
+    }
+
+    // A claim with every callback set, each counting its calls under its own name.
+    struct CountingClaim
+    {
+        std::map<std::string, int> calls;
+        DockClaim claim;
+
+        CountingClaim()
+        {
+            auto count = [this] (const char* name) { return [this, name] { ++calls[name]; }; };
+            claim.onCtrlMainMoved = [this] (float, float) { ++calls["onCtrlMainMoved"]; };
+            claim.onCtrlAltMoved = [this] (float, float) { ++calls["onCtrlAltMoved"]; };
+            claim.onMainMoved = [this] (float, float) { ++calls["onMainMoved"]; };
+            claim.onAltMoved = [this] (float, float) { ++calls["onAltMoved"]; };
+            claim.onFineValue = [this] (float) { ++calls["onFineValue"]; };
+            claim.fineValue = [this]
+            {
+                ++calls["fineValue"];
+                return 0.25f;
+            };
+            claim.onGestureBegin = count ("onGestureBegin");
+            claim.onGestureEnd = count ("onGestureEnd");
+            claim.readoutText = [this] (int, juce::String&, juce::String&) { ++calls["readoutText"]; };
+            claim.chipsProvider = [this] (int)
+            {
+                ++calls["chipsProvider"];
+                return std::vector<zemra::DualXYControl::ToggleChip>();
+            };
+            claim.onContextClick = [this] (juce::Point<int>, bool)
+            {
+                ++calls["onContextClick"];
+                return true;
+            };
+            claim.onInstall = count ("onInstall");
+            claim.facePosition = [this] (int)
+            {
+                ++calls["facePosition"];
+                return juce::Point<float>();
+            };
+            claim.defaultPosition = [this] (int, float&, float&) { ++calls["defaultPosition"]; };
+            claim.ringOverlay = [this] (juce::Graphics&, juce::Point<float>, float) { ++calls["ringOverlay"]; };
+            claim.padBackdrop = [this] (juce::Graphics&, juce::Rectangle<float>) { ++calls["padBackdrop"]; };
+            claim.onClick = count ("onClick");
+            claim.onWheel = [this] (const juce::MouseWheelDetails&)
+            {
+                ++calls["onWheel"];
+                return true;
+            };
+            claim.onDoubleClick = [this]
+            {
+                ++calls["onDoubleClick"];
+                return true;
+            };
+        }
+    };
+
+    TEST (DockClaimRecord, StartsEmptyWithEmptyFacesAndNoConfig)
+    {
+        const DockClaim claim;
+        EXPECT_TRUE (claim.title.isEmpty());
+        for (const auto* face : { &claim.mainFace, &claim.altFace, &claim.ctrlFace, &claim.ctrlAltFace })
+        {
+            EXPECT_EQ (face->kind, zemra::DualXYFace::pad);
+            EXPECT_TRUE (face->xCaption.isEmpty() && face->yCaption.isEmpty());
+            EXPECT_TRUE (face->items.isEmpty());
+            EXPECT_EQ (face->ringMax, 16.0f);
+        }
+        EXPECT_FALSE (claim.hasCtrlMain || claim.hasCtrlAlt || claim.popupMode || claim.mutedNeedle ||
+                      claim.singleFace);
+        EXPECT_EQ (claim.config, nullptr);
+        EXPECT_FALSE (claim.onGestureBegin || claim.onInstall || claim.panelFactory || claim.onDoubleClick);
+    }
+
+    TEST (DockClaimRecord, MoveSwapsTheTitlesCarriesFacesFlagsAndCallbacks)
+    {
+        zemra::DualXYConfig shared;
+        CountingClaim source;
+        source.claim.title = "eye";
+        source.claim.mainFace = namedPad ("XFADE", "OPACITY");
+        source.claim.ctrlAltFace = namedPad ("A", "B");
+        source.claim.hasCtrlAlt = true;
+        source.claim.config = &shared;
+        source.claim.popupMode = true;
+        source.claim.mutedNeedle = true;
+        source.claim.singleFace = true;
+
+        DockClaim target;
+        target.title = "old";
+        target = std::move (source.claim);
+        EXPECT_EQ (target.title, "eye");
+        EXPECT_EQ (source.claim.title, "old") << "the titles are swapped";
+        EXPECT_EQ (target.mainFace.yCaption, "OPACITY");
+        EXPECT_EQ (target.ctrlAltFace.xCaption, "A");
+        EXPECT_TRUE (target.hasCtrlAlt && target.popupMode && target.mutedNeedle && target.singleFace);
+        EXPECT_FALSE (target.hasCtrlMain);
+        EXPECT_EQ (target.config, &shared);
+        ASSERT_TRUE (target.onInstall && target.onWheel);
+        target.onInstall();
+        target.onWheel ({});
+        EXPECT_EQ (source.calls["onInstall"], 1);
+        EXPECT_EQ (source.calls["onWheel"], 1);
+
+        DockClaim built (std::move (target));
+        EXPECT_EQ (built.title, "eye");
+        ASSERT_TRUE (built.onGestureEnd);
+        built.onGestureEnd();
+        EXPECT_EQ (source.calls["onGestureEnd"], 1);
+    }
+
+    TEST (DockClaimRecord, MovingAClaimOntoItselfKeepsItsCallbacks)
+    {
+        CountingClaim counting;
+        counting.claim.title = "self";
+        auto& same = counting.claim;
+        counting.claim = std::move (same);
+        EXPECT_EQ (counting.claim.title, "self");
+        ASSERT_TRUE (counting.claim.onClick);
+        counting.claim.onClick();
+        EXPECT_EQ (counting.calls["onClick"], 1);
+    }
+
+    TEST (AdoptClaim, HandsOverTheControlsCallbacksButKeepsTheClaimsOwn)
+    {
+        CountingClaim counting;
+        counting.claim.title = "mine";
+        zemra::DualXYControl control;
+        control.setTitle ("SHOWN");
+        control.adoptClaim (counting.claim);
+
+        juce::String x, y;
+        float fx = 0.0f, fy = 0.0f;
+        control.onCtrlMainMoved (0, 0);
+        control.onCtrlAltMoved (0, 0);
+        control.onMainMoved (0, 0);
+        control.onAltMoved (0, 0);
+        control.onFineValue (0);
+        EXPECT_EQ (control.fineValue(), 0.25f);
+        control.onGestureBegin();
+        control.onGestureEnd();
+        control.readoutText (0, x, y);
+        control.chipsProvider (0);
+        control.onContextClick ({}, false);
+        control.defaultPosition (0, fx, fy);
+        juce::Image image (juce::Image::ARGB, 4, 4, true);
+        juce::Graphics g (image);
+        control.ringOverlay (g, {}, 1.0f);
+        control.padBackdrop (g, {});
+        control.onClick();
+        control.onWheel ({});
+        control.onDoubleClick();
+
+        for (const char* name :
+             { "onCtrlMainMoved", "onCtrlAltMoved", "onMainMoved", "onAltMoved", "onFineValue", "fineValue",
+               "onGestureBegin", "onGestureEnd", "readoutText", "chipsProvider", "onContextClick", "defaultPosition",
+               "ringOverlay", "padBackdrop", "onClick", "onWheel", "onDoubleClick" })
+            EXPECT_EQ (counting.calls[name], 1) << name;
+        EXPECT_EQ (counting.calls["onInstall"], 0);
+        EXPECT_EQ (counting.calls["facePosition"], 0);
+        EXPECT_EQ (control.title, "SHOWN") << "the claim's title is its own";
+
+        const DockClaim empty;
+        control.adoptClaim (empty);
+        EXPECT_FALSE (control.onMainMoved || control.onGestureBegin || control.readoutText || control.panelFactory ||
+                      control.onDoubleClick || control.defaultPosition)
+            << "an empty callback clears the control's";
+    }
+
+    TEST (AdoptClaim, SetsFacesFlagsAndTheConfig)
+    {
+        zemra::DualXYConfig shared;
+        DockClaim twoFaced;
+        twoFaced.mainFace = namedPad ("ATTACK", "RELEASE");
+        twoFaced.altFace = namedPad ("LOOK", "A-SYM");
+        twoFaced.ctrlFace = namedPad ("CTRL", "Y");
+        twoFaced.hasCtrlMain = true;
+        twoFaced.config = &shared;
+        twoFaced.popupMode = true;
+        twoFaced.mutedNeedle = true;
+
+        zemra::DualXYControl control;
+        control.adoptClaim (twoFaced);
+        const auto& a = control.sides[0];
+        const auto& b = control.sides[1];
+        EXPECT_FALSE (a.singleFace);
+        EXPECT_EQ (a.main.xCaption, "ATTACK");
+        EXPECT_EQ (a.alt.yCaption, "A-SYM");
+        EXPECT_EQ (b.main.xCaption, "CTRL");
+        EXPECT_TRUE (b.alt.xCaption.isEmpty());
+        EXPECT_FALSE (b.singleFace);
+        EXPECT_TRUE (control.hasCtrlMain);
+        EXPECT_FALSE (control.hasCtrlAlt);
+        EXPECT_EQ (control.config, &shared);
+        EXPECT_TRUE (control.popupMode && control.mutedNeedle);
+
+        DockClaim single;
+        single.mainFace = namedPad ("GLIDE", "SYNC");
+        single.altFace = namedPad ("NOT", "SHOWN");
+        single.ctrlAltFace = namedPad ("ALT", "ONLY");
+        single.hasCtrlAlt = true;
+        single.singleFace = true;
+        control.adoptClaim (single);
+        EXPECT_TRUE (control.sides[0].singleFace) << "a single-face claim has no ALT face whatever altFace holds";
+        EXPECT_EQ (control.sides[0].main.xCaption, "GLIDE");
+        EXPECT_TRUE (control.sides[1].main.xCaption.isEmpty()) << "no CTRL face: an empty pad";
+        EXPECT_EQ (control.sides[1].alt.xCaption, "ALT");
+        EXPECT_FALSE (control.hasCtrlMain);
+        EXPECT_TRUE (control.hasCtrlAlt);
+        EXPECT_EQ (control.config, &control.ownConfig) << "no config: the control's own, not the last claim's";
+        EXPECT_FALSE (control.popupMode || control.mutedNeedle);
+    }
+
+    // The install rules, driven as editor code drives them (direct installs and the control's own
+    // gesture callbacks); presses on watched components are in the desktop tests.
+    struct BrokerRig
+    {
+        zemra::DualXYControl docked;
+        ui::DockBroker broker{ docked };
+        CountingClaim first, second;
+    };
+
+    TEST (DockBroker, InstallAdoptsWrapsTheGesturesAndTellsTheClaimOnce)
+    {
+        BrokerRig rig;
+        rig.first.claim.mainFace = namedPad ("FIRST", "Y");
+        rig.docked.setHandleBox (0.3f, 0.4f);
+        rig.broker.install (nullptr);
+        EXPECT_EQ (rig.broker.activeClaim(), nullptr);
+
+        rig.broker.install (&rig.first.claim);
+        EXPECT_EQ (rig.broker.activeClaim(), &rig.first.claim);
+        EXPECT_EQ (rig.first.calls["onInstall"], 1);
+        EXPECT_EQ (rig.docked.sides[0].main.xCaption, "FIRST");
+        EXPECT_EQ (rig.docked.handleBox, juce::Point<float>()) << "the handle is a dot again";
+
+        rig.broker.install (&rig.first.claim);
+        EXPECT_EQ (rig.first.calls["onInstall"], 1) << "the claim in force is not installed again";
+
+        // The wrappers read the claim when called, so a later change of its callback is heard.
+        int replaced = 0;
+        rig.first.claim.onGestureBegin = [&replaced] { ++replaced; };
+        rig.docked.onGestureBegin();
+        EXPECT_TRUE (rig.broker.isGestureActive());
+        EXPECT_EQ (replaced, 1);
+        rig.broker.install (&rig.second.claim);
+        EXPECT_EQ (rig.broker.activeClaim(), &rig.first.claim) << "nothing is installed mid-gesture";
+        EXPECT_EQ (rig.second.calls["onInstall"], 0);
+
+        rig.docked.onGestureEnd();
+        EXPECT_FALSE (rig.broker.isGestureActive());
+        EXPECT_EQ (rig.first.calls["onGestureEnd"], 1);
+        rig.broker.install (&rig.second.claim);
+        EXPECT_EQ (rig.broker.activeClaim(), &rig.second.claim);
+        EXPECT_EQ (rig.second.calls["onInstall"], 1);
+        rig.docked.onGestureBegin();
+        rig.docked.onGestureEnd();
+        EXPECT_EQ (rig.second.calls["onGestureBegin"], 1);
+        EXPECT_EQ (rig.first.calls["onGestureEnd"], 1) << "the old claim hears nothing more";
+    }
+    TEST (DockBroker, AControlThatOutlivesItsBrokerNoLongerCallsIt)
+    {
+        zemra::DualXYControl docked;
+        CountingClaim claim;
+        {
+            ui::DockBroker broker{ docked };
+            broker.install (&claim.claim);
+            ASSERT_TRUE (docked.onGestureEnd);
+        }
+        EXPECT_FALSE (docked.onGestureBegin || docked.onGestureEnd);
+    }
+} // namespace
+} // namespace shaper::test

@@ -1,0 +1,139 @@
+#include "editor/EditorFixture.h"
+
+namespace shaper::test
+{
+namespace
+{
+    using EditorDock = EditorFixture;
+    using Drag = ShaperAudioProcessorEditor::DragConfigIndex;
+
+    bool sameAxisRules (const zemra::DualXYConfig& a, const zemra::DualXYConfig& b)
+    {
+        return a.snapX == b.snapX && a.stepsX == b.stepsX && a.shiftX == b.shiftX && a.snapY == b.snapY &&
+               a.stepsY == b.stepsY && a.shiftY == b.shiftY && a.snapAngle == b.snapAngle &&
+               a.angleSteps == b.angleSteps && a.shiftAngle == b.shiftAngle && a.snapCount == b.snapCount &&
+               a.countSteps == b.countSteps && a.shiftCount == b.shiftCount && a.pxPerItem == b.pxPerItem &&
+               a.pxPerCount == b.pxPerCount && a.pxPerFine == b.pxPerFine;
+    }
+
+    TEST_F (EditorDock, TheCurveClaimIsInForceFromTheStartWithTheCurvesDragFeel)
+    {
+        auto& shown = open();
+        auto* curve = shown.findDockClaim ("curve");
+        ASSERT_NE (curve, nullptr);
+        EXPECT_EQ (shown.getDockBroker().activeClaim(), curve);
+
+        const auto& docked = shown.getDockedControl();
+        EXPECT_EQ (docked.config, &shown.getCurveEditor().dragConfig());
+        EXPECT_TRUE (docked.popupMode);
+        EXPECT_FALSE (docked.sides[0].singleFace);
+        EXPECT_TRUE (docked.sides[0].main.showTitle);
+        EXPECT_EQ (docked.sides[0].alt.kind, zemra::DualXYFace::ring);
+        EXPECT_EQ (docked.sides[0].ringItems, juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
+        EXPECT_FALSE (docked.hasCtrlMain || docked.hasCtrlAlt);
+    }
+
+    TEST_F (EditorDock, TheClaimsCarryTheirFacesFlagsAndConfigurations)
+    {
+        auto& shown = open();
+        struct Row
+        {
+            const char* title;
+            const char* mainX;
+            const char* mainY;
+            const char* mainName;
+            bool unipolar;
+            const char* altX;
+            const char* altName;
+            bool single;
+            int config; // -1: none of the editor's
+        };
+        const Row rows[]{
+            { "eye", "XFADE", "OPACITY", "FADING", false, "OSC-VEC", "TRACE", false, Drag::eyeDrag },
+            { "scroll", "XFADE", "TIME", "OSCILLOSCOPE", false, "XFADE", "LINE", false, Drag::scrollDrag },
+            { "eqNode", "", "", "", false, "", "", false, Drag::eqNodeDrag },
+            { "quad", "COLL", "BIPOLAR", "QUADRANT", true, "", "", true, Drag::quadDrag },
+            { "ctc", "ATTACK", "RELEASE", "COMP", true, "LOOK", "COMP ALT", false, Drag::ctcDrag },
+            { "smooth", "GLIDE", "SYNC", "", true, "", "", true, Drag::smoothDrag },
+            { "over", "OVER", "", "", true, "", "", true, Drag::overDrag },
+        };
+        for (const auto& row : rows)
+        {
+            const auto* claim = shown.findDockClaim (row.title);
+            ASSERT_NE (claim, nullptr) << row.title;
+            EXPECT_EQ (claim->mainFace.kind, zemra::DualXYFace::pad) << row.title;
+            EXPECT_EQ (claim->mainFace.xCaption, row.mainX) << row.title;
+            EXPECT_EQ (claim->mainFace.yCaption, row.mainY) << row.title;
+            EXPECT_EQ (claim->mainFace.name, row.mainName) << row.title;
+            EXPECT_EQ (claim->mainFace.unipolar, row.unipolar) << row.title;
+            EXPECT_EQ (claim->altFace.xCaption, row.altX) << row.title;
+            EXPECT_EQ (claim->altFace.name, row.altName) << row.title;
+            EXPECT_EQ (claim->singleFace, row.single) << row.title;
+            EXPECT_FALSE (claim->hasCtrlMain || claim->hasCtrlAlt || claim->popupMode || claim->mutedNeedle)
+                << row.title;
+            EXPECT_EQ (claim->config, &shown.getDragConfig ((Drag) row.config)) << row.title;
+        }
+        EXPECT_EQ (shown.findDockClaim ("eq"), nullptr) << "no claim of that name is built";
+
+        auto* parameter = processor->parameters().getParameter ("smoothMs");
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (shown.findDockClaim ("smooth")->mainFace.defaultPos.x, parameter->getDefaultValue());
+        EXPECT_EQ (shown.findDockClaim ("smooth")->mainFace.defaultPos.y, 0.0f);
+    }
+
+    TEST_F (EditorDock, TheStereoRingClaimIsOneTextRingWithAMutedNeedle)
+    {
+        auto& shown = open();
+        const auto* ring = shown.findDockClaim ("ring");
+        ASSERT_NE (ring, nullptr);
+        const auto& face = ring->mainFace;
+        EXPECT_EQ (face.kind, zemra::DualXYFace::ring);
+        EXPECT_EQ (face.items,
+                   juce::StringArray ({ "L/R", "M/S", "SWAP", "S/M", "L/R inv", "M/S inv", "SWAP inv", "S/M inv" }));
+        EXPECT_EQ (face.ringMax, 1.0f);
+        EXPECT_EQ (face.name, "STEREO");
+        EXPECT_TRUE (face.itemsAsText);
+        EXPECT_EQ (ring->altFace.items, face.items);
+        EXPECT_EQ (ring->altFace.name, "STEREO");
+        EXPECT_TRUE (ring->singleFace && ring->mutedNeedle);
+        EXPECT_EQ (ring->config, &shown.getDragConfig (Drag::ringDrag));
+    }
+
+    TEST_F (EditorDock, TwoConfigurationsDifferFromTheDefaults)
+    {
+        auto& shown = open();
+        const zemra::DualXYConfig defaults;
+        auto eqNode = defaults;
+        eqNode.angleSteps = 7;
+        auto ring = defaults;
+        ring.angleSteps = 8;
+        ring.snapCount = true;
+        ring.countSteps = 1;
+        ring.pxPerCount = 200.0f;
+        // All eleven, the last one included.
+        for (size_t i = Drag::eyeDrag; i <= Drag::overDrag + 1; ++i)
+        {
+            const auto& expected = i == Drag::eqNodeDrag ? eqNode : (i == Drag::ringDrag ? ring : defaults);
+            EXPECT_TRUE (sameAxisRules (shown.getDragConfig ((Drag) i), expected)) << i;
+        }
+        EXPECT_TRUE (sameAxisRules (shown.getCurveEditor().dragConfig(), defaults));
+    }
+
+    TEST_F (EditorDock, TheDockedControlEditsOnPressAndOpensItsPopUpInTheLayer)
+    {
+        auto& shown = open();
+        auto& docked = shown.getDockedControl();
+        EXPECT_TRUE (docked.interactive);
+        EXPECT_TRUE (docked.popupFlags[1]);
+        EXPECT_FALSE (docked.popupFlags[0]);
+        EXPECT_EQ (docked.popupOwner, &docked);
+        EXPECT_EQ (docked.host, &shown.getPopupLayer());
+        EXPECT_EQ (docked.clock, &shown.getRenderClock());
+        ASSERT_TRUE (docked.areaProvider);
+        const auto& curve = shown.getCurveEditor();
+        EXPECT_EQ (docked.areaProvider(),
+                   shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds()));
+        EXPECT_FALSE (docked.areaProvider().isEmpty());
+    }
+} // namespace
+} // namespace shaper::test
