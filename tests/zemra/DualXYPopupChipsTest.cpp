@@ -306,9 +306,13 @@ TEST (DualXYPopupPanel, ReleasesOfAPanelGestureReportDropsByFaceAndPlace)
         ASSERT_EQ (static_cast<int> (log.padDrops.size()), c.padDrops) << c.name;
         ASSERT_EQ (static_cast<int> (log.ringDrops.size()), c.ringDrops) << c.name;
         if (c.padDrops == 1)
+        {
             EXPECT_EQ (log.padDrops[0], std::make_pair (c.upperLeft, c.ctrlSide)) << c.name;
+        }
         if (c.ringDrops == 1)
+        {
             EXPECT_NEAR (log.ringDrops[0], c.angle, 1.0e-6f) << c.name;
+        }
     }
 }
 
