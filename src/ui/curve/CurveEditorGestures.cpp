@@ -34,7 +34,8 @@ void CurveEditor::nodeIndexMoved (int from, int to)
 {
     // A node that crossed its neighbours keeps its identity: every index after the move names the
     // same node as before it.
-    const auto remap = [from, to] (int i) {
+    const auto remap = [from, to] (int i)
+    {
         if (i < 0)
             return i;
         if (i == from)
@@ -57,9 +58,15 @@ void CurveEditor::dragGravity (juce::Point<float>, bool) {}
 void CurveEditor::dragSkewSqueeze (juce::Point<float>, bool) {}
 void CurveEditor::nudgeGravity (int, float) {}
 void CurveEditor::nudgeFoldSpan (int, float) {}
-juce::String CurveEditor::tooltipIdAt (juce::Point<float>) { return {}; }
+juce::String CurveEditor::tooltipIdAt (juce::Point<float>)
+{
+    return {};
+}
 
-int CurveEditor::segmentDragKindFor (juce::ModifierKeys) noexcept { return 0; }
+int CurveEditor::segmentDragKindFor (juce::ModifierKeys) noexcept
+{
+    return 0;
+}
 void CurveEditor::beginSegmentDrag (int, juce::Point<float>) {}
 void CurveEditor::switchSegmentDragKind (juce::ModifierKeys, juce::Point<float>) {}
 void CurveEditor::applySegmentDrag (juce::Point<float>, juce::ModifierKeys) {}
@@ -69,7 +76,10 @@ void CurveEditor::showSegmentMenu (int, juce::Point<int>, bool) {}
 void CurveEditor::buildNodeMenu (juce::PopupMenu&, int) {}
 void CurveEditor::buildSegmentMenu (juce::PopupMenu&, int) {}
 void CurveEditor::buildHostSlotMenu (juce::PopupMenu&, int, int) {}
-CurveEditor::NodeMenuTarget CurveEditor::nodeMenuFlags (int) { return {}; }
+CurveEditor::NodeMenuTarget CurveEditor::nodeMenuFlags (int)
+{
+    return {};
+}
 void CurveEditor::applyNodeMenuItem (const NodeMenuTarget&, int) {}
 void CurveEditor::applySegmentMenuItem (const SegmentMenuTarget&, int) {}
 void CurveEditor::toggleShapeTravels (int) {}
@@ -80,8 +90,14 @@ void CurveEditor::mouseDrag (const juce::MouseEvent&) {}
 void CurveEditor::mouseUp (const juce::MouseEvent&) {}
 void CurveEditor::mouseDoubleClick (const juce::MouseEvent&) {}
 void CurveEditor::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-bool CurveEditor::keyPressed (const juce::KeyPress&) { return false; }
+bool CurveEditor::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
 void CurveEditor::modifierKeysChanged (const juce::ModifierKeys&) {}
-juce::String CurveEditor::getTooltip() { return {}; }
+juce::String CurveEditor::getTooltip()
+{
+    return {};
+}
 
 } // namespace shaper::ui

@@ -13,20 +13,20 @@ namespace shaper::ui
 
 namespace
 {
-// Linear interpolation of evenly spaced samples over [start, start + span]; false outside.
-bool sampleAt (const std::vector<float>& samples, float start, float span, float x, float& value) noexcept
-{
-    const int n = (int) samples.size();
-    if (n < 2 || span <= 0.0f)
-        return false;
-    const float a = (x - start) / span * (float) (n - 1);
-    if (! (a >= 0.0f && a <= (float) (n - 1)))
-        return false;
-    const int i = juce::jmin ((int) std::floor (a), n - 2);
-    const float f = a - (float) i;
-    value = samples[(size_t) i] + (samples[(size_t) i + 1] - samples[(size_t) i]) * f;
-    return true;
-}
+    // Linear interpolation of evenly spaced samples over [start, start + span]; false outside.
+    bool sampleAt (const std::vector<float>& samples, float start, float span, float x, float& value) noexcept
+    {
+        const int n = (int) samples.size();
+        if (n < 2 || span <= 0.0f)
+            return false;
+        const float a = (x - start) / span * (float) (n - 1);
+        if (!(a >= 0.0f && a <= (float) (n - 1)))
+            return false;
+        const int i = juce::jmin ((int) std::floor (a), n - 2);
+        const float f = a - (float) i;
+        value = samples[(size_t) i] + (samples[(size_t) i + 1] - samples[(size_t) i]) * f;
+        return true;
+    }
 } // namespace
 
 void CurveEditor::updateTransition()
@@ -37,7 +37,7 @@ void CurveEditor::updateTransition()
     {
         float length = 0.0f;
         const unsigned rev = curveRevision (model, length);
-        if (! revisionKnown)
+        if (!revisionKnown)
         {
             revisionKnown = true;
             lastRevision = rev;
@@ -48,9 +48,10 @@ void CurveEditor::updateTransition()
             if (length > 0.0f && shownValues.size() >= 2 && sampleSpan > 0.0f)
             {
                 // The change is dated back by half a frame at most, so the first faded frame moves.
-                const double start = lastUpdateTime < 0.0 ? t : t - juce::jmin (1.0 / 120.0, (t - lastUpdateTime) * 0.5);
-                const bool continues = transitionActive && startSamples.size() == sampleValues.size()
-                                    && startSamplesX == sampleStart && startSamplesSpan == sampleSpan;
+                const double start =
+                    lastUpdateTime < 0.0 ? t : t - juce::jmin (1.0 / 120.0, (t - lastUpdateTime) * 0.5);
+                const bool continues = transitionActive && startSamples.size() == sampleValues.size() &&
+                                       startSamplesX == sampleStart && startSamplesSpan == sampleSpan;
                 if (continues)
                 {
                     // Restart from what was on screen: each start value as far toward the
@@ -75,8 +76,8 @@ void CurveEditor::updateTransition()
 
     if (transitionActive)
     {
-        transitionProgress = (float) juce::jlimit (
-            0.0, 1.0, (t - transitionStart) / (double) juce::jmax (transitionLength, 0.0001f));
+        transitionProgress =
+            (float) juce::jlimit (0.0, 1.0, (t - transitionStart) / (double) juce::jmax (transitionLength, 0.0001f));
         if (transitionProgress >= 1.0f)
             transitionActive = false;
         else
@@ -88,10 +89,10 @@ void CurveEditor::updateTransition()
 
 float CurveEditor::blendTransition (float x, float y) const noexcept
 {
-    if (! transitionActive)
+    if (!transitionActive)
         return y;
     float from = 0.0f;
-    if (! sampleAt (startSamples, startSamplesX, startSamplesSpan, x, from))
+    if (!sampleAt (startSamples, startSamplesX, startSamplesSpan, x, from))
         return y;
     return from + (y - from) * transitionProgress;
 }
@@ -148,8 +149,8 @@ void CurveEditor::ensureNodeShape()
     if (shapeId >= 0)
         return;
     for (std::uint16_t i = 0; i < (std::uint16_t) nodeShapes.count; ++i)
-        if (const auto* shape = nodeShapes.at (i); shape != nullptr && shape->id != nullptr
-                                                   && std::strcmp (shape->id, nodekit::discShapeId) == 0)
+        if (const auto* shape = nodeShapes.at (i);
+            shape != nullptr && shape->id != nullptr && std::strcmp (shape->id, nodekit::discShapeId) == 0)
         {
             shapeId = (std::int16_t) i;
             return;
@@ -159,7 +160,7 @@ void CurveEditor::ensureNodeShape()
 
 void CurveEditor::setDisplayMix (float mix)
 {
-    if (! std::isfinite (mix))
+    if (!std::isfinite (mix))
         return;
     mix = juce::jlimit (0.0f, 1.0f, mix);
     if (std::abs (mix - displayMix) <= 0.0009f)

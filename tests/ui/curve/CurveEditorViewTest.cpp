@@ -1,0 +1,173 @@
+#include "ui/curve/CurveEditorRig.h"
+
+#include <cmath>
+
+namespace shaper::test
+{
+namespace
+{
+    TEST (CurveEditorView, AZoomStepThatCrossesTwoAndEndsNearItLandsOnTwo)
+    {
+        struct Case
+        {
+            float from, expected;
+        };
+        for (const auto [from, expected] : { Case{ 1.9f, 2.0f }, Case{ 2.0f, 2.2f }, Case{ 1.8f, 1.98f }, Case{ 2.1f, 2.0f } })
+        {
+            CurveEditorRig rig;
+            rig.editor.syncDomainView();
+            rig.editor.setView (from, 0.5f, 0.5f);
+            rig.editor.zoomAt ({ 250.0f, 250.0f }, from == 2.1f ? 1.0f / 1.1f : 1.1f);
+            EXPECT_FLOAT_EQ (rig.editor.targetZoom(), expected) << "from " << from;
+            EXPECT_TRUE (rig.editor.isViewAnimating());
+            EXPECT_FALSE (rig.editor.isAtHome());
+            rig.settleView();
+            EXPECT_FLOAT_EQ (rig.editor.viewZoom(), expected) << "from " << from;
+        }
+    }
+
+    TEST (CurveEditorView, TheAnchorOfAZoomStaysUnderThePointer)
+    {
+        CurveEditorRig rig;
+        const juce::Point<float> anchor{ 120.0f, 340.0f };
+        const auto before = rig.editor.screenToCurve (anchor);
+        rig.editor.zoomAt (anchor, 1.1f);
+        rig.settleView();
+        const auto after = rig.editor.screenToCurve (anchor);
+        EXPECT_NEAR (after.x, before.x, 1e-4f);
+        EXPECT_NEAR (after.y, before.y, 1e-4f);
+    }
+
+    TEST (CurveEditorView, TheMirroredDomainNeverShowsMoreThanThePositiveQuadrant)
+    {
+        CurveEditorRig rig (500, 500, true);
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 1.0f) << "not synced before the first map";
+        EXPECT_EQ (rig.editor.visibleLeft(), 0.0f);
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 2.0f);
+
+        // Zooming out about every corner, and setting a wide view, keep zoom 2 and centres 0.75.
+        for (const juce::Point<float> anchor : { juce::Point<float>{ 0, 500 }, { 500, 0 }, { 0, 0 }, { 250, 250 } })
+        {
+            for (int notch = 0; notch < 6; ++notch)
+                rig.editor.zoomAt (anchor, 1.0f / 1.1f);
+            EXPECT_FLOAT_EQ (rig.editor.targetZoom(), 2.0f);
+            EXPECT_GE (rig.editor.targetCentreX(), 0.75f);
+            EXPECT_GE (rig.editor.targetCentreY(), 0.75f);
+            rig.settleView();
+            EXPECT_GE (rig.editor.visibleLeft(), 0.0f);
+            EXPECT_GE (rig.editor.visibleBottom(), 0.0f);
+        }
+        rig.editor.setView (1.0f, 0.1f, 0.2f);
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 2.0f);
+        EXPECT_FLOAT_EQ (rig.editor.viewCentreX(), 0.75f);
+        EXPECT_FLOAT_EQ (rig.editor.viewCentreY(), 0.75f);
+
+        // Zoomed in further the centre may move, never so far that the origin's far side shows.
+        rig.editor.setView (3.0f, 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ (rig.editor.viewCentreX(), 0.5f / 3.0f + 0.5f);
+        EXPECT_GE (rig.editor.visibleLeft(), -1e-6f);
+    }
+
+    TEST (CurveEditorView, TheFirstSyncSetsHomeAtOnceALaterDomainChangeAnimates)
+    {
+        CurveEditorRig rig (500, 500, true);
+        int viewChanges = 0;
+        rig.editor.onViewChanged = [&] { ++viewChanges; };
+        rig.editor.syncDomainView();
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 2.0f);
+        EXPECT_FLOAT_EQ (rig.editor.viewCentreX(), 0.75f);
+        EXPECT_FLOAT_EQ (rig.editor.viewCentreY(), 0.75f);
+        EXPECT_FALSE (rig.editor.isViewAnimating());
+        EXPECT_TRUE (rig.editor.isAtHome());
+        EXPECT_EQ (viewChanges, 1);
+
+        rig.editor.zoomAt ({ 400.0f, 100.0f }, 1.1f);
+        rig.settleView();
+        EXPECT_FALSE (rig.editor.isAtHome());
+
+        rig.editor.setMirroredDomain (false);
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 2.2f) << "the domain follows lazily";
+        rig.editor.curveToScreen (0.0f, 0.0f);
+        EXPECT_TRUE (rig.editor.isAtHome());
+        EXPECT_TRUE (rig.editor.isViewAnimating());
+        EXPECT_FLOAT_EQ (rig.editor.targetZoom(), 1.0f);
+        EXPECT_GT (rig.editor.viewZoom(), 1.0f) << "animates, does not jump";
+        rig.editor.animationStep (16.0);
+        EXPECT_GT (rig.editor.viewZoom(), 1.0f);
+        EXPECT_LT (rig.editor.viewZoom(), 2.2f);
+        rig.settleView();
+        EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
+        EXPECT_EQ (rig.editor.viewCentreX(), 0.5f);
+        EXPECT_EQ (rig.editor.viewCentreY(), 0.5f);
+    }
+
+    TEST (CurveEditorView, ResetViewAnimatesHomeAndStopsTheGlide)
+    {
+        CurveEditorRig rig;
+        rig.editor.setView (3.0f, 0.3f, 0.7f);
+        int viewChanges = 0;
+        rig.editor.onViewChanged = [&] { ++viewChanges; };
+        rig.editor.resetView();
+        EXPECT_TRUE (rig.editor.isAtHome());
+        EXPECT_EQ (viewChanges, 1);
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 3.0f);
+        rig.settleView();
+        EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
+        EXPECT_EQ (rig.editor.viewCentreX(), 0.5f);
+        EXPECT_FALSE (rig.editor.isTimerRunning()) << "the fallback timer stops when nothing animates";
+    }
+
+    TEST (CurveEditorView, TheRenderClockDrivesTheAnimationInsteadOfTheTimer)
+    {
+        CurveEditorRig rig;
+        scope::kit::RenderClock clock;
+        rig.editor.attachClock (clock);
+        rig.editor.zoomAt ({ 250.0f, 250.0f }, 1.1f);
+        EXPECT_FALSE (rig.editor.isTimerRunning());
+        EXPECT_TRUE (rig.editor.renderClockActive());
+        for (int frame = 0; frame < 200 && rig.editor.renderClockActive(); ++frame)
+            rig.editor.renderClockTick (16.0);
+        EXPECT_FALSE (rig.editor.renderClockActive());
+        EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 1.1f);
+    }
+
+    TEST (CurveEditorView, AGoneClockHandsAnAnimationToTheTimer)
+    {
+        CurveEditorRig rig;
+        {
+            scope::kit::RenderClock clock;
+            rig.editor.attachClock (clock);
+            rig.editor.zoomAt ({ 250.0f, 250.0f }, 1.1f);
+            EXPECT_FALSE (rig.editor.isTimerRunning());
+        }
+        EXPECT_TRUE (rig.editor.isTimerRunning());
+        rig.editor.timerCallback();
+        EXPECT_GT (rig.editor.viewZoom(), 1.0f);
+    }
+
+    TEST (CurveEditorView, NonFiniteViewsAndTinySizesNeverReachTheView)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (const auto& [width, height] : { std::pair{ 4, 4 }, std::pair{ 0, 0 }, std::pair{ 3, 500 }, std::pair{ 500, 2 } })
+        {
+            CurveEditorRig rig (width, height);
+            const auto c = rig.editor.screenToCurve ({ 1.0f, 1.0f });
+            EXPECT_EQ (c, juce::Point<float> (0.0f, 0.0f)) << width << " x " << height << ": the view centre";
+            const auto p = rig.editor.curveToScreen (0.5f, -0.5f);
+            EXPECT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+            rig.editor.zoomAt ({ 1.0f, 1.0f }, 1.1f);
+            rig.settleView();
+            rig.editor.zoomAtCentre (1.1f);
+            rig.settleView();
+            EXPECT_TRUE (std::isfinite (rig.editor.viewCentreX()) && std::isfinite (rig.editor.viewCentreY()));
+            EXPECT_TRUE (std::isfinite (rig.editor.viewZoom()));
+        }
+        CurveEditorRig rig;
+        rig.editor.setView (nan, 0.5f, 0.5f);
+        rig.editor.setView (2.0f, inf, nan);
+        EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
+        EXPECT_EQ (rig.editor.viewCentreX(), 0.5f);
+    }
+} // namespace
+} // namespace shaper::test
