@@ -1,4 +1,4 @@
-#include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveViewRig.h"
 
 #include "editor/PixelProbe.h"
 #include "ui/curve/FoldLabels.h"
@@ -19,9 +19,8 @@ namespace
 
     void listen (ui::CurveEditor& editor, Published& published)
     {
-        editor.onSegmentPublished = [&published] (int s, float bS, float bEL, float shape, float count, bool rising) {
-            published = { published.count + 1, s, bS, bEL, shape, count, rising };
-        };
+        editor.onSegmentPublished = [&published] (int s, float bS, float bEL, float shape, float count, bool rising)
+        { published = { published.count + 1, s, bS, bEL, shape, count, rising }; };
     }
 
     int bankPositionOf (const model::CurveModel& curve, std::uint8_t code)
@@ -34,7 +33,7 @@ namespace
 
     TEST (CurveDocked, ALegacyRampsSegmentPublishesItsFoldAndConvertsAtItsFirstEdit)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.2f }, { 1, 1 } });
         ASSERT_TRUE (rig.curve.setSegmentType (0, 3, 0.0f, 4));
         Published published;
@@ -74,18 +73,23 @@ namespace
             float foldCount;
         };
         const Case cases[] = {
-            { 0, 0.5f, 4, 0.0f, -0.3595f, -1, 0 }, { 1, 0.4f, 4, 0.4f, 0.0f, -1, 0 }, { 2, 0.0f, 5, 0, 0, 4, 3 },
-            { 4, 0.0f, 3, 0, 0, 1, 3 },           { 5, 0.0f, 2, 0, 0, 3, 2 },         { 6, 0.0f, 6, 0, 0, 2, 6 },
+            { 0, 0.5f, 4, 0.0f, -0.3595f, -1, 0 },
+            { 1, 0.4f, 4, 0.4f, 0.0f, -1, 0 },
+            { 2, 0.0f, 5, 0, 0, 4, 3 },
+            { 4, 0.0f, 3, 0, 0, 1, 3 },
+            { 5, 0.0f, 2, 0, 0, 3, 2 },
+            { 6, 0.0f, 6, 0, 0, 2, 6 },
             { 7, -0.5f, 4, 0.0f, 0.241f, -1, 0 },
         };
         for (const auto& c : cases)
         {
-            CurveEditorRig rig;
+            CurveViewRig rig;
             ASSERT_TRUE (rig.curve.setSegmentType (0, c.type, c.tension, c.count)) << c.type;
             const auto recipe = rig.editor.segmentRecipe (0);
             EXPECT_NEAR (recipe.bendS, c.bendS, 1e-6f) << c.type;
             EXPECT_NEAR (recipe.bendEL, c.bendEL, 1e-6f) << c.type;
-            EXPECT_EQ (recipe.foldShape, c.foldCode < 0 ? 0.0f : (float) bankPositionOf (rig.curve, (std::uint8_t) c.foldCode))
+            EXPECT_EQ (recipe.foldShape,
+                       c.foldCode < 0 ? 0.0f : (float) bankPositionOf (rig.curve, (std::uint8_t) c.foldCode))
                 << c.type;
             EXPECT_EQ (recipe.foldCount, c.foldCount) << c.type;
         }
@@ -93,7 +97,7 @@ namespace
 
     TEST (CurveDocked, ABendTooSmallToCountPublishesTheLegacyEquivalent)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         ASSERT_TRUE (rig.curve.setSegmentType (0, 1, 0.4f, 4));
         rig.curve.nodes[0].bendS = 0.00005f;
         Published published;
@@ -108,7 +112,7 @@ namespace
 
     TEST (CurveDocked, OnAnEndNodeTheBypassSetterDoesNothingTheTiltSetterWorks)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setActiveNode (0);
         ASSERT_TRUE (rig.editor.activeNodeIsEnd());
         int edits = 0;
@@ -133,7 +137,7 @@ namespace
 
     TEST (CurveDocked, WithoutAnActiveNodeTheGettersGiveTheirDefaults)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         EXPECT_EQ (rig.editor.activeNodeIndex(), -1);
         EXPECT_EQ (rig.editor.dockedNodeTilt(), 0.5f);
         EXPECT_EQ (rig.editor.dockedNodeBypass(), 0);
@@ -153,7 +157,7 @@ namespace
 
     TEST (CurveDocked, MovingAnEndNodeFromThePadSetsItsTiltAndHeightNeverItsX)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setActiveNode (2);
         rig.editor.moveDockedNodeFromPad (0.5f, -0.2f);
         EXPECT_EQ (rig.node (2).x, 1.0f);
@@ -169,7 +173,7 @@ namespace
 
     TEST (CurveDocked, ADockedNodeMovedAcrossANeighbourKeepsItsUidAndTheSelectionItsNodes)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { -0.5f, -0.5f }, { 0, 0 }, { 0.5f, 0.5f }, { 1, 1 } });
         const auto uidOf = [&] (int i) { return rig.node (i).uid; };
         const auto movedUid = uidOf (1);
@@ -201,7 +205,7 @@ namespace
 
     TEST (CurveDocked, ADockedGestureSilencesTheActiveNodeNoticeAndKeepsTheNodeOnPublish)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setActiveNode (1);
         int notices = 0;
         rig.editor.onActiveNodeChanged = [&] { ++notices; };
@@ -220,12 +224,14 @@ namespace
 
     TEST (CurveDocked, TheSegmentPadEditsThePadSegmentWithTheDefaultDragFeel)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         auto& pad = rig.editor.getSegmentPad();
         const auto& feel = rig.editor.dragConfig();
         EXPECT_EQ (&feel, &pad.ownConfig);
-        EXPECT_EQ (std::make_tuple (feel.stepsX, feel.stepsY, feel.angleSteps, feel.countSteps), std::make_tuple (8, 8, 5, 16));
-        EXPECT_EQ (std::make_tuple (feel.shiftX, feel.shiftY, feel.shiftAngle, feel.shiftCount), std::make_tuple (2, 2, 1, 1));
+        EXPECT_EQ (std::make_tuple (feel.stepsX, feel.stepsY, feel.angleSteps, feel.countSteps),
+                   std::make_tuple (8, 8, 5, 16));
+        EXPECT_EQ (std::make_tuple (feel.shiftX, feel.shiftY, feel.shiftAngle, feel.shiftCount),
+                   std::make_tuple (2, 2, 1, 1));
         EXPECT_FALSE (feel.snapX || feel.snapY || feel.snapAngle || feel.snapCount);
 
         Published published;
@@ -251,7 +257,7 @@ namespace
 
     TEST (CurveDocked, SegmentsOfTheSelectionAreReportedWhenTouched)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { -0.5f, -0.5f }, { 0, 0 }, { 0.5f, 0.5f }, { 1, 1 } });
         rig.editor.setSelection ({ 3, 0, 1, 2 });
         EXPECT_EQ (rig.editor.selectedSegments(), (std::vector<int>{ 0, 1, 2 }));
@@ -269,7 +275,7 @@ namespace
 
     TEST (CurveDocked, CopyingARecipeCarriesEveryShapeField)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0 }, { 1, 1 } });
         rig.editor.setSegmentBend (0, 0.4f, -0.6f, false);
         rig.editor.setSegmentFold (0, 3.0f, 5.0f, false);
@@ -287,7 +293,7 @@ namespace
 
     TEST (CurveDocked, TheSegmentPreviewSamplesAtLeastSixteenSteps)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         auto image = blankImage (120, 80);
         juce::Graphics g (image);
         EXPECT_TRUE (rig.editor.paintSegmentPreview (g, { 0.0f, 0.0f, 3.0f, 60.0f }, 0));
@@ -307,7 +313,7 @@ namespace
 
     TEST (CurveDocked, TheSegmentPreviewDrawsTheCurveInTheAccentWithDotsAtItsEnds)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 1, 1 } });
         auto image = blankImage (100, 100);
         {
@@ -324,8 +330,8 @@ namespace
         const auto middle = image.getPixelAt (50, 50);
         const auto accent = rig.editor.palette.accent;
         EXPECT_GT (middle.getAlpha(), 128);
-        EXPECT_LE (std::abs (middle.getRed() - accent.getRed()) + std::abs (middle.getGreen() - accent.getGreen())
-                       + std::abs (middle.getBlue() - accent.getBlue()),
+        EXPECT_LE (std::abs (middle.getRed() - accent.getRed()) + std::abs (middle.getGreen() - accent.getGreen()) +
+                       std::abs (middle.getBlue() - accent.getBlue()),
                    6)
             << "the stroke over the faint diagonal";
         EXPECT_EQ (image.getPixelAt (8, yOf (-1.0f)), rig.editor.palette.accent2);
@@ -342,7 +348,7 @@ namespace
         };
         for (const auto c : { Case{ 5.0f, true }, Case{ 1.25f, false } })
         {
-            CurveEditorRig rig;
+            CurveViewRig rig;
             ASSERT_EQ (rig.curve.foldBank.size(), 5u);
             rig.curve.nodes[0].foldSpan = c.span;
             auto image = blankImage (100, 100);
@@ -361,7 +367,7 @@ namespace
             }
             EXPECT_EQ (alphaAt (image, 50, 50), 0);
         }
-        CurveEditorRig rig;
+        CurveViewRig rig;
         auto image = blankImage (100, 100);
         juce::Graphics g (image);
         rig.editor.paintFoldRing (g, { 50.0f, 50.0f }, 30.0f, 0);

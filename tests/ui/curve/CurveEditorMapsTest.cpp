@@ -1,4 +1,4 @@
-#include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveViewRig.h"
 
 #include "chain/Chain.h"
 #include "chain/algo/AlgoCatalogue.h"
@@ -22,12 +22,13 @@ namespace
 
     TEST (CurveEditorMaps, AtHomeTheCurveSquareFillsTheInsetArea)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         struct Case
         {
             float x, y, px, py;
         };
-        for (const auto c : { Case{ 0, 0, 250, 250 }, Case{ -1, -1, 2, 498 }, Case{ 1, 1, 498, 2 }, Case{ 0.5f, -0.5f, 374, 374 } })
+        for (const auto c :
+             { Case{ 0, 0, 250, 250 }, Case{ -1, -1, 2, 498 }, Case{ 1, 1, 498, 2 }, Case{ 0.5f, -0.5f, 374, 374 } })
         {
             const auto p = rig.editor.curveToScreen (c.x, c.y);
             EXPECT_FLOAT_EQ (p.x, c.px) << c.x << ", " << c.y;
@@ -44,7 +45,7 @@ namespace
 
     TEST (CurveEditorMaps, ThePlacedPointOfTheMirroredDomainStaysInItsQuadrant)
     {
-        CurveEditorRig rig (500, 500, true);
+        CurveViewRig rig (500, 500, true);
         const auto p = rig.editor.clampedCurvePoint ({ -50.0f, 900.0f });
         EXPECT_EQ (p, juce::Point<float> (0.0f, 0.0f));
         EXPECT_EQ (rig.editor.curveToScreen (0.0f, 0.0f), juce::Point<float> (2.0f, 498.0f));
@@ -52,7 +53,7 @@ namespace
 
     TEST (CurveEditorHits, OfTwoNodesAtTheSameDistanceTheLowerIndexWins)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { -0.0625f, 0 }, { 0.0625f, 0 }, { 1, 1 } });
         struct Case
         {
@@ -62,7 +63,8 @@ namespace
         // The inner nodes sit exactly 15.5 px either side of the centre; 18 px away is a miss.
         ASSERT_EQ (rig.editor.nodeDisplayPoint (1), juce::Point<float> (234.5f, 250.0f));
         ASSERT_EQ (rig.editor.nodeDisplayPoint (2), juce::Point<float> (265.5f, 250.0f));
-        for (const auto c : { Case{ 250, 1 }, Case{ 250.5f, 2 }, Case{ 249.5f, 1 }, Case{ 283.4f, 2 }, Case{ 283.5f, -1 } })
+        for (const auto c :
+             { Case{ 250, 1 }, Case{ 250.5f, 2 }, Case{ 249.5f, 1 }, Case{ 283.4f, 2 }, Case{ 283.5f, -1 } })
         {
             const auto hit = rig.editor.nodeAt ({ c.px, 250.0f });
             EXPECT_EQ (hit.node, c.node) << c.px;
@@ -72,7 +74,7 @@ namespace
 
     TEST (CurveEditorHits, WithATransformANodeIsHitAtItsStoredPositionToo)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0.6f, -0.2f }, { 1, 1 } });
         giveTransform (rig.curve);
         const auto shown = rig.editor.nodeDisplayPoint (1);
@@ -89,7 +91,7 @@ namespace
 
     TEST (CurveEditorHits, SegmentsAreHitNearTheDisplayedCurveOnly)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.5f }, { 1, 1 } });
         const float y = rig.editor.curveToScreen (-0.5f, rig.editor.displayedCurveAt (-0.5f)).y;
         const float x = rig.editor.curveToScreen (-0.5f, 0.0f).x;
@@ -104,7 +106,7 @@ namespace
 
     TEST (CurveEditorHits, HoverFollowsMovesAndStaysWhenThePointerLeaves)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.5f }, { 1, 1 } });
         MouseScript mouse{ rig.editor, {}, {} };
         const auto nodePoint = rig.editor.curveToScreen (0.0f, 0.5f);
@@ -131,12 +133,13 @@ namespace
 
     TEST (CurveEditorHits, HandlersClockStepsAndDockedSettersRunInsideTheModelScope)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setActiveNode (1);
         int scopes = 0;
         int depth = 0;
         int notifiedOutside = 0;
-        rig.editor.modelScope = [&] (const std::function<void()>& body) {
+        rig.editor.modelScope = [&] (const std::function<void()>& body)
+        {
             ++scopes;
             ++depth;
             body();
@@ -149,7 +152,10 @@ namespace
         juce::Graphics g (image);
 
         const std::pair<const char*, std::function<void()>> entries[] = {
-            { "mouseMove", [&] { rig.editor.mouseMove (mouse.event ({ 250.0f, 250.0f }, {}, false)); } },
+            { "mouseMove",
+              [&] {
+                  rig.editor.mouseMove (mouse.event ({ 250.0f, 250.0f }, {}, false));
+              } },
             { "paint", [&] { rig.editor.paint (g); } },
             { "timer", [&] { rig.editor.timerCallback(); } },
             { "clock", [&] { rig.editor.renderClockTick (16.0); } },

@@ -1,4 +1,4 @@
-#include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveViewRig.h"
 
 #include <cmath>
 
@@ -12,9 +12,10 @@ namespace
         {
             float from, expected;
         };
-        for (const auto [from, expected] : { Case{ 1.9f, 2.0f }, Case{ 2.0f, 2.2f }, Case{ 1.8f, 1.98f }, Case{ 2.1f, 2.0f } })
+        for (const auto [from, expected] :
+             { Case{ 1.9f, 2.0f }, Case{ 2.0f, 2.2f }, Case{ 1.8f, 1.98f }, Case{ 2.1f, 2.0f } })
         {
-            CurveEditorRig rig;
+            CurveViewRig rig;
             rig.editor.syncDomainView();
             rig.editor.setView (from, 0.5f, 0.5f);
             rig.editor.zoomAt ({ 250.0f, 250.0f }, from == 2.1f ? 1.0f / 1.1f : 1.1f);
@@ -28,7 +29,7 @@ namespace
 
     TEST (CurveEditorView, TheAnchorOfAZoomStaysUnderThePointer)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         const juce::Point<float> anchor{ 120.0f, 340.0f };
         const auto before = rig.editor.screenToCurve (anchor);
         rig.editor.zoomAt (anchor, 1.1f);
@@ -40,7 +41,7 @@ namespace
 
     TEST (CurveEditorView, TheMirroredDomainNeverShowsMoreThanThePositiveQuadrant)
     {
-        CurveEditorRig rig (500, 500, true);
+        CurveViewRig rig (500, 500, true);
         EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 1.0f) << "not synced before the first map";
         EXPECT_EQ (rig.editor.visibleLeft(), 0.0f);
         EXPECT_FLOAT_EQ (rig.editor.viewZoom(), 2.0f);
@@ -70,7 +71,7 @@ namespace
 
     TEST (CurveEditorView, TheFirstSyncSetsHomeAtOnceALaterDomainChangeAnimates)
     {
-        CurveEditorRig rig (500, 500, true);
+        CurveViewRig rig (500, 500, true);
         int viewChanges = 0;
         rig.editor.onViewChanged = [&] { ++viewChanges; };
         rig.editor.syncDomainView();
@@ -103,7 +104,7 @@ namespace
 
     TEST (CurveEditorView, ResetViewAnimatesHomeAndStopsTheGlide)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setView (3.0f, 0.3f, 0.7f);
         int viewChanges = 0;
         rig.editor.onViewChanged = [&] { ++viewChanges; };
@@ -119,7 +120,7 @@ namespace
 
     TEST (CurveEditorView, TheRenderClockDrivesTheAnimationInsteadOfTheTimer)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         scope::kit::RenderClock clock;
         rig.editor.attachClock (clock);
         rig.editor.zoomAt ({ 250.0f, 250.0f }, 1.1f);
@@ -133,7 +134,7 @@ namespace
 
     TEST (CurveEditorView, AGoneClockHandsAnAnimationToTheTimer)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         {
             scope::kit::RenderClock clock;
             rig.editor.attachClock (clock);
@@ -149,9 +150,10 @@ namespace
     {
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
-        for (const auto& [width, height] : { std::pair{ 4, 4 }, std::pair{ 0, 0 }, std::pair{ 3, 500 }, std::pair{ 500, 2 } })
+        for (const auto& [width, height] :
+             { std::pair{ 4, 4 }, std::pair{ 0, 0 }, std::pair{ 3, 500 }, std::pair{ 500, 2 } })
         {
-            CurveEditorRig rig (width, height);
+            CurveViewRig rig (width, height);
             const auto c = rig.editor.screenToCurve ({ 1.0f, 1.0f });
             EXPECT_EQ (c, juce::Point<float> (0.0f, 0.0f)) << width << " x " << height << ": the view centre";
             const auto p = rig.editor.curveToScreen (0.5f, -0.5f);
@@ -163,7 +165,7 @@ namespace
             EXPECT_TRUE (std::isfinite (rig.editor.viewCentreX()) && std::isfinite (rig.editor.viewCentreY()));
             EXPECT_TRUE (std::isfinite (rig.editor.viewZoom()));
         }
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.editor.setView (nan, 0.5f, 0.5f);
         rig.editor.setView (2.0f, inf, nan);
         EXPECT_EQ (rig.editor.viewZoom(), 1.0f);

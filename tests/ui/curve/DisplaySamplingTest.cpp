@@ -1,4 +1,4 @@
-#include "ui/curve/CurveEditorRig.h"
+#include "ui/curve/CurveViewRig.h"
 
 #include "chain/NodeKit.h"
 
@@ -9,7 +9,7 @@ namespace shaper::test
 namespace
 {
     // A curve editor whose transitions read a clock and a revision counter of the test.
-    struct SamplingRig : CurveEditorRig
+    struct SamplingRig : CurveViewRig
     {
         double now = 10.0;
         unsigned revision = 1;
@@ -19,7 +19,8 @@ namespace
         SamplingRig()
         {
             editor.transitionClock = [this] { return now; };
-            editor.curveRevision = [this] (const model::CurveModel*, float& seconds) {
+            editor.curveRevision = [this] (const model::CurveModel*, float& seconds)
+            {
                 seconds = length;
                 return revision;
             };
@@ -122,7 +123,7 @@ namespace
 
     TEST (CurveDisplaySampling, DisplayedValuesClampTheirInputAndFollowTheMix)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.6f }, { 1, 1 } });
         EXPECT_EQ (rig.editor.displayedValueAt (1.5f), rig.editor.displayedValueAt (1.0f));
         EXPECT_EQ (rig.editor.displayedValueAt (-3.0f), rig.editor.displayedValueAt (0.0f));
@@ -147,7 +148,7 @@ namespace
 
     TEST (CurveDisplaySampling, PaintedPointsAreWhereTheCurveIsDisplayed)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.6f }, { 1, 1 } });
         auto image = juce::Image (juce::Image::ARGB, 500, 500, true);
         {
@@ -171,7 +172,7 @@ namespace
 
     TEST (CurveDisplaySampling, TheNodeShapeIsRegisteredOnce)
     {
-        CurveEditorRig rig;
+        CurveViewRig rig;
         EXPECT_EQ (rig.editor.nodeShapeId(), -1);
         rig.editor.ensureNodeShape();
         const auto id = rig.editor.nodeShapeId();

@@ -13,12 +13,12 @@ namespace shaper::test
 {
 
 // A curve editor on a curve of its own, sized and in the domain the test asks for.
-struct CurveEditorRig
+struct CurveViewRig
 {
     model::CurveModel curve;
     ui::CurveEditor editor{ curve };
 
-    explicit CurveEditorRig (int width = 500, int height = 500, bool mirrored = false)
+    explicit CurveViewRig (int width = 500, int height = 500, bool mirrored = false)
     {
         editor.setMirroredDomain (mirrored);
         editor.setSize (width, height);
