@@ -1,7 +1,9 @@
+#include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
 #include "ui/DisplayArea.h"
+#include "zemra/DualXYPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,11 @@ protected:
 
     void TearDown() override
     {
+        // A test that stopped mid-press lets the button go, so the next one starts with it up.
+        if (editor->getPeer() != nullptr)
+            send ({ 0.0f, 0.0f }, {});
+        shaper::ui::setKeyStateSource ({});
+        shaper::ui::clearEscapeLatch();
         editor.reset();
         processor.reset();
         shaper::ui::setDisplayAreaForTesting ({});
@@ -119,6 +126,58 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
         ASSERT_TRUE (click (*row.borrower)) << row.claim << ": covered";
         EXPECT_EQ (editor->getDockBroker().activeClaim(), claim) << row.claim;
     }
+}
+
+TEST_F (EditorDockWindow, EscapeMidDragEndsTheFullSizeGestureOnceAndTheNextPressInstalls)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    bool escapeDown = false;
+    shaper::ui::setKeyStateSource (
+        { {}, [&escapeDown] (int code) { return escapeDown && code == shaper::ui::escapeKeyCode(); }, {} });
+
+    auto& docked = editor->getDockedControl();
+    docked.modifierReader = [] { return juce::ModifierKeys(); };
+    auto* curve = editor->findDockClaim ("curve");
+    ASSERT_EQ (editor->getDockBroker().activeClaim(), curve);
+    int begun = 0, ended = 0;
+    curve->onGestureBegin = [&begun] { ++begun; };
+    curve->onGestureEnd = [&ended] { ++ended; };
+
+    // The curve claim opens the pop-up large over the curve area.
+    docked.openPopup (docked.getScreenBounds().getCentre(), false, nullptr, {});
+    ASSERT_TRUE (docked.isPopupOpen());
+    ASSERT_TRUE (docked.isPopupFullSize());
+    docked.renderClockTick (200.0); // the opening animation ends
+    const auto regions = docked.popupRegions();
+    ASSERT_FALSE (regions.empty());
+    ASSERT_EQ (regions.front().name, "padPopup.surface");
+    // The regions are given in the layer the pop-up sits in.
+    const auto surface = regions.front().bounds.getCentre().roundToInt();
+    const auto at = editor->getLocalPoint (&editor->getPopupLayer(), surface).toFloat();
+    ASSERT_EQ (editor->getComponentAt (at.roundToInt()), docked.popup.get());
+
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    send (at, left);
+    send (at + juce::Point<float> (12.0f, -8.0f), left);
+    ASSERT_EQ (begun, 1) << "the surface drag began the claim's gesture";
+    ASSERT_TRUE (editor->getDockBroker().isGestureActive());
+
+    docked.renderClockTick (33.0); // Escape up: the latch is armed
+    escapeDown = true;
+    docked.renderClockTick (33.0);
+    EXPECT_FALSE (docked.isPopupOpen()) << "Escape closed the full-size pop-up";
+    EXPECT_EQ (ended, 1) << "closing ended the drag's gesture";
+    EXPECT_FALSE (editor->getDockBroker().isGestureActive());
+
+    docked.renderClockTick (33.0);
+    send (at + juce::Point<float> (20.0f, -10.0f), left);
+    send (at + juce::Point<float> (20.0f, -10.0f), {});
+    escapeDown = false;
+    EXPECT_EQ (begun, 1);
+    EXPECT_EQ (ended, 1) << "the release after the close ends nothing more";
+
+    ASSERT_TRUE (click (editor->getScopeEye()));
+    EXPECT_EQ (editor->getDockBroker().activeClaim(), editor->findDockClaim ("eye")) << "the next press installs";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "editor/DockClaim.h"
 #include "editor/DockBroker.h"
 #include "zemra/DualXYControl.h"
+#include "zemra/DualXYPopupPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,11 @@ namespace
             claim.defaultPosition = [this] (int, float&, float&) { ++calls["defaultPosition"]; };
             claim.ringOverlay = [this] (juce::Graphics&, juce::Point<float>, float) { ++calls["ringOverlay"]; };
             claim.padBackdrop = [this] (juce::Graphics&, juce::Rectangle<float>) { ++calls["padBackdrop"]; };
+            claim.panelFactory = [this]
+            {
+                ++calls["panelFactory"];
+                return std::unique_ptr<zemra::DualXYControl::PopupPanel>();
+            };
             claim.onClick = count ("onClick");
             claim.onWheel = [this] (const juce::MouseWheelDetails&)
             {
@@ -167,6 +173,8 @@ namespace
         juce::Graphics g (image);
         control.ringOverlay (g, {}, 1.0f);
         control.padBackdrop (g, {});
+        ASSERT_TRUE (control.panelFactory);
+        EXPECT_EQ (control.panelFactory(), nullptr);
         control.onClick();
         control.onWheel ({});
         control.onDoubleClick();
@@ -174,7 +182,7 @@ namespace
         for (const char* name :
              { "onCtrlMainMoved", "onCtrlAltMoved", "onMainMoved", "onAltMoved", "onFineValue", "fineValue",
                "onGestureBegin", "onGestureEnd", "readoutText", "chipsProvider", "onContextClick", "defaultPosition",
-               "ringOverlay", "padBackdrop", "onClick", "onWheel", "onDoubleClick" })
+               "ringOverlay", "padBackdrop", "panelFactory", "onClick", "onWheel", "onDoubleClick" })
             EXPECT_EQ (counting.calls[name], 1) << name;
         EXPECT_EQ (counting.calls["onInstall"], 0);
         EXPECT_EQ (counting.calls["facePosition"], 0);
