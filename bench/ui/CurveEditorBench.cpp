@@ -89,7 +89,8 @@ void curveEditorNodeDragEvent (benchmark::State& state)
     }
     rig.editor.mouseUp (script.event (start, shaper::test::leftButton));
     // Each event moved the node and reported it: a share below 1 means events did nothing.
-    state.counters["notified_per_event"] = (double) rig.notified / (double) std::max<std::int64_t> (state.iterations(), 1);
+    state.counters["notified_per_event"] =
+        (double) rig.notified / (double) std::max<std::int64_t> (state.iterations(), 1);
 }
 BENCHMARK (curveEditorNodeDragEvent)->Unit (benchmark::kMicrosecond);
 

@@ -42,6 +42,12 @@ namespace
         return curve != nullptr && s >= 0 && s < (int) curve->nodes.size() - 1;
     }
 
+    /** Events at a position that is not finite are dropped: no map, clamp or model setter may see it. */
+    bool isFinitePoint (juce::Point<float> p) noexcept
+    {
+        return std::isfinite (p.x) && std::isfinite (p.y);
+    }
+
     bool listHolds (const std::vector<int>& list, int value)
     {
         return std::find (list.begin(), list.end(), value) != list.end();
@@ -322,7 +328,7 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
     inModelScope (
         [this, &event]
         {
-            if (drawMouseDown (event))
+            if (drawMouseDown (event) || !isFinitePoint (event.position))
                 return;
 
             finishWheelGesture();
@@ -521,6 +527,12 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& event)
                 return;
 
             const auto p = event.position;
+            if (!isFinitePoint (p))
+            {
+                // Whatever the pointer did, the press is no click any more.
+                movedPastThreshold = true;
+                return;
+            }
             const bool shift = event.mods.isShiftDown();
             if (!movedPastThreshold && p.getDistanceSquaredFrom ({ pressX, pressY }) > clickSlopSquared)
                 movedPastThreshold = true;
@@ -851,7 +863,7 @@ void CurveEditor::mouseDoubleClick (const juce::MouseEvent& event)
     inModelScope (
         [this, &event]
         {
-            if (isDrawMode())
+            if (isDrawMode() || !isFinitePoint (event.position))
                 return;
             if (event.mods.isShiftDown() && onResetCurve)
             {
@@ -898,7 +910,8 @@ void CurveEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
     inModelScope (
         [this, &event, &wheel]
         {
-            if (drawMouseWheel (event, wheel))
+            if (drawMouseWheel (event, wheel) || !isFinitePoint (event.position) || !std::isfinite (wheel.deltaX) ||
+                !std::isfinite (wheel.deltaY))
                 return;
 
             const bool sized = getWidth() > 4 && getHeight() > 4;

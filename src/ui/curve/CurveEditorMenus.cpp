@@ -16,54 +16,54 @@ namespace shaper::ui
 namespace
 {
 
-constexpr int nodePool = 0;
-constexpr int segmentPool = 1;
-constexpr int nodeSlotBase = 1000;
-constexpr int segmentSlotBase = 1100;
-constexpr int freeSlotOffset = 99;
+    constexpr int nodePool = 0;
+    constexpr int segmentPool = 1;
+    constexpr int nodeSlotBase = 1000;
+    constexpr int segmentSlotBase = 1100;
+    constexpr int freeSlotOffset = 99;
 
-enum NodeItem
-{
-    itemHard = 1,
-    itemMedium = 2,
-    itemSoft = 3,
-    itemDelete = 4,
-    itemLink = 10,
-    itemLock = 11,
-    itemBypassOn = 20,
-    itemBypassOff = 21,
-    itemBypassAura = 22
-};
+    enum NodeItem
+    {
+        itemHard = 1,
+        itemMedium = 2,
+        itemSoft = 3,
+        itemDelete = 4,
+        itemLink = 10,
+        itemLock = 11,
+        itemBypassOn = 20,
+        itemBypassOff = 21,
+        itemBypassAura = 22
+    };
 
-enum SegmentItem
-{
-    itemShapeControls = 1,
-    itemShapeTravels = 2
-};
+    enum SegmentItem
+    {
+        itemShapeControls = 1,
+        itemShapeTravels = 2
+    };
 
-bool isInnerNode (const model::CurveModel* curve, int i) noexcept
-{
-    return curve != nullptr && i > 0 && i < (int) curve->nodes.size() - 1;
-}
+    bool isInnerNode (const model::CurveModel* curve, int i) noexcept
+    {
+        return curve != nullptr && i > 0 && i < (int) curve->nodes.size() - 1;
+    }
 
-bool isNodeIndex (const model::CurveModel* curve, int i) noexcept
-{
-    return curve != nullptr && i >= 0 && i < (int) curve->nodes.size();
-}
+    bool isNodeIndex (const model::CurveModel* curve, int i) noexcept
+    {
+        return curve != nullptr && i >= 0 && i < (int) curve->nodes.size();
+    }
 
-bool isSegmentIndex (const model::CurveModel* curve, int s) noexcept
-{
-    return curve != nullptr && s >= 0 && s < (int) curve->nodes.size() - 1;
-}
+    bool isSegmentIndex (const model::CurveModel* curve, int s) noexcept
+    {
+        return curve != nullptr && s >= 0 && s < (int) curve->nodes.size() - 1;
+    }
 
-/** A slot item of a pool's sub-menu: the slot chosen, -1 to free the held one, or nothing. */
-bool slotChoice (int id, int base, int& slot) noexcept
-{
-    if (id < base || id > base + freeSlotOffset)
-        return false;
-    slot = id == base + freeSlotOffset ? -1 : id - base;
-    return true;
-}
+    /** A slot item of a pool's sub-menu: the slot chosen, -1 to free the held one, or nothing. */
+    bool slotChoice (int id, int base, int& slot) noexcept
+    {
+        if (id < base || id > base + freeSlotOffset)
+            return false;
+        slot = id == base + freeSlotOffset ? -1 : id - base;
+        return true;
+    }
 
 } // namespace
 
@@ -227,53 +227,53 @@ void CurveEditor::applyNodeMenuItem (const NodeMenuTarget& target, int id)
 
     switch (id)
     {
-        case itemHard:
-        case itemMedium:
-        case itemSoft:
+    case itemHard:
+    case itemMedium:
+    case itemSoft:
+    {
+        // A preset shapes the node it was chosen on, even within a selection.
+        constexpr float presets[] = { 0.0f, 0.35f, 0.85f };
+        model->setNodeSmooth (a, presets[id - itemHard]);
+        repaintAndNotify();
+        return;
+    }
+    case itemBypassOn:
+    case itemBypassOff:
+    case itemBypassAura:
+        setNodeBypassMode (a, id - itemBypassOn);
+        return;
+    case itemDelete:
+        removeNodes (target.multiple ? selection : std::vector<int>{ a });
+        return;
+    case itemLink:
+        if (!onLinkToOtherLayer)
+            return;
+        if (target.multiple)
         {
-            // A preset shapes the node it was chosen on, even within a selection.
-            constexpr float presets[] = { 0.0f, 0.35f, 0.85f };
-            model->setNodeSmooth (a, presets[id - itemHard]);
-            repaintAndNotify();
-            return;
+            // All get linked when any was unlinked, else all get unlinked.
+            for (const int node : std::vector<int> (selection))
+                onLinkToOtherLayer (node, target.anyUnlinked);
         }
-        case itemBypassOn:
-        case itemBypassOff:
-        case itemBypassAura:
-            setNodeBypassMode (a, id - itemBypassOn);
-            return;
-        case itemDelete:
-            removeNodes (target.multiple ? selection : std::vector<int>{ a });
-            return;
-        case itemLink:
-            if (!onLinkToOtherLayer)
-                return;
-            if (target.multiple)
-            {
-                // All get linked when any was unlinked, else all get unlinked.
-                for (const int node : std::vector<int> (selection))
-                    onLinkToOtherLayer (node, target.anyUnlinked);
-            }
-            else
-            {
-                onLinkToOtherLayer (a, model->nodes[(size_t) a].link == 0);
-            }
-            repaint();
-            return;
-        case itemLock:
-            if (target.multiple)
-            {
-                for (const int node : selection)
-                    model::CurveModel::setNodeXLock (model->nodes, node, target.anyUnlocked);
-            }
-            else
-            {
-                model::CurveModel::setNodeXLock (model->nodes, a, model->nodes[(size_t) a].xlock == 0);
-            }
-            repaintAndNotify();
-            return;
-        default:
-            break;
+        else
+        {
+            onLinkToOtherLayer (a, model->nodes[(size_t) a].link == 0);
+        }
+        repaint();
+        return;
+    case itemLock:
+        if (target.multiple)
+        {
+            for (const int node : selection)
+                model::CurveModel::setNodeXLock (model->nodes, node, target.anyUnlocked);
+        }
+        else
+        {
+            model::CurveModel::setNodeXLock (model->nodes, a, model->nodes[(size_t) a].xlock == 0);
+        }
+        repaintAndNotify();
+        return;
+    default:
+        break;
     }
 
     if (int slot = -1; assignSlot && slotChoice (id, nodeSlotBase, slot))

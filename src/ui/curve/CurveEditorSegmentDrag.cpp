@@ -15,45 +15,45 @@ namespace shaper::ui
 namespace
 {
 
-constexpr int kindBend = 1;
-constexpr int kindFold = 2;
-constexpr int kindHeightTaper = 3;
+    constexpr int kindBend = 1;
+    constexpr int kindFold = 2;
+    constexpr int kindHeightTaper = 3;
 
-constexpr float bendTravel = 160.0f;      // pixels per unit of bend, either axis
-constexpr float foldShapeTravel = 80.0f;  // pixels per fold bank position
-constexpr float foldCountTravel = 26.0f;  // pixels per unit of fold count
-constexpr float heightTaperTravel = 160.0f;
-constexpr float axisLockDistance = 4.0f;
-constexpr float foldCountRange = 16.0f;
+    constexpr float bendTravel = 160.0f;     // pixels per unit of bend, either axis
+    constexpr float foldShapeTravel = 80.0f; // pixels per fold bank position
+    constexpr float foldCountTravel = 26.0f; // pixels per unit of fold count
+    constexpr float heightTaperTravel = 160.0f;
+    constexpr float axisLockDistance = 4.0f;
+    constexpr float foldCountRange = 16.0f;
 
-// How one axis of the drag snaps: the config's snap flag, step count and Shift behaviour for it.
-struct AxisFeel
-{
-    bool snap = false;
-    int steps = 0;
-    int shift = zemra::DualXYConfig::shiftDoesNothing;
-
-    bool snapsWith (bool shiftHeld) const noexcept
+    // How one axis of the drag snaps: the config's snap flag, step count and Shift behaviour for it.
+    struct AxisFeel
     {
-        return snap != (shift == zemra::DualXYConfig::shiftTogglesSnap && shiftHeld);
+        bool snap = false;
+        int steps = 0;
+        int shift = zemra::DualXYConfig::shiftDoesNothing;
+
+        bool snapsWith (bool shiftHeld) const noexcept
+        {
+            return snap != (shift == zemra::DualXYConfig::shiftTogglesSnap && shiftHeld);
+        }
+        bool locks() const noexcept { return shift == zemra::DualXYConfig::shiftLocksAxis; }
+    };
+
+    float roundAway (float v) noexcept
+    {
+        return std::round (v); // halves away from zero
     }
-    bool locks() const noexcept { return shift == zemra::DualXYConfig::shiftLocksAxis; }
-};
 
-float roundAway (float v) noexcept
-{
-    return std::round (v); // halves away from zero
-}
+    float snapBend (float v, int steps) noexcept
+    {
+        return roundAway ((v + 1.0f) * 0.5f * (float) steps) / (float) steps * 2.0f - 1.0f;
+    }
 
-float snapBend (float v, int steps) noexcept
-{
-    return roundAway ((v + 1.0f) * 0.5f * (float) steps) / (float) steps * 2.0f - 1.0f;
-}
-
-float snapToMultiple (float v, float step) noexcept
-{
-    return roundAway (v / step) * step;
-}
+    float snapToMultiple (float v, float step) noexcept
+    {
+        return roundAway (v / step) * step;
+    }
 
 } // namespace
 
@@ -81,18 +81,18 @@ void CurveEditor::beginSegmentDrag (int kind, juce::Point<float> pointer)
     const auto& recipe = model->nodes[(size_t) s];
     switch (segmentDragKind)
     {
-        case kindBend:
-            segmentAnchorA = recipe.bendS;
-            segmentAnchorB = recipe.bendEL;
-            break;
-        case kindFold:
-            segmentAnchorA = recipe.foldShape;
-            segmentAnchorB = recipe.foldCount;
-            break;
-        default:
-            segmentAnchorA = recipe.foldTaper;
-            segmentAnchorB = recipe.foldHeight;
-            break;
+    case kindBend:
+        segmentAnchorA = recipe.bendS;
+        segmentAnchorB = recipe.bendEL;
+        break;
+    case kindFold:
+        segmentAnchorA = recipe.foldShape;
+        segmentAnchorB = recipe.foldCount;
+        break;
+    default:
+        segmentAnchorA = recipe.foldTaper;
+        segmentAnchorB = recipe.foldHeight;
+        break;
     }
 }
 

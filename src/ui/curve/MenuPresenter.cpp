@@ -5,7 +5,7 @@ namespace shaper::ui
 
 namespace
 {
-MenuPresenter* installedPresenter = nullptr;
+    MenuPresenter* installedPresenter = nullptr;
 }
 
 void installMenuPresenter (MenuPresenter* presenter) noexcept

@@ -56,10 +56,10 @@ TEST (CurveEditorNodeMenu, AnInnerNodeShowsTheWholeMenuInOrder)
     rig.editor.linkAvailable = true;
     rightPress (rig, rig.atNode (3));
     ASSERT_EQ (rig.menusShown, 1);
-    EXPECT_EQ (itemTexts (rig.shownMenu),
-               (Texts{ "Hard (through point)", "Medium", "Soft (gravity)", "Bypass: On", "Bypass: Off",
-                       "Bypass: Aura only", "Host slot", "Link to other layer", "Lock against transform knobs",
-                       "Delete node" }));
+    EXPECT_EQ (
+        itemTexts (rig.shownMenu),
+        (Texts{ "Hard (through point)", "Medium", "Soft (gravity)", "Bypass: On", "Bypass: Off", "Bypass: Aura only",
+                "Host slot", "Link to other layer", "Lock against transform knobs", "Delete node" }));
     EXPECT_TRUE (findItem (rig.shownMenu, 1)->isTicked) << "smooth 0 is hard";
     EXPECT_FALSE (findItem (rig.shownMenu, 2)->isTicked);
     EXPECT_TRUE (findItem (rig.shownMenu, 20)->isTicked) << "bypass mode 0";

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 
@@ -201,8 +204,8 @@ TEST (CurveEditorNodeDrag, AnAxisLockWaitsForMoreThanFourPixelsAndPrefersHorizon
         CurveEditorRig rig;
         rig.setLine ({ 0.0f });
         const auto start = rig.atNode (1);
-        const auto mods = juce::ModifierKeys (altKey.getRawFlags() | shiftKey.getRawFlags()
-                                              | (c.skewSqueeze ? ctrlKey.getRawFlags() : 0));
+        const auto mods = juce::ModifierKeys (altKey.getRawFlags() | shiftKey.getRawFlags() |
+                                              (c.skewSqueeze ? ctrlKey.getRawFlags() : 0));
         rig.press (start, mods);
         rig.drag (start + c.firstMove);
         rig.drag (start + c.secondMove);
@@ -219,8 +222,8 @@ TEST (CurveEditorWheel, SmoothStepsFromHardToAVisibleRoundingAndBack)
     {
         float smooth, deltaY, expected;
     };
-    for (const auto c : { Case{ 0.0f, 0.1f, 0.05f }, Case{ 0.04f, -0.1f, 0.0f }, Case{ 0.5f, 1.0f, 0.72f },
-                          Case{ 0.9f, 1.0f, 1.0f } })
+    for (const auto c :
+         { Case{ 0.0f, 0.1f, 0.05f }, Case{ 0.04f, -0.1f, 0.0f }, Case{ 0.5f, 1.0f, 0.72f }, Case{ 0.9f, 1.0f, 1.0f } })
     {
         CurveEditorRig rig;
         rig.setLine ({ 0.0f });
@@ -330,6 +333,88 @@ TEST (CurveEditorTooltip, NamesWhatLiesUnderThePointer)
     EXPECT_EQ (rig.editor.tooltipIdAt (rig.atNode (1)), "curve.node.tooltip");
     EXPECT_EQ (rig.editor.tooltipIdAt (rig.at (-0.5f, -0.5f)), "curve.segment.tooltip");
     EXPECT_EQ (rig.editor.tooltipIdAt (rig.at (-0.5f, 0.5f)), "curve.background.tooltip");
+}
+
+} // namespace
+
+namespace
+{
+
+using shaper::test::altKey;
+using shaper::test::CurveEditorRig;
+using shaper::test::rightButton;
+
+// The model is also written by the rendering thread offline and by host restores, so every
+// callback of an edit must arrive while the editor's model scope is held.
+TEST (CurveEditorModelScope, EveryHandlerMenuAndWheelStepRunsInsideTheScope)
+{
+    CurveEditorRig rig;
+    rig.setLine ({ -0.5f, 0.0f, 0.5f });
+    int depth = 0, scopes = 0, outside = 0;
+    rig.editor.modelScope = [&depth, &scopes] (const std::function<void()>& body)
+    {
+        ++scopes;
+        ++depth;
+        body();
+        --depth;
+    };
+    const auto check = [&depth, &outside] { outside += depth == 0 ? 1 : 0; };
+    rig.editor.onCurveEdited = check;
+    rig.editor.onEditFinished = check;
+    rig.editor.onNodeGestureBegin = [&check] (int) { check(); };
+    rig.editor.onNodeChanged = [&check] (int) { check(); };
+    rig.editor.onNodeRemoving = [&check] (int) { check(); };
+
+    rig.press (rig.atNode (1));
+    rig.drag (rig.at (-0.4f, -0.3f));
+    rig.release (rig.at (-0.4f, -0.3f));
+    rig.wheel (rig.atNode (2), 0.5f);
+    rig.editor.wheelCoalescer.timerCallback();
+    rig.click (rig.at (-0.5f, 0.5f));
+    rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); // nothing selected or hovered
+    rig.editor.setSelection ({ 2 });
+    rig.editor.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
+    rig.press (rig.atNode (2), {}, rightButton);
+    rig.release (rig.atNode (2));
+    ASSERT_TRUE (rig.choose);
+    rig.choose (4);
+    EXPECT_GT (scopes, 10);
+    EXPECT_EQ (outside, 0);
+    EXPECT_EQ (depth, 0);
+}
+
+TEST (CurveEditorNonFinite, APointerAtANonFinitePositionChangesNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto bad : { juce::Point<float> (nan, 100.0f), juce::Point<float> (100.0f, inf) })
+    {
+        for (const bool onSegment : { false, true })
+        {
+            CurveEditorRig rig;
+            rig.setLine ({ 0.0f });
+            const auto start = onSegment ? rig.at (-0.5f, -0.5f) : rig.atNode (1);
+            rig.press (start, onSegment ? altKey : juce::ModifierKeys());
+            rig.drag (bad);
+            rig.release (bad);
+            for (const auto& node : rig.curve.nodes)
+            {
+                EXPECT_TRUE (std::isfinite (node.x) && std::isfinite (node.y));
+                EXPECT_TRUE (node.continuousIsFinite());
+            }
+            EXPECT_EQ (rig.curve.nodes[1].x, 0.0f);
+            EXPECT_EQ (rig.curve.nodes[1].y, 0.0f);
+            EXPECT_EQ (rig.curve.nodes.size(), 3u);
+        }
+    }
+    CurveEditorRig rig;
+    rig.setLine ({ 0.0f });
+    rig.wheel (rig.atNode (1), nan);
+    EXPECT_EQ (rig.curve.nodes[1].smooth, 0.5f);
+    EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
+    rig.editor.setView (2.0f, 0.5f, 0.5f);
+    rig.wheel (rig.atNode (1), 0.0f, {}, inf);
+    EXPECT_FALSE (rig.editor.isPanGliding());
 }
 
 } // namespace

@@ -117,10 +117,7 @@ struct CurveEditorRig
 
     /** A drag event at the point, timed so that the pointer travelled from the last event at the
         given speed (300 px/s: the drag speed scale is 1); with the press's modifiers or others. */
-    void moveTo (juce::Point<float> p, float pixelsPerSecond = 300.0f)
-    {
-        moveWith (p, pressMods, pixelsPerSecond);
-    }
+    void moveTo (juce::Point<float> p, float pixelsPerSecond = 300.0f) { moveWith (p, pressMods, pixelsPerSecond); }
 
     void moveWith (juce::Point<float> p, juce::ModifierKeys mods, float pixelsPerSecond = 300.0f)
     {
