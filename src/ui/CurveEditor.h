@@ -587,6 +587,11 @@ private:
     double nowGestureMs() const;
     double nowTransitionSeconds() const;
     void wireSegmentPad();
+    // Steps of the gestures
+    void dragNodeTo (juce::Point<float> pointer, bool keepOrder);
+    void dragGroup (float dx, float dy, bool keepOrder, float w, float h);
+    void clickAction (int kind);
+    void straightenSegment (int segment);
 
     JUCE_DECLARE_NON_COPYABLE (CurveEditor)
 };

@@ -241,7 +241,7 @@ public:
     bool highlight = false;       // set by the owner: draw the highlight ring
     bool buttonMoved = false;     // the button press became a drag
     int latchedSide = 0;          // the shown side while sideLatched
-    bool popupMode = false;       // the pop-up opens full-size when it is given its area
+    bool popupMode = false;       // a pop-up opened over areaProvider's area is the full-size one
     int forcedSide = -1;          // 0 or 1 shows that side; set by the pop-up's face tabs
     bool drawingAltFace = false;  // the last pad paint drew the shown side's ALT face
     bool orientation = true;      // true: the LOG pole of the y axis is at the top
