@@ -73,14 +73,21 @@ void CurveEditor::setModel (model::CurveModel* curve)
     }
     selection.clear();
     hoveredNode = -1;
+    repaint();
     inModelScope (
         [this]
         {
-            if (model != nullptr)
-                segmentPad.setRingShape (foldLabels (model->foldBank.data(), (int) model->foldBank.size()), 16.0f);
+            if (model == nullptr)
+                return;
+            segmentPad.setRingShape (foldLabels (model->foldBank.data(), (int) model->foldBank.size()), 16.0f);
+            // The docked control hears of the segment without the docked node being released: the
+            // same curve shown again keeps it.
+            if (onSegmentPublished && currentSegment >= 0 && currentSegment < (int) model->nodes.size() - 1)
+            {
+                const auto r = segmentRecipe (currentSegment);
+                onSegmentPublished (currentSegment, r.bendS, r.bendEL, r.foldShape, r.foldCount, r.rising);
+            }
         });
-    repaint();
-    publishSegment (currentSegment);
 }
 
 void CurveEditor::attachClock (scope::kit::RenderClock& newClock)

@@ -35,12 +35,14 @@ namespace
         double gestureMs = 1000.0;
         editor.gestureClock = [&] { return gestureMs; };
         editor.millisecondClock = [] { return 1000u; };
-        editor.modelScope = [this] (const std::function<void()>& body) {
+        editor.modelScope = [this] (const std::function<void()>& body)
+        {
             const ShaperAudioProcessor::EditLock lock (*processor);
             body();
         };
         int commits = 0;
-        editor.onCurveEdited = [&] {
+        editor.onCurveEdited = [&]
+        {
             processor->model().commitCurveEdit (stage, 0, -1.0f);
             ++commits;
         };
@@ -69,19 +71,21 @@ namespace
                 std::this_thread::yield();
             juce::Point<float> at;
             int index = -1;
-            editor.inModelScope ([&] {
-                index = dragged == 0 ? 2 : curve.nodeIndexOfUid (dragged);
-                dragged = curve.nodes[(size_t) index].uid;
-                at = editor.nodeDisplayPoint (index);
-            });
+            editor.inModelScope (
+                [&]
+                {
+                    index = dragged == 0 ? 2 : curve.nodeIndexOfUid (dragged);
+                    dragged = curve.nodes[(size_t) index].uid;
+                    at = editor.nodeDisplayPoint (index);
+                });
             ASSERT_GT (index, 0);
             MouseScript mouse{ editor, at, leftButton };
             editor.mouseDown (mouse.press());
             for (int step = 1; step <= 6; ++step)
             {
                 gestureMs += 10.0;
-                editor.mouseDrag (mouse.event (at + juce::Point<float> ((drag % 2 == 0 ? 3.0f : -3.0f) * (float) step, -2.0f),
-                                               leftButton));
+                editor.mouseDrag (mouse.event (
+                    at + juce::Point<float> ((drag % 2 == 0 ? 3.0f : -3.0f) * (float) step, -2.0f), leftButton));
             }
             editor.mouseUp (mouse.event (at, leftButton));
         }

@@ -1,5 +1,7 @@
 #include "ui/curve/CurveViewRig.h"
 
+#include "ui/RepaintCounter.h"
+
 #include <cmath>
 
 namespace shaper::test
@@ -170,6 +172,110 @@ namespace
         rig.editor.setView (2.0f, inf, nan);
         EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
         EXPECT_EQ (rig.editor.viewCentreX(), 0.5f);
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST (CurveEditorMarker, TheMarkerEasesToItsTargetRepaintingOnlyTheStripsAroundItAndItsMirror)
+    {
+        CurveViewRig rig;
+        rig.editor.syncDomainView();
+        rig.editor.setVisible (true);
+        auto& repaints = countRepaints (rig.editor);
+        rig.editor.markerSource = [] { return 0.5f; };
+        rig.editor.markerMoving = true;
+        rig.editor.animationStep (16.0);
+
+        const float expected = 0.5f * (1.0f - std::exp (-16.0f / 20.0f));
+        EXPECT_NEAR (rig.editor.marker, expected, 1e-6f);
+        EXPECT_TRUE (rig.editor.markerMoving);
+        const float newX = 250.0f + expected * 248.0f;
+        const float mirroredX = 250.0f - expected * 248.0f;
+        const std::vector<juce::Rectangle<int>> strips{
+            { 238, 0, (int) std::ceil (newX + 12.0f) - 238, 500 },
+            { (int) std::floor (mirroredX - 12.0f), 0, 262 - (int) std::floor (mirroredX - 12.0f), 500 },
+        };
+        EXPECT_EQ (repaints.areas, strips);
+
+        // While the overview shows, the marker snaps to its target and repaints nothing itself.
+        repaints.areas.clear();
+        rig.editor.overviewShown = true;
+        rig.editor.animationStep (16.0);
+        EXPECT_EQ (rig.editor.marker, 0.5f);
+        EXPECT_FALSE (rig.editor.markerMoving);
+        EXPECT_TRUE (repaints.areas.empty());
+        EXPECT_FALSE (rig.editor.renderClockActive());
+    }
+
+    TEST (CurveEditorMarker, AMarkerWithinAQuarterPixelOfItsTargetStops)
+    {
+        CurveViewRig rig;
+        rig.editor.marker = 0.3f;
+        rig.editor.markerTarget = 0.3005f; // 0.12 px on a 496 px curve area
+        rig.editor.markerMoving = true;
+        rig.editor.animationStep (16.0);
+        EXPECT_EQ (rig.editor.marker, 0.3005f);
+        EXPECT_FALSE (rig.editor.markerMoving);
+    }
+
+    TEST (CurveEditorPeek, APeekTakesNoEventsAndNoSettersAndEndsWithTheOwnStateBack)
+    {
+        CurveViewRig rig;
+        model::CurveModel other;
+        rig.editor.setActiveNode (1);
+        rig.editor.setSelection ({ 1 });
+        rig.editor.currentSegment = 1;
+        rig.editor.peekModel = &rig.curve;
+        rig.editor.peekSelection = rig.editor.getSelection();
+        rig.editor.peekSegment = rig.editor.currentSegment;
+        rig.editor.peeking = true;
+        rig.editor.model = &other;
+        EXPECT_FALSE (rig.editor.hitTest (250, 250));
+        rig.editor.setDockedNodeTilt (0.9f);
+        rig.editor.setSegmentBend (0, 0.5f, 0.5f, false);
+        EXPECT_EQ (other.nodes[1].tilt, 0.5f);
+        EXPECT_EQ (other.nodes[0].bendS, 0.0f);
+
+        rig.editor.setSelection ({});
+        rig.editor.endPeek();
+        EXPECT_FALSE (rig.editor.peeking);
+        EXPECT_EQ (rig.editor.curveModel(), &rig.curve);
+        EXPECT_EQ (rig.editor.getSelection(), std::vector<int>{ 1 });
+        EXPECT_EQ (rig.editor.getCurrentSegment(), 1);
+        EXPECT_TRUE (rig.editor.peekSelection.empty());
+        EXPECT_TRUE (rig.editor.hitTest (250, 250));
+    }
+
+    TEST (CurveEditorRepoint, TheSameModelKeepsViewNodeAndSegmentAnotherStartsAfresh)
+    {
+        CurveViewRig rig;
+        rig.editor.setView (2.0f, 0.6f, 0.4f);
+        rig.editor.setActiveNode (1);
+        rig.editor.currentSegment = 1;
+        rig.editor.setSelection ({ 0, 1 });
+        int published = -1;
+        rig.editor.onSegmentPublished = [&] (int s, float, float, float, float, bool) { published = s; };
+
+        rig.editor.setModel (&rig.curve);
+        EXPECT_EQ (rig.editor.viewZoom(), 2.0f);
+        EXPECT_NE (rig.editor.getActiveNodeUid(), 0) << "the same curve keeps its docked node";
+        EXPECT_EQ (rig.editor.getCurrentSegment(), 1);
+        EXPECT_TRUE (rig.editor.getSelection().empty());
+        EXPECT_EQ (rig.editor.hoverNode(), -1);
+        EXPECT_EQ (published, 1);
+
+        model::CurveModel other;
+        rig.editor.setModel (&other);
+        EXPECT_EQ (rig.editor.getActiveNodeUid(), 0);
+        EXPECT_EQ (rig.editor.getCurrentSegment(), 0);
+        EXPECT_EQ (published, 0);
+        rig.editor.curveToScreen (0.0f, 0.0f);
+        EXPECT_EQ (rig.editor.viewZoom(), 1.0f) << "the new curve's home view, at once";
+        EXPECT_FALSE (rig.editor.isViewAnimating());
     }
 } // namespace
 } // namespace shaper::test
