@@ -213,6 +213,8 @@ void CurveEditor::applyView (float newZoom, float newCentreX, float newCentreY)
 
 void CurveEditor::zoomAt (juce::Point<float> anchor, float factor)
 {
+    if (!(std::isfinite (factor) && factor > 0.0f && std::isfinite (anchor.x) && std::isfinite (anchor.y)))
+        return; // a target that is not a number would animate forever
     const auto a = screenToCurve (anchor);
     const float z = viewAnimating ? targetViewZoom : zoom;
     const float cx = viewAnimating ? targetViewCentreX : centreX;

@@ -168,6 +168,10 @@ namespace
             EXPECT_TRUE (std::isfinite (rig.editor.viewZoom()));
         }
         CurveViewRig rig;
+        for (const float factor : { nan, inf, 0.0f, -1.1f })
+            rig.editor.zoomAt ({ 250.0f, 250.0f }, factor);
+        rig.editor.zoomAt ({ nan, 250.0f }, 1.1f);
+        EXPECT_FALSE (rig.editor.isViewAnimating());
         rig.editor.setView (nan, 0.5f, 0.5f);
         rig.editor.setView (2.0f, inf, nan);
         EXPECT_EQ (rig.editor.viewZoom(), 1.0f);
@@ -276,6 +280,32 @@ namespace
         rig.editor.curveToScreen (0.0f, 0.0f);
         EXPECT_EQ (rig.editor.viewZoom(), 1.0f) << "the new curve's home view, at once";
         EXPECT_FALSE (rig.editor.isViewAnimating());
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST (CurveEditorLowDetail, TheSettleTimerTurnsTheLowDetailLayerOffAndRepaints)
+    {
+        CurveViewRig rig;
+        rig.editor.setVisible (true);
+        auto& repaints = countRepaints (rig.editor);
+        rig.editor.lodSettleTimer.timerCallback();
+        EXPECT_TRUE (repaints.areas.empty()) << "nothing to settle";
+
+        rig.editor.lowDetail = true;
+        rig.editor.layerImage = juce::Image (juce::Image::ARGB, 8, 8, true);
+        rig.editor.layerKey = 42;
+        rig.editor.lodSettleTimer.startTimer (ui::CurveEditor::LodSettleTimer::intervalMs);
+        rig.editor.lodSettleTimer.timerCallback();
+        EXPECT_FALSE (rig.editor.lodSettleTimer.isTimerRunning());
+        EXPECT_FALSE (rig.editor.lowDetail);
+        EXPECT_FALSE (rig.editor.layerImage.isValid());
+        EXPECT_EQ (rig.editor.layerKey, 0u);
+        EXPECT_EQ (repaints.areas.size(), 1u);
     }
 } // namespace
 } // namespace shaper::test
