@@ -37,6 +37,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     , rawOutDpOn (owner.parameterSet().rawParameterValue ("outDpOn"))
     , rawQuality (owner.parameterSet().rawParameterValue ("quality"))
     , mainLookAndFeel (ui::skin::attachEditor())
+    , curveEditor (owner.model().curveForEdit (defaultEditedStage(), 0))
     , tooltipWindow (this)
 {
     processor.editorSide().setEditorOpen (true);
@@ -54,6 +55,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
 
     content.addAndMakeVisible (curveEditor);
+    hostPopupInLayer (curveEditor.getSegmentPad());
     content.addAndMakeVisible (gridPad);
     content.addChildComponent (morphPad);
     content.addChildComponent (stageOverview);
@@ -109,6 +111,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     lastPublicationMs = juce::Time::getMillisecondCounterHiRes() - publicationHoldPastMs;
     curveMotion.onTick = [this] { curveEditor.repaint(); };
     renderClock.attach (curveMotion);
+    curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
 

@@ -1,0 +1,97 @@
+#include "curve/CurveModel.h"
+#include "ui/CurveEditor.h"
+#include "ui/SliderTestSupport.h"
+#include "zemra/FrameRatio.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+
+// The curve area of the default layout: 559 px square in the 911 px base layout. The editor draws
+// it scaled to the 1081 px wide window, but its events arrive in its own 559 px coordinates.
+constexpr int curveSide = 559;
+
+/** A curve of 32 nodes on a gentle wave, every segment bent a little. */
+void fillCurve (shaper::model::CurveModel& curve)
+{
+    curve.resetToDefault();
+    while (curve.nodes.size() > 2)
+        curve.removeNode (1);
+    for (int i = 1; i < shaper::model::CurveModel::maxNodes - 1; ++i)
+    {
+        const float x = -1.0f + 2.0f * (float) i / (float) (shaper::model::CurveModel::maxNodes - 1);
+        curve.insertNode (x, x * 0.8f + 0.1f * std::sin (6.0f * x));
+    }
+    for (int s = 0; s < (int) curve.nodes.size() - 1; ++s)
+        curve.setSegmentBendRest (s, 0.2f, -0.1f);
+    curve.ensureNodeUids();
+}
+
+struct Editor
+{
+    shaper::model::CurveModel curve;
+    shaper::ui::CurveEditor editor{ curve };
+    int notified = 0;
+
+    Editor()
+    {
+        fillCurve (curve);
+        editor.setSize (curveSide, curveSide);
+        editor.setMirroredDomain (false);
+        editor.gestureClock = [] { return 0.0; };
+        editor.onCurveEdited = [this] { ++notified; };
+        editor.onActiveNodeChanged = [this] { ++notified; };
+        editor.onNodeGestureBegin = [this] (int) { ++notified; };
+    }
+};
+
+// nodeAt and segmentAt at a point between nodes, near the curve: every node is measured and the
+// segment test evaluates the curve twice.
+void curveEditorHitTests (benchmark::State& state)
+{
+    Editor rig;
+    const auto near = rig.editor.curveToScreen (0.03f, rig.curve.evaluate (0.03f) + 0.01f);
+    {
+        const shaper::bench::FrameRatio ratio (state);
+        for (auto _ : state)
+        {
+            benchmark::DoNotOptimize (rig.editor.nodeAt (near));
+            benchmark::DoNotOptimize (rig.editor.segmentAt (near));
+        }
+    }
+}
+BENCHMARK (curveEditorHitTests)->Unit (benchmark::kMicrosecond);
+
+// One drag event of an inner node: the pointer mapped to the curve, the node moved past its
+// neighbour and back on alternate events (the crossing move and the index remapping), and the
+// notifications of a change.
+void curveEditorNodeDragEvent (benchmark::State& state)
+{
+    Editor rig;
+    const int node = 15;
+    const auto& n = rig.curve.nodes[(size_t) node];
+    const auto start = rig.editor.curveToScreen (n.x, n.y);
+    const float gap = rig.editor.curveToScreen (rig.curve.nodes[node + 1].x, 0.0f).x - start.x;
+    shaper::test::MouseScript script{ rig.editor, start, shaper::test::leftButton };
+    rig.editor.mouseDown (script.press());
+    const juce::Point<float> sides[] = { start + juce::Point<float> (gap * 1.5f, 6.0f), start };
+    int side = 0;
+    {
+        const shaper::bench::FrameRatio ratio (state);
+        for (auto _ : state)
+        {
+            rig.editor.mouseDrag (script.event (sides[side], shaper::test::leftButton));
+            side ^= 1;
+        }
+    }
+    rig.editor.mouseUp (script.event (start, shaper::test::leftButton));
+    // Each event moved the node and reported it: a share below 1 means events did nothing.
+    state.counters["notified_per_event"] =
+        (double) rig.notified / (double) std::max<std::int64_t> (state.iterations(), 1);
+}
+BENCHMARK (curveEditorNodeDragEvent)->Unit (benchmark::kMicrosecond);
+
+} // namespace

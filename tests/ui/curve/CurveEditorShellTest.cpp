@@ -1,0 +1,25 @@
+#include "editor/EditorFixture.h"
+
+namespace shaper::test
+{
+namespace
+{
+    using CurveEditorShell = EditorFixture;
+
+    TEST_F (CurveEditorShell, TheEditorShowsTheEditedStagesFirstLayerOnItsClockWithThePadInThePopupLayer)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        EXPECT_EQ (curveEditor.curveModel(),
+                   &processor->model().curveForEdit (ShaperAudioProcessorEditor::defaultEditedStage(), 0));
+        EXPECT_EQ (curveEditor.renderClock, &shown.getRenderClock());
+        EXPECT_EQ (curveEditor.clock, &shown.getRenderClock());
+        EXPECT_FALSE (curveEditor.isTimerRunning()) << "the clock drives it";
+        auto& pad = curveEditor.getSegmentPad();
+        EXPECT_EQ (pad.host, &shown.getPopupLayer());
+        EXPECT_EQ (pad.clock, &shown.getRenderClock());
+        EXPECT_EQ (pad.config, &curveEditor.dragConfig()) << "the pad's own drag feel";
+        letFitRechecksRun();
+    }
+} // namespace
+} // namespace shaper::test
