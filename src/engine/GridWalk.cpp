@@ -346,11 +346,11 @@ void GridWalk::feedInputSpan (const float* left, const float* right, int count, 
     const bool present = plan.columnPresent[0];
     for (int row = 0; row < rows; ++row)
     {
-        Frame* to = rowsNow + row;
+        Frame* to = rowsNow + row * chunkFrames;
         if (!plan.rowTakesInput[(size_t) row])
         {
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { 0.0f, 0.0f };
+                to[k] = { 0.0f, 0.0f };
             continue;
         }
         float g = 1.0f;
@@ -359,10 +359,10 @@ void GridWalk::feedInputSpan (const float* left, const float* right, int count, 
                          : (plan.bandCount[0] < 2 ? gains.inRowGains[1] : gains.inBusGain);
         if (right != nullptr)
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { g * left[k], g * right[k] };
+                to[k] = { g * left[k], g * right[k] };
         else
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { g * left[k], g * 0.0f };
+                to[k] = { g * left[k], g * 0.0f };
     }
 }
 
@@ -433,8 +433,9 @@ void GridWalk::sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, in
     count = std::clamp (count, 0, chunkFrames);
     // Only the frames of the run are cleared: clearing the whole array cost as much as the routes
     // themselves.
-    for (int j = 0; j < count * rows; ++j)
-        nextRows[j] = { 0.0f, 0.0f };
+    for (int row = 0; row < rows; ++row)
+        for (int k = 0; k < count; ++k)
+            nextRows[row * chunkFrames + k] = { 0.0f, 0.0f };
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
         const auto& route = plan.routes[(size_t) column][(size_t) i];
@@ -443,23 +444,23 @@ void GridWalk::sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, in
             continue;
         // addRoute frame by frame, with the gain and the boundary's branch taken once.
         const float gain = routeGain (route, gains, column);
-        const Frame* from = rowsNow + route.sourceRow;
-        Frame* to = nextRows + route.targetRow;
+        const Frame* from = rowsNow + route.sourceRow * chunkFrames;
+        Frame* to = nextRows + route.targetRow * chunkFrames;
         if (stereo && !route.boundary.identity)
         {
             const auto& b = route.boundary;
             for (int k = 0; k < count; ++k)
             {
-                const float l = from[k * rows][0], r = from[k * rows][1];
-                to[k * rows][0] += gain * (b.m0 * l + b.m1 * r);
-                to[k * rows][1] += gain * (b.m2 * l + b.m3 * r);
+                const float l = from[k][0], r = from[k][1];
+                to[k][0] += gain * (b.m0 * l + b.m1 * r);
+                to[k][1] += gain * (b.m2 * l + b.m3 * r);
             }
         }
         else
             for (int k = 0; k < count; ++k)
             {
-                to[k * rows][0] += gain * from[k * rows][0];
-                to[k * rows][1] += gain * from[k * rows][1];
+                to[k][0] += gain * from[k][0];
+                to[k][1] += gain * from[k][1];
             }
     }
 }
@@ -492,11 +493,11 @@ void GridWalk::outputSpan (const Frame* rowsNow, int count, float* left, float* 
         const int row = plan.tapRow[(size_t) tap];
         const auto& boundary = plan.tapBoundary[(size_t) tap];
         const float gain = gains.outRowGains[(size_t) row];
-        const Frame* from = rowsNow + row;
+        const Frame* from = rowsNow + row * chunkFrames;
         if (stereo && !boundary.identity)
             for (int k = 0; k < count; ++k)
             {
-                Frame f = from[k * rows];
+                Frame f = from[k];
                 boundary.apply (f[0], f[1]);
                 l[k] += gain * f[0];
                 r[k] += gain * f[1];
@@ -504,8 +505,8 @@ void GridWalk::outputSpan (const Frame* rowsNow, int count, float* left, float* 
         else
             for (int k = 0; k < count; ++k)
             {
-                l[k] += gain * from[k * rows][0];
-                r[k] += gain * from[k * rows][1];
+                l[k] += gain * from[k][0];
+                r[k] += gain * from[k][1];
             }
     }
     for (int k = 0; k < count; ++k)
