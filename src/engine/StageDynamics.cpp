@@ -473,11 +473,13 @@ namespace
         shapePairSpan) and its stage for the settings and envelopes. */
     struct LinearRun
     {
-        const CurveTable* table = nullptr;
-        const float* detector = nullptr;
-        const float* sample = nullptr;
-        float* out = nullptr;
-        int stage = 0;
+        // No member initialisers: shapePairSpans fills the runs it passes, and clearing its array
+        // of them on every call showed in profiles.
+        const CurveTable* table;
+        const float* detector;
+        const float* sample;
+        float* out;
+        int stage;
     };
 
     /** shapeLinearSpan four frames at a time: a frame's four envelopes in one register, four

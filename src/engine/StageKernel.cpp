@@ -767,7 +767,6 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
     if (count <= 0)
         return;
     float signal[mostRuns][2 * most], detector[mostRuns][2 * most], shaped[mostRuns][2 * most];
-    StageDynamics::PairRun runs[mostRuns];
     int runStages[mostRuns]{};
     GridWalk::Frame* runFrames[mostRuns]{};
     int runCount = 0;
@@ -831,13 +830,13 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
             continue;
         }
 
-        runs[r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
+        pairRuns[(size_t) r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
         runStages[r] = s;
         runFrames[r] = frames;
         ++runCount;
     }
 
-    dynamics.shapePairSpans (runs, runCount, count);
+    dynamics.shapePairSpans (pairRuns.data(), runCount, count);
 
     for (int r = 0; r < runCount; ++r)
     {

@@ -279,6 +279,9 @@ private:
     std::uint32_t preEqMaskNow = 0;
     /** Stages whose two channels take `stereoPairStep` this block. */
     std::array<bool, numStages> stereoPair{};
+    /** The runs of one `stereoPairSpans` call. Kept with the kernel rather than made per call:
+        setting up a fresh array of them per column of frames showed in profiles. */
+    std::array<StageDynamics::PairRun, StageDynamics::maxRuns> pairRuns{};
 };
 
 } // namespace shaper
