@@ -425,6 +425,18 @@ namespace
         return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
     }
 
+    /** floorLargerOf on two frames' envelopes at once: their four levels, the first frame's two
+        in the low lanes. The positive halves meet in one register and the negative in another, so
+        that one comparison and one conversion take both frames, the same operations lane by lane. */
+    QUORVANEL_AVX2 inline __m128 floorLargerOfTwo (__m256d first, __m256d second, __m256d floor) noexcept
+    {
+        const __m256d a = _mm256_max_pd (first, floor);
+        const __m256d b = _mm256_max_pd (second, floor);
+        const __m256d positive = _mm256_permute2f128_pd (a, b, 0x20);
+        const __m256d negative = _mm256_permute2f128_pd (a, b, 0x31);
+        return _mm256_cvtpd_ps (_mm256_max_pd (negative, positive));
+    }
+
     /** Four frames' envelopes from their eight detector values, each following the last; their
         eight levels in frame order. max (0, d) and max (0, -d) as in shapeLinearSpan; each frame's
         positive pair and negative pair meet in one half of an unpack. */
@@ -439,18 +451,15 @@ namespace
         const __m256d negative = _mm256_castps_pd (_mm256_max_ps (_mm256_xor_ps (d, _mm256_set1_ps (-0.0f)), zero));
         const __m256 even = _mm256_castpd_ps (_mm256_unpacklo_pd (positive, negative)); // frames 0 and 2
         const __m256 odd = _mm256_castpd_ps (_mm256_unpackhi_pd (positive, negative));  // frames 1 and 3
-        envelope =
+        const __m256d e0 =
             followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (even)), releaseMul, attackCoef);
-        const __m128 m0 = floorLargerOf (envelope, floor);
-        envelope = followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (odd)), releaseMul, attackCoef);
-        const __m128 m1 = floorLargerOf (envelope, floor);
-        envelope =
-            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (even, 1)), releaseMul, attackCoef);
-        const __m128 m2 = floorLargerOf (envelope, floor);
-        envelope =
-            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (odd, 1)), releaseMul, attackCoef);
-        const __m128 m3 = floorLargerOf (envelope, floor);
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (m0, m1)), _mm_movelh_ps (m2, m3), 1);
+        const __m256d e1 =
+            followEnvelopes<attackOn> (e0, partsOf (_mm256_castps256_ps128 (odd)), releaseMul, attackCoef);
+        const __m256d e2 =
+            followEnvelopes<attackOn> (e1, partsOf (_mm256_extractf128_ps (even, 1)), releaseMul, attackCoef);
+        envelope = followEnvelopes<attackOn> (e2, partsOf (_mm256_extractf128_ps (odd, 1)), releaseMul, attackCoef);
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (floorLargerOfTwo (e0, e1, floor)),
+                                     floorLargerOfTwo (e2, envelope, floor), 1);
     }
 
     /** Four frames' gains from their eight levels, applied to their eight samples. */
