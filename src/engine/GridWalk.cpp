@@ -52,6 +52,27 @@ namespace
         into[0] += gain * value[0];
         into[1] += gain * value[1];
     }
+
+    /** addRoute on `count` frames side by side, the gain and the boundary taken once. A target's
+        first route starts its sum from 0 as addRoute's target does, without a pass clearing the
+        frames before. */
+    template <bool first, bool turned>
+    void addRouteSpan (const StereoBoundary& b, float gain, const GridWalk::Frame* from, GridWalk::Frame* to,
+                       int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            float l = from[k][0], r = from[k][1];
+            if constexpr (turned)
+            {
+                const float turnedLeft = b.m0 * l + b.m1 * r;
+                r = b.m2 * l + b.m3 * r;
+                l = turnedLeft;
+            }
+            to[k][0] = (first ? 0.0f : to[k][0]) + gain * l;
+            to[k][1] = (first ? 0.0f : to[k][1]) + gain * r;
+        }
+    }
 } // namespace
 
 void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const std::array<bool, cells>& neutralCells,
@@ -431,38 +452,36 @@ void GridWalk::sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, F
 void GridWalk::sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, int count) const noexcept
 {
     count = std::clamp (count, 0, chunkFrames);
-    // Only the frames of the run are cleared: clearing the whole array cost as much as the routes
-    // themselves.
-    for (int row = 0; row < rows; ++row)
-        for (int k = 0; k < count; ++k)
-            nextRows[row * chunkFrames + k] = { 0.0f, 0.0f };
+    // Only the frames of the run are written, and each target's first route writes them rather
+    // than adding to cleared ones: clearing the whole array cost as much as the routes themselves.
+    std::array<bool, rows> reached{};
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
         const auto& route = plan.routes[(size_t) column][(size_t) i];
         // A band row's bus feed goes nowhere without bus rows.
         if ((Kind) route.kind == Kind::bandRowSend)
             continue;
-        // addRoute frame by frame, with the gain and the boundary's branch taken once.
         const float gain = routeGain (route, gains, column);
         const Frame* from = rowsNow + route.sourceRow * chunkFrames;
         Frame* to = nextRows + route.targetRow * chunkFrames;
+        const bool first = !reached[(size_t) route.targetRow];
+        reached[(size_t) route.targetRow] = true;
         if (stereo && !route.boundary.identity)
         {
-            const auto& b = route.boundary;
-            for (int k = 0; k < count; ++k)
-            {
-                const float l = from[k][0], r = from[k][1];
-                to[k][0] += gain * (b.m0 * l + b.m1 * r);
-                to[k][1] += gain * (b.m2 * l + b.m3 * r);
-            }
+            if (first)
+                addRouteSpan<true, true> (route.boundary, gain, from, to, count);
+            else
+                addRouteSpan<false, true> (route.boundary, gain, from, to, count);
         }
+        else if (first)
+            addRouteSpan<true, false> (route.boundary, gain, from, to, count);
         else
-            for (int k = 0; k < count; ++k)
-            {
-                to[k][0] += gain * from[k][0];
-                to[k][1] += gain * from[k][1];
-            }
+            addRouteSpan<false, false> (route.boundary, gain, from, to, count);
     }
+    for (int row = 0; row < rows; ++row)
+        if (!reached[(size_t) row])
+            for (int k = 0; k < count; ++k)
+                nextRows[row * chunkFrames + k] = { 0.0f, 0.0f };
 }
 
 void GridWalk::output (const Frame* rowsNow, float& left, float& right) const noexcept
