@@ -492,10 +492,12 @@ namespace
     };
 
     /** shapeLinearSpan four frames at a time: a frame's four envelopes in one register, four
-        frames' reads in one run of eight lanes. With several runs (of stages that share nothing)
-        each group of frames steps every run's envelope chain before any run's reads: the chains
-        wait on nothing of each other, so one run's steps fill the time another's leave idle. Each
-        run's values take the same operations as with that run alone. */
+        frames' reads in one run of eight lanes. The levels of all whole groups come first, every
+        run's envelope chain stepped a group at a time beside the others (of stages that share
+        nothing, so one run's steps fill the time another's leave idle), then all the reads, which
+        wait on nothing of each other: measured faster than reads trailing the chains a group
+        behind, whose long latency held up the next steps. Each run's values take the same
+        operations as with that run alone. */
     template <int runs, bool attackOn>
     QUORVANEL_AVX2 void shapeLinearSpansWide (const StageDynamics& dynamics, const LinearRun* run, int count) noexcept
     {
@@ -510,29 +512,16 @@ namespace
             releaseMul[r] = _mm256_set1_pd (s.releaseMul);
             attackCoef[r] = _mm256_set1_pd (s.attackCoef);
         }
-        // As in shapeLinearSpan the envelopes run one group ahead of the reads.
+        alignas (32) float levels[runs][2 * StageDynamics::maxSpan];
         int k = 0;
-        if (count >= 4)
-        {
-            __m256 m[runs];
+        for (; k + 4 <= count; k += 4)
             for (int r = 0; r < runs; ++r)
-                m[r] = levelsOfFour<attackOn> (run[r].detector, envelope[r], releaseMul[r], attackCoef[r]);
-            for (; k + 8 <= count; k += 4)
-            {
-                __m256 next[runs];
-                for (int r = 0; r < runs; ++r)
-                    next[r] = levelsOfFour<attackOn> (run[r].detector + 2 * (k + 4), envelope[r], releaseMul[r],
-                                                      attackCoef[r]);
-                for (int r = 0; r < runs; ++r)
-                {
-                    shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
-                    m[r] = next[r];
-                }
-            }
+                _mm256_store_ps (levels[r] + 2 * k, levelsOfFour<attackOn> (run[r].detector + 2 * k, envelope[r],
+                                                                            releaseMul[r], attackCoef[r]));
+        for (int j = 0; j < k; j += 4)
             for (int r = 0; r < runs; ++r)
-                shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
-            k += 4;
-        }
+                shapeEight (*run[r].table, _mm256_load_ps (levels[r] + 2 * j), run[r].sample + 2 * j,
+                            run[r].out + 2 * j);
         for (int r = 0; k < count && r < runs; ++r)
         {
             // The last one to three frames through the same eight lanes, the unused ones at a level
