@@ -766,9 +766,10 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
     count = std::min (count, most);
     if (count <= 0)
         return;
+    // Only the first runCount entries of these are ever written and read.
     float signal[mostRuns][2 * most], detector[mostRuns][2 * most], shaped[mostRuns][2 * most];
-    int runStages[mostRuns]{};
-    GridWalk::Frame* runFrames[mostRuns]{};
+    int runStages[mostRuns];
+    GridWalk::Frame* runFrames[mostRuns];
     int runCount = 0;
 
     for (int i = 0; i < stageCount; ++i)
