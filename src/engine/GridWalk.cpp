@@ -52,6 +52,27 @@ namespace
         into[0] += gain * value[0];
         into[1] += gain * value[1];
     }
+
+    /** addRoute on `count` frames side by side, the gain and the boundary taken once. A target's
+        first route starts its sum from 0 as addRoute's target does, without a pass clearing the
+        frames before. */
+    template <bool first, bool turned>
+    void addRouteSpan (const StereoBoundary& b, float gain, const GridWalk::Frame* from, GridWalk::Frame* to,
+                       int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            float l = from[k][0], r = from[k][1];
+            if constexpr (turned)
+            {
+                const float turnedLeft = b.m0 * l + b.m1 * r;
+                r = b.m2 * l + b.m3 * r;
+                l = turnedLeft;
+            }
+            to[k][0] = (first ? 0.0f : to[k][0]) + gain * l;
+            to[k][1] = (first ? 0.0f : to[k][1]) + gain * r;
+        }
+    }
 } // namespace
 
 void GridWalk::prepareBlock (const std::array<bool, cells>& cellCreated, const std::array<bool, cells>& neutralCells,
@@ -346,11 +367,11 @@ void GridWalk::feedInputSpan (const float* left, const float* right, int count, 
     const bool present = plan.columnPresent[0];
     for (int row = 0; row < rows; ++row)
     {
-        Frame* to = rowsNow + row;
+        Frame* to = rowsNow + row * chunkFrames;
         if (!plan.rowTakesInput[(size_t) row])
         {
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { 0.0f, 0.0f };
+                to[k] = { 0.0f, 0.0f };
             continue;
         }
         float g = 1.0f;
@@ -359,10 +380,10 @@ void GridWalk::feedInputSpan (const float* left, const float* right, int count, 
                          : (plan.bandCount[0] < 2 ? gains.inRowGains[1] : gains.inBusGain);
         if (right != nullptr)
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { g * left[k], g * right[k] };
+                to[k] = { g * left[k], g * right[k] };
         else
             for (int k = 0; k < count; ++k)
-                to[k * rows] = { g * left[k], g * 0.0f };
+                to[k] = { g * left[k], g * 0.0f };
     }
 }
 
@@ -431,37 +452,36 @@ void GridWalk::sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, F
 void GridWalk::sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, int count) const noexcept
 {
     count = std::clamp (count, 0, chunkFrames);
-    // Only the frames of the run are cleared: clearing the whole array cost as much as the routes
-    // themselves.
-    for (int j = 0; j < count * rows; ++j)
-        nextRows[j] = { 0.0f, 0.0f };
+    // Only the frames of the run are written, and each target's first route writes them rather
+    // than adding to cleared ones: clearing the whole array cost as much as the routes themselves.
+    std::array<bool, rows> reached{};
     for (int i = 0; i < plan.routeCount[(size_t) column]; ++i)
     {
         const auto& route = plan.routes[(size_t) column][(size_t) i];
         // A band row's bus feed goes nowhere without bus rows.
         if ((Kind) route.kind == Kind::bandRowSend)
             continue;
-        // addRoute frame by frame, with the gain and the boundary's branch taken once.
         const float gain = routeGain (route, gains, column);
-        const Frame* from = rowsNow + route.sourceRow;
-        Frame* to = nextRows + route.targetRow;
+        const Frame* from = rowsNow + route.sourceRow * chunkFrames;
+        Frame* to = nextRows + route.targetRow * chunkFrames;
+        const bool first = !reached[(size_t) route.targetRow];
+        reached[(size_t) route.targetRow] = true;
         if (stereo && !route.boundary.identity)
         {
-            const auto& b = route.boundary;
-            for (int k = 0; k < count; ++k)
-            {
-                const float l = from[k * rows][0], r = from[k * rows][1];
-                to[k * rows][0] += gain * (b.m0 * l + b.m1 * r);
-                to[k * rows][1] += gain * (b.m2 * l + b.m3 * r);
-            }
+            if (first)
+                addRouteSpan<true, true> (route.boundary, gain, from, to, count);
+            else
+                addRouteSpan<false, true> (route.boundary, gain, from, to, count);
         }
+        else if (first)
+            addRouteSpan<true, false> (route.boundary, gain, from, to, count);
         else
-            for (int k = 0; k < count; ++k)
-            {
-                to[k * rows][0] += gain * from[k * rows][0];
-                to[k * rows][1] += gain * from[k * rows][1];
-            }
+            addRouteSpan<false, false> (route.boundary, gain, from, to, count);
     }
+    for (int row = 0; row < rows; ++row)
+        if (!reached[(size_t) row])
+            for (int k = 0; k < count; ++k)
+                nextRows[row * chunkFrames + k] = { 0.0f, 0.0f };
 }
 
 void GridWalk::output (const Frame* rowsNow, float& left, float& right) const noexcept
@@ -492,11 +512,11 @@ void GridWalk::outputSpan (const Frame* rowsNow, int count, float* left, float* 
         const int row = plan.tapRow[(size_t) tap];
         const auto& boundary = plan.tapBoundary[(size_t) tap];
         const float gain = gains.outRowGains[(size_t) row];
-        const Frame* from = rowsNow + row;
+        const Frame* from = rowsNow + row * chunkFrames;
         if (stereo && !boundary.identity)
             for (int k = 0; k < count; ++k)
             {
-                Frame f = from[k * rows];
+                Frame f = from[k];
                 boundary.apply (f[0], f[1]);
                 l[k] += gain * f[0];
                 r[k] += gain * f[1];
@@ -504,8 +524,8 @@ void GridWalk::outputSpan (const Frame* rowsNow, int count, float* left, float* 
         else
             for (int k = 0; k < count; ++k)
             {
-                l[k] += gain * from[k * rows][0];
-                r[k] += gain * from[k * rows][1];
+                l[k] += gain * from[k][0];
+                r[k] += gain * from[k][1];
             }
     }
     for (int k = 0; k < count; ++k)

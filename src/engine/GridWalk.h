@@ -136,24 +136,24 @@ struct GridWalk
         return true;
     }
 
-    /** A column visitor (column, live rows, first frame, stride, count) made of a frame visitor
-        (column, row, left, right) called on each live row's frames in turn, row by row. */
+    /** A column visitor (column, live rows, frames, count) made of a frame visitor (column, row,
+        left, right) called on each live row's frames in turn, row by row. */
     template <typename Visit>
     static auto frameByFrame (Visit& visit) noexcept
     {
-        return [&visit] (int column, const std::array<bool, rows>& live, Frame* first, int stride, int count)
+        return [&visit] (int column, const std::array<bool, rows>& live, Frame* frames, int count)
         {
             for (int row = 0; row < rows; ++row)
                 if (live[(size_t) row])
                     for (int k = 0; k < count; ++k)
-                        visit (column, row, first[k * stride + row][0], first[k * stride + row][1]);
+                        visit (column, row, frames[row * chunkFrames + k][0], frames[row * chunkFrames + k][1]);
         };
     }
 
     /** [audio thread] `count` (1 to chunkFrames) frames of renderGeneral in place, column by
         column: the live cells of a column take all the frames at once (visitColumn (column, live
-        rows, first frame, stride, count): row r's frame k at first[k x stride + r], each cell's
-        frames in frame order) before the sends carry them on, so a stage runs one loop over the
+        rows, frames, count): row r's frame k at frames[r x chunkFrames + k], each cell's frames
+        side by side in frame order) before the sends carry them on, so a stage runs one loop over the
         frames instead of waiting on the whole walk, and the cells of a column, which share
         nothing, may run side by side. The same samples as `count` generalSamplePath calls when
         the plan is `chunkable`, every cell keeps its state to itself, and nothing the frames read
@@ -163,10 +163,11 @@ struct GridWalk
     void generalChunkPath (float* left, float* right, int count, VisitColumn&& visitColumn) noexcept
     {
         count = std::clamp (count, 0, chunkFrames);
-        // Frame k's rows at k x rows: a cell's frames lie `rows` apart. The sends carry one
-        // column's rows into the other buffer, which then stands for the next column's. A
-        // chunkable plan feeds no bus rows.
-        Frame buffers[2][chunkFrames * rows];
+        // Row r's frames at r x chunkFrames: a cell's frames lie side by side, so that every pass
+        // over them (the stages', the sends', the taps') reads and writes one run of memory. The
+        // sends carry one column's rows into the other buffer, which then stands for the next
+        // column's. A chunkable plan feeds no bus rows.
+        Frame buffers[2][rows * chunkFrames];
         Frame* rowsNow = buffers[0];
         Frame* nextRows = buffers[1];
         for (int k = 0; k < count; ++k)
@@ -183,12 +184,12 @@ struct GridWalk
                 any = any || live[(size_t) row];
             }
             if (any)
-                visitColumn (column, live, rowsNow, rows, count);
+                visitColumn (column, live, rowsNow, count);
             if (!stereo)
                 for (int row = 0; row < rows; ++row)
                     if (live[(size_t) row])
                         for (int k = 0; k < count; ++k)
-                            rowsNow[k * rows + row][1] = 0.0f;
+                            rowsNow[row * chunkFrames + k][1] = 0.0f;
             if (column < columns - 1)
             {
                 sendOnSpan (column, rowsNow, nextRows, count);
@@ -251,11 +252,12 @@ private:
     void feedOldInput (float left, float right, Frame* oldRows, Frame* oldBus) const noexcept;
     void splitColumn (int column, int bands, int otherBands, const Frame* source, SplitOutputs& out) noexcept;
     void sendOn (int column, Frame* rowsNow, Frame* bus, Frame* oldRows, Frame* oldBus) const noexcept;
-    /** feedInput on `count` frames into their rows (frame k's at k x rows, every row written),
+    /** feedInput on `count` frames into their rows (row r's frame k at r x chunkFrames + k, every
+        row written),
         for a plan without bus rows; right may be null. */
     void feedInputSpan (const float* left, const float* right, int count, Frame* rowsNow) const noexcept;
-    /** sendOn (without a previous layout, for a plan without bus rows) on `count` frames, frame
-        k's rows at k x rows, from `rowsNow` into `nextRows`: route by route over the frames, each
+    /** sendOn (without a previous layout, for a plan without bus rows) on `count` frames, row r's
+        frame k at r x chunkFrames + k, from `rowsNow` into `nextRows`: route by route over the frames, each
         target summed in route order as sendOn sums it. */
     void sendOnSpan (int column, const Frame* rowsNow, Frame* nextRows, int count) const noexcept;
     void output (const Frame* rowsNow, float& left, float& right) const noexcept;

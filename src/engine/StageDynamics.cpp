@@ -425,6 +425,18 @@ namespace
         return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
     }
 
+    /** floorLargerOf on two frames' envelopes at once: their four levels, the first frame's two
+        in the low lanes. The positive halves meet in one register and the negative in another, so
+        that one comparison and one conversion take both frames, the same operations lane by lane. */
+    QUORVANEL_AVX2 inline __m128 floorLargerOfTwo (__m256d first, __m256d second, __m256d floor) noexcept
+    {
+        const __m256d a = _mm256_max_pd (first, floor);
+        const __m256d b = _mm256_max_pd (second, floor);
+        const __m256d positive = _mm256_permute2f128_pd (a, b, 0x20);
+        const __m256d negative = _mm256_permute2f128_pd (a, b, 0x31);
+        return _mm256_cvtpd_ps (_mm256_max_pd (negative, positive));
+    }
+
     /** Four frames' envelopes from their eight detector values, each following the last; their
         eight levels in frame order. max (0, d) and max (0, -d) as in shapeLinearSpan; each frame's
         positive pair and negative pair meet in one half of an unpack. */
@@ -439,18 +451,15 @@ namespace
         const __m256d negative = _mm256_castps_pd (_mm256_max_ps (_mm256_xor_ps (d, _mm256_set1_ps (-0.0f)), zero));
         const __m256 even = _mm256_castpd_ps (_mm256_unpacklo_pd (positive, negative)); // frames 0 and 2
         const __m256 odd = _mm256_castpd_ps (_mm256_unpackhi_pd (positive, negative));  // frames 1 and 3
-        envelope =
+        const __m256d e0 =
             followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (even)), releaseMul, attackCoef);
-        const __m128 m0 = floorLargerOf (envelope, floor);
-        envelope = followEnvelopes<attackOn> (envelope, partsOf (_mm256_castps256_ps128 (odd)), releaseMul, attackCoef);
-        const __m128 m1 = floorLargerOf (envelope, floor);
-        envelope =
-            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (even, 1)), releaseMul, attackCoef);
-        const __m128 m2 = floorLargerOf (envelope, floor);
-        envelope =
-            followEnvelopes<attackOn> (envelope, partsOf (_mm256_extractf128_ps (odd, 1)), releaseMul, attackCoef);
-        const __m128 m3 = floorLargerOf (envelope, floor);
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (m0, m1)), _mm_movelh_ps (m2, m3), 1);
+        const __m256d e1 =
+            followEnvelopes<attackOn> (e0, partsOf (_mm256_castps256_ps128 (odd)), releaseMul, attackCoef);
+        const __m256d e2 =
+            followEnvelopes<attackOn> (e1, partsOf (_mm256_extractf128_ps (even, 1)), releaseMul, attackCoef);
+        envelope = followEnvelopes<attackOn> (e2, partsOf (_mm256_extractf128_ps (odd, 1)), releaseMul, attackCoef);
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (floorLargerOfTwo (e0, e1, floor)),
+                                     floorLargerOfTwo (e2, envelope, floor), 1);
     }
 
     /** Four frames' gains from their eight levels, applied to their eight samples. */
@@ -473,18 +482,22 @@ namespace
         shapePairSpan) and its stage for the settings and envelopes. */
     struct LinearRun
     {
-        const CurveTable* table = nullptr;
-        const float* detector = nullptr;
-        const float* sample = nullptr;
-        float* out = nullptr;
-        int stage = 0;
+        // No member initialisers: shapePairSpans fills the runs it passes, and clearing its array
+        // of them on every call showed in profiles.
+        const CurveTable* table;
+        const float* detector;
+        const float* sample;
+        float* out;
+        int stage;
     };
 
     /** shapeLinearSpan four frames at a time: a frame's four envelopes in one register, four
-        frames' reads in one run of eight lanes. With several runs (of stages that share nothing)
-        each group of frames steps every run's envelope chain before any run's reads: the chains
-        wait on nothing of each other, so one run's steps fill the time another's leave idle. Each
-        run's values take the same operations as with that run alone. */
+        frames' reads in one run of eight lanes. The levels of all whole groups come first, every
+        run's envelope chain stepped a group at a time beside the others (of stages that share
+        nothing, so one run's steps fill the time another's leave idle), then all the reads, which
+        wait on nothing of each other: measured faster than reads trailing the chains a group
+        behind, whose long latency held up the next steps. Each run's values take the same
+        operations as with that run alone. */
     template <int runs, bool attackOn>
     QUORVANEL_AVX2 void shapeLinearSpansWide (const StageDynamics& dynamics, const LinearRun* run, int count) noexcept
     {
@@ -499,29 +512,16 @@ namespace
             releaseMul[r] = _mm256_set1_pd (s.releaseMul);
             attackCoef[r] = _mm256_set1_pd (s.attackCoef);
         }
-        // As in shapeLinearSpan the envelopes run one group ahead of the reads.
+        alignas (32) float levels[runs][2 * StageDynamics::maxSpan];
         int k = 0;
-        if (count >= 4)
-        {
-            __m256 m[runs];
+        for (; k + 4 <= count; k += 4)
             for (int r = 0; r < runs; ++r)
-                m[r] = levelsOfFour<attackOn> (run[r].detector, envelope[r], releaseMul[r], attackCoef[r]);
-            for (; k + 8 <= count; k += 4)
-            {
-                __m256 next[runs];
-                for (int r = 0; r < runs; ++r)
-                    next[r] = levelsOfFour<attackOn> (run[r].detector + 2 * (k + 4), envelope[r], releaseMul[r],
-                                                      attackCoef[r]);
-                for (int r = 0; r < runs; ++r)
-                {
-                    shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
-                    m[r] = next[r];
-                }
-            }
+                _mm256_store_ps (levels[r] + 2 * k, levelsOfFour<attackOn> (run[r].detector + 2 * k, envelope[r],
+                                                                            releaseMul[r], attackCoef[r]));
+        for (int j = 0; j < k; j += 4)
             for (int r = 0; r < runs; ++r)
-                shapeEight (*run[r].table, m[r], run[r].sample + 2 * k, run[r].out + 2 * k);
-            k += 4;
-        }
+                shapeEight (*run[r].table, _mm256_load_ps (levels[r] + 2 * j), run[r].sample + 2 * j,
+                            run[r].out + 2 * j);
         for (int r = 0; k < count && r < runs; ++r)
         {
             // The last one to three frames through the same eight lanes, the unused ones at a level

@@ -540,10 +540,10 @@ void StageKernel::sampleLoop() noexcept
                 // Frames i + 1 onwards of the run would pass the steps above without a change.
                 const int count = std::min ({ n, nextBoundary, i + GridWalk::chunkFrames }) - i;
                 if constexpr (walk == Walk::general)
-                    grid->generalChunkPath (left + i, right != nullptr ? right + i : nullptr, count,
-                                            [this] (int column, const std::array<bool, numRows>& live,
-                                                    GridWalk::Frame* frames, int stride, int k)
-                                            { visitColumnSpan (column, live, frames, stride, k); });
+                    grid->generalChunkPath (
+                        left + i, right != nullptr ? right + i : nullptr, count,
+                        [this] (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames, int k)
+                        { visitColumnSpan (column, live, frames, k); });
                 else
                 {
                     GridWalk::Frame frames[GridWalk::chunkFrames];
@@ -553,7 +553,7 @@ void StageKernel::sampleLoop() noexcept
                         if (stereo)
                             entryBoundary.apply (frames[k][0], frames[k][1]);
                     }
-                    runStageSpan (c2r2, frames, 1, count);
+                    runStageSpan (c2r2, frames, count);
                     for (int k = 0; k < count; ++k)
                     {
                         if (stereo)
@@ -756,7 +756,7 @@ bool StageKernel::spansHold (bool rampsAtRest) const noexcept
 }
 
 void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount,
-                                   int stride, int count) noexcept
+                                   int count) noexcept
 {
     // Interleaved left and right of each frame: the input, the driven (and delayed) signal and
     // the detector, per stage.
@@ -766,10 +766,10 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
     count = std::min (count, most);
     if (count <= 0)
         return;
+    // Only the first runCount entries of these are ever written and read.
     float signal[mostRuns][2 * most], detector[mostRuns][2 * most], shaped[mostRuns][2 * most];
-    StageDynamics::PairRun runs[mostRuns];
-    int runStages[mostRuns]{};
-    GridWalk::Frame* runFrames[mostRuns]{};
+    int runStages[mostRuns];
+    GridWalk::Frame* runFrames[mostRuns];
     int runCount = 0;
 
     for (int i = 0; i < stageCount; ++i)
@@ -784,9 +784,8 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
         if (m > 0 && (lines.line[0] == nullptr || lines.line[1] == nullptr))
         {
             for (int k = 0; k < count; ++k)
-                stereoPairStep (s, frames[k * stride][0], frames[k * stride][1],
-                                columnLookahead[(size_t) columnOf (s)]);
-            finishStageSpan (s, frames, stride, count);
+                stereoPairStep (s, frames[k][0], frames[k][1], columnLookahead[(size_t) columnOf (s)]);
+            finishStageSpan (s, frames, count);
             continue;
         }
 
@@ -794,7 +793,7 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
         const float gain = drive[(size_t) s];
         for (int k = 0; k < count; ++k)
         {
-            const auto& f = frames[k * stride];
+            const auto& f = frames[k];
             if (block.metering)
             {
                 meters.noteStage (s, f[0], gain);
@@ -828,17 +827,17 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
             // Neither curve nor main EQ nor output gain: the delayed signal, or the input as it is.
             if (m > 0)
                 for (int k = 0; k < count; ++k)
-                    frames[k * stride] = { signal[r][2 * k], signal[r][2 * k + 1] };
+                    frames[k] = { signal[r][2 * k], signal[r][2 * k + 1] };
             continue;
         }
 
-        runs[r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
+        pairRuns[(size_t) r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
         runStages[r] = s;
         runFrames[r] = frames;
         ++runCount;
     }
 
-    dynamics.shapePairSpans (runs, runCount, count);
+    dynamics.shapePairSpans (pairRuns.data(), runCount, count);
 
     for (int r = 0; r < runCount; ++r)
     {
@@ -850,11 +849,11 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
         {
             for (int k = 0; k < count; ++k)
             {
-                auto& f = frames[k * stride];
+                auto& f = frames[k];
                 f[0] = signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount;
                 f[1] = signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount;
             }
-            finishStageSpan (s, frames, stride, count);
+            finishStageSpan (s, frames, count);
         }
         else
         {
@@ -862,7 +861,7 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
             const float out = outputGain[(size_t) s];
             for (int k = 0; k < count; ++k)
             {
-                auto& f = frames[k * stride];
+                auto& f = frames[k];
                 f[0] = (signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount) * out;
                 f[1] = (signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount) * out;
             }
@@ -870,7 +869,7 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
     }
 }
 
-void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int stride, int count) noexcept
+void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int count) noexcept
 {
     if (transparent[(size_t) s])
         return;
@@ -878,18 +877,18 @@ void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int stride, i
     {
         auto& eq = *stages[(size_t) s].mainEq;
         for (int k = 0; k < count; ++k)
-            processEqFrame (eq, frames[k * stride][0], frames[k * stride][1], stereo);
+            processEqFrame (eq, frames[k][0], frames[k][1], stereo);
     }
     const float out = outputGain[(size_t) s];
     for (int k = 0; k < count; ++k)
     {
-        frames[k * stride][0] *= out;
+        frames[k][0] *= out;
         if (stereo)
-            frames[k * stride][1] *= out;
+            frames[k][1] *= out;
     }
 }
 
-void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int stride, int count) noexcept
+void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int count) noexcept
 {
     if (s < 0 || s >= numStages || count <= 0)
         return;
@@ -897,8 +896,8 @@ void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int stride, int 
     {
         for (int first = 0; first < count; first += StageDynamics::maxSpan)
         {
-            GridWalk::Frame* firstFrame = frames + first * stride;
-            stereoPairSpans (&s, &firstFrame, 1, stride, std::min (StageDynamics::maxSpan, count - first));
+            GridWalk::Frame* firstFrame = frames + first;
+            stereoPairSpans (&s, &firstFrame, 1, std::min (StageDynamics::maxSpan, count - first));
         }
         return;
     }
@@ -906,16 +905,16 @@ void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int stride, int 
     const int column = columnLookahead[(size_t) columnOf (s)];
     for (int k = 0; k < count; ++k)
     {
-        auto& f = frames[k * stride];
+        auto& f = frames[k];
         f[0] = stageStep (s, f[0], 0, false, column);
         if (stereo)
             f[1] = stageStep (s, f[1], 1, stages[(size_t) s].independent, column);
     }
-    finishStageSpan (s, frames, stride, count);
+    finishStageSpan (s, frames, count);
 }
 
 void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames,
-                                   int stride, int count) noexcept
+                                   int count) noexcept
 {
     if (column < 0 || column >= numColumns)
         return;
@@ -928,18 +927,18 @@ void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& 
         if (!live[(size_t) row])
             continue;
         const int s = cellStages[(size_t) (column * numRows + row)];
-        GridWalk::Frame* first = frames + row;
+        GridWalk::Frame* first = frames + row * GridWalk::chunkFrames;
         if (probe != nullptr && probe->feed != nullptr && s == probe->feed->probeStage)
         {
             for (int k = 0; k < count; ++k)
-                visitCell (column, row, first[k * stride][0], first[k * stride][1]);
+                visitCell (column, row, first[k][0], first[k][1]);
             continue;
         }
         if (passBy[(size_t) s])
             continue;
         if (((preEqMaskNow >> s) & 1u) != 0)
             for (int k = 0; k < count; ++k)
-                runPreEq (s, first[k * stride][0], first[k * stride][1], stereo);
+                runPreEq (s, first[k][0], first[k][1], stereo);
         // The cells of a column share nothing: the ones whose channels step as a pair shape
         // their frames together, the others run on their own.
         if (stereo && stereoPair[(size_t) s])
@@ -949,10 +948,10 @@ void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& 
             ++togetherCount;
         }
         else
-            runStageSpan (s, first, stride, count);
+            runStageSpan (s, first, count);
     }
     if (togetherCount > 0)
-        stereoPairSpans (together, togetherFrames, togetherCount, stride, count);
+        stereoPairSpans (together, togetherFrames, togetherCount, count);
 }
 
 void StageKernel::runPreEq (int s, float& left, float& right, bool isStereo) noexcept

@@ -151,12 +151,12 @@ public:
         gain. A non-null `shaped` takes the pair right after the steps. */
     void runStage (int stage, float& left, float& right, bool stereo, float* shaped = nullptr) noexcept;
 
-    /** `runStage` on `count` (up to GridWalk::chunkFrames) frames spaced `stride` apart, one stage
+    /** `runStage` on `count` (up to GridWalk::chunkFrames) frames side by side, one stage
         step at a time over all of them: the steps, then the main EQ, then the output gain, each in
         one loop with its branches decided once. The same samples as a `runStage` call per frame,
         provided nothing the calls read between frames changes (ramps, glides, sidechain, audio-rate
         hook and histogram at rest; the owner's chunk rules). */
-    void runStageSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
+    void runStageSpan (int stage, GridWalk::Frame* frames, int count) noexcept;
 
     /** The stage's pre EQ on one frame, when it has an engine. */
     void runPreEq (int stage, float& left, float& right, bool stereo) noexcept;
@@ -238,17 +238,17 @@ private:
     /** `stereoPairStep` on a span of frames (see runStageSpan) of each of up to numRows stages
         that share nothing, stage i's frames from firstFrames[i], then each one's main EQ and output
         gain: the stages' curves are read in one `StageDynamics::shapePairSpans` call. */
-    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount, int stride,
+    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount,
                           int count) noexcept;
     /** What runStageSpan does after the steps: unless transparent, the main EQ and output gain. */
-    void finishStageSpan (int stage, GridWalk::Frame* frames, int stride, int count) noexcept;
+    void finishStageSpan (int stage, GridWalk::Frame* frames, int count) noexcept;
 
     void prepareWalks() noexcept;
     void prepareGrid() noexcept;
     void visitCell (int column, int row, float& left, float& right) noexcept;
     /** visitCell on a span of frames of each live cell of a column (row r's frame k at
-        frames[k x stride + r]), each stage's checks made once. */
-    void visitColumnSpan (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames, int stride,
+        frames[r x GridWalk::chunkFrames + k]), each stage's checks made once. */
+    void visitColumnSpan (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames,
                           int count) noexcept;
     /** Whether the frames of a run up to the next sub-block boundary may be taken stage by stage:
         nothing a stage reads moves from frame to frame. */
@@ -279,6 +279,9 @@ private:
     std::uint32_t preEqMaskNow = 0;
     /** Stages whose two channels take `stereoPairStep` this block. */
     std::array<bool, numStages> stereoPair{};
+    /** The runs of one `stereoPairSpans` call. Kept with the kernel rather than made per call:
+        setting up a fresh array of them per column of frames showed in profiles. */
+    std::array<StageDynamics::PairRun, StageDynamics::maxRuns> pairRuns{};
 };
 
 } // namespace shaper
