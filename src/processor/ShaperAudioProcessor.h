@@ -525,6 +525,10 @@ private:
     // Rendering mode and the audio rendered since the tick last synchronised the model (the
     // sidechain and the idle gate are the audio engine's)
     std::atomic<bool> lastBlockNonRealtime{ false };
+    // Set once the host has prepared the instance, written a parameter or opened its editor: the
+    // host has finished setting it up (a state load may still be part of that setup). Until then
+    // the tick sends the host no lane values, parameter infos or latency.
+    std::atomic<bool> hostSetUp{ false };
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 

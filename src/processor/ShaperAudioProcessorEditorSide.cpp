@@ -7,6 +7,7 @@ namespace shaper
 
 juce::AudioProcessorEditor* ShaperAudioProcessor::createEditor()
 {
+    hostSetUp.store (true, std::memory_order_relaxed);
     return new ShaperAudioProcessorEditor (*this);
 }
 

@@ -36,6 +36,7 @@ namespace
 void ShaperAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const auto& p = processorParameters.cached();
+    hostSetUp.store (true, std::memory_order_relaxed);
 
     // 1. Frame banks and morph cells, published under the edit lock like every publication.
     {

@@ -8,6 +8,7 @@
 #include "chain/SignalPrimitives.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParamIds.h"
+#include "params/ProgrammaticChange.h"
 #include "processor/CurveLayers.h"
 
 #include <algorithm>
@@ -45,6 +46,10 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     }
     stageModel.markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
+
+    // A value the host wrote (not one of the system's own) comes through the instance it has set up.
+    if (!ProgrammaticChange::isActive() && !ChangeOrigin::isActiveOnThisThread())
+        hostSetUp.store (true, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -20,6 +20,11 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // which runs the same publishers on the rendering thread: each exchange keeps one producer at a
     // time. A mode switch's model work, when the host switched on another thread, is done first.
     const bool offline = lastBlockNonRealtime.load (std::memory_order_relaxed);
+    // A host sets an instance up after making it, and where the tick runs on a thread of the
+    // plug-in's own (the Linux VST3 wrapper without a host run loop) a notice sent before the host
+    // is done meets its setup half way. Until then the lane write-backs, the parameter-info notice
+    // and the latency report wait, still pending, for a later tick.
+    const bool hostIsSetUp = hostSetUp.load (std::memory_order_relaxed);
     std::optional<EditLock> lock (std::in_place, *this);
     serviceModeChange();
 
@@ -67,7 +72,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         }
         else
             offlineClock.store (0.0);
-        pads().syncPadLanes();
+        if (hostIsSetUp)
+            pads().syncPadLanes();
         frames().refreshGridCells();
         gridTopology.serveRerouteRequests();
         gridTopology.syncColumnBands();
@@ -86,8 +92,9 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // 11. Latency reaches the host only from here and from prepare, never while the edit lock is
     // held: the host may call back into the processor from its latency notice.
     lock.reset();
-    reportLatencyIfChanged();
-    if (modelEditGate.takeParameterInfoNotice())
+    if (hostIsSetUp)
+        reportLatencyIfChanged();
+    if (hostIsSetUp && modelEditGate.takeParameterInfoNotice())
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.

@@ -9,7 +9,9 @@
 #include <thread>
 
 // Renders a hosted plug-in as a host does: blocks on a rendering thread of their own, the message
-// loop pumped on the calling thread between them so the plug-in's timer ticks.
+// loop pumped on the calling thread between them while the plug-in's timer ticks (under this host,
+// without an editor, the plug-in runs its timer on a message thread of its own: the pumps give it
+// time and serve this host's own notices).
 namespace shaper::hosttest
 {
 

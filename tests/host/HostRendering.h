@@ -41,7 +41,8 @@ inline juce::String textOf (juce::AudioPluginInstance& plugin, const juce::Strin
     return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
 }
 
-/** Lets the plug-in's timer run its tick (presets, oversampler builds, latency reports). */
+/** Gives the plug-in's timer time to run its tick (presets, oversampler builds, latency reports)
+    where no result of the tick can be waited for. */
 inline void letTheTickRun (int milliseconds = 200)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

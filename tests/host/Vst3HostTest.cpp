@@ -27,10 +27,22 @@ using hostrendering::parameterNamed;
 constexpr int processorParameterCount = 1852;
 constexpr int expectedHostParameterCount = processorParameterCount + 1;
 
-class Vst3HostTest : public ::testing::Test
+juce::PluginDescription bundleDescription()
 {
-protected:
-    static void SetUpTestSuite()
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VST3PluginFormat format;
+    format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
+    return found.size() == 1 ? *found[0] : juce::PluginDescription();
+}
+
+// One JUCE initialisation of this host and one instance of the plug-in held for the whole program.
+// The plug-in's JUCE, with the message thread its wrapper runs on Linux, lives while any instance
+// does: held here, it starts once and stops once, so no test creates or destroys an instance while
+// the plug-in's framework shuts down or starts up again behind it.
+class HostProgram : public ::testing::Environment
+{
+public:
+    void SetUp() override
     {
         // The plug-in reads its settings file as each instance is made: unless the runner chose one,
         // point it at a private file that does not exist, never the user's.
@@ -38,22 +50,38 @@ protected:
         ::setenv (shaper::SettingsFileReader::fileOverrideVariable,
                   settingsFile->getFile().getFullPathName().toRawUTF8(), 0);
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+        formats.addFormat (new juce::VST3PluginFormat());
+        juce::String error;
+        keeper = formats.createPluginInstance (bundleDescription(), 44100.0, 512, error);
+        ASSERT_NE (keeper, nullptr) << error;
     }
 
-    static void TearDownTestSuite()
+    void TearDown() override
     {
+        keeper.reset();
         juceInit.reset();
         settingsFile.reset();
     }
 
+    static inline std::unique_ptr<juce::TemporaryFile> settingsFile;
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> keeper;
+};
+
+const auto* const hostProgram = ::testing::AddGlobalTestEnvironment (new HostProgram);
+
+class Vst3HostTest : public ::testing::Test
+{
+protected:
     void SetUp() override
     {
         formats.addFormat (new juce::VST3PluginFormat());
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::VST3PluginFormat format;
-        format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
-        ASSERT_EQ (found.size(), 1) << "bundle " << QUORVANEL_VST3_BUNDLE;
-        description = *found[0];
+        description = bundleDescription();
+        ASSERT_TRUE (description.fileOrIdentifier.isNotEmpty()) << "bundle " << QUORVANEL_VST3_BUNDLE;
 
         juce::String error;
         instance = formats.createPluginInstance (description, 44100.0, 512, error);
@@ -62,8 +90,8 @@ protected:
 
     void TearDown() override { instance.reset(); }
 
-    static inline std::unique_ptr<juce::TemporaryFile> settingsFile;
-    static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInit;
+    static juce::File settingsFile() { return HostProgram::settingsFile->getFile(); }
+
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -140,7 +168,7 @@ TEST_F (Vst3HostTest, ShowsTheParameterNamesRangesAndTexts)
 
 TEST_F (Vst3HostTest, ANewInstanceReadsTheTestsSettingsFile)
 {
-    const auto file = settingsFile->getFile();
+    const auto file = settingsFile();
     ASSERT_FALSE (file.existsAsFile());
     ASSERT_TRUE (file.replaceWithText ("<ZEMRA-SETTINGS defaultQuality=\"2\"/>"));
 
@@ -220,6 +248,11 @@ TEST_F (Vst3HostTest, InputClipMatchesItsClampReferenceAtTheReportedLatency)
 
         instance->enableAllBuses();
         instance->prepareToPlay (rate, block);
+        // The processor's tick reports the oversampler's latency to the host.
+        if (oversampled)
+        {
+            ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return instance->getLatencySamples() > 0; }));
+        }
         const int channels = std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
         juce::AudioBuffer<float> buffer (channels, block);
         juce::MidiBuffer midi;
@@ -238,8 +271,10 @@ TEST_F (Vst3HostTest, InputClipMatchesItsClampReferenceAtTheReportedLatency)
             instance->processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
                 output.push_back (buffer.getSample (0, i));
-            // The processor's tick reports a new latency to the host from the message thread.
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            // Without oversampling no latency may reach the host while the blocks come: a check that
+            // something does not happen, so the tick is given a fixed time after every block.
+            if (!oversampled)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
 
         const int latency = instance->getLatencySamples();
@@ -356,8 +391,11 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         ASSERT_NE (parameter->getDefaultValue(), change.normalisedValue) << change.name << " must move";
         parameter->setValueNotifyingHost (change.normalisedValue);
     }
-    // A band count the host changed re-routes the column's sends at the next tick: let it run.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // A band count the host changed re-routes the column's sends at the next tick: the row send
+    // into the split column moves onto its bus.
+    auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
+    ASSERT_NE (rowSend, nullptr);
+    ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
 
     const auto savedA = saveState (*instance);
     ASSERT_NE (savedA, defaultBlob);
@@ -374,9 +412,19 @@ TEST_F (Vst3HostTest, StateCarriesEveryKindOfParameterIntoANewInstance)
         EXPECT_NEAR (second->getParameters()[indexByName[change.name]]->getValue(), change.normalisedValue,
                      snapTolerance)
             << change.name;
-    // Pad lanes show the controls they drive once the processor's timer has written them back, so
-    // both instances get a few ticks before every value is compared.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // Pad lanes show the controls they drive once the processor's timer has written them back:
+    // both instances tick until every value agrees, or the bound ends the wait and the mismatches
+    // are reported. A written-back lane keeps its value, so an agreement does not come undone.
+    const auto valuesAgree = [&]
+    {
+        const auto a = valuesOf (*instance);
+        const auto b = valuesOf (*second);
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i >= b.size() || std::abs (b[i] - a[i]) > snapTolerance)
+                return false;
+        return a.size() == b.size();
+    };
+    hostrendering::letTheTickRunUntil (valuesAgree);
     const auto valuesA = valuesOf (*instance);
     const auto valuesB = valuesOf (*second);
     ASSERT_EQ (valuesB.size(), valuesA.size());
@@ -389,7 +437,11 @@ TEST_F (Vst3HostTest, ACorruptStateLeavesTheInstanceAsItWas)
 {
     instance->getParameters()[0]->setValueNotifyingHost (0.75f);
     instance->getParameters()[14]->setValueNotifyingHost (1.0f);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300); // the re-route of the new band count
+    // The tick re-routes the sends for the new band count: the row send into the split column moves
+    // onto its bus.
+    auto* rowSend = parameterNamed (*instance, "Send c2r1 -> c3r1");
+    ASSERT_NE (rowSend, nullptr);
+    ASSERT_TRUE (hostrendering::letTheTickRunUntil ([&] { return rowSend->getValue() == 0.0f; }));
     const auto saved = saveState (*instance);
     const auto pluginState = pluginStateIn (saved);
     ASSERT_GT (pluginState.getSize(), 64u);
