@@ -94,4 +94,66 @@ void curveEditorNodeDragEvent (benchmark::State& state)
 }
 BENCHMARK (curveEditorNodeDragEvent)->Unit (benchmark::kMicrosecond);
 
+// The curve area drawn into the 1081 px wide window of the 911 px base layout: the context's
+// physical scale is 1081 / 911, so the cached layer is made at the window's resolution.
+constexpr float windowScale = 1081.0f / 911.0f;
+
+juce::Image windowImage()
+{
+    const int side = juce::roundToInt ((float) curveSide * windowScale);
+    return juce::Image (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
+}
+
+/** One paint of the editor into the window image. */
+void paintOnce (shaper::ui::CurveEditor& editor, juce::Image& image)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (windowScale));
+    editor.paint (g);
+}
+
+// A rebuild of the cached layer, at full detail (a clock that jumps a second between builds) or
+// at low detail (a clock that stands still, as during a drag). The overlay is off.
+void curveEditorLayerBuild (benchmark::State& state)
+{
+    const bool lowDetail = state.range (0) != 0;
+    Editor rig;
+    juce::uint32 now = 1000;
+    rig.editor.millisecondClock = [&now, lowDetail] { return lowDetail ? now : (now += 1000); };
+    auto image = windowImage();
+    paintOnce (rig.editor, image);
+    unsigned revision = 0;
+    rig.editor.paintKeySource = [&revision] { return revision; };
+    {
+        const shaper::bench::FrameRatio ratio (state);
+        for (auto _ : state)
+        {
+            ++revision;
+            paintOnce (rig.editor, image);
+        }
+    }
+    rig.editor.lodSettleTimer.stopTimer();
+    state.counters["low_detail"] = rig.editor.lowDetail ? 1.0 : 0.0;
+}
+BENCHMARK (curveEditorLayerBuild)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+
+// An ordinary repaint: the cached layer blitted and the overlay drawn over it, with a level trail
+// across most of the curve and the smoothed marker.
+void curveEditorCachedRepaint (benchmark::State& state)
+{
+    Editor rig;
+    rig.editor.levelMarker = 0.8f;
+    rig.editor.marker = 0.7f;
+    auto image = windowImage();
+    paintOnce (rig.editor, image);
+    const auto layer = rig.editor.layerImage;
+    {
+        const shaper::bench::FrameRatio ratio (state);
+        for (auto _ : state)
+            paintOnce (rig.editor, image);
+    }
+    state.counters["rebuilt"] = rig.editor.layerImage == layer ? 0.0 : 1.0;
+}
+BENCHMARK (curveEditorCachedRepaint)->Unit (benchmark::kMicrosecond);
+
 } // namespace

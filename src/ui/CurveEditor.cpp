@@ -615,47 +615,6 @@ void CurveEditor::endPeek()
 }
 
 //==================================================================================================
-// Painting: the displayed curve in the accent colour
-
-void CurveEditor::paint (juce::Graphics& g)
-{
-    inModelScope (
-        [this, &g]
-        {
-            updateTransition();
-            if (model == nullptr || getWidth() <= 2 * (int) border || getHeight() <= 2 * (int) border)
-                return;
-
-            const float left = visibleLeft();
-            const float span = visibleRight() - left;
-            const int n = juce::jlimit (16, 512, (getWidth() - 2 * (int) border) / 2);
-            shownValues.resize ((size_t) n + 1);
-            sampleValues.resize ((size_t) n + 1);
-            samplePoints.resize ((size_t) n + 1);
-            curvePath.clear();
-            for (int i = 0; i <= n; ++i)
-            {
-                const float x = left + span * (float) i / (float) n;
-                const float value = model->evaluate (x);
-                const float shown = blendTransition (x, value);
-                sampleValues[(size_t) i] = value;
-                shownValues[(size_t) i] = shown;
-                const auto point = curveToScreen (x, (shown - x) * displayMix + x);
-                samplePoints[(size_t) i] = point;
-                if (i == 0)
-                    curvePath.startNewSubPath (point);
-                else
-                    curvePath.lineTo (point);
-            }
-            sampleStart = left;
-            sampleSpan = span;
-            g.setColour (palette.accent);
-            g.strokePath (curvePath,
-                          juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        });
-}
-
-//==================================================================================================
 // Timers and draw mode hooks
 
 void CurveEditor::LodSettleTimer::timerCallback()
@@ -665,9 +624,7 @@ void CurveEditor::LodSettleTimer::timerCallback()
         return;
     editor->lowDetail = false;
     editor->layerImage = {};
-    editor->layerKey = 0;
-    editor->lastLayerTime = 0.0;
-    editor->labelBounds = {};
+    editor->layerKey = {};
     editor->repaint();
 }
 

@@ -121,6 +121,32 @@ public:
         bool altHeld = false;
     };
 
+    // Everything the cached layer picture depends on, compared field by field with exact equality
+    // (floats included); the default key matches no built layer.
+    struct LayerKey
+    {
+        int width = -1;
+        int height = -1;
+        float scale = 0.0f;
+        float symmetry = 0.0f;
+        float mix = 0.0f;
+        bool veiled = false;
+        float groundAlpha = 0.0f;
+        float sync = 0.0f;
+        unsigned revision = 0;
+        const model::CurveModel* curve = nullptr;
+        const model::CurveModel* otherLayer = nullptr;
+        juce::uint32 paletteHash = 0;
+        float zoom = 0.0f;
+        float centreX = 0.0f;
+        float centreY = 0.0f;
+        unsigned tuneGeneration = 0;
+        float transition = 0.0f;
+
+        bool operator== (const LayerKey& other) const noexcept;
+        bool operator!= (const LayerKey& other) const noexcept { return !(*this == other); }
+    };
+
     // Which axis a two-axis gesture is locked to while Shift holds it.
     enum AxisLock
     {
@@ -272,6 +298,28 @@ public:
     int getCurrentSegment() const noexcept { return currentSegment; }
     int getPadSegment() const noexcept { return padSegment; }
     bool isSegmentGestureOpen() const noexcept { return segmentGestureOpen; }
+
+    //==============================================================================================
+    // Painting of the cached layer
+
+    LayerKey currentLayerKey (float scale);
+    /** The first control of the curve's "warp.sync" op, 1 without one or without a curve. */
+    float syncControl() const noexcept;
+    juce::Colour groundColour() const noexcept;
+    juce::Colour coolTint() const noexcept;
+    juce::Colour darkColour() const noexcept;
+    juce::uint32 paletteHash() const noexcept;
+    static juce::Colour heatColour (float density) noexcept;
+    /** The 256 x 256 grain dots of the accent pair, made once per pair. */
+    static juce::Image makeGrainTile (juce::Colour accent, juce::Colour accent2);
+    /** The embedded dark grain tiled under the curve. */
+    static juce::Image curveFillTile();
+    /** Draws the heat strokes along `curvePath`; false when the density is too low to show. */
+    bool paintHeatLayer (juce::Graphics& g);
+    /** What moves over the cached layer: level trail and markers, transform marks, nodes, box. */
+    void paintOverlay (juce::Graphics& g);
+    void paintLevelMarker (juce::Graphics& g, float x);
+    void paintSmoothedMarker (juce::Graphics& g, float x);
 
     //==============================================================================================
     // Drawings of the docked widget
@@ -440,10 +488,10 @@ public:
     std::vector<float> previewValues; // the segment preview's samples, kept to reuse the storage
     LodSettleTimer lodSettleTimer{ *this };
     bool lowDetail = false;
-    double lastLayerTime = 0.0;
+    juce::uint32 lastLayerTime = 0;
     juce::Image layerImage;
-    std::uint64_t layerKey = 0;
-    juce::Rectangle<int> labelBounds;
+    LayerKey layerKey;
+    juce::Rectangle<float> labelBounds;
     scope::kit::RenderClock* renderClock = nullptr;
 
     // View
@@ -592,6 +640,13 @@ private:
     void dragGroup (float dx, float dy, bool keepOrder, float w, float h);
     void clickAction (int kind);
     void straightenSegment (int segment);
+    // Steps of painting
+    void paintUnderScope (juce::Graphics& g);
+    void paintLayer (juce::Graphics& g, bool withoutDetail);
+    void runHeatPass (bool layerRebuilt, float scaleX, float scaleY);
+    void paintLevelTrail (juce::Graphics& g, float level);
+    void paintTransformMarks (juce::Graphics& g);
+    void paintNodes (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE (CurveEditor)
 };

@@ -16,9 +16,9 @@ namespace
         const auto image = shown.createComponentSnapshot (shown.getLocalBounds(), true, 1.0f);
         ASSERT_EQ (image.getWidth(), 1822);
 
-        // The bars, and a design point inside a component that draws nothing yet (the curve editor).
+        // The curve editor draws its own ground over the chrome background.
         const juce::Point<int> content (455, 0);
-        EXPECT_EQ (image.getPixelAt (400 + content.x, 500).getARGB(), chromeBackground);
+        EXPECT_NE (image.getPixelAt (400 + content.x, 500).getARGB(), chromeBackground);
 
         // The docked control and a warp pad fill their ground with the XY controls' background.
         const auto xyGround = zemra::DualXYControl::defaultPalette().background.getARGB();

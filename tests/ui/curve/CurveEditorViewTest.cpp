@@ -298,13 +298,13 @@ namespace
 
         rig.editor.lowDetail = true;
         rig.editor.layerImage = juce::Image (juce::Image::ARGB, 8, 8, true);
-        rig.editor.layerKey = 42;
+        rig.editor.layerKey.width = 42;
         rig.editor.lodSettleTimer.startTimer (ui::CurveEditor::LodSettleTimer::intervalMs);
         rig.editor.lodSettleTimer.timerCallback();
         EXPECT_FALSE (rig.editor.lodSettleTimer.isTimerRunning());
         EXPECT_FALSE (rig.editor.lowDetail);
         EXPECT_FALSE (rig.editor.layerImage.isValid());
-        EXPECT_EQ (rig.editor.layerKey, 0u);
+        EXPECT_TRUE (rig.editor.layerKey == ui::CurveEditor::LayerKey{});
         EXPECT_EQ (repaints.areas.size(), 1u);
     }
 } // namespace

@@ -150,6 +150,8 @@ namespace
     {
         CurveViewRig rig;
         rig.setPoints ({ { -1, -1 }, { 0, 0.6f }, { 1, 1 } });
+        rig.editor.panelFromSkin = true; // no ground, grain or fill: only lines and the curve
+        rig.editor.veiled = true;
         auto image = juce::Image (juce::Image::ARGB, 500, 500, true);
         {
             juce::Graphics g (image);
@@ -163,8 +165,16 @@ namespace
             EXPECT_NEAR (sampled.y, exact.y, 1.0f) << "within a sampling step";
         }
         const auto on = rig.editor.curveToScreen (0.5f, rig.editor.displayedCurveAt (0.5f)).toInt();
-        EXPECT_EQ (image.getPixelAt (on.x, on.y).withAlpha ((juce::uint8) 255), rig.editor.palette.accent);
-        EXPECT_EQ (image.getPixelAt (on.x, on.y + 40).getAlpha(), 0);
+        // The core is the accent with the second accent's highlight along its middle.
+        const auto onCurve = image.getPixelAt (on.x, on.y);
+        const auto a = rig.editor.palette.accent, b = rig.editor.palette.accent2;
+        EXPECT_EQ (onCurve.getAlpha(), 255);
+        // Between the two (a blending step of rounding either way).
+        EXPECT_GE (onCurve.getRed() + 1, juce::jmin (a.getRed(), b.getRed()));
+        EXPECT_LE (onCurve.getRed(), juce::jmax (a.getRed(), b.getRed()) + 1);
+        EXPECT_GE (onCurve.getGreen() + 1, juce::jmin (a.getGreen(), b.getGreen()));
+        EXPECT_LE (onCurve.getGreen(), juce::jmax (a.getGreen(), b.getGreen()) + 1);
+        EXPECT_EQ (image.getPixelAt (on.x + 15, on.y + 40).getAlpha(), 0) << "off the curve and the grid lines";
         EXPECT_EQ (rig.editor.nodeDisplayPoint (1), rig.editor.curveToScreen (0.0f, 0.6f));
         EXPECT_EQ (rig.editor.nodeDisplayPoint (9), rig.editor.curveToScreen (0.0f, 0.0f));
         EXPECT_EQ (rig.editor.displayedNodeX (2), 1.0f);
