@@ -16,92 +16,91 @@ namespace shaper::ui
 
 namespace
 {
-constexpr int centreBin = 1024;
-constexpr float binsPerUnit = 1024.0f;
-constexpr double fitSliceMs = 8.0;
-constexpr juce::uint32 noteMs = 2000;
-constexpr double holdToDrawMs = 250.0;
-constexpr float smoothWheelStep = 0.12f;
+    constexpr float binsPerUnit = 1024.0f;
+    constexpr double fitSliceMs = 8.0;
+    constexpr juce::uint32 noteMs = 2000;
+    constexpr double holdToDrawMs = 250.0;
+    constexpr float smoothWheelStep = 0.12f;
 
-float binX (int bin) noexcept
-{
-    return (float) bin / binsPerUnit - 1.0f;
-}
+    float binX (int bin) noexcept
+    {
+        return (float) bin / binsPerUnit - 1.0f;
+    }
 
-juce::String linkNote (int count)
-{
-    return "linking removed on " + juce::String (count) + (count == 1 ? " partner node" : " partner nodes");
-}
+    juce::String linkNote (int count)
+    {
+        return "linking removed on " + juce::String (count) + (count == 1 ? " partner node" : " partner nodes");
+    }
 
-// The pencil in a 24 x 24 space: its point at (1, 22), its axis toward (21.5, 2.5).
-juce::Image makePencilImage()
-{
-    juce::Image image (juce::Image::ARGB, 48, 48, true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (2.0f));
+    // The pencil in a 24 x 24 space: its point at (1, 22), its axis toward (21.5, 2.5).
+    juce::Image makePencilImage()
+    {
+        juce::Image image (juce::Image::ARGB, 48, 48, true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
 
-    const juce::Point<float> tip (1.0f, 22.0f);
-    const juce::Point<float> far (21.5f, 2.5f);
-    const float length = tip.getDistanceFrom (far);
-    const auto axis = (far - tip) / length;
-    const juce::Point<float> across (-axis.y, axis.x);
-    const auto along = [&] (float distance, float side) { return tip + axis * distance + across * side; };
+        const juce::Point<float> tip (1.0f, 22.0f);
+        const juce::Point<float> far (21.5f, 2.5f);
+        const float length = tip.getDistanceFrom (far);
+        const auto axis = (far - tip) / length;
+        const juce::Point<float> across (-axis.y, axis.x);
+        const auto along = [&] (float distance, float side) { return tip + axis * distance + across * side; };
 
-    constexpr float halfWidth = 2.6f;
-    constexpr float bodyStart = 5.5f;
-    constexpr float capLength = 3.0f;
-    constexpr float graphiteLength = 2.2f;
-    constexpr float graphiteHalfWidth = 1.04f;
+        constexpr float halfWidth = 2.6f;
+        constexpr float bodyStart = 5.5f;
+        constexpr float capLength = 3.0f;
+        constexpr float graphiteLength = 2.2f;
+        constexpr float graphiteHalfWidth = 1.04f;
 
-    juce::Path outline;
-    outline.startNewSubPath (tip);
-    outline.lineTo (along (bodyStart, halfWidth));
-    outline.lineTo (along (length, halfWidth));
-    outline.lineTo (along (length, -halfWidth));
-    outline.lineTo (along (bodyStart, -halfWidth));
-    outline.closeSubPath();
+        juce::Path outline;
+        outline.startNewSubPath (tip);
+        outline.lineTo (along (bodyStart, halfWidth));
+        outline.lineTo (along (length, halfWidth));
+        outline.lineTo (along (length, -halfWidth));
+        outline.lineTo (along (bodyStart, -halfWidth));
+        outline.closeSubPath();
 
-    juce::Path body;
-    body.startNewSubPath (along (bodyStart, halfWidth));
-    body.lineTo (along (length - capLength, halfWidth));
-    body.lineTo (along (length - capLength, -halfWidth));
-    body.lineTo (along (bodyStart, -halfWidth));
-    body.closeSubPath();
+        juce::Path body;
+        body.startNewSubPath (along (bodyStart, halfWidth));
+        body.lineTo (along (length - capLength, halfWidth));
+        body.lineTo (along (length - capLength, -halfWidth));
+        body.lineTo (along (bodyStart, -halfWidth));
+        body.closeSubPath();
 
-    juce::Path cone;
-    cone.startNewSubPath (tip);
-    cone.lineTo (along (bodyStart, halfWidth));
-    cone.lineTo (along (bodyStart, -halfWidth));
-    cone.closeSubPath();
+        juce::Path cone;
+        cone.startNewSubPath (tip);
+        cone.lineTo (along (bodyStart, halfWidth));
+        cone.lineTo (along (bodyStart, -halfWidth));
+        cone.closeSubPath();
 
-    juce::Path cap;
-    cap.startNewSubPath (along (length - capLength, halfWidth));
-    cap.lineTo (along (length, halfWidth));
-    cap.lineTo (along (length, -halfWidth));
-    cap.lineTo (along (length - capLength, -halfWidth));
-    cap.closeSubPath();
+        juce::Path cap;
+        cap.startNewSubPath (along (length - capLength, halfWidth));
+        cap.lineTo (along (length, halfWidth));
+        cap.lineTo (along (length, -halfWidth));
+        cap.lineTo (along (length - capLength, -halfWidth));
+        cap.closeSubPath();
 
-    juce::Path graphite;
-    graphite.startNewSubPath (tip);
-    graphite.lineTo (along (graphiteLength, graphiteHalfWidth));
-    graphite.lineTo (along (graphiteLength, -graphiteHalfWidth));
-    graphite.closeSubPath();
+        juce::Path graphite;
+        graphite.startNewSubPath (tip);
+        graphite.lineTo (along (graphiteLength, graphiteHalfWidth));
+        graphite.lineTo (along (graphiteLength, -graphiteHalfWidth));
+        graphite.closeSubPath();
 
-    const juce::PathStrokeType stroke (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 230));
-    g.strokePath (outline, stroke);
-    g.setColour (juce::Colour (0xFF1A1410));
-    g.strokePath (outline, juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    g.setColour (juce::Colour (0xFFFFB86B));
-    g.fillPath (body);
-    g.setColour (juce::Colour (0xFFF1DCC0));
-    g.fillPath (cone);
-    g.setColour (juce::Colour (0xFF6D6D6D));
-    g.fillPath (cap);
-    g.setColour (juce::Colour (0xFF1A1410));
-    g.fillPath (graphite);
-    return image;
-}
+        const juce::PathStrokeType stroke (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 230));
+        g.strokePath (outline, stroke);
+        g.setColour (juce::Colour (0xFF1A1410));
+        g.strokePath (outline, juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.setColour (juce::Colour (0xFFFFB86B));
+        g.fillPath (body);
+        g.setColour (juce::Colour (0xFFF1DCC0));
+        g.fillPath (cone);
+        g.setColour (juce::Colour (0xFF6D6D6D));
+        g.fillPath (cap);
+        g.setColour (juce::Colour (0xFF1A1410));
+        g.fillPath (graphite);
+        return image;
+    }
 } // namespace
 
 const juce::Image& CurveEditor::pencilCursorImage()
@@ -340,7 +339,8 @@ void CurveEditor::addStrokePoint (juce::Point<float> position)
     const auto p = screenToCurve (position);
     const float lo = mirroredDomain ? 0.0f : -1.0f;
     const float y = juce::jlimit (lo, 1.0f, p.y);
-    const int bin = juce::jlimit (0, DrawStroke::bins - 1, juce::roundToInt ((juce::jlimit (lo, 1.0f, p.x) + 1.0f) * binsPerUnit));
+    const int bin =
+        juce::jlimit (0, DrawStroke::bins - 1, juce::roundToInt ((juce::jlimit (lo, 1.0f, p.x) + 1.0f) * binsPerUnit));
 
     if (stroke.lastBin < 0)
     {
@@ -455,8 +455,8 @@ bool CurveEditor::applyStrokeFit (int n, bool linkCheck)
         if (result.empty())
             return false;
 
-        auto spliced = model::spliceStrokeNodes (model->nodes, result, stroke.startX, stroke.startY, stroke.endX,
-                                                 stroke.endY);
+        auto spliced =
+            model::spliceStrokeNodes (model->nodes, result, stroke.startX, stroke.startY, stroke.endX, stroke.endY);
         if (!spliced.fits)
         {
             if (linkCheck)

@@ -353,4 +353,29 @@ TEST (CurveDrawMode, TheOverlayDrawsTheStrokeInTheTextColour)
     EXPECT_EQ (snapshot.getPixelAt (off.x, off.y).getAlpha(), 0);
 }
 
+TEST (CurveDrawMode, APressOutsideTheEditorEndsTheRefinePhaseAndOneInsideDoesNot)
+{
+    juce::Component parent, other, child;
+    for (const bool outside : { false, true })
+    {
+        DrawRig rig;
+        parent.setSize (800, 800);
+        parent.addAndMakeVisible (rig.editor);
+        parent.addAndMakeVisible (other);
+        rig.editor.addAndMakeVisible (child);
+        rig.nodesAt ({});
+        rig.strokeAlong (-0.6f, 0.6f, wiggle);
+        ASSERT_EQ (rig.editor.getDrawState(), 3);
+
+        auto& pressed = outside ? other : child;
+        const shaper::test::MouseScript script{ pressed, {}, shaper::test::leftButton };
+        rig.editor.outsidePress->mouseDown (script.press());
+        EXPECT_EQ (rig.editor.getDrawState(), outside ? 1 : 3) << (outside ? "outside" : "a child");
+        EXPECT_EQ (rig.count ("finished"), outside ? 1 : 0);
+        EXPECT_GT (rig.curve.nodes.size(), 2u) << "what the stroke applied stays";
+        rig.editor.removeChildComponent (&child);
+        parent.removeAllChildren();
+    }
+}
+
 } // namespace
