@@ -4,6 +4,7 @@
 #include "zemra/FrameRatio.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -155,5 +156,35 @@ void curveEditorCachedRepaint (benchmark::State& state)
     state.counters["rebuilt"] = rig.editor.layerImage == layer ? 0.0 : 1.0;
 }
 BENCHMARK (curveEditorCachedRepaint)->Unit (benchmark::kMicrosecond);
+
+// One draw-mode frame slice: a fresh wavy stroke is drawn and released (not timed), then one
+// tickDraw gives the fitter its slice and applies a finished result. Reported as a share of the
+// 8 ms slice ("ratio_to_slice"; 1 fills it): the fitter's budget check may overrun by one step.
+void curveEditorDrawTick (benchmark::State& state)
+{
+    Editor rig;
+    rig.editor.setDrawMode (true);
+    const auto at = [&rig] (int i)
+    {
+        const float x = -0.8f + 1.6f * (float) i / 160.0f;
+        return rig.editor.curveToScreen (x, 0.6f * std::sin (7.0f * x));
+    };
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const shaper::test::MouseScript script{ rig.editor, at (0), shaper::test::leftButton };
+        rig.editor.mouseDown (script.press());
+        for (int i = 1; i <= 160; ++i)
+            rig.editor.mouseDrag (script.event (at (i), shaper::test::leftButton));
+        rig.editor.mouseUp (script.event (at (160), shaper::test::leftButton));
+
+        const auto start = std::chrono::steady_clock::now();
+        rig.editor.tickDraw();
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+    const auto iterations = (double) std::max<std::int64_t> (state.iterations(), 1);
+    state.counters["ratio_to_slice"] = seconds / iterations / 0.008;
+}
+BENCHMARK (curveEditorDrawTick)->Unit (benchmark::kMillisecond)->Iterations (40);
 
 } // namespace

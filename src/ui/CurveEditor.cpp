@@ -3,6 +3,7 @@
 #include "curve/ChainLowering.h"
 #include "curve/CurveModel.h"
 #include "curve/DisplayMapping.h"
+#include "ui/curve/DrawStroke.h"
 #include "ui/curve/FoldLabels.h"
 
 #include <cmath>
@@ -33,11 +34,6 @@ namespace
     }
 } // namespace
 
-// Filled by the draw mode.
-struct CurveEditor::DrawStroke
-{
-};
-
 CurveEditor::CurveEditor (model::CurveModel& curve)
     : model (&curve)
 {
@@ -49,6 +45,8 @@ CurveEditor::CurveEditor (model::CurveModel& curve)
 CurveEditor::~CurveEditor()
 {
     stopTimer();
+    if (isDrawMode())
+        inModelScope ([this] { setDrawMode (false); });
     if (outsidePress != nullptr)
         juce::Desktop::getInstance().removeGlobalMouseListener (outsidePress.get());
 }
@@ -626,25 +624,6 @@ void CurveEditor::LodSettleTimer::timerCallback()
     editor->layerImage = {};
     editor->layerKey = {};
     editor->repaint();
-}
-
-void CurveEditor::DrawOutsidePress::mouseDown (const juce::MouseEvent&) {}
-
-bool CurveEditor::drawMouseDown (const juce::MouseEvent&)
-{
-    return false;
-}
-bool CurveEditor::drawMouseDrag (const juce::MouseEvent&)
-{
-    return false;
-}
-bool CurveEditor::drawMouseUp (const juce::MouseEvent&)
-{
-    return false;
-}
-bool CurveEditor::drawMouseWheel (const juce::MouseEvent&, const juce::MouseWheelDetails&)
-{
-    return false;
 }
 
 } // namespace shaper::ui

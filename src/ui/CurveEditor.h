@@ -337,14 +337,29 @@ public:
     void endPeek();
 
     //==============================================================================================
-    // Draw mode hooks: the mode itself comes with its own change; until then it is never on.
+    // Draw mode: a stroke sketched by hand, fitted with nodes or written into the base table. The
+    // event handlers run first in the overrides and report whether they took the event.
 
     int getDrawState() const noexcept { return drawState; }
     bool isDrawMode() const noexcept { return drawState != 0; }
+    void setDrawMode (bool on);
+    void endRefine();
+    /** Per-frame work: a slice of the fitter and the expiry of the note. */
+    void tickDraw();
+    /** The B key as the frame tick polls it (down: without Shift, Ctrl or Alt): a tap toggles
+        draw mode, a hold draws one stroke. */
+    void pollDrawKey (bool keyDown, bool pointerOver, bool textFocus);
     bool drawMouseDown (const juce::MouseEvent& event);
     bool drawMouseDrag (const juce::MouseEvent& event);
     bool drawMouseUp (const juce::MouseEvent& event);
     bool drawMouseWheel (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+    bool drawKeyPressed (const juce::KeyPress& key);
+    void paintDrawOverlay (juce::Graphics& g);
+    juce::String drawReadoutText();
+    const DrawStroke* getDrawStroke() const noexcept { return drawStroke.get(); }
+    /** The pencil, 48 x 48 pixels drawn at scale 2; made once and shared. */
+    static const juce::Image& pencilCursorImage();
+    static juce::MouseCursor pencilCursor();
 
     //==============================================================================================
     // Gestures
@@ -420,8 +435,8 @@ public:
     std::function<void (bool on)> onDrawModeChanged;
     std::function<bool()> canReplaceBaseCurve;
     std::function<void()> onBaseCurveReplaced;
-    std::function<void (int node)> unlinkPartner;
-    std::function<void (int node)> relinkPartner;
+    std::function<int (int node)> unlinkPartner;
+    std::function<void (int partnerNode, int linkId)> relinkPartner;
     int drawNodeBudget = 16;
     std::function<void()> onEditFinished;
     std::function<void()> onResetCurve;
@@ -625,7 +640,8 @@ public:
     bool drawKeyEntered = false;
     double drawKeyTime = 0.0;
     juce::String drawNote;
-    double drawNoteUntil = 0.0;
+    juce::uint32 drawNoteUntil = 0;
+    std::function<double()> drawBudgetClock; // the fitter's slice clock, ms; empty: a steady clock
 
 private:
     void applyView (float newZoom, float newCentreX, float newCentreY);
@@ -647,6 +663,16 @@ private:
     void paintLevelTrail (juce::Graphics& g, float level);
     void paintTransformMarks (juce::Graphics& g);
     void paintNodes (juce::Graphics& g);
+
+    // Steps of the draw mode
+    void removeOutsidePress();
+    void addStrokePoint (juce::Point<float> position);
+    void finishStroke();
+    bool applyStrokeFit (int n, bool linkCheck);
+    void afterDrawnCurveChanged();
+    bool drawToBaseCurve();
+    void leaveBaseCurve();
+    void showDrawNote (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE (CurveEditor)
 };

@@ -992,6 +992,8 @@ void CurveEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
 
 bool CurveEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (drawKeyPressed (key))
+        return true;
     if (peeking)
         return false;
     if (!key.isKeyCode (juce::KeyPress::deleteKey) && !key.isKeyCode (juce::KeyPress::backspaceKey))

@@ -250,6 +250,7 @@ void CurveEditor::paintUnderScope (juce::Graphics& g)
                                 juce::AffineTransform::scale (w / (float) shown.getWidth(), h / (float) shown.getHeight()));
     }
     paintOverlay (g);
+    paintDrawOverlay (g);
 
     if (layered)
         g.endTransparencyLayer();
