@@ -1,0 +1,152 @@
+#include "editor/EditorFixture.h"
+
+#include "curve/CurveModel.h"
+#include "support/ConstantCurveTable.h"
+
+namespace shaper::test
+{
+namespace
+{
+    using CurveWiring = EditorFixture;
+
+    constexpr int stage = c2r2;
+
+    TEST_F (CurveWiring, EveryModelAccessOfTheCurveEditorRunsUnderTheEditLock)
+    {
+        auto& shown = open();
+        EXPECT_FALSE (processor->editGate().holdsLock());
+        bool held = false;
+        shown.getCurveEditor().inModelScope ([&] { held = processor->editGate().holdsLock(); });
+        EXPECT_TRUE (held);
+        EXPECT_FALSE (processor->editGate().holdsLock());
+    }
+
+    TEST_F (CurveWiring, ASettingCycledOnTheSegmentPadIsKeptAsAPreference)
+    {
+        auto& shown = open();
+        auto& pad = shown.getCurveEditor().getSegmentPad();
+        const int before = shown.getCurveEditor().dragConfig().shiftX;
+        pad.cycleShiftMode (false, false);
+        const int after = shown.getCurveEditor().dragConfig().shiftX;
+        ASSERT_NE (after, before);
+
+        const auto tree = processor->editorSide().uiPreferencesTree();
+        const auto curve = tree.getChildWithProperty ("face", "curve");
+        ASSERT_TRUE (curve.isValid());
+        EXPECT_EQ ((int) curve["padXShift"], after);
+    }
+
+    TEST_F (CurveWiring, ARetiredModelIsReplacedWhereShownAndIgnoredElsewhere)
+    {
+        auto& editorShown = open();
+        auto& curveEditor = editorShown.getCurveEditor();
+        auto& shown = processor->model().curveForEdit (editorShown.getShownStage(), editorShown.isShownLayerB() ? 1 : 0);
+        ASSERT_EQ (curveEditor.curveModel(), &shown);
+
+        struct Case
+        {
+            bool retireTheShownModel;
+            bool selectionKept;
+        };
+        for (const auto c : { Case{ true, false }, Case{ false, true } })
+        {
+            model::CurveModel retiring;
+            model::CurveModel unrelated;
+            curveEditor.setModel (c.retireTheShownModel ? &retiring : &shown);
+            curveEditor.setSelection ({ 0 });
+
+            processor->editorSide().notifyModelReplaced (c.retireTheShownModel ? retiring : unrelated, stage);
+
+            EXPECT_EQ (curveEditor.curveModel(), &shown) << c.retireTheShownModel;
+            EXPECT_EQ (curveEditor.getSelection().size(), c.selectionKept ? 1u : 0u) << c.retireTheShownModel;
+        }
+    }
+
+    TEST_F (CurveWiring, WithoutCurveSplitTheEditorShowsLayerAWithNoGhost)
+    {
+        auto& shown = open();
+        EXPECT_FALSE (processor->model().anyStageUsesChanInd());
+        EXPECT_FALSE (shown.isEditLayerB());
+        EXPECT_FALSE (shown.isShownLayerB());
+        EXPECT_EQ (shown.getShownStage(), shown.getEditedStage());
+        EXPECT_EQ (shown.getCurveEditor().curveModel(), &processor->model().curveForEdit (shown.getEditedStage(), 0));
+        EXPECT_EQ (shown.getCurveEditor().otherLayer, nullptr);
+    }
+
+    TEST_F (CurveWiring, OverlayBandsFollowTheRowsOfAColumnOfTwoOrThreeBands)
+    {
+        auto& shown = open();
+        struct Case
+        {
+            float bandsValue; // the raw value of "col2_bands": band count minus one
+            int row1, row2, row3;
+        };
+        for (const auto c : { Case{ 0.0f, -1, -1, -1 }, Case{ 1.0f, -1, 1, 0 }, Case{ 2.0f, 2, 1, 0 } })
+        {
+            auto* bands = processor->parameters().getParameter ("col2_bands");
+            ASSERT_NE (bands, nullptr);
+            bands->setValueNotifyingHost (bands->convertTo0to1 (c.bandsValue));
+            EXPECT_EQ (processor->grid().columnBandCount (1), (int) c.bandsValue + 1);
+            EXPECT_EQ (shown.overlayBandOf (c2r1), c.row1) << c.bandsValue;
+            EXPECT_EQ (shown.overlayBandOf (c2r2), c.row2) << c.bandsValue;
+            EXPECT_EQ (shown.overlayBandOf (c2r3), c.row3) << c.bandsValue;
+        }
+        EXPECT_EQ (shown.overlayBandOf (-1), -1);
+        EXPECT_EQ (shown.overlayBandOf (numStages), -1);
+    }
+
+    TEST_F (CurveWiring, SegmentTouchesRaiseTheDragDepthUntilTheirGestureEnds)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        auto& depth = processor->model().edits().nodeDragDepth;
+        const int before = depth;
+        for (int segment = 0; segment < 3; ++segment)
+            curveEditor.onSegmentTouched (0);
+        EXPECT_EQ (depth, before + 3);
+        EXPECT_EQ (shown.getSegmentTouchCount(), 3);
+        curveEditor.onSegmentGestureEnd();
+        EXPECT_EQ (depth, before);
+        EXPECT_EQ (shown.getSegmentTouchCount(), 0);
+        curveEditor.onSegmentGestureEnd();
+        EXPECT_EQ (depth, before) << "nothing open, nothing lowered";
+    }
+
+    TEST_F (CurveWiring, DrawModeWaitsForMorphBlendingAndLayerAWithSavedFramesKeepsTheDrawing)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        EXPECT_TRUE (curveEditor.canEnterDrawMode());
+        processor->morph().setMorphBlending (true);
+        EXPECT_FALSE (curveEditor.canEnterDrawMode());
+        processor->morph().setMorphBlending (false);
+        EXPECT_TRUE (curveEditor.canEnterDrawMode());
+
+        EXPECT_TRUE (curveEditor.canReplaceBaseCurve()) << "no saved frames";
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_TRUE (processor->stageArea().stage (shown.getShownStage()).layers[0].storeFrame (
+                3, constantTable (0.5f)));
+        }
+        EXPECT_FALSE (curveEditor.canReplaceBaseCurve()) << "layer A with a saved frame";
+    }
+
+    TEST_F (CurveWiring, StaleFrameTextsForOneAndForTwoFrames)
+    {
+        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (1),
+                   "1 saved frame was made with this stage's previous pad algorithms. It keeps its stored sound, "
+                   "but it is now stale: a re-bake will render differently.\n\nUndo reverts the change.");
+        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (2),
+                   "2 saved frames were made with this stage's previous pad algorithms. They keep their stored "
+                   "sound, but they are now stale: a re-bake will render differently.\n\nUndo reverts the change.");
+    }
+
+    TEST_F (CurveWiring, WithoutADisplayANoticeIsDropped)
+    {
+        auto& shown = open();
+        ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
+        shown.showNotice ("Title", "message");
+        EXPECT_EQ (shown.getOpenDialog(), nullptr);
+    }
+} // namespace
+} // namespace shaper::test
