@@ -213,6 +213,12 @@ public:
         when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
     int overlayBandOf (int stage) const;
     int getOverlayBand() const noexcept { return overlayBand; }
+    /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
+        curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
+    unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
+    /** How much of the shown stage's input fell between x - halfWidth and x + halfWidth, 0..1,
+        against the display stage's histogram peak. */
+    float inputDensity (float x, float halfWidth) const;
     /** Segment touches that raised the curve drag depth and are still open. */
     int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
     /** What the curve menu shows for the edited stage layer. */

@@ -21,7 +21,10 @@ namespace
     constexpr int rollForwardItem = 700003;
     constexpr int rollHoldItem = 700004;
 
-    juce::String overwritten (juce::String text, bool set) { return set ? text + "  (overwrite)" : text; }
+    juce::String overwritten (juce::String text, bool set)
+    {
+        return set ? text + "  (overwrite)" : text;
+    }
 } // namespace
 
 ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenuFacts()
@@ -38,8 +41,8 @@ ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenu
             facts.frameSet[(size_t) i] = frames[(size_t) i].set;
     }
     const int listed = std::min (facts.frameCount, cellCount);
-    const int firstClear = (int) (std::find (facts.frameSet.begin(), facts.frameSet.begin() + listed, false)
-                                  - facts.frameSet.begin());
+    const int firstClear =
+        (int) (std::find (facts.frameSet.begin(), facts.frameSet.begin() + listed, false) - facts.frameSet.begin());
     if (firstClear < listed)
         facts.firstEmptyCell = firstClear;
     else if (facts.frameCount < cellCount)
@@ -49,7 +52,8 @@ ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenu
     const auto* x = processor.parameters().getRawParameterValue (prefix + "framePos");
     const auto* y = processor.parameters().getRawParameterValue (prefix + "framePosY");
     if (x != nullptr && y != nullptr)
-        facts.currentCell = std::max (0, FrameGrid::gridCellIndex (x->load(), std::clamp (3.0f - y->load(), 0.0f, 3.0f)));
+        facts.currentCell =
+            std::max (0, FrameGrid::gridCellIndex (x->load(), std::clamp (3.0f - y->load(), 0.0f, 3.0f)));
 
     const auto& morphCells = processor.morph().cells().hasState;
     for (int i = 0; i < cellCount; ++i)
@@ -74,9 +78,9 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
 
     juce::PopupMenu frameGrid;
     const int current = facts.currentCell;
-    frameGrid.addItem (firstFrameCellItem + current,
-                       overwritten ("Current cell (cell " + juce::String (current + 1) + ")",
-                                    facts.frameSet[(size_t) current]));
+    frameGrid.addItem (
+        firstFrameCellItem + current,
+        overwritten ("Current cell (cell " + juce::String (current + 1) + ")", facts.frameSet[(size_t) current]));
     if (facts.firstEmptyCell >= 0)
         frameGrid.addItem (firstFrameCellItem + facts.firstEmptyCell,
                            "First empty (cell " + juce::String (facts.firstEmptyCell + 1) + ")");

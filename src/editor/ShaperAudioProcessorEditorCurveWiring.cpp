@@ -2,6 +2,9 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace shaper
 {
 
@@ -57,6 +60,10 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     curveEditor.onNodeRemoving = [this, &stages] (int node)
     { stages.removeLinkedPartnerNode (editedStage, editLayerB ? 1 : 0, node); };
 
+    curveEditor.curveRevision = [this] (const model::CurveModel* curve, float& seconds)
+    { return glideInformation (curve, seconds); };
+    curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };
+
     curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
 
     // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
@@ -71,6 +78,54 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
             auto* peekReplacement = peekedStage >= 0 ? &processor.model().curveForEdit (peekedStage, 0) : replacement;
             curveEditor.replaceModel (&retired, peekReplacement, replacement);
         });
+}
+
+unsigned ShaperAudioProcessorEditor::glideInformation (const model::CurveModel* curve, float& seconds) const
+{
+    auto& stages = processor.model();
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const auto& edit = stages.stageEditState (stage);
+            const bool own = curve == &processor.stageArea().stage (stage).layers[(size_t) layer];
+            const bool snappedCell = layer == 0 && curve != nullptr && curve == edit.ghost &&
+                                     !processor.morph().morphBlendingActive() &&
+                                     processor.frames().gridCellWeight (stage) >= 1.0f;
+            if (own || snappedCell)
+            {
+                // The counter is raised after the time is stored: read it first.
+                const auto serial = edit.glideCounter[(size_t) layer].load (std::memory_order_acquire);
+                seconds = edit.pendingGlide[(size_t) layer].load (std::memory_order_relaxed);
+                return (unsigned) serial;
+            }
+        }
+    seconds = 0.0f;
+    return 0;
+}
+
+float ShaperAudioProcessorEditor::inputDensity (float x, float halfWidth) const
+{
+    auto& levels = processor.model().getLevelMeters();
+    const int displayStage = processor.editorSide().getDisplayStage();
+    if (!isStageId (displayStage))
+        return 0.0f;
+    const float peak = levels.displayPeak[(size_t) displayStage].load (std::memory_order_relaxed);
+    if (!(peak > 1.0e-6f))
+        return 0.0f;
+    const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    if (!isStageId (shown))
+        return 0.0f;
+
+    const auto binOf = [] (float v) {
+        return juce::jlimit (0, LevelMeters::bins - 1,
+                             (int) std::floor ((v * 0.5f + 0.5f) * (float) LevelMeters::bins));
+    };
+    const int lo = binOf (std::min (x - halfWidth, x + halfWidth));
+    const int hi = binOf (std::max (x - halfWidth, x + halfWidth));
+    float most = 0.0f;
+    for (int bin = lo; bin <= hi; ++bin)
+        most = std::max (most, levels.display[(size_t) shown][(size_t) bin].load (std::memory_order_relaxed));
+    return juce::jlimit (0.0f, 1.0f, std::sqrt (most / peak));
 }
 
 void ShaperAudioProcessorEditor::refreshEditTarget()
@@ -118,8 +173,8 @@ void ShaperAudioProcessorEditor::showNotice (const juce::String& title, const ju
                              juce::ModalCallbackFunction::create (
                                  [self, shown] (int)
                                  {
-                                     if (self != nullptr && shown != nullptr
-                                         && self->alertWindow.get() == shown.getComponent())
+                                     if (self != nullptr && shown != nullptr &&
+                                         self->alertWindow.get() == shown.getComponent())
                                          self->alertWindow.reset();
                                  }),
                              false);
@@ -148,11 +203,11 @@ void ShaperAudioProcessorEditor::checkStaleFrames()
 juce::String ShaperAudioProcessorEditor::staleFramesMessage (int count)
 {
     const bool one = count == 1;
-    return juce::String (count) + (one ? " saved frame was" : " saved frames were")
-           + " made with this stage's previous pad algorithms. "
-           + (one ? "It keeps its stored sound, but it is now stale: "
-                  : "They keep their stored sound, but they are now stale: ")
-           + "a re-bake will render differently.\n\nUndo reverts the change.";
+    return juce::String (count) + (one ? " saved frame was" : " saved frames were") +
+           " made with this stage's previous pad algorithms. " +
+           (one ? "It keeps its stored sound, but it is now stale: "
+                : "They keep their stored sound, but they are now stale: ") +
+           "a re-bake will render differently.\n\nUndo reverts the change.";
 }
 
 void ShaperAudioProcessorEditor::warnFramesBroken (int count)

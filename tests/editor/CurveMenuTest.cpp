@@ -61,8 +61,8 @@ namespace
 
     TEST_F (CurveMenu, WithoutFramesTheCurrentCellIsCellOneAndExportIsDisabled)
     {
-        auto& editor = open();
-        const auto menu = editor.buildCurveMenu();
+        auto& shown = open();
+        const auto menu = shown.buildCurveMenu();
         const auto top = itemsOf (menu);
         ASSERT_GE (top.size(), 2u);
         EXPECT_EQ (top[0].id, 500);
@@ -114,7 +114,9 @@ namespace
             EXPECT_EQ (grid[1].id, c.firstEmptyId) << c.frames.size();
             EXPECT_EQ (grid[1].enabled, c.firstEmptyId != 999);
             if (c.firstEmptyId == 999)
+            {
                 EXPECT_EQ (grid[1].text, "First empty (none)");
+            }
             for (int i = 0; i < 16; ++i)
             {
                 const bool set = i < (int) c.frames.size() && c.frames[(size_t) i];
@@ -129,9 +131,9 @@ namespace
 
     TEST_F (CurveMenu, ChoosingACellSavesTheFrameAsOneStep)
     {
-        auto& editor = open();
-        const int stage = editor.getEditedStage();
-        editor.handleCurveMenuResult (102);
+        auto& shown = open();
+        const int stage = shown.getEditedStage();
+        shown.handleCurveMenuResult (102);
         ShaperAudioProcessor::EditLock lock (*processor);
         const auto& layer = processor->stageArea().stage (stage).layers[0];
         EXPECT_TRUE (layer.hasFrame (2));
@@ -140,32 +142,32 @@ namespace
 
     TEST_F (CurveMenu, TheHoldTickFollowsTheEditedLayerAndChoosingItTogglesTheHold)
     {
-        auto& editor = open();
-        const int stage = editor.getEditedStage();
+        auto& shown = open();
+        const int stage = shown.getEditedStage();
         auto& randomizer = processor->editorSide().randomizer();
         randomizer.setCurveHeld (stage, 1, true);
-        auto holdItem = [&editor]
+        auto holdItem = [&shown]
         {
-            const auto roll = subItems (editor.buildCurveMenu(), "Randomize curve");
+            const auto roll = subItems (shown.buildCurveMenu(), "Randomize curve");
             return roll.empty() ? Item{} : roll.back();
         };
         EXPECT_FALSE (holdItem().ticked) << "layer A is edited";
 
-        editor.handleCurveMenuResult (700004);
+        shown.handleCurveMenuResult (700004);
         EXPECT_TRUE (randomizer.isCurveHeld (stage, 0));
         EXPECT_TRUE (randomizer.isCurveHeld (stage, 1));
         EXPECT_TRUE (holdItem().ticked);
-        editor.handleCurveMenuResult (700004);
+        shown.handleCurveMenuResult (700004);
         EXPECT_FALSE (randomizer.isCurveHeld (stage, 0));
         EXPECT_FALSE (holdItem().ticked);
     }
 
     TEST_F (CurveMenu, EveryMorphSlotSetOffersNoFirstEmptySlot)
     {
-        auto& editor = open();
+        auto& shown = open();
         auto& cells = processor->morph().cells().hasState;
         cells.fill (1);
-        const auto morpher = subItems (editor.buildCurveMenu(), "Save preset to morpher");
+        const auto morpher = subItems (shown.buildCurveMenu(), "Save preset to morpher");
         ASSERT_EQ (morpher.size(), 17u);
         EXPECT_EQ (morpher[0].id, 999);
         EXPECT_EQ (morpher[0].text, "First empty (none)");
@@ -177,7 +179,7 @@ namespace
         }
         cells.fill (0);
         cells[0] = 1;
-        EXPECT_EQ (subItems (editor.buildCurveMenu(), "Save preset to morpher")[0].id, 201);
+        EXPECT_EQ (subItems (shown.buildCurveMenu(), "Save preset to morpher")[0].id, 201);
     }
 } // namespace
 } // namespace shaper::test

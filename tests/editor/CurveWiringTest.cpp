@@ -40,7 +40,8 @@ namespace
     {
         auto& editorShown = open();
         auto& curveEditor = editorShown.getCurveEditor();
-        auto& shown = processor->model().curveForEdit (editorShown.getShownStage(), editorShown.isShownLayerB() ? 1 : 0);
+        auto& shown =
+            processor->model().curveForEdit (editorShown.getShownStage(), editorShown.isShownLayerB() ? 1 : 0);
         ASSERT_EQ (curveEditor.curveModel(), &shown);
 
         struct Case
@@ -125,8 +126,8 @@ namespace
         EXPECT_TRUE (curveEditor.canReplaceBaseCurve()) << "no saved frames";
         {
             ShaperAudioProcessor::EditLock lock (*processor);
-            ASSERT_TRUE (processor->stageArea().stage (shown.getShownStage()).layers[0].storeFrame (
-                3, constantTable (0.5f)));
+            ASSERT_TRUE (
+                processor->stageArea().stage (shown.getShownStage()).layers[0].storeFrame (3, constantTable (0.5f)));
         }
         EXPECT_FALSE (curveEditor.canReplaceBaseCurve()) << "layer A with a saved frame";
     }
@@ -139,6 +140,48 @@ namespace
         EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (2),
                    "2 saved frames were made with this stage's previous pad algorithms. They keep their stored "
                    "sound, but they are now stale: a re-bake will render differently.\n\nUndo reverts the change.");
+    }
+
+    TEST_F (CurveWiring, GlideInformationNamesTheStageLayerOfACurve)
+    {
+        auto& shown = open();
+        auto& edit = processor->model().stageEditState (c3r2);
+        edit.pendingGlide[1].store (0.25f);
+        edit.glideCounter[1].store (5);
+        float seconds = -1.0f;
+        EXPECT_EQ (shown.glideInformation (&processor->stageArea().stage (c3r2).layers[1], seconds), 5u);
+        EXPECT_FLOAT_EQ (seconds, 0.25f);
+
+        model::CurveModel elsewhere;
+        seconds = -1.0f;
+        EXPECT_EQ (shown.glideInformation (&elsewhere, seconds), 0u);
+        EXPECT_FLOAT_EQ (seconds, 0.0f);
+        EXPECT_EQ (shown.glideInformation (nullptr, seconds), 0u);
+    }
+
+    TEST_F (CurveWiring, InputDensityReadsTheShownStagesBinsAgainstTheDisplayPeak)
+    {
+        auto& shown = open();
+        auto& levels = processor->model().getLevelMeters();
+        const int edited = shown.getEditedStage();
+        processor->editorSide().setDisplayStage (edited);
+        auto& bins = levels.display[(size_t) edited];
+        for (auto& bin : bins)
+            bin.store (0.0f);
+        levels.displayPeak[(size_t) edited].store (0.0f);
+        EXPECT_EQ (shown.inputDensity (0.0f, 1.0f), 0.0f) << "no peak";
+
+        levels.displayPeak[(size_t) edited].store (4.0f);
+        bins[128].store (1.0f);
+        bins[255].store (4.0f);
+        bins[129].store (9.0f);
+        struct Case
+        {
+            float x, halfWidth, density;
+        };
+        for (const auto c : { Case{ 0.0f, 0.0f, 0.5f }, Case{ 1.0f, 0.0f, 1.0f }, Case{ 0.004f, 0.004f, 1.0f },
+                              Case{ -0.5f, 0.1f, 0.0f }, Case{ 0.9f, -0.2f, 1.0f } })
+            EXPECT_FLOAT_EQ (shown.inputDensity (c.x, c.halfWidth), c.density) << c.x << " " << c.halfWidth;
     }
 
     TEST_F (CurveWiring, WithoutADisplayANoticeIsDropped)
