@@ -213,6 +213,12 @@ public:
         when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
     int overlayBandOf (int stage) const;
     int getOverlayBand() const noexcept { return overlayBand; }
+    /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
+        of the edited stage layer when it changed and records the undo step name. */
+    void commitCurveEdit (const juce::String& undoName);
+    /** Set while the RADIAL knob is dragged: curve commits wait for the drag's end. */
+    void setTransformDrag (bool on) noexcept { transformDrag = on; }
+    bool isTransformDrag() const noexcept { return transformDrag; }
     /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
         curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
     unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
@@ -550,6 +556,7 @@ private:
     bool editLayerB = false;
     int overlayBand = -1;
     int segmentTouchCount = 0;
+    bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker;
     KeyRing keyRing{ *this };

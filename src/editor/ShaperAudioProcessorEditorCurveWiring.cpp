@@ -80,6 +80,15 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
         });
 }
 
+void ShaperAudioProcessorEditor::commitCurveEdit (const juce::String& undoName)
+{
+    curveEditor.repaint();
+    if (transformDrag)
+        return;
+    processor.frames().captureGhostIfChanged (editedStage, editLayerB ? 1 : 0);
+    processor.history().commitUndoTransaction (undoName);
+}
+
 unsigned ShaperAudioProcessorEditor::glideInformation (const model::CurveModel* curve, float& seconds) const
 {
     auto& stages = processor.model();

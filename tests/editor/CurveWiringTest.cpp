@@ -142,6 +142,35 @@ namespace
                    "sound, but they are now stale: a re-bake will render differently.\n\nUndo reverts the change.");
     }
 
+    TEST_F (CurveWiring, DuringARadialDragACurveCommitOnlyRepaints)
+    {
+        auto& shown = open();
+        auto& history = processor->history().undoManager();
+        for (const bool dragging : { true, false })
+        {
+            {
+                ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_GE (processor->model()
+                               .curveForEdit (shown.getEditedStage(), 0)
+                               .insertNode (dragging ? 0.3f : 0.6f, 0.2f),
+                           0);
+            }
+            const auto before = history.getUndoDescription();
+            const int steps = history.getNumActionsInCurrentTransaction();
+            shown.setTransformDrag (dragging);
+            shown.commitCurveEdit ("Transform curve");
+            if (dragging)
+            {
+                EXPECT_EQ (history.getUndoDescription(), before);
+                EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
+            }
+            else
+            {
+                EXPECT_EQ (history.getUndoDescription(), "Transform curve");
+            }
+        }
+    }
+
     TEST_F (CurveWiring, GlideInformationNamesTheStageLayerOfACurve)
     {
         auto& shown = open();
