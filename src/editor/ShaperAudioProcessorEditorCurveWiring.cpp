@@ -60,6 +60,14 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     curveEditor.onNodeRemoving = [this, &stages] (int node)
     { stages.removeLinkedPartnerNode (editedStage, editLayerB ? 1 : 0, node); };
 
+    // Host slots of the node (kind 0) and segment pools, for the edited stage and layer.
+    curveEditor.slotCount = [] (int kind) { return kind == 0 ? 16 : 8; };
+    curveEditor.slotOf = [this] (int kind, int index)
+    { return processor.pools().curveSlotOf (kind == 0, editedStage, index, editLayerB ? 1 : 0); };
+    curveEditor.slotName = [this] (int kind, int slot) { return processor.pools().curveSlotLabel (kind == 0, slot); };
+    curveEditor.assignSlot = [this] (int kind, int index, int slot)
+    { processor.pools().assignCurveSlot (kind == 0, editedStage, index, editLayerB ? 1 : 0, slot); };
+
     curveEditor.curveRevision = [this] (const model::CurveModel* curve, float& seconds)
     { return glideInformation (curve, seconds); };
     curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };

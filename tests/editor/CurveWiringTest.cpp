@@ -171,6 +171,26 @@ namespace
         }
     }
 
+    TEST_F (CurveWiring, SlotCallbacksAddressTheEditedStageLayer)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        EXPECT_EQ (curveEditor.slotCount (0), 16);
+        EXPECT_EQ (curveEditor.slotCount (1), 8);
+        const int edited = shown.getEditedStage();
+        auto& pools = processor->pools();
+        for (const int kind : { 0, 1 })
+        {
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), -1) << kind;
+            curveEditor.assignSlot (kind, 0, 2);
+            EXPECT_EQ (pools.curveSlotOf (kind == 0, edited, 0, 0), 2) << kind;
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), 2) << kind;
+            EXPECT_EQ (curveEditor.slotName (kind, 2), pools.curveSlotLabel (kind == 0, 2)) << kind;
+            curveEditor.assignSlot (kind, 0, -1);
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), -1) << kind;
+        }
+    }
+
     TEST_F (CurveWiring, GlideInformationNamesTheStageLayerOfACurve)
     {
         auto& shown = open();
