@@ -137,8 +137,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         grabKeyboardFocus();
     assignTooltips();
 
-    // The callback's body comes with the curve editor wiring.
-    processor.editorSide().setModelReplacedCallback ([] (model::CurveModel&, int) {});
+    wireCurveEditor();
+    refreshEditTarget();
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
@@ -252,8 +252,9 @@ void ShaperAudioProcessorEditor::applySkin()
 
 void ShaperAudioProcessorEditor::renderClockTick (double)
 {
-    // The frame tick's work (meters, overlays, docked control, pads) comes with the components it
-    // updates; until then a frame has nothing to refresh.
+    // The rest of the frame tick's work (meters, overlays, docked control, pads) comes with the
+    // components it updates.
+    checkStaleFrames();
 }
 
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)

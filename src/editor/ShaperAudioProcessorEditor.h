@@ -74,6 +74,10 @@ namespace shaper
 {
 
 class ShaperAudioProcessor;
+namespace chain
+{
+    class Chain;
+}
 
 // The plug-in's editor window: builds and owns every control in a fixed order, binds them to the
 // processor's parameters, lays them out once in the 911 x 944 design space and shows that space at
@@ -194,6 +198,67 @@ public:
     void loadUiPrefs();
     /** The editor's own claim with this title, or null. */
     DockClaim* findDockClaim (const juce::String& title) noexcept;
+
+    //==============================================================================
+    // Curve editor wiring and notices
+
+    /** Sets the curve editor's model scope (the edit lock), the segment pad's settings-changed
+        callback and the processor's model-replaced callback. */
+    void wireCurveEditor();
+    /** Points the curve editor at the edited stage and layer (layer B only while some stage uses
+        Curve Split, the other layer as its ghost then) and the spectrum overlay at its band. */
+    void refreshEditTarget();
+    bool isEditLayerB() const noexcept { return editLayerB; }
+    /** The spectrum overlay band of a stage: 3 minus its row in a column of two or three bands
+        when the row is one of the band rows (2-3 of two, 1-3 of three); -1 otherwise. */
+    int overlayBandOf (int stage) const;
+    int getOverlayBand() const noexcept { return overlayBand; }
+    /** Repaints the curve editor and, unless the RADIAL knob is being dragged, captures the ghost
+        of the edited stage layer when it changed and records the undo step name. */
+    void commitCurveEdit (const juce::String& undoName);
+    /** Set while the RADIAL knob is dragged: curve commits wait for the drag's end. */
+    void setTransformDrag (bool on) noexcept { transformDrag = on; }
+    bool isTransformDrag() const noexcept { return transformDrag; }
+    /** The glide serial of the stage layer whose curve (or, on layer A, snapped cell curve) is
+        curve, with its glide time in seconds; 0 and 0 s for a curve of no stage layer. */
+    unsigned glideInformation (const model::CurveModel* curve, float& seconds) const;
+    /** How much of the shown stage's input fell between x - halfWidth and x + halfWidth, 0..1,
+        against the display stage's histogram peak. */
+    float inputDensity (float x, float halfWidth) const;
+    /** Segment touches that raised the curve drag depth and are still open. */
+    int getSegmentTouchCount() const noexcept { return segmentTouchCount; }
+    /** What the curve menu shows for the edited stage layer. */
+    struct CurveMenuFacts
+    {
+        int frameCount = 0;              // saved-frame list of layer A
+        std::array<bool, 16> frameSet{}; // per listed frame: set
+        int currentCell = 0;             // the cell the frame-grid position is on
+        int firstEmptyCell = -1;         // -1 none
+        std::array<bool, 16> morphCellExists{};
+        int firstEmptySlot = -1; // -1 none
+        bool curveHeld = false;
+    };
+    CurveMenuFacts curveMenuFacts();
+    /** The curve background's context menu for the edited stage and layer. */
+    juce::PopupMenu buildCurveMenu();
+    /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
+    void showCurveMenu();
+    void handleCurveMenuResult (int id);
+    /** The stage and layer the curve editor was last pointed at. */
+    int getShownStage() const noexcept { return shownStage; }
+    bool isShownLayerB() const noexcept { return shownLayerB; }
+    /** Shows a non-blocking notice with an "OK" button (Return), owned until closed or replaced. */
+    void showNotice (const juce::String& title, const juce::String& message);
+    /** The editor's one open dialog, null when none. */
+    juce::Component* getOpenDialog() const noexcept { return alertWindow.get(); }
+    /** Compares the stage layers' chains with the ones last seen and warns once when saved frames
+        were made with an arrangement that has changed since; the first look only remembers. */
+    void checkStaleFrames();
+    /** Posts the stale-frames notice for count frames (nothing for 0 or less); it shows only while
+        the editor exists and has no open dialog. */
+    void warnFramesBroken (int count);
+    /** The stale-frames notice text for count frames. */
+    static juce::String staleFramesMessage (int count);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -486,6 +551,13 @@ private:
     std::map<int, PartRequest> partMenuRequests;
     int nextPartMenuId = 800000;
     int editedStage = defaultEditedStage();
+    int shownStage = defaultEditedStage();
+    bool shownLayerB = false;
+    bool editLayerB = false;
+    int overlayBand = -1;
+    int segmentTouchCount = 0;
+    bool transformDrag = false;
+    std::vector<std::shared_ptr<const chain::Chain>> padSignature;
     KeyTracker keyTracker;
     KeyRing keyRing{ *this };
 

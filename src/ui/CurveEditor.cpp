@@ -590,6 +590,53 @@ void CurveEditor::setActiveNode (int node)
 //==================================================================================================
 // Selection and peeks
 
+void CurveEditor::replaceModel (model::CurveModel* old, model::CurveModel* peekReplacement,
+                                model::CurveModel* replacement)
+{
+    if (old == nullptr)
+        return;
+    bool matched = false;
+    if (model == old)
+    {
+        model = peeking ? peekReplacement : replacement;
+        matched = true;
+    }
+    if (peeking && peekModel == old)
+    {
+        peekModel = replacement;
+        peekSelection.clear();
+        peekSegment = 0;
+        matched = true;
+    }
+    if (otherLayer == old)
+    {
+        otherLayer = nullptr;
+        matched = true;
+    }
+    if (peeking && peekOtherLayer == old)
+    {
+        peekOtherLayer = nullptr;
+        matched = true;
+    }
+    if (!matched)
+        return;
+
+    selection.clear();
+    hoveredNode = -1;
+    int nodeCount = 0;
+    inModelScope (
+        [this, &nodeCount]
+        {
+            if (model != nullptr)
+                nodeCount = (int) model->nodes.size();
+        });
+    currentSegment = nodeCount < 3 ? 0 : juce::jlimit (0, nodeCount - 2, currentSegment);
+    dragNode = notifyOnRelease = dragSegment = -1;
+    groupDrag = boxSelecting = panning = false;
+    pressKind = 0;
+    repaint();
+}
+
 void CurveEditor::setSelection (std::vector<int> nodes)
 {
     std::sort (nodes.begin(), nodes.end());

@@ -174,6 +174,10 @@ public:
 
     model::CurveModel* curveModel() const noexcept { return model; }
     void setModel (model::CurveModel* curve);
+    /** A model object is about to be freed (stage copy, swap, delete): wherever old is shown, kept
+        for a peek or used as a ghost, the replacement takes its place (peekReplacement is shown
+        while peeking) or the reference is dropped, so nothing here points at freed memory. */
+    void replaceModel (model::CurveModel* old, model::CurveModel* peekReplacement, model::CurveModel* replacement);
 
     /** The drag feel of the segment pad: lent by the editor to the docked control and the curve's
         dock claim, and read by the segment drag on the curve, so both feel the same. */

@@ -1,0 +1,168 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "curve/CurveModel.h"
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+namespace
+{
+    constexpr int cellCount = 16;
+    constexpr int bounceItem = 500;
+    constexpr int firstFrameCellItem = 100;
+    constexpr int firstMorphSlotItem = 200;
+    constexpr int noneItem = 999;
+    constexpr int frameGridEditorItem = 450;
+    constexpr int firstExportItem = 400;
+    constexpr int firstRollItem = 520;
+    constexpr int rollBackItem = 700002;
+    constexpr int rollForwardItem = 700003;
+    constexpr int rollHoldItem = 700004;
+
+    juce::String overwritten (juce::String text, bool set)
+    {
+        return set ? text + "  (overwrite)" : text;
+    }
+} // namespace
+
+ShaperAudioProcessorEditor::CurveMenuFacts ShaperAudioProcessorEditor::curveMenuFacts()
+{
+    CurveMenuFacts facts;
+    if (!isStageId (editedStage))
+        return facts;
+
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        const auto& frames = processor.stageArea().stage (editedStage).layers[0].frames;
+        facts.frameCount = (int) frames.size();
+        for (int i = 0; i < std::min (facts.frameCount, cellCount); ++i)
+            facts.frameSet[(size_t) i] = frames[(size_t) i].set;
+    }
+    const int listed = std::min (facts.frameCount, cellCount);
+    const int firstClear =
+        (int) (std::find (facts.frameSet.begin(), facts.frameSet.begin() + listed, false) - facts.frameSet.begin());
+    if (firstClear < listed)
+        facts.firstEmptyCell = firstClear;
+    else if (facts.frameCount < cellCount)
+        facts.firstEmptyCell = facts.frameCount;
+
+    const juce::String prefix (stagePrefix (editedStage));
+    const auto* x = processor.parameters().getRawParameterValue (prefix + "framePos");
+    const auto* y = processor.parameters().getRawParameterValue (prefix + "framePosY");
+    if (x != nullptr && y != nullptr)
+        facts.currentCell =
+            std::max (0, FrameGrid::gridCellIndex (x->load(), std::clamp (3.0f - y->load(), 0.0f, 3.0f)));
+
+    const auto& morphCells = processor.morph().cells().hasState;
+    for (int i = 0; i < cellCount; ++i)
+        facts.morphCellExists[(size_t) i] = morphCells[(size_t) i] != 0;
+    for (int i = 0; i < cellCount; ++i)
+        if (!facts.morphCellExists[(size_t) i])
+        {
+            facts.firstEmptySlot = i;
+            break;
+        }
+
+    facts.curveHeld = processor.editorSide().randomizer().isCurveHeld (editedStage, editLayerB ? 1 : 0);
+    return facts;
+}
+
+juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
+{
+    const auto facts = curveMenuFacts();
+    juce::PopupMenu menu;
+    menu.addItem (bounceItem, "Bounce curve  (flatten to base)");
+    menu.addSeparator();
+
+    juce::PopupMenu frameGrid;
+    const int current = facts.currentCell;
+    frameGrid.addItem (
+        firstFrameCellItem + current,
+        overwritten ("Current cell (cell " + juce::String (current + 1) + ")", facts.frameSet[(size_t) current]));
+    if (facts.firstEmptyCell >= 0)
+        frameGrid.addItem (firstFrameCellItem + facts.firstEmptyCell,
+                           "First empty (cell " + juce::String (facts.firstEmptyCell + 1) + ")");
+    else
+        frameGrid.addItem (noneItem, "First empty (none)", false);
+    frameGrid.addSeparator();
+    for (int i = 0; i < cellCount; ++i)
+        frameGrid.addItem (firstFrameCellItem + i,
+                           overwritten ("Cell " + juce::String (i + 1), facts.frameSet[(size_t) i]));
+    menu.addSubMenu ("Save curve to frame grid", frameGrid);
+
+    juce::PopupMenu morpher;
+    if (facts.firstEmptySlot >= 0)
+        morpher.addItem (firstMorphSlotItem + facts.firstEmptySlot,
+                         "First empty (slot " + juce::String (facts.firstEmptySlot + 1) + ")");
+    else
+        morpher.addItem (noneItem, "First empty (none)", false);
+    morpher.addSeparator();
+    for (int i = 0; i < cellCount; ++i)
+        morpher.addItem (firstMorphSlotItem + i,
+                         overwritten ("Slot " + juce::String (i + 1), facts.morphCellExists[(size_t) i]));
+    menu.addSubMenu ("Save preset to morpher", morpher);
+    menu.addSeparator();
+
+    menu.addItem (frameGridEditorItem, "Wavetable editor...");
+    juce::PopupMenu exports;
+    exports.addItem (firstExportItem, "256 frames  (the field's expectation)");
+    exports.addItem (firstExportItem + 1, "64 frames");
+    exports.addItem (firstExportItem + 2, "16 frames  (one per cell, no fill)");
+    menu.addSubMenu ("Export wavetable...", exports, facts.frameCount > 0);
+    menu.addSeparator();
+
+    juce::PopupMenu roll;
+    roll.addItem (firstRollItem, "Roll shape");
+    roll.addItem (firstRollItem + 1, "Roll shape + nodes");
+    roll.addItem (firstRollItem + 2, "Nudge");
+    // The roll history comes with the rolls; until then there is nothing to step through.
+    roll.addItem (rollBackItem, "Back", false);
+    roll.addItem (rollForwardItem, "Forward", false);
+    roll.addItem (rollHoldItem, "Hold this curve (rolls skip it)", true, facts.curveHeld);
+    menu.addSubMenu ("Randomize curve", roll);
+    return menu;
+}
+
+void ShaperAudioProcessorEditor::showCurveMenu()
+{
+    auto menu = buildCurveMenu();
+    menu.setLookAndFeel (&curveEditor.getLookAndFeel()); // the nearest one set above it, else the default
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }),
+                        [self] (int result)
+                        {
+                            if (self != nullptr && result != 0)
+                                self->handleCurveMenuResult (result);
+                        });
+}
+
+void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
+{
+    const int layer = editLayerB ? 1 : 0;
+    if (id == rollHoldItem)
+    {
+        auto& randomizer = processor.editorSide().randomizer();
+        randomizer.setCurveHeld (editedStage, layer, !randomizer.isCurveHeld (editedStage, layer));
+    }
+    else if (id >= firstFrameCellItem && id < firstFrameCellItem + cellCount)
+    {
+        processor.frames().saveFrameToCell (editedStage, id - firstFrameCellItem);
+        gridPad.repaint();
+    }
+    else if (id >= firstMorphSlotItem && id < firstMorphSlotItem + cellCount)
+    {
+        processor.morph().storeMorphCell (id - firstMorphSlotItem);
+        morphPad.repaint();
+    }
+    else if (id == bounceItem)
+    {
+        processor.frames().bounceCurve (editedStage, layer);
+        refreshEditTarget();
+        curveEditor.repaint();
+    }
+}
+
+} // namespace shaper

@@ -1,0 +1,244 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shaper
+{
+
+void ShaperAudioProcessorEditor::wireCurveEditor()
+{
+    // Offline the rendering thread steps the models and a host may restore from its own thread, so
+    // every read and change the curve editor makes runs under the edit lock.
+    curveEditor.modelScope = [this] (const std::function<void()>& body)
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        body();
+    };
+
+    // Edits address the edited stage and layer; node drags bind the shown one, which differs from
+    // the edited one while a peek runs.
+    auto& stages = processor.model();
+    curveEditor.onCurveEdited = [this, &stages] { stages.commitCurveEdit (editedStage, editLayerB ? 1 : 0, -1.0f); };
+    curveEditor.onNodeGestureBegin = [this, &stages] (int node)
+    {
+        stages.beginNodeDrag();
+        stages.bindNodeSlot (shownStage, node, shownLayerB ? 1 : 0);
+    };
+    curveEditor.onNodeChanged = [this, &stages] (int node)
+    {
+        stages.unbindNodeSlot (shownStage, node, shownLayerB ? 1 : 0);
+        stages.endNodeDrag();
+    };
+    curveEditor.onSegmentTouched = [this, &stages] (int segment)
+    {
+        stages.beginNodeDrag();
+        ++segmentTouchCount;
+        stages.bindSegmentLanes (editedStage, segment, editLayerB ? 1 : 0);
+    };
+    curveEditor.onSegmentGestureEnd = [this, &stages]
+    {
+        stages.endSegmentGestures();
+        for (; segmentTouchCount > 0; --segmentTouchCount)
+            stages.endNodeDrag();
+    };
+    curveEditor.onEditFinished = [this]
+    {
+        processor.frames().captureGhost (shownStage, shownLayerB ? 1 : 0);
+        processor.history().commitUndoTransaction ("Edit curve");
+    };
+    // Draw mode does not start while morph cells blend (edits then go to the base curves).
+    curveEditor.canEnterDrawMode = [this] { return !processor.morph().morphBlendingActive(); };
+    // Draw mode may put back the curve it started from, except on layer A of a stage with saved
+    // frames, which keeps the drawn curve.
+    curveEditor.canReplaceBaseCurve = [this]
+    { return shownLayerB || !isStageId (shownStage) || !processor.frames().hasSavedFrames (shownStage); };
+    curveEditor.onLinkToOtherLayer = [this, &stages] (int node, bool link)
+    { stages.setNodeLayerLink (editedStage, node, link, editLayerB ? 1 : 0); };
+    curveEditor.onNodeRemoving = [this, &stages] (int node)
+    { stages.removeLinkedPartnerNode (editedStage, editLayerB ? 1 : 0, node); };
+
+    // Host slots of the node (kind 0) and segment pools, for the edited stage and layer.
+    curveEditor.slotCount = [] (int kind) { return kind == 0 ? 16 : 8; };
+    curveEditor.slotOf = [this] (int kind, int index)
+    { return processor.pools().curveSlotOf (kind == 0, editedStage, index, editLayerB ? 1 : 0); };
+    curveEditor.slotName = [this] (int kind, int slot) { return processor.pools().curveSlotLabel (kind == 0, slot); };
+    curveEditor.assignSlot = [this] (int kind, int index, int slot)
+    { processor.pools().assignCurveSlot (kind == 0, editedStage, index, editLayerB ? 1 : 0, slot); };
+
+    curveEditor.curveRevision = [this] (const model::CurveModel* curve, float& seconds)
+    { return glideInformation (curve, seconds); };
+    curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };
+
+    curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
+
+    // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
+    curveEditor.getSegmentPad().onConfigCycled = [this] { saveUiPrefs(); };
+
+    // The processor is about to free a curve model object: the curve editor moves to the model that
+    // now stands for what it shows, before the old one is gone.
+    processor.editorSide().setModelReplacedCallback (
+        [this] (model::CurveModel& retired, int)
+        {
+            auto* replacement = &processor.model().curveForEdit (shownStage, shownLayerB ? 1 : 0);
+            auto* peekReplacement = peekedStage >= 0 ? &processor.model().curveForEdit (peekedStage, 0) : replacement;
+            curveEditor.replaceModel (&retired, peekReplacement, replacement);
+        });
+}
+
+void ShaperAudioProcessorEditor::commitCurveEdit (const juce::String& undoName)
+{
+    curveEditor.repaint();
+    if (transformDrag)
+        return;
+    processor.frames().captureGhostIfChanged (editedStage, editLayerB ? 1 : 0);
+    processor.history().commitUndoTransaction (undoName);
+}
+
+unsigned ShaperAudioProcessorEditor::glideInformation (const model::CurveModel* curve, float& seconds) const
+{
+    auto& stages = processor.model();
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int layer = 0; layer < 2; ++layer)
+        {
+            const auto& edit = stages.stageEditState (stage);
+            const bool own = curve == &processor.stageArea().stage (stage).layers[(size_t) layer];
+            const bool snappedCell = layer == 0 && curve != nullptr && curve == edit.ghost &&
+                                     !processor.morph().morphBlendingActive() &&
+                                     processor.frames().gridCellWeight (stage) >= 1.0f;
+            if (own || snappedCell)
+            {
+                // The counter is raised after the time is stored: read it first.
+                const auto serial = edit.glideCounter[(size_t) layer].load (std::memory_order_acquire);
+                seconds = edit.pendingGlide[(size_t) layer].load (std::memory_order_relaxed);
+                return (unsigned) serial;
+            }
+        }
+    seconds = 0.0f;
+    return 0;
+}
+
+float ShaperAudioProcessorEditor::inputDensity (float x, float halfWidth) const
+{
+    auto& levels = processor.model().getLevelMeters();
+    const int displayStage = processor.editorSide().getDisplayStage();
+    if (!isStageId (displayStage))
+        return 0.0f;
+    const float peak = levels.displayPeak[(size_t) displayStage].load (std::memory_order_relaxed);
+    if (!(peak > 1.0e-6f))
+        return 0.0f;
+    const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    if (!isStageId (shown))
+        return 0.0f;
+
+    const auto binOf = [] (float v) {
+        return juce::jlimit (0, LevelMeters::bins - 1,
+                             (int) std::floor ((v * 0.5f + 0.5f) * (float) LevelMeters::bins));
+    };
+    const int lo = binOf (std::min (x - halfWidth, x + halfWidth));
+    const int hi = binOf (std::max (x - halfWidth, x + halfWidth));
+    float most = 0.0f;
+    for (int bin = lo; bin <= hi; ++bin)
+        most = std::max (most, levels.display[(size_t) shown][(size_t) bin].load (std::memory_order_relaxed));
+    return juce::jlimit (0.0f, 1.0f, std::sqrt (most / peak));
+}
+
+void ShaperAudioProcessorEditor::refreshEditTarget()
+{
+    auto& stages = processor.model();
+    const bool layersSplit = stages.anyStageUsesChanInd();
+    if (!layersSplit)
+        editLayerB = false;
+
+    const int layer = editLayerB ? 1 : 0;
+    curveEditor.setModel (&stages.curveForEdit (editedStage, layer));
+    shownStage = editedStage;
+    shownLayerB = editLayerB;
+    curveEditor.otherLayer = layersSplit ? &stages.curveForEdit (editedStage, 1 - layer) : nullptr;
+    curveEditor.repaint();
+
+    overlayBand = overlayBandOf (editedStage);
+}
+
+int ShaperAudioProcessorEditor::overlayBandOf (int stage) const
+{
+    if (!isStageId (stage))
+        return -1;
+    const char* prefix = stagePrefix (stage); // "c2r1_": column and row digits
+    const int column = prefix[1] - '0';
+    const int row = prefix[3] - '0';
+    const int bands = processor.grid().columnBandCount (column - 1);
+    const bool bandRow = (bands == 2 && row >= 2 && row <= 3) || (bands >= 3 && row >= 1 && row <= 3);
+    return bands >= 2 && bandRow ? 3 - row : -1;
+}
+
+void ShaperAudioProcessorEditor::showNotice (const juce::String& title, const juce::String& message)
+{
+    // A window needs a display to be placed on; without one (a headless run) there is no notice.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        return;
+    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->setDescription (message); // what assistive technology reads for the dialog
+
+    // A notice shown later replaces this one; the close of a replaced window must leave the new one.
+    juce::Component::SafePointer<juce::Component> shown (window.get());
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, shown] (int)
+                                 {
+                                     if (self != nullptr && shown != nullptr &&
+                                         self->alertWindow.get() == shown.getComponent())
+                                         self->alertWindow.reset();
+                                 }),
+                             false);
+    alertWindow = std::move (window);
+}
+
+void ShaperAudioProcessorEditor::checkStaleFrames()
+{
+    int count = 0;
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        auto& frames = processor.frames();
+        if (padSignature.empty())
+        {
+            padSignature = frames.captureChainSignature();
+            return;
+        }
+        if (frames.chainSignatureUnchanged (padSignature))
+            return;
+        count = frames.countStaleFrames (padSignature);
+        padSignature = frames.captureChainSignature();
+    }
+    warnFramesBroken (count);
+}
+
+juce::String ShaperAudioProcessorEditor::staleFramesMessage (int count)
+{
+    const bool one = count == 1;
+    return juce::String (count) + (one ? " saved frame was" : " saved frames were") +
+           " made with this stage's previous pad algorithms. " +
+           (one ? "It keeps its stored sound, but it is now stale: "
+                : "They keep their stored sound, but they are now stale: ") +
+           "a re-bake will render differently.\n\nUndo reverts the change.";
+}
+
+void ShaperAudioProcessorEditor::warnFramesBroken (int count)
+{
+    if (count <= 0)
+        return;
+    // Delivered later so that the notice never opens inside a tick or an edit.
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    juce::MessageManager::callAsync (
+        [self, message = staleFramesMessage (count)]
+        {
+            if (self != nullptr && self->alertWindow == nullptr)
+                self->showNotice ("Saved frames are stale", message);
+        });
+}
+
+} // namespace shaper

@@ -1,0 +1,185 @@
+#include "editor/EditorFixture.h"
+
+#include "curve/CurveModel.h"
+#include "support/ConstantCurveTable.h"
+
+#include <vector>
+
+namespace shaper::test
+{
+namespace
+{
+    using CurveMenu = EditorFixture;
+
+    struct Item
+    {
+        int id;
+        juce::String text;
+        bool enabled;
+        bool ticked;
+    };
+
+    std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+    {
+        std::vector<Item> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (!item.isSeparator && item.subMenu == nullptr)
+                items.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked });
+        }
+        return items;
+    }
+
+    const juce::PopupMenu::Item* subMenuItem (const juce::PopupMenu& menu, const juce::String& name)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text == name)
+                return &it.getItem();
+        return nullptr;
+    }
+
+    std::vector<Item> subItems (const juce::PopupMenu& menu, const juce::String& name)
+    {
+        const auto* item = subMenuItem (menu, name);
+        EXPECT_NE (item, nullptr) << name;
+        return item != nullptr ? itemsOf (*item->subMenu) : std::vector<Item>{};
+    }
+
+    /** Gives the edited stage's layer A a frame list of the given set flags. */
+    void setFrames (ShaperAudioProcessor& processor, int stage, const std::vector<bool>& flags)
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        auto& layer = processor.stageArea().stage (stage).layers[0];
+        for (int i = 0; i < (int) flags.size(); ++i)
+            ASSERT_TRUE (layer.storeFrame (i, constantTable (0.5f)));
+        for (int i = 0; i < (int) flags.size(); ++i)
+            if (!flags[(size_t) i])
+                layer.frames[(size_t) i].set = false;
+        ASSERT_EQ ((int) layer.frames.size(), (int) flags.size());
+    }
+
+    TEST_F (CurveMenu, WithoutFramesTheCurrentCellIsCellOneAndExportIsDisabled)
+    {
+        auto& shown = open();
+        const auto menu = shown.buildCurveMenu();
+        const auto top = itemsOf (menu);
+        ASSERT_GE (top.size(), 2u);
+        EXPECT_EQ (top[0].id, 500);
+        EXPECT_EQ (top[0].text, "Bounce curve  (flatten to base)");
+
+        const auto grid = subItems (menu, "Save curve to frame grid");
+        ASSERT_EQ (grid.size(), 18u);
+        EXPECT_EQ (grid[0].id, 100);
+        EXPECT_EQ (grid[0].text, "Current cell (cell 1)");
+        EXPECT_EQ (grid[1].id, 100);
+        EXPECT_EQ (grid[1].text, "First empty (cell 1)");
+        EXPECT_TRUE (grid[1].enabled);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ (grid[(size_t) i + 2].id, 100 + i);
+            EXPECT_EQ (grid[(size_t) i + 2].text, "Cell " + juce::String (i + 1));
+        }
+
+        const auto* exports = subMenuItem (menu, "Export wavetable...");
+        ASSERT_NE (exports, nullptr);
+        EXPECT_FALSE (exports->isEnabled);
+        const auto roll = subItems (menu, "Randomize curve");
+        ASSERT_EQ (roll.size(), 6u);
+        EXPECT_EQ (roll[0].text, "Roll shape");
+        EXPECT_EQ (roll[5].id, 700004);
+        EXPECT_EQ (roll[5].text, "Hold this curve (rolls skip it)");
+        EXPECT_TRUE (roll[5].enabled);
+    }
+
+    TEST_F (CurveMenu, TheFirstEmptyCellFollowsTheFrameList)
+    {
+        struct Case
+        {
+            std::vector<bool> frames;
+            int firstEmptyId; // 999: none
+        };
+        const std::vector<Case> cases{ { { true, true, true }, 103 },
+                                       { { true, false, true, true }, 101 },
+                                       { std::vector<bool> (16, true), 999 } };
+        for (const auto& c : cases)
+        {
+            editor.reset();
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            auto& shown = open();
+            setFrames (*processor, shown.getEditedStage(), c.frames);
+            const auto menu = shown.buildCurveMenu();
+            const auto grid = subItems (menu, "Save curve to frame grid");
+            ASSERT_EQ (grid.size(), 18u);
+            EXPECT_EQ (grid[1].id, c.firstEmptyId) << c.frames.size();
+            EXPECT_EQ (grid[1].enabled, c.firstEmptyId != 999);
+            if (c.firstEmptyId == 999)
+            {
+                EXPECT_EQ (grid[1].text, "First empty (none)");
+            }
+            for (int i = 0; i < 16; ++i)
+            {
+                const bool set = i < (int) c.frames.size() && c.frames[(size_t) i];
+                EXPECT_EQ (grid[(size_t) i + 2].text, "Cell " + juce::String (i + 1) + (set ? "  (overwrite)" : ""))
+                    << i;
+            }
+            const auto* exports = subMenuItem (menu, "Export wavetable...");
+            ASSERT_NE (exports, nullptr);
+            EXPECT_TRUE (exports->isEnabled);
+        }
+    }
+
+    TEST_F (CurveMenu, ChoosingACellSavesTheFrameAsOneStep)
+    {
+        auto& shown = open();
+        const int stage = shown.getEditedStage();
+        shown.handleCurveMenuResult (102);
+        ShaperAudioProcessor::EditLock lock (*processor);
+        const auto& layer = processor->stageArea().stage (stage).layers[0];
+        EXPECT_TRUE (layer.hasFrame (2));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Save frame to cell");
+    }
+
+    TEST_F (CurveMenu, TheHoldTickFollowsTheEditedLayerAndChoosingItTogglesTheHold)
+    {
+        auto& shown = open();
+        const int stage = shown.getEditedStage();
+        auto& randomizer = processor->editorSide().randomizer();
+        randomizer.setCurveHeld (stage, 1, true);
+        auto holdItem = [&shown]
+        {
+            const auto roll = subItems (shown.buildCurveMenu(), "Randomize curve");
+            return roll.empty() ? Item{} : roll.back();
+        };
+        EXPECT_FALSE (holdItem().ticked) << "layer A is edited";
+
+        shown.handleCurveMenuResult (700004);
+        EXPECT_TRUE (randomizer.isCurveHeld (stage, 0));
+        EXPECT_TRUE (randomizer.isCurveHeld (stage, 1));
+        EXPECT_TRUE (holdItem().ticked);
+        shown.handleCurveMenuResult (700004);
+        EXPECT_FALSE (randomizer.isCurveHeld (stage, 0));
+        EXPECT_FALSE (holdItem().ticked);
+    }
+
+    TEST_F (CurveMenu, EveryMorphSlotSetOffersNoFirstEmptySlot)
+    {
+        auto& shown = open();
+        auto& cells = processor->morph().cells().hasState;
+        cells.fill (1);
+        const auto morpher = subItems (shown.buildCurveMenu(), "Save preset to morpher");
+        ASSERT_EQ (morpher.size(), 17u);
+        EXPECT_EQ (morpher[0].id, 999);
+        EXPECT_EQ (morpher[0].text, "First empty (none)");
+        EXPECT_FALSE (morpher[0].enabled);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ (morpher[(size_t) i + 1].id, 200 + i);
+            EXPECT_EQ (morpher[(size_t) i + 1].text, "Slot " + juce::String (i + 1) + "  (overwrite)");
+        }
+        cells.fill (0);
+        cells[0] = 1;
+        EXPECT_EQ (subItems (shown.buildCurveMenu(), "Save preset to morpher")[0].id, 201);
+    }
+} // namespace
+} // namespace shaper::test

@@ -1,0 +1,244 @@
+#include "editor/EditorFixture.h"
+
+#include "curve/CurveModel.h"
+#include "support/ConstantCurveTable.h"
+
+namespace shaper::test
+{
+namespace
+{
+    using CurveWiring = EditorFixture;
+
+    constexpr int stage = c2r2;
+
+    TEST_F (CurveWiring, EveryModelAccessOfTheCurveEditorRunsUnderTheEditLock)
+    {
+        auto& shown = open();
+        EXPECT_FALSE (processor->editGate().holdsLock());
+        bool held = false;
+        shown.getCurveEditor().inModelScope ([&] { held = processor->editGate().holdsLock(); });
+        EXPECT_TRUE (held);
+        EXPECT_FALSE (processor->editGate().holdsLock());
+    }
+
+    TEST_F (CurveWiring, ASettingCycledOnTheSegmentPadIsKeptAsAPreference)
+    {
+        auto& shown = open();
+        auto& pad = shown.getCurveEditor().getSegmentPad();
+        const int before = shown.getCurveEditor().dragConfig().shiftX;
+        pad.cycleShiftMode (false, false);
+        const int after = shown.getCurveEditor().dragConfig().shiftX;
+        ASSERT_NE (after, before);
+
+        const auto tree = processor->editorSide().uiPreferencesTree();
+        const auto curve = tree.getChildWithProperty ("face", "curve");
+        ASSERT_TRUE (curve.isValid());
+        EXPECT_EQ ((int) curve["padXShift"], after);
+    }
+
+    TEST_F (CurveWiring, ARetiredModelIsReplacedWhereShownAndIgnoredElsewhere)
+    {
+        auto& editorShown = open();
+        auto& curveEditor = editorShown.getCurveEditor();
+        auto& shown =
+            processor->model().curveForEdit (editorShown.getShownStage(), editorShown.isShownLayerB() ? 1 : 0);
+        ASSERT_EQ (curveEditor.curveModel(), &shown);
+
+        struct Case
+        {
+            bool retireTheShownModel;
+            bool selectionKept;
+        };
+        for (const auto c : { Case{ true, false }, Case{ false, true } })
+        {
+            model::CurveModel retiring;
+            model::CurveModel unrelated;
+            curveEditor.setModel (c.retireTheShownModel ? &retiring : &shown);
+            curveEditor.setSelection ({ 0 });
+
+            processor->editorSide().notifyModelReplaced (c.retireTheShownModel ? retiring : unrelated, stage);
+
+            EXPECT_EQ (curveEditor.curveModel(), &shown) << c.retireTheShownModel;
+            EXPECT_EQ (curveEditor.getSelection().size(), c.selectionKept ? 1u : 0u) << c.retireTheShownModel;
+        }
+    }
+
+    TEST_F (CurveWiring, WithoutCurveSplitTheEditorShowsLayerAWithNoGhost)
+    {
+        auto& shown = open();
+        EXPECT_FALSE (processor->model().anyStageUsesChanInd());
+        EXPECT_FALSE (shown.isEditLayerB());
+        EXPECT_FALSE (shown.isShownLayerB());
+        EXPECT_EQ (shown.getShownStage(), shown.getEditedStage());
+        EXPECT_EQ (shown.getCurveEditor().curveModel(), &processor->model().curveForEdit (shown.getEditedStage(), 0));
+        EXPECT_EQ (shown.getCurveEditor().otherLayer, nullptr);
+    }
+
+    TEST_F (CurveWiring, OverlayBandsFollowTheRowsOfAColumnOfTwoOrThreeBands)
+    {
+        auto& shown = open();
+        struct Case
+        {
+            float bandsValue; // the raw value of "col2_bands": band count minus one
+            int row1, row2, row3;
+        };
+        for (const auto c : { Case{ 0.0f, -1, -1, -1 }, Case{ 1.0f, -1, 1, 0 }, Case{ 2.0f, 2, 1, 0 } })
+        {
+            auto* bands = processor->parameters().getParameter ("col2_bands");
+            ASSERT_NE (bands, nullptr);
+            bands->setValueNotifyingHost (bands->convertTo0to1 (c.bandsValue));
+            EXPECT_EQ (processor->grid().columnBandCount (1), (int) c.bandsValue + 1);
+            EXPECT_EQ (shown.overlayBandOf (c2r1), c.row1) << c.bandsValue;
+            EXPECT_EQ (shown.overlayBandOf (c2r2), c.row2) << c.bandsValue;
+            EXPECT_EQ (shown.overlayBandOf (c2r3), c.row3) << c.bandsValue;
+        }
+        EXPECT_EQ (shown.overlayBandOf (-1), -1);
+        EXPECT_EQ (shown.overlayBandOf (numStages), -1);
+    }
+
+    TEST_F (CurveWiring, SegmentTouchesRaiseTheDragDepthUntilTheirGestureEnds)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        auto& depth = processor->model().edits().nodeDragDepth;
+        const int before = depth;
+        for (int segment = 0; segment < 3; ++segment)
+            curveEditor.onSegmentTouched (0);
+        EXPECT_EQ (depth, before + 3);
+        EXPECT_EQ (shown.getSegmentTouchCount(), 3);
+        curveEditor.onSegmentGestureEnd();
+        EXPECT_EQ (depth, before);
+        EXPECT_EQ (shown.getSegmentTouchCount(), 0);
+        curveEditor.onSegmentGestureEnd();
+        EXPECT_EQ (depth, before) << "nothing open, nothing lowered";
+    }
+
+    TEST_F (CurveWiring, DrawModeWaitsForMorphBlendingAndLayerAWithSavedFramesKeepsTheDrawing)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        EXPECT_TRUE (curveEditor.canEnterDrawMode());
+        processor->morph().setMorphBlending (true);
+        EXPECT_FALSE (curveEditor.canEnterDrawMode());
+        processor->morph().setMorphBlending (false);
+        EXPECT_TRUE (curveEditor.canEnterDrawMode());
+
+        EXPECT_TRUE (curveEditor.canReplaceBaseCurve()) << "no saved frames";
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_TRUE (
+                processor->stageArea().stage (shown.getShownStage()).layers[0].storeFrame (3, constantTable (0.5f)));
+        }
+        EXPECT_FALSE (curveEditor.canReplaceBaseCurve()) << "layer A with a saved frame";
+    }
+
+    TEST_F (CurveWiring, StaleFrameTextsForOneAndForTwoFrames)
+    {
+        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (1),
+                   "1 saved frame was made with this stage's previous pad algorithms. It keeps its stored sound, "
+                   "but it is now stale: a re-bake will render differently.\n\nUndo reverts the change.");
+        EXPECT_EQ (ShaperAudioProcessorEditor::staleFramesMessage (2),
+                   "2 saved frames were made with this stage's previous pad algorithms. They keep their stored "
+                   "sound, but they are now stale: a re-bake will render differently.\n\nUndo reverts the change.");
+    }
+
+    TEST_F (CurveWiring, DuringARadialDragACurveCommitOnlyRepaints)
+    {
+        auto& shown = open();
+        auto& history = processor->history().undoManager();
+        for (const bool dragging : { true, false })
+        {
+            {
+                ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_GE (processor->model()
+                               .curveForEdit (shown.getEditedStage(), 0)
+                               .insertNode (dragging ? 0.3f : 0.6f, 0.2f),
+                           0);
+            }
+            const auto before = history.getUndoDescription();
+            const int steps = history.getNumActionsInCurrentTransaction();
+            shown.setTransformDrag (dragging);
+            shown.commitCurveEdit ("Transform curve");
+            if (dragging)
+            {
+                EXPECT_EQ (history.getUndoDescription(), before);
+                EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
+            }
+            else
+            {
+                EXPECT_EQ (history.getUndoDescription(), "Transform curve");
+            }
+        }
+    }
+
+    TEST_F (CurveWiring, SlotCallbacksAddressTheEditedStageLayer)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        EXPECT_EQ (curveEditor.slotCount (0), 16);
+        EXPECT_EQ (curveEditor.slotCount (1), 8);
+        const int edited = shown.getEditedStage();
+        auto& pools = processor->pools();
+        for (const int kind : { 0, 1 })
+        {
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), -1) << kind;
+            curveEditor.assignSlot (kind, 0, 2);
+            EXPECT_EQ (pools.curveSlotOf (kind == 0, edited, 0, 0), 2) << kind;
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), 2) << kind;
+            EXPECT_EQ (curveEditor.slotName (kind, 2), pools.curveSlotLabel (kind == 0, 2)) << kind;
+            curveEditor.assignSlot (kind, 0, -1);
+            EXPECT_EQ (curveEditor.slotOf (kind, 0), -1) << kind;
+        }
+    }
+
+    TEST_F (CurveWiring, GlideInformationNamesTheStageLayerOfACurve)
+    {
+        auto& shown = open();
+        auto& edit = processor->model().stageEditState (c3r2);
+        edit.pendingGlide[1].store (0.25f);
+        edit.glideCounter[1].store (5);
+        float seconds = -1.0f;
+        EXPECT_EQ (shown.glideInformation (&processor->stageArea().stage (c3r2).layers[1], seconds), 5u);
+        EXPECT_FLOAT_EQ (seconds, 0.25f);
+
+        model::CurveModel elsewhere;
+        seconds = -1.0f;
+        EXPECT_EQ (shown.glideInformation (&elsewhere, seconds), 0u);
+        EXPECT_FLOAT_EQ (seconds, 0.0f);
+        EXPECT_EQ (shown.glideInformation (nullptr, seconds), 0u);
+    }
+
+    TEST_F (CurveWiring, InputDensityReadsTheShownStagesBinsAgainstTheDisplayPeak)
+    {
+        auto& shown = open();
+        auto& levels = processor->model().getLevelMeters();
+        const int edited = shown.getEditedStage();
+        processor->editorSide().setDisplayStage (edited);
+        auto& bins = levels.display[(size_t) edited];
+        for (auto& bin : bins)
+            bin.store (0.0f);
+        levels.displayPeak[(size_t) edited].store (0.0f);
+        EXPECT_EQ (shown.inputDensity (0.0f, 1.0f), 0.0f) << "no peak";
+
+        levels.displayPeak[(size_t) edited].store (4.0f);
+        bins[128].store (1.0f);
+        bins[255].store (4.0f);
+        bins[129].store (9.0f);
+        struct Case
+        {
+            float x, halfWidth, density;
+        };
+        for (const auto c : { Case{ 0.0f, 0.0f, 0.5f }, Case{ 1.0f, 0.0f, 1.0f }, Case{ 0.004f, 0.004f, 1.0f },
+                              Case{ -0.5f, 0.1f, 0.0f }, Case{ 0.9f, -0.2f, 1.0f } })
+            EXPECT_FLOAT_EQ (shown.inputDensity (c.x, c.halfWidth), c.density) << c.x << " " << c.halfWidth;
+    }
+
+    TEST_F (CurveWiring, WithoutADisplayANoticeIsDropped)
+    {
+        auto& shown = open();
+        ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
+        shown.showNotice ("Title", "message");
+        EXPECT_EQ (shown.getOpenDialog(), nullptr);
+    }
+} // namespace
+} // namespace shaper::test
