@@ -339,17 +339,20 @@ TEST (CurveDrawMode, ThePencilCursorShowsItsPartsInTheirColours)
 TEST (CurveDrawMode, TheOverlayDrawsTheStrokeInTheTextColour)
 {
     DrawRig rig;
+    rig.editor.panelFromSkin = true; // no ground, grain or fill under the stroke
+    rig.editor.veiled = true;
     rig.nodesAt ({});
     rig.press (rig.at (-0.5f, 0.6f));
     rig.drag (rig.at (0.5f, 0.6f));
     auto snapshot = rig.editor.createComponentSnapshot (rig.editor.getLocalBounds(), true, 1.0f);
-    const auto on = rig.at (0.0f, 0.6f).toInt();
+    // Away from the grid's lines (every 0.25) and the axes.
+    const auto on = rig.at (0.1f, 0.6f).toInt();
     const auto pixel = snapshot.getPixelAt (on.x, on.y);
     EXPECT_NEAR (pixel.getRed(), rig.editor.palette.text.getRed(), 2) << "the running stroke over a clear ground";
     EXPECT_NEAR (pixel.getGreen(), rig.editor.palette.text.getGreen(), 2);
     EXPECT_NEAR (pixel.getBlue(), rig.editor.palette.text.getBlue(), 2);
     EXPECT_NEAR (pixel.getAlpha(), 229, 2) << "at alpha 0.9";
-    const auto off = rig.at (0.0f, -0.6f).toInt();
+    const auto off = rig.at (0.1f, -0.6f).toInt();
     EXPECT_EQ (snapshot.getPixelAt (off.x, off.y).getAlpha(), 0);
 }
 
