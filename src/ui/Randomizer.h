@@ -180,6 +180,11 @@ public:
     /** Appends a "V" child per control of the instance's algorithm to values; nothing for an
         unknown algorithm, a segment recipe or one without controls. */
     static void rollInstanceValues (const slot::AlgoInstance& instance, juce::Random& rng, juce::ValueTree& values);
+    /** The payload of a pad part (its "PAYLOAD" child's first child) with new values, and with
+        newAlgorithms a new arrangement; rolledSlot takes the routing as pad `pad`. An invalid tree,
+        with nothing drawn, for a part without a payload or a payload without a "SLOT". */
+    static juce::ValueTree rollPad (const juce::ValueTree& startPart, int pad, const Target& target, juce::Random& rng,
+                                    slot::Slot& rolledSlot);
     /** The slot with one or two new main algorithms and at most one alt one, all different. */
     static slot::Slot rollArrangement (const slot::Slot& slot, juce::Random& rng);
 

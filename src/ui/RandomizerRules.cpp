@@ -71,63 +71,10 @@ namespace
     {
         std::vector<const algo::AlgoDesc*> pool;
         for (const auto& algorithm : algo::registry())
-            if (algorithm.id != nullptr && algorithm.id[0] != 0 && algorithm.segmentRecipe == 0
-                && algorithm.category != tameCategory && !Randomizer::isAudioRate (algorithm.id))
+            if (algorithm.id != nullptr && algorithm.id[0] != 0 && algorithm.segmentRecipe == 0 &&
+                algorithm.category != tameCategory && !Randomizer::isAudioRate (algorithm.id))
                 pool.push_back (&algorithm);
         return pool;
-    }
-
-    /** A payload with rolled values (and, when asked, a rolled arrangement), and its slot; an
-        invalid payload for a pad whose part holds no routing. */
-    RolledPad rollPad (const Randomizer::Candidate& candidate, const juce::ValueTree& start,
-                       const Randomizer::Target& target, juce::Random& rng, slot::Slot& rolledSlot)
-    {
-        RolledPad rolled;
-        rolled.holdSlot = holdSlotOf (candidate.address.pad);
-        auto payload = start.getChildWithName (payloadType).getChild (0).createCopy();
-        const auto slotTree = payload.getChildWithName (slotType);
-        if (!slotTree.isValid())
-            return rolled;
-
-        auto routing = slot::readSlot (slotTree);
-        if (target.newAlgorithms == 1)
-        {
-            routing = Randomizer::rollArrangement (routing, rng);
-            auto written = slot::writeSlot (routing);
-            written.setProperty ("id", 0, nullptr);
-            const int position = payload.indexOf (slotTree);
-            payload.removeChild (position, nullptr);
-            payload.addChild (written, position, nullptr);
-        }
-
-        juce::ValueTree values (valuesType);
-        juce::Array<int> seenUids;
-        const auto rollSide = [&] (const slot::Slot::Side& side)
-        {
-            for (const auto& instance : side.instances)
-            {
-                if (instance.uid != 0)
-                {
-                    if (seenUids.contains (instance.uid))
-                        continue;
-                    seenUids.add (instance.uid);
-                }
-                Randomizer::rollInstanceValues (instance, rng, values);
-            }
-        };
-        rollSide (routing.main);
-        if (routing.hasAlt)
-            rollSide (routing.alt);
-
-        const auto oldValues = payload.getChildWithName (valuesType);
-        if (oldValues.isValid())
-            payload.removeChild (oldValues, nullptr);
-        payload.appendChild (values, nullptr);
-
-        routing.id = juce::jlimit (0, 3, candidate.address.pad);
-        rolledSlot = routing;
-        rolled.payload = payload;
-        return rolled;
     }
 
     bool routesAlgorithm (const slot::PadBank& bank, const juce::String& id)
@@ -155,8 +102,8 @@ namespace
                 if (op.padSlot != pad.holdSlot)
                     continue;
                 for (const auto& value : values)
-                    if (value.hasType (valueType) && (int) value["i"] == op.instanceId
-                        && value["a"].toString() == juce::String (op.algoId))
+                    if (value.hasType (valueType) && (int) value["i"] == op.instanceId &&
+                        value["a"].toString() == juce::String (op.algoId))
                         curve.setOpControl (op.uid, (int) value["r"], (float) (double) value["v"]);
             }
 
@@ -166,8 +113,8 @@ namespace
                 for (const auto& instance : side->instances)
                 {
                     const auto* algorithm = algo::find (instance.algoId.toRawUTF8());
-                    if (algorithm == nullptr || algorithm->segmentRecipe != 0
-                        || routesAlgorithm (testSlots, instance.algoId))
+                    if (algorithm == nullptr || algorithm->segmentRecipe != 0 ||
+                        routesAlgorithm (testSlots, instance.algoId))
                         continue;
                     for (int control = 0; control < algorithm->controlCount; ++control)
                         curve.setAlgoControl (algorithm->id, control, algorithm->controls[(size_t) control].def);
@@ -186,7 +133,7 @@ namespace
 
 //==============================================================================
 const std::array<const char*, 4> Randomizer::audioRateAlgorithms{ "warp.sub", "noise.breath", "noise.jitter",
-                                                                   "noise.erode" };
+                                                                  "noise.erode" };
 
 bool Randomizer::isAudioRate (const juce::String& algorithm)
 {
@@ -199,102 +146,54 @@ bool Randomizer::isAudioRate (const juce::String& algorithm)
 const std::vector<Randomizer::SweetSpot>& Randomizer::sweetSpots()
 {
     static const std::vector<SweetSpot> rows{
-        { "warp.sync", 0, "SYNC", 1.0f, 5.0f, 0.0f },
-        { "warp.sync", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },
-        { "warp.sync", 2, "SKEW", -0.5f, 0.5f, 0.0f },
-        { "warp.sync", 3, "FOLD", 0.0f, 1.0f, 0.3f },
-        { "warp.quantize", 0, "STEP", 10.0f, 28.0f, 0.0f },
-        { "warp.wiggle", 0, "HZ", 1.0f, 8.0f, 0.0f },
-        { "warp.wiggle", 1, "AMP", 0.05f, 0.4f, 0.0f },
-        { "warp.coil", 0, "SLEW", 0.1f, 0.6f, 0.0f },
-        { "warp.coil", 1, "AMOUNT", 0.5f, 1.5f, 0.0f },
-        { "warp.coil", 2, "FOCUS", 0.0f, 6.0f, 0.0f },
-        { "warp.coil", 3, "CURL", 1.0f, 2.0f, 0.0f },
-        { "warp.coil", 4, "PIVOT", -1.0f, 1.0f, 0.0f },
-        { "xform.stretch", 0, "X", -0.6f, 0.6f, 0.0f },
-        { "xform.stretch", 1, "Y", -0.6f, 0.6f, 0.0f },
-        { "xform.stretch", 2, "ANCHOR", -1.0f, 0.0f, 0.0f },
-        { "xform.radial", 0, "R", -0.6f, 0.6f, 0.0f },
-        { "xform.radial", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },
-        { "xform.skew", 0, "SKX", -0.6f, 0.6f, 0.0f },
-        { "xform.skew", 1, "SKY", -0.6f, 0.6f, 0.0f },
-        { "xform.skew", 2, "ANCHOR", -1.0f, 0.0f, 0.0f },
-        { "warp.gamma", 0, "GAMMA", -0.7f, 0.7f, 0.0f },
-        { "warp.gamma", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },
-        { "warp.ripple", 0, "RATE", 1.0f, 8.0f, 0.0f },
-        { "warp.ripple", 1, "AMT", 0.05f, 0.4f, 0.0f },
-        { "warp.comb", 0, "RATE", 1.0f, 8.0f, 0.0f },
-        { "warp.comb", 1, "AMT", 0.1f, 0.6f, 0.0f },
-        { "warp.harmonic", 0, "H3", -0.6f, 0.6f, 0.0f },
-        { "warp.harmonic", 1, "H5", -0.6f, 0.6f, 0.0f },
-        { "warp.xcrush", 0, "XCR", 6.0f, 24.0f, 0.0f },
-        { "warp.bounce", 0, "BNC", 0.1f, 0.7f, 0.0f },
-        { "curve.lp", 0, "LP", 0.1f, 0.6f, 0.0f },
-        { "curve.rotate", 0, "ROT", -0.5f, 0.5f, 0.0f },
-        { "tame.squeeze", 0, "SQUEEZE", 0.1f, 0.7f, 0.0f },
-        { "tame.squeeze", 1, "FIT", 0.0f, 1.0f, 0.0f },
-        { "tame.squeeze", 2, "DEGREE", 2.0f, 6.0f, 0.0f },
-        { "tame.pull", 0, "PULL", 0.1f, 0.7f, 0.0f },
-        { "tame.gravity", 0, "GRAVITY", 0.1f, 0.8f, 0.0f },
-        { "tame.round", 0, "RADIUS", 0.02f, 0.3f, 0.0f },
-        { "tame.round", 1, "AMOUNT", 0.5f, 1.0f, 0.0f },
-        { "tame.iron", 0, "REACH", 0.1f, 0.6f, 0.0f },
-        { "tame.iron", 1, "EDGE", 0.1f, 0.5f, 0.0f },
-        { "tame.taylor", 0, "AMOUNT", 0.1f, 0.7f, 0.0f },
-        { "tame.taylor", 1, "FIT", 0.0f, 1.0f, 0.0f },
-        { "tame.taylor", 2, "ORDER", 1.0f, 5.0f, 0.0f },
-        { "tame.taylor", 3, "FUND", 0.0625f, 0.5f, 0.0f },
-        { "filter.hp", 0, "CUT", 0.05f, 0.5f, 0.0f },
-        { "filter.morpho", 0, "WIDTH", -0.5f, 0.5f, 0.0f },
-        { "tame.slew", 0, "SLEW", 0.1f, 0.6f, 0.0f },
-        { "tame.soften", 0, "ZERO", 0.0f, 0.5f, 0.0f },
-        { "tame.soften", 1, "ENDS", 0.7f, 1.0f, 0.0f },
-        { "fold.pulse", 0, "DEPTH", 0.1f, 0.6f, 0.0f },
-        { "fold.pulse", 1, "WIDTH", 0.2f, 0.8f, 0.0f },
-        { "fold.pulse", 2, "COUNT", 2.0f, 8.0f, 0.0f },
-        { "warp.cheby", 0, "AMT", -0.5f, 0.5f, 0.0f },
-        { "warp.cheby", 1, "ORDER", 2.0f, 7.0f, 0.0f },
-        { "warp.pinch", 0, "FOCUS", -0.7f, 0.7f, 0.0f },
-        { "warp.pinch", 1, "PINCH", -0.6f, 0.6f, 0.0f },
-        { "warp.mirror", 0, "PIVOT", 0.0f, 0.9f, 0.0f },
-        { "warp.foldback", 0, "GAIN", 0.1f, 0.6f, 0.0f },
-        { "warp.foldback", 1, "THRESH", 0.4f, 1.0f, 0.0f },
-        { "warp.foldback", 2, "FOLDS", 2.0f, 8.0f, 0.0f },
-        { "quantize.soft", 0, "TERRACE", 0.2f, 0.8f, 0.0f },
-        { "quantize.soft", 1, "STEPS", 4.0f, 16.0f, 0.0f },
-        { "fold.softsat", 0, "AMT", 0.2f, 0.9f, 0.0f },
-        { "fold.softsat", 1, "DRIVE", 1.0f, 6.0f, 0.0f },
-        { "warp.paint", 0, "REACH", 0.15f, 0.7f, 0.0f },
-        { "warp.paint", 1, "BALANCE", -0.8f, 0.8f, 0.0f },
-        { "warp.paint", 2, "MIX", 0.5f, 1.0f, 0.0f },
-        { "warp.paint", 3, "ORDER", 3.0f, 8.0f, 0.0f },
-        { "warp.paint", 4, "FLAT", 0.0f, 1.0f, 0.2f },
-        { "warp.shapeof", 0, "TARGET", 0.0f, 2.0f, 0.0f },
-        { "warp.shapeof", 1, "AMOUNT", 0.2f, 0.8f, 0.0f },
-        { "warp.shapeof", 2, "ORDER", 3.0f, 9.0f, 0.0f },
-        { "warp.shapeof", 3, "FLAT", 0.0f, 1.0f, 0.2f },
-        { "filter.vowel", 0, "VOWEL", 0.0f, 4.0f, 0.0f },
-        { "filter.vowel", 1, "DEPTH", 0.2f, 0.8f, 0.0f },
-        { "filter.vowel", 2, "SHIFT", 0.8f, 1.25f, 0.0f },
-        { "filter.vowel", 3, "FLAT", 0.0f, 1.0f, 0.2f },
-        { "noise.grain", 0, "AMOUNT", 0.03f, 0.25f, 0.0f },
-        { "noise.grain", 1, "DENSITY", 4.0f, 9.0f, 0.0f },
-        { "noise.grain", 2, "SEED", 0.0f, 65535.0f, 0.0f },
-        { "noise.latch", 0, "COLOR", 0.2f, 1.0f, 0.0f },
-        { "noise.latch", 1, "LEVEL", 0.03f, 0.25f, 0.0f },
-        { "noise.latch", 2, "SEED", 0.0f, 65535.0f, 0.0f },
-        { "warp.sub", 0, "DEPTH", 0.2f, 0.7f, 0.0f },
-        { "warp.sub", 1, "TONE", 0.0f, 1.0f, 0.0f },
-        { "noise.breath", 0, "PLACE", 0.0f, 1.0f, 0.0f },
-        { "noise.breath", 1, "AMOUNT", 0.05f, 0.4f, 0.0f },
-        { "noise.breath", 2, "COLOR", 0.2f, 1.0f, 0.0f },
-        { "noise.breath", 3, "TRACK", -1.0f, 0.5f, 0.0f },
-        { "noise.jitter", 0, "FREQ", 7.64f, 12.97f, 0.0f },
-        { "noise.jitter", 1, "AMOUNT", 0.1f, 0.6f, 0.0f },
-        { "noise.erode", 0, "FREQ", 7.64f, 12.97f, 0.0f },
-        { "noise.erode", 1, "AMOUNT", 0.2f, 0.8f, 0.0f },
-        { "noise.erode", 2, "BLEND", 0.0f, 1.0f, 0.0f },
-        { "noise.erode", 3, "WIDTH", 0.5f, 2.0f, 0.0f },
+        { "warp.sync", 0, "SYNC", 1.0f, 5.0f, 0.0f },        { "warp.sync", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },
+        { "warp.sync", 2, "SKEW", -0.5f, 0.5f, 0.0f },       { "warp.sync", 3, "FOLD", 0.0f, 1.0f, 0.3f },
+        { "warp.quantize", 0, "STEP", 10.0f, 28.0f, 0.0f },  { "warp.wiggle", 0, "HZ", 1.0f, 8.0f, 0.0f },
+        { "warp.wiggle", 1, "AMP", 0.05f, 0.4f, 0.0f },      { "warp.coil", 0, "SLEW", 0.1f, 0.6f, 0.0f },
+        { "warp.coil", 1, "AMOUNT", 0.5f, 1.5f, 0.0f },      { "warp.coil", 2, "FOCUS", 0.0f, 6.0f, 0.0f },
+        { "warp.coil", 3, "CURL", 1.0f, 2.0f, 0.0f },        { "warp.coil", 4, "PIVOT", -1.0f, 1.0f, 0.0f },
+        { "xform.stretch", 0, "X", -0.6f, 0.6f, 0.0f },      { "xform.stretch", 1, "Y", -0.6f, 0.6f, 0.0f },
+        { "xform.stretch", 2, "ANCHOR", -1.0f, 0.0f, 0.0f }, { "xform.radial", 0, "R", -0.6f, 0.6f, 0.0f },
+        { "xform.radial", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },  { "xform.skew", 0, "SKX", -0.6f, 0.6f, 0.0f },
+        { "xform.skew", 1, "SKY", -0.6f, 0.6f, 0.0f },       { "xform.skew", 2, "ANCHOR", -1.0f, 0.0f, 0.0f },
+        { "warp.gamma", 0, "GAMMA", -0.7f, 0.7f, 0.0f },     { "warp.gamma", 1, "ANCHOR", -1.0f, 0.0f, 0.0f },
+        { "warp.ripple", 0, "RATE", 1.0f, 8.0f, 0.0f },      { "warp.ripple", 1, "AMT", 0.05f, 0.4f, 0.0f },
+        { "warp.comb", 0, "RATE", 1.0f, 8.0f, 0.0f },        { "warp.comb", 1, "AMT", 0.1f, 0.6f, 0.0f },
+        { "warp.harmonic", 0, "H3", -0.6f, 0.6f, 0.0f },     { "warp.harmonic", 1, "H5", -0.6f, 0.6f, 0.0f },
+        { "warp.xcrush", 0, "XCR", 6.0f, 24.0f, 0.0f },      { "warp.bounce", 0, "BNC", 0.1f, 0.7f, 0.0f },
+        { "curve.lp", 0, "LP", 0.1f, 0.6f, 0.0f },           { "curve.rotate", 0, "ROT", -0.5f, 0.5f, 0.0f },
+        { "tame.squeeze", 0, "SQUEEZE", 0.1f, 0.7f, 0.0f },  { "tame.squeeze", 1, "FIT", 0.0f, 1.0f, 0.0f },
+        { "tame.squeeze", 2, "DEGREE", 2.0f, 6.0f, 0.0f },   { "tame.pull", 0, "PULL", 0.1f, 0.7f, 0.0f },
+        { "tame.gravity", 0, "GRAVITY", 0.1f, 0.8f, 0.0f },  { "tame.round", 0, "RADIUS", 0.02f, 0.3f, 0.0f },
+        { "tame.round", 1, "AMOUNT", 0.5f, 1.0f, 0.0f },     { "tame.iron", 0, "REACH", 0.1f, 0.6f, 0.0f },
+        { "tame.iron", 1, "EDGE", 0.1f, 0.5f, 0.0f },        { "tame.taylor", 0, "AMOUNT", 0.1f, 0.7f, 0.0f },
+        { "tame.taylor", 1, "FIT", 0.0f, 1.0f, 0.0f },       { "tame.taylor", 2, "ORDER", 1.0f, 5.0f, 0.0f },
+        { "tame.taylor", 3, "FUND", 0.0625f, 0.5f, 0.0f },   { "filter.hp", 0, "CUT", 0.05f, 0.5f, 0.0f },
+        { "filter.morpho", 0, "WIDTH", -0.5f, 0.5f, 0.0f },  { "tame.slew", 0, "SLEW", 0.1f, 0.6f, 0.0f },
+        { "tame.soften", 0, "ZERO", 0.0f, 0.5f, 0.0f },      { "tame.soften", 1, "ENDS", 0.7f, 1.0f, 0.0f },
+        { "fold.pulse", 0, "DEPTH", 0.1f, 0.6f, 0.0f },      { "fold.pulse", 1, "WIDTH", 0.2f, 0.8f, 0.0f },
+        { "fold.pulse", 2, "COUNT", 2.0f, 8.0f, 0.0f },      { "warp.cheby", 0, "AMT", -0.5f, 0.5f, 0.0f },
+        { "warp.cheby", 1, "ORDER", 2.0f, 7.0f, 0.0f },      { "warp.pinch", 0, "FOCUS", -0.7f, 0.7f, 0.0f },
+        { "warp.pinch", 1, "PINCH", -0.6f, 0.6f, 0.0f },     { "warp.mirror", 0, "PIVOT", 0.0f, 0.9f, 0.0f },
+        { "warp.foldback", 0, "GAIN", 0.1f, 0.6f, 0.0f },    { "warp.foldback", 1, "THRESH", 0.4f, 1.0f, 0.0f },
+        { "warp.foldback", 2, "FOLDS", 2.0f, 8.0f, 0.0f },   { "quantize.soft", 0, "TERRACE", 0.2f, 0.8f, 0.0f },
+        { "quantize.soft", 1, "STEPS", 4.0f, 16.0f, 0.0f },  { "fold.softsat", 0, "AMT", 0.2f, 0.9f, 0.0f },
+        { "fold.softsat", 1, "DRIVE", 1.0f, 6.0f, 0.0f },    { "warp.paint", 0, "REACH", 0.15f, 0.7f, 0.0f },
+        { "warp.paint", 1, "BALANCE", -0.8f, 0.8f, 0.0f },   { "warp.paint", 2, "MIX", 0.5f, 1.0f, 0.0f },
+        { "warp.paint", 3, "ORDER", 3.0f, 8.0f, 0.0f },      { "warp.paint", 4, "FLAT", 0.0f, 1.0f, 0.2f },
+        { "warp.shapeof", 0, "TARGET", 0.0f, 2.0f, 0.0f },   { "warp.shapeof", 1, "AMOUNT", 0.2f, 0.8f, 0.0f },
+        { "warp.shapeof", 2, "ORDER", 3.0f, 9.0f, 0.0f },    { "warp.shapeof", 3, "FLAT", 0.0f, 1.0f, 0.2f },
+        { "filter.vowel", 0, "VOWEL", 0.0f, 4.0f, 0.0f },    { "filter.vowel", 1, "DEPTH", 0.2f, 0.8f, 0.0f },
+        { "filter.vowel", 2, "SHIFT", 0.8f, 1.25f, 0.0f },   { "filter.vowel", 3, "FLAT", 0.0f, 1.0f, 0.2f },
+        { "noise.grain", 0, "AMOUNT", 0.03f, 0.25f, 0.0f },  { "noise.grain", 1, "DENSITY", 4.0f, 9.0f, 0.0f },
+        { "noise.grain", 2, "SEED", 0.0f, 65535.0f, 0.0f },  { "noise.latch", 0, "COLOR", 0.2f, 1.0f, 0.0f },
+        { "noise.latch", 1, "LEVEL", 0.03f, 0.25f, 0.0f },   { "noise.latch", 2, "SEED", 0.0f, 65535.0f, 0.0f },
+        { "warp.sub", 0, "DEPTH", 0.2f, 0.7f, 0.0f },        { "warp.sub", 1, "TONE", 0.0f, 1.0f, 0.0f },
+        { "noise.breath", 0, "PLACE", 0.0f, 1.0f, 0.0f },    { "noise.breath", 1, "AMOUNT", 0.05f, 0.4f, 0.0f },
+        { "noise.breath", 2, "COLOR", 0.2f, 1.0f, 0.0f },    { "noise.breath", 3, "TRACK", -1.0f, 0.5f, 0.0f },
+        { "noise.jitter", 0, "FREQ", 7.64f, 12.97f, 0.0f },  { "noise.jitter", 1, "AMOUNT", 0.1f, 0.6f, 0.0f },
+        { "noise.erode", 0, "FREQ", 7.64f, 12.97f, 0.0f },   { "noise.erode", 1, "AMOUNT", 0.2f, 0.8f, 0.0f },
+        { "noise.erode", 2, "BLEND", 0.0f, 1.0f, 0.0f },     { "noise.erode", 3, "WIDTH", 0.5f, 2.0f, 0.0f },
         { "noise.erode", 4, "STEREO", 0.0f, 0.6f, 0.0f },
     };
     return rows;
@@ -374,6 +273,55 @@ void Randomizer::rollInstanceValues (const slot::AlgoInstance& instance, juce::R
     }
 }
 
+juce::ValueTree Randomizer::rollPad (const juce::ValueTree& startPart, int pad, const Target& target, juce::Random& rng,
+                                     slot::Slot& rolledSlot)
+{
+    auto payload = startPart.getChildWithName (payloadType).getChild (0).createCopy();
+    const auto slotTree = payload.getChildWithName (slotType);
+    if (!slotTree.isValid())
+        return {};
+
+    auto routing = slot::readSlot (slotTree);
+    if (target.newAlgorithms == 1)
+    {
+        routing = rollArrangement (routing, rng);
+        auto written = slot::writeSlot (routing);
+        written.setProperty ("id", 0, nullptr);
+        const int position = payload.indexOf (slotTree);
+        payload.removeChild (position, nullptr);
+        payload.addChild (written, position, nullptr);
+    }
+
+    juce::ValueTree values (valuesType);
+    juce::Array<int> seenUids;
+    const auto rollSide = [&] (const slot::Slot::Side& side)
+    {
+        for (const auto& instance : side.instances)
+        {
+            // An instance placed on both sides (same uid) gets one set of values.
+            if (instance.uid != 0)
+            {
+                if (seenUids.contains (instance.uid))
+                    continue;
+                seenUids.add (instance.uid);
+            }
+            rollInstanceValues (instance, rng, values);
+        }
+    };
+    rollSide (routing.main);
+    if (routing.hasAlt)
+        rollSide (routing.alt);
+
+    const auto oldValues = payload.getChildWithName (valuesType);
+    if (oldValues.isValid())
+        payload.removeChild (oldValues, nullptr);
+    payload.appendChild (values, nullptr);
+
+    routing.id = juce::jlimit (0, 3, pad);
+    rolledSlot = routing;
+    return payload;
+}
+
 slot::Slot Randomizer::rollArrangement (const slot::Slot& original, juce::Random& rng)
 {
     auto pool = algorithmPool();
@@ -436,7 +384,7 @@ bool Randomizer::loudnessAcceptable (const Loudness& loudness) noexcept
 
 //==============================================================================
 std::pair<bool, int> Randomizer::rollGroup (const std::vector<Candidate>& group, const Target& target,
-                                             juce::Random& rng)
+                                            juce::Random& rng)
 {
     const int stage = group.front().address.stage;
     auto& base = owner.model().curveForEdit (stage, target.layer);
@@ -469,7 +417,8 @@ std::pair<bool, int> Randomizer::rollGroup (const std::vector<Candidate>& group,
             if (candidate.kind == parts::warpPad)
             {
                 slot::Slot rolledSlot;
-                auto rolled = rollPad (candidate, starts[i], target, rng, rolledSlot);
+                RolledPad rolled{ holdSlotOf (candidate.address.pad),
+                                  rollPad (starts[i], candidate.address.pad, target, rng, rolledSlot) };
                 if (!rolled.payload.isValid())
                     continue;
                 testSlots[(size_t) rolled.holdSlot] = rolledSlot;

@@ -365,6 +365,52 @@ namespace
         EXPECT_EQ (padTree (1), before1);
     }
 
+    TEST_F (RandomizerRoll, APadPartWithoutPayloadOrSlotIsNotRolled)
+    {
+        const Target pad{ 1, c2r2, 0, 2, 0, 1 };
+        const auto captured = parts::capturePart (*processor, parts::stateForParts (*processor), parts::warpPad,
+                                                  { c2r2, 0, 0, {}, 2 }, "pre", {});
+        auto noSlot = captured.createCopy();
+        auto payload = noSlot.getChildWithName ("PAYLOAD").getChild (0);
+        payload.removeChild (payload.getChildWithName ("SLOT"), nullptr);
+
+        struct Case
+        {
+            const char* what;
+            juce::ValueTree part;
+        };
+        const Case cases[]{
+            { "no part", {} },
+            { "no PAYLOAD", juce::ValueTree ("ZEMRAPART") },
+            { "an empty PAYLOAD", parts::buildPartTree (parts::warpPad, "pre", {}, c2r2, {}) },
+            { "no SLOT", noSlot },
+        };
+        for (const auto& c : cases)
+        {
+            juce::Random rng (5);
+            slot::Slot rolledSlot;
+            rolledSlot.id = 3;
+            EXPECT_FALSE (Randomizer::rollPad (c.part, 2, pad, rng, rolledSlot).isValid()) << c.what;
+            EXPECT_EQ (rng.getSeed(), juce::Random (5).getSeed()) << c.what << ": nothing drawn";
+            EXPECT_EQ (rolledSlot.id, 3) << c.what;
+        }
+
+        juce::Random rng (5);
+        slot::Slot rolledSlot;
+        const auto rolled = Randomizer::rollPad (captured, 2, pad, rng, rolledSlot);
+        ASSERT_TRUE (rolled.isValid());
+        EXPECT_EQ (rolledSlot.id, 2);
+        const auto values = rolled.getChild (rolled.getNumChildren() - 1);
+        EXPECT_TRUE (values.hasType ("VALUES")) << "the new values come last";
+        ASSERT_GT (values.getNumChildren(), 0);
+        const auto first = values.getChild (0);
+        const juce::StringArray order{ "q", "i", "a", "p", "r", "v" };
+        ASSERT_EQ (first.getNumProperties(), order.size());
+        for (int i = 0; i < order.size(); ++i)
+            EXPECT_EQ (first.getPropertyName (i).toString(), order[i]);
+        EXPECT_EQ ((int) rolled.getChildWithName ("SLOT")["id"], 0);
+    }
+
     TEST_F (RandomizerRoll, TheHistoryKeepsTwentyOneSnapshots)
     {
         for (int n = 1; n <= 21; ++n)
@@ -406,10 +452,12 @@ namespace
     {
         Randomizer::Result rolled;
         Randomizer::Result stepped;
-        std::thread other ([&] {
-            rolled = randomizer().roll (curveTarget, 1);
-            stepped = randomizer().step (curveTarget, -1);
-        });
+        std::thread other (
+            [&]
+            {
+                rolled = randomizer().roll (curveTarget, 1);
+                stepped = randomizer().step (curveTarget, -1);
+            });
         other.join();
         EXPECT_EQ (rolled.message, "not the message thread");
         EXPECT_EQ (stepped.message, "not the message thread");
