@@ -585,7 +585,7 @@ private:
                                 stageRecords, bridge, stageModel, motionCapture, liveCurveBaker } };
 
     // The editor's side; its open flag stays the idle gate's, which reads it per block.
-    EditorSide editorSideState{ renderEngine.idleGate().editorOpen };
+    EditorSide editorSideState{ renderEngine.idleGate().editorOpen, *this };
 
     // The state tree's save and load
     StateCodec codec{ servicesFor<StateCodecServices>(), *this };

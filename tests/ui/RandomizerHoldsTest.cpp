@@ -1,14 +1,19 @@
 #include "ui/Randomizer.h"
 
+#include "support/ProcessorFixture.h"
+
 #include <gtest/gtest.h>
 
 namespace shaper
 {
 namespace
 {
-    TEST (RandomizerHolds, NothingHeldWritesNothingAndAnAbsentChildReadsZero)
+    // Randomizers of their own; the processor only stands as their owner.
+    using RandomizerHolds = test::ProcessorFixture;
+
+    TEST_F (RandomizerHolds, NothingHeldWritesNothingAndAnAbsentChildReadsZero)
     {
-        Randomizer randomizer;
+        Randomizer randomizer (*processor);
         EXPECT_FALSE (randomizer.writeHolds().isValid());
 
         randomizer.setCurveHeld (3, 1, true);
@@ -18,7 +23,7 @@ namespace
         EXPECT_EQ (randomizer.holds().pads, 0u);
     }
 
-    TEST (RandomizerHolds, BitsAndRoundTrip)
+    TEST_F (RandomizerHolds, BitsAndRoundTrip)
     {
         struct Case
         {
@@ -36,7 +41,7 @@ namespace
         };
         for (const auto& c : cases)
         {
-            Randomizer randomizer;
+            Randomizer randomizer (*processor);
             if (c.curve)
                 randomizer.setCurveHeld (c.stage, c.which, true);
             else
@@ -55,7 +60,7 @@ namespace
                 EXPECT_EQ (holds.hasProperty ("pads"), !c.curve);
                 root.appendChild (holds, nullptr);
             }
-            Randomizer reader;
+            Randomizer reader (*processor);
             reader.setPadHeld (1, 1, true);
             reader.readHolds (root);
             EXPECT_EQ (reader.holds().curves, randomizer.holds().curves);

@@ -30,9 +30,10 @@ class EditorSide
 {
 public:
     /** editorOpenFlag is the flag the audio engine's idle gate reads; it stays the gate's, this
-        side only writes and reads it. */
-    explicit EditorSide (std::atomic<bool>& editorOpenFlag) noexcept
+        side only writes and reads it. The processor is the randomizer's owner. */
+    EditorSide (std::atomic<bool>& editorOpenFlag, ShaperAudioProcessor& processor) noexcept
         : editorOpen (editorOpenFlag)
+        , curveRandomizer (processor)
     {
     }
 
@@ -90,7 +91,7 @@ public:
     /** [message thread] The editor's preferences as the state carries them; invalid until they are
         set (the pad routings are the stage model's, `model().slotRoutingTree()`). */
     juce::ValueTree& uiPreferencesTree() noexcept { return uiPreferences; }
-    /** [message thread] The randomizer's holds on curves and pads. */
+    /** [message thread] The randomizer: its rolls, histories and holds on curves and pads. */
     Randomizer& randomizer() noexcept { return curveRandomizer; }
 
 private:

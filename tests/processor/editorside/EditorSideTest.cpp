@@ -13,10 +13,13 @@ namespace shaper::test
 {
 namespace
 {
-    TEST (EditorSide, TheOpenFlagIsTheOneItWasGiven)
+    // A side of its own, next to a processor that only stands as its randomizer's owner.
+    using EditorSide = ProcessorFixture;
+
+    TEST_F (EditorSide, TheOpenFlagIsTheOneItWasGiven)
     {
         std::atomic<bool> gateFlag{ false };
-        EditorSide side (gateFlag);
+        shaper::EditorSide side (gateFlag, *processor);
         side.setEditorOpen (true);
         EXPECT_TRUE (gateFlag.load());
         EXPECT_TRUE (side.isEditorOpen());
@@ -36,10 +39,10 @@ namespace
         EXPECT_FALSE (gate.editorOpen.load());
     }
 
-    TEST (EditorSide, TheDisplayStageTakesOnlyStagesOfTheGrid)
+    TEST_F (EditorSide, TheDisplayStageTakesOnlyStagesOfTheGrid)
     {
         std::atomic<bool> gateFlag{ false };
-        EditorSide side (gateFlag);
+        shaper::EditorSide side (gateFlag, *processor);
         EXPECT_EQ (side.getDisplayStage(), c2r2) << "a new instance shows c2r2";
 
         struct Case
@@ -58,10 +61,10 @@ namespace
         }
     }
 
-    TEST (EditorSide, TheModelReplacedCallbackIsToldUntilItIsRemoved)
+    TEST_F (EditorSide, TheModelReplacedCallbackIsToldUntilItIsRemoved)
     {
         std::atomic<bool> gateFlag{ false };
-        EditorSide side (gateFlag);
+        shaper::EditorSide side (gateFlag, *processor);
         model::CurveModel retiredModel;
         auto* retired = &retiredModel;
         side.notifyModelReplaced (*retired, 3); // nothing installed: nothing to tell
@@ -82,10 +85,10 @@ namespace
         EXPECT_EQ (told, std::vector<int> ({ 4 }));
     }
 
-    TEST (EditorSide, TheMainDisplayAreaIsEmptyUntilAFunctionTellsIt)
+    TEST_F (EditorSide, TheMainDisplayAreaIsEmptyUntilAFunctionTellsIt)
     {
         std::atomic<bool> gateFlag{ false };
-        EditorSide side (gateFlag);
+        shaper::EditorSide side (gateFlag, *processor);
         EXPECT_TRUE (side.mainDisplayArea().isEmpty());
         side.setMainDisplayArea ([] { return juce::Rectangle<int> (10, 20, 1600, 900); });
         EXPECT_EQ (side.mainDisplayArea(), juce::Rectangle<int> (10, 20, 1600, 900));
