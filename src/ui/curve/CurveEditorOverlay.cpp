@@ -232,8 +232,7 @@ void CurveEditor::paintLevelTrail (juce::Graphics& g, float k)
         for (int o = 0; o < 2; ++o)
         {
             const auto reach = discReach (coreR, coreOffsets[o], s, length, seg);
-            const float target =
-                std::max (coverageOf (coreE, reach.touch + reach.behind + reach.ahead), coverage);
+            const float target = std::max (coverageOf (coreE, reach.touch + reach.behind + reach.ahead), coverage);
             colours[(size_t) (5 + o)] = juce::Colours::white.withAlpha (layerOver (coverage, target));
         }
 
@@ -333,10 +332,8 @@ void CurveEditor::paintNodes (juce::Graphics& g)
     ensureNodeShape();
     const float q = juce::jlimit (0.0f, 1.0f, (syncControl() - 1.0f) / 15.0f);
     const auto line = palette.line;
-    const auto lockColour = juce::Colour (line.getRed(),
-                                          (juce::uint8) std::min (line.getGreen() + 12, 255),
-                                          (juce::uint8) std::min (line.getBlue() + 7, 255),
-                                          line.getAlpha())
+    const auto lockColour = juce::Colour (line.getRed(), (juce::uint8) std::min (line.getGreen() + 12, 255),
+                                          (juce::uint8) std::min (line.getBlue() + 7, 255), line.getAlpha())
                                 .brighter (0.6f)
                                 .withAlpha (1.0f);
 

@@ -25,10 +25,8 @@ namespace
 
     juce::Colour scaledRgb (juce::Colour c, float factor) noexcept
     {
-        return juce::Colour ((juce::uint8) ((float) c.getRed() * factor),
-                             (juce::uint8) ((float) c.getGreen() * factor),
-                             (juce::uint8) ((float) c.getBlue() * factor),
-                             c.getAlpha());
+        return juce::Colour ((juce::uint8) ((float) c.getRed() * factor), (juce::uint8) ((float) c.getGreen() * factor),
+                             (juce::uint8) ((float) c.getBlue() * factor), c.getAlpha());
     }
 
     juce::PathStrokeType thinStroke (float width) noexcept
@@ -92,10 +90,8 @@ juce::Colour CurveEditor::groundColour() const noexcept
 juce::Colour CurveEditor::coolTint() const noexcept
 {
     const auto a = palette.accent;
-    return juce::Colour (a.getRed(),
-                         (juce::uint8) std::min (a.getGreen() + 69, 255),
-                         (juce::uint8) std::min (a.getBlue() + 25, 255),
-                         a.getAlpha());
+    return juce::Colour (a.getRed(), (juce::uint8) std::min (a.getGreen() + 69, 255),
+                         (juce::uint8) std::min (a.getBlue() + 25, 255), a.getAlpha());
 }
 
 juce::Colour CurveEditor::darkColour() const noexcept
@@ -162,8 +158,8 @@ juce::Colour CurveEditor::heatColour (float density) noexcept
 juce::Image CurveEditor::makeGrainTile (juce::Colour accent, juce::Colour accent2)
 {
     // Tagged so that the key cannot meet another user's hash of the same two colours.
-    const auto hash = (juce::int64) ((((std::uint64_t) accent.getARGB() << 32) | accent2.getARGB()) ^
-                                     0x6772a1f7e11e0001ULL);
+    const auto hash =
+        (juce::int64) ((((std::uint64_t) accent.getARGB() << 32) | accent2.getARGB()) ^ 0x6772a1f7e11e0001ULL);
     auto tile = juce::ImageCache::getFromHashCode (hash);
     if (tile.isValid())
         return tile;
@@ -246,8 +242,8 @@ void CurveEditor::paintUnderScope (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState save (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (shown,
-                                juce::AffineTransform::scale (w / (float) shown.getWidth(), h / (float) shown.getHeight()));
+        g.drawImageTransformed (
+            shown, juce::AffineTransform::scale (w / (float) shown.getWidth(), h / (float) shown.getHeight()));
     }
     paintOverlay (g);
     paintDrawOverlay (g);
@@ -302,8 +298,7 @@ bool CurveEditor::paintHeatLayer (juce::Graphics& g)
                                        w, h * 0.5f, false);
         for (int j = 0; j <= 32; ++j)
         {
-            const float gj =
-                juce::jlimit (0.0f, 1.0f, (e[j] - layer.low) / std::max (layer.high - layer.low, 0.001f));
+            const float gj = juce::jlimit (0.0f, 1.0f, (e[j] - layer.low) / std::max (layer.high - layer.low, 0.001f));
             const float smooth = gj * gj * (3.0f - 2.0f * gj);
             const int alpha = std::min (juce::roundToInt (255.0f * layer.alphaScale * smooth), 255);
             gradient.addColour (juce::jlimit (0.001, 0.999, (double) j / 32.0),
@@ -348,17 +343,15 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
 
     // Grid: the finest power of two whose lines stand at least 40 pixels apart, and twice that.
     const float pixelsPerUnit = std::max (width - 4.0f, 0.0f) / std::max (span, 1e-6f);
-    const int exponent =
-        juce::jlimit (-12, 2, (int) std::ceil (std::log2 (40.0f / std::max (pixelsPerUnit, 1e-6f))));
+    const int exponent = juce::jlimit (-12, 2, (int) std::ceil (std::log2 (40.0f / std::max (pixelsPerUnit, 1e-6f))));
     const double fine = std::ldexp (1.0, exponent);
     const double coarse = 2.0 * fine;
 
     auto line = [this, &g] (float x0, float y0, float x1, float y1, float thickness)
-    {
-        g.drawLine (juce::Line<float> (curveToScreen (x0, y0), curveToScreen (x1, y1)), thickness);
-    };
+    { g.drawLine (juce::Line<float> (curveToScreen (x0, y0), curveToScreen (x1, y1)), thickness); };
 
-    for (const auto& [s, alpha] : { std::pair<double, float>{ fine, 0.28f }, std::pair<double, float>{ coarse, 0.45f } })
+    for (const auto& [s, alpha] :
+         { std::pair<double, float>{ fine, 0.28f }, std::pair<double, float>{ coarse, 0.45f } })
     {
         g.setColour (palette.line.withAlpha (alpha));
         const auto first = (long long) std::min (std::floor (yLo / s), std::floor (xLo / s));
@@ -483,10 +476,8 @@ void CurveEditor::paintLayer (juce::Graphics& g, bool withoutDetail)
     const float q = juce::jlimit (0.0f, 1.0f, (syncControl() - 1.0f) / 15.0f);
     auto core = palette.accent;
     if (q > 0.0f)
-        core = juce::Colour (core.getHue(),
-                             std::min (core.getSaturation() * (1.0f + 0.7f * q), 1.0f),
-                             core.getBrightness(),
-                             core.getAlpha())
+        core = juce::Colour (core.getHue(), std::min (core.getSaturation() * (1.0f + 0.7f * q), 1.0f),
+                             core.getBrightness(), core.getAlpha())
                    .brighter (0.12f * q);
 
     if (!veiled && !withoutDetail)

@@ -109,9 +109,9 @@ namespace
             bool whiteBody;
             bool accentHalo;
         };
-        for (const auto& c : { Case{ "selected and hovered", true, true, true, true },
-                               Case{ "hovered", false, true, true, false },
-                               Case{ "selected", true, false, false, true } })
+        for (const auto& c :
+             { Case{ "selected and hovered", true, true, true, true }, Case{ "hovered", false, true, true, false },
+               Case{ "selected", true, false, false, true } })
         {
             OverlayRig rig;
             rig.setPoints ({ { -1, -1 }, { 0.1f, 0.4f }, { 1, 1 } });

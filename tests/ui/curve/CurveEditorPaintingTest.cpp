@@ -77,9 +77,9 @@ namespace
         }
 
         const int top = 500 - 4 - 10;
-        for (const auto& [v, numbered] : { std::pair{ -0.5f, true }, std::pair{ 0.5f, true }, std::pair{ 0.0f, false },
-                                           std::pair{ 0.25f, false }, std::pair{ -0.25f, false },
-                                           std::pair{ 0.75f, false }, std::pair{ -0.75f, false } })
+        for (const auto& [v, numbered] :
+             { std::pair{ -0.5f, true }, std::pair{ 0.5f, true }, std::pair{ 0.0f, false }, std::pair{ 0.25f, false },
+               std::pair{ -0.25f, false }, std::pair{ 0.75f, false }, std::pair{ -0.75f, false } })
         {
             const int centre = rig.screen (v, 0.0f).x;
             const int ink = juce::jmax (maxAlphaIn (image, { centre - 10, top, 7, 11 }),
@@ -165,7 +165,8 @@ namespace
 
     TEST (CurveEditorPainting, TheSyncControlThickensTheCore)
     {
-        for (const auto& [sync, width] : { std::pair{ 1.0f, 2.6f }, std::pair{ 8.5f, 2.95f }, std::pair{ 16.0f, 3.3f } })
+        for (const auto& [sync, width] :
+             { std::pair{ 1.0f, 2.6f }, std::pair{ 8.5f, 2.95f }, std::pair{ 16.0f, 3.3f } })
         {
             PaintRig rig;
             rig.bare();
