@@ -2,6 +2,7 @@
 
 #include "curve/CurveModel.h"
 #include "curve/DisplayMapping.h"
+#include "ui/curve/CurveIndices.h"
 #include "ui/help/TooltipTable.h"
 
 #include <algorithm>
@@ -26,21 +27,6 @@ namespace
     constexpr float glideBoost = 6.0f;         // the glide's distance in pan steps
     constexpr float wheelPanShare = 0.25f;     // a unit of sideways wheel pans by a quarter of the shown width
     constexpr float wheelZoomStep = 1.1f;
-
-    bool isInnerNode (const model::CurveModel* curve, int i) noexcept
-    {
-        return curve != nullptr && i > 0 && i < (int) curve->nodes.size() - 1;
-    }
-
-    bool isNodeIndex (const model::CurveModel* curve, int i) noexcept
-    {
-        return curve != nullptr && i >= 0 && i < (int) curve->nodes.size();
-    }
-
-    bool isSegmentIndex (const model::CurveModel* curve, int s) noexcept
-    {
-        return curve != nullptr && s >= 0 && s < (int) curve->nodes.size() - 1;
-    }
 
     /** Events at a position that is not finite are dropped: no map, clamp or model setter may see it. */
     bool isFinitePoint (juce::Point<float> p) noexcept

@@ -1,6 +1,7 @@
 #include "ui/CurveEditor.h"
 
 #include "curve/CurveModel.h"
+#include "ui/curve/CurveIndices.h"
 #include "ui/curve/MenuPresenter.h"
 
 #include <algorithm>
@@ -40,21 +41,6 @@ namespace
         itemShapeControls = 1,
         itemShapeTravels = 2
     };
-
-    bool isInnerNode (const model::CurveModel* curve, int i) noexcept
-    {
-        return curve != nullptr && i > 0 && i < (int) curve->nodes.size() - 1;
-    }
-
-    bool isNodeIndex (const model::CurveModel* curve, int i) noexcept
-    {
-        return curve != nullptr && i >= 0 && i < (int) curve->nodes.size();
-    }
-
-    bool isSegmentIndex (const model::CurveModel* curve, int s) noexcept
-    {
-        return curve != nullptr && s >= 0 && s < (int) curve->nodes.size() - 1;
-    }
 
     /** A slot item of a pool's sub-menu: the slot chosen, -1 to free the held one, or nothing. */
     bool slotChoice (int id, int base, int& slot) noexcept

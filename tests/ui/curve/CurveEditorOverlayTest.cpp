@@ -126,7 +126,9 @@ namespace
             const auto body = image.getPixelAt (p.x, p.y);
             EXPECT_EQ (body == juce::Colours::white, c.whiteBody) << c.name;
             if (!c.whiteBody)
+            {
                 EXPECT_EQ (body, rig.editor.palette.accent) << c.name;
+            }
             const auto halo = c.accentHalo ? rig.editor.palette.accent : juce::Colours::white;
             EXPECT_EQ (pixelAt (image, p.x - 7, p.y - 7), stored (halo.withAlpha ((juce::uint8) 71))) << c.name;
         }
