@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/DisplayArea.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,8 +177,9 @@ int ShaperAudioProcessorEditor::overlayBandOf (int stage) const
 
 void ShaperAudioProcessorEditor::showNotice (const juce::String& title, const juce::String& message)
 {
-    // A window needs a display to be placed on; without one (a headless run) there is no notice.
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    // A window needs a display to be placed on; without one (a headless run, or no usable display
+    // area) there is no notice.
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty() || ui::mainDisplayUserArea().isEmpty())
         return;
     auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));

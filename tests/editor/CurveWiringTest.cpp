@@ -236,7 +236,7 @@ namespace
     TEST_F (CurveWiring, WithoutADisplayANoticeIsDropped)
     {
         auto& shown = open();
-        ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
+        setDisplayArea ({}); // whether or not this machine has a display, there is no usable area
         shown.showNotice ("Title", "message");
         EXPECT_EQ (shown.getOpenDialog(), nullptr);
     }
