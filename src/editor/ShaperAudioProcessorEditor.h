@@ -65,6 +65,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -259,6 +260,39 @@ public:
     void warnFramesBroken (int count);
     /** The stale-frames notice text for count frames. */
     static juce::String staleFramesMessage (int count);
+
+    //==============================================================================
+    // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
+
+    /** Prepares the spectrum, both oscilloscopes and the vectorscope when the processor's rate or
+        block size (at least 32) is first known or changes, clearing the feed buffers. */
+    void prepareAnalysisViews();
+    /** Stops the analysis views while the processor idles and restarts them when it wakes. */
+    void followAnalysisIdle();
+    /** Drains both analysis rings into the views; nothing before preparation or while idle. */
+    void feedAnalysisViews();
+    /** Keeps the scroll scope visible and its running state that of scroll scope active. */
+    void syncScrollScope();
+    /** Which central scopes run, and whether the processor feeds the second stream. */
+    void updateScopeVisuals();
+    /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
+    bool vectorStreamOptional() const noexcept;
+    bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
+    bool isScopeOnly() const noexcept { return scopeOnly; }
+    scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
+    scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
+    scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
+    scope::kit::SpectrumView& getSpectrumView() noexcept { return spectrumView; }
+    enum class FeedTarget
+    {
+        spectrum,
+        oscilloscope,
+        vectorscope,
+        scrollScope
+    };
+    /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
+    using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
+    void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -576,6 +610,20 @@ private:
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
+
+    // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
+    static constexpr int feedChunk = 4096;
+    bool analysersPrepared = false;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    bool idleSeen = false;
+    std::array<std::vector<float>, 2> spectrumStreams;
+    std::array<std::vector<float>, 4> ringStreams;
+    std::array<std::vector<float>, 2> vectorScratch;
+    std::array<std::vector<float>, 2> traces;
+    bool scrollScopeActive = false;
+    bool scopeOnly = false;
+    FeedObserver feedObserver;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
