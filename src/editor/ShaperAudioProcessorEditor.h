@@ -272,6 +272,9 @@ public:
     void followAnalysisIdle();
     /** Drains both analysis rings into the views; nothing before preparation or while idle. */
     void feedAnalysisViews();
+    /** The window shows: the spectrum runs and its taps are fed; the central scopes that run
+        when shown start again while the scope layer is not fully faded out. */
+    void startShownAnalysisViews();
     /** Keeps the scroll scope visible and its running state that of scroll scope active. */
     void syncScrollScope();
     /** Which central scopes run, and whether the processor feeds the second stream. */
@@ -657,6 +660,8 @@ private:
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
     // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
+    /** The four analysis views' ranges, styles, modes and clock, once at construction. */
+    void setUpAnalysisViews();
     static constexpr int feedChunk = 4096;
     bool analysersPrepared = false;
     double preparedRate = 0.0;
