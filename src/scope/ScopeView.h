@@ -75,6 +75,8 @@ public:
     bool isCentreLineVisible() const noexcept;
     bool isGuideFlagOn() const noexcept;
     bool areGesturesEnabled() const noexcept;
+    /** The canvas's vertical gain, -24..24 dB (software drawing does not apply it). */
+    float getGainDb() const noexcept;
     const Style& getStyle() const noexcept;
     /** The window the last tick asked the engine for (one period while one is followed). */
     float getEffectiveWindowMs() const noexcept;

@@ -12,5 +12,6 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+# The OpenGL tests draw with Mesa's software rasteriser, the same on every machine.
+LIBGL_ALWAYS_SOFTWARE=1 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" "$@"
