@@ -494,6 +494,27 @@ TEST_F (LockFixture, FreeModeNeverLocksAndAModeChangeDropsTheFrame)
     EXPECT_FALSE (engine.isLocked());
 }
 
+TEST_F (LockFixture, FramesLostToTheHistoryKeepTriggerPositionsAbsolute)
+{
+    // At 1 kHz the history holds 6250 frames; 10000 arrive at once, so the scan starts at frame 3750.
+    request.sampleRate = 1000.0;
+    request.syncMode = 1;
+    request.windowMs = 100.0f;
+    request.columns = 50;
+    stepAt (900.0);
+    const auto tone = [] (std::int64_t frame) { return 0.8 * std::sin (2.0 * pi * 10.0 * (double) frame / 1000.0); };
+    feedTone (10.0, 10000);
+    ASSERT_TRUE (stepAt (1000.0).locked);
+    EXPECT_EQ (engine.getHistory().oldest(), 3750);
+
+    // The held frame starts where the tone rises through the trigger level (8 % of its envelope).
+    const auto start = engine.getCapture().getStartFrame();
+    ASSERT_GE (start, 3750);
+    const double level = 0.08 * engine.getTrigger().getEnvelope();
+    EXPECT_LT (tone (start - 1), level);
+    EXPECT_GE (tone (start), level);
+}
+
 TEST_F (LockFixture, TheTriggerHoldOffHasTheWindowAsItsFloor)
 {
     request.syncMode = 1;
