@@ -110,8 +110,9 @@ TEST (ScopeCanvasGl, ARingAdvancedTenColumnsAFrameUploadsTenAndStaysLitAcrossThe
     ASSERT_TRUE (gl.frame()) << "no OpenGL context";
     auto& renderer = gl.canvas.getRenderer();
     EXPECT_EQ (renderer.uploadedColumns(), 300u);
-    const int quarter = GlCanvas::rowOf (0.25f);
-    EXPECT_TRUE (rowLit (gl, quarter));
+    // Near the band's top edge, where a wrap drawn without its seam would leave a notch.
+    const int nearTop = GlCanvas::rowOf (0.45f);
+    EXPECT_TRUE (rowLit (gl, nearTop));
 
     for (int step = 1; step <= 40; ++step) // 400 columns: the head wraps
     {
@@ -119,7 +120,7 @@ TEST (ScopeCanvasGl, ARingAdvancedTenColumnsAFrameUploadsTenAndStaysLitAcrossThe
         pushColumns (ring, mutex, 10);
         ASSERT_TRUE (gl.frame());
         EXPECT_EQ (renderer.uploadedColumns() - before, 10u) << "step " << step;
-        EXPECT_TRUE (rowLit (gl, quarter)) << "a gap at step " << step;
+        EXPECT_TRUE (rowLit (gl, nearTop)) << "a gap at step " << step;
     }
     EXPECT_EQ (renderer.slotForTesting (OpenGLScopeRenderer::freeFirst).head, 100);
     gl.canvas.setFirstRing (nullptr, &mutex);
@@ -164,11 +165,13 @@ TEST (ScopeCanvasGl, CaptureModeDrawsTheFreeRingsUntilACaptureIsValidAndUploadsI
     gl.canvas.setCaptureMode (true);
     ASSERT_TRUE (gl.frame()) << "no OpenGL context";
     EXPECT_TRUE (rowLit (gl, GlCanvas::rowOf (0.05f))) << "no valid capture: the free ring";
-    EXPECT_FALSE (rowLit (gl, GlCanvas::rowOf (0.5f), 0, 30));
+    EXPECT_FALSE (rowLit (gl, GlCanvas::rowOf (0.6f), 0, 30));
 
     scope::kit::StereoHistory history;
     history.setCapacity (4000);
-    std::vector<float> frames (2 * 4000, 0.8f);
+    std::vector<float> frames (2 * 4000);
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = (i / 2) % 2 == 0 ? 0.8f : -0.8f; // every column spans -0.8 .. 0.8
     history.push (frames.data(), 4000);
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -180,7 +183,7 @@ TEST (ScopeCanvasGl, CaptureModeDrawsTheFreeRingsUntilACaptureIsValidAndUploadsI
     const auto before = renderer.uploadedColumns();
     ASSERT_TRUE (gl.frame());
     EXPECT_EQ (renderer.uploadedColumns() - before, 200u);
-    EXPECT_TRUE (rowLit (gl, GlCanvas::rowOf (0.5f), 5, 295)) << "the captured frame is drawn";
+    EXPECT_TRUE (rowLit (gl, GlCanvas::rowOf (0.6f), 5, 295)) << "the captured frame is drawn";
     const auto afterFirst = renderer.uploadedColumns();
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE (gl.frame());

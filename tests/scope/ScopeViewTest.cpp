@@ -245,10 +245,10 @@ TEST (ScopeView, ScrollLagResetsOnWidthWindowOrRateChangesAndIsNeverNegative)
     for (const auto change : { width, window, rate })
     {
         ClockedView scope;
-        scope.view.setWindowMs (20.0f);
+        scope.view.setWindowMs (200.0f); // about 43 columns a block
         scope.view.prepare (48000.0, 1024);
         scope.view.setActive (true);
-        const auto tone = sine (220.0, 48000.0, 1024 * 20);
+        const auto tone = sine (220.0, 48000.0, 1024 * 40);
         float largest = 0.0f;
         for (size_t at = 0; at + 1024 <= tone.size(); at += 1024)
         {
@@ -263,7 +263,7 @@ TEST (ScopeView, ScrollLagResetsOnWidthWindowOrRateChangesAndIsNeverNegative)
         if (change == width)
             scope.view.setBounds (0, 0, 401, 200);
         else if (change == window)
-            scope.view.setWindowMs (21.0f);
+            scope.view.setWindowMs (201.0f);
         else
             scope.view.prepare (44100.0, 1024);
         scope.view.pushSamples (tone.data(), nullptr, 1024);
