@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "support/AllocationGuard.h"
 
 #include <array>
 #include <vector>
@@ -34,8 +35,9 @@ namespace
             processor->prepareToPlay (rate, block);
             open();
             editor->setFeedObserverForTesting (
-                [this] (Target target, int stream, const float* first, const float* second, int count)
-                { pushes.push_back ({ target, stream, first[0], second != nullptr ? second[0] : -1.0f, count }); });
+                [this] (Target target, int stream, const float* first, const float* second, int count) {
+                    pushes.push_back ({ target, stream, first[0], second != nullptr ? second[0] : -1.0f, count });
+                });
         }
 
         void fillRings (int count)
@@ -148,8 +150,8 @@ TEST_F (AnalysisFeed, TheTypeMixChoosesTheCentralScopeWhileTheScrollScopeIsAlway
         editor->prepareAnalysisViews();
         fillRings (256);
         runFeed();
-        EXPECT_EQ (! of (Target::oscilloscope).empty(), c.oscilloscope) << c.typeMix;
-        EXPECT_EQ (! of (Target::vectorscope).empty(), c.vectorscope) << c.typeMix;
+        EXPECT_EQ (!of (Target::oscilloscope).empty(), c.oscilloscope) << c.typeMix;
+        EXPECT_EQ (!of (Target::vectorscope).empty(), c.vectorscope) << c.typeMix;
         EXPECT_EQ (editor->getOscilloscope().isActive(), c.oscilloscope) << c.typeMix;
         EXPECT_EQ (processor->getTapFeed().feedWanted4.load(), true) << "the traces come from the second ring";
         const auto scroll = of (Target::scrollScope);
@@ -206,6 +208,26 @@ TEST_F (AnalysisFeed, AnIdleProcessorStopsTheViewsAndARenderedBlockRestartsThem)
     EXPECT_TRUE (editor->getScrollScope().isActive());
     EXPECT_FALSE (of (Target::spectrum).empty()) << "what waited in the rings is fed";
     EXPECT_EQ (editor->getOscilloscope().getMaxBlock(), 256) << "no new preparation";
+}
+
+TEST_F (AnalysisFeed, DrainingTheRingsAllocatesNothing)
+{
+    for (const float crossfade : { -1.0f, 0.0f, 0.5f })
+    {
+        openPrepared (48000.0, 256, 0.5f, crossfade);
+        editor->setFeedObserverForTesting ({});
+        editor->prepareAnalysisViews();
+        editor->updateScopeVisuals();
+        fillRings (5000);
+        runFeed(); // the views take their first samples
+        fillRings (5000);
+        {
+            const ScopedAllocationGuard guard;
+            runFeed();
+            EXPECT_EQ (guard.count(), 0u) << crossfade;
+        }
+        editor.reset();
+    }
 }
 
 TEST_F (AnalysisFeed, ClosingTheEditorLowersBothTaps)

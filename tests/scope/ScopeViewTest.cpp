@@ -1,6 +1,7 @@
 #include "scope/ScopeView.h"
 #include "editor/PixelProbe.h"
 #include "scope/RenderClock.h"
+#include "support/AllocationGuard.h"
 #include "ui/RepaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,37 @@ TEST (ScopeView, InactiveViewAsksTheClockForNoFrames)
     EXPECT_EQ (scope.clock.timerHzForTesting(), 60);
     scope.view.setActive (false);
     EXPECT_EQ (scope.clock.timerHzForTesting(), 0);
+}
+
+TEST (ScopeView, FeedingAndTickingAllocateNothingOnceRunning)
+{
+    for (const int span : { 0, 1, 3 })
+    {
+        ScopeView view;
+        view.setBounds (0, 0, 559, 200);
+        view.setRenderMode (ScopeView::softwareRenderMode);
+        view.setSpanMode (span);
+        view.setChannelMode (3);
+        view.prepare (48000.0, 512);
+        view.setActive (true);
+        double now = 1000.0;
+        const auto tone = sine (220.0, 48000.0, 512 * 40);
+        auto run = [&] (int from, int blocks)
+        {
+            for (int b = from; b < from + blocks; ++b)
+            {
+                view.pushSamples (tone.data() + b * 512, nullptr, 512);
+                view.tickForTesting (now += frameMs);
+            }
+        };
+        run (0, 20); // the history, rings and capture settle
+        {
+            const shaper::test::ScopedAllocationGuard guard;
+            run (20, 20);
+            EXPECT_EQ (guard.count(), 0u) << "span mode " << span;
+        }
+        view.setActive (false);
+    }
 }
 
 } // namespace scope::kit
