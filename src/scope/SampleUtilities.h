@@ -31,7 +31,7 @@ public:
     bool setSize (int n);
 
 private:
-    juce::AbstractFifo fifo { 1 };
+    juce::AbstractFifo fifo{ 1 };
     std::vector<float> buffer;
     bool written = false;
 

@@ -28,15 +28,15 @@ class ScopeColumnEngine
 public:
     struct Request
     {
-        int columns = 1;           // display columns (the view's width in pixels)
+        int columns = 1; // display columns (the view's width in pixels)
         double sampleRate = 44100.0;
         float windowMs = 50.0f;
-        double nowMs = 0.0;        // a monotonic millisecond clock, the same on every step
-        int syncMode = 0;          // 0 free, 1 trigger, 2 cycle
-        int channelMode = 0;       // 0 mono, 1 left/right, 2 mid/side
-        int triggerSource = 0;     // 0 the mid of both channels, 1 the left channel alone
+        double nowMs = 0.0;         // a monotonic millisecond clock, the same on every step
+        int syncMode = 0;           // 0 free, 1 trigger, 2 cycle
+        int channelMode = 0;        // 0 mono, 1 left/right, 2 mid/side
+        int triggerSource = 0;      // 0 the mid of both channels, 1 the left channel alone
         bool signalPresent = false; // the view's signal gate is open
-        int interpolation = 0;     // 0 none, 1 linear, 2 windowed sinc
+        int interpolation = 0;      // 0 none, 1 linear, 2 windowed sinc
     };
 
     struct StepResult
@@ -72,6 +72,7 @@ public:
     std::mutex& getMutex() noexcept { return mutex; }
     const StereoHistory& getHistory() const noexcept { return history; }
     const EdgeTrigger& getTrigger() const noexcept { return trigger; }
+    const PeriodDetector& getDetector() const noexcept { return detector; }
 
     /** The period measured in cycle mode, valid after a step. */
     bool hasPeriod() const noexcept { return periodFound; }
@@ -139,7 +140,7 @@ private:
 
     // Trigger and cycle lock.
     EdgeTrigger trigger;
-    PeriodDetector detector { 30.0, 1000.0, 0.8f, 2 };
+    PeriodDetector detector{ 30.0, 1000.0, 0.8f, 2 };
     double lastSampleRate = 0.0;
     render::ScopeCycleCapture capture;
     int lastSyncMode = 0;

@@ -39,7 +39,6 @@ private:
 
 /** Samples values (n of them) at offset + i * step for count outputs: kind 1 linear, kind 2 a
     three-lobe windowed sinc, any other the nearest earlier sample. */
-void resampleColumns (const float* values, int n, double offset, double step, int kind, float* out,
-                      int count) noexcept;
+void resampleColumns (const float* values, int n, double offset, double step, int kind, float* out, int count) noexcept;
 
 } // namespace scope::kit
