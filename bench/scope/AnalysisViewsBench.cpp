@@ -29,9 +29,9 @@ std::vector<float> programme (double hz, int seconds)
     for (size_t i = 0; i < out.size(); ++i)
     {
         const double t = (double) i / sampleRate;
-        out[i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * t)
-                          + 0.2 * std::sin (juce::MathConstants<double>::twoPi * hz * 3.01 * t))
-                 + 0.05f * (random.nextFloat() - 0.5f);
+        out[i] = (float) (0.5 * std::sin (juce::MathConstants<double>::twoPi * hz * t) +
+                          0.2 * std::sin (juce::MathConstants<double>::twoPi * hz * 3.01 * t)) +
+                 0.05f * (random.nextFloat() - 0.5f);
     }
     return out;
 }

@@ -1,5 +1,5 @@
-#include "scope/RenderClock.h"
 #include "scope/SpectrumView.h"
+#include "scope/RenderClock.h"
 
 #include "editor/PixelProbe.h"
 #include "support/AllocationGuard.h"
@@ -71,10 +71,7 @@ struct SpectrumFixture : ::testing::Test
         view.pushSamples (a.data(), b != nullptr ? b->data() : nullptr, (int) a.size());
     }
 
-    int columnOf (double hz) const
-    {
-        return (int) ((std::log10 (hz) - std::log10 (20.0)) / 3.0 * 600.0);
-    }
+    int columnOf (double hz) const { return (int) ((std::log10 (hz) - std::log10 (20.0)) / 3.0 * 600.0); }
 
     float displayedAt (int column) const
     {
@@ -135,9 +132,9 @@ TEST_F (SpectrumFixture, LabelStripsAndMarginsAreTakenOnlyWhereTheyFit)
         int width, height;
         juce::Rectangle<float> plot;
     };
-    for (const auto& c : { Case{ 70, 100, { 0.0f, 0.0f, 70.0f, 84.0f } }, Case{ 81, 100, { 40.0f, 0.0f, 41.0f, 84.0f } },
-                           Case{ 300, 40, { 40.0f, 0.0f, 260.0f, 40.0f } },
-                           Case{ 300, 49, { 40.0f, 0.0f, 260.0f, 33.0f } } })
+    for (const auto& c :
+         { Case{ 70, 100, { 0.0f, 0.0f, 70.0f, 84.0f } }, Case{ 81, 100, { 40.0f, 0.0f, 41.0f, 84.0f } },
+           Case{ 300, 40, { 40.0f, 0.0f, 260.0f, 40.0f } }, Case{ 300, 49, { 40.0f, 0.0f, 260.0f, 33.0f } } })
     {
         view.setSize (c.width, c.height);
         EXPECT_EQ (view.getPlotArea(), c.plot) << c.width << " x " << c.height;
@@ -244,7 +241,40 @@ TEST_F (SpectrumFixture, AfterAResizeTheFirstFullAnalysisShowsAtOnce)
     push (sine (binCentred, 1.0f, hop, fftSize));
     frame();
     const int wide = (int) ((std::log10 (binCentred) - std::log10 (20.0)) / 3.0 * 1200.0);
-    EXPECT_NEAR (view.getDisplayedSpectrum().levels[wide], 0.0f, 0.01f) << "shown at once: a 10 ms attack would still be 3 dB short";
+    EXPECT_NEAR (view.getDisplayedSpectrum().levels[wide], 0.0f, 0.01f)
+        << "shown at once: a 10 ms attack would still be 3 dB short";
+}
+
+TEST_F (SpectrumFixture, WithoutColumnsFramesDoNothingAndPushedSamplesWait)
+{
+    view.setSize (0, 216);
+    EXPECT_EQ (view.getDisplayedSpectrum().levels, nullptr);
+    push (sine (binCentred, 1.0f, fftSize));
+    frame();
+    EXPECT_EQ (view.getDisplayedSpectrum().levels, nullptr);
+
+    view.setSize (640, 216);
+    frame();
+    EXPECT_NEAR (displayedAt (columnOf (binCentred)), 0.0f, 0.01f) << "the waiting window is analysed";
+}
+
+TEST_F (SpectrumFixture, ANewOrderClearsTheHistoryButKeepsTheShownCurve)
+{
+    const int column = columnOf (binCentred);
+    push (sine (binCentred, 1.0f, fftSize));
+    frame();
+    ASSERT_NEAR (displayedAt (column), 0.0f, 0.01f);
+
+    view.setFftOrder (12);
+    EXPECT_NEAR (displayedAt (column), 0.0f, 0.01f) << "kept until the next analyses";
+    view.setContinuous (false);
+    frame();
+    EXPECT_NEAR (displayedAt (column), 0.0f, 0.01f) << "no analysis without a hop of new samples";
+
+    // One hop of the new order (1024 of 4096 at 0.75), analysed over the cleared history: silence.
+    push (std::vector<float> (1024, 0.0f));
+    frame (500.0);
+    EXPECT_NEAR (displayedAt (column), -90.0f + 90.0f * std::exp (-1.25f), 0.05f);
 }
 
 TEST_F (SpectrumFixture, AHopOfNewSamplesBringsTheNextAnalysis)
@@ -260,8 +290,8 @@ TEST_F (SpectrumFixture, AHopOfNewSamplesBringsTheNextAnalysis)
         bool repaints;
     };
     int offset = fftSize;
-    for (const auto& s : { Step{ hop - 1, false }, Step{ 0, false }, Step{ 1, true }, Step{ hop - 1, false },
-                           Step{ 1, true } })
+    for (const auto& s :
+         { Step{ hop - 1, false }, Step{ 0, false }, Step{ 1, true }, Step{ hop - 1, false }, Step{ 1, true } })
     {
         repaints.areas.clear();
         if (s.samples > 0)
@@ -294,7 +324,7 @@ TEST_F (SpectrumFixture, PushesBeforePrepareAndEmptyPushesAreIgnored)
     fresh.setRunning (true);
     const auto tone = sine (1000.0, 1.0f, 8192);
     fresh.pushSamples (tone.data(), nullptr, 8192); // not prepared
-    fresh.prepare (-1.0, 0);                          // 44100 Hz
+    fresh.prepare (-1.0, 0);                        // 44100 Hz
     fresh.pushSamples (nullptr, nullptr, 8192);
     fresh.pushSamples (tone.data(), nullptr, 0);
     fresh.pushSamples (tone.data(), nullptr, -5);
@@ -363,8 +393,8 @@ int rowNearest (const juce::Image& image, int x, juce::uint32 argb)
     for (int y = 0; y < image.getHeight(); ++y)
     {
         const auto c = image.getPixelAt (x, y);
-        const int d = std::abs (c.getRed() - want.getRed()) + std::abs (c.getGreen() - want.getGreen())
-                      + std::abs (c.getBlue() - want.getBlue());
+        const int d = std::abs (c.getRed() - want.getRed()) + std::abs (c.getGreen() - want.getGreen()) +
+                      std::abs (c.getBlue() - want.getBlue());
         if (d < bestDistance)
         {
             bestDistance = d;
@@ -382,7 +412,7 @@ TEST_F (SpectrumFixture, TiltTurnsTheDrawnCurveAroundOneKilohertz)
     push (flatWindow (-30.0f));
     frame();
 
-    const int lowColumn = 48;                                         // about 22 Hz
+    const int lowColumn = 48;                                              // about 22 Hz
     const int kiloColumn = (int) std::round (view.frequencyToX (1000.0f)); // the pivot
     const int highColumn = (int) std::round (view.frequencyToX (8000.0f));
     const auto flat = snapshot();

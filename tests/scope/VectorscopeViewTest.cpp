@@ -1,5 +1,5 @@
-#include "scope/RenderClock.h"
 #include "scope/VectorscopeView.h"
+#include "scope/RenderClock.h"
 
 #include "editor/PixelProbe.h"
 #include "support/AllocationGuard.h"
@@ -288,16 +288,13 @@ TEST_F (VectorscopeFixture, SettersClampTheirValues)
     };
     using V = VectorscopeView;
     using S = V::Settings;
-    for (const auto& c : { Value{ &V::setContrast, &S::contrast, 5.0f, 1.0f },
-                           Value{ &V::setContrast, &S::contrast, 0.25f, 0.25f },
-                           Value{ &V::setContrast, &S::contrast, 0.1f, 1.0f },
-                           Value{ &V::setContrast, &S::contrast, NAN, 1.0f },
-                           Value{ &V::setBrightness, &S::brightness, 5.0f, 4.0f },
-                           Value{ &V::setBrightness, &S::brightness, 0.1f, 0.25f },
-                           Value{ &V::setBrightness, &S::brightness, 2.0f, 2.0f },
-                           Value{ &V::setDecay, &S::decaySeconds, 0.0f, 0.01f },
-                           Value{ &V::setDecay, &S::decaySeconds, 20.0f, 10.0f },
-                           Value{ &V::setDecay, &S::decaySeconds, 0.5f, 0.5f } })
+    for (const auto& c :
+         { Value{ &V::setContrast, &S::contrast, 5.0f, 1.0f }, Value{ &V::setContrast, &S::contrast, 0.25f, 0.25f },
+           Value{ &V::setContrast, &S::contrast, 0.1f, 1.0f }, Value{ &V::setContrast, &S::contrast, NAN, 1.0f },
+           Value{ &V::setBrightness, &S::brightness, 5.0f, 4.0f },
+           Value{ &V::setBrightness, &S::brightness, 0.1f, 0.25f },
+           Value{ &V::setBrightness, &S::brightness, 2.0f, 2.0f }, Value{ &V::setDecay, &S::decaySeconds, 0.0f, 0.01f },
+           Value{ &V::setDecay, &S::decaySeconds, 20.0f, 10.0f }, Value{ &V::setDecay, &S::decaySeconds, 0.5f, 0.5f } })
     {
         (view.*c.set) (c.given);
         EXPECT_EQ (view.settingsForTesting().*c.field, c.kept) << c.given;
@@ -306,7 +303,7 @@ TEST_F (VectorscopeFixture, SettersClampTheirValues)
 
 TEST_F (VectorscopeFixture, TheBrushKeepsTheCentreIntensityOfWideBeams)
 {
-    const std::vector<float> samples { 0.1f, 0.3f };
+    const std::vector<float> samples{ 0.1f, 0.3f };
     const auto energy = [&] (float width, bool brush)
     {
         VectorscopeView scope;
@@ -405,6 +402,22 @@ TEST_F (VectorscopeFixture, RefusedInputIsDropped)
     const auto spread = spreadOf (small.gridForTesting (0), 200);
     EXPECT_GT (spread.total, 0.0);
     EXPECT_GT (spread.yy, 50.0 * spread.xx) << "only the mono picture that was queued first";
+}
+
+TEST_F (VectorscopeFixture, ReactivatingDropsTheOldBacklog)
+{
+    const auto signal = sine (100.0, 0.5f, 4000, 0);
+    view.pushSamples (signal.data(), signal.data(), 800);
+    view.setActive (false);
+    view.setActive (true);
+    frame();
+    const float* grid = view.gridForTesting (0);
+    ASSERT_NE (grid, nullptr);
+    EXPECT_EQ (std::accumulate (grid, grid + 200 * 200, 0.0), 0.0);
+
+    view.pushSamples (signal.data(), signal.data(), 800);
+    frame();
+    EXPECT_GT (std::accumulate (grid, grid + 200 * 200, 0.0), 0.0);
 }
 
 TEST_F (VectorscopeFixture, FramesAndPushesAllocateNothing)
