@@ -74,7 +74,8 @@ TEST (EdgeTrigger, TheHoldOffIsLearnedFromTheShortestIntervalAndLimitedBelow)
     };
     // 0.7f times 100 in double precision lies just below 70, so the learned hold-off is 69 (and 139
     // for 200).
-    const Case cases[] = { { 0, { 50, 150, 250, 350, 450 }, 69 }, { 75, { 50, 150, 250, 350, 450 }, 75 },
+    const Case cases[] = { { 0, { 50, 150, 250, 350, 450 }, 69 },
+                           { 75, { 50, 150, 250, 350, 450 }, 75 },
                            { 120, { 50, 250, 450 }, 139 } };
     for (const auto& c : cases)
     {
@@ -138,13 +139,13 @@ TEST (EdgeTrigger, FramesCountOnAcrossBlocksUntilReset)
     const std::vector<float> first (wave.begin(), wave.begin() + 30);
     const std::vector<float> second (wave.begin() + 30, wave.end());
     EXPECT_TRUE (triggersOf (trigger, first).empty());
-    EXPECT_EQ (triggersOf (trigger, second), std::vector<std::int64_t> { 50 });
+    EXPECT_EQ (triggersOf (trigger, second), std::vector<std::int64_t>{ 50 });
     trigger.minHoldoff = 7;
     trigger.reset();
     EXPECT_EQ (trigger.getFramesSeen(), 0);
     EXPECT_EQ (trigger.getLastTrigger(), -1);
     EXPECT_EQ (trigger.minHoldoff, 7);
-    EXPECT_EQ (triggersOf (trigger, wave), std::vector<std::int64_t> { 50 });
+    EXPECT_EQ (triggersOf (trigger, wave), std::vector<std::int64_t>{ 50 });
     trigger.setParams (EdgeTrigger::Params (48000.0));
     EXPECT_EQ (trigger.minHoldoff, 0);
     EXPECT_EQ (trigger.getFramesSeen(), 0);
@@ -165,8 +166,14 @@ StereoHistory rampHistory (int capacity, int frames)
     return history;
 }
 
-float leftOnly (float left, float) { return left; }
-float rightOnly (float, float right) { return right; }
+float leftOnly (float left, float)
+{
+    return left;
+}
+float rightOnly (float, float right)
+{
+    return right;
+}
 
 TEST (ScopeCycleCapture, StatusTellsWhyNothingWasCaptured)
 {
@@ -180,9 +187,9 @@ TEST (ScopeCycleCapture, StatusTellsWhyNothingWasCaptured)
         int status;
     };
     const Case cases[] = {
-        { 0, true, 1000, 100, ScopeCycleCapture::unusable },      { 10, false, 1000, 100, ScopeCycleCapture::unusable },
-        { 10, true, 1000, 0, ScopeCycleCapture::unusable },       { 10, true, 1480, 100, ScopeCycleCapture::incomplete },
-        { 10, true, 520, 100, ScopeCycleCapture::lost },          { 10, true, 1000, 100, ScopeCycleCapture::captured },
+        { 0, true, 1000, 100, ScopeCycleCapture::unusable }, { 10, false, 1000, 100, ScopeCycleCapture::unusable },
+        { 10, true, 1000, 0, ScopeCycleCapture::unusable },  { 10, true, 1480, 100, ScopeCycleCapture::incomplete },
+        { 10, true, 520, 100, ScopeCycleCapture::lost },     { 10, true, 1000, 100, ScopeCycleCapture::captured },
     };
     for (const auto& c : cases)
     {
@@ -304,7 +311,7 @@ struct LockFixture : ::testing::Test
     }
 
     scope::kit::SampleFifo fifo;
-    ScopeColumnEngine engine { fifo };
+    ScopeColumnEngine engine{ fifo };
     ScopeColumnEngine::Request request;
     int fed = 0;
 };
@@ -312,7 +319,7 @@ struct LockFixture : ::testing::Test
 TEST_F (LockFixture, TheAnalysisLengthFollowsTheRate)
 {
     request.syncMode = 2;
-    for (const auto& [rate, frames] : { std::pair { 48000.0, 3521 }, std::pair { 44100.0, 3235 } })
+    for (const auto& [rate, frames] : { std::pair{ 48000.0, 3521 }, std::pair{ 44100.0, 3235 } })
     {
         request.sampleRate = rate;
         stepAt (request.nowMs + 100.0);
@@ -336,8 +343,8 @@ TEST_F (LockFixture, CycleModeCapturesWholePeriodsWithARisingZeroCrossingInTheMi
         ScopeColumnEngine fresh (own);
         std::vector<float> interleaved (9600 * 2);
         for (int i = 0; i < 9600; ++i)
-            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1]
-                = (float) (0.8 * std::sin (2.0 * pi * 440.0 * i / 48000.0));
+            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1] =
+                (float) (0.8 * std::sin (2.0 * pi * 440.0 * i / 48000.0));
         own.write (interleaved.data(), (int) interleaved.size());
         request.syncMode = 2;
         request.windowMs = c.windowMs;
@@ -363,8 +370,8 @@ TEST_F (LockFixture, TonesOutsideTheRangeGiveNoPeriod)
         ScopeColumnEngine fresh (own);
         std::vector<float> interleaved (9600 * 2);
         for (int i = 0; i < 9600; ++i)
-            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1]
-                = (float) (0.8 * std::sin (2.0 * pi * hz * i / 48000.0));
+            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1] =
+                (float) (0.8 * std::sin (2.0 * pi * hz * i / 48000.0));
         own.write (interleaved.data(), (int) interleaved.size());
         request.syncMode = 2;
         const auto result = fresh.step (request);
@@ -390,8 +397,8 @@ TEST_F (LockFixture, AfterTheGateClosesTheFrameStaysLockedForHalfASecondPlusTheT
         ScopeColumnEngine fresh (own);
         std::vector<float> interleaved (4800 * 2);
         for (int i = 0; i < 4800; ++i)
-            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1]
-                = (float) (0.8 * std::sin (2.0 * pi * 440.0 * i / 48000.0));
+            interleaved[(size_t) i * 2] = interleaved[(size_t) i * 2 + 1] =
+                (float) (0.8 * std::sin (2.0 * pi * 440.0 * i / 48000.0));
         request.syncMode = c.syncMode;
         request.windowMs = 10.0f;
         request.signalPresent = true;
@@ -485,6 +492,27 @@ TEST_F (LockFixture, FreeModeNeverLocksAndAModeChangeDropsTheFrame)
     EXPECT_FALSE (stepAt (1016.0).locked);
     EXPECT_FALSE (engine.getCapture().isValid());
     EXPECT_FALSE (engine.isLocked());
+}
+
+TEST_F (LockFixture, FramesLostToTheHistoryKeepTriggerPositionsAbsolute)
+{
+    // At 1 kHz the history holds 6250 frames; 10000 arrive at once, so the scan starts at frame 3750.
+    request.sampleRate = 1000.0;
+    request.syncMode = 1;
+    request.windowMs = 100.0f;
+    request.columns = 50;
+    stepAt (900.0);
+    const auto tone = [] (std::int64_t frame) { return 0.8 * std::sin (2.0 * pi * 10.0 * (double) frame / 1000.0); };
+    feedTone (10.0, 10000);
+    ASSERT_TRUE (stepAt (1000.0).locked);
+    EXPECT_EQ (engine.getHistory().oldest(), 3750);
+
+    // The held frame starts where the tone rises through the trigger level (8 % of its envelope).
+    const auto start = engine.getCapture().getStartFrame();
+    ASSERT_GE (start, 3750);
+    const double level = 0.08 * engine.getTrigger().getEnvelope();
+    EXPECT_LT (tone (start - 1), level);
+    EXPECT_GE (tone (start), level);
 }
 
 TEST_F (LockFixture, TheTriggerHoldOffHasTheWindowAsItsFloor)

@@ -13,7 +13,10 @@ using scope::kit::PeriodDetector;
 constexpr double pi = 3.14159265358979323846;
 
 // 2.2 periods of 30 Hz plus one frame at the rate.
-int analysedFrames (double sampleRate) { return 1 - (int) std::trunc (sampleRate * -2.2 / 30.0); }
+int analysedFrames (double sampleRate)
+{
+    return 1 - (int) std::trunc (sampleRate * -2.2 / 30.0);
+}
 
 std::vector<float> sine (double hz, double sampleRate, int frames, double amplitude = 0.8)
 {
@@ -120,14 +123,16 @@ TEST (PeriodDetector, TheFirstStrongRepeatWinsOverTheStrongest)
     auto detector = engineDetector (n);
     std::vector<float> signal ((size_t) n);
     for (int i = 0; i < n; ++i)
-        signal[(size_t) i] = (float) (0.8 * std::sin (2.0 * pi * 200.0 * i / rate) + 0.2 * std::sin (2.0 * pi * 100.0 * i / rate));
+        signal[(size_t) i] =
+            (float) (0.8 * std::sin (2.0 * pi * 200.0 * i / rate) + 0.2 * std::sin (2.0 * pi * 100.0 * i / rate));
     const auto r = detector.detect (signal.data(), n, rate);
     EXPECT_NEAR (r.periodSamples, 240.0, 2.0);
     EXPECT_TRUE (r.valid);
 
     // With the 100 Hz part stronger, the first repeat falls below 0.85 of the full one.
     for (int i = 0; i < n; ++i)
-        signal[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * 200.0 * i / rate) + 0.5 * std::sin (2.0 * pi * 100.0 * i / rate));
+        signal[(size_t) i] =
+            (float) (0.5 * std::sin (2.0 * pi * 200.0 * i / rate) + 0.5 * std::sin (2.0 * pi * 100.0 * i / rate));
     EXPECT_NEAR (detector.detect (signal.data(), n, rate).periodSamples, 480.0, 2.0);
 }
 

@@ -143,11 +143,11 @@ TEST (LineStrip, RefusesWhatCannotMakeARibbon)
         int capacity;
     };
     const Case cases[] = {
-        { same, same, 4, 8 },   // every point coincides
-        { xs, xs, 1, 8 },       // one point
-        { nullptr, xs, 3, 8 },  // no xs
-        { xs, nullptr, 3, 8 },  // no ys
-        { xs, xs, 3, 5 },       // room for fewer than two vertices per point
+        { same, same, 4, 8 },  // every point coincides
+        { xs, xs, 1, 8 },      // one point
+        { nullptr, xs, 3, 8 }, // no xs
+        { xs, nullptr, 3, 8 }, // no ys
+        { xs, xs, 3, 5 },      // room for fewer than two vertices per point
     };
     for (const auto& c : cases)
         EXPECT_EQ (scope::kit::buildLineStrip (c.x, c.y, c.count, 1.0f, 1.0f, out, c.capacity), 0);

@@ -10,8 +10,8 @@
 
 namespace
 {
-using scope::kit::ScopeColumnEngine;
 using scope::kit::SampleFifo;
+using scope::kit::ScopeColumnEngine;
 
 // An engine on its own sized fifo, fed interleaved frames by hand.
 struct EngineFixture : ::testing::Test
@@ -45,7 +45,7 @@ struct EngineFixture : ::testing::Test
     }
 
     SampleFifo fifo;
-    ScopeColumnEngine engine { fifo };
+    ScopeColumnEngine engine{ fifo };
     ScopeColumnEngine::Request request;
     int fed = 0;
 };
@@ -66,7 +66,8 @@ TEST_F (EngineFixture, StartsWithRingsOf900AndAColumnCountBelowOneCountsAsOne)
 TEST_F (EngineFixture, NewRingsAreAnnouncedBeforeTheSwapWithoutTheLock)
 {
     int calls = 0;
-    engine.ringsReplaced = [&] (scope::render::ScopeColumnRing* a, scope::render::ScopeColumnRing* b, std::mutex* m) {
+    engine.ringsReplaced = [&] (scope::render::ScopeColumnRing* a, scope::render::ScopeColumnRing* b, std::mutex* m)
+    {
         ++calls;
         EXPECT_EQ (m, &engine.getMutex());
         EXPECT_NE (a, engine.getRingA());

@@ -61,9 +61,14 @@ TEST (ScopeColumnRing, ClearKeepsTheWrittenCount)
     EXPECT_EQ (ring.filled(), 0);
     EXPECT_TRUE (ring.isSilent());
     EXPECT_EQ (ring.written(), 3u);
+    // The old loud slots are overwritten by quiet columns without counting against them.
+    for (int i = 0; i < 3; ++i)
+        ring.pushColumn (0.0f, 0.0f);
+    EXPECT_TRUE (ring.isSilent());
     ring.pushColumn (0.5f, 0.5f);
-    EXPECT_EQ (ring.written(), 4u);
-    EXPECT_EQ (ring.columnAt (0).minimum, 0.5f);
+    EXPECT_EQ (ring.written(), 7u);
+    EXPECT_EQ (ring.columnAt (3).minimum, 0.5f);
+    EXPECT_FALSE (ring.isSilent());
 }
 
 TEST (ScopeColumnRing, EveryWindowGivesExactlyItsColumnsWhateverTheRatio)
@@ -96,15 +101,18 @@ TEST (ScopeColumnRing, EveryWindowGivesExactlyItsColumnsWhateverTheRatio)
 
 TEST (ScopeColumnRing, ABoundaryFrameBelongsToBothNeighbours)
 {
-    // Five frames over two columns: frame 2 lies on the boundary.
+    // Five frames over two columns: frame 2 lies on the boundary inside a window, frame 4 on the
+    // boundary between windows, which closes the column without starting the next.
     ScopeColumnRing ring (4);
-    const float values[] = { 0, 1, 2, 3, 4 };
-    ring.pushSamples (values, 5, 5, 2);
-    ASSERT_EQ (ring.filled(), 2);
-    EXPECT_EQ (ring.columnAt (0).minimum, 0.0f);
-    EXPECT_EQ (ring.columnAt (0).maximum, 2.0f);
-    EXPECT_EQ (ring.columnAt (1).minimum, 2.0f);
-    EXPECT_EQ (ring.columnAt (1).maximum, 4.0f);
+    const float values[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    ring.pushSamples (values, 10, 5, 2);
+    ASSERT_EQ (ring.filled(), 4);
+    const float expected[4][2] = { { 0, 2 }, { 2, 4 }, { 5, 7 }, { 7, 9 } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (ring.columnAt (i).minimum, expected[i][0]) << i;
+        EXPECT_EQ (ring.columnAt (i).maximum, expected[i][1]) << i;
+    }
 }
 
 TEST (ScopeColumnRing, MoreColumnsThanFramesRepeatEachFrame)
