@@ -4,6 +4,7 @@
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace shaper
 {
