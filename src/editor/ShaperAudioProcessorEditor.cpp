@@ -139,6 +139,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     wireCurveEditor();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
@@ -169,6 +173,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     storeViewState();
     processor.editorSide().setSpectrumTapOn (false);
     processor.editorSide().setVectorTapOn (false);
+    processor.setMetersWanted (false);
 }
 
 //==============================================================================
