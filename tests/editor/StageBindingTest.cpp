@@ -20,10 +20,7 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
-        float plain (const juce::String& id) const
-        {
-            return processor->parameters().getRawParameterValue (id)->load();
-        }
+        float plain (const juce::String& id) const { return processor->parameters().getRawParameterValue (id)->load(); }
 
         float defaultOf (const juce::String& id) const
         {
@@ -60,11 +57,16 @@ namespace
         auto& shown = open();
         const juce::String& prefix = stagePrefixString (shown.getEditedStage());
         const std::pair<Control, juce::String> expected[]{
-            { Control::knee, "inClipKnee" },        { Control::bandIn, prefix + "drive" },
-            { Control::bandOut, prefix + "outGain" }, { Control::invLink, prefix + "invLink" },
-            { Control::overSlope, prefix + "overSlope" }, { Control::curveMix, prefix + "mix" },
-            { Control::time, prefix + "time" },      { Control::look, prefix + "look" },
-            { Control::asym, prefix + "asym" },      { Control::scSrc, prefix + "scSrc" },
+            { Control::knee, "inClipKnee" },
+            { Control::bandIn, prefix + "drive" },
+            { Control::bandOut, prefix + "outGain" },
+            { Control::invLink, prefix + "invLink" },
+            { Control::overSlope, prefix + "overSlope" },
+            { Control::curveMix, prefix + "mix" },
+            { Control::time, prefix + "time" },
+            { Control::look, prefix + "look" },
+            { Control::asym, prefix + "asym" },
+            { Control::scSrc, prefix + "scSrc" },
             { Control::atk, prefix + "atk" },
         };
         for (const auto& [control, id] : expected)
@@ -108,8 +110,9 @@ namespace
         const juce::String prefix = stagePrefixString (c1r2);
         ASSERT_TRUE (processor->grid().createCell (c1r2));
         ASSERT_TRUE (processor->grid().cellExists (c1r2));
-        const std::pair<const char*, float> edits[]{ { "drive", 6.0f }, { "outGain", -3.0f }, { "mix", 40.0f },
-                                                     { "look", 2.0f },  { "overSlope", 0.5f } };
+        const std::pair<const char*, float> edits[]{
+            { "drive", 6.0f }, { "outGain", -3.0f }, { "mix", 40.0f }, { "look", 2.0f }, { "overSlope", 0.5f }
+        };
         for (const auto& [name, value] : edits)
             setPlain (prefix + name, value);
         std::vector<float> edited;
