@@ -262,6 +262,53 @@ public:
     static juce::String staleFramesMessage (int count);
 
     //==============================================================================
+    // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
+
+    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
+        output detail-preserve EQ (never pre). */
+    struct OverlayTarget
+    {
+        int stage = 0;
+        bool pre = false;
+    };
+    /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
+        along; other numbers are ignored. */
+    void selectStage (int stage);
+    /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
+        stage ends the preview. */
+    void peekStage (int stage);
+    int getPeekedStage() const noexcept { return peekedStage; }
+    bool isPeeking() const noexcept { return peeking; }
+    /** The overlay target for a stage: its pre EQ while the pre view is on. */
+    OverlayTarget overlayTargetFor (int stage) const noexcept;
+    OverlayTarget getOverlayTarget() const noexcept { return { overlayTarget, overlayPre }; }
+    /** The overlay target in force when the running peek began. */
+    OverlayTarget getSavedOverlayTarget() const noexcept { return { peekKeptTarget, peekKeptPre }; }
+    /** When the overlay shows a stage, points it at the edited stage. */
+    void retargetOverlayToEditedStage();
+    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
+    void focusDetailEq (int which);
+    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
+    void showOverlayTarget (int target);
+    void setPreEqView (bool on);
+    bool isPreEqView() const noexcept { return preSideShown; }
+    void syncDetailEqButtons();
+    /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
+    void syncWarpPadDots();
+    /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
+    void syncMorphPad();
+    /** The processor's morph position as a point on the morph pad. */
+    juce::Point<float> morphPadPoint() const;
+    /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
+    void setCurveAlgoControl (const char* algoId, int control, float value);
+    /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
+    float shownAlgoControlValue (const char* algoId, int control);
+    /** Repaints the XY control of an algorithm host: 0-3 the warp pads, 6 the docked control. */
+    void repaintPad (int host);
+    /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
+    static juce::String padHostLabel (int host);
+
+    //==============================================================================
     // Parameter attachments, tooltips and image caches
 
     template <typename SliderType>
@@ -455,6 +502,8 @@ private:
     int peekedStage = -1;
     int peekKeptTarget = -1;
     bool preSideShown = false;
+    bool peekKeptPre = false;
+    bool peeking = false;
     ui::LinkBadge linkBadge;
     FitConstrainer fitConstrainer;
     ContentComp content;
