@@ -48,8 +48,7 @@ void CurveMixSlider::paint (juce::Graphics& g)
 
     g.setFont (font);
     g.setColour (colours::textOnDarkDim);
-    g.drawText (tuneTextForFont (g, "curveMix.caption", top, "CURVE", font), top, juce::Justification::centred,
-                false);
+    g.drawText (tuneTextForFont (g, "curveMix.caption", top, "CURVE", font), top, juce::Justification::centred, false);
     g.setFont (font);
     g.drawText (tuneTextForFont (g, "curveMix.caption", middle, "MIX", font), middle, juce::Justification::centred,
                 false);

@@ -30,8 +30,8 @@ bool isSet (ShaperAudioProcessor& processor, const juce::String& id)
     if (!StageModel::canDisableGlide (id))
         return false;
     if (followsDrive (processor, id))
-        return processor.model().isGlideDisabled (juce::String (stagePrefix (stageFromParamId (id.toRawUTF8())))
-                                                  + "drive");
+        return processor.model().isGlideDisabled (juce::String (stagePrefix (stageFromParamId (id.toRawUTF8()))) +
+                                                  "drive");
     return processor.model().isGlideDisabled (id);
 }
 

@@ -56,8 +56,7 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::noGlid
         }
         else
         {
-            chip.isOn = [self, id = entry.id]
-            { return self != nullptr && ui::noglide::isSet (self->processor, id); };
+            chip.isOn = [self, id = entry.id] { return self != nullptr && ui::noglide::isSet (self->processor, id); };
             chip.setOn = [self, id = entry.id] (bool)
             {
                 if (self == nullptr)

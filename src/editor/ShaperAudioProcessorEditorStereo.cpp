@@ -63,8 +63,8 @@ void ShaperAudioProcessorEditor::refreshStereoRing()
     const int stage = peekedStage >= 0 ? peekedStage : editedStage;
     const auto values = stereoValuesOf (stage);
     const auto& label = stageLabel (stage);
-    if (values.angle == shownStereo.angle && values.independence == shownStereo.independence
-        && values.spread == shownStereo.spread && label == shownStereoLabel)
+    if (values.angle == shownStereo.angle && values.independence == shownStereo.independence &&
+        values.spread == shownStereo.spread && label == shownStereoLabel)
         return;
 
     shownStereo = values;
@@ -93,8 +93,9 @@ void ShaperAudioProcessorEditor::resetStereo()
     const auto now = stereoValuesOf (editedStage);
     const float turn = std::abs (now.angle - angleTarget);
     const float ringDistance = std::min (turn, ringPositions - turn);
-    if (ringDistance <= atDefaultsTolerance && std::abs (now.independence - independenceTarget) <= atDefaultsTolerance
-        && std::abs (now.spread - spreadTarget) <= atDefaultsTolerance)
+    if (ringDistance <= atDefaultsTolerance &&
+        std::abs (now.independence - independenceTarget) <= atDefaultsTolerance &&
+        std::abs (now.spread - spreadTarget) <= atDefaultsTolerance)
     {
         angleTarget = 0.0f;
         independenceTarget = independence->getNormalisableRange().end;
