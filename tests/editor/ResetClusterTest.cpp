@@ -16,8 +16,8 @@ namespace
     using ResetClusterTest = EditorFixture;
     using Part = ui::ResetCluster::Part;
 
-    const juce::ModifierKeys ctrlShiftLeft{ juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier
-                                            | juce::ModifierKeys::shiftModifier };
+    const juce::ModifierKeys ctrlShiftLeft{ juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier |
+                                            juce::ModifierKeys::shiftModifier };
 
     /** Counts one parameter's gestures and value changes as a host would see them. */
     struct HostWatch : juce::AudioProcessorParameter::Listener
@@ -106,11 +106,16 @@ namespace
             int part;
         };
         const Case cases[] = {
-            { { 1.0f, 1.0f }, Part::curvePart },        { { 1.0f + t - 0.01f, 12.0f }, Part::curvePart },
-            { { 1.0f + t, 12.0f }, Part::stagePart },   { { 1.0f + 2.0f * t - 0.01f, 22.9f }, Part::stagePart },
-            { { 1.0f + 2.0f * t, 12.0f }, Part::eqPart }, { { 60.9f, 12.0f }, Part::eqPart },
-            { { 0.5f, 12.0f }, -1 },                    { { 30.0f, 0.5f }, -1 },
-            { { 61.0f, 12.0f }, -1 },                   { { 30.0f, 23.0f }, -1 },
+            { { 1.0f, 1.0f }, Part::curvePart },
+            { { 1.0f + t - 0.01f, 12.0f }, Part::curvePart },
+            { { 1.0f + t, 12.0f }, Part::stagePart },
+            { { 1.0f + 2.0f * t - 0.01f, 22.9f }, Part::stagePart },
+            { { 1.0f + 2.0f * t, 12.0f }, Part::eqPart },
+            { { 60.9f, 12.0f }, Part::eqPart },
+            { { 0.5f, 12.0f }, -1 },
+            { { 30.0f, 0.5f }, -1 },
+            { { 61.0f, 12.0f }, -1 },
+            { { 30.0f, 23.0f }, -1 },
         };
         for (const auto& k : cases)
             EXPECT_EQ (c.partAt (k.at), k.part) << k.at.toString();
@@ -206,9 +211,15 @@ namespace
             return items;
         }();
         const std::vector<std::pair<int, juce::String>> expected{
-            { -1, "Reset (selected stage)" }, { 1, "Reset EQ" },          { 2, "Reset curve" },
-            { 3, "Reset stage" },             { 0, "--" },                { -1, "All stages" },
-            { 4, "Reset all EQ" },            { 5, "Reset all curves" }, { 6, "Reset all stages" },
+            { -1, "Reset (selected stage)" },
+            { 1, "Reset EQ" },
+            { 2, "Reset curve" },
+            { 3, "Reset stage" },
+            { 0, "--" },
+            { -1, "All stages" },
+            { 4, "Reset all EQ" },
+            { 5, "Reset all curves" },
+            { 6, "Reset all stages" },
         };
         EXPECT_EQ (menuItems, expected);
 
