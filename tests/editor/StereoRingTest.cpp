@@ -38,10 +38,7 @@ namespace
         }
 
         juce::String id (const char* suffix) { return stagePrefixString (editor->getEditedStage()) + suffix; }
-        ShaperAudioProcessorEditor::StereoValues values()
-        {
-            return editor->stereoValuesOf (editor->getEditedStage());
-        }
+        ShaperAudioProcessorEditor::StereoValues values() { return editor->stereoValuesOf (editor->getEditedStage()); }
 
         /** Press at the centre, a 3 px step that starts the drag, then the movement; released there. */
         void drag (juce::Point<float> by, juce::ModifierKeys mods = leftButton)
@@ -50,8 +47,12 @@ namespace
             const juce::Point<float> centre (14.0f, 14.0f);
             const MouseScript script{ r, centre, mods };
             r.mouseDown (script.press());
-            const auto start = centre + juce::Point<float> (by.x < 0 ? -3.0f : by.x > 0 ? 3.0f : 0.0f,
-                                                            by.y < 0 ? -3.0f : by.y > 0 ? 3.0f : 0.0f);
+            const auto start = centre + juce::Point<float> (by.x < 0   ? -3.0f
+                                                            : by.x > 0 ? 3.0f
+                                                                       : 0.0f,
+                                                            by.y < 0   ? -3.0f
+                                                            : by.y > 0 ? 3.0f
+                                                                       : 0.0f);
             r.mouseDrag (script.event (start, mods));
             r.mouseDrag (script.event (start + by, mods));
             r.mouseUp (script.event (start + by, mods.withoutMouseButtons()));
@@ -100,8 +101,8 @@ namespace
             float angle;
         };
         const Case cases[] = {
-            { 69.0f, leftButton, 0.0f },  { 70.0f, leftButton, 1.0f },   { 140.0f, leftButton, 2.0f },
-            { -70.0f, leftButton, 7.0f }, { 35.0f, shiftLeft, 0.5f },   { 69.0f, shiftLeft, 69.0f / 70.0f },
+            { 69.0f, leftButton, 0.0f },  { 70.0f, leftButton, 1.0f }, { 140.0f, leftButton, 2.0f },
+            { -70.0f, leftButton, 7.0f }, { 35.0f, shiftLeft, 0.5f },  { 69.0f, shiftLeft, 69.0f / 70.0f },
         };
         for (const auto& c : cases)
         {
