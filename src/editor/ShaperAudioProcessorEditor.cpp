@@ -140,6 +140,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
     wireCurveEditor();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
@@ -170,6 +174,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     storeViewState();
     processor.editorSide().setSpectrumTapOn (false);
     processor.editorSide().setVectorTapOn (false);
+    processor.setMetersWanted (false);
 }
 
 //==============================================================================
