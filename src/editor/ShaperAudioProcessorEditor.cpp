@@ -138,6 +138,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     wireCurveEditor();
+    wireEditTargetControls();
     refreshEditTarget();
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
@@ -145,6 +146,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // Leaving draw mode calls back into controls that go before the curve editor does.
+    curveEditor.setDrawMode (false);
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();
