@@ -53,6 +53,7 @@
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
 #include "ui/LinkBadge.h"
+#include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
@@ -246,6 +247,11 @@ public:
     /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
     void showCurveMenu();
     void handleCurveMenuResult (int id);
+    /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
+        nodes, 2 nudge). */
+    Randomizer::Target curveRollTarget (int mode) const noexcept;
+    /** What follows a curve roll or history step that changed the curve. */
+    void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return shownStage; }
     bool isShownLayerB() const noexcept { return shownLayerB; }
@@ -308,6 +314,11 @@ public:
     void repaintPad (int host);
     /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
     static juce::String padHostLabel (int host);
+    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
+        and the curve-mix slider. */
+    void wireEditTargetControls();
+    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
+    bool symmetryBelowFull (int stage);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -714,6 +725,7 @@ private:
     double morphPadX = -99.0;
     double morphPadY = -99.0;
     int morphPadCell = -1;
+    float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
     std::unique_ptr<juce::Component> frameGridEditor;
@@ -789,6 +801,7 @@ private:
     int shownStage = defaultEditedStage();
     bool shownLayerB = false;
     bool editLayerB = false;
+    bool layersSplit = false;
     int overlayBand = -1;
     int segmentTouchCount = 0;
     bool transformDrag = false;
