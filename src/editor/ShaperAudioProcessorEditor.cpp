@@ -68,6 +68,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 
@@ -138,6 +139,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     wireCurveEditor();
+    wireEditTargetControls();
     refreshEditTarget();
     bindCeilingHandles();
     bindClipControls();
@@ -149,6 +151,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // Leaving draw mode calls back into controls that go before the curve editor does.
+    curveEditor.setDrawMode (false);
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();
@@ -253,13 +257,6 @@ void ShaperAudioProcessorEditor::applySkin()
         menuIconLookAndFeel.setPalette (skin->chrome);
     }
     repaint();
-}
-
-void ShaperAudioProcessorEditor::renderClockTick (double)
-{
-    // The rest of the frame tick's work (meters, overlays, docked control, pads) comes with the
-    // components it updates.
-    checkStaleFrames();
 }
 
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)

@@ -14,6 +14,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/FitConstrainer.h"
+#include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
@@ -23,6 +24,7 @@
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
+#include "editor/NoGlide.h"
 #include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
@@ -51,6 +53,7 @@
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
 #include "ui/LinkBadge.h"
+#include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
@@ -244,6 +247,11 @@ public:
     /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
     void showCurveMenu();
     void handleCurveMenuResult (int id);
+    /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
+        nodes, 2 nudge). */
+    Randomizer::Target curveRollTarget (int mode) const noexcept;
+    /** What follows a curve roll or history step that changed the curve. */
+    void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return shownStage; }
     bool isShownLayerB() const noexcept { return shownLayerB; }
@@ -306,6 +314,11 @@ public:
     void repaintPad (int host);
     /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
     static juce::String padHostLabel (int host);
+    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
+        and the curve-mix slider. */
+    void wireEditTargetControls();
+    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
+    bool symmetryBelowFull (int stage);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -316,6 +329,105 @@ public:
     void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
     void assignTooltips();
     int installImageCaches();
+
+    //==============================================================================
+    // Reset cluster, no-glide controls and the stereo ring
+
+    using GlideParams = ui::noglide::ParamList;
+    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
+    void showResetClusterMenu();
+    juce::PopupMenu buildResetClusterMenu() const;
+    void handleResetClusterMenuResult (int id);
+    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
+        set (and the edited one). One undo step. */
+    void resetFromCluster (int kind, bool all);
+    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
+        channel-independence amounts when withStereo); the caller names the undo step. */
+    void resetCurve (bool withStereo);
+    /** Selects the stage, resets its curve and records "Reset curve". */
+    void resetCurveOf (int stage);
+    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
+    GlideParams bipolarGlideParams() const;
+    GlideParams stereoGlideParams() const;
+    bool anyNoGlide (const GlideParams& list);
+    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
+    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
+    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
+    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
+    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
+    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
+    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    void repaintNoGlideMarks();
+    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
+    float glideSeconds();
+    /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
+    struct StereoValues
+    {
+        float angle = 0.0f;
+        float independence = 0.0f;
+        float spread = 0.5f;
+    };
+    StereoValues stereoValuesOf (int stage);
+    /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
+    void refreshStereoRing();
+    /** The ring's double click: to the defaults, or from the defaults to fully independent L/R. */
+    void resetStereo();
+    /** The ring's wheel: the spread by 0.02 per step, stopping once at the middle. */
+    void nudgeStereoSpread (float delta);
+    /** The "IN" and "CURVE" captions name the stage. */
+    void setStageLabels (int stage);
+    DockClaim& getStereoClaim() noexcept;
+    bool isStereoGestureActive() const noexcept { return stereoGestureActive; }
+    int getStereoChangeCount() const noexcept { return stereoChangeCount; }
+    ResetCluster& getResetCluster() noexcept { return resetCluster; }
+    StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
+    CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
+    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
+
+    //==============================================================================
+    // Frame tick, keys, key target and transient surfaces
+
+    /** One frame: dtMs since the previous one, at nowMs on the high-resolution millisecond counter
+        (renderClockTick passes the counter; tests pass their own). */
+    void tickFrame (double dtMs, double nowMs);
+    const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    /** The tour, the help pop-up or one of the two information pop-ups is open. */
+    bool anyPopupOpen() const noexcept;
+    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
+    bool anyTransientOpen() const;
+    /** Closes every open pop-up and transient view at once (what Escape does). */
+    void closeTransientSurfaces();
+    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
+    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
+        control for the glyphs that open pads on it, the current target inside a text editor, else
+        none. */
+    juce::Component* keyTargetFor (juce::Component* origin) const;
+    void setKeyTarget (juce::Component* target);
+    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
+    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
+    void updateKeyRing();
+    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
+    void setSymResetMark (int stage, bool on) noexcept;
+    bool hasSymResetMark (int stage) const noexcept;
+    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
+    void syncSymWarpFull();
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
+    void refreshCeilingButton();
+    void refreshQualityBox();
+    ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
+    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
+    /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
+    void setFullScope (bool on);
+    bool isFullScope() const noexcept { return fullScope; }
 
     //==============================================================================
     // Level displays: one frame-tick step each (dtMs the frame's elapsed time, nowMs the clock)
@@ -613,6 +725,7 @@ private:
     double morphPadX = -99.0;
     double morphPadY = -99.0;
     int morphPadCell = -1;
+    float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
     std::unique_ptr<juce::Component> frameGridEditor;
@@ -688,11 +801,12 @@ private:
     int shownStage = defaultEditedStage();
     bool shownLayerB = false;
     bool editLayerB = false;
+    bool layersSplit = false;
     int overlayBand = -1;
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
-    KeyTracker keyTracker;
+    KeyTracker keyTracker{ *this };
     KeyRing keyRing{ *this };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
@@ -710,6 +824,15 @@ private:
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
+
+    // Reset cluster and stereo ring state
+    void wireStereoClaim();
+    void installNoGlideHooks (ui::VelocitySlider& slider);
+    bool curveMixResetting = false;
+    bool stereoGestureActive = false;
+    StereoValues shownStereo;
+    juce::String shownStereoLabel;
+    int stereoChangeCount = 0;
 
     // Level displays' state (decaying holds and what was last shown) and the stage control holders
     /** Gives the ceiling handles the parameter tree and their live ceilings. */
@@ -765,6 +888,16 @@ private:
     int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;
+
+    // Frame tick and key target state
+    struct FrameSteps;
+    friend struct FrameSteps;
+    bool deleteKeyPressed (const juce::KeyPress& key);
+    void hidePads();
+    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    ui::FrameTickState tickState;
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    std::array<bool, 12> symResetMarks{};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
