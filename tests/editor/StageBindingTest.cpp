@@ -76,6 +76,20 @@ namespace
         }
     }
 
+    TEST_F (StageBinding, APeekBindsThePeekedStage)
+    {
+        auto& shown = open();
+        shown.selectStage (c2r1);
+        shown.peekStage (c4r3);
+        ASSERT_EQ (shown.getPeekedStage(), (int) c4r3);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c4r3_drive");
+        EXPECT_EQ (shown.stageControlParamId (Control::atk), "c4r3_atk");
+        shown.peekStage (-1);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c2r1_drive");
+    }
+
     TEST_F (StageBinding, ColumnBandCountsReadEachColumnsBandParameter)
     {
         auto& shown = open();
@@ -110,9 +124,8 @@ namespace
         const juce::String prefix = stagePrefixString (c1r2);
         ASSERT_TRUE (processor->grid().createCell (c1r2));
         ASSERT_TRUE (processor->grid().cellExists (c1r2));
-        const std::pair<const char*, float> edits[]{
-            { "drive", 6.0f }, { "outGain", -3.0f }, { "mix", 40.0f }, { "look", 2.0f }, { "overSlope", 0.5f }
-        };
+        const std::pair<const char*, float> edits[]{ { "drive", 6.0f }, { "outGain", -3.0f },  { "mix", 40.0f },
+                                                     { "look", 2.0f },  { "overSlope", 0.5f }, { "symWarp", 30.0f } };
         for (const auto& [name, value] : edits)
             setPlain (prefix + name, value);
         std::vector<float> edited;
@@ -155,6 +168,7 @@ namespace
             const float high = std::max (plain ("xover1"), plain ("xover2"));
             EXPECT_NEAR (first < 700.0f ? high : low, third, 0.5f) << first;
         }
+        EXPECT_EQ (shown.getEditedStage(), (int) c3r1) << "a third band selects the top row";
         shown.addBandAndSelect (c3r2);
         EXPECT_EQ (shown.columnBandCount (3), 3) << "three bands at most";
     }
