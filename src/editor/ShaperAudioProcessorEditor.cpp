@@ -140,6 +140,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     wireCurveEditor();
     wireEditTargetControls();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
@@ -172,6 +176,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     storeViewState();
     processor.editorSide().setSpectrumTapOn (false);
     processor.editorSide().setVectorTapOn (false);
+    processor.setMetersWanted (false);
 }
 
 //==============================================================================

@@ -329,6 +329,91 @@ public:
     int installImageCaches();
 
     //==============================================================================
+    // Level displays: one frame-tick step each (dtMs the frame's elapsed time, nowMs the clock)
+
+    /** Input and output meters and the shown stage's held level, from the published peaks. */
+    void updateLevelMeters (double dtMs);
+    /** The smoothed gain reduction of the shown stage and its readout text. */
+    void updateGainReductionReadout (double dtMs);
+    /** The ceiling button's glow from how far the output went over 0 dBFS before the ceiling. */
+    void updateClipGlow (double dtMs);
+    /** The clip stages' decaying overs, their 200 ms holds and the two ceiling handles. */
+    void updateClipOvers (double dtMs, double nowMs);
+    /** The handles' hover flashes and the scroll scope chrome's two clip intensities. */
+    void updateCeilingFlashes (double dtMs);
+    /** The centre clip bands' fade once they stop following a held value. */
+    void updateCentreClipBands (double dtMs);
+    /** The output peak label, held 4 s or until a higher peak. */
+    void updateOutputPeakReadout (double nowMs);
+    /** The input peak label from the processor's running input maximum, held 4 s. */
+    void updateInputPeakReadout (double nowMs);
+
+    /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
+    int levelStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    juce::String getGainReductionText() const { return grText; }
+    /** The readout text the docked control's painter reads (replaced whole, never edited). */
+    std::shared_ptr<const juce::String> sharedGainReductionText() const;
+    float getGainReductionDb() const noexcept { return grValue; }
+    float getClipGlow() const noexcept { return clipGlow; }
+    float getClipOver (bool output) const noexcept { return clipOvers[output ? 1 : 0]; }
+    float getClipOverHold (bool output) const noexcept { return clipOverHolds[output ? 1 : 0]; }
+    float getChromeIntensity (bool output) const noexcept { return chromeIntensities[output ? 1 : 0]; }
+    float getCeilingFlash (bool output) const noexcept { return ceilingFlashes[output ? 1 : 0]; }
+    float getStageLevelHold() const noexcept { return inputHolds[4]; }
+    float getCentreBandAlpha() const noexcept { return centreBandAlpha; }
+    /** The centre clip bands show a held value (tracked, 0..1 each) or, with follow false, fade. */
+    void setCentreBandsFollowing (bool follow, float first, float second);
+    ui::GainMeter& getGainMeter() noexcept { return inputMeter; }
+    ui::OutMeter& getOutMeter() noexcept { return outputMeter; }
+    ui::CeilingHandle& getCeilingHandle (bool output) noexcept { return output ? outCeilingHandle : inCeilingHandle; }
+    juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
+    juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
+    juce::Button& getCeilingButton() noexcept { return ceilBtn; }
+
+    //==============================================================================
+    // Stage control binding, stage reset and delete, column bands
+
+    /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
+    void bindClipControls();
+    /** The over-slope slider's text for its value. */
+    static juce::String overSlopeText (double value);
+    /** Resets a stage's EQ nodes, curve, frames, gains, mix, look and over slope, and its render
+        state; no undo step of its own. */
+    void resetStageContents (int stage);
+    /** The stage's contents reset as the undo step "Reset stage". */
+    void resetStage (int stage);
+    /** The stage's contents reset and its cell deleted as one undo step, "Delete " and the stage's
+        display name; then the stage is selected. */
+    void deleteStage (int stage);
+    /** A column's band count 1-3 from its band parameter; column digits below 1 read column 1's,
+        above 4 column 4's. */
+    int columnBandCount (int column) const;
+    /** The band a stage shows in its column: 3 minus its row in the band rows, else -1. */
+    int bandOfStage (int stage) const;
+    int bandFocusOf (int stage) const { return bandOfStage (stage); }
+    /** Points the spectrum overlay's band (and a stage target) at the edited stage. */
+    void syncOverlayBand();
+    /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
+    void addBandAndSelect (int stage);
+    /** The holder of one of the controls bindClipControls binds, for tests. */
+    enum class StageControl
+    {
+        knee,
+        bandIn,
+        bandOut,
+        invLink,
+        overSlope,
+        curveMix,
+        time,
+        look,
+        asym,
+        scSrc,
+        atk
+    };
+    bool isStageControlAttached (StageControl control) const noexcept;
+    juce::String stageControlParamId (StageControl control);
+
+    //==============================================================================
     // Read access for the frame tick, the later wiring and tests
 
     ShaperAudioProcessor& getProcessor() noexcept { return processor; }
@@ -638,6 +723,46 @@ private:
     std::unique_ptr<SliderAttachment> xover1Attachment, xover2Attachment;
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
+
+    // Level displays' state (decaying holds and what was last shown) and the stage control holders
+    /** Gives the ceiling handles the parameter tree and their live ceilings. */
+    void bindCeilingHandles();
+    std::array<float, 5> inputHolds{};
+    std::array<float, 4> inputShown{};
+    std::array<float, 3> outputHolds{};
+    std::array<float, 3> outputShown{};
+    float grValue = 0.0f;
+    int grState = 0;
+    float lastGrValue = 0.0f;
+    int lastGrState = 0;
+    juce::String grText{ "GR --" };
+    std::shared_ptr<const juce::String> grTextShared = std::make_shared<const juce::String> ("GR --");
+    float clipGlow = 0.0f;
+    std::array<float, 2> clipOvers{};
+    std::array<float, 2> clipOverHolds{};
+    std::array<double, 2> clipOverHoldExpiry{};
+    struct ClipSeen
+    {
+        bool on = false;
+        float db = -999.0f;
+        float hold = 0.0f;
+    };
+    std::array<ClipSeen, 2> clipSeen;
+    std::array<float, 2> ceilingFlashes{};
+    std::array<float, 2> chromeIntensities{};
+    bool centreBandsFollowing = false;
+    float centreBandAlpha = 0.0f;
+    std::array<float, 2> centreBandValues{};
+    std::array<float, 2> centreBandShown{};
+    float outPeakHold = -100.0f;
+    double outPeakHoldMs = 0.0;
+    float inPeakHold = 0.0f;
+    double inPeakHoldMs = 0.0;
+    float outPeakShown = 1.0e30f;
+    float inPeakShown = 1.0e30f;
+    std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
+        curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
+    std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
