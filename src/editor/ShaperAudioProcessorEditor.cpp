@@ -258,13 +258,6 @@ void ShaperAudioProcessorEditor::applySkin()
     repaint();
 }
 
-void ShaperAudioProcessorEditor::renderClockTick (double)
-{
-    // The rest of the frame tick's work (meters, overlays, docked control, pads) comes with the
-    // components it updates.
-    checkStaleFrames();
-}
-
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto background = mainLookAndFeel.palette().bg;

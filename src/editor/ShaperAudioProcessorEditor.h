@@ -14,6 +14,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/FitConstrainer.h"
+#include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
@@ -414,6 +415,50 @@ public:
     juce::String stageControlParamId (StageControl control);
 
     //==============================================================================
+    // Frame tick, keys, key target and transient surfaces
+
+    /** One frame: dtMs since the previous one, at nowMs on the high-resolution millisecond counter
+        (renderClockTick passes the counter; tests pass their own). */
+    void tickFrame (double dtMs, double nowMs);
+    const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    /** The tour, the help pop-up or one of the two information pop-ups is open. */
+    bool anyPopupOpen() const noexcept;
+    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
+    bool anyTransientOpen() const;
+    /** Closes every open pop-up and transient view at once (what Escape does). */
+    void closeTransientSurfaces();
+    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
+    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
+        control for the glyphs that open pads on it, the current target inside a text editor, else
+        none. */
+    juce::Component* keyTargetFor (juce::Component* origin) const;
+    void setKeyTarget (juce::Component* target);
+    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
+    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
+    void updateKeyRing();
+    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
+    void setSymResetMark (int stage, bool on) noexcept;
+    bool hasSymResetMark (int stage) const noexcept;
+    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
+    void syncSymWarpFull();
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
+    void refreshCeilingButton();
+    void refreshQualityBox();
+    ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
+    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
+    /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
+    void setFullScope (bool on);
+    bool isFullScope() const noexcept { return fullScope; }
+
+    //==============================================================================
     // Read access for the frame tick, the later wiring and tests
 
     ShaperAudioProcessor& getProcessor() noexcept { return processor; }
@@ -705,7 +750,7 @@ private:
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
-    KeyTracker keyTracker;
+    KeyTracker keyTracker{ *this };
     KeyRing keyRing{ *this };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
@@ -778,6 +823,16 @@ private:
     int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;
+
+    // Frame tick and key target state
+    struct FrameSteps;
+    friend struct FrameSteps;
+    bool deleteKeyPressed (const juce::KeyPress& key);
+    void hidePads();
+    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    ui::FrameTickState tickState;
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    std::array<bool, 12> symResetMarks{};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
