@@ -24,6 +24,7 @@
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
+#include "editor/NoGlide.h"
 #include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
@@ -459,6 +460,61 @@ public:
     bool isFullScope() const noexcept { return fullScope; }
 
     //==============================================================================
+    // Reset cluster, no-glide controls and the stereo ring
+
+    using GlideParams = ui::noglide::ParamList;
+    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
+    void showResetClusterMenu();
+    juce::PopupMenu buildResetClusterMenu() const;
+    void handleResetClusterMenuResult (int id);
+    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
+        set (and the edited one). One undo step. */
+    void resetFromCluster (int kind, bool all);
+    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
+        channel-independence amounts when withStereo); the caller names the undo step. */
+    void resetCurve (bool withStereo);
+    /** Selects the stage, resets its curve and records "Reset curve". */
+    void resetCurveOf (int stage);
+    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
+    GlideParams bipolarGlideParams() const;
+    GlideParams stereoGlideParams() const;
+    bool anyNoGlide (const GlideParams& list);
+    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
+    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
+    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
+    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
+    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
+    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
+    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    void repaintNoGlideMarks();
+    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
+    float glideSeconds();
+    /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
+    struct StereoValues
+    {
+        float angle = 0.0f;
+        float independence = 0.0f;
+        float spread = 0.5f;
+    };
+    StereoValues stereoValuesOf (int stage);
+    /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
+    void refreshStereoRing();
+    /** The ring's double click: to the defaults, or from the defaults to fully independent L/R. */
+    void resetStereo();
+    /** The ring's wheel: the spread by 0.02 per step, stopping once at the middle. */
+    void nudgeStereoSpread (float delta);
+    /** The "IN" and "CURVE" captions name the stage. */
+    void setStageLabels (int stage);
+    DockClaim& getStereoClaim() noexcept;
+    bool isStereoGestureActive() const noexcept { return stereoGestureActive; }
+    int getStereoChangeCount() const noexcept { return stereoChangeCount; }
+    ResetCluster& getResetCluster() noexcept { return resetCluster; }
+    StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
+    CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
+    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
+
+    //==============================================================================
     // Read access for the frame tick, the later wiring and tests
 
     ShaperAudioProcessor& getProcessor() noexcept { return processor; }
@@ -808,6 +864,15 @@ private:
     std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
+
+    // Reset cluster and stereo ring state
+    void wireStereoClaim();
+    void installNoGlideHooks (ui::VelocitySlider& slider);
+    bool curveMixResetting = false;
+    bool stereoGestureActive = false;
+    StereoValues shownStereo;
+    juce::String shownStereoLabel;
+    int stereoChangeCount = 0;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
