@@ -80,8 +80,9 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
         curveEditor.repaint();
         bipolarGlyph.repaint();
     };
-    quad.onGestureBegin = [this, parameterOf]
-    { beginGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") }); };
+    quad.onGestureBegin = [this, parameterOf] {
+        beginGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
+    };
     quad.onGestureEnd = [this, parameterOf]
     {
         endGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
@@ -119,14 +120,14 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     ctc.onGestureBegin = [this, parameterOf]
     {
         const int s = editedStage;
-        beginGestures ({ parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"),
-                         parameterOf (s, "look") });
+        beginGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
     };
     ctc.onGestureEnd = [this, parameterOf]
     {
         const int s = editedStage;
-        endGestures ({ parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"),
-                       parameterOf (s, "look") });
+        endGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
         processor.history().commitUndoTransaction ("Compressor");
     };
     ctc.defaultPosition = [this, parameterOf] (int face, float& x, float& y)
@@ -176,7 +177,8 @@ void ShaperAudioProcessorEditor::openCompressorPad()
     if (dockBroker.activeClaim() == &ctc && ctc.onInstall)
         ctc.onInstall();
     const auto onScreen = dockedGizmo.localAreaToGlobal (dockedGizmo.getLocalBounds());
-    const juce::Point<int> anchor (onScreen.getX() + onScreen.getWidth() / 2, onScreen.getY() + onScreen.getHeight() / 2);
+    const juce::Point<int> anchor (onScreen.getX() + onScreen.getWidth() / 2,
+                                   onScreen.getY() + onScreen.getHeight() / 2);
     dockedGizmo.openPopup (anchor, false, nullptr, {});
 }
 
@@ -203,8 +205,8 @@ void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std
                   {
                       if (safe == nullptr)
                           return;
-                      auto* parameter = safe->processor.parameters().getParameter (
-                          stagePrefixString (safe->editedStage) + "asym");
+                      auto* parameter =
+                          safe->processor.parameters().getParameter (stagePrefixString (safe->editedStage) + "asym");
                       if (parameter == nullptr)
                           return;
                       parameter->beginChangeGesture();

@@ -296,10 +296,10 @@ namespace
             bool enabled;
             juce::Colour face;
         };
-        for (const auto& c : { Case{ 3, 2, "GOOD", true, builtIn.clip }, Case{ 0, 2, "BAD", false, builtIn.buttonOff },
-                               Case{ 1, 1, "CHEAP", false, builtIn.buttonOff },
-                               Case{ 7, 1, "IMMACULATE", true, builtIn.amber },
-                               Case{ 8, 0, "CUSTOM", true, builtIn.buttonOff } })
+        for (const auto& c :
+             { Case{ 3, 2, "GOOD", true, builtIn.clip }, Case{ 0, 2, "BAD", false, builtIn.buttonOff },
+               Case{ 1, 1, "CHEAP", false, builtIn.buttonOff }, Case{ 7, 1, "IMMACULATE", true, builtIn.amber },
+               Case{ 8, 0, "CUSTOM", true, builtIn.buttonOff } })
         {
             setParameter ("quality", c.quality);
             setParameter ("ceilLevel", c.level);

@@ -132,7 +132,17 @@ namespace
         for (const auto& [name, value] : edits)
             edited.push_back (plain (prefix + name));
         processor->eqNodes().eqNodeBank (c1r2).store (2, 0, 6.0f);
+        auto& curve = processor->stageArea().stage (c1r2).layers[0];
+        const model::CurveModel untouched (curve);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            curve.setNodePosition (0, -1.0f, -0.5f);
+        }
+        ASSERT_FALSE (curve.equals (untouched));
+        auto moved = [&curve] { return !curve.nodes.empty() && curve.nodes[0].y == -0.5f; };
+        ASSERT_TRUE (moved());
         processor->history().commitUndoTransaction ("edits");
+        const auto before = processor->history().undoManager().getUndoDescription();
 
         shown.deleteStage (c1r2);
         auto& undo = processor->history().undoManager();
@@ -141,13 +151,16 @@ namespace
         for (const auto& [name, value] : edits)
             EXPECT_EQ (plain (prefix + name), defaultOf (prefix + name)) << name;
         EXPECT_NE (processor->eqNodes().eqNodeBank (c1r2).load (2, 0), 6.0f);
+        EXPECT_FALSE (moved()) << "the curve is reset";
+        EXPECT_TRUE (curve.equals (untouched));
 
         ASSERT_TRUE (undo.undo());
         EXPECT_TRUE (processor->grid().cellExists (c1r2));
         for (size_t i = 0; i < std::size (edits); ++i)
             EXPECT_EQ (plain (prefix + edits[i].first), edited[i]) << edits[i].first;
         EXPECT_EQ (processor->eqNodes().eqNodeBank (c1r2).load (2, 0), 6.0f);
-        EXPECT_EQ (undo.getUndoDescription(), "edits") << "one step, not several";
+        EXPECT_TRUE (moved());
+        EXPECT_EQ (undo.getUndoDescription(), before) << "one step, not several";
     }
 
     TEST_F (StageBinding, AddedBandsSplitAtSpreadCrossovers)
