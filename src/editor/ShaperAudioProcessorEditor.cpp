@@ -68,6 +68,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 
@@ -140,13 +141,20 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     wireCurveEditor();
+    wireEditTargetControls();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // Leaving draw mode calls back into controls that go before the curve editor does.
+    curveEditor.setDrawMode (false);
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();
@@ -175,6 +183,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     scrollScope.setActive (false);
     processor.getTapFeed().feedWanted2.store (false, std::memory_order_relaxed);
     processor.getTapFeed().feedWanted4.store (false, std::memory_order_relaxed);
+    processor.setMetersWanted (false);
 }
 
 //==============================================================================

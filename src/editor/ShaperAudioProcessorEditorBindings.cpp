@@ -31,6 +31,7 @@ void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&
     if (processor.parameters().getParameter (id) != nullptr)
         holder = std::make_unique<SliderAttachment> (processor.parameters(), id, slider);
     slider.getProperties().set (ui::paramIdProperty, id);
+    installNoGlideHooks (slider);
 }
 
 template void ShaperAudioProcessorEditor::attachParam (std::unique_ptr<SliderAttachment>&, const juce::String&,
@@ -83,6 +84,8 @@ void ShaperAudioProcessorEditor::attachParameters()
     attachParam (outClipKneeAttachment, "outClipKnee", outCeilKneeSlider);
     attachParam (mixAttachment, "mix", mixKnob);
     attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
+    // The comet's head reads a time by its unit: milliseconds, shown as seconds from one second.
+    smoothKnob.setTextValueSuffix (" ms");
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);
