@@ -513,6 +513,35 @@ public:
     };
     bool isStageControlAttached (StageControl control) const noexcept;
     juce::String stageControlParamId (StageControl control);
+    //==============================================================================
+    // Glyphs, their claims and the scrolling-scope chrome
+
+    /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
+    void configureGlyphClaims();
+    /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
+    int glyphStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
+        or 100 (off), as the step "Symmetry". */
+    void bipolarButtonClicked();
+    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
+    void openCompressorPad();
+    /** The compressor menu with its "More controls..." item opening the compressor pad. */
+    juce::PopupMenu buildCompGlyphMenu();
+    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
+    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
+    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+    void resetScrollScope();
+    void applyScopeTraceColours();
+    void layoutScopeArea();
+    float getScrollWindowMs() const noexcept { return scrollWindowMs; }
+    void setScrollWindowMs (float ms) noexcept { scrollWindowMs = ms; }
+    bool isScrollWindowFree() const noexcept { return freeWindow; }
+    void setScrollWindowFree (bool free) noexcept { freeWindow = free; }
+    BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
+    TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
+    CompGlyph& getCompGlyph() noexcept { return compGlyph; }
+    ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -637,6 +666,7 @@ private:
     CompGlyph compGlyph{ *this };
     ScopeColourGlyph scopeColourGlyph{ *this };
     bool scopeColourClaimOpen = false;
+    double rememberedScrollTempo = 0.0; // the tempo the scroll scope's window was last set from
     ResetCluster resetCluster{ *this };
 
     // 14-17: edit target, link badge, constrainer, content

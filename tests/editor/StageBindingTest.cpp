@@ -20,10 +20,7 @@ namespace
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
         }
 
-        float plain (const juce::String& id) const
-        {
-            return processor->parameters().getRawParameterValue (id)->load();
-        }
+        float plain (const juce::String& id) const { return processor->parameters().getRawParameterValue (id)->load(); }
 
         float defaultOf (const juce::String& id) const
         {
@@ -60,11 +57,16 @@ namespace
         auto& shown = open();
         const juce::String& prefix = stagePrefixString (shown.getEditedStage());
         const std::pair<Control, juce::String> expected[]{
-            { Control::knee, "inClipKnee" },        { Control::bandIn, prefix + "drive" },
-            { Control::bandOut, prefix + "outGain" }, { Control::invLink, prefix + "invLink" },
-            { Control::overSlope, prefix + "overSlope" }, { Control::curveMix, prefix + "mix" },
-            { Control::time, prefix + "time" },      { Control::look, prefix + "look" },
-            { Control::asym, prefix + "asym" },      { Control::scSrc, prefix + "scSrc" },
+            { Control::knee, "inClipKnee" },
+            { Control::bandIn, prefix + "drive" },
+            { Control::bandOut, prefix + "outGain" },
+            { Control::invLink, prefix + "invLink" },
+            { Control::overSlope, prefix + "overSlope" },
+            { Control::curveMix, prefix + "mix" },
+            { Control::time, prefix + "time" },
+            { Control::look, prefix + "look" },
+            { Control::asym, prefix + "asym" },
+            { Control::scSrc, prefix + "scSrc" },
             { Control::atk, prefix + "atk" },
         };
         for (const auto& [control, id] : expected)
@@ -72,6 +74,20 @@ namespace
             EXPECT_EQ (shown.stageControlParamId (control), id);
             EXPECT_TRUE (shown.isStageControlAttached (control)) << id;
         }
+    }
+
+    TEST_F (StageBinding, APeekBindsThePeekedStage)
+    {
+        auto& shown = open();
+        shown.selectStage (c2r1);
+        shown.peekStage (c4r3);
+        ASSERT_EQ (shown.getPeekedStage(), (int) c4r3);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c4r3_drive");
+        EXPECT_EQ (shown.stageControlParamId (Control::atk), "c4r3_atk");
+        shown.peekStage (-1);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c2r1_drive");
     }
 
     TEST_F (StageBinding, ColumnBandCountsReadEachColumnsBandParameter)
@@ -108,8 +124,8 @@ namespace
         const juce::String prefix = stagePrefixString (c1r2);
         ASSERT_TRUE (processor->grid().createCell (c1r2));
         ASSERT_TRUE (processor->grid().cellExists (c1r2));
-        const std::pair<const char*, float> edits[]{ { "drive", 6.0f }, { "outGain", -3.0f }, { "mix", 40.0f },
-                                                     { "look", 2.0f },  { "overSlope", 0.5f } };
+        const std::pair<const char*, float> edits[]{ { "drive", 6.0f }, { "outGain", -3.0f },  { "mix", 40.0f },
+                                                     { "look", 2.0f },  { "overSlope", 0.5f }, { "symWarp", 30.0f } };
         for (const auto& [name, value] : edits)
             setPlain (prefix + name, value);
         std::vector<float> edited;
@@ -152,6 +168,7 @@ namespace
             const float high = std::max (plain ("xover1"), plain ("xover2"));
             EXPECT_NEAR (first < 700.0f ? high : low, third, 0.5f) << first;
         }
+        EXPECT_EQ (shown.getEditedStage(), (int) c3r1) << "a third band selects the top row";
         shown.addBandAndSelect (c3r2);
         EXPECT_EQ (shown.columnBandCount (3), 3) << "three bands at most";
     }
