@@ -24,9 +24,15 @@ namespace
 
     constexpr int fieldTop = 22;
 
-    int halfEvenInt (double x) noexcept { return static_cast<int> (std::nearbyint (x)); }
+    int halfEvenInt (double x) noexcept
+    {
+        return static_cast<int> (std::nearbyint (x));
+    }
 
-    juce::Colour colourOf (std::uint32_t word) { return juce::Colour (word); }
+    juce::Colour colourOf (std::uint32_t word)
+    {
+        return juce::Colour (word);
+    }
 } // namespace
 
 double wrapHue (double hue, double fallback) noexcept
@@ -113,8 +119,8 @@ std::uint32_t hsvToArgb (const Hsv& hsv, std::uint8_t alpha) noexcept
     else if (h < 5.0)
         red = x, green = 0.0, blue = c;
 
-    return (std::uint32_t) alpha << 24 | (std::uint32_t) channelFromUnit (m + red) << 16
-           | (std::uint32_t) channelFromUnit (m + green) << 8 | (std::uint32_t) channelFromUnit (m + blue);
+    return (std::uint32_t) alpha << 24 | (std::uint32_t) channelFromUnit (m + red) << 16 |
+           (std::uint32_t) channelFromUnit (m + green) << 8 | (std::uint32_t) channelFromUnit (m + blue);
 }
 
 Hsv polarToHsv (double dx, double dy, double radius, double value) noexcept
@@ -126,8 +132,7 @@ Hsv polarToHsv (double dx, double dy, double radius, double value) noexcept
     hsv.saturation = std::clamp (std::sqrt (dx * dx + dy * dy) / radius, 0.0, 1.0);
     if (!std::isfinite (hsv.saturation))
         hsv.saturation = 1.0; // a distance beyond double range still lies outside the disc
-    hsv.hue = hsv.saturation > 0.0 ? wrapHue (std::atan2 (dy, dx) * 180.0 / juce::MathConstants<double>::pi, 0.0)
-                                   : 0.0;
+    hsv.hue = hsv.saturation > 0.0 ? wrapHue (std::atan2 (dy, dx) * 180.0 / juce::MathConstants<double>::pi, 0.0) : 0.0;
     return hsv;
 }
 
@@ -213,8 +218,8 @@ ColourPickerPane::~ColourPickerPane() = default;
 void ColourPickerPane::setColour (std::uint32_t word)
 {
     const auto next = rgbToHsv (word, hue);
-    const auto nextAlpha =
-        word == 0 ? std::uint8_t (255) : static_cast<std::uint8_t> (std::max<int> (channelByte (word, 24), minimumAlpha));
+    const auto nextAlpha = word == 0 ? std::uint8_t (255)
+                                     : static_cast<std::uint8_t> (std::max<int> (channelByte (word, 24), minimumAlpha));
     if (next.hue == hue && next.saturation == saturation && next.value == value && nextAlpha == alphaByte)
         return;
     hue = next.hue;
@@ -441,9 +446,9 @@ void ColourPickerPane::paint (juce::Graphics& g)
         if (checkerImage.isValid())
             g.drawImageAt (checkerImage, bar.getX(), bar.getY());
         const auto colour = colourOf (getColour());
-        g.setGradientFill (juce::ColourGradient (colour.withAlpha (std::uint8_t (minimumAlpha)), (float) bar.getX(), 0.0f,
-                                                 colour.withAlpha (std::uint8_t (255)), (float) bar.getRight(), 0.0f,
-                                                 false));
+        g.setGradientFill (juce::ColourGradient (colour.withAlpha (std::uint8_t (minimumAlpha)), (float) bar.getX(),
+                                                 0.0f, colour.withAlpha (std::uint8_t (255)), (float) bar.getRight(),
+                                                 0.0f, false));
         g.fillRect (bar);
         g.setColour (colourOf (opacityOutlineColour));
         g.drawRect (bar, 1);
@@ -454,8 +459,7 @@ void ColourPickerPane::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (13.0f, juce::Font::plain));
     g.setColour (colourOf (readoutColour));
-    g.drawText (opacityText(), opacityReadoutArea(),
-                juce::Justification::centredRight, false);
+    g.drawText (opacityText(), opacityReadoutArea(), juce::Justification::centredRight, false);
     g.drawText (colourHexText (getColour()), hexRowArea(), juce::Justification::centredLeft, false);
     if (showsHueClash())
     {

@@ -79,8 +79,8 @@ bool isDimmed (juce::Colour seen, juce::Colour under)
 {
     const auto close = [] (int a, double b) { return std::abs (a - b) <= 1.0; };
     const double keep = 140.0 / 255.0;
-    return close (seen.getRed(), under.getRed() * keep) && close (seen.getGreen(), under.getGreen() * keep)
-           && close (seen.getBlue(), under.getBlue() * keep);
+    return close (seen.getRed(), under.getRed() * keep) && close (seen.getGreen(), under.getGreen() * keep) &&
+           close (seen.getBlue(), under.getBlue() * keep);
 }
 
 TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
@@ -95,11 +95,11 @@ TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
           [] (Pane& p)
           {
               const auto& q = p.pane;
-              return q.fieldSize() == 96 && q.fieldArea() == juce::Rectangle<int> (2, 22, 96, 96)
-                     && q.brightnessBarArea() == juce::Rectangle<int> (106, 22, 18, 96)
-                     && q.opacityBarArea() == juce::Rectangle<int> (2, 123, 164, 12)
-                     && q.opacityReadoutArea() == juce::Rectangle<int> (174, 122, 48, 14)
-                     && q.hexRowArea() == juce::Rectangle<int> (2, 140, 220, 16);
+              return q.fieldSize() == 96 && q.fieldArea() == juce::Rectangle<int> (2, 22, 96, 96) &&
+                     q.brightnessBarArea() == juce::Rectangle<int> (106, 22, 18, 96) &&
+                     q.opacityBarArea() == juce::Rectangle<int> (2, 123, 164, 12) &&
+                     q.opacityReadoutArea() == juce::Rectangle<int> (174, 122, 48, 14) &&
+                     q.hexRowArea() == juce::Rectangle<int> (2, 140, 220, 16);
           } },
         { "the disc fills the field and the checkerboard sits under the faint end of the opacity bar",
           [] (Pane& p)
@@ -107,9 +107,9 @@ TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
               const auto image = p.snapshot();
               // Hue 0 lies right of the centre at full brightness; the field corner stays clear.
               const auto right = image.getPixelAt (2 + 48 + 40, 22 + 48);
-              return right.getRed() == 255 && right.getGreen() < 100 && right.getBlue() < 100
-                     && shaper::test::alphaAt (image, 2, 22) == 0
-                     && shaper::test::pixelAt (image, 5, 126) != shaper::test::pixelAt (image, 9, 126);
+              return right.getRed() == 255 && right.getGreen() < 100 && right.getBlue() < 100 &&
+                     shaper::test::alphaAt (image, 2, 22) == 0 &&
+                     shaper::test::pixelAt (image, 5, 126) != shaper::test::pixelAt (image, 9, 126);
           } },
         { "a press at the disc centre gives saturation 0 and hue 0",
           [] (Pane& p)
@@ -129,7 +129,8 @@ TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
         { "Shift on the field snaps the hue to 30 degrees (345 and above to 0) and the saturation to eighths",
           [] (Pane& p)
           {
-              const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+              const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier |
+                                              juce::ModifierKeys::shiftModifier);
               p.press (90, 63, shift); // about 350 degrees, saturation 0.85
               const bool wrapped = p.pane.hsv().hue == 0.0 && p.pane.hsv().saturation == 0.875;
               p.press (50 + 20, 70 + 35, shift); // about 60.3 degrees, saturation 0.84
@@ -138,7 +139,8 @@ TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
         { "Shift on the opacity bar gives 10 percent steps, and 10 percent yields alpha 26",
           [] (Pane& p)
           {
-              const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+              const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier |
+                                              juce::ModifierKeys::shiftModifier);
               p.press (2, 128, shift);
               const bool lowest = p.pane.alpha() == 26;
               p.press (2 + 79, 128, shift); // about 53.5 percent
@@ -204,21 +206,21 @@ TEST (ColourPickerPane, EdgeCasesAtThePopUpSize)
               bool dimmed = true;
               for (int row : { 1, 2, 46, 48, 90 })
                   dimmed = dimmed && isDimmed (image.getPixelAt (115, 22 + row), barColour (p.pane, row));
-              return p.pane.readableValueFloor() == 1.0 && dimmed
-                     && shaper::test::pixelAt (image, 115, 22) == 0xff8b92a0;
+              return p.pane.readableValueFloor() == 1.0 && dimmed &&
+                     shaper::test::pixelAt (image, 115, 22) == 0xff8b92a0;
           } },
         { "any grey is readable from 49/96 on: rows 48 to 95 dimmed, the floor line on row 47",
           [] (Pane& p)
           {
               p.pane.setColour (0xff404040); // the value marker sits on row 71
               const auto image = p.snapshot();
-              const bool above = image.getPixelAt (115, 22 + 46) == barColour (p.pane, 46)
-                                 && image.getPixelAt (115, 22 + 10) == barColour (p.pane, 10);
+              const bool above = image.getPixelAt (115, 22 + 46) == barColour (p.pane, 46) &&
+                                 image.getPixelAt (115, 22 + 10) == barColour (p.pane, 10);
               bool below = true;
               for (int row : { 48, 49, 70, 72, 90 })
                   below = below && isDimmed (image.getPixelAt (115, 22 + row), barColour (p.pane, row));
-              return p.pane.readableValueFloor() == 49.0 / 96.0 && above && below
-                     && shaper::test::pixelAt (image, 115, 22 + 47) == 0xff8b92a0;
+              return p.pane.readableValueFloor() == 49.0 / 96.0 && above && below &&
+                     shaper::test::pixelAt (image, 115, 22 + 47) == 0xff8b92a0;
           } },
     };
     for (const auto& c : cases)
@@ -244,9 +246,9 @@ TEST (ColourPickerPane, OddAndNonFiniteInputsTakeTheFallbacks)
         { "channelFromUnit clamps and drops NaN",
           [] { return channelFromUnit (nan) == 0 && channelFromUnit (2.0) == 255 && channelFromUnit (-1.0) == 0; } },
         { "hsvToArgb of non-finite or out-of-range fields is full red",
-          []
-          {
-              return hsvToArgb ({ nan, nan, nan }, 255) == 0xffff0000 && hsvToArgb ({ inf, 2.0, -1.0 }, 7) == 0x07ff0000;
+          [] {
+              return hsvToArgb ({ nan, nan, nan }, 255) == 0xffff0000 &&
+                     hsvToArgb ({ inf, 2.0, -1.0 }, 7) == 0x07ff0000;
           } },
         { "polarToHsv with a non-finite offset or no radius",
           []
@@ -255,23 +257,23 @@ TEST (ColourPickerPane, OddAndNonFiniteInputsTakeTheFallbacks)
               const auto b = polarToHsv (1.0, 1.0, 0.0, nan);
               const auto c = polarToHsv (1.0, inf, 48.0, 2.0);
               const auto d = polarToHsv (1.0, 1.0, -4.0, 0.25);
-              return a.saturation == 0.0 && a.hue == 0.0 && a.value == 0.5 && b.saturation == 0.0 && b.value == 1.0
-                     && c.saturation == 0.0 && c.value == 1.0 && d.saturation == 0.0 && d.value == 0.25;
+              return a.saturation == 0.0 && a.hue == 0.0 && a.value == 0.5 && b.saturation == 0.0 && b.value == 1.0 &&
+                     c.saturation == 0.0 && c.value == 1.0 && d.saturation == 0.0 && d.value == 0.25;
           } },
         { "polarToHsv beyond double range still lies on the rim",
           [] { return polarToHsv (1e300, 1e300, 1.0, 1.0).saturation == 1.0; } },
         { "snapEighth and snapHue30 of odd values",
           []
           {
-              return snapEighth (nan) == 1.0 && snapEighth (-0.1) == 1.0 && snapEighth (1.01) == 1.0
-                     && snapEighth (0.07) == 0.125 && snapHue30 (nan) == 0.0 && snapHue30 (inf) == 0.0
-                     && snapHue30 (346.0) == 0.0 && snapHue30 (344.0) == 330.0;
+              return snapEighth (nan) == 1.0 && snapEighth (-0.1) == 1.0 && snapEighth (1.01) == 1.0 &&
+                     snapEighth (0.07) == 0.125 && snapHue30 (nan) == 0.0 && snapHue30 (inf) == 0.0 &&
+                     snapHue30 (346.0) == 0.0 && snapHue30 (344.0) == 330.0;
           } },
         { "alphaFromPercent of odd percentages",
           []
           {
-              return alphaFromPercent (nan) == 255 && alphaFromPercent (-50.0) == 26 && alphaFromPercent (1000.0) == 255
-                     && alphaFromPercent (inf) == 255;
+              return alphaFromPercent (nan) == 255 && alphaFromPercent (-50.0) == 26 &&
+                     alphaFromPercent (1000.0) == 255 && alphaFromPercent (inf) == 255;
           } },
         { "a word without alpha is raised to 26; 0 stays 0",
           [] { return withMinimumAlpha (0x00123456) == 0x1a123456 && withMinimumAlpha (0) == 0; } },
@@ -305,8 +307,8 @@ TEST (ColourPickerPane, OddAndNonFiniteInputsTakeTheFallbacks)
               for (int y = 20; y < 50; ++y)
                   for (int x = 0; x < 40; ++x)
                       below += shaper::test::alphaAt (image, x, y) > 0 ? 1 : 0;
-              return p.pane.fieldSize() < 1 && p.reports == 0 && below == 0
-                     && shaper::test::alphaAt (image, 8, 10) == 255;
+              return p.pane.fieldSize() < 1 && p.reports == 0 && below == 0 &&
+                     shaper::test::alphaAt (image, 8, 10) == 255;
           } },
     };
     for (const auto& c : cases)
