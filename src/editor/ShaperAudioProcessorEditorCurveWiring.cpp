@@ -194,9 +194,14 @@ void ShaperAudioProcessorEditor::refreshEditTarget()
     curveEditor.linkAvailable = layersSplit;
     curveEditor.repaint();
 
+    setStageLabels (editedStage);
     overlayBand = overlayBandOf (editedStage);
     retargetOverlayToEditedStage();
     syncWarpPadDots();
+    // The stereo ring shows whether layer B is in use.
+    if (auto* ring = findDockClaim ("ring"); ring != nullptr && dockBroker.activeClaim() == ring)
+        dockedGizmo.repaint();
+    stereoRingIcon.repaint();
 
     if (resumePeek >= 0)
         peekStage (resumePeek);
