@@ -250,6 +250,9 @@ public:
     /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
         nodes, 2 nudge). */
     Randomizer::Target curveRollTarget (int mode) const noexcept;
+    /** The roll commands 700000-700063 of a stage's scope (pad -1 its curve: 700002 back, 700003
+        forward, 700004 the hold); false for other ids. */
+    bool runRollCommand (int id, int stage, int pad);
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
