@@ -9,6 +9,7 @@ namespace shaper
 namespace
 {
     constexpr int tameHost = 6;
+    constexpr size_t tameClaim = 6; // the TAME claim among the editor's dock claims
     // The morph pad shows while its reveal opacity is above this.
     constexpr float morphPadShownAbove = 0.004f;
 
@@ -31,6 +32,9 @@ void ShaperAudioProcessorEditor::syncWarpPadDots()
         ShaperAudioProcessor::EditLock lock (processor);
         radial = processor.pads().algoControlValue (stage, layerBShown ? 1 : 0, "xform.radial", 0);
     }
+    // The TAME glyph and its claim show the shown curve's values too.
+    tameGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[tameClaim]);
     if (std::isfinite (radial))
         radialKnob.setValue (radial, juce::dontSendNotification);
 }
