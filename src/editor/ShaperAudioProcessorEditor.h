@@ -335,7 +335,7 @@ public:
     /** Runs the claim's install callback again when it holds the docked control. */
     void refreshClaimIfDocked (DockClaim& claim);
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
-    bool symmetryBelowFull (int stage);
+    bool curveSymmetryBelowFull (int stage);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches

@@ -37,7 +37,7 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     bindClipControls();
     refreshEditTarget();
     refreshStereoRing();
-    bipolarButton.setToggleState (symmetryBelowFull (stage), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSymmetryBelowFull (stage), juce::dontSendNotification);
 
     bipolarGlyph.repaintIfMoved();
     syncSymWarpFull();
@@ -112,7 +112,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
     setStageLabels (shown);
     spectrumOverlay.repaint();
     bindClipControls();
-    bipolarButton.setToggleState (symmetryBelowFull (shown), juce::dontSendNotification);
+    bipolarButton.setToggleState (curveSymmetryBelowFull (shown), juce::dontSendNotification);
     bipolarGlyph.repaintIfMoved();
     compGlyph.repaintIfMoved();
     refreshStereoRing();
@@ -120,7 +120,7 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         refreshClaimIfDocked (dockClaims[claim]);
 }
 
-bool ShaperAudioProcessorEditor::symmetryBelowFull (int stage)
+bool ShaperAudioProcessorEditor::curveSymmetryBelowFull (int stage)
 {
     if (!isStageId (stage))
         return false;
