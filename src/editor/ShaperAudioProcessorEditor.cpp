@@ -68,6 +68,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 
@@ -248,13 +249,6 @@ void ShaperAudioProcessorEditor::applySkin()
         menuIconLookAndFeel.setPalette (skin->chrome);
     }
     repaint();
-}
-
-void ShaperAudioProcessorEditor::renderClockTick (double)
-{
-    // The rest of the frame tick's work (meters, overlays, docked control, pads) comes with the
-    // components it updates.
-    checkStaleFrames();
 }
 
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)

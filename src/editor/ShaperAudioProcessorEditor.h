@@ -14,6 +14,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/FitConstrainer.h"
+#include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
@@ -23,6 +24,7 @@
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
+#include "editor/NoGlide.h"
 #include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
@@ -261,6 +263,53 @@ public:
     static juce::String staleFramesMessage (int count);
 
     //==============================================================================
+    // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
+
+    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
+        output detail-preserve EQ (never pre). */
+    struct OverlayTarget
+    {
+        int stage = 0;
+        bool pre = false;
+    };
+    /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
+        along; other numbers are ignored. */
+    void selectStage (int stage);
+    /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
+        stage ends the preview. */
+    void peekStage (int stage);
+    int getPeekedStage() const noexcept { return peekedStage; }
+    bool isPeeking() const noexcept { return peeking; }
+    /** The overlay target for a stage: its pre EQ while the pre view is on. */
+    OverlayTarget overlayTargetFor (int stage) const noexcept;
+    OverlayTarget getOverlayTarget() const noexcept { return { overlayTarget, overlayPre }; }
+    /** The overlay target in force when the running peek began. */
+    OverlayTarget getSavedOverlayTarget() const noexcept { return { peekKeptTarget, peekKeptPre }; }
+    /** When the overlay shows a stage, points it at the edited stage. */
+    void retargetOverlayToEditedStage();
+    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
+    void focusDetailEq (int which);
+    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
+    void showOverlayTarget (int target);
+    void setPreEqView (bool on);
+    bool isPreEqView() const noexcept { return preSideShown; }
+    void syncDetailEqButtons();
+    /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
+    void syncWarpPadDots();
+    /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
+    void syncMorphPad();
+    /** The processor's morph position as a point on the morph pad. */
+    juce::Point<float> morphPadPoint() const;
+    /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
+    void setCurveAlgoControl (const char* algoId, int control, float value);
+    /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
+    float shownAlgoControlValue (const char* algoId, int control);
+    /** Repaints the XY control of an algorithm host: 0-3 the warp pads, 6 the docked control. */
+    void repaintPad (int host);
+    /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
+    static juce::String padHostLabel (int host);
+
+    //==============================================================================
     // Parameter attachments, tooltips and image caches
 
     template <typename SliderType>
@@ -299,6 +348,105 @@ public:
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
     ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
+
+    //==============================================================================
+    // Reset cluster, no-glide controls and the stereo ring
+
+    using GlideParams = ui::noglide::ParamList;
+    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
+    void showResetClusterMenu();
+    juce::PopupMenu buildResetClusterMenu() const;
+    void handleResetClusterMenuResult (int id);
+    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
+        set (and the edited one). One undo step. */
+    void resetFromCluster (int kind, bool all);
+    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
+        channel-independence amounts when withStereo); the caller names the undo step. */
+    void resetCurve (bool withStereo);
+    /** Selects the stage, resets its curve and records "Reset curve". */
+    void resetCurveOf (int stage);
+    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
+    GlideParams bipolarGlideParams() const;
+    GlideParams stereoGlideParams() const;
+    bool anyNoGlide (const GlideParams& list);
+    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
+    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
+    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
+    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
+    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
+    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
+    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    void repaintNoGlideMarks();
+    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
+    float glideSeconds();
+    /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
+    struct StereoValues
+    {
+        float angle = 0.0f;
+        float independence = 0.0f;
+        float spread = 0.5f;
+    };
+    StereoValues stereoValuesOf (int stage);
+    /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
+    void refreshStereoRing();
+    /** The ring's double click: to the defaults, or from the defaults to fully independent L/R. */
+    void resetStereo();
+    /** The ring's wheel: the spread by 0.02 per step, stopping once at the middle. */
+    void nudgeStereoSpread (float delta);
+    /** The "IN" and "CURVE" captions name the stage. */
+    void setStageLabels (int stage);
+    DockClaim& getStereoClaim() noexcept;
+    bool isStereoGestureActive() const noexcept { return stereoGestureActive; }
+    int getStereoChangeCount() const noexcept { return stereoChangeCount; }
+    ResetCluster& getResetCluster() noexcept { return resetCluster; }
+    StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
+    CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
+    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
+
+    //==============================================================================
+    // Frame tick, keys, key target and transient surfaces
+
+    /** One frame: dtMs since the previous one, at nowMs on the high-resolution millisecond counter
+        (renderClockTick passes the counter; tests pass their own). */
+    void tickFrame (double dtMs, double nowMs);
+    const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    /** The tour, the help pop-up or one of the two information pop-ups is open. */
+    bool anyPopupOpen() const noexcept;
+    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
+    bool anyTransientOpen() const;
+    /** Closes every open pop-up and transient view at once (what Escape does). */
+    void closeTransientSurfaces();
+    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
+    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
+        control for the glyphs that open pads on it, the current target inside a text editor, else
+        none. */
+    juce::Component* keyTargetFor (juce::Component* origin) const;
+    void setKeyTarget (juce::Component* target);
+    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
+    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
+    void updateKeyRing();
+    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
+    void setSymResetMark (int stage, bool on) noexcept;
+    bool hasSymResetMark (int stage) const noexcept;
+    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
+    void syncSymWarpFull();
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
+    void refreshCeilingButton();
+    void refreshQualityBox();
+    ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
+    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
+    /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
+    void setFullScope (bool on);
+    bool isFullScope() const noexcept { return fullScope; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -423,13 +571,14 @@ private:
     CompGlyph compGlyph{ *this };
     ScopeColourGlyph scopeColourGlyph{ *this };
     bool scopeColourClaimOpen = false;
-    double rememberedScrollTempo = 0.0; // the tempo the scroll scope's window was last set from
     ResetCluster resetCluster{ *this };
 
     // 14-17: edit target, link badge, constrainer, content
     int peekedStage = -1;
     int peekKeptTarget = -1;
     bool preSideShown = false;
+    bool peekKeptPre = false;
+    bool peeking = false;
     ui::LinkBadge linkBadge;
     FitConstrainer fitConstrainer;
     ContentComp content;
@@ -589,7 +738,7 @@ private:
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
-    KeyTracker keyTracker;
+    KeyTracker keyTracker{ *this };
     KeyRing keyRing{ *this };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
@@ -608,6 +757,15 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
+    // Reset cluster and stereo ring state
+    void wireStereoClaim();
+    void installNoGlideHooks (ui::VelocitySlider& slider);
+    bool curveMixResetting = false;
+    bool stereoGestureActive = false;
+    StereoValues shownStereo;
+    juce::String shownStereoLabel;
+    int stereoChangeCount = 0;
+
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
     juce::Rectangle<int> curveArea;
@@ -622,6 +780,16 @@ private:
     int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;
+
+    // Frame tick and key target state
+    struct FrameSteps;
+    friend struct FrameSteps;
+    bool deleteKeyPressed (const juce::KeyPress& key);
+    void hidePads();
+    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    ui::FrameTickState tickState;
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    std::array<bool, 12> symResetMarks{};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
