@@ -107,10 +107,18 @@ void MiniGlyph::moveHandle (int faceSlot, float x, float y)
     auto& docked = editor.getDockedControl();
     switch (faceSlot)
     {
-        case 1: docked.setAltFacePosition (x, y); break;
-        case 2: docked.setCtrlPosition (x, y); break;
-        case 3: docked.setCtrlAltPosition (x, y); break;
-        default: docked.setPosition (x, y); break;
+    case 1:
+        docked.setAltFacePosition (x, y);
+        break;
+    case 2:
+        docked.setCtrlPosition (x, y);
+        break;
+    case 3:
+        docked.setCtrlAltPosition (x, y);
+        break;
+    default:
+        docked.setPosition (x, y);
+        break;
     }
 }
 

@@ -666,7 +666,6 @@ private:
     CompGlyph compGlyph{ *this };
     ScopeColourGlyph scopeColourGlyph{ *this };
     bool scopeColourClaimOpen = false;
-    double rememberedScrollTempo = 0.0; // the tempo the scroll scope's window was last set from
     ResetCluster resetCluster{ *this };
 
     // 14-17: edit target, link badge, constrainer, content

@@ -80,8 +80,9 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
         curveEditor.repaint();
         bipolarGlyph.repaint();
     };
-    quad.onGestureBegin = [this, parameterOf]
-    { beginGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") }); };
+    quad.onGestureBegin = [this, parameterOf] {
+        beginGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
+    };
     quad.onGestureEnd = [this, parameterOf]
     {
         endGestures ({ parameterOf (editedStage, "symWarp"), parameterOf (editedStage, "qcCollapse") });
@@ -119,14 +120,14 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     ctc.onGestureBegin = [this, parameterOf]
     {
         const int s = editedStage;
-        beginGestures ({ parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"),
-                         parameterOf (s, "look") });
+        beginGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
     };
     ctc.onGestureEnd = [this, parameterOf]
     {
         const int s = editedStage;
-        endGestures ({ parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"),
-                       parameterOf (s, "look") });
+        endGestures (
+            { parameterOf (s, "atk"), parameterOf (s, "time"), parameterOf (s, "asym"), parameterOf (s, "look") });
         processor.history().commitUndoTransaction ("Compressor");
     };
     ctc.defaultPosition = [this, parameterOf] (int face, float& x, float& y)
@@ -165,6 +166,9 @@ void ShaperAudioProcessorEditor::bipolarButtonClicked()
             parameter->endChangeGesture();
         }
     }
+    // The curve editor treats the symmetry as full only after a snap that set it so.
+    setSymResetMark (stage, value == 100.0f);
+    syncSymWarpFull();
     curveEditor.repaint();
     processor.history().commitUndoTransaction ("Symmetry");
 }
@@ -176,7 +180,8 @@ void ShaperAudioProcessorEditor::openCompressorPad()
     if (dockBroker.activeClaim() == &ctc && ctc.onInstall)
         ctc.onInstall();
     const auto onScreen = dockedGizmo.localAreaToGlobal (dockedGizmo.getLocalBounds());
-    const juce::Point<int> anchor (onScreen.getX() + onScreen.getWidth() / 2, onScreen.getY() + onScreen.getHeight() / 2);
+    const juce::Point<int> anchor (onScreen.getX() + onScreen.getWidth() / 2,
+                                   onScreen.getY() + onScreen.getHeight() / 2);
     dockedGizmo.openPopup (anchor, false, nullptr, {});
 }
 
@@ -203,8 +208,8 @@ void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std
                   {
                       if (safe == nullptr)
                           return;
-                      auto* parameter = safe->processor.parameters().getParameter (
-                          stagePrefixString (safe->editedStage) + "asym");
+                      auto* parameter =
+                          safe->processor.parameters().getParameter (stagePrefixString (safe->editedStage) + "asym");
                       if (parameter == nullptr)
                           return;
                       parameter->beginChangeGesture();
@@ -222,7 +227,7 @@ void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std
 void ShaperAudioProcessorEditor::resetScrollScope()
 {
     freeWindow = false;
-    rememberedScrollTempo = 0.0;
+    tickState.tempoUsed = 0.0;
     scopeValues.beatsIndex = 4;
     scrollTraceCrossfade = 0.35f;
     scrollLineWidth = 1.0f;
@@ -233,9 +238,9 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     if (freeWindow)
         return;
     const double bpm = processor.audioEngine().hostTempo();
-    if (bpm > 1.0 && std::abs (bpm - rememberedScrollTempo) > 0.01)
+    if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
     {
-        rememberedScrollTempo = bpm;
+        tickState.tempoUsed = bpm;
         const double beats = beatsByDivision[(size_t) std::clamp (scopeValues.beatsIndex, 1, 6)];
         scrollWindowMs = std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs);
     }
