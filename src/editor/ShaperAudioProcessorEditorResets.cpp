@@ -102,7 +102,9 @@ void ShaperAudioProcessorEditor::resetFromCluster (int kind, bool all)
                                            {
                                                for (const int stage : stages)
                                                {
-                                                   if (kind == resetEqKind)
+                                                   if (kind == resetStageKind)
+                                                       resetStage (stage);
+                                                   else if (kind == resetEqKind)
                                                        processor.eqNodes().resetEqNodes (stage);
                                                    else
                                                    {

@@ -302,5 +302,77 @@ namespace
         EXPECT_EQ (well.getGreen(), ui::colours::well.getGreen());
         (void) shown;
     }
+
+    TEST_F (ClusterRig, CtrlShiftOnTheXResetsEveryPresentStageAndTheEditedOneAsOneStep)
+    {
+        auto& shown = open();
+        const int edited = shown.getEditedStage();
+        ASSERT_EQ (edited, c2r2);
+        ASSERT_TRUE (processor->grid().createCell (c1r1));
+        ASSERT_TRUE (processor->grid().createCell (c3r2));
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            processor->grid().setCellCreated (edited, false);
+        }
+        for (int stage : { (int) c1r1, (int) c3r2, edited, (int) c4r3 })
+        {
+            bendCurve (*processor, stage, 0);
+            parameter (*processor, stagePrefixString (stage) + "drive").setValueNotifyingHost (0.9f);
+        }
+        processor->history().commitUndoTransaction ("Edit curve");
+        const int steps = undoSteps (*processor);
+
+        click ({ 30.0f, 12.0f }, ctrlShiftLeft);
+        for (int stage : { (int) c1r1, (int) c3r2, edited })
+        {
+            EXPECT_EQ (nodesOf (*processor, stage, 0), 3) << stage;
+            auto& drive = parameter (*processor, stagePrefixString (stage) + "drive");
+            EXPECT_EQ (drive.getValue(), drive.getDefaultValue()) << stage;
+        }
+        EXPECT_EQ (nodesOf (*processor, c4r3, 0), 4) << "absent and not edited";
+        EXPECT_EQ (shown.getEditedStage(), edited) << "the reset ends on the edited stage";
+        EXPECT_EQ (undoSteps (*processor), steps + 1);
+        EXPECT_EQ (undoName (*processor), "Reset all stages");
+    }
+
+    TEST_F (ClusterRig, MenuItemsResetTheStageOrEveryPresentCurve)
+    {
+        auto& shown = open();
+        const int edited = shown.getEditedStage();
+        const auto& prefix = stagePrefixString (edited);
+        auto& eq = processor->eqNodes();
+        eq.eqNodeBank (edited).store (2, 0, 6.0f);
+        bendCurve (*processor, edited, 0);
+        parameter (*processor, prefix + "drive").setValueNotifyingHost (0.9f);
+        shown.handleResetClusterMenuResult (3);
+        EXPECT_EQ (eq.eqNodeBank (edited).load (2, 0), eq.getEqFieldTable().entry (2, 0).defaultValue);
+        EXPECT_EQ (nodesOf (*processor, edited, 0), 3);
+        auto& drive = parameter (*processor, prefix + "drive");
+        EXPECT_EQ (drive.getValue(), drive.getDefaultValue()) << "the stage, not only its EQ";
+        EXPECT_EQ (undoName (*processor), "Reset stage");
+
+        ASSERT_TRUE (processor->grid().createCell (c1r1));
+        bendCurve (*processor, c1r1, 0);
+        bendCurve (*processor, edited, 0);
+        shown.handleResetClusterMenuResult (5);
+        EXPECT_EQ (nodesOf (*processor, c1r1, 0), 3);
+        EXPECT_EQ (nodesOf (*processor, edited, 0), 3);
+        EXPECT_EQ (shown.getEditedStage(), edited);
+        EXPECT_EQ (undoName (*processor), "Reset all curves");
+    }
+
+    TEST_F (ClusterRig, AStageResetAfterACurveResetBringsTheMixBack)
+    {
+        auto& shown = open();
+        const auto mixId = stagePrefixString (shown.getEditedStage()) + "mix";
+        std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> bar;
+        shown.attachParam (bar, mixId, shown.getCurveMixSlider());
+        click ({ 10.0f, 12.0f });
+        ASSERT_EQ (plainOf (*processor, mixId), 0.0f);
+        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "0 %");
+        shown.handleResetClusterMenuResult (3);
+        EXPECT_EQ (plainOf (*processor, mixId), 100.0f);
+        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
+    }
 } // namespace
 } // namespace shaper::test
