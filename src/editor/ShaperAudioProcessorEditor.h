@@ -68,6 +68,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -319,6 +320,42 @@ public:
     void wireEditTargetControls();
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool symmetryBelowFull (int stage);
+
+    //==============================================================================
+    // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
+
+    /** Prepares the spectrum, both oscilloscopes and the vectorscope when the processor's rate or
+        block size (at least 32) is first known or changes, clearing the feed buffers. */
+    void prepareAnalysisViews();
+    /** Stops the analysis views while the processor idles and restarts them when it wakes. */
+    void followAnalysisIdle();
+    /** Drains both analysis rings into the views; nothing before preparation or while idle. */
+    void feedAnalysisViews();
+    /** The window shows: the spectrum runs and its taps are fed; the central scopes that run
+        when shown start again while the scope layer is not fully faded out. */
+    void startShownAnalysisViews();
+    /** Keeps the scroll scope visible and its running state that of scroll scope active. */
+    void syncScrollScope();
+    /** Which central scopes run, and whether the processor feeds the second stream. */
+    void updateScopeVisuals();
+    /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
+    bool vectorStreamOptional() const noexcept;
+    bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
+    bool isScopeOnly() const noexcept { return scopeOnly; }
+    scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
+    scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
+    scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
+    scope::kit::SpectrumView& getSpectrumView() noexcept { return spectrumView; }
+    enum class FeedTarget
+    {
+        spectrum,
+        oscilloscope,
+        vectorscope,
+        scrollScope
+    };
+    /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
+    using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
+    void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -902,6 +939,22 @@ private:
     std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
+
+    // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
+    /** The four analysis views' ranges, styles, modes and clock, once at construction. */
+    void setUpAnalysisViews();
+    static constexpr int feedChunk = 4096;
+    bool analysersPrepared = false;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    bool idleSeen = false;
+    std::array<std::vector<float>, 2> spectrumStreams;
+    std::array<std::vector<float>, 4> ringStreams;
+    std::array<std::vector<float>, 2> vectorScratch;
+    std::array<std::vector<float>, 2> traces;
+    bool scrollScopeActive = false;
+    bool scopeOnly = false;
+    FeedObserver feedObserver;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;

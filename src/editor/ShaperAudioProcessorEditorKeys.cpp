@@ -127,7 +127,7 @@ void ShaperAudioProcessorEditor::visibilityChanged()
 {
     if (!isShowing())
         return;
-    processor.editorSide().setSpectrumTapOn (true);
+    startShownAnalysisViews();
 }
 
 void ShaperAudioProcessorEditor::parentHierarchyChanged()
