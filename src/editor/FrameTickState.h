@@ -32,6 +32,7 @@ struct FrameTickState
     double tempoUsed = 0.0;
     int inDetailOn = -1; // -1 not yet seen, else 0 or 1
     int outDetailOn = -1;
+    int dcEngagedShown = -1;
     int qualityShown = -1;
 };
 

@@ -975,6 +975,8 @@ private:
     struct FrameSteps;
     friend struct FrameSteps;
     bool deleteKeyPressed (const juce::KeyPress& key);
+    /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
+    void listenToPressedReadouts (bool listen);
     void hidePads();
     bool opensPadOnDock (const juce::Component& component) const noexcept;
     ui::FrameTickState tickState;

@@ -9,6 +9,8 @@ namespace shaper
 namespace
 {
     constexpr int ringMargin = 2;
+    // The output peak readout's value for silence, shown as "-inf".
+    constexpr float silentPeakDb = -100.0f;
 
     bool isDeleteKey (const juce::KeyPress& key)
     {
@@ -115,13 +117,41 @@ bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
                           focused == &stageOverview || focused == &stageGlyph;
     if (!ownFocus)
         return false;
-    return curveEditor.keyPressed (key);
+    if (curveEditor.keyPressed (key))
+        return true;
+    deleteStage (editedStage);
+    return true;
 }
 
 //==============================================================================
 // Presses on the children the editor listens to, visibility and the renderer
 
-void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
+void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* pressed = event.eventComponent;
+    if (pressed == &getPeakLabel (false))
+    {
+        // The readout shows the restarted hold at the next frame.
+        processor.clearPeakHold();
+        return;
+    }
+    if (pressed == &getPeakLabel (true))
+    {
+        outPeakHold = outPeakShown = silentPeakDb;
+        getPeakLabel (true).setText ("-inf", juce::dontSendNotification);
+    }
+}
+
+void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
+{
+    for (auto* readout : { &getPeakLabel (false), &getPeakLabel (true) })
+    {
+        if (listen)
+            readout->addMouseListener (this, false);
+        else
+            readout->removeMouseListener (this);
+    }
+}
 
 void ShaperAudioProcessorEditor::visibilityChanged()
 {

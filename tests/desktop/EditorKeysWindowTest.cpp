@@ -80,8 +80,10 @@ TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
     std::vector<int> down;
     auto& curve = editor->getCurveEditor();
     shaper::ui::setKeyStateSource ({ {},
-                                     [&down] (int code) { return std::find (down.begin(), down.end(), code) != down.end(); },
-                                     [] { return juce::ModifierKeys(); }, [&curve] { return &curve; } });
+                                     [&down] (int code)
+                                     { return std::find (down.begin(), down.end(), code) != down.end(); },
+                                     [] { return juce::ModifierKeys(); },
+                                     [&curve] { return &curve; } });
     double now = juce::Time::getMillisecondCounterHiRes();
     field.grabKeyboardFocus();
     ASSERT_TRUE (field.hasKeyboardFocus (false));

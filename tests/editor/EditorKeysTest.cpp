@@ -104,6 +104,45 @@ namespace
         EXPECT_EQ (nodeCount(), before - 1);
     }
 
+    TEST_F (EditorKeys, DeleteWithNothingForTheCurveEditorDeletesTheEditedStage)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        const auto name = "Delete " + stageLabel (shown.getEditedStage());
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), name);
+        const juce::KeyPress ctrlDelete (juce::KeyPress::deleteKey, juce::ModifierKeys::ctrlModifier, 0);
+        EXPECT_FALSE (shown.keyPressed (ctrlDelete)) << "Ctrl+Delete is not used";
+    }
+
+    TEST_F (EditorKeys, PressingAPeakReadoutRestartsItsHold)
+    {
+        auto& shown = open();
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> loud (processor->getTotalNumInputChannels(), 256);
+        for (int channel = 0; channel < loud.getNumChannels(); ++channel)
+            for (int i = 0; i < loud.getNumSamples(); ++i)
+                loud.setSample (channel, i, (i % 2) == 0 ? 0.8f : -0.8f);
+        juce::MidiBuffer events;
+        processor->processBlock (loud, events);
+        ASSERT_GT (processor->peakHold(), 0.5f);
+
+        auto press = [] (juce::Component& on)
+        {
+            const auto time = juce::Time (1000);
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &on, &on, time, {}, time, 1, false);
+        };
+        auto& input = shown.getPeakLabel (false);
+        auto& output = shown.getPeakLabel (true);
+        output.setText ("-3.0 dB", juce::dontSendNotification);
+        shown.mouseDown (press (output));
+        EXPECT_EQ (output.getText(), "-inf") << "at once";
+        EXPECT_GT (processor->peakHold(), 0.5f) << "the output readout leaves the input hold";
+        shown.mouseDown (press (input));
+        EXPECT_EQ (processor->peakHold(), 0.0f);
+    }
+
     TEST_F (EditorKeys, CtrlZUndoesCtrlShiftZAndCtrlYRedo)
     {
         FakeKeyboard keys;

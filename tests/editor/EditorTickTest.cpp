@@ -296,10 +296,10 @@ namespace
             bool enabled;
             juce::Colour face;
         };
-        for (const auto& c : { Case{ 3, 2, "GOOD", true, builtIn.clip }, Case{ 0, 2, "BAD", false, builtIn.buttonOff },
-                               Case{ 1, 1, "CHEAP", false, builtIn.buttonOff },
-                               Case{ 7, 1, "IMMACULATE", true, builtIn.amber },
-                               Case{ 8, 0, "CUSTOM", true, builtIn.buttonOff } })
+        for (const auto& c :
+             { Case{ 3, 2, "GOOD", true, builtIn.clip }, Case{ 0, 2, "BAD", false, builtIn.buttonOff },
+               Case{ 1, 1, "CHEAP", false, builtIn.buttonOff }, Case{ 7, 1, "IMMACULATE", true, builtIn.amber },
+               Case{ 8, 0, "CUSTOM", true, builtIn.buttonOff } })
         {
             setParameter ("quality", c.quality);
             setParameter ("ceilLevel", c.level);
@@ -328,6 +328,33 @@ namespace
                     << key << " " << on;
         }
         juce::ignoreUnused (shown);
+    }
+
+    TEST_F (EditorTick, TheDcBlockerButtonDimsUnlessTheBlockerIsEngaged)
+    {
+        auto& shown = openTicked();
+        processor->prepareToPlay (48000.0, 256);
+        const auto prefix = stagePrefixString (shown.getEditedStage());
+        auto render = [this]
+        {
+            juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), 256);
+            buffer.clear();
+            juce::MidiBuffer events;
+            processor->processBlock (buffer, events);
+        };
+        auto dim = [this]
+        { return (float) keyed ("dcBlockBtn").getProperties().getWithDefault (ui::paintDimProperty, 1.0); };
+        render();
+        tick();
+        ASSERT_FALSE (processor->dcBlockerEngaged());
+        EXPECT_FLOAT_EQ (dim(), 0.35f);
+
+        setParameter (prefix + "asym", 50.0f);
+        setParameter (prefix + "atk", 10.0f);
+        render();
+        tick();
+        ASSERT_TRUE (processor->dcBlockerEngaged());
+        EXPECT_FLOAT_EQ (dim(), 1.0f);
     }
 
     TEST_F (EditorTick, ANewEditRevisionRepointsAndRepaintsTheCurveEditorOnce)
