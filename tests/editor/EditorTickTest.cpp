@@ -41,6 +41,28 @@ namespace
         double nowMs = 0.0;
     };
 
+    TEST_F (EditorTick, AFrameWithoutChangeRepaintsNothing)
+    {
+        FakeKeyboard keys;
+        auto& shown = openTicked();
+        // Each frame is painted, as the window would paint it, so the views take in what they show.
+        juce::Image image (juce::Image::ARGB, ui::designWidth, ui::designHeight, true);
+        auto frame = [&]
+        {
+            tick();
+            juce::Graphics g (image);
+            shown.getContent().paintEntireComponent (g, true);
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        auto& repaints = countRepaints (shown.getContent());
+        for (int i = 0; i < 30; ++i)
+            frame();
+        EXPECT_TRUE (repaints.areas.empty())
+            << repaints.areas.size() << " repaints, the first of "
+            << (repaints.areas.empty() ? juce::String() : repaints.areas[0].toString());
+    }
+
     TEST_F (EditorTick, ATapOfTheDrawKeyTogglesDrawModeAndALongerHoldIsMomentary)
     {
         FakeKeyboard keys;

@@ -29,11 +29,13 @@ namespace
         auto editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
 
         int frame = 0;
-        ui::setKeyStateSource ({ {}, [&frame] (int code) { return code == juce::KeyPress::escapeKey && frame % 7 == 3; },
+        ui::setKeyStateSource ({ {},
+                                 [&frame] (int code) { return code == juce::KeyPress::escapeKey && frame % 7 == 3; },
                                  [&frame]
                                  {
-                                     return juce::ModifierKeys ((frame % 3 == 0 ? juce::ModifierKeys::altModifier : 0)
-                                                                | (frame % 5 == 0 ? juce::ModifierKeys::ctrlModifier : 0));
+                                     return juce::ModifierKeys (
+                                         (frame % 3 == 0 ? juce::ModifierKeys::altModifier : 0) |
+                                         (frame % 5 == 0 ? juce::ModifierKeys::ctrlModifier : 0));
                                  },
                                  [] { return nullptr; } });
 
