@@ -18,6 +18,9 @@ struct FrameTickState
     bool ctrlDisplay = false;
     bool bendFace = false;
 
+    // Phase 0..1 of the dot that travels on the glide claim's face
+    float glidePhase = 0.0f;
+
     // Counters last seen by the steps that follow them
     bool motionInFlight = false;
     int smoothSyncSeen = 0;

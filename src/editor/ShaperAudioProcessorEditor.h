@@ -442,6 +442,9 @@ public:
     void closeTransientSurfaces();
     /** Arrow keys and Tab: (handled, result); other keys are not handled. */
     std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** Steps the key target: an XY control by its own nudge, a slider by a hundredth of its travel
+        (dy +1 up); false for any other target. */
+    bool nudgeKeyTarget (int dx, int dy, bool fine);
     /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
         control for the glyphs that open pads on it, the current target inside a text editor, else
         none. */

@@ -387,7 +387,19 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
     }
 
-    // 36: the glide claim's moving dot comes with the glide time it follows.
+    // 36
+    static void glideDot (Editor& e, const Frame& frame)
+    {
+        auto& docked = e.dockedGizmo;
+        if (!lentTo (e.dockBroker, "smooth") || !docked.isVisible())
+            return;
+        // One trip of the dot takes six glide times, kept between half a second and five seconds.
+        const double period = std::clamp (6.0 * (double) e.glideSeconds(), 0.5, 5.0);
+        e.tickState.glidePhase = (float) std::fmod (e.tickState.glidePhase + frame.dtMs * 0.001 / period, 1.0);
+        if (!docked.isMouseButtonDown (true) && lentTo (e.dockBroker, "smooth"))
+            refreshClaim (e.dockBroker.activeClaim());
+        docked.repaint();
+    }
     // 37-40
     static void clipDisplays (Editor& e, const Frame& frame)
     {
@@ -524,6 +536,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::segmentBendFace (*this, frame);
     Steps::levelMeters (*this, frame);
     Steps::overSlope (*this, frame);
+    Steps::glideDot (*this, frame);
     Steps::clipDisplays (*this, frame);
     Steps::scrollWindowByTempo (*this, frame);
     Steps::detailSections (*this, frame);

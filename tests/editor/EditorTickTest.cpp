@@ -379,6 +379,23 @@ namespace
         EXPECT_FLOAT_EQ (dim(), 1.0f);
     }
 
+    TEST_F (EditorTick, TheGlideDotTravelsOnlyWhileTheGlideClaimIsLent)
+    {
+        auto& shown = openTicked();
+        tick (100.0);
+        EXPECT_EQ (shown.getTickState().glidePhase, 0.0f) << "not lent";
+        shown.getDockBroker().install (shown.findDockClaim ("smooth"));
+        ASSERT_TRUE (shown.getDockedControl().isVisible());
+        const double period = std::clamp (6.0 * (double) shown.glideSeconds(), 0.5, 5.0);
+        tick (100.0);
+        EXPECT_NEAR (shown.getTickState().glidePhase, 0.1 / period, 1.0e-6);
+        for (int i = 0; i < 60; ++i)
+            tick (100.0);
+        EXPECT_GE (shown.getTickState().glidePhase, 0.0f);
+        EXPECT_LT (shown.getTickState().glidePhase, 1.0f) << "it wraps round";
+        EXPECT_NEAR (shown.getTickState().glidePhase, std::fmod (6.1 / period, 1.0), 1.0e-4);
+    }
+
     TEST_F (EditorTick, ANewEditRevisionRepointsAndRepaintsTheCurveEditorOnce)
     {
         auto& shown = openTicked();
