@@ -16,9 +16,6 @@ namespace shaper
 {
 namespace
 {
-    // Decays are written per frame of the editor's own 30 frames per second and scaled by the real
-    // frame time.
-    constexpr double referenceFrameMs = 1000.0 / 30.0;
     // The curve editor runs at the motion rate while a curve drag lasts and this long after the
     // processor last published curves.
     constexpr double motionHoldMs = 140.0;
@@ -31,7 +28,6 @@ namespace
     constexpr double tempoStep = 0.01;
     constexpr float scrollWindowMinMs = 5.0f;
     constexpr float scrollWindowMaxMs = 4000.0f;
-    constexpr float symmetryFull = 99.999f;
 
     bool lentTo (const ui::DockBroker& broker, const char* title)
     {
@@ -63,7 +59,6 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         double dtMs = 0.0;
         double nowMs = 0.0;
-        double f = 1.0; // dtMs in reference frames
         juce::ModifierKeys mods;
         bool escape = false;
         int shownStage = -1;
@@ -506,7 +501,6 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::Frame frame;
     frame.dtMs = dtMs;
     frame.nowMs = nowMs;
-    frame.f = dtMs / referenceFrameMs;
     frame.mods = ui::modifiersNow();
     // Every poller of the frame sees the same answer, so one poll serves them all.
     frame.escape = ui::escapePressed();
