@@ -510,6 +510,12 @@ public:
     juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
     juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
     juce::Button& getCeilingButton() noexcept { return ceilBtn; }
+    /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
+        a stage's pre EQ at its index + 14. */
+    static int eqSideIndex (int index, bool pre) noexcept
+    {
+        return pre && index >= 0 && index < 12 ? index + 14 : index;
+    }
 
     //==============================================================================
     // Stage control binding, stage reset and delete, column bands

@@ -104,12 +104,11 @@ void ShaperAudioProcessorEditor::bindClipControls()
             knob->setTextValueSuffix (" ms");
         doubleClickToDefault (*knob, prefix + name);
     }
-    for (juce::Component* control :
-         { (juce::Component*) &curveTimeKnob, (juce::Component*) &curveTimeLookKnob,
-           (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeLabel,
-           (juce::Component*) &curveTimeLookLabel, (juce::Component*) &curveTimeAtkLabel,
-           (juce::Component*) &curveTimeGrLabel, (juce::Component*) &curveTimeAsymBtn,
-           (juce::Component*) &curveTimeScSrcBtn })
+    for (juce::Component* control : { (juce::Component*) &curveTimeKnob, (juce::Component*) &curveTimeLookKnob,
+                                      (juce::Component*) &curveTimeAtkKnob, (juce::Component*) &curveTimeLabel,
+                                      (juce::Component*) &curveTimeLookLabel, (juce::Component*) &curveTimeAtkLabel,
+                                      (juce::Component*) &curveTimeGrLabel, (juce::Component*) &curveTimeAsymBtn,
+                                      (juce::Component*) &curveTimeScSrcBtn })
         control->setEnabled (true);
 
     syncWarpPadDots();
@@ -119,17 +118,28 @@ bool ShaperAudioProcessorEditor::isStageControlAttached (StageControl control) c
 {
     switch (control)
     {
-        case StageControl::knee: return kneeAttachment != nullptr;
-        case StageControl::bandIn: return bandInAttachment != nullptr;
-        case StageControl::bandOut: return bandOutAttachment != nullptr;
-        case StageControl::invLink: return invLinkAttachment != nullptr;
-        case StageControl::overSlope: return overSlopeAttachment != nullptr;
-        case StageControl::curveMix: return curveMixAttachment != nullptr;
-        case StageControl::time: return curveTimeAttachment != nullptr;
-        case StageControl::look: return curveLookAttachment != nullptr;
-        case StageControl::asym: return curveAsymAttachment != nullptr;
-        case StageControl::scSrc: return curveScSrcAttachment != nullptr;
-        case StageControl::atk: return curveAtkAttachment != nullptr;
+    case StageControl::knee:
+        return kneeAttachment != nullptr;
+    case StageControl::bandIn:
+        return bandInAttachment != nullptr;
+    case StageControl::bandOut:
+        return bandOutAttachment != nullptr;
+    case StageControl::invLink:
+        return invLinkAttachment != nullptr;
+    case StageControl::overSlope:
+        return overSlopeAttachment != nullptr;
+    case StageControl::curveMix:
+        return curveMixAttachment != nullptr;
+    case StageControl::time:
+        return curveTimeAttachment != nullptr;
+    case StageControl::look:
+        return curveLookAttachment != nullptr;
+    case StageControl::asym:
+        return curveAsymAttachment != nullptr;
+    case StageControl::scSrc:
+        return curveScSrcAttachment != nullptr;
+    case StageControl::atk:
+        return curveAtkAttachment != nullptr;
     }
     return false;
 }
@@ -139,17 +149,39 @@ juce::String ShaperAudioProcessorEditor::stageControlParamId (StageControl contr
     juce::Component* component = nullptr;
     switch (control)
     {
-        case StageControl::knee: component = &kneeKnob; break;
-        case StageControl::bandIn: component = &bandInStrip; break;
-        case StageControl::bandOut: component = &bandOutStrip; break;
-        case StageControl::invLink: component = &invLinkBtn; break;
-        case StageControl::overSlope: component = &overSlopeSlider; break;
-        case StageControl::curveMix: component = &curveMixSlider; break;
-        case StageControl::time: component = &curveTimeKnob; break;
-        case StageControl::look: component = &curveTimeLookKnob; break;
-        case StageControl::asym: component = &curveTimeAsymBtn; break;
-        case StageControl::scSrc: component = &curveTimeScSrcBtn; break;
-        case StageControl::atk: component = &curveTimeAtkKnob; break;
+    case StageControl::knee:
+        component = &kneeKnob;
+        break;
+    case StageControl::bandIn:
+        component = &bandInStrip;
+        break;
+    case StageControl::bandOut:
+        component = &bandOutStrip;
+        break;
+    case StageControl::invLink:
+        component = &invLinkBtn;
+        break;
+    case StageControl::overSlope:
+        component = &overSlopeSlider;
+        break;
+    case StageControl::curveMix:
+        component = &curveMixSlider;
+        break;
+    case StageControl::time:
+        component = &curveTimeKnob;
+        break;
+    case StageControl::look:
+        component = &curveTimeLookKnob;
+        break;
+    case StageControl::asym:
+        component = &curveTimeAsymBtn;
+        break;
+    case StageControl::scSrc:
+        component = &curveTimeScSrcBtn;
+        break;
+    case StageControl::atk:
+        component = &curveTimeAtkKnob;
+        break;
     }
     return component != nullptr ? component->getProperties()[ui::paramIdProperty].toString() : juce::String();
 }
@@ -163,6 +195,7 @@ void ShaperAudioProcessorEditor::resetStageContents (int stage)
         selectStage (stage);
 
     processor.eqNodes().resetEqNodes (stage);
+    resetCurve (true);
     processor.frames().clearStageFrames (stage, editLayerB ? 1 : 0);
 
     const juce::String& prefix = stagePrefixString (stage);
