@@ -347,6 +347,8 @@ public:
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
     ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
