@@ -139,13 +139,20 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     wireCurveEditor();
+    wireEditTargetControls();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // Leaving draw mode calls back into controls that go before the curve editor does.
+    curveEditor.setDrawMode (false);
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();
@@ -170,6 +177,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     storeViewState();
     processor.editorSide().setSpectrumTapOn (false);
     processor.editorSide().setVectorTapOn (false);
+    processor.setMetersWanted (false);
 }
 
 //==============================================================================
