@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "FakeKeyboard.h"
 #include "PixelProbe.h"
 #include "params/ParamIds.h"
 #include "ui/RepaintCounter.h"
@@ -273,6 +274,34 @@ namespace
         EXPECT_EQ (activeClaim(), editor->findDockClaim ("quad"));
     }
 
+    TEST_F (GlyphWidgets, TheBipolarButtonSnapsBothAmountsToOneEnd)
+    {
+        const struct
+        {
+            const char* name;
+            bool on;
+            float value;
+            bool marked;
+        } cases[] = { { "on: bipolar", true, 0.0f, false }, { "off: symmetric", false, 100.0f, true } };
+        auto& button = editor->getBipolarButton();
+        const int stage = editor->getEditedStage();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            setRaw ("symWarp", 40.0f);
+            setRaw ("qcCollapse", 40.0f);
+            processor->history().commitUndoTransaction ("Setup");
+            editor->setSymResetMark (stage, !c.marked);
+            button.setToggleState (c.on, juce::dontSendNotification);
+            ASSERT_TRUE (button.onClick);
+            button.onClick();
+            EXPECT_FLOAT_EQ (raw ("symWarp"), c.value);
+            EXPECT_FLOAT_EQ (raw ("qcCollapse"), c.value);
+            EXPECT_EQ (editor->hasSymResetMark (stage), c.marked);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Symmetry");
+        }
+    }
+
     struct ResetCase
     {
         const char* name;
@@ -475,6 +504,40 @@ namespace
             EXPECT_TRUE (filled (32, 22));
             EXPECT_FALSE (filled (4, 4));
         }
+    }
+
+    TEST_F (GlyphWidgets, TheTameGlyphTurnsCoolAsAltGoesDownBeforeAnyDrag)
+    {
+        const PlainColours plain;
+        FakeKeyboard keys;
+        auto& glyph = sized (editor->getTameGlyph(), 34, 34);
+        double now = 1000.0;
+        const auto tick = [this, &now]
+        {
+            now += 33.333;
+            editor->tickFrame (33.333, now);
+        };
+
+        tick();
+        EXPECT_EQ (glyph.shownFace(), 0);
+        EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::well);
+        auto& repaints = countRepaints (glyph);
+        glyph.repaintIfFaceChanged();
+        EXPECT_TRUE (repaints.areas.empty());
+
+        keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+        tick();
+        EXPECT_EQ (glyph.shownFace(), 1);
+        glyph.repaintIfFaceChanged();
+        EXPECT_EQ (repaints.areas.size(), 1u);
+        glyph.setCachedComponentImage (nullptr);
+        EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::wellCool);
+        EXPECT_FALSE (glyph.isDragging());
+
+        // With the sides swapped Alt shows the MAIN face again.
+        editor->getDockedControl().swappedSides = true;
+        EXPECT_EQ (glyph.shownFace(), 0);
+        editor->getDockedControl().swappedSides = false;
     }
 
     TEST_F (GlyphWidgets, TheScopeEyeLightsAndHitsOnlyItsEllipse)
