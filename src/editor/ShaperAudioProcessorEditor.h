@@ -314,9 +314,23 @@ public:
     void repaintPad (int host);
     /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
     static juce::String padHostLabel (int host);
+    /** Takes the curve editor's current segment of the edited curve as the selected segment and
+        its host slot as the working segment slot; no segment without two nodes around it. */
+    void pullSegmentSlot();
+    /** Commits the working segment slot to the selected segment (its fold instances also set the
+        stage's fold ring) as one undo step; nothing without a selected segment. */
+    void commitSegmentSlot (const juce::String& undoName);
+    slot::Slot& getWorkingSegmentSlot() noexcept { return workingSegmentSlot; }
+    /** The node uids of the selected segment's ends; 0 and 0 when none. */
+    std::pair<std::uint64_t, std::uint64_t> getSelectedSegment() const noexcept
+    {
+        return { selectedSegmentFrom, selectedSegmentTo };
+    }
     /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
         and the curve-mix slider. */
     void wireEditTargetControls();
+    /** Runs the claim's install callback again when it holds the docked control. */
+    void refreshClaimIfDocked (DockClaim& claim);
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool symmetryBelowFull (int stage);
 

@@ -100,6 +100,17 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     { return glideInformation (curve, seconds); };
     curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };
 
+    // The level marker shows how far along the curve the target stage's driven input reached in
+    // the last metered block.
+    curveEditor.markerSource = [this]
+    {
+        const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+        if (!isStageId (stage))
+            return 0.0f;
+        const auto& level = processor.audioEngine().frameState().meters.stages[(size_t) stage].stageDrivenPeak;
+        return level.load (std::memory_order_relaxed);
+    };
+
     curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
 
     // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
@@ -194,9 +205,14 @@ void ShaperAudioProcessorEditor::refreshEditTarget()
     curveEditor.linkAvailable = layersSplit;
     curveEditor.repaint();
 
+    setStageLabels (editedStage);
     overlayBand = overlayBandOf (editedStage);
     retargetOverlayToEditedStage();
     syncWarpPadDots();
+    // The stereo ring shows whether layer B is in use.
+    if (auto* ring = findDockClaim ("ring"); ring != nullptr && dockBroker.activeClaim() == ring)
+        dockedGizmo.repaint();
+    stereoRingIcon.repaint();
 
     if (resumePeek >= 0)
         peekStage (resumePeek);

@@ -119,4 +119,48 @@ juce::String ShaperAudioProcessorEditor::padHostLabel (int host)
     }
 }
 
+void ShaperAudioProcessorEditor::pullSegmentSlot()
+{
+    // The segment is held by its two node uids, which stay with it while nodes come and go.
+    selectedSegmentFrom = selectedSegmentTo = 0;
+    const int segment = curveEditor.getCurrentSegment();
+    ShaperAudioProcessor::EditLock lock (processor);
+    auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+    if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
+        return;
+    curve.ensureNodeUids();
+    selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
+    selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
+    workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
+                                                          (std::uint32_t) selectedSegmentTo);
+}
+
+void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)
+{
+    if (selectedSegmentFrom == 0 || selectedSegmentTo == 0)
+        return;
+    auto& pads = processor.pads();
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        // The fold instances of the segment's host set the shapes its fold ring steps through.
+        const auto folds = workingSegmentSlot.main.foldShapeCodes();
+        if (!folds.empty())
+            pads.setStageFoldRing (editedStage, folds);
+        pads.setSegmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom, (std::uint32_t) selectedSegmentTo,
+                                workingSegmentSlot);
+    }
+    processor.history().commitUndoTransaction (undoName);
+    pullSegmentSlot();
+
+    auto* claim = findDockClaim ("curve");
+    if (claim != nullptr && dockBroker.activeClaim() == claim)
+    {
+        dockedGizmo.setFaces (claim->mainFace, claim->altFace);
+        if (claim->onInstall)
+            claim->onInstall();
+    }
+    curveEditor.repaint();
+    dockedGizmo.repaint();
+}
+
 } // namespace shaper

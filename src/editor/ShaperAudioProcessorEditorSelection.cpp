@@ -8,7 +8,18 @@ namespace
 {
     constexpr int inputDetailTarget = 12;
     constexpr int outputDetailTarget = 13;
+    // The claims of the glyph row among the editor's dock claims.
+    constexpr size_t ringClaim = 4;
+    constexpr size_t quadClaim = 5;
+    constexpr size_t tameClaim = 6;
+    constexpr size_t ctcClaim = 7;
 } // namespace
+
+void ShaperAudioProcessorEditor::refreshClaimIfDocked (DockClaim& claim)
+{
+    if (dockBroker.activeClaim() == &claim && claim.onInstall)
+        claim.onInstall();
+}
 
 void ShaperAudioProcessorEditor::selectStage (int stage)
 {
@@ -23,8 +34,19 @@ void ShaperAudioProcessorEditor::selectStage (int stage)
     overlayPre = target.pre;
     overlayBand = overlayBandOf (stage);
 
+    bindClipControls();
     refreshEditTarget();
+    refreshStereoRing();
     bipolarButton.setToggleState (symmetryBelowFull (stage), juce::dontSendNotification);
+
+    bipolarGlyph.repaintIfMoved();
+    syncSymWarpFull();
+    refreshClaimIfDocked (dockClaims[quadClaim]);
+    tameGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[tameClaim]);
+    compGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[ctcClaim]);
+
     syncDetailEqButtons();
     spectrumOverlay.repaint();
 }
@@ -85,9 +107,17 @@ void ShaperAudioProcessorEditor::peekStage (int stage)
         overlayBand = overlayBandOf (target);
     }
 
-    spectrumOverlay.repaint();
+    // Everything that shows the target stage follows the preview.
     const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    setStageLabels (shown);
+    spectrumOverlay.repaint();
+    bindClipControls();
     bipolarButton.setToggleState (symmetryBelowFull (shown), juce::dontSendNotification);
+    bipolarGlyph.repaintIfMoved();
+    compGlyph.repaintIfMoved();
+    refreshStereoRing();
+    for (const auto claim : { quadClaim, ctcClaim, ringClaim })
+        refreshClaimIfDocked (dockClaims[claim]);
 }
 
 bool ShaperAudioProcessorEditor::symmetryBelowFull (int stage)

@@ -2,7 +2,9 @@
 
 #include "curve/CurveModel.h"
 #include "support/ConstantCurveTable.h"
+#include "ui/SliderTestSupport.h"
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -418,6 +420,57 @@ namespace
         auto& shown = open();
         ASSERT_TRUE ((bool) shown.getCurveEditor().paintKeySource);
         EXPECT_EQ (shown.getCurveEditor().paintKeySource(), (unsigned) processor->curveBridge().getCurvesRevision());
+    }
+
+    TEST_F (CurveWiring, TheLevelMarkerReadsTheTargetStagesDrivenLevel)
+    {
+        auto& shown = open();
+        auto& meters = processor->audioEngine().frameState().meters;
+        const int edited = shown.getEditedStage();
+        meters.stages[(size_t) edited].stageDrivenPeak.store (0.25f);
+        meters.stages[(size_t) c1r1].stageDrivenPeak.store (0.75f);
+        auto& source = shown.getCurveEditor().markerSource;
+        ASSERT_TRUE ((bool) source);
+        EXPECT_FLOAT_EQ (source(), 0.25f);
+        shown.peekStage (c1r1);
+        EXPECT_FLOAT_EQ (source(), 0.75f) << "the previewed stage";
+        shown.peekStage (-1);
+        EXPECT_FLOAT_EQ (source(), 0.25f);
+    }
+
+    TEST_F (CurveWiring, AStrokeAndItsWheelStepsAreOneEditCurveStep)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        curveEditor.setBounds (0, 0, 500, 500);
+        curveEditor.setMirroredDomain (false);
+        double ms = 1000.0;
+        curveEditor.gestureClock = [&ms] { return ms; };
+        curveEditor.drawBudgetClock = [&ms] { return ms += 1.0; };
+        auto& history = processor->history().undoManager();
+        const int stepsBefore = history.getUndoDescriptions().size();
+
+        curveEditor.setDrawMode (true);
+        const auto at = [&] (float x) { return curveEditor.curveToScreen (x, 0.6f * std::sin (9.0f * x)); };
+        MouseScript mouse{ curveEditor, at (-0.6f), leftButton };
+        curveEditor.mouseDown (mouse.press());
+        for (int i = 1; i <= 120; ++i)
+        {
+            ms += 1.0;
+            curveEditor.mouseDrag (mouse.event (at (-0.6f + 1.2f * (float) i / 120.0f), leftButton));
+        }
+        curveEditor.mouseUp (mouse.event (at (0.6f), leftButton));
+        for (const float notch : { -0.5f, -0.5f, 0.5f })
+        {
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = notch;
+            curveEditor.mouseWheelMove (mouse.event (at (0.0f), {}, false), wheel);
+        }
+        curveEditor.keyPressed (juce::KeyPress ('x')); // ends the refining, which finishes the edit
+
+        const auto steps = history.getUndoDescriptions();
+        EXPECT_EQ (steps.size(), stepsBefore + 1);
+        EXPECT_EQ (history.getUndoDescription(), "Edit curve");
     }
 } // namespace
 } // namespace shaper::test

@@ -6,6 +6,8 @@
 #include "state/SlotTree.h"
 #include "ui/RepaintCounter.h"
 
+#include <vector>
+
 namespace shaper::test
 {
 namespace
@@ -115,9 +117,9 @@ namespace
         shown.peekStage (c1r1);
         shown.syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f);
-        shown.peekStage (-1);
 
         shown.setTransformDrag (true);
+        shown.peekStage (-1);
         shown.syncWarpPadDots();
         EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.75f) << "the dragged knob leads";
         shown.setTransformDrag (false);
@@ -151,6 +153,43 @@ namespace
         reveal.setValue (-0.999, juce::sendNotificationSync);
         shown.syncMorphPad();
         EXPECT_FALSE (pad.isVisible()) << "at or below 0.004 of opacity";
+    }
+
+    TEST_F (PadViews, ASegmentSlotCommittedToTheSelectedSegmentSetsItsHostAndTheFoldRing)
+    {
+        auto& shown = open();
+        auto& history = processor->history().undoManager();
+        const int edited = shown.getEditedStage();
+        const juce::String name ("Set segment algorithms");
+        shown.commitSegmentSlot (name);
+        EXPECT_NE (history.getUndoDescription(), name) << "no segment selected";
+
+        shown.pullSegmentSlot();
+        const auto [from, to] = shown.getSelectedSegment();
+        ASSERT_NE (from, 0u);
+        ASSERT_NE (to, 0u);
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            const auto& curve = processor->model().curveForEdit (edited, 0);
+            EXPECT_EQ (curve.nodes[0].uid, from);
+            EXPECT_EQ (curve.nodes[1].uid, to);
+        }
+
+        // A ring face of two fold shapes: sine and triangle.
+        const std::vector<std::uint8_t> ring{ 1, 2 };
+        shown.getWorkingSegmentSlot().main = slot::makeFoldRingSide (ring.data(), (int) ring.size());
+        shown.commitSegmentSlot (name);
+        EXPECT_EQ (history.getUndoDescription(), name);
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            for (const int layer : { 0, 1 })
+                EXPECT_EQ (processor->stageArea().stage (edited).layers[(size_t) layer].foldBank, ring) << layer;
+        }
+        const auto stored = processor->pads().segmentRouting (edited, (std::uint32_t) from, (std::uint32_t) to);
+        ASSERT_EQ (stored.main.instances.size(), 2);
+        EXPECT_EQ (stored.main.instances[0].algoId, "fold.sine");
+        EXPECT_EQ (stored.main.instances[1].algoId, "fold.tri");
+        EXPECT_EQ (shown.getWorkingSegmentSlot().main.instances.size(), 2) << "pulled back after the commit";
     }
 } // namespace
 } // namespace shaper::test
