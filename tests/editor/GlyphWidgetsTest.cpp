@@ -302,6 +302,25 @@ namespace
         }
     }
 
+    TEST_F (GlyphWidgets, DuringAPeekTheGlyphsShowThePeekedStageAndDragTheEditedOne)
+    {
+        auto& peekedAttack = *processor->parameters().getParameter (stagePrefixString (c1r1) + "atk");
+        peekedAttack.setValueNotifyingHost (0.8f);
+        setNormalised ("atk", 0.1f);
+        auto& glyph = editor->getCompGlyph();
+
+        editor->peekStage (c1r1);
+        ASSERT_EQ (editor->glyphStage(), (int) c1r1);
+        EXPECT_FLOAT_EQ (glyph.currentValues().first, 0.8f);
+        dragThrough (glyph, { 10.0f, 10.0f }, { { 14.0f, 10.0f }, { 28.0f, 10.0f } }, left);
+        EXPECT_NEAR (normalised ("atk"), 0.9f, 1.0e-6f); // the drag starts from the shown 0.8
+        EXPECT_FLOAT_EQ (peekedAttack.getValue(), 0.8f);
+
+        editor->peekStage (-1);
+        EXPECT_EQ (editor->glyphStage(), editor->getEditedStage());
+        EXPECT_NEAR (glyph.currentValues().first, 0.9f, 1.0e-6f);
+    }
+
     struct ResetCase
     {
         const char* name;
