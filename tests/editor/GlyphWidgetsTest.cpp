@@ -47,15 +47,16 @@ namespace
         glyph.mouseUp (press.event (last, mods));
     }
 
-    /** A double click: press, release, second press, the double click, second release. */
+    /** A double click in the framework's order: press, release, second press, second release, then
+        the double click. */
     void doubleClick (juce::Component& glyph, juce::Point<float> at, Mods mods)
     {
         const Press press{ glyph, at };
         glyph.mouseDown (press.event (at, mods, 1));
         glyph.mouseUp (press.event (at, mods, 1));
         glyph.mouseDown (press.event (at, mods, 2));
-        glyph.mouseDoubleClick (press.event (at, mods, 2));
         glyph.mouseUp (press.event (at, mods, 2));
+        glyph.mouseDoubleClick (press.event (at, mods, 2));
     }
 
     // Plain colours for the painting checks, so every drawn part shows in its own channel.
