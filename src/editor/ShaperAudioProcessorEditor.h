@@ -576,6 +576,7 @@ public:
     };
     bool isStageControlAttached (StageControl control) const noexcept;
     juce::String stageControlParamId (StageControl control);
+
     //==============================================================================
     // Glyphs, their claims and the scrolling-scope chrome
 
@@ -604,6 +605,8 @@ public:
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
     ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
