@@ -548,8 +548,7 @@ namespace
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
         tick();
         EXPECT_EQ (glyph.shownFace(), 1);
-        glyph.repaintIfFaceChanged();
-        EXPECT_EQ (repaints.areas.size(), 1u);
+        EXPECT_EQ (repaints.areas.size(), 1u) << "the frame tick repaints the glyph for its new face";
         glyph.setCachedComponentImage (nullptr);
         EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::wellCool);
         EXPECT_FALSE (glyph.isDragging());
