@@ -1,6 +1,8 @@
 #include "editor/BipolarGlyph.h"
 
+#include "editor/NoGlide.h"
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "params/ChangeOrigin.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -26,10 +28,15 @@ MiniGlyph::Values BipolarGlyph::currentValues()
 
 bool BipolarGlyph::onRightClick (const juce::MouseEvent&)
 {
-    return false;
+    return editor.showNoGlideMenu (editor.bipolarGlideParams(), this);
 }
 
-void BipolarGlyph::onDragStart() {}
+void BipolarGlyph::onDragStart()
+{
+    // A drag leaves the snapped end: the curve editor no longer treats the symmetry as full.
+    editor.setSymResetMark (editor.getEditedStage(), false);
+    editor.syncSymWarpFull();
+}
 
 bool BipolarGlyph::onClick()
 {
@@ -39,7 +46,10 @@ bool BipolarGlyph::onClick()
     auto& button = editor.getBipolarButton();
     button.setToggleState (!button.getToggleState(), juce::dontSendNotification);
     if (button.onClick)
+    {
+        const ChangeOrigin origin (ChangeOrigin::userEdit);
         button.onClick();
+    }
     if (isDocked() && claim->onInstall)
         claim->onInstall();
     repaint();
@@ -85,6 +95,8 @@ void BipolarGlyph::paint (juce::Graphics& g)
         g.fillRect (juce::Rectangle<float> (1.0f, 1.0f, cx - 1.0f, cy - 1.0f));
         g.fillRect (juce::Rectangle<float> (cx, cy, W + 1.0f - cx, H + 1.0f - cy));
     }
+    if (editor.anyNoGlide (editor.bipolarGlideParams()))
+        noglide::paintMark (g, area, colours::accent.withAlpha ((juce::uint8) 217));
 }
 
 } // namespace shaper::ui

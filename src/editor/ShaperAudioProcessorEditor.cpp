@@ -133,6 +133,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     applyTuneOverrides();
     installImageCaches();
     addMouseListener (&keyTracker, true);
+    listenToPressedReadouts (true);
     addMouseListener (&fullScopeOutside, true);
     content.addChildComponent (keyRing);
     setWantsKeyboardFocus (true);
@@ -162,6 +163,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     }
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
+    listenToPressedReadouts (false);
     removeMouseListener (&fullScopeOutside);
     curveEditor.removeMouseListener (&centreClipBands);
     dockedGizmo.removeMouseListener (&centreClipBands);

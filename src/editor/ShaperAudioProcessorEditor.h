@@ -457,6 +457,9 @@ public:
     void closeTransientSurfaces();
     /** Arrow keys and Tab: (handled, result); other keys are not handled. */
     std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** Steps the key target: an XY control by its own nudge, a slider by a hundredth of its travel
+        (dy +1 up); false for any other target. */
+    bool nudgeKeyTarget (int dx, int dy, bool fine);
     /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
         control for the glyphs that open pads on it, the current target inside a text editor, else
         none. */
@@ -571,6 +574,7 @@ public:
     };
     bool isStageControlAttached (StageControl control) const noexcept;
     juce::String stageControlParamId (StageControl control);
+
     //==============================================================================
     // Glyphs, their claims and the scrolling-scope chrome
 
@@ -599,6 +603,8 @@ public:
     TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
     CompGlyph& getCompGlyph() noexcept { return compGlyph; }
     ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
@@ -724,7 +730,6 @@ private:
     CompGlyph compGlyph{ *this };
     ScopeColourGlyph scopeColourGlyph{ *this };
     bool scopeColourClaimOpen = false;
-    double rememberedScrollTempo = 0.0; // the tempo the scroll scope's window was last set from
     ResetCluster resetCluster{ *this };
 
     // 14-17: edit target, link badge, constrainer, content
@@ -996,6 +1001,8 @@ private:
     struct FrameSteps;
     friend struct FrameSteps;
     bool deleteKeyPressed (const juce::KeyPress& key);
+    /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
+    void listenToPressedReadouts (bool listen);
     void hidePads();
     bool opensPadOnDock (const juce::Component& component) const noexcept;
     ui::FrameTickState tickState;

@@ -166,6 +166,9 @@ void ShaperAudioProcessorEditor::bipolarButtonClicked()
             parameter->endChangeGesture();
         }
     }
+    // The curve editor treats the symmetry as full only after a snap that set it so.
+    setSymResetMark (stage, value == 100.0f);
+    syncSymWarpFull();
     curveEditor.repaint();
     processor.history().commitUndoTransaction ("Symmetry");
 }
@@ -224,7 +227,7 @@ void ShaperAudioProcessorEditor::buildCompressorMenu (juce::PopupMenu& menu, std
 void ShaperAudioProcessorEditor::resetScrollScope()
 {
     freeWindow = false;
-    rememberedScrollTempo = 0.0;
+    tickState.tempoUsed = 0.0;
     scopeValues.beatsIndex = 4;
     scrollTraceCrossfade = 0.35f;
     scrollLineWidth = 1.0f;
@@ -235,9 +238,9 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     if (freeWindow)
         return;
     const double bpm = processor.audioEngine().hostTempo();
-    if (bpm > 1.0 && std::abs (bpm - rememberedScrollTempo) > 0.01)
+    if (bpm > 1.0 && std::abs (bpm - tickState.tempoUsed) > 0.01)
     {
-        rememberedScrollTempo = bpm;
+        tickState.tempoUsed = bpm;
         const double beats = beatsByDivision[(size_t) std::clamp (scopeValues.beatsIndex, 1, 6)];
         scrollWindowMs = std::clamp ((float) (beats * 60000.0 / bpm), minScrollWindowMs, maxScrollWindowMs);
     }

@@ -19,7 +19,8 @@ TameGlyph::~TameGlyph() = default;
 
 int TameGlyph::shownFace() const
 {
-    return shownFaceFor (false, false);
+    const auto& keys = editor.getTickState();
+    return shownFaceFor (keys.altDisplay, keys.ctrlDisplay);
 }
 
 int TameGlyph::shownFaceFor (bool altShown, bool ctrlHeld) const
@@ -57,7 +58,8 @@ bool TameGlyph::contextMenu()
         return true;
     }
     installClaim();
-    const bool altSide = claim != nullptr && !claim->singleFace && docked.swappedSides != false;
+    const bool altSide =
+        claim != nullptr && !claim->singleFace && docked.swappedSides != editor.getTickState().altDisplay;
     const auto centre = localPointToGlobal (getLocalBounds().getCentre());
     // Opened on the next message, so the press that asked for it is over before the pop-up looks
     // at the pointer.
