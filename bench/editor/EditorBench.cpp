@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -70,16 +71,19 @@ void editorFullPaint (benchmark::State& state)
 BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
 
 // The editor's frame tick at 1081 x 1120; "ratio_to_frame" is its time as a share of the 33.3 ms
-// between two ticks. Idle: nothing changes, so nothing is repainted. Busy: every frame moves what
-// the tick follows: the modifiers, the curve usage, the quality and detail switches, the ceiling
-// level, the edit revision and the input and output levels.
+// between two ticks. Idle: nothing changes, so nothing is repainted. Busy: between two ticks (not
+// timed) a 48 kHz block of 512 is rendered at a level that swings by 12 dB, so every meter, clip
+// indicator, ceiling handle and readout moves, and the modifiers, the curve usage, the quality and
+// detail switches, the ceiling level and the edit revision change.
 void tickFrames (benchmark::State& state, bool busy)
 {
     constexpr double tickMs = 1000.0 / 30.0;
+    constexpr int blockSize = 512;
     EditorHost host;
-    ShaperAudioProcessorEditor editor (*host.processor);
-    editor.setSize (1081, 1120);
     auto& processor = *host.processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    ShaperAudioProcessorEditor editor (processor);
+    editor.setSize (1081, 1120);
     juce::ModifierKeys mods;
     shaper::ui::setKeyStateSource (
         { {}, [] (int) { return false; }, [&mods] { return mods; }, [] { return nullptr; } });
@@ -88,6 +92,8 @@ void tickFrames (benchmark::State& state, bool busy)
     auto* quality = processor.parameterSet().findParameter ("quality");
     auto* ceiling = processor.parameterSet().findParameter ("ceilLevel");
     auto* inDetail = processor.parameterSet().findParameter ("inDpOn");
+    juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), blockSize);
+    juce::MidiBuffer events;
     double now = juce::Time::getMillisecondCounterHiRes();
     int frame = 0;
     for (auto _ : state)
@@ -97,6 +103,11 @@ void tickFrames (benchmark::State& state, bool busy)
             state.PauseTiming();
             ++frame;
             const bool odd = (frame & 1) != 0;
+            const float level = odd ? 1.2f : 0.3f;
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, level * std::sin (0.07f * (float) (i + frame * blockSize)));
+            processor.processBlock (buffer, events);
             mods = juce::ModifierKeys (odd ? juce::ModifierKeys::altModifier : 0);
             levels.displayPeak[stage].store (1.0f);
             levels.display[stage][(size_t) (frame % 256)].store (odd ? 0.8f : 0.3f);

@@ -18,6 +18,9 @@ struct FrameTickState
     bool ctrlDisplay = false;
     bool bendFace = false;
 
+    // Phase 0..1 of the dot that travels on the glide claim's face
+    float glidePhase = 0.0f;
+
     // Counters last seen by the steps that follow them
     bool motionInFlight = false;
     int smoothSyncSeen = 0;
@@ -32,6 +35,7 @@ struct FrameTickState
     double tempoUsed = 0.0;
     int inDetailOn = -1; // -1 not yet seen, else 0 or 1
     int outDetailOn = -1;
+    int dcEngagedShown = -1;
     int qualityShown = -1;
 };
 

@@ -78,7 +78,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         processor.driveTick (elapsedMs);
     };
     renderClock.attach (automationPump);
-    processor.editorSide().setSpectrumTapOn (true);
+    // The analysis request: the audio side feeds the two-stream ring (the spectrum's taps).
+    processor.getTapFeed().feedWanted2.store (true, std::memory_order_relaxed);
     processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
@@ -115,6 +116,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
+    setUpAnalysisViews();
 
     registerTuneComponents();
     curveEditorWatcher = makeBoundsRelayListener();
@@ -131,6 +133,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     applyTuneOverrides();
     installImageCaches();
     addMouseListener (&keyTracker, true);
+    listenToPressedReadouts (true);
     addMouseListener (&fullScopeOutside, true);
     content.addChildComponent (keyRing);
     setWantsKeyboardFocus (true);
@@ -160,6 +163,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     }
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
+    listenToPressedReadouts (false);
     removeMouseListener (&fullScopeOutside);
     curveEditor.removeMouseListener (&centreClipBands);
     dockedGizmo.removeMouseListener (&centreClipBands);
@@ -175,9 +179,13 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     setLookAndFeel (nullptr);
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
-    processor.editorSide().setSpectrumTapOn (false);
-    processor.editorSide().setVectorTapOn (false);
     processor.setMetersWanted (false);
+    spectrumView.setRunning (false);
+    oscilloscope.setActive (false);
+    vectorscope.setActive (false);
+    scrollScope.setActive (false);
+    processor.getTapFeed().feedWanted2.store (false, std::memory_order_relaxed);
+    processor.getTapFeed().feedWanted4.store (false, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -68,6 +68,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -250,6 +251,9 @@ public:
     /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
         nodes, 2 nudge). */
     Randomizer::Target curveRollTarget (int mode) const noexcept;
+    /** The roll commands 700000-700063 of a stage's scope (pad -1 its curve: 700002 back, 700003
+        forward, 700004 the hold); false for other ids. */
+    bool runRollCommand (int id, int stage, int pad);
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
@@ -333,6 +337,42 @@ public:
     void refreshClaimIfDocked (DockClaim& claim);
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool symmetryBelowFull (int stage);
+
+    //==============================================================================
+    // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
+
+    /** Prepares the spectrum, both oscilloscopes and the vectorscope when the processor's rate or
+        block size (at least 32) is first known or changes, clearing the feed buffers. */
+    void prepareAnalysisViews();
+    /** Stops the analysis views while the processor idles and restarts them when it wakes. */
+    void followAnalysisIdle();
+    /** Drains both analysis rings into the views; nothing before preparation or while idle. */
+    void feedAnalysisViews();
+    /** The window shows: the spectrum runs and its taps are fed; the central scopes that run
+        when shown start again while the scope layer is not fully faded out. */
+    void startShownAnalysisViews();
+    /** Keeps the scroll scope visible and its running state that of scroll scope active. */
+    void syncScrollScope();
+    /** Which central scopes run, and whether the processor feeds the second stream. */
+    void updateScopeVisuals();
+    /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
+    bool vectorStreamOptional() const noexcept;
+    bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
+    bool isScopeOnly() const noexcept { return scopeOnly; }
+    scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
+    scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
+    scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
+    scope::kit::SpectrumView& getSpectrumView() noexcept { return spectrumView; }
+    enum class FeedTarget
+    {
+        spectrum,
+        oscilloscope,
+        vectorscope,
+        scrollScope
+    };
+    /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
+    using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
+    void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -419,6 +459,9 @@ public:
     void closeTransientSurfaces();
     /** Arrow keys and Tab: (handled, result); other keys are not handled. */
     std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** Steps the key target: an XY control by its own nudge, a slider by a hundredth of its travel
+        (dy +1 up); false for any other target. */
+    bool nudgeKeyTarget (int dx, int dy, bool fine);
     /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
         control for the glyphs that open pads on it, the current target inside a text editor, else
         none. */
@@ -484,6 +527,12 @@ public:
     juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
     juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
     juce::Button& getCeilingButton() noexcept { return ceilBtn; }
+    /** The number of an EQ side in the processor's per-stage tables: the twelve main EQs first,
+        a stage's pre EQ at its index + 14. */
+    static int eqSideIndex (int index, bool pre) noexcept
+    {
+        return pre && index >= 0 && index < 12 ? index + 14 : index;
+    }
 
     //==============================================================================
     // Stage control binding, stage reset and delete, column bands
@@ -920,6 +969,22 @@ private:
         curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
     std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
+    // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
+    /** The four analysis views' ranges, styles, modes and clock, once at construction. */
+    void setUpAnalysisViews();
+    static constexpr int feedChunk = 4096;
+    bool analysersPrepared = false;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    bool idleSeen = false;
+    std::array<std::vector<float>, 2> spectrumStreams;
+    std::array<std::vector<float>, 4> ringStreams;
+    std::array<std::vector<float>, 2> vectorScratch;
+    std::array<std::vector<float>, 2> traces;
+    bool scrollScopeActive = false;
+    bool scopeOnly = false;
+    FeedObserver feedObserver;
+
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
     juce::Rectangle<int> curveArea;
@@ -939,6 +1004,8 @@ private:
     struct FrameSteps;
     friend struct FrameSteps;
     bool deleteKeyPressed (const juce::KeyPress& key);
+    /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
+    void listenToPressedReadouts (bool listen);
     void hidePads();
     bool opensPadOnDock (const juce::Component& component) const noexcept;
     ui::FrameTickState tickState;

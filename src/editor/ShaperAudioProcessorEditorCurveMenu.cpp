@@ -20,6 +20,8 @@ namespace
     constexpr int rollBackItem = 700002;
     constexpr int rollForwardItem = 700003;
     constexpr int rollHoldItem = 700004;
+    constexpr int firstRollCommand = 700000;
+    constexpr int lastRollCommand = 700063;
 
     juce::String overwritten (juce::String text, bool set)
     {
@@ -151,21 +153,37 @@ Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const 
     return target;
 }
 
-void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
+bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
 {
+    if (id < firstRollCommand || id > lastRollCommand)
+        return false;
+    // The curve scope (pad -1) of a stage: its history steps and its hold, on the edited layer.
+    if (pad != -1 || !isStageId (stage))
+        return true;
     const int layer = editLayerB ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
+    auto target = curveRollTarget (0);
+    target.stage = stage;
     if (id == rollHoldItem)
     {
-        randomizer.setCurveHeld (editedStage, layer, !randomizer.isCurveHeld (editedStage, layer));
+        randomizer.setCurveHeld (stage, layer, !randomizer.isCurveHeld (stage, layer));
     }
     else if (id == rollBackItem || id == rollForwardItem)
     {
         // A refused step (at either end, or after the stages changed) leaves everything as it is.
-        if (randomizer.step (curveRollTarget (0), id == rollBackItem ? -1 : 1).ok)
+        if (randomizer.step (target, id == rollBackItem ? -1 : 1).ok)
             afterCurveRoll();
     }
-    else if (id >= firstRollItem && id <= firstRollItem + 2)
+    return true;
+}
+
+void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
+{
+    const int layer = editLayerB ? 1 : 0;
+    auto& randomizer = processor.editorSide().randomizer();
+    if (runRollCommand (id, editedStage, -1))
+        return;
+    if (id >= firstRollItem && id <= firstRollItem + 2)
     {
         // The roll records its own undo step when it changed something; a refusal changes nothing.
         if (randomizer.rollNew (curveRollTarget (id - firstRollItem)).ok)

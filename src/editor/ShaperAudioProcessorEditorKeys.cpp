@@ -4,11 +4,16 @@
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace shaper
 {
 namespace
 {
     constexpr int ringMargin = 2;
+    // The output peak readout's value for silence, shown as "-inf".
+    constexpr float silentPeakDb = -100.0f;
 
     bool isDeleteKey (const juce::KeyPress& key)
     {
@@ -115,19 +120,47 @@ bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
                           focused == &stageOverview || focused == &stageGlyph;
     if (!ownFocus)
         return false;
-    return curveEditor.keyPressed (key);
+    if (curveEditor.keyPressed (key))
+        return true;
+    deleteStage (editedStage);
+    return true;
 }
 
 //==============================================================================
 // Presses on the children the editor listens to, visibility and the renderer
 
-void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
+void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    auto* pressed = event.eventComponent;
+    if (pressed == &getPeakLabel (false))
+    {
+        // The readout shows the restarted hold at the next frame.
+        processor.clearPeakHold();
+        return;
+    }
+    if (pressed == &getPeakLabel (true))
+    {
+        outPeakHold = outPeakShown = silentPeakDb;
+        getPeakLabel (true).setText ("-inf", juce::dontSendNotification);
+    }
+}
+
+void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
+{
+    for (auto* readout : { &getPeakLabel (false), &getPeakLabel (true) })
+    {
+        if (listen)
+            readout->addMouseListener (this, false);
+        else
+            readout->removeMouseListener (this);
+    }
+}
 
 void ShaperAudioProcessorEditor::visibilityChanged()
 {
     if (!isShowing())
         return;
-    processor.editorSide().setSpectrumTapOn (true);
+    startShownAnalysisViews();
 }
 
 void ShaperAudioProcessorEditor::parentHierarchyChanged()
@@ -207,10 +240,81 @@ void ShaperAudioProcessorEditor::hidePads()
     morphPad.setVisible (false);
 }
 
-std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juce::KeyPress&)
+std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juce::KeyPress& key)
 {
-    // Arrow keys and Tab come with the stage views; until then no key is taken here.
-    return { false, false };
+    const int code = key.getKeyCode();
+    const int dx = code == juce::KeyPress::leftKey ? -1 : (code == juce::KeyPress::rightKey ? 1 : 0);
+    const int dy = code == juce::KeyPress::upKey ? -1 : (code == juce::KeyPress::downKey ? 1 : 0);
+    const bool tab = code == juce::KeyPress::tabKey;
+    if (!tab && dx == 0 && dy == 0)
+        return { false, false };
+
+    const auto mods = key.getModifiers();
+    const bool inText = isTextEditorOrInside (juce::Component::getCurrentlyFocusedComponent());
+    const bool busy = anyTransientOpen() || ui::modifiersNow().isAnyMouseButtonDown();
+    if (tab)
+    {
+        // Tab leaves a text field; elsewhere it lends the docked control to the stereo ring of the
+        // stage the overlay shows.
+        if (inText)
+            grabKeyboardFocus();
+        else if (!mods.isCtrlDown() && !mods.isAltDown() && !busy && isStageId (overlayTarget))
+        {
+            auto* ring = findDockClaim ("ring");
+            if (ring != nullptr && dockBroker.activeClaim() == ring && ring->onInstall)
+                ring->onInstall(); // already lent: the claim reads its stage again
+            else
+                dockBroker.install (ring);
+        }
+        return { true, true };
+    }
+
+    if (inText || busy)
+        return { true, false };
+    if (getKeyTarget() != nullptr)
+    {
+        nudgeKeyTarget (dx, -dy, mods.isShiftDown());
+        return { true, true };
+    }
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown())
+        return { true, false };
+    // The arrows walk the 4 x 3 grid; a step off its edge is taken and does nothing.
+    const int target = stageAt (stageColumnDigit (editedStage) + dx, stageRowDigit (editedStage) + dy);
+    if (target >= 0)
+        selectStage (target);
+    return { true, true };
+}
+
+bool ShaperAudioProcessorEditor::nudgeKeyTarget (int dx, int dy, bool fine)
+{
+    auto* target = getKeyTarget();
+    if (auto* xy = dynamic_cast<zemra::DualXYControl*> (target))
+        return xy->nudge (dx, dy, fine);
+    auto* slider = dynamic_cast<juce::Slider*> (target);
+    if (slider == nullptr)
+        return false;
+
+    // Left and Down lower the value, Right and Up raise it, by a hundredth of the slider's travel
+    // (a thousandth when fine) and by at least one step of a stepped slider.
+    const int direction = dx + dy < 1 ? -1 : 1;
+    const double old = slider->getValue();
+    const double proportion =
+        std::clamp (slider->valueToProportionOfLength (old) + direction * (fine ? 0.001 : 0.01), 0.0, 1.0);
+    double value = slider->snapValue (slider->proportionOfLengthToValue (proportion), juce::Slider::notDragging);
+    const double interval = slider->getInterval();
+    if (interval > 0.0)
+    {
+        value = std::round ((value - slider->getMinimum()) / interval) * interval + slider->getMinimum();
+        if (std::abs (value - old) < interval * 0.5)
+            value = old + direction * interval;
+    }
+    value = std::clamp (value, slider->getMinimum(), slider->getMaximum());
+    if (value == old)
+        return true;
+    slider->setValue (value, juce::sendNotificationAsync);
+    if (slider->onDragEnd)
+        slider->onDragEnd();
+    return true;
 }
 
 void ShaperAudioProcessorEditor::setFullScope (bool on)

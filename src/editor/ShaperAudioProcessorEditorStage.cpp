@@ -195,6 +195,7 @@ void ShaperAudioProcessorEditor::resetStageContents (int stage)
         selectStage (stage);
 
     processor.eqNodes().resetEqNodes (stage);
+    resetCurve (true);
     processor.frames().clearStageFrames (stage, editLayerB ? 1 : 0);
 
     const juce::String& prefix = stagePrefixString (stage);

@@ -210,6 +210,18 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
         const auto values = stereoValuesOf (editedStage);
         dockedGizmo.setAltFacePosition (values.angle, values.independence);
     };
+    claim.facePosition = [this] (int)
+    {
+        const auto values = stereoValuesOf (editedStage);
+        return juce::Point<float> (values.angle, values.independence);
+    };
+    claim.defaultPosition = [stereoParameter] (int, float& angle, float& independence)
+    {
+        const auto* angleParameter = stereoParameter ("chanAng");
+        const auto* independenceParameter = stereoParameter ("chanInd");
+        angle = angleParameter != nullptr ? defaultPlain (*angleParameter) : 0.0f;
+        independence = independenceParameter != nullptr ? defaultPlain (*independenceParameter) : 0.0f;
+    };
     claim.onWheel = [this] (const juce::MouseWheelDetails& wheel)
     {
         nudgeStereoSpread (wheel.deltaY);

@@ -16,9 +16,6 @@ namespace shaper
 {
 namespace
 {
-    // Decays are written per frame of the editor's own 30 frames per second and scaled by the real
-    // frame time.
-    constexpr double referenceFrameMs = 1000.0 / 30.0;
     // The curve editor runs at the motion rate while a curve drag lasts and this long after the
     // processor last published curves.
     constexpr double motionHoldMs = 140.0;
@@ -31,7 +28,6 @@ namespace
     constexpr double tempoStep = 0.01;
     constexpr float scrollWindowMinMs = 5.0f;
     constexpr float scrollWindowMaxMs = 4000.0f;
-    constexpr float symmetryFull = 99.999f;
 
     bool lentTo (const ui::DockBroker& broker, const char* title)
     {
@@ -63,7 +59,6 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         double dtMs = 0.0;
         double nowMs = 0.0;
-        double f = 1.0; // dtMs in reference frames
         juce::ModifierKeys mods;
         bool escape = false;
         int shownStage = -1;
@@ -205,7 +200,12 @@ struct ShaperAudioProcessorEditor::FrameSteps
             curve.setDrawMode (false);
     }
 
-    // 17: the scope eye's own tick comes with its drawing.
+    // 17
+    static void scopeEye (Editor& e, const Frame& frame)
+    {
+        if (e.scopeEye.advanceBlink (frame.dtMs / 1000.0))
+            e.scopeEye.repaint();
+    }
 
     // 18
     static void headerButtons (Editor& e, const Frame&)
@@ -252,7 +252,13 @@ struct ShaperAudioProcessorEditor::FrameSteps
         state.usageLive = live;
     }
 
-    // 20-22: the analysis feed prepares, wakes and drains the views.
+    // 20-22
+    static void analysisFeed (Editor& e, const Frame&)
+    {
+        e.prepareAnalysisViews();
+        e.followAnalysisIdle();
+        e.feedAnalysisViews();
+    }
 
     // 23
     static void layerBInUse (Editor& e, const Frame&)
@@ -264,7 +270,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
         e.refreshEditTarget();
     }
 
-    // 24: the reset cluster fades its own flash.
+    // 24
+    static void resetClusterFlash (Editor& e, const Frame& frame) { e.resetCluster.tickFlash (frame.dtMs); }
+
     // 25: the spectrum overlay repaints on its change signature once it draws.
     // 26: the undo and redo buttons follow the history once they draw their state.
 
@@ -299,7 +307,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
             show (pad);
     }
 
-    // 29: the TAME glyph repaints when its computed state moves.
+    // 29
+    static void tameGlyph (Editor& e, const Frame&) { e.tameGlyph.repaintIfFaceChanged(); }
+
     // 30: the pads' see-through under Alt comes with the pads.
 
     // 31
@@ -350,7 +360,12 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 32: the EQ node dock follows the overlay's selected node once the overlay has nodes.
-    // 33-34: level meters and the gain-reduction readout.
+    // 33-34
+    static void levelMeters (Editor& e, const Frame& frame)
+    {
+        e.updateLevelMeters (frame.dtMs);
+        e.updateGainReductionReadout (frame.dtMs);
+    }
 
     // 35
     static void overSlope (Editor& e, const Frame&)
@@ -367,8 +382,27 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
     }
 
-    // 36: the glide claim's moving dot comes with the glide time it follows.
-    // 37-40: clip glow, clip overs with the ceiling handles, ceiling flashes, centre clip fade.
+    // 36
+    static void glideDot (Editor& e, const Frame& frame)
+    {
+        auto& docked = e.dockedGizmo;
+        if (!lentTo (e.dockBroker, "smooth") || !docked.isVisible())
+            return;
+        // One trip of the dot takes six glide times, kept between half a second and five seconds.
+        const double period = std::clamp (6.0 * (double) e.glideSeconds(), 0.5, 5.0);
+        e.tickState.glidePhase = (float) std::fmod (e.tickState.glidePhase + frame.dtMs * 0.001 / period, 1.0);
+        if (!docked.isMouseButtonDown (true) && lentTo (e.dockBroker, "smooth"))
+            refreshClaim (e.dockBroker.activeClaim());
+        docked.repaint();
+    }
+    // 37-40
+    static void clipDisplays (Editor& e, const Frame& frame)
+    {
+        e.updateClipGlow (frame.dtMs);
+        e.updateClipOvers (frame.dtMs, frame.nowMs);
+        e.updateCeilingFlashes (frame.dtMs);
+        e.updateCentreClipBands (frame.dtMs);
+    }
 
     // 41
     static void scrollWindowByTempo (Editor& e, const Frame&) { e.syncScopeWindowToTempo(); }
@@ -390,15 +424,24 @@ struct ShaperAudioProcessorEditor::FrameSteps
         dim (state.outDetailOn, readRaw (e.rawOutDpOn, 0.0f) > 0.5f,
              { &e.outDpCutoff, &e.outDpAmount, &e.outDpCharacter, &e.outDpCutoffLabel, &e.outDpAmountLabel,
                &e.outDpCharacterLabel });
+        dim (state.dcEngagedShown, e.processor.dcBlockerEngaged(), { &e.dcBlockBtn });
     }
 
-    // 43: the transfer-shape and compressor glyphs repaint when their values move.
+    // 43
+    static void shapeGlyphs (Editor& e, const Frame&)
+    {
+        e.bipolarGlyph.repaintIfMoved();
+        e.compGlyph.repaintIfMoved();
+    }
 
     // 44
     static void symmetryMark (Editor& e, const Frame&) { e.syncSymWarpFull(); }
 
-    // 45: the output peak readout.
-    // 46: the frame grid, morph pad and mini grid follow the model once they draw.
+    // 45
+    static void outputPeakReadout (Editor& e, const Frame& frame) { e.updateOutputPeakReadout (frame.nowMs); }
+
+    // 46: the frame grid and the mini grid follow the model once they draw.
+    static void morphPad (Editor& e, const Frame&) { e.syncMorphPad(); }
 
     // 47
     static void editRevision (Editor& e, const Frame&)
@@ -408,10 +451,12 @@ struct ShaperAudioProcessorEditor::FrameSteps
             return;
         e.tickState.editRevisionSeen = revision;
         e.refreshEditTarget();
+        e.syncWarpPadDots();
         e.curveEditor.repaint();
     }
 
-    // 48: the input peak readout.
+    // 48
+    static void inputPeakReadout (Editor& e, const Frame& frame) { e.updateInputPeakReadout (frame.nowMs); }
 
     // 49
     static void curveView (Editor& e, const Frame&)
@@ -422,9 +467,11 @@ struct ShaperAudioProcessorEditor::FrameSteps
         e.tickState.curveViewPublicationSeen = count;
         if (!e.curveMotion.running)
             e.curveEditor.repaint();
+        e.syncWarpPadDots();
     }
 
-    // 50: the stereo ring re-reads its values.
+    // 50
+    static void stereoRing (Editor& e, const Frame&) { e.refreshStereoRing(); }
 
     // 51
     static void flushHeldRepaints (Editor& e)
@@ -454,7 +501,6 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::Frame frame;
     frame.dtMs = dtMs;
     frame.nowMs = nowMs;
-    frame.f = dtMs / referenceFrameMs;
     frame.mods = ui::modifiersNow();
     // Every poller of the frame sees the same answer, so one poll serves them all.
     frame.escape = ui::escapePressed();
@@ -472,18 +518,30 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::stageOverview (*this, frame);
     Steps::escapeWithPads (*this, frame);
     Steps::drawKey (*this, frame);
+    Steps::scopeEye (*this, frame);
     Steps::headerButtons (*this, frame);
     Steps::curveUsage (*this, frame);
+    Steps::analysisFeed (*this, frame);
     Steps::layerBInUse (*this, frame);
+    Steps::resetClusterFlash (*this, frame);
     Steps::smoothSyncText (*this, frame);
     Steps::modifierDisplay (*this, frame);
+    Steps::tameGlyph (*this, frame);
     Steps::segmentBendFace (*this, frame);
+    Steps::levelMeters (*this, frame);
     Steps::overSlope (*this, frame);
+    Steps::glideDot (*this, frame);
+    Steps::clipDisplays (*this, frame);
     Steps::scrollWindowByTempo (*this, frame);
     Steps::detailSections (*this, frame);
+    Steps::shapeGlyphs (*this, frame);
     Steps::symmetryMark (*this, frame);
+    Steps::outputPeakReadout (*this, frame);
+    Steps::morphPad (*this, frame);
     Steps::editRevision (*this, frame);
+    Steps::inputPeakReadout (*this, frame);
     Steps::curveView (*this, frame);
+    Steps::stereoRing (*this, frame);
 }
 
 void ShaperAudioProcessorEditor::syncScopeWindowToTempo()

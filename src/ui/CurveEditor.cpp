@@ -577,6 +577,14 @@ void CurveEditor::closeSegmentGesture()
     }
 }
 
+void CurveEditor::noteExternalEdit()
+{
+    ++externalEditCount;
+    closeSegmentGesture();
+    if (onExternalEdit)
+        onExternalEdit();
+}
+
 void CurveEditor::setActiveNode (int node)
 {
     int uid = 0;

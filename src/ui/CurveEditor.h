@@ -245,6 +245,11 @@ public:
     void flushNodeNotifications();
     void finishWheelGesture();
     void closeSegmentGesture();
+    /** An edit made outside the curve editor (the docked control) is complete: counts it, delivers
+        the pending node notifications, ends an open segment touch and tells `onExternalEdit`. */
+    void noteExternalEdit();
+    /** Edits noted by `noteExternalEdit` since construction. */
+    unsigned getExternalEditCount() const noexcept { return externalEditCount; }
     void setActiveNode (int node);
 
     //==============================================================================================
@@ -464,6 +469,8 @@ public:
     std::function<void (int pool, int index, int slot)> assignSlot;
     std::function<void (int node)> onNodeRemoving;
     std::function<void()> onViewChanged;
+    std::function<void()> onExternalEdit;
+    unsigned externalEditCount = 0;
     std::function<unsigned (const model::CurveModel*, float& seconds)> curveRevision;
     std::function<double()> transitionClock;
 

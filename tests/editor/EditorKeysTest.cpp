@@ -69,7 +69,10 @@ namespace
         auto& shown = open();
         auto& tour = shown.getTourOverlay();
         const int stage = shown.getEditedStage();
-        EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey))) << "no tour: not taken";
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        EXPECT_NE (shown.getEditedStage(), stage) << "without the tour Right steps the stage";
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+        ASSERT_EQ (shown.getEditedStage(), stage);
 
         ASSERT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
         ASSERT_TRUE (tour.isOpen());
@@ -104,6 +107,45 @@ namespace
         EXPECT_EQ (nodeCount(), before - 1);
     }
 
+    TEST_F (EditorKeys, DeleteWithNothingForTheCurveEditorDeletesTheEditedStage)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        const auto name = "Delete " + stageLabel (shown.getEditedStage());
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey)));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), name);
+        const juce::KeyPress ctrlDelete (juce::KeyPress::deleteKey, juce::ModifierKeys::ctrlModifier, 0);
+        EXPECT_FALSE (shown.keyPressed (ctrlDelete)) << "Ctrl+Delete is not used";
+    }
+
+    TEST_F (EditorKeys, PressingAPeakReadoutRestartsItsHold)
+    {
+        auto& shown = open();
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> loud (processor->getTotalNumInputChannels(), 256);
+        for (int channel = 0; channel < loud.getNumChannels(); ++channel)
+            for (int i = 0; i < loud.getNumSamples(); ++i)
+                loud.setSample (channel, i, (i % 2) == 0 ? 0.8f : -0.8f);
+        juce::MidiBuffer events;
+        processor->processBlock (loud, events);
+        ASSERT_GT (processor->peakHold(), 0.5f);
+
+        auto press = [] (juce::Component& on)
+        {
+            const auto time = juce::Time (1000);
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, &on, &on, time, {}, time, 1, false);
+        };
+        auto& input = shown.getPeakLabel (false);
+        auto& output = shown.getPeakLabel (true);
+        output.setText ("-3.0 dB", juce::dontSendNotification);
+        shown.mouseDown (press (output));
+        EXPECT_EQ (output.getText(), "-inf") << "at once";
+        EXPECT_GT (processor->peakHold(), 0.5f) << "the output readout leaves the input hold";
+        shown.mouseDown (press (input));
+        EXPECT_EQ (processor->peakHold(), 0.0f);
+    }
+
     TEST_F (EditorKeys, CtrlZUndoesCtrlShiftZAndCtrlYRedo)
     {
         FakeKeyboard keys;
@@ -127,6 +169,72 @@ namespace
         EXPECT_FALSE (shown.keyPressed (ctrlKey ('X'))) << "Ctrl with other keys is not used";
         EXPECT_FALSE (shown.keyPressed (juce::KeyPress ('z'))) << "Z without Ctrl";
         EXPECT_EQ (nodeCount(), before + 2);
+    }
+
+    TEST_F (EditorKeys, TheArrowsWalkTheStageGridAndAreTakenAtItsEdge)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        ASSERT_EQ (shown.getEditedStage(), c2r2);
+        struct Case
+        {
+            int key;
+            int stage;
+        };
+        for (const auto& c : { Case{ juce::KeyPress::rightKey, c3r2 }, Case{ juce::KeyPress::rightKey, c4r2 },
+                               Case{ juce::KeyPress::rightKey, c4r2 }, Case{ juce::KeyPress::upKey, c4r1 },
+                               Case{ juce::KeyPress::upKey, c4r1 }, Case{ juce::KeyPress::leftKey, c3r1 },
+                               Case{ juce::KeyPress::downKey, c3r2 } })
+        {
+            EXPECT_TRUE (shown.keyPressed (juce::KeyPress (c.key)));
+            EXPECT_EQ (shown.getEditedStage(), c.stage) << c.key;
+        }
+        const juce::KeyPress shiftLeft (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0);
+        EXPECT_FALSE (shown.keyPressed (shiftLeft)) << "a modifier without a key target";
+        EXPECT_EQ (shown.getEditedStage(), c3r2);
+        shown.setFullScope (true);
+        EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey))) << "busy";
+        EXPECT_EQ (shown.getEditedStage(), c3r2);
+    }
+
+    TEST_F (EditorKeys, TheArrowsStepASliderKeyTargetUpAndDown)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        juce::Slider slider;
+        shown.getContent().addAndMakeVisible (slider);
+        struct Case
+        {
+            double interval;
+            int key;
+            bool shift;
+            double expected;
+        };
+        for (const auto& c :
+             { Case{ 0.0, juce::KeyPress::upKey, false, 51.0 }, Case{ 0.0, juce::KeyPress::downKey, false, 49.0 },
+               Case{ 0.0, juce::KeyPress::rightKey, true, 50.1 }, Case{ 0.0, juce::KeyPress::leftKey, true, 49.9 },
+               Case{ 5.0, juce::KeyPress::upKey, false, 55.0 }, Case{ 5.0, juce::KeyPress::downKey, true, 45.0 } })
+        {
+            slider.setRange (0.0, 100.0, c.interval);
+            slider.setValue (50.0, juce::dontSendNotification);
+            shown.setKeyTarget (&slider);
+            const int flags = c.shift ? juce::ModifierKeys::shiftModifier : 0;
+            EXPECT_TRUE (shown.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys (flags), 0)));
+            EXPECT_NEAR (slider.getValue(), c.expected, 1.0e-9) << c.key << " " << c.interval << " " << c.shift;
+        }
+        slider.setValue (100.0, juce::dontSendNotification);
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+        EXPECT_EQ (slider.getValue(), 100.0) << "held at the end of its range";
+        shown.getContent().removeChildComponent (&slider);
+    }
+
+    TEST_F (EditorKeys, TabLendsTheDockedControlToTheStereoRing)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        ASSERT_NE (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
     }
 
     TEST_F (EditorKeys, APressChoosesTheKeyTarget)

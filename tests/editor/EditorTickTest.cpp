@@ -41,6 +41,28 @@ namespace
         double nowMs = 0.0;
     };
 
+    TEST_F (EditorTick, AFrameWithoutChangeRepaintsNothing)
+    {
+        FakeKeyboard keys;
+        auto& shown = openTicked();
+        // Each frame is painted, as the window would paint it, so the views take in what they show.
+        juce::Image image (juce::Image::ARGB, ui::designWidth, ui::designHeight, true);
+        auto frame = [&]
+        {
+            tick();
+            juce::Graphics g (image);
+            shown.getContent().paintEntireComponent (g, true);
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        auto& repaints = countRepaints (shown.getContent());
+        for (int i = 0; i < 30; ++i)
+            frame();
+        EXPECT_TRUE (repaints.areas.empty())
+            << repaints.areas.size() << " repaints, the first of "
+            << (repaints.areas.empty() ? juce::String() : repaints.areas[0].toString());
+    }
+
     TEST_F (EditorTick, ATapOfTheDrawKeyTogglesDrawModeAndALongerHoldIsMomentary)
     {
         FakeKeyboard keys;
@@ -328,6 +350,50 @@ namespace
                     << key << " " << on;
         }
         juce::ignoreUnused (shown);
+    }
+
+    TEST_F (EditorTick, TheDcBlockerButtonDimsUnlessTheBlockerIsEngaged)
+    {
+        auto& shown = openTicked();
+        processor->prepareToPlay (48000.0, 256);
+        const auto prefix = stagePrefixString (shown.getEditedStage());
+        auto render = [this]
+        {
+            juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), 256);
+            buffer.clear();
+            juce::MidiBuffer events;
+            processor->processBlock (buffer, events);
+        };
+        auto dim = [this]
+        { return (float) keyed ("dcBlockBtn").getProperties().getWithDefault (ui::paintDimProperty, 1.0); };
+        render();
+        tick();
+        ASSERT_FALSE (processor->dcBlockerEngaged());
+        EXPECT_FLOAT_EQ (dim(), 0.35f);
+
+        setParameter (prefix + "asym", 50.0f);
+        setParameter (prefix + "atk", 10.0f);
+        render();
+        tick();
+        ASSERT_TRUE (processor->dcBlockerEngaged());
+        EXPECT_FLOAT_EQ (dim(), 1.0f);
+    }
+
+    TEST_F (EditorTick, TheGlideDotTravelsOnlyWhileTheGlideClaimIsLent)
+    {
+        auto& shown = openTicked();
+        tick (100.0);
+        EXPECT_EQ (shown.getTickState().glidePhase, 0.0f) << "not lent";
+        shown.getDockBroker().install (shown.findDockClaim ("smooth"));
+        ASSERT_TRUE (shown.getDockedControl().isVisible());
+        const double period = std::clamp (6.0 * (double) shown.glideSeconds(), 0.5, 5.0);
+        tick (100.0);
+        EXPECT_NEAR (shown.getTickState().glidePhase, 0.1 / period, 1.0e-6);
+        for (int i = 0; i < 60; ++i)
+            tick (100.0);
+        EXPECT_GE (shown.getTickState().glidePhase, 0.0f);
+        EXPECT_LT (shown.getTickState().glidePhase, 1.0f) << "it wraps round";
+        EXPECT_NEAR (shown.getTickState().glidePhase, std::fmod (6.1 / period, 1.0), 1.0e-4);
     }
 
     TEST_F (EditorTick, ANewEditRevisionRepointsAndRepaintsTheCurveEditorOnce)

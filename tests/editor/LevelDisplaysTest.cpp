@@ -280,6 +280,26 @@ namespace
         EXPECT_EQ (shown.getCeilingFlash (false), 0.0f);
     }
 
+    TEST_F (LevelDisplays, TheMetersMarkZeroDecibelsWhereTheirFadersHaveIt)
+    {
+        auto& shown = open();
+        auto* in = dynamic_cast<juce::Slider*> (&keyed ("inGain"));
+        auto* out = dynamic_cast<juce::Slider*> (&keyed ("outGain"));
+        ASSERT_TRUE (in != nullptr && out != nullptr);
+        EXPECT_FLOAT_EQ (shown.getGainMeter().unityY, (float) in->getPositionOfValue (0.0));
+        EXPECT_FLOAT_EQ (shown.getOutMeter().unityY, (float) out->getPositionOfValue (0.0));
+        EXPECT_GT (shown.getGainMeter().unityY, 0.0f);
+    }
+
+    TEST (EditorEqSides, PreEqsAreNumberedFrom14)
+    {
+        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (3, false), 3);
+        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (3, true), 17);
+        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (11, true), 25);
+        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (12, true), 12) << "the detail views have no pre side";
+        EXPECT_EQ (ShaperAudioProcessorEditor::eqSideIndex (-1, true), -1);
+    }
+
     TEST_F (LevelDisplays, AnOpenEditorWantsTheMeters)
     {
         EXPECT_FALSE (processor->areMetersWanted());

@@ -144,8 +144,6 @@ namespace
         auto& shown = open();
         const int stage = shown.getEditedStage();
         const auto mixId = stagePrefixString (stage) + "mix";
-        std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> bar;
-        shown.attachParam (bar, mixId, shown.getCurveMixSlider());
         bendCurve (*processor, stage, 0);
         bendCurve (*processor, stage, 1);
         processor->history().commitUndoTransaction ("Edit curve");
@@ -365,8 +363,7 @@ namespace
     {
         auto& shown = open();
         const auto mixId = stagePrefixString (shown.getEditedStage()) + "mix";
-        std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> bar;
-        shown.attachParam (bar, mixId, shown.getCurveMixSlider());
+        ASSERT_EQ (shown.getCurveMixSlider().getProperties()["paramId"].toString(), mixId);
         click ({ 10.0f, 12.0f });
         ASSERT_EQ (plainOf (*processor, mixId), 0.0f);
         EXPECT_EQ (shown.getCurveMixSlider().valueText(), "0 %");

@@ -76,6 +76,20 @@ namespace
         }
     }
 
+    TEST_F (StageBinding, APeekBindsThePeekedStage)
+    {
+        auto& shown = open();
+        shown.selectStage (c2r1);
+        shown.peekStage (c4r3);
+        ASSERT_EQ (shown.getPeekedStage(), (int) c4r3);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c4r3_drive");
+        EXPECT_EQ (shown.stageControlParamId (Control::atk), "c4r3_atk");
+        shown.peekStage (-1);
+        shown.bindClipControls();
+        EXPECT_EQ (shown.stageControlParamId (Control::bandIn), "c2r1_drive");
+    }
+
     TEST_F (StageBinding, ColumnBandCountsReadEachColumnsBandParameter)
     {
         auto& shown = open();
@@ -110,16 +124,25 @@ namespace
         const juce::String prefix = stagePrefixString (c1r2);
         ASSERT_TRUE (processor->grid().createCell (c1r2));
         ASSERT_TRUE (processor->grid().cellExists (c1r2));
-        const std::pair<const char*, float> edits[]{
-            { "drive", 6.0f }, { "outGain", -3.0f }, { "mix", 40.0f }, { "look", 2.0f }, { "overSlope", 0.5f }
-        };
+        const std::pair<const char*, float> edits[]{ { "drive", 6.0f }, { "outGain", -3.0f },  { "mix", 40.0f },
+                                                     { "look", 2.0f },  { "overSlope", 0.5f }, { "symWarp", 30.0f } };
         for (const auto& [name, value] : edits)
             setPlain (prefix + name, value);
         std::vector<float> edited;
         for (const auto& [name, value] : edits)
             edited.push_back (plain (prefix + name));
         processor->eqNodes().eqNodeBank (c1r2).store (2, 0, 6.0f);
+        auto& curve = processor->stageArea().stage (c1r2).layers[0];
+        const model::CurveModel untouched (curve);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            curve.setNodePosition (0, -1.0f, -0.5f);
+        }
+        ASSERT_FALSE (curve.equals (untouched));
+        auto moved = [&curve] { return !curve.nodes.empty() && curve.nodes[0].y == -0.5f; };
+        ASSERT_TRUE (moved());
         processor->history().commitUndoTransaction ("edits");
+        const auto before = processor->history().undoManager().getUndoDescription();
 
         shown.deleteStage (c1r2);
         auto& undo = processor->history().undoManager();
@@ -128,13 +151,16 @@ namespace
         for (const auto& [name, value] : edits)
             EXPECT_EQ (plain (prefix + name), defaultOf (prefix + name)) << name;
         EXPECT_NE (processor->eqNodes().eqNodeBank (c1r2).load (2, 0), 6.0f);
+        EXPECT_FALSE (moved()) << "the curve is reset";
+        EXPECT_TRUE (curve.equals (untouched));
 
         ASSERT_TRUE (undo.undo());
         EXPECT_TRUE (processor->grid().cellExists (c1r2));
         for (size_t i = 0; i < std::size (edits); ++i)
             EXPECT_EQ (plain (prefix + edits[i].first), edited[i]) << edits[i].first;
         EXPECT_EQ (processor->eqNodes().eqNodeBank (c1r2).load (2, 0), 6.0f);
-        EXPECT_EQ (undo.getUndoDescription(), "edits") << "one step, not several";
+        EXPECT_TRUE (moved());
+        EXPECT_EQ (undo.getUndoDescription(), before) << "one step, not several";
     }
 
     TEST_F (StageBinding, AddedBandsSplitAtSpreadCrossovers)
@@ -155,6 +181,7 @@ namespace
             const float high = std::max (plain ("xover1"), plain ("xover2"));
             EXPECT_NEAR (first < 700.0f ? high : low, third, 0.5f) << first;
         }
+        EXPECT_EQ (shown.getEditedStage(), (int) c3r1) << "a third band selects the top row";
         shown.addBandAndSelect (c3r2);
         EXPECT_EQ (shown.columnBandCount (3), 3) << "three bands at most";
     }

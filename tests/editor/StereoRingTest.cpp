@@ -239,5 +239,44 @@ namespace
         processor->model().setNoGlide (id ("chanSep"), true);
         EXPECT_GT (alphaAt (paint(), 28 - 7, 7), 0) << "the no-glide mark";
     }
+    TEST_F (RingRig, TheStereoClaimWritesWrappedAnglesTheSpreadAndOffersItsChips)
+    {
+        auto& shown = open();
+        auto& claim = shown.getStereoClaim();
+        ASSERT_TRUE (claim.onAltMoved && claim.onFineValue && claim.facePosition && claim.defaultPosition);
+        struct Case
+        {
+            float angle;
+            float wrapped;
+        };
+        for (const auto& c : { Case{ 9.0f, 1.0f }, Case{ -1.0f, 7.0f }, Case{ 8.0f, 0.0f }, Case{ 2.5f, 2.5f } })
+        {
+            claim.onAltMoved (c.angle, 1.0f);
+            EXPECT_NEAR (values().angle, c.wrapped, 1.0e-3f) << c.angle;
+            EXPECT_EQ (values().independence, 1.0f);
+        }
+        EXPECT_EQ (claim.facePosition (0), juce::Point<float> (values().angle, 1.0f));
+        float angle = -1.0f, independence = -1.0f;
+        claim.defaultPosition (0, angle, independence);
+        EXPECT_EQ (angle, 0.0f);
+        EXPECT_EQ (independence, 0.0f);
+
+        claim.onFineValue (0.8f);
+        EXPECT_NEAR (values().spread, 0.8f, 1.0e-3f);
+        EXPECT_NEAR (claim.fineValue(), 0.8f, 1.0e-3f);
+
+        shown.getDockBroker().install (&claim);
+        EXPECT_TRUE (shown.getDockedControl().onAltMoved != nullptr) << "the docked control turns the ring";
+        const auto chips = claim.chipsProvider (0);
+        ASSERT_EQ (chips.size(), 2u);
+        EXPECT_EQ (chips[0].label, "NO GLIDE: ANGLE");
+        EXPECT_EQ (chips[1].label, "NO GLIDE: SPREAD");
+
+        // Dropping to shared curves on layer B returns the editor to layer A.
+        claim.onClick();
+        ASSERT_TRUE (shown.isEditLayerB());
+        claim.onAltMoved (0.0f, 0.0f);
+        EXPECT_FALSE (shown.isEditLayerB());
+    }
 } // namespace
 } // namespace shaper::test

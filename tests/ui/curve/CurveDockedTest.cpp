@@ -4,6 +4,8 @@
 #include "ui/curve/FoldLabels.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace shaper::test
 {
@@ -382,6 +384,22 @@ namespace
         EXPECT_TRUE (ui::foldLabels (nullptr, 3).isEmpty());
         EXPECT_TRUE (ui::foldLabels (codes, -1).isEmpty());
         EXPECT_EQ (ui::defaultRingLabels(), juce::StringArray ({ "SINE", "TRI", "SQR", "STEP", "SAW" }));
+    }
+
+    TEST (CurveDocked, AnExternalEditEndsTheOpenSegmentTouchOnceAndIsCounted)
+    {
+        CurveViewRig rig;
+        rig.setPoints ({ { -1, -1 }, { 0, 0.2f }, { 1, 1 } });
+        std::vector<std::string> calls;
+        rig.editor.onSegmentTouched = [&calls] (int segment) { calls.push_back ("touch " + std::to_string (segment)); };
+        rig.editor.onSegmentGestureEnd = [&calls] { calls.push_back ("end"); };
+        rig.editor.onExternalEdit = [&calls] { calls.push_back ("external"); };
+
+        rig.editor.notifySegmentTouched (1);
+        rig.editor.noteExternalEdit();
+        rig.editor.noteExternalEdit();
+        EXPECT_EQ (calls, (std::vector<std::string>{ "touch 1", "end", "external", "external" }));
+        EXPECT_EQ (rig.editor.getExternalEditCount(), 2u);
     }
 } // namespace
 } // namespace shaper::test
