@@ -541,14 +541,14 @@ namespace
         tick();
         EXPECT_EQ (glyph.shownFace(), 0);
         EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::well);
+        // The tick repaints the glyph only when the face it shows changes.
         auto& repaints = countRepaints (glyph);
-        glyph.repaintIfFaceChanged();
+        tick();
         EXPECT_TRUE (repaints.areas.empty());
 
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
         tick();
         EXPECT_EQ (glyph.shownFace(), 1);
-        glyph.repaintIfFaceChanged();
         EXPECT_EQ (repaints.areas.size(), 1u);
         glyph.setCachedComponentImage (nullptr);
         EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::wellCool);
