@@ -109,8 +109,8 @@ TEST_F (EditorGlyphWindow, ADragOnTheCompressorGlyphIsOneCompressorStep)
 
     // The glyph measures the drag in its own (scaled) pixels, from where the drag began.
     auto& glyph = editor->getCompGlyph();
-    const float travel = glyph.getLocalPoint (editor.get(), at + juce::Point<float> (39.0f, 0.0f)).x
-                         - glyph.getLocalPoint (editor.get(), at + juce::Point<float> (4.0f, 0.0f)).x;
+    const float travel = glyph.getLocalPoint (editor.get(), at + juce::Point<float> (39.0f, 0.0f)).x -
+                         glyph.getLocalPoint (editor.get(), at + juce::Point<float> (4.0f, 0.0f)).x;
     EXPECT_GT (travel, 30.0f);
     EXPECT_NEAR (parameter ("atk").getValue(), travel / 140.0f, 1.0e-4f);
     EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Compressor");

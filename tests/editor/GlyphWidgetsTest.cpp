@@ -541,8 +541,9 @@ namespace
         tick();
         EXPECT_EQ (glyph.shownFace(), 0);
         EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::well);
+        // The tick repaints the glyph only when the face it shows changes.
         auto& repaints = countRepaints (glyph);
-        glyph.repaintIfFaceChanged();
+        tick();
         EXPECT_TRUE (repaints.areas.empty());
 
         keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
@@ -557,6 +558,30 @@ namespace
         editor->getDockedControl().swappedSides = true;
         EXPECT_EQ (glyph.shownFace(), 0);
         editor->getDockedControl().swappedSides = false;
+    }
+
+    TEST_F (GlyphWidgets, TheTameGlyphAndTheChromeLightFaintly)
+    {
+        const struct
+        {
+            const char* name;
+            ui::HoverComponent& widget;
+            float radius;
+            int alphaByte;
+        } rows[] = { { "TAME", sized (editor->getTameGlyph(), 34, 34), 5.0f, 13 },
+                     { "chrome", sized (editor->getScrollScopeChromeGlyph(), 60, 30), 4.0f, 13 },
+                     { "transfer shape", sized (editor->getBipolarGlyph(), 34, 34), 4.0f, 38 } };
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            auto image = blankImage (row.widget.getWidth(), row.widget.getHeight());
+            {
+                juce::Graphics g (image);
+                row.widget.paintHoverHighlight (g);
+            }
+            EXPECT_EQ (alphaAt (image, 15, 15), row.alphaByte); // 0.05 or 0.15 of 255
+            EXPECT_FLOAT_EQ (row.widget.hoverCornerRadius(), row.radius);
+        }
     }
 
     TEST_F (GlyphWidgets, TheScopeEyeLightsAndHitsOnlyItsEllipse)
