@@ -10,13 +10,19 @@ class ShaperAudioProcessorEditor;
 namespace shaper::ui
 {
 
-// The ring that marks the keyboard target. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
+// The ring drawn round the keyboard target. It never takes a click; the editor places it 2 px
+// outside the target (`updateKeyRing`). Owned by the editor, the last child of its content; message
+// thread.
 class KeyRing final : public juce::Component
 {
 public:
     explicit KeyRing (::shaper::ShaperAudioProcessorEditor& owner);
     ~KeyRing() override;
+
+    void paint (juce::Graphics& g) override;
+
+    /** The ring's colour: the tune entry "keyTarget.ring" when it names one, else amber. */
+    static juce::Colour ringColour();
 
 private:
     ::shaper::ShaperAudioProcessorEditor& editor;

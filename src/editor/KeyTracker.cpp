@@ -1,10 +1,20 @@
 #include "editor/KeyTracker.h"
 
+#include "editor/ShaperAudioProcessorEditor.h"
+
 namespace shaper::ui
 {
 
-KeyTracker::KeyTracker() = default;
+KeyTracker::KeyTracker (::shaper::ShaperAudioProcessorEditor& owner)
+    : editor (owner)
+{
+}
 
 KeyTracker::~KeyTracker() = default;
+
+void KeyTracker::mouseDown (const juce::MouseEvent& event)
+{
+    editor.setKeyTarget (editor.keyTargetFor (event.originalComponent));
+}
 
 } // namespace shaper::ui

@@ -2,16 +2,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace shaper
+{
+class ShaperAudioProcessorEditor;
+}
+
 namespace shaper::ui
 {
 
-// Follows the pointer over the editor's controls to choose the keyboard target. A mouse listener
-// of the editor, owned by it; message thread. Its tracking comes with the key handling.
+// Chooses the keyboard target on every press in the editor: a mouse listener of the editor and all
+// its children, owned by the editor; message thread.
 class KeyTracker final : public juce::MouseListener
 {
 public:
-    KeyTracker();
+    explicit KeyTracker (::shaper::ShaperAudioProcessorEditor& owner);
     ~KeyTracker() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+
+private:
+    ::shaper::ShaperAudioProcessorEditor& editor;
 
     JUCE_DECLARE_NON_COPYABLE (KeyTracker)
 };

@@ -77,7 +77,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         processor.driveTick (elapsedMs);
     };
     renderClock.attach (automationPump);
-    processor.editorSide().setSpectrumTapOn (true);
+    // The analysis request: the audio side feeds the two-stream ring (the spectrum's taps).
+    processor.getTapFeed().feedWanted2.store (true, std::memory_order_relaxed);
     processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
@@ -114,6 +115,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     curveEditor.attachClock (renderClock);
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
+    setUpAnalysisViews();
 
     registerTuneComponents();
     curveEditorWatcher = makeBoundsRelayListener();
@@ -167,8 +169,12 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     setLookAndFeel (nullptr);
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
-    processor.editorSide().setSpectrumTapOn (false);
-    processor.editorSide().setVectorTapOn (false);
+    spectrumView.setRunning (false);
+    oscilloscope.setActive (false);
+    vectorscope.setActive (false);
+    scrollScope.setActive (false);
+    processor.getTapFeed().feedWanted2.store (false, std::memory_order_relaxed);
+    processor.getTapFeed().feedWanted4.store (false, std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -248,13 +254,6 @@ void ShaperAudioProcessorEditor::applySkin()
         menuIconLookAndFeel.setPalette (skin->chrome);
     }
     repaint();
-}
-
-void ShaperAudioProcessorEditor::renderClockTick (double)
-{
-    // The rest of the frame tick's work (meters, overlays, docked control, pads) comes with the
-    // components it updates.
-    checkStaleFrames();
 }
 
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)

@@ -14,6 +14,7 @@
 #include "editor/DockBroker.h"
 #include "editor/DockClaim.h"
 #include "editor/FitConstrainer.h"
+#include "editor/FrameTickState.h"
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
@@ -65,6 +66,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -261,6 +263,42 @@ public:
     static juce::String staleFramesMessage (int count);
 
     //==============================================================================
+    // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
+
+    /** Prepares the spectrum, both oscilloscopes and the vectorscope when the processor's rate or
+        block size (at least 32) is first known or changes, clearing the feed buffers. */
+    void prepareAnalysisViews();
+    /** Stops the analysis views while the processor idles and restarts them when it wakes. */
+    void followAnalysisIdle();
+    /** Drains both analysis rings into the views; nothing before preparation or while idle. */
+    void feedAnalysisViews();
+    /** The window shows: the spectrum runs and its taps are fed; the central scopes that run
+        when shown start again while the scope layer is not fully faded out. */
+    void startShownAnalysisViews();
+    /** Keeps the scroll scope visible and its running state that of scroll scope active. */
+    void syncScrollScope();
+    /** Which central scopes run, and whether the processor feeds the second stream. */
+    void updateScopeVisuals();
+    /** Whether the central scope's traces are the two-stream ring's (no second stream needed). */
+    bool vectorStreamOptional() const noexcept;
+    bool isScrollScopeActive() const noexcept { return scrollScopeActive; }
+    bool isScopeOnly() const noexcept { return scopeOnly; }
+    scope::kit::ScopeView& getOscilloscope() noexcept { return oscilloscope; }
+    scope::kit::ScopeView& getScrollScope() noexcept { return scrollScope; }
+    scope::kit::VectorscopeView& getVectorscope() noexcept { return vectorscope; }
+    scope::kit::SpectrumView& getSpectrumView() noexcept { return spectrumView; }
+    enum class FeedTarget
+    {
+        spectrum,
+        oscilloscope,
+        vectorscope,
+        scrollScope
+    };
+    /** Told of every push the feed makes, after the view got it: target, stream, inputs, count. */
+    using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
+    void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
+
+    //==============================================================================
     // Parameter attachments, tooltips and image caches
 
     template <typename SliderType>
@@ -269,6 +307,50 @@ public:
     void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
     void assignTooltips();
     int installImageCaches();
+
+    //==============================================================================
+    // Frame tick, keys, key target and transient surfaces
+
+    /** One frame: dtMs since the previous one, at nowMs on the high-resolution millisecond counter
+        (renderClockTick passes the counter; tests pass their own). */
+    void tickFrame (double dtMs, double nowMs);
+    const ui::FrameTickState& getTickState() const noexcept { return tickState; }
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    void mouseDown (const juce::MouseEvent& event) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    /** The tour, the help pop-up or one of the two information pop-ups is open. */
+    bool anyPopupOpen() const noexcept;
+    /** Some pop-up, pad pop-up, full-size view or call-out box that Escape closes is open. */
+    bool anyTransientOpen() const;
+    /** Closes every open pop-up and transient view at once (what Escape does). */
+    void closeTransientSurfaces();
+    /** Arrow keys and Tab: (handled, result); other keys are not handled. */
+    std::pair<bool, bool> handleNavigationKey (const juce::KeyPress& key);
+    /** The key target a press on origin chooses: origin's enabled slider or XY control, the docked
+        control for the glyphs that open pads on it, the current target inside a text editor, else
+        none. */
+    juce::Component* keyTargetFor (juce::Component* origin) const;
+    void setKeyTarget (juce::Component* target);
+    juce::Component* getKeyTarget() const noexcept { return keyTarget.getComponent(); }
+    /** Rings the key target, or drops it and hides the ring when it is gone or hidden. */
+    void updateKeyRing();
+    juce::Component& getKeyRing() noexcept { return keyRing; }
+    /** The per-stage mark a curve reset sets when it also returned "symWarp" to full. */
+    void setSymResetMark (int stage, bool on) noexcept;
+    bool hasSymResetMark (int stage) const noexcept;
+    /** Tells the curve editor whether the edited stage's symmetry warp is full. */
+    void syncSymWarpFull();
+    /** Sets the scroll scope's window from the host tempo, unless its window is free. */
+    void syncScopeWindowToTempo();
+    void refreshCeilingButton();
+    void refreshQualityBox();
+    ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
+    ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
+    /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
+    void setFullScope (bool on);
+    bool isFullScope() const noexcept { return fullScope; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -558,7 +640,7 @@ private:
     int segmentTouchCount = 0;
     bool transformDrag = false;
     std::vector<std::shared_ptr<const chain::Chain>> padSignature;
-    KeyTracker keyTracker;
+    KeyTracker keyTracker{ *this };
     KeyRing keyRing{ *this };
 
     // 88-90: captions, tooltips and parameter attachments (attachments last: destroyed first)
@@ -577,6 +659,22 @@ private:
     std::array<std::unique_ptr<SliderAttachment>, 3> bandGainAttachments;
     std::array<std::unique_ptr<ButtonAttachment>, 3> bandSoloAttachments, bandMuteAttachments;
 
+    // Analysis feed state: preparation, idle, the ring targets and the scratch they are made into
+    /** The four analysis views' ranges, styles, modes and clock, once at construction. */
+    void setUpAnalysisViews();
+    static constexpr int feedChunk = 4096;
+    bool analysersPrepared = false;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    bool idleSeen = false;
+    std::array<std::vector<float>, 2> spectrumStreams;
+    std::array<std::vector<float>, 4> ringStreams;
+    std::array<std::vector<float>, 2> vectorScratch;
+    std::array<std::vector<float>, 2> traces;
+    bool scrollScopeActive = false;
+    bool scopeOnly = false;
+    FeedObserver feedObserver;
+
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;
     juce::Rectangle<int> curveArea;
@@ -591,6 +689,16 @@ private:
     int tooltipDelayMs = 0;
     std::uint32_t lastPublicationCount = 0;
     double lastPublicationMs = 0.0;
+
+    // Frame tick and key target state
+    struct FrameSteps;
+    friend struct FrameSteps;
+    bool deleteKeyPressed (const juce::KeyPress& key);
+    void hidePads();
+    bool opensPadOnDock (const juce::Component& component) const noexcept;
+    ui::FrameTickState tickState;
+    juce::Component::SafePointer<juce::Component> keyTarget;
+    std::array<bool, 12> symResetMarks{};
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)

@@ -442,6 +442,8 @@ public:
     std::function<int (int node)> unlinkPartner;
     std::function<void (int partnerNode, int linkId)> relinkPartner;
     int drawNodeBudget = 16;
+    // Set while the edited stage's symmetry warp is full after a curve reset returned it there.
+    bool symmetryMark = false;
     std::function<void()> onEditFinished;
     std::function<void()> onResetCurve;
     WheelUndoCoalescer wheelCoalescer{ *this };

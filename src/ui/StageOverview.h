@@ -18,8 +18,13 @@ public:
     explicit StageOverview (::shaper::ShaperAudioProcessor& owner);
     ~StageOverview() override;
 
+    /** Pinned open: the overview stays up until Escape or a click unpins it. */
+    void setPinned (bool on) noexcept { pinned = on; }
+    bool isPinned() const noexcept { return pinned; }
+
 private:
     ::shaper::ShaperAudioProcessor& processor;
+    bool pinned = false;
 
     JUCE_DECLARE_NON_COPYABLE (StageOverview)
 };

@@ -10,7 +10,12 @@ if [ -z "${DISPLAY:-}" ]; then
     fi
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" "$@"
 fi
+here="$(cd "$(dirname "$0")" && pwd)"
+# Under the sanitizers, what Mesa's OpenGL libraries report is theirs (suppressed by library name).
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/mesa-lsan.supp"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}suppressions=$here/mesa-asan.supp"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+# The OpenGL tests draw with Mesa's software rasteriser, the same on every machine.
+LIBGL_ALWAYS_SOFTWARE=1 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" "$@"

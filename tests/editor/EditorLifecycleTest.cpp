@@ -16,7 +16,7 @@ namespace
         EXPECT_TRUE (processor.editorSide().isEditorOpen());
         EXPECT_TRUE (processor.isTickDrivenByEditor());
         EXPECT_FALSE (processor.isProcessorTimerRunning()) << "the 11 ms timer is handed to the editor";
-        EXPECT_TRUE (processor.editorSide().isSpectrumTapOn());
+        EXPECT_TRUE (processor.getTapFeed().feedWanted2.load()) << "the spectrum's taps are fed";
         EXPECT_TRUE (processor.editorSide().hasModelReplacedCallback());
         EXPECT_TRUE (processor.history().hasStateRestoredCallback());
     }
@@ -26,8 +26,8 @@ namespace
         EXPECT_FALSE (processor.editorSide().isEditorOpen());
         EXPECT_FALSE (processor.isTickDrivenByEditor());
         EXPECT_TRUE (processor.isProcessorTimerRunning()) << "the processor's own timer runs again";
-        EXPECT_FALSE (processor.editorSide().isSpectrumTapOn());
-        EXPECT_FALSE (processor.editorSide().isVectorTapOn());
+        EXPECT_FALSE (processor.getTapFeed().feedWanted2.load());
+        EXPECT_FALSE (processor.getTapFeed().feedWanted4.load());
         EXPECT_FALSE (processor.editorSide().hasModelReplacedCallback());
         EXPECT_FALSE (processor.history().hasStateRestoredCallback());
     }

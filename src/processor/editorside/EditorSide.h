@@ -19,11 +19,11 @@ namespace model
     class CurveModel;
 }
 
-// The editor's side of an instance: the editor-open flag, the analysis taps and the display stage
+// The editor's side of an instance: the editor-open flag, the display stage
 // an open editor switches, the view a closed editor hands to the next one, the model-replaced
 // callback, the interface properties and preferences the state carries, the main display's area
 // and the randomizer's holds. Owned by ShaperAudioProcessor (one per instance, made with it) and
-// reached as `editorSide()`. The message thread writes everything here; the open flag, the taps and
+// reached as `editorSide()`. The message thread writes everything here; the open flag and
 // the display stage are relaxed atomics that any thread may read (the idle gate reads the open flag
 // once per block), the rest is the message thread's alone.
 class EditorSide
@@ -45,13 +45,6 @@ public:
     void setEditorOpen (bool open) noexcept { editorOpen.store (open, std::memory_order_relaxed); }
     /** [any thread] */
     bool isEditorOpen() const noexcept { return editorOpen.load (std::memory_order_relaxed); }
-
-    /** [message thread] While set, the spectrum and the vectorscope streams are fed. */
-    void setSpectrumTapOn (bool on) noexcept { spectrumTap.store (on, std::memory_order_relaxed); }
-    void setVectorTapOn (bool on) noexcept { vectorTap.store (on, std::memory_order_relaxed); }
-    /** [any thread] */
-    bool isSpectrumTapOn() const noexcept { return spectrumTap.load (std::memory_order_relaxed); }
-    bool isVectorTapOn() const noexcept { return vectorTap.load (std::memory_order_relaxed); }
 
     /** [message thread] The stage whose analysis the processor reports; values outside the grid
         are ignored. */
@@ -97,8 +90,6 @@ public:
 private:
     std::atomic<bool>& editorOpen;
     std::atomic<int> displayStage{ c2r2 };
-    std::atomic<bool> spectrumTap{ false };
-    std::atomic<bool> vectorTap{ false };
     EditorViewState editorView;
     UiProperties interfaceProperties;
     std::function<juce::Rectangle<int>()> displayArea;

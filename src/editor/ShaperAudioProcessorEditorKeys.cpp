@@ -1,0 +1,299 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/KeyState.h"
+#include "params/ParamIds.h"
+#include "processor/ShaperAudioProcessor.h"
+
+namespace shaper
+{
+namespace
+{
+    constexpr int ringMargin = 2;
+
+    bool isDeleteKey (const juce::KeyPress& key)
+    {
+        return key.isKeyCode (juce::KeyPress::deleteKey) || key.isKeyCode (juce::KeyPress::backspaceKey);
+    }
+
+    bool isTextEditorOrInside (const juce::Component* component)
+    {
+        for (auto* c = component; c != nullptr; c = c->getParentComponent())
+            if (dynamic_cast<const juce::TextEditor*> (c) != nullptr)
+                return true;
+        return false;
+    }
+
+    // A slider counts as enabled only when every ancestor is, as the framework paints it.
+    bool enabledWithParents (const juce::Component& component)
+    {
+        for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+            if (!c->isEnabled())
+                return false;
+        return true;
+    }
+} // namespace
+
+//==============================================================================
+// Keyboard shortcuts
+
+bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    if (tourOverlay.isOpen())
+    {
+        if (code == juce::KeyPress::escapeKey)
+        {
+            tourOverlay.dismiss();
+            return true;
+        }
+        if (code == juce::KeyPress::rightKey)
+        {
+            tourOverlay.forwardByKey = true;
+            tourOverlay.next();
+            return true;
+        }
+        if (code == juce::KeyPress::leftKey)
+        {
+            tourOverlay.backwardByKey = true;
+            tourOverlay.back();
+            return true;
+        }
+    }
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        // A full-size scope or a pad pop-up open on its own is something Escape closes too, so the
+        // transient surfaces count as well as the pop-ups.
+        const bool somethingOpen = stageOverview.isPinned() || curveEditor.getDrawState() != 0
+                                   || getKeyTarget() != nullptr || anyPopupOpen() || anyTransientOpen();
+        if (!somethingOpen)
+            return false;
+        ui::armEscapeLatch();
+        closeTransientSurfaces();
+        return true;
+    }
+
+    if (code == juce::KeyPress::F1Key)
+    {
+        tourOverlay.start();
+        return true;
+    }
+
+    if (const auto [handled, result] = handleNavigationKey (key); handled)
+        return result;
+
+    const auto mods = key.getModifiers();
+    if (isDeleteKey (key) && !mods.isCtrlDown())
+        return deleteKeyPressed (key);
+
+    if (!mods.isCtrlDown())
+        return false;
+
+    const int character = (int) juce::CharacterFunctions::toUpperCase (key.getTextCharacter());
+    const bool isZ = code == 'Z' || code == 'z' || character == 'Z';
+    const bool isY = code == 'Y' || code == 'y' || character == 'Y';
+    if (!isZ && !isY)
+        return false;
+    curveEditor.endRefine();
+    if (isZ && !mods.isShiftDown())
+        processor.history().undo();
+    else
+        processor.history().redo();
+    return true;
+}
+
+bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAltDown())
+        return false;
+    // Delete belongs to the editor only while the focus is on it or on one of the views that show
+    // the edited stage; a text field keeps its own Delete.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (isTextEditorOrInside (focused))
+        return false;
+    const bool ownFocus = focused == nullptr || focused == this || focused == &curveEditor
+                          || focused == &stageOverview || focused == &stageGlyph;
+    if (!ownFocus)
+        return false;
+    return curveEditor.keyPressed (key);
+}
+
+//==============================================================================
+// Presses on the children the editor listens to, visibility and the renderer
+
+void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent&) {}
+
+void ShaperAudioProcessorEditor::visibilityChanged()
+{
+    if (!isShowing())
+        return;
+    startShownAnalysisViews();
+}
+
+void ShaperAudioProcessorEditor::parentHierarchyChanged()
+{
+    // The software renderer is the only one this build draws with; it is the framework's first.
+    auto* peer = getPeer();
+    if (peer == nullptr && getParentComponent() != nullptr)
+        peer = getParentComponent()->getPeer();
+    if (peer == nullptr)
+        return;
+    if (!peer->getAvailableRenderingEngines().isEmpty() && peer->getCurrentRenderingEngine() != 0)
+        peer->setCurrentRenderingEngine (0);
+}
+
+//==============================================================================
+// Pop-ups and transient surfaces
+
+bool ShaperAudioProcessorEditor::anyPopupOpen() const noexcept
+{
+    return tourOverlay.isOpen() || helpPopup.isVisible() || noticePopup.isVisible() || whatsNewPopup.isVisible();
+}
+
+bool ShaperAudioProcessorEditor::anyTransientOpen() const
+{
+    if (fullScope || anyPopupOpen())
+        return true;
+    if (morphPad.isVisible() || miniGrid.isVisible())
+        return true;
+    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
+        return true;
+    if (frameGridEditor != nullptr && frameGridEditor->isVisible())
+        return true;
+    if (dockedGizmo.isPopupOpen())
+        return true;
+    for (const auto& pad : warpPads)
+        if (pad.isPopupOpen())
+            return true;
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::CallOutBox*> (child) != nullptr && child->isVisible())
+            return true;
+    return false;
+}
+
+void ShaperAudioProcessorEditor::closeTransientSurfaces()
+{
+    tourOverlay.dismiss();
+    helpPopup.setVisible (false);
+    setKeyTarget (nullptr);
+    noticePopup.setVisible (false);
+    whatsNewPopup.setVisible (false);
+    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
+        fullAreaPopup->setVisible (false);
+    if (fullScope)
+        setFullScope (false);
+    if (frameGridEditor != nullptr)
+        frameGridEditor->setVisible (false);
+    if (stageOverview.isPinned())
+    {
+        stageOverview.setPinned (false);
+        stageOverview.setVisible (false);
+    }
+    hidePads();
+    if (curveEditor.isDrawMode())
+        curveEditor.setDrawMode (false);
+    dockedGizmo.closePopup();
+    for (auto& pad : warpPads)
+        pad.closePopup();
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
+            box->dismiss();
+}
+
+void ShaperAudioProcessorEditor::hidePads()
+{
+    // The pads' own opacity (-1 hides them) comes with their drawing; until then hiding is enough.
+    morphPad.setVisible (false);
+    miniGrid.setVisible (false);
+}
+
+std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juce::KeyPress&)
+{
+    // Arrow keys and Tab come with the stage views; until then no key is taken here.
+    return { false, false };
+}
+
+void ShaperAudioProcessorEditor::setFullScope (bool on)
+{
+    fullScope = on;
+}
+
+//==============================================================================
+// Key target and key ring
+
+juce::Component* ShaperAudioProcessorEditor::keyTargetFor (juce::Component* origin) const
+{
+    for (auto* c = origin; c != nullptr && c != this; c = c->getParentComponent())
+    {
+        if (dynamic_cast<juce::TextEditor*> (c) != nullptr)
+            return getKeyTarget();
+        if (dynamic_cast<juce::Slider*> (c) != nullptr)
+            return enabledWithParents (*c) ? c : nullptr;
+        if (dynamic_cast<zemra::DualXYControl*> (c) != nullptr)
+            return c;
+        if (opensPadOnDock (*c))
+            return const_cast<zemra::DualXYControl*> (&dockedGizmo);
+    }
+    return nullptr;
+}
+
+bool ShaperAudioProcessorEditor::opensPadOnDock (const juce::Component& component) const noexcept
+{
+    return &component == &stereoRingIcon || &component == &bipolarGlyph || &component == &tameGlyph
+           || &component == &compGlyph;
+}
+
+void ShaperAudioProcessorEditor::setKeyTarget (juce::Component* target)
+{
+    const auto* previous = getKeyTarget();
+    keyTarget = target;
+    updateKeyRing();
+    if (target != nullptr && target != previous)
+        keyRing.toFront (false);
+}
+
+void ShaperAudioProcessorEditor::updateKeyRing()
+{
+    auto* target = getKeyTarget();
+    bool shown = target != nullptr && content.isParentOf (target);
+    for (auto* c = target; shown && c != nullptr && c != this; c = c->getParentComponent())
+        shown = c->isVisible();
+    if (!shown)
+    {
+        keyTarget = nullptr;
+        keyRing.setVisible (false);
+        return;
+    }
+    const auto bounds = content.getLocalArea (target->getParentComponent(), target->getBounds()).expanded (ringMargin);
+    if (keyRing.getBounds() != bounds)
+        keyRing.setBounds (bounds);
+    keyRing.setVisible (true);
+}
+
+//==============================================================================
+// Symmetry mark
+
+void ShaperAudioProcessorEditor::setSymResetMark (int stage, bool on) noexcept
+{
+    if (stage >= 0 && stage < (int) symResetMarks.size())
+        symResetMarks[(size_t) stage] = on;
+}
+
+bool ShaperAudioProcessorEditor::hasSymResetMark (int stage) const noexcept
+{
+    return stage >= 0 && stage < (int) symResetMarks.size() && symResetMarks[(size_t) stage];
+}
+
+void ShaperAudioProcessorEditor::syncSymWarpFull()
+{
+    bool full = false;
+    if (hasSymResetMark (editedStage))
+    {
+        // "symWarp" counts as full from 99.999 on, so a value a host wrote back from text still does.
+        const auto* symWarp = processor.parameterSet().rawParameterValue (stagePrefixString (editedStage) + "symWarp");
+        full = symWarp != nullptr && symWarp->load (std::memory_order_relaxed) >= 99.999f;
+    }
+    curveEditor.symmetryMark = full;
+}
+
+} // namespace shaper
