@@ -299,6 +299,7 @@ public:
     int freeSegmentSlots() const noexcept;
     bool hasUnknownOps() const noexcept;
     float symmetryWeight() const noexcept { return symW; }
+    float quadrantCollapse() const noexcept { return qcColl; }
 
     /** [any thread] The calling thread holds this curve's bake scope (with its lowered chain). */
     bool inBakeScope() const noexcept;

@@ -1,26 +1,28 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include "editor/MiniGlyph.h"
 
 namespace shaper::ui
 {
 
-// The symmetry and quadrant-collapse glyph. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
-class BipolarGlyph final : public juce::Component
+// The transfer-shape glyph: how bipolar the stage's curve is (a plus sign fading in as the
+// symmetry warp falls, an "L" fading out) and how much its quadrants collapse (two tinted corners),
+// read from the shown stage's layer-A curve. Dragging it moves the "quad" claim; a click snaps the
+// symmetry between its two ends like the BIPOLAR button. Owned by the editor; message thread.
+class BipolarGlyph final : public MiniGlyph
 {
 public:
     explicit BipolarGlyph (::shaper::ShaperAudioProcessorEditor& owner);
     ~BipolarGlyph() override;
 
-private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    /** (quadrant collapse, 1 - symmetry) of the shown stage's layer-A curve, each 0..1. */
+    Values currentValues() override;
+    bool onRightClick (const juce::MouseEvent& event) override;
+    void onDragStart() override;
+    bool onClick() override;
+    void paint (juce::Graphics& g) override;
 
+private:
     JUCE_DECLARE_NON_COPYABLE (BipolarGlyph)
 };
 

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include "editor/MiniGlyph.h"
 
 namespace shaper::ui
 {
 
-// The compressor glyph. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
-class CompGlyph final : public juce::Component
+// The compressor glyph: an envelope trapezoid whose rising and falling edges follow the stage's
+// attack and release. Dragging it moves the "ctc" claim (Alt: lookahead and A-SYM); a right click
+// opens the compressor menu. Owned by the editor; message thread.
+class CompGlyph final : public MiniGlyph
 {
 public:
     explicit CompGlyph (::shaper::ShaperAudioProcessorEditor& owner);
     ~CompGlyph() override;
 
-private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    bool onRightClick (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
 
+private:
     JUCE_DECLARE_NON_COPYABLE (CompGlyph)
 };
 

@@ -5,9 +5,15 @@
 namespace shaper::ui
 {
 
-// The curve-mix slider under the TAME glyph. Owned by the editor; message thread.
+// The CURVE MIX bar under the TAME glyph: a well filled to the stage's curve mix, with its caption
+// and percentage. Owned by the editor, bound to the edited stage's "mix"; message thread.
 class CurveMixSlider final : public VelocitySlider
 {
+public:
+    /** The filled share of the bar, 0..1 (0 for an empty range). */
+    float filledShare() const;
+
+    void paint (juce::Graphics& g) override;
 };
 
 } // namespace shaper::ui

@@ -38,6 +38,9 @@ public:
     DockClaim* activeClaim() const noexcept { return active; }
     /** True between the gesture begin and end of the claim in force. */
     bool isGestureActive() const noexcept { return gestureActive; }
+    /** A glyph that drags the claim in force where it sits raises the same flag for its drag, so
+        that nothing else is installed under it. */
+    void setGestureActive (bool raised) noexcept { gestureActive = raised; }
 
     // juce::MouseListener
     void mouseDown (const juce::MouseEvent& event) override;

@@ -67,6 +67,29 @@ struct DockClaim
     std::function<bool()> onDoubleClick;
     /** The claim's own: side A has only its MAIN face. */
     bool singleFace = false;
+
+    /** The face slots in use, in order: 0, then 1 unless single-face, 2 and 3 when present. */
+    std::vector<int> availableFaces() const
+    {
+        std::vector<int> slots{ 0 };
+        if (!singleFace)
+            slots.push_back (1);
+        if (hasCtrlMain)
+            slots.push_back (2);
+        if (hasCtrlAlt)
+            slots.push_back (3);
+        return slots;
+    }
+    /** The face description of a slot (0 MAIN, 1 ALT, 2 CTRL, 3 CTRL+ALT; others MAIN). */
+    const Face& faceOf (int slot) const noexcept
+    {
+        return slot == 1 ? altFace : slot == 2 ? ctrlFace : slot == 3 ? ctrlAltFace : mainFace;
+    }
+    /** The move callback of a slot, as faceOf numbers them. */
+    const Moved& moverOf (int slot) const noexcept
+    {
+        return slot == 1 ? onAltMoved : slot == 2 ? onCtrlMainMoved : slot == 3 ? onCtrlAltMoved : onMainMoved;
+    }
 };
 
 inline DockClaim::DockClaim (DockClaim&& other) noexcept

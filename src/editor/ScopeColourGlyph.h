@@ -1,26 +1,21 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include "editor/MiniGlyph.h"
 
 namespace shaper::ui
 {
 
-// The scope colour glyph. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
-class ScopeColourGlyph final : public juce::Component
+// The scope colour glyph: a mini glyph on the scope colour claim that shows both trace colours.
+// Its click and its painting come with the scope colour picker. Owned by the editor; message thread.
+class ScopeColourGlyph final : public MiniGlyph
 {
 public:
     explicit ScopeColourGlyph (::shaper::ShaperAudioProcessorEditor& owner);
     ~ScopeColourGlyph() override;
 
-private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    juce::String getTooltip() override;
 
+private:
     JUCE_DECLARE_NON_COPYABLE (ScopeColourGlyph)
 };
 

@@ -68,6 +68,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 

@@ -24,6 +24,7 @@
 #include "editor/MenuIconLnF.h"
 #include "editor/MiniGrid.h"
 #include "editor/MorphPad.h"
+#include "editor/NoGlide.h"
 #include "editor/OutMeter.h"
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
@@ -298,6 +299,52 @@ public:
     using FeedObserver = std::function<void (FeedTarget, int, const float*, const float*, int)>;
     void setFeedObserverForTesting (FeedObserver observer) { feedObserver = std::move (observer); }
 
+    // Stage selection, stage peek, detail-EQ focus and the pad views that follow the edit target
+
+    /** What the spectrum overlay shows: a stage 0-11 (its pre EQ when `pre`), or 12 / 13 the input /
+        output detail-preserve EQ (never pre). */
+    struct OverlayTarget
+    {
+        int stage = 0;
+        bool pre = false;
+    };
+    /** Makes a stage 0-11 the edited stage (ending any peek) and brings every view that follows it
+        along; other numbers are ignored. */
+    void selectStage (int stage);
+    /** Previews a stage in the curve editor and the overlay without selecting it; -1 or the edited
+        stage ends the preview. */
+    void peekStage (int stage);
+    int getPeekedStage() const noexcept { return peekedStage; }
+    bool isPeeking() const noexcept { return peeking; }
+    /** The overlay target for a stage: its pre EQ while the pre view is on. */
+    OverlayTarget overlayTargetFor (int stage) const noexcept;
+    OverlayTarget getOverlayTarget() const noexcept { return { overlayTarget, overlayPre }; }
+    /** The overlay target in force when the running peek began. */
+    OverlayTarget getSavedOverlayTarget() const noexcept { return { peekKeptTarget, peekKeptPre }; }
+    /** When the overlay shows a stage, points it at the edited stage. */
+    void retargetOverlayToEditedStage();
+    /** Shows the input (0) or output (1) detail-preserve EQ; asked again, goes back to the edited stage. */
+    void focusDetailEq (int which);
+    /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
+    void showOverlayTarget (int target);
+    void setPreEqView (bool on);
+    bool isPreEqView() const noexcept { return preSideShown; }
+    void syncDetailEqButtons();
+    /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
+    void syncWarpPadDots();
+    /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
+    void syncMorphPad();
+    /** The processor's morph position as a point on the morph pad. */
+    juce::Point<float> morphPadPoint() const;
+    /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
+    void setCurveAlgoControl (const char* algoId, int control, float value);
+    /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
+    float shownAlgoControlValue (const char* algoId, int control);
+    /** Repaints the XY control of an algorithm host: 0-3 the warp pads, 6 the docked control. */
+    void repaintPad (int host);
+    /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
+    static juce::String padHostLabel (int host);
+
     //==============================================================================
     // Parameter attachments, tooltips and image caches
 
@@ -307,6 +354,93 @@ public:
     void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
     void assignTooltips();
     int installImageCaches();
+
+    //==============================================================================
+    // Glyphs, their claims and the scrolling-scope chrome
+
+    /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
+    void configureGlyphClaims();
+    /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
+    int glyphStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
+        or 100 (off), as the step "Symmetry". */
+    void bipolarButtonClicked();
+    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
+    void openCompressorPad();
+    /** The compressor menu with its "More controls..." item opening the compressor pad. */
+    juce::PopupMenu buildCompGlyphMenu();
+    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
+    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
+    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+    void resetScrollScope();
+    void applyScopeTraceColours();
+    void layoutScopeArea();
+    float getScrollWindowMs() const noexcept { return scrollWindowMs; }
+    void setScrollWindowMs (float ms) noexcept { scrollWindowMs = ms; }
+    bool isScrollWindowFree() const noexcept { return freeWindow; }
+    void setScrollWindowFree (bool free) noexcept { freeWindow = free; }
+    BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
+    TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
+    CompGlyph& getCompGlyph() noexcept { return compGlyph; }
+    ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
+    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
+
+    //==============================================================================
+    // Reset cluster, no-glide controls and the stereo ring
+
+    using GlideParams = ui::noglide::ParamList;
+    /** The reset cluster's menu, shown at the cluster; its choice reaches handleResetClusterMenuResult. */
+    void showResetClusterMenu();
+    juce::PopupMenu buildResetClusterMenu() const;
+    void handleResetClusterMenuResult (int id);
+    /** kind 0 the whole stage, 1 its EQ, 2 its edited curve; for every present stage when all is
+        set (and the edited one). One undo step. */
+    void resetFromCluster (int kind, bool all);
+    /** The edited layer's curve of the edited stage back to its neutral line (with the bipolar and
+        channel-independence amounts when withStereo); the caller names the undo step. */
+    void resetCurve (bool withStereo);
+    /** Selects the stage, resets its curve and records "Reset curve". */
+    void resetCurveOf (int stage);
+    /** The shown stage's bipolar and collapse amounts, and its angle and spread. */
+    GlideParams bipolarGlideParams() const;
+    GlideParams stereoGlideParams() const;
+    bool anyNoGlide (const GlideParams& list);
+    std::vector<zemra::DualXYControl::ToggleChip> noGlideChips (const GlideParams& list);
+    /** The no-glide menu of the list, or an empty one when no entry can be marked. */
+    juce::PopupMenu buildNoGlideMenu (const GlideParams& list, int& itemCount);
+    /** Shows the list's no-glide menu at the anchor (may be null); false when it has no item. */
+    bool showNoGlideMenu (const GlideParams& list, juce::Component* anchor);
+    void showNoGlideMenuFor (const juce::String& paramId, juce::Component& anchor);
+    /** The step mark over a control (or the nearest parent) bound to a parameter that jumps. */
+    void paintNoGlideMark (juce::Graphics& g, juce::Component& control);
+    void repaintNoGlideMarks();
+    /** The glide time the smoothing knob gives, in seconds, at least a millisecond. */
+    float glideSeconds();
+    /** The stereo routing of a stage: angle in ring positions, curve independence 0..1, spread. */
+    struct StereoValues
+    {
+        float angle = 0.0f;
+        float independence = 0.0f;
+        float spread = 0.5f;
+    };
+    StereoValues stereoValuesOf (int stage);
+    /** Re-reads the shown stage's stereo values and repaints the ring when they changed. */
+    void refreshStereoRing();
+    /** The ring's double click: to the defaults, or from the defaults to fully independent L/R. */
+    void resetStereo();
+    /** The ring's wheel: the spread by 0.02 per step, stopping once at the middle. */
+    void nudgeStereoSpread (float delta);
+    /** The "IN" and "CURVE" captions name the stage. */
+    void setStageLabels (int stage);
+    DockClaim& getStereoClaim() noexcept;
+    bool isStereoGestureActive() const noexcept { return stereoGestureActive; }
+    int getStereoChangeCount() const noexcept { return stereoChangeCount; }
+    ResetCluster& getResetCluster() noexcept { return resetCluster; }
+    StereoRingIcon& getStereoRing() noexcept { return stereoRingIcon; }
+    CurveMixSlider& getCurveMixSlider() noexcept { return curveMixSlider; }
+    LinkIconButton& getInvLinkButton() noexcept { return invLinkBtn; }
 
     //==============================================================================
     // Frame tick, keys, key target and transient surfaces
@@ -481,6 +615,8 @@ private:
     int peekedStage = -1;
     int peekKeptTarget = -1;
     bool preSideShown = false;
+    bool peekKeptPre = false;
+    bool peeking = false;
     ui::LinkBadge linkBadge;
     FitConstrainer fitConstrainer;
     ContentComp content;
@@ -674,6 +810,15 @@ private:
     bool scrollScopeActive = false;
     bool scopeOnly = false;
     FeedObserver feedObserver;
+
+    // Reset cluster and stereo ring state
+    void wireStereoClaim();
+    void installNoGlideHooks (ui::VelocitySlider& slider);
+    bool curveMixResetting = false;
+    bool stereoGestureActive = false;
+    StereoValues shownStereo;
+    juce::String shownStereoLabel;
+    int stereoChangeCount = 0;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;

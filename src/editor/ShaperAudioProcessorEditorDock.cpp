@@ -156,6 +156,8 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     over.singleFace = true;
     over.config = &dragConfigs[overDrag];
     dockBroker.watch (&overSlopeSlider, &over);
+
+    configureGlyphClaims();
 }
 
 ShaperAudioProcessorEditor::DockClaim* ShaperAudioProcessorEditor::findDockClaim (const juce::String& title) noexcept

@@ -64,8 +64,8 @@ bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     {
         // A full-size scope or a pad pop-up open on its own is something Escape closes too, so the
         // transient surfaces count as well as the pop-ups.
-        const bool somethingOpen = stageOverview.isPinned() || curveEditor.getDrawState() != 0
-                                   || getKeyTarget() != nullptr || anyPopupOpen() || anyTransientOpen();
+        const bool somethingOpen = stageOverview.isPinned() || curveEditor.getDrawState() != 0 ||
+                                   getKeyTarget() != nullptr || anyPopupOpen() || anyTransientOpen();
         if (!somethingOpen)
             return false;
         ui::armEscapeLatch();
@@ -111,8 +111,8 @@ bool ShaperAudioProcessorEditor::deleteKeyPressed (const juce::KeyPress& key)
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (isTextEditorOrInside (focused))
         return false;
-    const bool ownFocus = focused == nullptr || focused == this || focused == &curveEditor
-                          || focused == &stageOverview || focused == &stageGlyph;
+    const bool ownFocus = focused == nullptr || focused == this || focused == &curveEditor ||
+                          focused == &stageOverview || focused == &stageGlyph;
     if (!ownFocus)
         return false;
     return curveEditor.keyPressed (key);
@@ -239,8 +239,8 @@ juce::Component* ShaperAudioProcessorEditor::keyTargetFor (juce::Component* orig
 
 bool ShaperAudioProcessorEditor::opensPadOnDock (const juce::Component& component) const noexcept
 {
-    return &component == &stereoRingIcon || &component == &bipolarGlyph || &component == &tameGlyph
-           || &component == &compGlyph;
+    return &component == &stereoRingIcon || &component == &bipolarGlyph || &component == &tameGlyph ||
+           &component == &compGlyph;
 }
 
 void ShaperAudioProcessorEditor::setKeyTarget (juce::Component* target)

@@ -1,25 +1,42 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace shaper
-{
-class ShaperAudioProcessorEditor;
-}
+#include "editor/MiniGlyph.h"
 
 namespace shaper::ui
 {
 
-// The TAME glyph of the curve-mix group. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
-class TameGlyph final : public juce::Component
+// The TAME glyph of the curve-mix group: a well tinted by the face the modifier keys would reach
+// (cool for the ALT face, warm for a command face), the face's caption and a cross-hair dot at its
+// values. Dragging it moves the TAME claim; a right click opens the TAME pad full size. Owned by the
+// editor; message thread.
+class TameGlyph final : public MiniGlyph
 {
 public:
     explicit TameGlyph (::shaper::ShaperAudioProcessorEditor& owner);
     ~TameGlyph() override;
 
+    /** The face slot shown for the editor's live Alt and Ctrl flags. */
+    int shownFace() const;
+    /** The face slot for the given flags: the ALT side when Alt (inverted while the docked control's
+        sides are swapped) reaches one, plus 2 with Ctrl when that side has a command face. */
+    int shownFaceFor (bool altShown, bool ctrlHeld) const;
+    /** Repaints when the shown face is not the one last painted; the frame tick runs it after
+        sampling the modifier keys. */
+    void repaintIfFaceChanged();
+    int getLastShownFace() const noexcept { return lastShownFace; }
+
+    /** The values of the shown face. */
+    Values currentValues() override;
+    bool onRightClick (const juce::MouseEvent& event) override;
+    /** Closes the docked control's pop-up when it shows the TAME claim; otherwise installs the
+        claim and opens the pop-up full size at the glyph, on the side the keys show. */
+    bool contextMenu();
+    void paint (juce::Graphics& g) override;
+    float hoverCornerRadius() const override { return 5.0f; }
+    float hoverAlpha() const override { return 0.05f; }
+
 private:
-    ::shaper::ShaperAudioProcessorEditor& editor;
+    int lastShownFace = 0;
 
     JUCE_DECLARE_NON_COPYABLE (TameGlyph)
 };
