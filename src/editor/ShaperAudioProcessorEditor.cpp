@@ -68,6 +68,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    configureScopeClaims();
+    initScopeColourClaim();
     wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
