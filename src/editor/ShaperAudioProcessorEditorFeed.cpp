@@ -4,6 +4,7 @@
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace shaper
 {
@@ -149,12 +150,12 @@ void ShaperAudioProcessorEditor::followAnalysisIdle()
     idleSeen = idle;
     if (idle)
     {
-        // The audio side writes nothing while idle; the views keep what they hold. (The spectrum
-        // overlay has no animation of its own yet to restart.)
+        // The audio side writes nothing while idle; the views keep what they hold.
         spectrumView.setRunning (false);
         oscilloscope.setActive (false);
         vectorscope.setActive (false);
         scrollScope.setActive (false);
+        spectrumOverlay.resetHistory();
     }
     else
     {

@@ -13,6 +13,10 @@ public:
     SpectrumOverlay();
     ~SpectrumOverlay() override;
 
+    /** Restarts the overlay's own history and animation clock (nothing to restart until the
+        overlay draws). */
+    void resetHistory() {}
+
     JUCE_DECLARE_NON_COPYABLE (SpectrumOverlay)
 };
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,19 +45,23 @@ struct GlCanvas
     /** One frame drawn and read on the OpenGL thread; false when no context ran it. */
     bool frame()
     {
-        juce::WaitableEvent done;
-        bool ran = false;
+        // Shared with the job, which may outlive a failed wait.
+        auto done = std::make_shared<juce::WaitableEvent>();
+        auto image = std::make_shared<std::vector<std::uint8_t>> (pixels.size());
+        auto* renderer = &canvas.getRenderer();
         canvas.getContext().executeOnGLThread (
-            [&] (juce::OpenGLContext&)
+            [done, image, renderer] (juce::OpenGLContext&)
             {
-                canvas.getRenderer().renderOpenGL();
-                glReadPixels (0, 0, canvasWidth, canvasHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-                ran = true;
-                done.signal();
+                renderer->renderOpenGL();
+                glReadPixels (0, 0, canvasWidth, canvasHeight, GL_RGBA, GL_UNSIGNED_BYTE, image->data());
+                done->signal();
             },
             false);
         // A guard against a context that never comes, not a wait for its timing.
-        return done.wait (60000) && ran;
+        if (!done->wait (60000))
+            return false;
+        pixels = *image;
+        return true;
     }
 
     /** The pixel as 0xAARRGGBB, y counted from the top. */

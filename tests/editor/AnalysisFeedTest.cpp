@@ -32,6 +32,7 @@ namespace
             view.valid = true;
             view.typeMix = typeMix;
             processor->editorSide().uiProperties().scopeCrossfade = crossfade;
+            processor->editorSide().uiProperties().scopeOpacity = 0.5f;
             processor->prepareToPlay (rate, block);
             open();
             editor->setFeedObserverForTesting (
@@ -226,6 +227,30 @@ TEST_F (AnalysisFeed, DrainingTheRingsAllocatesNothing)
             runFeed();
             EXPECT_EQ (guard.count(), 0u) << crossfade;
         }
+        editor.reset();
+    }
+}
+
+TEST_F (AnalysisFeed, AShownWindowRestartsTheRunningScopesUnlessTheScopeLayerIsFadedOut)
+{
+    const struct
+    {
+        float typeMix, opacityWhenShown;
+        bool oscilloscope, vectorscope;
+    } cases[] = { { 0.5f, 0.5f, true, true }, { 0.5f, 0.0f, false, false }, { 0.0f, 0.5f, true, false } };
+    for (const auto& c : cases)
+    {
+        openPrepared (48000.0, 256, c.typeMix);
+        editor->prepareAnalysisViews();
+        editor->updateScopeVisuals();
+        processor->audioEngine().idleGate().suspend();
+        editor->followAnalysisIdle(); // stopped while idle
+        processor->getTapFeed().feedWanted4.store (false);
+        processor->editorSide().uiProperties().scopeOpacity = c.opacityWhenShown;
+        editor->startShownAnalysisViews();
+        EXPECT_TRUE (processor->getTapFeed().feedWanted2.load());
+        EXPECT_EQ (editor->getOscilloscope().isActive(), c.oscilloscope) << c.typeMix << " " << c.opacityWhenShown;
+        EXPECT_EQ (processor->getTapFeed().feedWanted4.load(), c.vectorscope) << c.typeMix << " " << c.opacityWhenShown;
         editor.reset();
     }
 }

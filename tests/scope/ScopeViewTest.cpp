@@ -342,4 +342,27 @@ TEST (ScopeView, FeedingAndTickingAllocateNothingOnceRunning)
     }
 }
 
+TEST (ScopeView, ACanvasViewDropsToEightFramesWhileSilentAndReturnsAtTheFirstSignal)
+{
+    ClockedView scope;
+    scope.view.setRenderMode (0);
+    scope.view.prepare (48000.0, 512);
+    scope.view.setActive (true);
+    ASSERT_NE (scope.view.getCanvas(), nullptr) << "canvas mode makes its canvas while active";
+    scope.frame();
+    EXPECT_EQ (scope.clock.timerHzForTesting(), 8) << "no signal and silent rings";
+    const auto tone = sine (440.0, 48000.0, 512);
+    scope.view.pushSamples (tone.data(), nullptr, 512);
+    int frames = 0;
+    while (scope.clock.timerHzForTesting() != 60 && frames < 8) // the next tick of an 8 fps client
+    {
+        scope.frame();
+        ++frames;
+    }
+    EXPECT_EQ (scope.clock.timerHzForTesting(), 60);
+    EXPECT_GE (frames, 2) << "an idle view is not ticked on every frame";
+    scope.view.setActive (false);
+    EXPECT_EQ (scope.view.getCanvas(), nullptr);
+}
+
 } // namespace scope::kit
