@@ -1,3 +1,4 @@
+#include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/DisplayArea.h"
@@ -67,5 +68,62 @@ void editorFullPaint (benchmark::State& state)
         frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
+
+// The editor's frame tick at 1081 x 1120; "ratio_to_frame" is its time as a share of the 33.3 ms
+// between two ticks. Idle: nothing changes, so nothing is repainted. Busy: every frame moves what
+// the tick follows: the modifiers, the curve usage, the quality and detail switches, the ceiling
+// level, the edit revision and the input and output levels.
+void tickFrames (benchmark::State& state, bool busy)
+{
+    constexpr double tickMs = 1000.0 / 30.0;
+    EditorHost host;
+    ShaperAudioProcessorEditor editor (*host.processor);
+    editor.setSize (1081, 1120);
+    auto& processor = *host.processor;
+    juce::ModifierKeys mods;
+    shaper::ui::setKeyStateSource (
+        { {}, [] (int) { return false; }, [&mods] { return mods; }, [] { return nullptr; } });
+    auto& levels = processor.model().getLevelMeters();
+    const auto stage = (size_t) editor.getEditedStage();
+    auto* quality = processor.parameterSet().findParameter ("quality");
+    auto* ceiling = processor.parameterSet().findParameter ("ceilLevel");
+    auto* inDetail = processor.parameterSet().findParameter ("inDpOn");
+    double now = juce::Time::getMillisecondCounterHiRes();
+    int frame = 0;
+    for (auto _ : state)
+    {
+        if (busy)
+        {
+            state.PauseTiming();
+            ++frame;
+            const bool odd = (frame & 1) != 0;
+            mods = juce::ModifierKeys (odd ? juce::ModifierKeys::altModifier : 0);
+            levels.displayPeak[stage].store (1.0f);
+            levels.display[stage][(size_t) (frame % 256)].store (odd ? 0.8f : 0.3f);
+            quality->setValueNotifyingHost (quality->convertTo0to1 (odd ? 3.0f : 5.0f));
+            ceiling->setValueNotifyingHost (ceiling->convertTo0to1 ((float) (frame % 3)));
+            inDetail->setValueNotifyingHost (odd ? 1.0f : 0.0f);
+            processor.frames().ghostRevision.fetch_add (1);
+            state.ResumeTiming();
+        }
+        now += tickMs;
+        editor.tickFrame (tickMs, now);
+    }
+    state.counters["ratio_to_frame"] = benchmark::Counter (
+        tickMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    shaper::ui::setKeyStateSource ({});
+}
+
+void editorTickIdle (benchmark::State& state)
+{
+    tickFrames (state, false);
+}
+BENCHMARK (editorTickIdle)->Unit (benchmark::kMicrosecond);
+
+void editorTickBusy (benchmark::State& state)
+{
+    tickFrames (state, true);
+}
+BENCHMARK (editorTickBusy)->Unit (benchmark::kMicrosecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/NoGlide.h"
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "params/ChangeOrigin.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -45,7 +46,10 @@ bool BipolarGlyph::onClick()
     auto& button = editor.getBipolarButton();
     button.setToggleState (!button.getToggleState(), juce::dontSendNotification);
     if (button.onClick)
+    {
+        const ChangeOrigin origin (ChangeOrigin::userEdit);
         button.onClick();
+    }
     if (isDocked() && claim->onInstall)
         claim->onInstall();
     repaint();

@@ -98,8 +98,7 @@ void CometSlider::paint (juce::Graphics& g)
                          .toFloat();
     const auto font = makeFont (std::max (0.78f * side, 7.0f), juce::Font::bold);
     g.setFont (font);
-    const auto text =
-        tuneTextForFont (g, "comet.value", box, headText (getTextFromValue (getValue()), getValue()), font);
+    const auto text = tuneTextForFont (g, "comet.value", box, shownText(), font);
     g.setColour (colours::panel.withAlpha ((juce::uint8) (lit ? 255 : 230)));
     g.drawFittedText (text, box.toNearestInt(), juce::Justification::centred, 1, 0.45f);
 }

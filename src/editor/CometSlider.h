@@ -34,6 +34,8 @@ public:
     /** The text in the head: a time in ms as its number (seconds with one decimal from 1 s), any
         other text (a note length) as it is. */
     static juce::String headText (const juce::String& sliderText, double value);
+    /** The head's text for the current value. */
+    juce::String shownText() { return headText (getTextFromValue (getValue()), getValue()); }
     bool isHovered() const noexcept { return hovered; }
     float getSyncAccumulated() const noexcept { return syncAccumulated; }
 

@@ -19,6 +19,11 @@ float CurveMixSlider::filledShare() const
     return juce::jlimit (0.0f, 1.0f, (float) share);
 }
 
+juce::String CurveMixSlider::valueText() const
+{
+    return juce::String (juce::roundToInt (getValue())) + " %";
+}
+
 void CurveMixSlider::paint (juce::Graphics& g)
 {
     const TunePaintScope scope (*this);
@@ -54,8 +59,7 @@ void CurveMixSlider::paint (juce::Graphics& g)
                 false);
     g.setFont (font);
     g.setColour (colours::textOnDark);
-    const auto value = juce::String (juce::roundToInt (getValue())) + " %";
-    g.drawText (tuneTextForFont (g, "curveMix.value", bottom, value, font), bottom, juce::Justification::centred,
+    g.drawText (tuneTextForFont (g, "curveMix.value", bottom, valueText(), font), bottom, juce::Justification::centred,
                 false);
 }
 

@@ -12,6 +12,8 @@ class CurveMixSlider final : public VelocitySlider
 public:
     /** The filled share of the bar, 0..1 (0 for an empty range). */
     float filledShare() const;
+    /** The value as a whole percentage: "50 %". */
+    juce::String valueText() const;
 
     void paint (juce::Graphics& g) override;
 };

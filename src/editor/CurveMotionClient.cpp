@@ -2,6 +2,10 @@
 
 namespace shaper::ui
 {
+namespace
+{
+    constexpr int motionFps = 60;
+}
 
 CurveMotionClient::~CurveMotionClient()
 {
@@ -23,15 +27,30 @@ void CurveMotionClient::renderClockGone()
 
 void CurveMotionClient::start()
 {
-    fps = 60;
+    fps = motionFps;
     running = true;
-    if (clock != nullptr)
-        clock->refreshClient (*this);
+    tellClock();
 }
 
 void CurveMotionClient::stop()
 {
     running = false;
+    tellClock();
+}
+
+void CurveMotionClient::setMotion (bool on)
+{
+    if (running == on && (!on || fps == motionFps))
+        return;
+    if (on)
+        start();
+    else
+        stop();
+}
+
+void CurveMotionClient::tellClock()
+{
+    ++clockRefreshes;
     if (clock != nullptr)
         clock->refreshClient (*this);
 }

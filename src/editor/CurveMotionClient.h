@@ -22,10 +22,17 @@ public:
     /** Starts (60 frames per second) or stops the ticks and tells the clock. */
     void start();
     void stop();
+    /** start or stop, but the clock is told only when the running state or the rate changes. */
+    void setMotion (bool on);
 
     std::function<void()> onTick;
     bool running = false;
     int fps = 60;
+    /** How often the clock was asked to re-read this client. */
+    int clockRefreshes = 0;
+
+private:
+    void tellClock();
 };
 
 } // namespace shaper::ui

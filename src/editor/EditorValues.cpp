@@ -63,4 +63,13 @@ bool eqTypeFrequencyWindow (int type, float& lowHz, float& highHz) noexcept
     return true;
 }
 
+juce::String gainReductionText (float reductionDb)
+{
+    if (reductionDb <= -0.15f)
+        return "GR " + juce::String (reductionDb, 1) + " dB";
+    if (reductionDb >= 0.15f)
+        return "GR +" + juce::String (reductionDb, 1) + " dB";
+    return "GR --";
+}
+
 } // namespace shaper::ui

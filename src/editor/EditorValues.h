@@ -26,4 +26,8 @@ juce::String ringPositionLabel (float centre, int direction, int positions, floa
 /** True with the window stored when the type's frequency runs in a window of its own. */
 bool eqTypeFrequencyWindow (int type, float& lowHz, float& highHz) noexcept;
 
+/** The gain-reduction readout of a smoothed reduction in dB: "GR -0.2 dB" at -0.15 and below,
+    "GR +1.5 dB" at 0.15 and above, "GR --" between. */
+juce::String gainReductionText (float reductionDb);
+
 } // namespace shaper::ui

@@ -76,4 +76,27 @@ bool altHeld()
     return currentModifiers().isAltDown();
 }
 
+juce::ModifierKeys modifiersNow()
+{
+    return currentModifiers();
+}
+
+bool isKeyDownNow (int keyCode)
+{
+    return keyDown (keyCode);
+}
+
+juce::Component* componentUnderPointer()
+{
+    if (const auto& custom = installedSource().componentUnderPointer)
+        return custom();
+    return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+}
+
+int drawKeyCode()
+{
+    const int mapped = layoutKeyCodeFor ('B');
+    return mapped >= 0 ? mapped : (int) 'B';
+}
+
 } // namespace shaper::ui

@@ -17,6 +17,8 @@ struct KeyStateSource
     std::function<bool (int keyCode)> isKeyDown;
     /** The modifier keys as they are right now. */
     std::function<juce::ModifierKeys()> modifiers;
+    /** The component under the main pointer right now, or null. */
+    std::function<juce::Component*()> componentUnderPointer;
 };
 
 /** Replaces the live key state (tests); a source with empty members restores the framework's. */
@@ -38,5 +40,17 @@ void armEscapeLatch() noexcept;
 
 /** Whether Alt is held right now. */
 bool altHeld();
+
+/** The modifier keys as they are right now. */
+juce::ModifierKeys modifiersNow();
+
+/** Whether the key with this code is down right now. */
+bool isKeyDownNow (int keyCode);
+
+/** The component under the main pointer right now, or null. */
+juce::Component* componentUnderPointer();
+
+/** The key code polled for the draw key: the layout's key for 'B', else the B key code. */
+int drawKeyCode();
 
 } // namespace shaper::ui

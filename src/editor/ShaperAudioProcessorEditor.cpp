@@ -143,13 +143,20 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     assignTooltips();
 
     wireCurveEditor();
+    wireEditTargetControls();
     refreshEditTarget();
+    bindCeilingHandles();
+    bindClipControls();
+    syncOverlayBand();
+    processor.setMetersWanted (true);
     processor.setEditorDrivesTick (true);
     renderClockTick (firstTickMs);
 }
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // Leaving draw mode calls back into controls that go before the curve editor does.
+    curveEditor.setDrawMode (false);
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();
@@ -172,6 +179,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     setLookAndFeel (nullptr);
     processor.history().setStateRestoredCallback (nullptr);
     storeViewState();
+    processor.setMetersWanted (false);
     spectrumView.setRunning (false);
     oscilloscope.setActive (false);
     vectorscope.setActive (false);

@@ -53,6 +53,7 @@
 #include "ui/HelpPopup.h"
 #include "ui/InfoPopup.h"
 #include "ui/LinkBadge.h"
+#include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
@@ -247,6 +248,11 @@ public:
     /** Builds the menu and shows it at the mouse; its result reaches handleCurveMenuResult. */
     void showCurveMenu();
     void handleCurveMenuResult (int id);
+    /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
+        nodes, 2 nudge). */
+    Randomizer::Target curveRollTarget (int mode) const noexcept;
+    /** What follows a curve roll or history step that changed the curve. */
+    void afterCurveRoll();
     /** The stage and layer the curve editor was last pointed at. */
     int getShownStage() const noexcept { return shownStage; }
     bool isShownLayerB() const noexcept { return shownLayerB; }
@@ -344,6 +350,25 @@ public:
     void repaintPad (int host);
     /** "PAD 1".."PAD 4", "BENDER", "MACRO", "TAME" for hosts 0-6; empty otherwise. */
     static juce::String padHostLabel (int host);
+    /** Takes the curve editor's current segment of the edited curve as the selected segment and
+        its host slot as the working segment slot; no segment without two nodes around it. */
+    void pullSegmentSlot();
+    /** Commits the working segment slot to the selected segment (its fold instances also set the
+        stage's fold ring) as one undo step; nothing without a selected segment. */
+    void commitSegmentSlot (const juce::String& undoName);
+    slot::Slot& getWorkingSegmentSlot() noexcept { return workingSegmentSlot; }
+    /** The node uids of the selected segment's ends; 0 and 0 when none. */
+    std::pair<std::uint64_t, std::uint64_t> getSelectedSegment() const noexcept
+    {
+        return { selectedSegmentFrom, selectedSegmentTo };
+    }
+    /** Installs the click and change callbacks of "A", "B", "DRAW", the two detail "EQ" buttons
+        and the curve-mix slider. */
+    void wireEditTargetControls();
+    /** Runs the claim's install callback again when it holds the docked control. */
+    void refreshClaimIfDocked (DockClaim& claim);
+    /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
+    bool symmetryBelowFull (int stage);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -354,38 +379,6 @@ public:
     void attachCombo (std::unique_ptr<ComboBoxAttachment>& holder, const juce::String& id, juce::ComboBox& box);
     void assignTooltips();
     int installImageCaches();
-
-    //==============================================================================
-    // Glyphs, their claims and the scrolling-scope chrome
-
-    /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
-    void configureGlyphClaims();
-    /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
-    int glyphStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
-    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
-        or 100 (off), as the step "Symmetry". */
-    void bipolarButtonClicked();
-    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
-    void openCompressorPad();
-    /** The compressor menu with its "More controls..." item opening the compressor pad. */
-    juce::PopupMenu buildCompGlyphMenu();
-    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
-    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
-    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
-    void resetScrollScope();
-    void applyScopeTraceColours();
-    void layoutScopeArea();
-    float getScrollWindowMs() const noexcept { return scrollWindowMs; }
-    void setScrollWindowMs (float ms) noexcept { scrollWindowMs = ms; }
-    bool isScrollWindowFree() const noexcept { return freeWindow; }
-    void setScrollWindowFree (bool free) noexcept { freeWindow = free; }
-    BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
-    TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
-    CompGlyph& getCompGlyph() noexcept { return compGlyph; }
-    ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
-    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
-    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
-    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
     // Reset cluster, no-glide controls and the stereo ring
@@ -485,6 +478,123 @@ public:
     /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
     void setFullScope (bool on);
     bool isFullScope() const noexcept { return fullScope; }
+
+    //==============================================================================
+    // Level displays: one frame-tick step each (dtMs the frame's elapsed time, nowMs the clock)
+
+    /** Input and output meters and the shown stage's held level, from the published peaks. */
+    void updateLevelMeters (double dtMs);
+    /** The smoothed gain reduction of the shown stage and its readout text. */
+    void updateGainReductionReadout (double dtMs);
+    /** The ceiling button's glow from how far the output went over 0 dBFS before the ceiling. */
+    void updateClipGlow (double dtMs);
+    /** The clip stages' decaying overs, their 200 ms holds and the two ceiling handles. */
+    void updateClipOvers (double dtMs, double nowMs);
+    /** The handles' hover flashes and the scroll scope chrome's two clip intensities. */
+    void updateCeilingFlashes (double dtMs);
+    /** The centre clip bands' fade once they stop following a held value. */
+    void updateCentreClipBands (double dtMs);
+    /** The output peak label, held 4 s or until a higher peak. */
+    void updateOutputPeakReadout (double nowMs);
+    /** The input peak label from the processor's running input maximum, held 4 s. */
+    void updateInputPeakReadout (double nowMs);
+
+    /** The stage the level displays show: the peeked one while a peek lasts, else the edited one. */
+    int levelStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    juce::String getGainReductionText() const { return grText; }
+    /** The readout text the docked control's painter reads (replaced whole, never edited). */
+    std::shared_ptr<const juce::String> sharedGainReductionText() const;
+    float getGainReductionDb() const noexcept { return grValue; }
+    float getClipGlow() const noexcept { return clipGlow; }
+    float getClipOver (bool output) const noexcept { return clipOvers[output ? 1 : 0]; }
+    float getClipOverHold (bool output) const noexcept { return clipOverHolds[output ? 1 : 0]; }
+    float getChromeIntensity (bool output) const noexcept { return chromeIntensities[output ? 1 : 0]; }
+    float getCeilingFlash (bool output) const noexcept { return ceilingFlashes[output ? 1 : 0]; }
+    float getStageLevelHold() const noexcept { return inputHolds[4]; }
+    float getCentreBandAlpha() const noexcept { return centreBandAlpha; }
+    /** The centre clip bands show a held value (tracked, 0..1 each) or, with follow false, fade. */
+    void setCentreBandsFollowing (bool follow, float first, float second);
+    ui::GainMeter& getGainMeter() noexcept { return inputMeter; }
+    ui::OutMeter& getOutMeter() noexcept { return outputMeter; }
+    ui::CeilingHandle& getCeilingHandle (bool output) noexcept { return output ? outCeilingHandle : inCeilingHandle; }
+    juce::Label& getPeakLabel (bool output) noexcept { return captions[output ? 21 : 6]; }
+    juce::Label& getGainReductionLabel() noexcept { return curveTimeGrLabel; }
+    juce::Button& getCeilingButton() noexcept { return ceilBtn; }
+
+    //==============================================================================
+    // Stage control binding, stage reset and delete, column bands
+
+    /** Re-attaches the stage controls to the target stage (the peeked one during a peek). */
+    void bindClipControls();
+    /** The over-slope slider's text for its value. */
+    static juce::String overSlopeText (double value);
+    /** Resets a stage's EQ nodes, curve, frames, gains, mix, look and over slope, and its render
+        state; no undo step of its own. */
+    void resetStageContents (int stage);
+    /** The stage's contents reset as the undo step "Reset stage". */
+    void resetStage (int stage);
+    /** The stage's contents reset and its cell deleted as one undo step, "Delete " and the stage's
+        display name; then the stage is selected. */
+    void deleteStage (int stage);
+    /** A column's band count 1-3 from its band parameter; column digits below 1 read column 1's,
+        above 4 column 4's. */
+    int columnBandCount (int column) const;
+    /** The band a stage shows in its column: 3 minus its row in the band rows, else -1. */
+    int bandOfStage (int stage) const;
+    int bandFocusOf (int stage) const { return bandOfStage (stage); }
+    /** Points the spectrum overlay's band (and a stage target) at the edited stage. */
+    void syncOverlayBand();
+    /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
+    void addBandAndSelect (int stage);
+    /** The holder of one of the controls bindClipControls binds, for tests. */
+    enum class StageControl
+    {
+        knee,
+        bandIn,
+        bandOut,
+        invLink,
+        overSlope,
+        curveMix,
+        time,
+        look,
+        asym,
+        scSrc,
+        atk
+    };
+    bool isStageControlAttached (StageControl control) const noexcept;
+    juce::String stageControlParamId (StageControl control);
+
+    //==============================================================================
+    // Glyphs, their claims and the scrolling-scope chrome
+
+    /** Gives the "quad" and "ctc" claims their values and binds the glyphs to their claims. */
+    void configureGlyphClaims();
+    /** The stage the glyphs and their claims show: the peeked stage during a peek, else the edited one. */
+    int glyphStage() const noexcept { return peekedStage >= 0 ? peekedStage : editedStage; }
+    /** The BIPOLAR button's click: the edited stage's symmetry and collapse snap to 0 (button on)
+        or 100 (off), as the step "Symmetry". */
+    void bipolarButtonClicked();
+    /** Installs the compressor claim and opens the docked control's pop-up at its centre. */
+    void openCompressorPad();
+    /** The compressor menu with its "More controls..." item opening the compressor pad. */
+    juce::PopupMenu buildCompGlyphMenu();
+    /** Fills the compressor menu: the A-SYM switch and, when more is set, "More controls...". */
+    void buildCompressorMenu (juce::PopupMenu& menu, std::function<void()> more);
+    /** The scrolling scope's defaults: a window of two beats at the host tempo, mid crossfade. */
+    void resetScrollScope();
+    void applyScopeTraceColours();
+    void layoutScopeArea();
+    float getScrollWindowMs() const noexcept { return scrollWindowMs; }
+    void setScrollWindowMs (float ms) noexcept { scrollWindowMs = ms; }
+    bool isScrollWindowFree() const noexcept { return freeWindow; }
+    void setScrollWindowFree (bool free) noexcept { freeWindow = free; }
+    BipolarGlyph& getBipolarGlyph() noexcept { return bipolarGlyph; }
+    TameGlyph& getTameGlyph() noexcept { return tameGlyph; }
+    CompGlyph& getCompGlyph() noexcept { return compGlyph; }
+    ScopeColourGlyph& getScopeColourGlyph() noexcept { return scopeColourGlyph; }
+    ScopeEye& getScopeEyeGlyph() noexcept { return scopeEye; }
+    ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
+    juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
@@ -733,6 +843,7 @@ private:
     double morphPadX = -99.0;
     double morphPadY = -99.0;
     int morphPadCell = -1;
+    float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
     std::unique_ptr<juce::Component> frameGridEditor;
@@ -808,6 +919,7 @@ private:
     int shownStage = defaultEditedStage();
     bool shownLayerB = false;
     bool editLayerB = false;
+    bool layersSplit = false;
     int overlayBand = -1;
     int segmentTouchCount = 0;
     bool transformDrag = false;
@@ -855,6 +967,46 @@ private:
     StereoValues shownStereo;
     juce::String shownStereoLabel;
     int stereoChangeCount = 0;
+
+    // Level displays' state (decaying holds and what was last shown) and the stage control holders
+    /** Gives the ceiling handles the parameter tree and their live ceilings. */
+    void bindCeilingHandles();
+    std::array<float, 5> inputHolds{};
+    std::array<float, 4> inputShown{};
+    std::array<float, 3> outputHolds{};
+    std::array<float, 3> outputShown{};
+    float grValue = 0.0f;
+    int grState = 0;
+    float lastGrValue = 0.0f;
+    int lastGrState = 0;
+    juce::String grText{ "GR --" };
+    std::shared_ptr<const juce::String> grTextShared = std::make_shared<const juce::String> ("GR --");
+    float clipGlow = 0.0f;
+    std::array<float, 2> clipOvers{};
+    std::array<float, 2> clipOverHolds{};
+    std::array<double, 2> clipOverHoldExpiry{};
+    struct ClipSeen
+    {
+        bool on = false;
+        float db = -999.0f;
+        float hold = 0.0f;
+    };
+    std::array<ClipSeen, 2> clipSeen;
+    std::array<float, 2> ceilingFlashes{};
+    std::array<float, 2> chromeIntensities{};
+    bool centreBandsFollowing = false;
+    float centreBandAlpha = 0.0f;
+    std::array<float, 2> centreBandValues{};
+    std::array<float, 2> centreBandShown{};
+    float outPeakHold = -100.0f;
+    double outPeakHoldMs = 0.0;
+    float inPeakHold = 0.0f;
+    double inPeakHoldMs = 0.0;
+    float outPeakShown = 1.0e30f;
+    float inPeakShown = 1.0e30f;
+    std::unique_ptr<SliderAttachment> kneeAttachment, bandInAttachment, bandOutAttachment, overSlopeAttachment,
+        curveMixAttachment, curveTimeAttachment, curveLookAttachment, curveAtkAttachment;
+    std::unique_ptr<ButtonAttachment> invLinkAttachment, curveAsymAttachment, curveScSrcAttachment;
 
     // Layout results (plain state of the layout pass) and the components by tune key
     std::map<juce::String, juce::Component*> componentsByKey;

@@ -84,6 +84,8 @@ void ShaperAudioProcessorEditor::attachParameters()
     attachParam (outClipKneeAttachment, "outClipKnee", outCeilKneeSlider);
     attachParam (mixAttachment, "mix", mixKnob);
     attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
+    // The comet's head reads a time by its unit: milliseconds, shown as seconds from one second.
+    smoothKnob.setTextValueSuffix (" ms");
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);

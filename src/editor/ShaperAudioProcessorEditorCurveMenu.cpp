@@ -117,9 +117,11 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     roll.addItem (firstRollItem, "Roll shape");
     roll.addItem (firstRollItem + 1, "Roll shape + nodes");
     roll.addItem (firstRollItem + 2, "Nudge");
-    // The roll history comes with the rolls; until then there is nothing to step through.
-    roll.addItem (rollBackItem, "Back", false);
-    roll.addItem (rollForwardItem, "Forward", false);
+    // Stepping shows another snapshot of the edited curve, which a preview of another stage hides.
+    const auto history = processor.editorSide().randomizer().historyInfo (curveRollTarget (0));
+    const bool previewing = peekedStage >= 0;
+    roll.addItem (rollBackItem, "Back", !previewing && history.count >= 1);
+    roll.addItem (rollForwardItem, "Forward", !previewing && history.index >= 0 && history.index < history.count - 1);
     roll.addItem (rollHoldItem, "Hold this curve (rolls skip it)", true, facts.curveHeld);
     menu.addSubMenu ("Randomize curve", roll);
     return menu;
@@ -139,13 +141,35 @@ void ShaperAudioProcessorEditor::showCurveMenu()
                         });
 }
 
+Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const noexcept
+{
+    Randomizer::Target target;
+    target.kind = 0;
+    target.stage = editedStage;
+    target.layer = editLayerB ? 1 : 0;
+    target.mode = mode;
+    return target;
+}
+
 void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
 {
     const int layer = editLayerB ? 1 : 0;
+    auto& randomizer = processor.editorSide().randomizer();
     if (id == rollHoldItem)
     {
-        auto& randomizer = processor.editorSide().randomizer();
         randomizer.setCurveHeld (editedStage, layer, !randomizer.isCurveHeld (editedStage, layer));
+    }
+    else if (id == rollBackItem || id == rollForwardItem)
+    {
+        // A refused step (at either end, or after the stages changed) leaves everything as it is.
+        if (randomizer.step (curveRollTarget (0), id == rollBackItem ? -1 : 1).ok)
+            afterCurveRoll();
+    }
+    else if (id >= firstRollItem && id <= firstRollItem + 2)
+    {
+        // The roll records its own undo step when it changed something; a refusal changes nothing.
+        if (randomizer.rollNew (curveRollTarget (id - firstRollItem)).ok)
+            afterCurveRoll();
     }
     else if (id >= firstFrameCellItem && id < firstFrameCellItem + cellCount)
     {
@@ -160,9 +184,17 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     else if (id == bounceItem)
     {
         processor.frames().bounceCurve (editedStage, layer);
+        syncWarpPadDots();
         refreshEditTarget();
         curveEditor.repaint();
     }
+}
+
+void ShaperAudioProcessorEditor::afterCurveRoll()
+{
+    // A roll or step replaces part trees, which may hand the curve editor new values to show.
+    syncWarpPadDots();
+    curveEditor.repaint();
 }
 
 } // namespace shaper

@@ -56,6 +56,33 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     // frames, which keeps the drawn curve.
     curveEditor.canReplaceBaseCurve = [this]
     { return shownLayerB || !isStageId (shownStage) || !processor.frames().hasSavedFrames (shownStage); };
+    // Draw mode replacing linked nodes unlinks them here and returns the partner on the other
+    // layer, which a later restore links again without committing anything.
+    curveEditor.unlinkPartner = [this, &stages] (int node)
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        const int layer = shownLayerB ? 1 : 0;
+        const auto& own = stages.curveForEdit (shownStage, layer);
+        if (node < 0 || node >= (int) own.nodes.size() || own.nodes[(size_t) node].link == 0)
+            return -1;
+        const int partner = stages.curveForEdit (shownStage, 1 - layer).nodeWithLink (own.nodes[(size_t) node].link);
+        stages.setNodeLayerLink (shownStage, node, false, layer);
+        return partner;
+    };
+    curveEditor.relinkPartner = [this, &stages] (int partner, int linkId)
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        auto& other = stages.curveForEdit (shownStage, shownLayerB ? 0 : 1);
+        if (partner >= 0 && partner < (int) other.nodes.size() && other.nodes[(size_t) partner].link == 0)
+            other.nodes[(size_t) partner].link = linkId;
+    };
+    curveEditor.onBaseCurveReplaced = [this, &stages]
+    {
+        stages.captureChainOpValues (shownStage, shownLayerB ? 1 : 0);
+        syncWarpPadDots();
+    };
+    curveEditor.onDrawModeChanged = [this] (bool on) { drawModeBtn.setToggleState (on, juce::dontSendNotification); };
+    curveEditor.paintKeySource = [this] { return (unsigned) processor.curveBridge().getCurvesRevision(); };
     curveEditor.onLinkToOtherLayer = [this, &stages] (int node, bool link)
     { stages.setNodeLayerLink (editedStage, node, link, editLayerB ? 1 : 0); };
     curveEditor.onNodeRemoving = [this, &stages] (int node)
@@ -73,17 +100,29 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     { return glideInformation (curve, seconds); };
     curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };
 
+    // The level marker shows how far along the curve the target stage's driven input reached in
+    // the last metered block.
+    curveEditor.markerSource = [this]
+    {
+        const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+        if (!isStageId (stage))
+            return 0.0f;
+        const auto& level = processor.audioEngine().frameState().meters.stages[(size_t) stage].stageDrivenPeak;
+        return level.load (std::memory_order_relaxed);
+    };
+
     curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
 
     // A snap or step setting changed in the segment pad's pop-up is a preference the next editor keeps.
     curveEditor.getSegmentPad().onConfigCycled = [this] { saveUiPrefs(); };
 
     // The processor is about to free a curve model object: the curve editor moves to the model that
-    // now stands for what it shows, before the old one is gone.
+    // now stands for what it shows, before the old one is gone. The edited stage layer stands for
+    // the curve editor's own model, which a preview keeps aside; the previewed stage for the one it shows.
     processor.editorSide().setModelReplacedCallback (
         [this] (model::CurveModel& retired, int)
         {
-            auto* replacement = &processor.model().curveForEdit (shownStage, shownLayerB ? 1 : 0);
+            auto* replacement = &processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
             auto* peekReplacement = peekedStage >= 0 ? &processor.model().curveForEdit (peekedStage, 0) : replacement;
             curveEditor.replaceModel (&retired, peekReplacement, replacement);
         });
@@ -149,18 +188,34 @@ float ShaperAudioProcessorEditor::inputDensity (float x, float halfWidth) const
 void ShaperAudioProcessorEditor::refreshEditTarget()
 {
     auto& stages = processor.model();
-    const bool layersSplit = stages.anyStageUsesChanInd();
+    layersSplit = stages.anyStageUsesChanInd();
     if (!layersSplit)
         editLayerB = false;
+
+    // A running preview is set aside while the curve editor is re-pointed, and shown again after.
+    const int resumePeek = peekedStage;
+    if (resumePeek >= 0)
+        peekStage (-1);
 
     const int layer = editLayerB ? 1 : 0;
     curveEditor.setModel (&stages.curveForEdit (editedStage, layer));
     shownStage = editedStage;
     shownLayerB = editLayerB;
     curveEditor.otherLayer = layersSplit ? &stages.curveForEdit (editedStage, 1 - layer) : nullptr;
+    curveEditor.linkAvailable = layersSplit;
     curveEditor.repaint();
 
+    setStageLabels (editedStage);
     overlayBand = overlayBandOf (editedStage);
+    retargetOverlayToEditedStage();
+    syncWarpPadDots();
+    // The stereo ring shows whether layer B is in use.
+    if (auto* ring = findDockClaim ("ring"); ring != nullptr && dockBroker.activeClaim() == ring)
+        dockedGizmo.repaint();
+    stereoRingIcon.repaint();
+
+    if (resumePeek >= 0)
+        peekStage (resumePeek);
 }
 
 int ShaperAudioProcessorEditor::overlayBandOf (int stage) const

@@ -154,7 +154,7 @@ bool ShaperAudioProcessorEditor::anyTransientOpen() const
 {
     if (fullScope || anyPopupOpen())
         return true;
-    if (morphPad.isVisible() || miniGrid.isVisible())
+    if (morphPad.isVisible())
         return true;
     if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
         return true;
@@ -202,9 +202,9 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
 
 void ShaperAudioProcessorEditor::hidePads()
 {
-    // The pads' own opacity (-1 hides them) comes with their drawing; until then hiding is enough.
+    // The pads' own opacity (-1 hides them) and the mini grid's menu come with their drawing; until
+    // then hiding the morph pad is all there is to close.
     morphPad.setVisible (false);
-    miniGrid.setVisible (false);
 }
 
 std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juce::KeyPress&)

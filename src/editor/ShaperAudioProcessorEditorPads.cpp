@@ -2,30 +2,165 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include <cmath>
+
 namespace shaper
 {
+namespace
+{
+    constexpr int tameHost = 6;
+    // The morph pad shows while its reveal opacity is above this.
+    constexpr float morphPadShownAbove = 0.004f;
 
-void ShaperAudioProcessorEditor::syncWarpPadDots() {}
+    float rawValueOr (const ShaperAudioProcessor& processor, const char* id, float absent)
+    {
+        const auto* raw = processor.parameterSet().rawParameterValue (id);
+        return raw != nullptr ? raw->load (std::memory_order_relaxed) : absent;
+    }
+} // namespace
 
-void ShaperAudioProcessorEditor::syncMorphPad() {}
+void ShaperAudioProcessorEditor::syncWarpPadDots()
+{
+    // While the RADIAL knob is dragged its own value leads.
+    if (transformDrag)
+        return;
+    const bool layerBShown = peekedStage < 0 && editLayerB;
+    const int stage = peekedStage >= 0 ? peekedStage : editedStage;
+    float radial = 0.0f;
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        radial = processor.pads().algoControlValue (stage, layerBShown ? 1 : 0, "xform.radial", 0);
+    }
+    if (std::isfinite (radial))
+        radialKnob.setValue (radial, juce::dontSendNotification);
+}
 
 juce::Point<float> ShaperAudioProcessorEditor::morphPadPoint() const
 {
-    return { 0.0f, 3.0f };
+    const float x = rawValueOr (processor, "morphPos", 0.0f);
+    const float y = 3.0f - juce::jlimit (0.0f, 3.0f, rawValueOr (processor, "morphY", 0.0f));
+    return { x, y };
 }
 
-void ShaperAudioProcessorEditor::setCurveAlgoControl (const char*, int, float) {}
-
-float ShaperAudioProcessorEditor::shownAlgoControlValue (const char*, int)
+void ShaperAudioProcessorEditor::syncMorphPad()
 {
-    return 0.0f;
+    const auto refreshCurveClaim = [this]
+    {
+        auto* claim = dockBroker.activeClaim();
+        if (claim != nullptr && claim->title == "curve" && claim->onInstall)
+            claim->onInstall();
+    };
+
+    const bool visible = juce::jlimit (0.0f, 1.0f, morphRevealOpacity + 1.0f) > morphPadShownAbove;
+    if (visible != morphPad.isVisible())
+    {
+        morphPad.setVisible (visible);
+        refreshCurveClaim();
+    }
+    if (!visible)
+        return;
+
+    const auto point = morphPadPoint();
+    const int cell = processor.morph().bookkeeping().nearestCell;
+    if ((double) point.x == morphPadX && (double) point.y == morphPadY && cell == morphPadCell)
+        return;
+    morphPadX = point.x;
+    morphPadY = point.y;
+    morphPadCell = cell;
+    morphPad.repaint();
+    refreshCurveClaim();
 }
 
-void ShaperAudioProcessorEditor::repaintPad (int) {}
-
-juce::String ShaperAudioProcessorEditor::padHostLabel (int)
+void ShaperAudioProcessorEditor::setCurveAlgoControl (const char* algoId, int control, float value)
 {
-    return {};
+    const int layer = editLayerB ? 1 : 0;
+    ShaperAudioProcessor::EditLock lock (processor);
+    const auto& curve = processor.model().curveForEdit (editedStage, layer);
+    const int slot = curve.opSlotOfAlgo (algoId);
+    if (slot < 0)
+        return;
+    processor.pads().setInstanceControl (editedStage, layer, curve.opSlots[(size_t) slot].uid, control, value);
+}
+
+float ShaperAudioProcessorEditor::shownAlgoControlValue (const char* algoId, int control)
+{
+    const bool peekShown = peekedStage >= 0;
+    const int stage = peekShown ? peekedStage : editedStage;
+    const int layer = !peekShown && editLayerB ? 1 : 0;
+    ShaperAudioProcessor::EditLock lock (processor);
+    return processor.pads().algoControlValue (stage, layer, algoId, control);
+}
+
+void ShaperAudioProcessorEditor::repaintPad (int host)
+{
+    if (host >= 0 && host < (int) warpPads.size())
+        warpPads[(size_t) host].contentChanged();
+    else if (host == tameHost)
+        dockedGizmo.contentChanged();
+}
+
+juce::String ShaperAudioProcessorEditor::padHostLabel (int host)
+{
+    switch (host)
+    {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return "PAD " + juce::String (host + 1);
+    case 4:
+        return "BENDER";
+    case 5:
+        return "MACRO";
+    case tameHost:
+        return "TAME";
+    default:
+        return {};
+    }
+}
+
+void ShaperAudioProcessorEditor::pullSegmentSlot()
+{
+    // The segment is held by its two node uids, which stay with it while nodes come and go.
+    selectedSegmentFrom = selectedSegmentTo = 0;
+    const int segment = curveEditor.getCurrentSegment();
+    ShaperAudioProcessor::EditLock lock (processor);
+    auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+    if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
+        return;
+    curve.ensureNodeUids();
+    selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
+    selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
+    workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
+                                                          (std::uint32_t) selectedSegmentTo);
+}
+
+void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)
+{
+    if (selectedSegmentFrom == 0 || selectedSegmentTo == 0)
+        return;
+    auto& pads = processor.pads();
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        // The fold instances of the segment's host set the shapes its fold ring steps through.
+        const auto folds = workingSegmentSlot.main.foldShapeCodes();
+        if (!folds.empty())
+            pads.setStageFoldRing (editedStage, folds);
+        pads.setSegmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom, (std::uint32_t) selectedSegmentTo,
+                                workingSegmentSlot);
+    }
+    processor.history().commitUndoTransaction (undoName);
+    pullSegmentSlot();
+
+    auto* claim = findDockClaim ("curve");
+    if (claim != nullptr && dockBroker.activeClaim() == claim)
+    {
+        dockedGizmo.setFaces (claim->mainFace, claim->altFace);
+        if (claim->onInstall)
+            claim->onInstall();
+    }
+    curveEditor.repaint();
+    dockedGizmo.repaint();
 }
 
 } // namespace shaper

@@ -4,27 +4,212 @@
 
 namespace shaper
 {
+namespace
+{
+    constexpr int inputDetailTarget = 12;
+    constexpr int outputDetailTarget = 13;
+    // The claims of the glyph row among the editor's dock claims.
+    constexpr size_t ringClaim = 4;
+    constexpr size_t quadClaim = 5;
+    constexpr size_t tameClaim = 6;
+    constexpr size_t ctcClaim = 7;
+} // namespace
 
-void ShaperAudioProcessorEditor::selectStage (int) {}
+void ShaperAudioProcessorEditor::refreshClaimIfDocked (DockClaim& claim)
+{
+    if (dockBroker.activeClaim() == &claim && claim.onInstall)
+        claim.onInstall();
+}
 
-void ShaperAudioProcessorEditor::peekStage (int) {}
+void ShaperAudioProcessorEditor::selectStage (int stage)
+{
+    if (!isStageId (stage))
+        return;
+    // A selection never leaves a preview of another stage behind.
+    peekStage (-1);
+
+    editedStage = stage;
+    const auto target = overlayTargetFor (stage);
+    overlayTarget = target.stage;
+    overlayPre = target.pre;
+    overlayBand = overlayBandOf (stage);
+
+    bindClipControls();
+    refreshEditTarget();
+    refreshStereoRing();
+    bipolarButton.setToggleState (symmetryBelowFull (stage), juce::dontSendNotification);
+
+    bipolarGlyph.repaintIfMoved();
+    syncSymWarpFull();
+    refreshClaimIfDocked (dockClaims[quadClaim]);
+    tameGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[tameClaim]);
+    compGlyph.repaintIfMoved();
+    refreshClaimIfDocked (dockClaims[ctcClaim]);
+
+    syncDetailEqButtons();
+    spectrumOverlay.repaint();
+}
+
+void ShaperAudioProcessorEditor::peekStage (int stage)
+{
+    // The edited stage, -1 or anything that is no stage ends a preview: the edited stage is shown
+    // anyway, so a preview of it would only dim the curve editor.
+    const int target = isStageId (stage) && stage != editedStage ? stage : -1;
+    const bool ending = target < 0;
+    if (peeking != !ending)
+    {
+        peeking = !ending;
+        const float alpha = peeking ? 0.5f : 1.0f;
+        if (curveEditor.getAlpha() != alpha)
+            curveEditor.setAlpha (alpha);
+    }
+    if (target == peekedStage)
+        return;
+
+    const bool wasPeeking = peekedStage >= 0;
+    if (!wasPeeking && !ending)
+    {
+        peekKeptTarget = overlayTarget;
+        peekKeptPre = overlayPre;
+    }
+    peekedStage = target;
+
+    if (ending)
+    {
+        curveEditor.endPeek();
+        shownStage = editedStage;
+        shownLayerB = editLayerB;
+        if (wasPeeking)
+        {
+            overlayTarget = peekKeptTarget;
+            overlayPre = peekKeptPre;
+            overlayBand = overlayBandOf (editedStage);
+        }
+    }
+    else
+    {
+        model::CurveModel* curve = nullptr;
+        model::CurveModel* other = nullptr;
+        {
+            ShaperAudioProcessor::EditLock lock (processor);
+            auto& stages = processor.model();
+            curve = &stages.curveForEdit (target, 0);
+            if (stages.curveSplitOn (target))
+                other = &stages.curveForEdit (target, 1);
+        }
+        curveEditor.showPeek (curve, other);
+        shownStage = target;
+        shownLayerB = false;
+        const auto shownTarget = overlayTargetFor (target);
+        overlayTarget = shownTarget.stage;
+        overlayPre = shownTarget.pre;
+        overlayBand = overlayBandOf (target);
+    }
+
+    // Everything that shows the target stage follows the preview.
+    const int shown = peekedStage >= 0 ? peekedStage : editedStage;
+    setStageLabels (shown);
+    spectrumOverlay.repaint();
+    bindClipControls();
+    bipolarButton.setToggleState (symmetryBelowFull (shown), juce::dontSendNotification);
+    bipolarGlyph.repaintIfMoved();
+    compGlyph.repaintIfMoved();
+    refreshStereoRing();
+    for (const auto claim : { quadClaim, ctcClaim, ringClaim })
+        refreshClaimIfDocked (dockClaims[claim]);
+}
+
+bool ShaperAudioProcessorEditor::symmetryBelowFull (int stage)
+{
+    if (!isStageId (stage))
+        return false;
+    ShaperAudioProcessor::EditLock lock (processor);
+    return processor.model().curveForEdit (stage, 0).symmetryWeight() < 1.0f;
+}
 
 ShaperAudioProcessorEditor::OverlayTarget ShaperAudioProcessorEditor::overlayTargetFor (int stage) const noexcept
 {
     return { stage, preSideShown && isStageId (stage) };
 }
 
-void ShaperAudioProcessorEditor::retargetOverlayToEditedStage() {}
+void ShaperAudioProcessorEditor::retargetOverlayToEditedStage()
+{
+    if (!isStageId (overlayTarget))
+        return;
+    const auto target = overlayTargetFor (editedStage);
+    overlayTarget = target.stage;
+    overlayPre = target.pre;
+}
 
-void ShaperAudioProcessorEditor::focusDetailEq (int) {}
+void ShaperAudioProcessorEditor::focusDetailEq (int which)
+{
+    if (which != 0 && which != 1)
+        return;
+    const int target = inputDetailTarget + which;
+    if (overlayTarget == target)
+    {
+        selectStage (editedStage);
+        return;
+    }
+    overlayTarget = target;
+    overlayPre = false;
+    spectrumOverlay.repaint();
+    syncDetailEqButtons();
+}
 
-void ShaperAudioProcessorEditor::showOverlayTarget (int) {}
+void ShaperAudioProcessorEditor::showOverlayTarget (int target)
+{
+    if (isStageId (target))
+    {
+        selectStage (target);
+        return;
+    }
+    if (target != inputDetailTarget && target != outputDetailTarget)
+        return;
+    overlayTarget = target;
+    overlayPre = false;
+    spectrumOverlay.repaint();
+    syncDetailEqButtons();
+}
 
 void ShaperAudioProcessorEditor::setPreEqView (bool on)
 {
     preSideShown = on;
+    if (!isStageId (overlayTarget))
+        return;
+    overlayPre = on;
+    if (peekedStage >= 0)
+        peekKeptPre = on && isStageId (peekKeptTarget);
+    spectrumOverlay.repaint();
 }
 
-void ShaperAudioProcessorEditor::syncDetailEqButtons() {}
+void ShaperAudioProcessorEditor::syncDetailEqButtons()
+{
+    dpEqBtn.setToggleState (overlayTarget == inputDetailTarget, juce::dontSendNotification);
+    outDpEqBtn.setToggleState (overlayTarget == outputDetailTarget, juce::dontSendNotification);
+}
+
+void ShaperAudioProcessorEditor::wireEditTargetControls()
+{
+    editAButton.onClick = [this]
+    {
+        editLayerB = false;
+        refreshEditTarget();
+    };
+    editBButton.onClick = [this]
+    {
+        editLayerB = true;
+        refreshEditTarget();
+    };
+    drawModeBtn.onClick = [this] { curveEditor.setDrawMode (!curveEditor.isDrawMode()); };
+    dpEqBtn.onClick = [this] { focusDetailEq (0); };
+    outDpEqBtn.onClick = [this] { focusDetailEq (1); };
+    morphRevealSlider.setRange (-1.0, 1.0);
+    morphRevealSlider.setValue (-1.0, juce::dontSendNotification);
+    morphRevealSlider.onValueChange = [this] { morphRevealOpacity = (float) morphRevealSlider.getValue(); };
+    // The curve editor ignores changes below a tenth of a percent.
+    curveMixSlider.onValueChange = [this] { curveEditor.setDisplayMix ((float) curveMixSlider.getValue() * 0.01f); };
+}
 
 } // namespace shaper

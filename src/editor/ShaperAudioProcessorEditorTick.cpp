@@ -1,24 +1,541 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/KeyState.h"
+#include "params/ParamIds.h"
+#include "processor/QualityPreset.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/audio/AudioEngine.h"
+#include "ui/PaintDim.h"
+#include "ui/PhasedImageCache.h"
+#include "ui/skin/Palette.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace shaper
 {
+namespace
+{
+    // Decays are written per frame of the editor's own 30 frames per second and scaled by the real
+    // frame time.
+    constexpr double referenceFrameMs = 1000.0 / 30.0;
+    // The curve editor runs at the motion rate while a curve drag lasts and this long after the
+    // processor last published curves.
+    constexpr double motionHoldMs = 140.0;
+    constexpr double usageLiveLevel = 0.02;
+    constexpr double usageRepaintMs = 66.667;
+    constexpr double usageResetMs = 133.333;
+    constexpr float detailOnAlpha = 1.0f;
+    constexpr float detailOffAlpha = 0.35f;
+    constexpr double minimumTempo = 1.0;
+    constexpr double tempoStep = 0.01;
+    constexpr float scrollWindowMinMs = 5.0f;
+    constexpr float scrollWindowMaxMs = 4000.0f;
+    constexpr float symmetryFull = 99.999f;
+
+    bool lentTo (const ui::DockBroker& broker, const char* title)
+    {
+        const auto* claim = broker.activeClaim();
+        return claim != nullptr && claim->title == title;
+    }
+
+    // A claim reads its target into the docked control when it is installed; running that again
+    // brings the control up to date with a target that changed meanwhile.
+    void refreshClaim (ui::DockClaim* claim)
+    {
+        if (claim != nullptr && claim->onInstall)
+            claim->onInstall();
+    }
+
+    float readRaw (const std::atomic<float>* value, float absent)
+    {
+        return value != nullptr ? value->load (std::memory_order_relaxed) : absent;
+    }
+} // namespace
+
+// The frame tick's steps, in the order they run. Each step is one small piece of the frame; what a
+// child component animates by itself stays in that child.
+struct ShaperAudioProcessorEditor::FrameSteps
+{
+    using Editor = ShaperAudioProcessorEditor;
+
+    struct Frame
+    {
+        double dtMs = 0.0;
+        double nowMs = 0.0;
+        double f = 1.0; // dtMs in reference frames
+        juce::ModifierKeys mods;
+        bool escape = false;
+        int shownStage = -1;
+    };
+
+    // 1
+    static void staleFramesAndKeyRing (Editor& e, const Frame&)
+    {
+        e.checkStaleFrames();
+        e.updateKeyRing();
+    }
+
+    // 2
+    static void curveMotionBoost (Editor& e, const Frame& frame)
+    {
+        const bool curveHeld = e.curveEditor.getDragNode() >= 0 || e.curveEditor.getDragSegment() >= 0;
+        const auto count = (std::uint32_t) e.processor.curveBridge().getCurvesRevision();
+        if (count != e.lastPublicationCount)
+        {
+            e.lastPublicationCount = count;
+            e.lastPublicationMs = frame.nowMs;
+        }
+        if (curveHeld)
+            e.lastPublicationMs = frame.nowMs;
+        e.curveMotion.setMotion (curveHeld || frame.nowMs - e.lastPublicationMs < motionHoldMs);
+    }
+
+    // 3
+    static void motionInFlight (Editor& e, const Frame&)
+    {
+        bool any = false;
+        for (int stage = 0; stage < numStages && !any; ++stage)
+            any = e.processor.motion().motionInFlight (stage);
+        e.tickState.motionInFlight = any;
+        if (!any)
+            return;
+        for (auto& pad : e.warpPads)
+            pad.repaint();
+        e.dockedGizmo.repaint();
+    }
+
+    // 4
+    static void fullAreaPopup (Editor& e, const Frame& frame)
+    {
+        if (e.fullAreaPopup == nullptr || !e.fullAreaPopup->isVisible() || !frame.escape)
+            return;
+        e.fullAreaPopup->setVisible (false);
+        if (lentTo (e.dockBroker, "curve"))
+            refreshClaim (e.dockBroker.activeClaim());
+    }
+
+    // 5
+    static void frameGridEditor (Editor& e, const Frame& frame)
+    {
+        if (e.frameGridEditor != nullptr && e.frameGridEditor->isVisible() && frame.escape)
+            e.frameGridEditor->setVisible (false);
+    }
+
+    // 6
+    static void fullScopeMode (Editor& e, const Frame& frame)
+    {
+        if (!e.fullScope)
+            return;
+        const bool transientUp = (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible()) ||
+                                 e.morphPad.isVisible() ||
+                                 (e.frameGridEditor != nullptr && e.frameGridEditor->isVisible());
+        if (frame.escape || transientUp)
+            e.setFullScope (false);
+    }
+
+    // 7: the scope taps follow the edited stage once the scope area sets them.
+
+    // 8
+    static void startupNotice (Editor& e, const Frame&)
+    {
+        if (e.tickState.startupShown)
+            return;
+        auto* top = e.getTopLevelComponent();
+        if (e.getPeer() != nullptr || (top != nullptr && top != &e && top->isShowing()))
+        {
+            e.tickState.startupShown = true;
+            e.tickState.startupPending = true;
+        }
+    }
+
+    // 9
+    static void popups (Editor& e, const Frame& frame)
+    {
+        if (e.helpPopup.isVisible() && frame.escape)
+            e.helpPopup.setVisible (false);
+    }
+
+    // 10: the spectrum overlay's own frame step comes with the overlay.
+
+    // 11
+    static void tourKeys (Editor& e, const Frame& frame)
+    {
+        if (e.tourOverlay.isOpen() && frame.escape)
+            e.tourOverlay.dismiss();
+    }
+
+    // 12
+    static void stageOverview (Editor& e, const Frame& frame)
+    {
+        auto& overview = e.stageOverview;
+        if (!overview.isVisible())
+            return;
+        const bool transientUp = e.morphPad.isVisible() || (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible());
+        if (frame.escape || (!overview.isPinned() && transientUp))
+        {
+            overview.setPinned (false);
+            overview.setVisible (false);
+        }
+    }
+
+    // 13: the link badge follows the edited stage's link group once the badge draws one.
+    // 14: the stage peek follows the pointer over the stage overview.
+
+    // 15
+    static void escapeWithPads (Editor& e, const Frame& frame)
+    {
+        if (frame.escape && e.morphPad.isVisible())
+            e.hidePads();
+    }
+
+    // 16
+    static void drawKey (Editor& e, const Frame& frame)
+    {
+        auto& curve = e.curveEditor;
+        curve.tickDraw();
+        const bool anyModifier = frame.mods.isShiftDown() || frame.mods.isCtrlDown() || frame.mods.isAltDown();
+        const bool held = ui::isKeyDownNow (ui::drawKeyCode()) && !anyModifier;
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        const bool textFocus = dynamic_cast<juce::TextEditor*> (focused) != nullptr;
+        auto* under = ui::componentUnderPointer();
+        const bool over = under != nullptr && (under == &curve || curve.isParentOf (under));
+        curve.pollDrawKey (held, over, textFocus);
+        if (frame.escape && curve.isDrawMode())
+            curve.setDrawMode (false);
+    }
+
+    // 17: the scope eye's own tick comes with its drawing.
+
+    // 18
+    static void headerButtons (Editor& e, const Frame&)
+    {
+        e.refreshCeilingButton();
+        e.refreshQualityBox();
+    }
+
+    // 19
+    static void curveUsage (Editor& e, const Frame& frame)
+    {
+        auto& levels = e.processor.model().getLevelMeters();
+        const int stage = frame.shownStage;
+        levels.selectedStage.store (stage, std::memory_order_relaxed);
+        double usage = 0.0;
+        if (isStageId (stage))
+        {
+            const float peak = levels.displayPeak[(size_t) stage].load (std::memory_order_relaxed);
+            if (peak > 1.0e-6f)
+            {
+                float highest = 0.0f;
+                for (const auto& bin : levels.display[(size_t) stage])
+                    highest = std::max (highest, bin.load (std::memory_order_relaxed));
+                usage = std::sqrt (std::clamp ((double) highest / peak, 0.0, 1.0));
+            }
+        }
+        auto& state = e.tickState;
+        const bool live = usage > usageLiveLevel;
+        const bool overviewUp = e.stageOverview.isVisible() || e.stageOverview.isPinned();
+        if ((live || state.usageLive) && !overviewUp)
+        {
+            state.usageAccumulatorMs += frame.dtMs;
+            if (state.usageAccumulatorMs >= usageRepaintMs || !live)
+            {
+                state.usageAccumulatorMs = state.usageAccumulatorMs >= usageResetMs
+                                               ? 0.0
+                                               : std::max (state.usageAccumulatorMs - usageRepaintMs, 0.0);
+                e.curveEditor.heatStale = true;
+                if (!e.curveMotion.running)
+                    e.curveEditor.repaint();
+                ++state.usageRepaints;
+            }
+        }
+        state.usageLive = live;
+    }
+
+    // 20-22: the analysis feed prepares, wakes and drains the views.
+
+    // 23
+    static void layerBInUse (Editor& e, const Frame&)
+    {
+        const bool inUse = e.processor.model().anyStageUsesChanInd();
+        if (inUse == e.tickState.layerBInUse)
+            return;
+        e.tickState.layerBInUse = inUse;
+        e.refreshEditTarget();
+    }
+
+    // 24: the reset cluster fades its own flash.
+    // 25: the spectrum overlay repaints on its change signature once it draws.
+    // 26: the undo and redo buttons follow the history once they draw their state.
+
+    // 27
+    static void smoothSyncText (Editor& e, const Frame&)
+    {
+        const int whole = (int) std::floor (readRaw (e.rawSmoothSync, 0.0f));
+        if (whole == e.tickState.smoothSyncSeen)
+            return;
+        e.tickState.smoothSyncSeen = whole;
+        e.smoothKnob.updateText();
+    }
+
+    // 28
+    static void modifierDisplay (Editor& e, const Frame& frame)
+    {
+        const bool alt = frame.mods.isAltDown() && !frame.mods.isCtrlDown();
+        const bool ctrl = frame.mods.isCtrlDown();
+        e.tickState.altDisplay = alt;
+        e.tickState.ctrlDisplay = ctrl;
+        auto show = [alt, ctrl] (zemra::DualXYControl& control)
+        {
+            if (control.altKey == alt && control.ctrlKey == ctrl)
+                return;
+            control.altKey = alt;
+            control.ctrlKey = ctrl;
+            control.repaint();
+        };
+        show (e.dockedGizmo);
+        show (e.curveEditor.getSegmentPad());
+        for (auto& pad : e.warpPads)
+            show (pad);
+    }
+
+    // 29: the TAME glyph repaints when its computed state moves.
+    // 30: the pads' see-through under Alt comes with the pads.
+
+    // 31
+    static void segmentBendFace (Editor& e, const Frame& frame)
+    {
+        auto& docked = e.dockedGizmo;
+        auto& curve = e.curveEditor;
+        const bool onCurveClaim = lentTo (e.dockBroker, "curve");
+        // The docked control drives the selected segment's bend while no node is active on it.
+        const bool bendTarget = curve.activeNodeIndex() < 0;
+        const bool on = frame.mods.isCtrlDown() && frame.mods.isAltDown() && onCurveClaim && bendTarget;
+        auto& state = e.tickState;
+        if (!on)
+        {
+            if (!state.bendFace)
+                return;
+            state.bendFace = false;
+            if (onCurveClaim)
+                docked.adoptClaim (*e.dockBroker.activeClaim());
+            refreshClaim (e.dockBroker.activeClaim());
+            return;
+        }
+        state.bendFace = true;
+        docked.setFace (bendFace());
+        docked.onMainMoved = [&curve] (float x, float y)
+        {
+            const int segment = curve.getCurrentSegment();
+            curve.setSegmentHeightTaperAt (segment, x, y);
+        };
+        const auto [taper, height] = curve.currentSegmentTaperHeight();
+        docked.setPosition (taper, height);
+    }
+
+    static const zemra::DualXYFace& bendFace()
+    {
+        static const zemra::DualXYFace face = []
+        {
+            zemra::DualXYFace f;
+            f.kind = zemra::DualXYFace::pad;
+            f.xCaption = "RAMP";
+            f.yCaption = "HEIGHT";
+            f.name = "TAPER";
+            f.unipolar = true;
+            f.normalise();
+            return f;
+        }();
+        return face;
+    }
+
+    // 32: the EQ node dock follows the overlay's selected node once the overlay has nodes.
+    // 33-34: level meters and the gain-reduction readout.
+
+    // 35
+    static void overSlope (Editor& e, const Frame&)
+    {
+        const auto count = (std::uint32_t) e.processor.curveBridge().getCurvesRevision();
+        if (count == e.tickState.overSlopePublicationSeen)
+            return;
+        e.tickState.overSlopePublicationSeen = count;
+        e.overSlopeSlider.repaint();
+        if (lentTo (e.dockBroker, "over"))
+        {
+            refreshClaim (e.dockBroker.activeClaim());
+            e.dockedGizmo.repaint();
+        }
+    }
+
+    // 36: the glide claim's moving dot comes with the glide time it follows.
+    // 37-40: clip glow, clip overs with the ceiling handles, ceiling flashes, centre clip fade.
+
+    // 41
+    static void scrollWindowByTempo (Editor& e, const Frame&) { e.syncScopeWindowToTempo(); }
+
+    // 42
+    static void detailSections (Editor& e, const Frame&)
+    {
+        auto dim = [] (int& shown, bool on, std::initializer_list<juce::Component*> components)
+        {
+            if (shown == (on ? 1 : 0))
+                return;
+            shown = on ? 1 : 0;
+            for (auto* component : components)
+                ui::setPaintDim (*component, on ? detailOnAlpha : detailOffAlpha);
+        };
+        auto& state = e.tickState;
+        dim (state.inDetailOn, readRaw (e.rawInDpOn, 0.0f) > 0.5f,
+             { &e.dpCutoff, &e.dpAmount, &e.dpMixKnob, &e.captions[7], &e.captions[9], &e.captions[10] });
+        dim (state.outDetailOn, readRaw (e.rawOutDpOn, 0.0f) > 0.5f,
+             { &e.outDpCutoff, &e.outDpAmount, &e.outDpCharacter, &e.outDpCutoffLabel, &e.outDpAmountLabel,
+               &e.outDpCharacterLabel });
+    }
+
+    // 43: the transfer-shape and compressor glyphs repaint when their values move.
+
+    // 44
+    static void symmetryMark (Editor& e, const Frame&) { e.syncSymWarpFull(); }
+
+    // 45: the output peak readout.
+    // 46: the frame grid, morph pad and mini grid follow the model once they draw.
+
+    // 47
+    static void editRevision (Editor& e, const Frame&)
+    {
+        const int revision = e.processor.frames().ghostRevision.load (std::memory_order_relaxed);
+        if (revision == e.tickState.editRevisionSeen)
+            return;
+        e.tickState.editRevisionSeen = revision;
+        e.refreshEditTarget();
+        e.curveEditor.repaint();
+    }
+
+    // 48: the input peak readout.
+
+    // 49
+    static void curveView (Editor& e, const Frame&)
+    {
+        const auto count = (std::uint32_t) e.processor.curveBridge().getCurvesRevision();
+        if (count == e.tickState.curveViewPublicationSeen)
+            return;
+        e.tickState.curveViewPublicationSeen = count;
+        if (!e.curveMotion.running)
+            e.curveEditor.repaint();
+    }
+
+    // 50: the stereo ring re-reads its values.
+
+    // 51
+    static void flushHeldRepaints (Editor& e)
+    {
+        for (auto* child : e.content.getChildren())
+            if (auto* cache = dynamic_cast<ui::PhasedImageCache*> (child->getCachedComponentImage()))
+                cache->flushHeldRepaint();
+    }
+};
 
 void ShaperAudioProcessorEditor::renderClockTick (double elapsedMs)
 {
     tickFrame (elapsedMs, juce::Time::getMillisecondCounterHiRes());
 }
 
-void ShaperAudioProcessorEditor::tickFrame (double, double)
+void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
 {
-    checkStaleFrames();
+    using Steps = FrameSteps;
+
+    // The held repaints go out however the frame ends.
+    struct FlushAtEnd
+    {
+        ShaperAudioProcessorEditor& editor;
+        ~FlushAtEnd() { Steps::flushHeldRepaints (editor); }
+    } flushAtEnd{ *this };
+
+    Steps::Frame frame;
+    frame.dtMs = dtMs;
+    frame.nowMs = nowMs;
+    frame.f = dtMs / referenceFrameMs;
+    frame.mods = ui::modifiersNow();
+    // Every poller of the frame sees the same answer, so one poll serves them all.
+    frame.escape = ui::escapePressed();
+    frame.shownStage = peekedStage >= 0 ? peekedStage : editedStage;
+
+    Steps::staleFramesAndKeyRing (*this, frame);
+    Steps::curveMotionBoost (*this, frame);
+    Steps::motionInFlight (*this, frame);
+    Steps::fullAreaPopup (*this, frame);
+    Steps::frameGridEditor (*this, frame);
+    Steps::fullScopeMode (*this, frame);
+    Steps::startupNotice (*this, frame);
+    Steps::popups (*this, frame);
+    Steps::tourKeys (*this, frame);
+    Steps::stageOverview (*this, frame);
+    Steps::escapeWithPads (*this, frame);
+    Steps::drawKey (*this, frame);
+    Steps::headerButtons (*this, frame);
+    Steps::curveUsage (*this, frame);
+    Steps::layerBInUse (*this, frame);
+    Steps::smoothSyncText (*this, frame);
+    Steps::modifierDisplay (*this, frame);
+    Steps::segmentBendFace (*this, frame);
+    Steps::overSlope (*this, frame);
+    Steps::scrollWindowByTempo (*this, frame);
+    Steps::detailSections (*this, frame);
+    Steps::symmetryMark (*this, frame);
+    Steps::editRevision (*this, frame);
+    Steps::curveView (*this, frame);
 }
 
-void ShaperAudioProcessorEditor::syncScopeWindowToTempo() {}
+void ShaperAudioProcessorEditor::syncScopeWindowToTempo()
+{
+    if (freeWindow)
+        return;
+    const double tempo = processor.audioEngine().hostTempo();
+    if (tempo <= minimumTempo || std::abs (tempo - tickState.tempoUsed) <= tempoStep)
+        return;
+    tickState.tempoUsed = tempo;
+    static constexpr double beatsByIndex[]{ 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
+    const int index = std::clamp (scopeValues.beatsIndex, 1, 6);
+    const double windowMs = beatsByIndex[index - 1] * 60000.0 / tempo;
+    scrollWindowMs = std::clamp ((float) windowMs, scrollWindowMinMs, scrollWindowMaxMs);
+}
 
-void ShaperAudioProcessorEditor::refreshCeilingButton() {}
+void ShaperAudioProcessorEditor::refreshCeilingButton()
+{
+    if (rawQuality == nullptr || rawCeilLevel == nullptr)
+        return;
+    const int quality = (int) std::lround (rawQuality->load (std::memory_order_relaxed));
+    const int level = std::clamp ((int) std::lround (rawCeilLevel->load (std::memory_order_relaxed)), 0, 2);
+    // "Bad" and "Cheap" have no ceiling to choose.
+    const bool hasCeiling = quality >= 2;
+    ceilBtn.setEnabled (hasCeiling);
 
-void ShaperAudioProcessorEditor::refreshQualityBox() {}
+    static const ui::skin::Palette builtIn;
+    juce::Colour face = builtIn.buttonOff;
+    if (hasCeiling && level == 1)
+        face = builtIn.amber;
+    else if (hasCeiling && level == 2)
+        face = builtIn.clip;
+    if (ceilBtn.findColour (juce::TextButton::buttonColourId) == face)
+        return;
+    ceilBtn.setColour (juce::TextButton::buttonColourId, face);
+    ceilBtn.setColour (juce::TextButton::textColourOffId,
+                       level == 0 ? juce::Colours::white.withAlpha ((juce::uint8) 0xcc) : juce::Colours::black);
+    ceilBtn.repaint();
+}
+
+void ShaperAudioProcessorEditor::refreshQualityBox()
+{
+    const int quality = rawQuality != nullptr ? (int) std::lround (rawQuality->load (std::memory_order_relaxed)) : 3;
+    if (quality == tickState.qualityShown)
+        return;
+    tickState.qualityShown = quality;
+    juce::String caption = "CUSTOM";
+    if (QualityPreset::isPreset (quality))
+        if (auto* choice =
+                dynamic_cast<juce::AudioParameterChoice*> (processor.parameterSet().findParameter ("quality")))
+            caption = choice->choices[quality].toUpperCase();
+    osBox.setButtonText (caption);
+}
 
 } // namespace shaper

@@ -311,6 +311,29 @@ public:
     void compensateStageDrive (int stage);
     void normalizeInput();
 
+    //==============================================================================
+    // Meters and stage resets as the editor uses them (ShaperAudioProcessorMeters.cpp)
+
+    /** [any thread] The highest raw input peak (linear) since the hold was last cleared; the render
+        path only raises it. */
+    float peakHold() const noexcept;
+    /** [message thread] Restarts the input peak hold from 0. */
+    void clearPeakHold() noexcept;
+    /** [any thread] How many dB the last metered block went over the input or output ceiling, 0
+        when it stayed below. */
+    float inputOverCeilingDb() const noexcept;
+    float outputOverCeilingDb() const noexcept;
+    /** [any thread] Some stage's dynamics are asymmetric, so the DC blocker has an offset to take
+        out: the same test the render path makes when it switches the blocker. */
+    bool dcBlockerEngaged() const noexcept;
+    /** [message thread] After the editor reset a stage's parameters: asks the render path to forget
+        the stage's frame-position glide, so the reset stage starts from its new position at once.
+        Cells and bands stay. Stages outside 0-11 are ignored. */
+    void resetStageState (int stage) noexcept;
+    /** [message thread] While set, every block publishes its level peaks for the meters. */
+    void setMetersWanted (bool wanted) noexcept;
+    bool areMetersWanted() const noexcept;
+
     /** [any thread] The stage links: link state, tables, queue and operations (each says its thread). */
     LinkManager& links() noexcept { return linkManager; }
     const LinkManager& links() const noexcept { return linkManager; }

@@ -28,9 +28,17 @@ struct StageFrameState
     bool inDetailWasActive = false;
     bool outDetailWasActive = false;
 
+    // Level peaks of each metered block, for the editor's meters: the raw input (before the input
+    // gain), after the input gain, after the input clip stage (pre-grid), after the grid and the
+    // output gain (post), and the block's final output over all channels.
+    std::atomic<float> rawInputPeakLeft{ 0.0f };
+    std::atomic<float> rawInputPeakRight{ 0.0f };
+    std::atomic<float> postGainPeakLeft{ 0.0f };
+    std::atomic<float> postGainPeakRight{ 0.0f };
     std::atomic<float> preGridPeakLeft{ 0.0f };
     std::atomic<float> preGridPeakRight{ 0.0f };
     std::atomic<float> postPeak{ 0.0f };
+    std::atomic<float> outputPeak{ 0.0f };
     MeterFigures meters;
 
     std::array<DynamicsCoefficientCache, numStages> dynamicsCaches;

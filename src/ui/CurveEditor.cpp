@@ -57,6 +57,8 @@ void CurveEditor::setModel (model::CurveModel* curve)
     endPeek();
     if (curve != model)
     {
+        // A drawing session belongs to the curve it began on.
+        setDrawMode (false);
         model = curve;
         lastDomain = -1; // the next map sets the new curve's home view at once
         viewAnimating = false;
@@ -642,6 +644,31 @@ void CurveEditor::setSelection (std::vector<int> nodes)
     std::sort (nodes.begin(), nodes.end());
     nodes.erase (std::unique (nodes.begin(), nodes.end()), nodes.end());
     selection = std::move (nodes);
+    repaint();
+}
+
+void CurveEditor::showPeek (model::CurveModel* curve, model::CurveModel* other)
+{
+    if (curve == nullptr)
+    {
+        endPeek();
+        return;
+    }
+    if (!peeking)
+    {
+        setDrawMode (false);
+        closeSegmentGesture();
+        peeking = true;
+        peekModel = model;
+        peekOtherLayer = otherLayer;
+        peekSelection = selection;
+        peekSegment = currentSegment;
+    }
+    selection.clear();
+    hoveredNode = -1;
+    currentSegment = 0;
+    model = curve;
+    otherLayer = other;
     repaint();
 }
 

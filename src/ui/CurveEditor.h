@@ -339,6 +339,10 @@ public:
     bool isSelected (int node) const noexcept;
     void toggleSelected (int node);
     void endPeek();
+    /** Shows another stage's curve (and its other layer, or none) without editing it: the own model,
+        other layer, selection and current segment are kept for `endPeek` on the first call of a
+        peek; a drawing session ends first, so nothing of it reaches the previewed curve. */
+    void showPeek (model::CurveModel* curve, model::CurveModel* other);
 
     //==============================================================================================
     // Draw mode: a stroke sketched by hand, fitted with nodes or written into the base table. The

@@ -181,5 +181,60 @@ namespace
         cells[0] = 1;
         EXPECT_EQ (subItems (shown.buildCurveMenu(), "Save preset to morpher")[0].id, 201);
     }
+
+    TEST_F (CurveMenu, RollsRecordOneStepAndTheHistoryStepsBackAndForward)
+    {
+        auto& shown = open();
+        auto& history = processor->history().undoManager();
+        auto item = [&shown] (int id)
+        {
+            for (const auto& it : subItems (shown.buildCurveMenu(), "Randomize curve"))
+                if (it.id == id)
+                    return it;
+            return Item{};
+        };
+        EXPECT_FALSE (item (700002).enabled) << "no history yet";
+        EXPECT_FALSE (item (700003).enabled);
+
+        auto& randomizer = processor->editorSide().randomizer();
+        const auto target = shown.curveRollTarget (0);
+        for (const int id : { 520, 521, 522 })
+        {
+            const int before = randomizer.historyInfo (target).count;
+            shown.handleCurveMenuResult (id);
+            EXPECT_EQ (history.getUndoDescription(), "Randomize curve") << id;
+            EXPECT_GT (randomizer.historyInfo (target).count, before) << id;
+        }
+        const auto rolled = randomizer.historyInfo (target);
+        EXPECT_EQ (rolled.index, rolled.count - 1);
+        EXPECT_TRUE (item (700002).enabled);
+        EXPECT_FALSE (item (700003).enabled) << "at the newest snapshot";
+
+        shown.handleCurveMenuResult (700002);
+        EXPECT_EQ (randomizer.historyInfo (target).index, rolled.index - 1);
+        EXPECT_TRUE (item (700003).enabled);
+        shown.handleCurveMenuResult (700003);
+        EXPECT_EQ (randomizer.historyInfo (target).index, rolled.index);
+
+        // A preview of another stage hides the edited curve: no stepping then.
+        shown.handleCurveMenuResult (700002);
+        shown.peekStage (c1r1);
+        EXPECT_FALSE (item (700002).enabled);
+        EXPECT_FALSE (item (700003).enabled);
+    }
+
+    TEST_F (CurveMenu, RollingAHeldCurveChangesNothingAndRecordsNoStep)
+    {
+        auto& shown = open();
+        auto& history = processor->history().undoManager();
+        processor->editorSide().randomizer().setCurveHeld (shown.getEditedStage(), 0, true);
+        const auto before = history.getUndoDescription();
+        const int steps = history.getNumActionsInCurrentTransaction();
+        shown.handleCurveMenuResult (520);
+        EXPECT_EQ (history.getUndoDescription(), before);
+        EXPECT_NE (history.getUndoDescription(), "Randomize curve");
+        EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
+        EXPECT_EQ (processor->editorSide().randomizer().historyInfo (shown.curveRollTarget (0)).count, 0);
+    }
 } // namespace
 } // namespace shaper::test

@@ -2,6 +2,12 @@
 
 #include "curve/CurveModel.h"
 #include "support/ConstantCurveTable.h"
+#include "ui/SliderTestSupport.h"
+
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace shaper::test
 {
@@ -10,6 +16,24 @@ namespace
     using CurveWiring = EditorFixture;
 
     constexpr int stage = c2r2;
+
+    void setRaw (ShaperAudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.parameters().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    /** Delivers messages until a posted button click has run, a bounded number of rounds. */
+    template <typename Done>
+    void clickAndDeliver (juce::Component& component, Done done)
+    {
+        auto* button = dynamic_cast<juce::Button*> (&component);
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        for (int round = 0; round < 1000 && !done(); ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
 
     TEST_F (CurveWiring, EveryModelAccessOfTheCurveEditorRunsUnderTheEditLock)
     {
@@ -239,6 +263,214 @@ namespace
         setDisplayArea ({}); // whether or not this machine has a display, there is no usable area
         shown.showNotice ("Title", "message");
         EXPECT_EQ (shown.getOpenDialog(), nullptr);
+    }
+
+    TEST_F (CurveWiring, WhilePeekingANodeDragBindsThePeekedStageAndASlotPickAssignsTheEditedOne)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        const int edited = shown.getEditedStage();
+        auto& bindings = processor->model().edits().bindings;
+        ASSERT_TRUE (bindings.empty());
+
+        shown.peekStage (c1r1);
+        curveEditor.onNodeGestureBegin (0);
+        ASSERT_EQ (bindings.size(), 1u);
+        EXPECT_EQ (bindings[0].stage, c1r1);
+        EXPECT_EQ ((int) bindings[0].layer, 0);
+        EXPECT_EQ (bindings[0].node, 0);
+        curveEditor.onNodeChanged (0);
+        EXPECT_TRUE (bindings.empty());
+
+        curveEditor.assignSlot (0, 0, 3);
+        EXPECT_EQ (processor->pools().curveSlotOf (true, edited, 0, 0), 3);
+        EXPECT_NE (processor->pools().curveSlotOf (true, c1r1, 0, 0), 3);
+    }
+
+    TEST_F (CurveWiring, AModelReplacedDuringAPeekIsWhatTheEndOfThePeekShows)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        const int edited = shown.getEditedStage();
+        model::CurveModel retiring;
+        curveEditor.setModel (&retiring);
+        shown.peekStage (c1r1);
+
+        processor->editorSide().notifyModelReplaced (retiring, edited);
+        EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c1r1, 0)) << "the preview stays";
+        shown.peekStage (-1);
+        EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 0));
+    }
+
+    TEST_F (CurveWiring, AnEditTargetRefreshedDuringAPeekKeepsThePeekAndChangesWhatItGivesBack)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        const int edited = shown.getEditedStage();
+        setRaw (*processor, juce::String (stagePrefix (edited)) + "chanInd", 1.0f);
+        shown.peekStage (c1r1);
+
+        clickAndDeliver (keyed ("editBButton"), [&] { return shown.isEditLayerB(); });
+        ASSERT_TRUE (shown.isEditLayerB());
+        EXPECT_TRUE (shown.isPeeking());
+        EXPECT_EQ (shown.getPeekedStage(), c1r1);
+        EXPECT_EQ (shown.getShownStage(), c1r1);
+        EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (c1r1, 0));
+        EXPECT_NEAR (curveEditor.getAlpha(), 0.5f, 1.0f / 255.0f); // stored in eight bits
+
+        shown.peekStage (-1);
+        EXPECT_EQ (curveEditor.curveModel(), &processor->model().curveForEdit (edited, 1));
+        EXPECT_EQ (curveEditor.otherLayer, &processor->model().curveForEdit (edited, 0));
+        EXPECT_TRUE (shown.isShownLayerB());
+    }
+
+    TEST_F (CurveWiring, TheDrawButtonTogglesDrawModeAndShowsIt)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        auto& button = dynamic_cast<juce::Button&> (keyed ("drawModeBtn"));
+        clickAndDeliver (button, [&] { return curveEditor.isDrawMode(); });
+        EXPECT_TRUE (curveEditor.isDrawMode());
+        EXPECT_TRUE (button.getToggleState());
+        clickAndDeliver (button, [&] { return !curveEditor.isDrawMode(); });
+        EXPECT_FALSE (curveEditor.isDrawMode());
+        EXPECT_FALSE (button.getToggleState());
+
+        // Refused while morph cells blend: the button stays off.
+        processor->morph().setMorphBlending (true);
+        curveEditor.setDrawMode (true);
+        EXPECT_FALSE (curveEditor.isDrawMode());
+        EXPECT_FALSE (button.getToggleState());
+        processor->morph().setMorphBlending (false);
+
+        // Draw mode entered by other means (the B key) shows on the button too.
+        curveEditor.setDrawMode (true);
+        EXPECT_TRUE (button.getToggleState());
+    }
+
+    TEST_F (CurveWiring, DrawModeEndsWhenTheStageTheLayerOrThePreviewChanges)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        auto& button = dynamic_cast<juce::Button&> (keyed ("drawModeBtn"));
+        setRaw (*processor, juce::String (stagePrefix (c1r2)) + "chanInd", 1.0f);
+        const std::vector<std::pair<const char*, std::function<void()>>> changes{
+            { "stage", [&] { shown.selectStage (c1r2); } },
+            { "layer", [&] { clickAndDeliver (keyed ("editBButton"), [&] { return !curveEditor.isDrawMode(); }); } },
+            { "preview", [&] { shown.peekStage (c3r3); } },
+        };
+        for (const auto& [name, change] : changes)
+        {
+            curveEditor.setDrawMode (true);
+            ASSERT_TRUE (curveEditor.isDrawMode()) << name;
+            change();
+            EXPECT_FALSE (curveEditor.isDrawMode()) << name;
+            EXPECT_FALSE (button.getToggleState()) << name;
+        }
+
+        // The same curve shown again keeps it.
+        shown.peekStage (-1);
+        curveEditor.setDrawMode (true);
+        shown.refreshEditTarget();
+        EXPECT_TRUE (curveEditor.isDrawMode());
+    }
+
+    TEST_F (CurveWiring, DrawModesPartnerHooksUnlinkAcrossLayersAndRelinkOnlyTheFreePartner)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        const int edited = shown.getEditedStage();
+        auto& record = processor->stageArea().stage (edited);
+        auto& own = record.layers[0];
+        auto& other = record.layers[1];
+
+        EXPECT_EQ (curveEditor.unlinkPartner (0), -1) << "not linked";
+        EXPECT_EQ (curveEditor.unlinkPartner (-1), -1);
+        EXPECT_EQ (curveEditor.unlinkPartner (99), -1);
+
+        const int last = (int) own.nodes.size() - 1;
+        processor->model().setNodeLayerLink (edited, last, true, 0);
+        const int link = own.nodes[(size_t) last].link;
+        ASSERT_NE (link, 0);
+        const int partner = other.nodeWithLink (link);
+        ASSERT_GE (partner, 0);
+
+        EXPECT_EQ (curveEditor.unlinkPartner (last), partner);
+        EXPECT_EQ (own.nodes[(size_t) last].link, 0);
+        EXPECT_EQ (other.nodes[(size_t) partner].link, 0);
+
+        curveEditor.relinkPartner (partner, link);
+        EXPECT_EQ (other.nodes[(size_t) partner].link, link);
+        EXPECT_EQ (own.nodes[(size_t) last].link, 0) << "only the partner is linked again";
+        curveEditor.relinkPartner (partner, link + 1);
+        EXPECT_EQ (other.nodes[(size_t) partner].link, link) << "a linked partner keeps its link";
+        curveEditor.relinkPartner (99, link); // outside the nodes: nothing
+
+        // Linked without a partner on the other layer: unlinked, and no partner to name.
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            own.setNodeLink (0, link + 5);
+        }
+        EXPECT_EQ (curveEditor.unlinkPartner (0), -1);
+        EXPECT_EQ (own.nodes[0].link, 0);
+    }
+
+    TEST_F (CurveWiring, ThePaintKeyCountsTheProcessorsCurvePublications)
+    {
+        auto& shown = open();
+        ASSERT_TRUE ((bool) shown.getCurveEditor().paintKeySource);
+        EXPECT_EQ (shown.getCurveEditor().paintKeySource(), (unsigned) processor->curveBridge().getCurvesRevision());
+    }
+
+    TEST_F (CurveWiring, TheLevelMarkerReadsTheTargetStagesDrivenLevel)
+    {
+        auto& shown = open();
+        auto& meters = processor->audioEngine().frameState().meters;
+        const int edited = shown.getEditedStage();
+        meters.stages[(size_t) edited].stageDrivenPeak.store (0.25f);
+        meters.stages[(size_t) c1r1].stageDrivenPeak.store (0.75f);
+        auto& source = shown.getCurveEditor().markerSource;
+        ASSERT_TRUE ((bool) source);
+        EXPECT_FLOAT_EQ (source(), 0.25f);
+        shown.peekStage (c1r1);
+        EXPECT_FLOAT_EQ (source(), 0.75f) << "the previewed stage";
+        shown.peekStage (-1);
+        EXPECT_FLOAT_EQ (source(), 0.25f);
+    }
+
+    TEST_F (CurveWiring, AStrokeAndItsWheelStepsAreOneEditCurveStep)
+    {
+        auto& shown = open();
+        auto& curveEditor = shown.getCurveEditor();
+        curveEditor.setBounds (0, 0, 500, 500);
+        curveEditor.setMirroredDomain (false);
+        double ms = 1000.0;
+        curveEditor.gestureClock = [&ms] { return ms; };
+        curveEditor.drawBudgetClock = [&ms] { return ms += 1.0; };
+        auto& history = processor->history().undoManager();
+        const int stepsBefore = history.getUndoDescriptions().size();
+
+        curveEditor.setDrawMode (true);
+        const auto at = [&] (float x) { return curveEditor.curveToScreen (x, 0.6f * std::sin (9.0f * x)); };
+        MouseScript mouse{ curveEditor, at (-0.6f), leftButton };
+        curveEditor.mouseDown (mouse.press());
+        for (int i = 1; i <= 120; ++i)
+        {
+            ms += 1.0;
+            curveEditor.mouseDrag (mouse.event (at (-0.6f + 1.2f * (float) i / 120.0f), leftButton));
+        }
+        curveEditor.mouseUp (mouse.event (at (0.6f), leftButton));
+        for (const float notch : { -0.5f, -0.5f, 0.5f })
+        {
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = notch;
+            curveEditor.mouseWheelMove (mouse.event (at (0.0f), {}, false), wheel);
+        }
+        curveEditor.keyPressed (juce::KeyPress ('x')); // ends the refining, which finishes the edit
+
+        const auto steps = history.getUndoDescriptions();
+        EXPECT_EQ (steps.size(), stepsBefore + 1);
+        EXPECT_EQ (history.getUndoDescription(), "Edit curve");
     }
 } // namespace
 } // namespace shaper::test

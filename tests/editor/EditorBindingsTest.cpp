@@ -27,11 +27,6 @@ namespace
             auto* slider = dynamic_cast<juce::Slider*> (&keyed (key));
             ASSERT_NE (slider, nullptr) << key;
             const juce::String id = slider->getProperties()["paramId"].toString();
-            if (juce::String (key) == "kneeKnob")
-            {
-                EXPECT_TRUE (id.isEmpty()) << "the stage knee is bound with the edited stage";
-                continue;
-            }
             ASSERT_TRUE (id.isNotEmpty()) << key;
             auto& p = parameter (*processor, id);
             p.setValueNotifyingHost (0.25f);

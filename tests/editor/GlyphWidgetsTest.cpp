@@ -1,7 +1,9 @@
 #include "EditorFixture.h"
+#include "FakeKeyboard.h"
 #include "PixelProbe.h"
 #include "params/ParamIds.h"
 #include "ui/RepaintCounter.h"
+#include "ui/help/TooltipTable.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <cmath>
@@ -26,8 +28,7 @@ namespace
         {
             const auto time = juce::Time (1000);
             return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 0.0f, 0.0f,
-                                     0.0f, 0.0f, 0.0f, &component, &component, time, at, time, clicks,
-                                     position != at);
+                                     0.0f, 0.0f, 0.0f, &component, &component, time, at, time, clicks, position != at);
         }
     };
 
@@ -77,8 +78,8 @@ namespace
 
         std::tuple<juce::Colour, juce::Colour, juce::Colour, juce::Colour, juce::Colour, juce::Colour, juce::Colour,
                    juce::Colour>
-            saved{ ui::colours::well,   ui::colours::wellCool, ui::colours::wellWarm, ui::colours::rim,
-                   ui::colours::rimCool, ui::colours::rimWarm, ui::colours::accent,  ui::colours::textDim };
+            saved{ ui::colours::well,    ui::colours::wellCool, ui::colours::wellWarm, ui::colours::rim,
+                   ui::colours::rimCool, ui::colours::rimWarm,  ui::colours::accent,   ui::colours::textDim };
     };
 
     juce::Image paintOf (juce::Component& component)
@@ -203,15 +204,15 @@ namespace
     TEST_F (GlyphWidgets, ShiftKeepsTheAxisTheDragBeganOnForTheWholeDrag)
     {
         auto& glyph = editor->getCompGlyph();
-        dragThrough (glyph, { 10.0f, 40.0f }, { { 10.0f, 35.0f }, { 11.0f, 20.0f }, { 80.0f, 20.0f }, { 150.0f, 25.0f } },
-                     leftShift);
+        dragThrough (glyph, { 10.0f, 40.0f },
+                     { { 10.0f, 35.0f }, { 11.0f, 20.0f }, { 80.0f, 20.0f }, { 150.0f, 25.0f } }, leftShift);
         EXPECT_FLOAT_EQ (normalised ("atk"), 0.0f);
         EXPECT_NEAR (normalised ("time"), 15.0f / 140.0f - 5.0f / 140.0f, 1.0e-6f);
 
         // Without Shift the same path moves both.
         setNormalised ("time", 0.0f);
-        dragThrough (glyph, { 10.0f, 40.0f }, { { 10.0f, 35.0f }, { 11.0f, 20.0f }, { 80.0f, 20.0f }, { 120.0f, 25.0f } },
-                     left);
+        dragThrough (glyph, { 10.0f, 40.0f },
+                     { { 10.0f, 35.0f }, { 11.0f, 20.0f }, { 80.0f, 20.0f }, { 120.0f, 25.0f } }, left);
         EXPECT_NEAR (normalised ("atk"), 110.0f / 140.0f, 1.0e-6f);
     }
 
@@ -273,6 +274,34 @@ namespace
         EXPECT_EQ (activeClaim(), editor->findDockClaim ("quad"));
     }
 
+    TEST_F (GlyphWidgets, TheBipolarButtonSnapsBothAmountsToOneEnd)
+    {
+        const struct
+        {
+            const char* name;
+            bool on;
+            float value;
+            bool marked;
+        } cases[] = { { "on: bipolar", true, 0.0f, false }, { "off: symmetric", false, 100.0f, true } };
+        auto& button = editor->getBipolarButton();
+        const int stage = editor->getEditedStage();
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            setRaw ("symWarp", 40.0f);
+            setRaw ("qcCollapse", 40.0f);
+            processor->history().commitUndoTransaction ("Setup");
+            editor->setSymResetMark (stage, !c.marked);
+            button.setToggleState (c.on, juce::dontSendNotification);
+            ASSERT_TRUE (button.onClick);
+            button.onClick();
+            EXPECT_FLOAT_EQ (raw ("symWarp"), c.value);
+            EXPECT_FLOAT_EQ (raw ("qcCollapse"), c.value);
+            EXPECT_EQ (editor->hasSymResetMark (stage), c.marked);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Symmetry");
+        }
+    }
+
     struct ResetCase
     {
         const char* name;
@@ -319,6 +348,87 @@ namespace
         EXPECT_EQ (activeClaim(), editor->findDockClaim ("curve"));
     }
 
+    // Counts the change gestures a parameter reports.
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+        int begins = 0, ends = 0;
+    };
+
+    TEST_F (GlyphWidgets, ADragIsOneGestureOnEachOfTheClaimsParameters)
+    {
+        std::array<GestureCounter, 4> counters;
+        const char* names[] = { "atk", "time", "look", "asym" };
+        for (size_t i = 0; i < counters.size(); ++i)
+            parameter (names[i]).addListener (&counters[i]);
+
+        dragThrough (editor->getCompGlyph(), { 10.0f, 10.0f }, { { 15.0f, 10.0f }, { 30.0f, 5.0f }, { 60.0f, 0.0f } },
+                     left);
+        for (size_t i = 0; i < counters.size(); ++i)
+        {
+            EXPECT_EQ (counters[i].begins, 1) << names[i];
+            EXPECT_EQ (counters[i].ends, 1) << names[i];
+            parameter (names[i]).removeListener (&counters[i]);
+        }
+        EXPECT_FALSE (editor->getCompGlyph().isDragging());
+    }
+
+    TEST_F (GlyphWidgets, DraggingTheTransferShapeGlyphLeavesTheSnappedEnd)
+    {
+        const int stage = editor->getEditedStage();
+        editor->setSymResetMark (stage, true);
+        dragThrough (editor->getBipolarGlyph(), { 10.0f, 10.0f }, { { 10.0f, 4.0f }, { 10.0f, 0.0f } }, left);
+        EXPECT_FALSE (editor->hasSymResetMark (stage));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Quadrant clip");
+        EXPECT_NEAR (raw ("symWarp"), 100.0f - 100.0f * 4.0f / 140.0f, 0.1f); // a 0.1 % step
+    }
+
+    TEST_F (GlyphWidgets, TheCompressorPadOpensFullSizeOnItsClaim)
+    {
+        editor->openCompressorPad();
+        EXPECT_EQ (activeClaim(), editor->findDockClaim ("ctc"));
+        EXPECT_TRUE (editor->getDockedControl().isPopupOpen());
+
+        // "More controls..." of the glyph's menu does the same.
+        editor->getDockedControl().closePopup();
+        editor->getDockBroker().install (editor->findDockClaim ("curve"));
+        const auto menu = editor->buildCompGlyphMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
+        juce::String last;
+        while (items.next())
+            if (!items.getItem().isSeparator)
+            {
+                last = items.getItem().text;
+                if (last == "More controls...")
+                    items.getItem().action();
+            }
+        EXPECT_EQ (last, "More controls...");
+        EXPECT_EQ (activeClaim(), editor->findDockClaim ("ctc"));
+        EXPECT_TRUE (editor->getDockedControl().isPopupOpen());
+    }
+
+    TEST_F (GlyphWidgets, TheTameGlyphsRightClickClosesItsOwnOpenPad)
+    {
+        auto& glyph = editor->getTameGlyph();
+        auto& docked = editor->getDockedControl();
+        editor->getDockBroker().install (glyph.getClaim());
+        docked.openPopup ({ 100, 100 }, false, nullptr, {});
+        ASSERT_TRUE (docked.isPopupOpen());
+        EXPECT_TRUE (glyph.contextMenu());
+        EXPECT_FALSE (docked.isPopupOpen());
+    }
+
+    TEST_F (GlyphWidgets, TheGlyphsNameTheirTooltips)
+    {
+        EXPECT_EQ (editor->getBipolarGlyph().getTooltip(), ui::tooltipText ("bipolarGlyph.tooltip"));
+        EXPECT_EQ (editor->getTameGlyph().getTooltip(), ui::tooltipText ("tameGlyph.tooltip"));
+        EXPECT_EQ (editor->getCompGlyph().getTooltip(), ui::tooltipText ("compGlyph.tooltip"));
+        EXPECT_TRUE (editor->getScopeColourGlyph().getTooltip().startsWith ("Layer colours. Drag: hue across"));
+        for (const char* id : { "bipolarGlyph", "tameGlyph", "compGlyph", "scopeEye" })
+            EXPECT_NE (editor->getContent().findChildWithID (id), nullptr) << id;
+    }
+
     //==============================================================================
     // Painting
 
@@ -354,10 +464,10 @@ namespace
         const auto image = paintOf (glyph);
 
         const int expected = juce::roundToInt (0.275f * 255.0f);
-        EXPECT_NEAR (image.getPixelAt (14, 4).getRed(), expected, 1); // top left
+        EXPECT_NEAR (image.getPixelAt (14, 4).getRed(), expected, 1);  // top left
         EXPECT_NEAR (image.getPixelAt (30, 30).getRed(), expected, 1); // bottom right
-        EXPECT_EQ (image.getPixelAt (30, 4).getRed(), 0);               // top right
-        EXPECT_EQ (image.getPixelAt (14, 25).getRed(), 0);              // bottom left
+        EXPECT_EQ (image.getPixelAt (30, 4).getRed(), 0);              // top right
+        EXPECT_EQ (image.getPixelAt (14, 25).getRed(), 0);             // bottom left
     }
 
     struct EnvelopeCase
@@ -396,6 +506,40 @@ namespace
         }
     }
 
+    TEST_F (GlyphWidgets, TheTameGlyphTurnsCoolAsAltGoesDownBeforeAnyDrag)
+    {
+        const PlainColours plain;
+        FakeKeyboard keys;
+        auto& glyph = sized (editor->getTameGlyph(), 34, 34);
+        double now = 1000.0;
+        const auto tick = [this, &now]
+        {
+            now += 33.333;
+            editor->tickFrame (33.333, now);
+        };
+
+        tick();
+        EXPECT_EQ (glyph.shownFace(), 0);
+        EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::well);
+        auto& repaints = countRepaints (glyph);
+        glyph.repaintIfFaceChanged();
+        EXPECT_TRUE (repaints.areas.empty());
+
+        keys.mods = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+        tick();
+        EXPECT_EQ (glyph.shownFace(), 1);
+        glyph.repaintIfFaceChanged();
+        EXPECT_EQ (repaints.areas.size(), 1u);
+        glyph.setCachedComponentImage (nullptr);
+        EXPECT_EQ (paintOf (glyph).getPixelAt (4, 4), ui::colours::wellCool);
+        EXPECT_FALSE (glyph.isDragging());
+
+        // With the sides swapped Alt shows the MAIN face again.
+        editor->getDockedControl().swappedSides = true;
+        EXPECT_EQ (glyph.shownFace(), 0);
+        editor->getDockedControl().swappedSides = false;
+    }
+
     TEST_F (GlyphWidgets, TheScopeEyeLightsAndHitsOnlyItsEllipse)
     {
         auto& eye = editor->getScopeEyeGlyph();
@@ -407,7 +551,7 @@ namespace
         {
             int x, y;
             bool hits;
-        } points[] = { { 20, 10, true }, { 6, 10, true }, { 34, 10, true }, { 20, 6, true }, { 5, 10, false },
+        } points[] = { { 20, 10, true }, { 6, 10, true },  { 34, 10, true }, { 20, 6, true },  { 5, 10, false },
                        { 7, 7, false },  { 20, 5, false }, { 0, 0, false },  { 33, 13, false } };
         for (const auto& p : points)
             EXPECT_EQ (eye.hitTest (p.x, p.y), p.hits) << p.x << ", " << p.y;
@@ -460,8 +604,11 @@ namespace
         const struct
         {
             float from, deltaY, to;
-        } steps[] = { { 1000.0f, 1.0f, 900.0f }, { 1000.0f, -1.0f, 1100.0f }, { 1000.0f, 0.0f, 1100.0f },
-                      { 3900.0f, -1.0f, 4000.0f }, { 5.2f, 1.0f, 5.0f } };
+        } steps[] = { { 1000.0f, 1.0f, 900.0f },
+                      { 1000.0f, -1.0f, 1100.0f },
+                      { 1000.0f, 0.0f, 1100.0f },
+                      { 3900.0f, -1.0f, 4000.0f },
+                      { 5.2f, 1.0f, 5.0f } };
         for (const auto& step : steps)
         {
             editor->setScrollWindowMs (step.from);

@@ -1,5 +1,6 @@
 #include "editor/KeyState.h"
 #include "editor/EditorFixture.h"
+#include "editor/FakeKeyboard.h"
 
 #include <vector>
 
@@ -7,36 +8,6 @@ namespace shaper::test
 {
 namespace
 {
-    // A keyboard the test holds: which key codes are down, what the layout maps Escape to, and the
-    // modifiers. Installed for one test and removed after it.
-    struct FakeKeyboard
-    {
-        std::vector<int> down;
-        int escapeMapping = juce::KeyPress::escapeKey;
-        juce::ModifierKeys mods;
-        std::vector<int> polled;
-
-        FakeKeyboard()
-        {
-            ui::setKeyStateSource ({ [this] (juce::juce_wchar c) { return c == 27 ? escapeMapping : -1; },
-                                     [this] (int code)
-                                     {
-                                         polled.push_back (code);
-                                         return std::find (down.begin(), down.end(), code) != down.end();
-                                     },
-                                     [this] { return mods; } });
-        }
-
-        ~FakeKeyboard()
-        {
-            ui::setKeyStateSource ({});
-            ui::clearEscapeLatch();
-        }
-
-        void holdEscape() { down = { escapeMapping }; }
-        void releaseAll() { down.clear(); }
-    };
-
     TEST (EscapeLatch, AnEscapeHeldSinceTheLatchWasClearedCountsOnlyAfterItWasLetGo)
     {
         FakeKeyboard keys;

@@ -161,6 +161,7 @@ void AudioEngine::readBlockSettings (int numSamples) noexcept
     updateCrossovers();
     updateSendRamps();
 
+    serveStageResets();
     updateFramePositions (numSamples * plan.factor);
     bridge.takeOverPlayerTables();
     updateAudioRateSettings();
@@ -205,12 +206,18 @@ void AudioEngine::holdSuspended (juce::AudioBuffer<float>& buffer, int numChanne
     for (int channel = 0; channel < numChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
     inputPeaks = { 0.0f, 0.0f };
+    // Silence while the gate holds the grid: the meters fall instead of freezing on the last block.
+    clearPublishedPeaks();
     advanceSendRamps (numSamples);
 }
 
 void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
+    if (metering)
+        publishPeaks (buffer, numChannels, numSamples, stageFrame.rawInputPeakLeft, stageFrame.rawInputPeakRight);
     applyInputGain (buffer, numChannels, numSamples);
+    if (metering)
+        publishPeaks (buffer, numChannels, numSamples, stageFrame.postGainPeakLeft, stageFrame.postGainPeakRight);
     if (feedRing2 || feedRing4)
     {
         const float* input[2] = { buffer.getReadPointer (0), buffer.getReadPointer (numChannels >= 2 ? 1 : 0) };
@@ -243,6 +250,26 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
 
     if (zeroNonFiniteOutput (buffer, numChannels, numSamples))
         recoverFromNonFinite();
+    if (metering)
+        stageFrame.outputPeak.store (blockPeak (buffer.getArrayOfReadPointers(), numChannels, numSamples),
+                                     std::memory_order_relaxed);
+}
+
+void AudioEngine::publishPeaks (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                std::atomic<float>& left, std::atomic<float>& right) noexcept
+{
+    float leftPeak = 0.0f, rightPeak = 0.0f;
+    channelPeaks (buffer.getArrayOfReadPointers(), numChannels, numSamples, leftPeak, rightPeak);
+    left.store (leftPeak, std::memory_order_relaxed);
+    right.store (rightPeak, std::memory_order_relaxed);
+}
+
+void AudioEngine::clearPublishedPeaks() noexcept
+{
+    for (auto* peak : { &stageFrame.rawInputPeakLeft, &stageFrame.rawInputPeakRight, &stageFrame.postGainPeakLeft,
+                        &stageFrame.postGainPeakRight, &stageFrame.preGridPeakLeft, &stageFrame.preGridPeakRight,
+                        &stageFrame.postPeak, &stageFrame.outputPeak })
+        peak->store (0.0f, std::memory_order_relaxed);
 }
 
 void AudioEngine::renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept

@@ -85,6 +85,19 @@ public:
         side's synced times; transport starts and jumps counted; whether the last block skipped the
         global mix and whether it passed through untouched. */
     float hostTempo() const noexcept { return transport.tempo.load(); }
+
+    /** [any thread] How many dB the last metered block went over the input or the output clip
+        stage's ceiling (0 below it). */
+    float inputOverCeilingDb() const noexcept { return inputClip.overCeilingDb(); }
+    float outputOverCeilingDb() const noexcept { return outputClip.overCeilingDb(); }
+
+    /** [any thread] Whether some stage's dynamics are asymmetric (the shared flag, or a stage with
+        "asym" above 0 and "time" or "atk" above 0): the source of DC the blocker takes out. */
+    bool asymmetricSourcePresent() const noexcept;
+
+    /** [any thread] Asks the next block to forget the stage's frame-position glide (0-11; others
+        are ignored). */
+    void requestStageReset (int stage) noexcept;
     int transportRestartCount() const noexcept { return transport.restarts; }
     bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
 
@@ -260,6 +273,7 @@ public:
     /** [any thread] The highest input peak since the reader last lowered it: the render path only
         raises it, the input normaliser (message thread) reads and lowers it. */
     std::atomic<float>& inputPeakHold() noexcept { return peakHold; }
+    const std::atomic<float>& inputPeakHold() const noexcept { return peakHold; }
 
     /** [audio thread] Counts a sample of the selected stage (finite, at least 1e-4 in magnitude)
         into its raw level-histogram bin; other stages are ignored. */
@@ -339,6 +353,8 @@ private:
     void updateInterpolationMode() noexcept;
     void updateStereoNeutral() noexcept;
     void updateFramePositions (int numSamples) noexcept;
+    /** Serves the stage resets asked for since the last block. */
+    void serveStageResets() noexcept;
     float smoothingSeconds() const noexcept;
     void updateStageSmoothing() noexcept;
     void updateAudioRateSettings() noexcept;
@@ -388,6 +404,10 @@ private:
     bool canPassThrough() const noexcept;
     void holdSuspended (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void processWet (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    /** The buffer's left and right peaks (a mono block's into both), stored for the meters. */
+    static void publishPeaks (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                              std::atomic<float>& left, std::atomic<float>& right) noexcept;
+    void clearPublishedPeaks() noexcept;
     void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
     void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateDcSwitch() noexcept;
@@ -440,6 +460,8 @@ private:
     // sidechain's peaks and whether the bus carries one, the detector block the stages follow.
     std::array<float, 2> inputPeaks{ 0.0f, 0.0f };
     std::atomic<float> peakHold{ 0.0f };
+    /** Bit per stage whose own state the message thread asked to reset. */
+    std::atomic<std::uint32_t> stageResetRequests{ 0 };
     bool sidechainPresent = false;
     std::array<float, 2> sidechainPeaks{ 0.0f, 0.0f };
     std::vector<float> detectorBuffer;

@@ -114,18 +114,22 @@ void AudioEngine::clearDcBlocker() noexcept
         channel.x1 = channel.y1 = 0.0f;
 }
 
-void AudioEngine::updateDcSwitch() noexcept
+bool AudioEngine::asymmetricSourcePresent() const noexcept
 {
     // The message side's asymmetry flags change under the edit lock; the audio side reads the
     // shared flag that both sides keep.
-    bool asymmetricSource = bridge.isAnyStageAsymmetric();
-    for (int stage = 0; stage < numStages && !asymmetricSource; ++stage)
-    {
-        const auto& addresses = parameters.stages[(size_t) stage];
-        asymmetricSource = (read (addresses.asym, 0.0f) > 0.0f &&
-                            (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f));
-    }
-    const bool wanted = read (parameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSource;
+    if (bridge.isAnyStageAsymmetric())
+        return true;
+    for (const auto& addresses : parameters.stages)
+        if (read (addresses.asym, 0.0f) > 0.0f &&
+            (read (addresses.time, 0.0f) > 0.0f || read (addresses.atk, 0.0f) > 0.0f))
+            return true;
+    return false;
+}
+
+void AudioEngine::updateDcSwitch() noexcept
+{
+    const bool wanted = read (parameters.dcBlockOn, 1.0f) > 0.5f && asymmetricSourcePresent();
 
     if (services.legacySmoothing())
         dc.fadePosition = wanted ? 1.0f : 0.0f;

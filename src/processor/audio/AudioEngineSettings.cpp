@@ -203,6 +203,20 @@ void AudioEngine::updateFadeTime() noexcept
         telemetry.fadeTimeSeconds = seconds;
 }
 
+void AudioEngine::requestStageReset (int stage) noexcept
+{
+    if (isStageId (stage))
+        stageResetRequests.fetch_or (1u << (unsigned) stage, std::memory_order_relaxed);
+}
+
+void AudioEngine::serveStageResets() noexcept
+{
+    const std::uint32_t requests = stageResetRequests.exchange (0, std::memory_order_relaxed);
+    for (int stage = 0; stage < numStages; ++stage)
+        if ((requests & (1u << (unsigned) stage)) != 0)
+            stageArea.stage (stage).smoothing.frameGlide.reset();
+}
+
 void AudioEngine::updateFramePositions (int numSamples) noexcept
 {
     const int window = (int) (telemetry.internalRate * frameStatisticsSeconds);

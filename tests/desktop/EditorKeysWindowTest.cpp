@@ -1,0 +1,104 @@
+#include "editor/KeyState.h"
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "ui/DisplayArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+using shaper::ShaperAudioProcessor;
+using shaper::ShaperAudioProcessorEditor;
+
+// An editor in a window of its own with a text field in its content, which can hold the keyboard
+// focus as it does on a real desktop.
+class EditorKeysWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shaper::settings::settingsFile().deleteFile();
+        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->getContent().addAndMakeVisible (field);
+        field.setBounds (20, 20, 120, 24);
+    }
+
+    void TearDown() override
+    {
+        editor->getContent().removeChildComponent (&field);
+        shaper::ui::setKeyStateSource ({});
+        shaper::ui::clearEscapeLatch();
+        editor.reset();
+        processor.reset();
+        shaper::ui::setDisplayAreaForTesting ({});
+        shaper::settings::settingsFile().deleteFile();
+    }
+
+    int nodeCount()
+    {
+        const ShaperAudioProcessor::EditLock lock (*processor);
+        return (int) processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+    }
+
+    juce::TextEditor field;
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    std::unique_ptr<ShaperAudioProcessorEditor> editor;
+};
+
+TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
+{
+    {
+        const ShaperAudioProcessor::EditLock lock (*processor);
+        ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (0.4f, 0.2f), 0);
+    }
+    const int before = nodeCount();
+    editor->getCurveEditor().setSelection ({ 1 });
+
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (nodeCount(), before);
+
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (editor->hasKeyboardFocus (false));
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (nodeCount(), before - 1) << "with the focus on the editor the curve editor takes the key";
+}
+
+TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
+{
+    std::vector<int> down;
+    auto& curve = editor->getCurveEditor();
+    shaper::ui::setKeyStateSource ({ {},
+                                     [&down] (int code)
+                                     { return std::find (down.begin(), down.end(), code) != down.end(); },
+                                     [] { return juce::ModifierKeys(); },
+                                     [&curve] { return &curve; } });
+    double now = juce::Time::getMillisecondCounterHiRes();
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    down = { shaper::ui::drawKeyCode() };
+    editor->tickFrame (33.3, now += 33.3);
+    down.clear();
+    editor->tickFrame (33.3, now += 33.3);
+    EXPECT_FALSE (curve.isDrawMode());
+
+    editor->grabKeyboardFocus();
+    down = { shaper::ui::drawKeyCode() };
+    editor->tickFrame (33.3, now += 33.3);
+    EXPECT_TRUE (curve.isDrawMode()) << "the same key with the focus off the text field";
+    down.clear();
+    editor->tickFrame (33.3, now += 33.3);
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "editor/EditorFixture.h"
+#include "editor/FakeKeyboard.h"
+
+namespace shaper::test
+{
+namespace
+{
+    const juce::KeyPress escape{ juce::KeyPress::escapeKey };
+
+    juce::KeyPress ctrlKey (int character, bool shift = false)
+    {
+        const int flags = juce::ModifierKeys::ctrlModifier | (shift ? juce::ModifierKeys::shiftModifier : 0);
+        return juce::KeyPress (character, juce::ModifierKeys (flags), (juce::juce_wchar) character);
+    }
+
+    class EditorKeys : public EditorFixture
+    {
+    protected:
+        int nodeCount()
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            return (int) processor->model().curveForEdit (editor->getEditedStage(), 0).nodes.size();
+        }
+
+        void insertNode (float x)
+        {
+            {
+                const ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_GE (processor->model().curveForEdit (editor->getEditedStage(), 0).insertNode (x, 0.2f), 0);
+            }
+            editor->commitCurveEdit ("Edit curve");
+        }
+    };
+
+    TEST_F (EditorKeys, EscapeIsPassedOnWhenNothingIsOpenAndClosesWhatIs)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        EXPECT_FALSE (shown.keyPressed (escape)) << "nothing open: the host may use the key";
+
+        shown.getStageOverview().setVisible (true);
+        shown.getStageOverview().setPinned (true);
+        EXPECT_TRUE (shown.keyPressed (escape));
+        EXPECT_FALSE (shown.getStageOverview().isPinned());
+        EXPECT_FALSE (shown.getStageOverview().isVisible());
+
+        shown.setFullScope (true);
+        EXPECT_TRUE (shown.anyTransientOpen());
+        EXPECT_TRUE (shown.keyPressed (escape)) << "a full-size scope open on its own";
+        EXPECT_FALSE (shown.isFullScope());
+
+        EXPECT_FALSE (shown.keyPressed (escape)) << "everything is closed again";
+    }
+
+    TEST_F (EditorKeys, EscapeArmsTheLatchBeforeItCloses)
+    {
+        FakeKeyboard keys;
+        keys.holdEscape();
+        auto& shown = open();
+        ASSERT_FALSE (ui::escapePressed()) << "held since the editor opened";
+        shown.setFullScope (true);
+        ASSERT_TRUE (shown.keyPressed (escape));
+        EXPECT_TRUE (ui::escapePressed()) << "the key press counts as Escape seen up";
+    }
+
+    TEST_F (EditorKeys, WhileTheTourIsOpenEscapeRightAndLeftSteerOnlyTheTour)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        auto& tour = shown.getTourOverlay();
+        const int stage = shown.getEditedStage();
+        EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey))) << "no tour: not taken";
+
+        ASSERT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
+        ASSERT_TRUE (tour.isOpen());
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        EXPECT_EQ (tour.getStep(), 2);
+        EXPECT_TRUE (tour.forwardByKey);
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
+        EXPECT_EQ (tour.getStep(), 1);
+        EXPECT_TRUE (tour.backwardByKey);
+        EXPECT_EQ (shown.getEditedStage(), stage) << "the arrows did not step the stage";
+
+        shown.setFullScope (true);
+        EXPECT_TRUE (shown.keyPressed (escape));
+        EXPECT_FALSE (tour.isOpen());
+        EXPECT_TRUE (shown.isFullScope()) << "Escape reached only the tour";
+    }
+
+    TEST_F (EditorKeys, DeleteWithANodeSelectionIsTheCurveEditorsKey)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        insertNode (0.4f);
+        const int before = nodeCount();
+        shown.getCurveEditor().setSelection ({ 1 });
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+        EXPECT_EQ (nodeCount(), before - 1);
+
+        shown.getCurveEditor().setSelection ({ 1 });
+        const juce::KeyPress altDelete (juce::KeyPress::deleteKey, juce::ModifierKeys::altModifier, 0);
+        EXPECT_FALSE (shown.keyPressed (altDelete)) << "Alt+Delete is not used";
+        EXPECT_EQ (nodeCount(), before - 1);
+    }
+
+    TEST_F (EditorKeys, CtrlZUndoesCtrlShiftZAndCtrlYRedo)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        const int before = nodeCount();
+        insertNode (0.3f);
+        insertNode (0.7f);
+        ASSERT_EQ (nodeCount(), before + 2);
+
+        struct Case
+        {
+            juce::KeyPress key;
+            int nodes;
+        };
+        for (const auto& c : { Case{ ctrlKey ('Z'), before + 1 }, Case{ ctrlKey ('z'), before },
+                               Case{ ctrlKey ('Z', true), before + 1 }, Case{ ctrlKey ('Y'), before + 2 } })
+        {
+            EXPECT_TRUE (shown.keyPressed (c.key)) << c.key.getTextDescription();
+            EXPECT_EQ (nodeCount(), c.nodes) << c.key.getTextDescription();
+        }
+        EXPECT_FALSE (shown.keyPressed (ctrlKey ('X'))) << "Ctrl with other keys is not used";
+        EXPECT_FALSE (shown.keyPressed (juce::KeyPress ('z'))) << "Z without Ctrl";
+        EXPECT_EQ (nodeCount(), before + 2);
+    }
+
+    TEST_F (EditorKeys, APressChoosesTheKeyTarget)
+    {
+        auto& shown = open();
+        auto& content = shown.getContent();
+        juce::Slider slider;
+        content.addAndMakeVisible (slider);
+        slider.setBounds (10, 10, 60, 20);
+        juce::Component panel;
+        content.addAndMakeVisible (panel);
+        juce::Slider inPanel;
+        panel.addAndMakeVisible (inPanel);
+        juce::TextEditor field;
+        content.addAndMakeVisible (field);
+
+        shown.setKeyTarget (shown.keyTargetFor (&slider));
+        EXPECT_EQ (shown.getKeyTarget(), &slider);
+        shown.setKeyTarget (shown.keyTargetFor (&field));
+        EXPECT_EQ (shown.getKeyTarget(), &slider) << "a text field keeps the target";
+        shown.setKeyTarget (shown.keyTargetFor (&keyed ("stereoRingIcon")));
+        EXPECT_EQ (shown.getKeyTarget(), &shown.getDockedControl()) << "the ring icon opens its pad on the dock";
+
+        panel.setEnabled (false);
+        shown.setKeyTarget (shown.keyTargetFor (&inPanel));
+        EXPECT_EQ (shown.getKeyTarget(), nullptr) << "a slider in a disabled panel clears the target";
+        shown.setKeyTarget (shown.keyTargetFor (&content));
+        EXPECT_EQ (shown.getKeyTarget(), nullptr) << "nothing to step";
+
+        content.removeChildComponent (&slider);
+        content.removeChildComponent (&panel);
+        content.removeChildComponent (&field);
+    }
+
+    TEST_F (EditorKeys, TheTrackerSetsTheTargetFromThePressedComponent)
+    {
+        auto& shown = open();
+        juce::Slider slider;
+        shown.getContent().addAndMakeVisible (slider);
+        ui::KeyTracker tracker (shown);
+        const auto time = juce::Time (1000);
+        const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      0.0f, &slider, &slider, time, {}, time, 1, false);
+        tracker.mouseDown (press);
+        EXPECT_EQ (shown.getKeyTarget(), &slider);
+        slider.setEnabled (false);
+        tracker.mouseDown (press);
+        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        shown.getContent().removeChildComponent (&slider);
+    }
+
+    TEST_F (EditorKeys, TheRingSitsTwoPixelsOutsideTheTargetAndGoesWithAHiddenPanel)
+    {
+        auto& shown = open();
+        auto& content = shown.getContent();
+        juce::Component panel;
+        content.addAndMakeVisible (panel);
+        panel.setBounds (100, 200, 300, 100);
+        juce::Slider slider;
+        panel.addAndMakeVisible (slider);
+        slider.setBounds (20, 10, 80, 30);
+
+        shown.setKeyTarget (&slider);
+        auto& ring = shown.getKeyRing();
+        EXPECT_TRUE (ring.isVisible());
+        EXPECT_EQ (ring.getBounds(), juce::Rectangle<int> (118, 208, 84, 34));
+        EXPECT_GT (content.getIndexOfChildComponent (&ring), content.getIndexOfChildComponent (&panel)) << "in front";
+        bool clicks = true, childClicks = true;
+        ring.getInterceptsMouseClicks (clicks, childClicks);
+        EXPECT_FALSE (clicks);
+
+        panel.setVisible (false);
+        EXPECT_EQ (shown.getKeyTarget(), &slider) << "dropped only when the ring is updated";
+        shown.updateKeyRing();
+        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        EXPECT_FALSE (ring.isVisible());
+        content.removeChildComponent (&panel);
+    }
+
+    TEST_F (EditorKeys, EscapeDropsALiveKeyTarget)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        juce::Slider slider;
+        shown.getContent().addAndMakeVisible (slider);
+        shown.setKeyTarget (&slider);
+        EXPECT_TRUE (shown.keyPressed (escape));
+        EXPECT_EQ (shown.getKeyTarget(), nullptr);
+        EXPECT_FALSE (shown.keyPressed (escape));
+        shown.getContent().removeChildComponent (&slider);
+    }
+
+    TEST_F (EditorKeys, ClosingTheTransientSurfacesClosesThemAllAtOnce)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        shown.getTourOverlay().start();
+        shown.setFullScope (true);
+        shown.getMorphPad().setVisible (true);
+        shown.getStageOverview().setVisible (true);
+        shown.getStageOverview().setPinned (true);
+        shown.getCurveEditor().setDrawMode (true);
+        ASSERT_TRUE (shown.getCurveEditor().isDrawMode());
+        ASSERT_TRUE (shown.anyTransientOpen());
+
+        shown.closeTransientSurfaces();
+        EXPECT_FALSE (shown.anyTransientOpen());
+        EXPECT_FALSE (shown.getTourOverlay().isOpen());
+        EXPECT_FALSE (shown.isFullScope());
+        EXPECT_FALSE (shown.getMorphPad().isVisible());
+        EXPECT_FALSE (shown.getStageOverview().isPinned());
+        EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
+    }
+
+    TEST_F (EditorKeys, TheSymmetryMarkNeedsTheResetMarkAndFullSymmetry)
+    {
+        auto& shown = open();
+        const int stage = shown.getEditedStage();
+        auto* symWarp = processor->parameterSet().findParameter (stagePrefixString (stage) + "symWarp");
+        ASSERT_NE (symWarp, nullptr);
+        struct Case
+        {
+            bool mark;
+            float value;
+            bool full;
+        };
+        for (const auto& c : { Case{ true, 100.0f, true }, Case{ false, 100.0f, false }, Case{ true, 99.0f, false } })
+        {
+            shown.setSymResetMark (stage, c.mark);
+            symWarp->setValueNotifyingHost (symWarp->convertTo0to1 (c.value));
+            shown.syncSymWarpFull();
+            EXPECT_EQ (shown.getCurveEditor().symmetryMark, c.full) << c.mark << " " << c.value;
+        }
+        shown.setSymResetMark (-1, true);
+        shown.setSymResetMark (12, true);
+        EXPECT_FALSE (shown.hasSymResetMark (-1));
+        EXPECT_FALSE (shown.hasSymResetMark (12));
+    }
+} // namespace
+} // namespace shaper::test
