@@ -94,7 +94,7 @@ namespace
                          q.editorSide().uiProperties().vecDecay == 10.0f;
               } },
             { "a beam of 4", [] (auto& r) { r.setProperty ("vecBeamW", 4.0, nullptr); },
-              [] (const auto& q) { return q.editorSide().uiProperties().vecBeamW == 3.0f; } },
+              [] (const auto& q) { return q.editorSide().uiProperties().vecBeamW == 5.0f; } },
             { "a scope colour of 64 bits",
               [] (auto& r) { r.setProperty ("scopeCol1", (juce::int64) 0x1ff00ff00, nullptr); },
               [] (const auto& q) { return q.editorSide().uiProperties().scopeCol1 == 0xff00ff00u; } },
@@ -107,6 +107,23 @@ namespace
             processor->editorSide().uiProperties().stageColours.fill (7);
             processor->stateCodec().readUiProperties (root);
             EXPECT_TRUE (c.holds (*processor)) << c.name;
+        }
+    }
+
+    TEST_F (UiPropertiesTest, ABeamWidthReadsAsTheOddWidthAtOrAboveItsRoundedValue)
+    {
+        const struct
+        {
+            double stored;
+            float read;
+        } cases[]{ { 8.0, 9.0f }, { 0.0, 1.0f },   { 40.0, 21.0f }, { 2.5, 3.0f },
+                   { 2.0, 3.0f }, { 20.0, 21.0f }, { 7.0, 7.0f } };
+        for (const auto& c : cases)
+        {
+            juce::ValueTree root ("ZEMRA");
+            root.setProperty ("vecBeamW", c.stored, nullptr);
+            processor->stateCodec().readUiProperties (root);
+            EXPECT_EQ (processor->editorSide().uiProperties().vecBeamW, c.read) << c.stored;
         }
     }
 

@@ -283,9 +283,9 @@ void StateCodec::clampScopeLook() noexcept
     ui.vecDecay = clampFinite (ui.vecDecay, 0.01f, 10.0f, defaults.vecDecay);
     ui.vecBright = clampFinite (ui.vecBright, 0.25f, 4.0f, defaults.vecBright);
     ui.vecContrast = clampFinite (ui.vecContrast, 0.25f, 2.0f, defaults.vecContrast);
-    // The beam is drawn around a centre pixel, so its width is odd.
+    // The beam is drawn around a centre pixel, so its width is odd: an even width takes the next one up.
     const int beam = (int) std::lround (clampFinite (ui.vecBeamW, 1.0f, 21.0f, defaults.vecBeamW));
-    ui.vecBeamW = (float) ((beam % 2 == 0) ? beam - 1 : beam);
+    ui.vecBeamW = (float) (beam | 1);
     ui.vecHuePre = clampFinite (ui.vecHuePre, -0.25f, 0.25f, defaults.vecHuePre);
     ui.vecHuePost = clampFinite (ui.vecHuePost, -0.25f, 0.25f, defaults.vecHuePost);
     ui.oscTraceW = clampFinite (ui.oscTraceW, 0.4f, 4.0f, defaults.oscTraceW);
