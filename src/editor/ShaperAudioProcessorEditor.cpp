@@ -70,6 +70,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     configureDockClaims();
     configureScopeClaims();
     initScopeColourClaim();
+    wireScopePanels();
     wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
@@ -121,6 +122,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpAnalysisViews();
 
     registerTuneComponents();
+    registerFullScopeControls();
     curveEditorWatcher = makeBoundsRelayListener();
     curveEditorWatcher->onBoundsChanged = [this]
     {

@@ -674,6 +674,8 @@ public:
     void configureScopeClaims();
     /** Fills the "scopeColour" claim: four faces on the two trace colours and their callbacks. */
     void initScopeColourClaim();
+    /** Opens the colour pop-up for trace 0 or 1 (the lowest bit decides) at the mouse. */
+    void openScopeColourPicker (int trace);
     void applyScopeColourHueSat (int trace, float x, float y);
     void applyScopeColourBrightSat (int trace, float x, float y);
     /** (hue or brightness, saturation) of the current colour of the code's trace. */
@@ -699,6 +701,14 @@ public:
     std::array<std::uint32_t, 8> stagePaletteRow() const;
     std::array<std::uint32_t, 8> loadRecentColours() const;
     void rememberRecentColour (std::uint32_t colour);
+    /** Gives the full-scope panel and the scope look panel their callbacks. */
+    void wireScopePanels();
+    /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
+    void registerFullScopeControls();
+    /** Which pad overlay takes the pointer; 1 the full-scope panel. */
+    int padHitOwner() const noexcept;
+    ui::FullScopePanel& getFullScopePanel() noexcept { return fullScopePanel; }
+    ui::ScopeLookPanel& getScopeLookPanel() noexcept { return scopeLookPanel; }
     float getTypeMix() const noexcept { return typeMix; }
     float getScrollTraceCrossfade() const noexcept { return scrollTraceCrossfade; }
     float getScrollLineWidth() const noexcept { return scrollLineWidth; }

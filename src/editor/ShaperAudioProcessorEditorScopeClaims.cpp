@@ -110,8 +110,8 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
     scroll.onAltMoved = [this] (float x, float y)
     {
         scrollTraceCrossfade = clampUnit (x);
-        scrollLineWidth = std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth,
-                                      minLineWidth + lineWidthSpan);
+        scrollLineWidth =
+            std::clamp ((y + 1.0f) * 0.5f * lineWidthSpan + minLineWidth, minLineWidth, minLineWidth + lineWidthSpan);
         applyScopeTraceColours();
     };
     scroll.readoutText = [this] (int surface, juce::String& first, juce::String& second)
@@ -124,8 +124,9 @@ void ShaperAudioProcessorEditor::configureScopeClaims()
     };
     scroll.onInstall = [this]
     {
-        dockedGizmo.setPosition (scrollTraceCrossfade,
-                                 clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scrollScope.getWindowMs()) * 2.0f));
+        dockedGizmo.setPosition (
+            scrollTraceCrossfade,
+            clampUnit (1.0f - logPosition (minWindowMs, maxWindowMs, scrollScope.getWindowMs()) * 2.0f));
         dockedGizmo.setAltFacePosition (scrollTraceCrossfade,
                                         clampUnit ((scrollLineWidth - minLineWidth) / lineWidthSpan * 2.0f - 1.0f));
         dockedGizmo.setTitle ("OSCILLOSCOPE");

@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/StageColourPopupContent.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <algorithm>
@@ -221,13 +222,39 @@ void ShaperAudioProcessorEditor::paintScopeColourField (juce::Graphics& g, juce:
     g.drawImage (scopeColourField, area);
 }
 
+void ShaperAudioProcessorEditor::openScopeColourPicker (int trace)
+{
+    const int index = traceOf (trace);
+    const auto& ui = processor.editorSide().uiProperties();
+    const std::uint32_t custom = index == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    auto content = std::make_unique<ui::StageColourPopupContent> (custom, scopeTraceDefault (index), stagePaletteRow());
+
+    // The box outlives the editor when the editor goes while it is open (the box's content is
+    // deleted later, from the message loop), so the callbacks only act while the editor exists.
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> safe (this);
+    content->onColourChanged = [safe, index] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->setScopeTraceColour (index, colour);
+    };
+    content->onFinished = [safe] (std::uint32_t colour)
+    {
+        if (safe != nullptr)
+            safe->rememberRecentColour (colour);
+    };
+
+    const auto mouse = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
+    juce::CallOutBox::launchAsynchronously (std::move (content), { mouse.x, mouse.y, 1, 1 }, this);
+}
+
 std::array<std::uint32_t, 8> ShaperAudioProcessorEditor::stagePaletteRow() const
 {
     std::array<std::uint32_t, 8> row{};
     size_t filled = 0;
     const auto add = [&row, &filled] (std::uint32_t word)
     {
-        if (filled == row.size() || word == 0 || std::find (row.begin(), row.begin() + (long) filled, word) != row.begin() + (long) filled)
+        if (filled == row.size() || word == 0 ||
+            std::find (row.begin(), row.begin() + (long) filled, word) != row.begin() + (long) filled)
             return;
         row[filled++] = word;
     };

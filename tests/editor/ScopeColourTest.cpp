@@ -113,8 +113,9 @@ namespace
             const auto before = shown.scopeColourHsb (trace);
             const auto other = storedWord (*processor, 1 - trace);
 
-            const std::array<ShaperAudioProcessorEditor::DockClaim::Moved*, 4> moves{ &claim->onMainMoved, &claim->onAltMoved,
-                                                          &claim->onCtrlMainMoved, &claim->onCtrlAltMoved };
+            const std::array<ShaperAudioProcessorEditor::DockClaim::Moved*, 4> moves{
+                &claim->onMainMoved, &claim->onAltMoved, &claim->onCtrlMainMoved, &claim->onCtrlAltMoved
+            };
             (*moves[(size_t) row.code]) (row.x, row.y);
 
             EXPECT_EQ (storedWord (*processor, 1 - trace), other) << "the other trace stays";
@@ -146,9 +147,8 @@ namespace
             bool storedAsDefault;
         };
         const Row rows[]{
-            { 0, 0, 0, 0xff, true },  { 3, -3, 3, 0xff, true },   { -3, 3, -3, 0x80, true },
-            { 4, 0, 0, 0xff, false }, { 0, -4, 0, 0xff, false },  { 0, 0, 4, 0x40, false },
-            { 3, 3, 3, 0x1a, true },  { -4, -4, -4, 0xff, false },
+            { 0, 0, 0, 0xff, true },   { 3, -3, 3, 0xff, true }, { -3, 3, -3, 0x80, true }, { 4, 0, 0, 0xff, false },
+            { 0, -4, 0, 0xff, false }, { 0, 0, 4, 0x40, false }, { 3, 3, 3, 0x1a, true },   { -4, -4, -4, 0xff, false },
         };
         for (const auto& row : rows)
         {
@@ -172,10 +172,8 @@ namespace
             const char* second;
         };
         const Row rows[]{
-            { 0xffff0000, 0, "HUE 0 deg", "SAT 100 %" },
-            { 0xff00ffff, 0, "HUE 180 deg", "SAT 100 %" },
-            { 0xff808080, 2, "BRIGHT 50 %", "SAT 0 %" },
-            { 0xff0000ff, 2, "BRIGHT 100 %", "SAT 100 %" },
+            { 0xffff0000, 0, "HUE 0 deg", "SAT 100 %" },   { 0xff00ffff, 0, "HUE 180 deg", "SAT 100 %" },
+            { 0xff808080, 2, "BRIGHT 50 %", "SAT 0 %" },   { 0xff0000ff, 2, "BRIGHT 100 %", "SAT 100 %" },
             { 0xff00ff00, 1, "HUE 120 deg", "SAT 100 %" },
         };
         for (const auto& row : rows)
@@ -230,9 +228,10 @@ namespace
             // Brightness mode keys on the hue.
             { juce::Colour::fromHSV (0.7f, 0.9f, 0.1f, 1.0f).getARGB(), 0, juce::ModifierKeys::ctrlModifier, false },
             // Alt reads trace 2, back in hue mode; then trace 1 no longer matters.
-            { juce::Colour::fromHSV (0.7f, 0.9f, 0.6f, 1.0f).getARGB(), juce::Colour::fromHSV (0.1f, 0.9f, 0.6f, 1.0f).getARGB(),
-              juce::ModifierKeys::altModifier, true },
-            { 0xff000000, juce::Colour::fromHSV (0.9f, 0.1f, 0.6f, 1.0f).getARGB(), juce::ModifierKeys::altModifier, false },
+            { juce::Colour::fromHSV (0.7f, 0.9f, 0.6f, 1.0f).getARGB(),
+              juce::Colour::fromHSV (0.1f, 0.9f, 0.6f, 1.0f).getARGB(), juce::ModifierKeys::altModifier, true },
+            { 0xff000000, juce::Colour::fromHSV (0.9f, 0.1f, 0.6f, 1.0f).getARGB(), juce::ModifierKeys::altModifier,
+              false },
         };
         auto previous = first;
         for (const auto& row : rows)
