@@ -68,6 +68,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpDockedControl();
     content.addAndMakeVisible (dockedGizmo);
     configureDockClaims();
+    configureScopeClaims();
+    initScopeColourClaim();
+    wireScopePanels();
     wireStereoClaim();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
@@ -119,6 +122,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpAnalysisViews();
 
     registerTuneComponents();
+    registerFullScopeControls();
     curveEditorWatcher = makeBoundsRelayListener();
     curveEditorWatcher->onBoundsChanged = [this]
     {

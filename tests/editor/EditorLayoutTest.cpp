@@ -106,8 +106,10 @@ namespace
             {
                 auto* component = registration.component.getComponent();
                 ASSERT_NE (component, nullptr) << registration.key;
-                // The full-scope panel is placed by full-scope mode, which comes later.
-                if (juce::String (registration.key) == "fullScopeRoot")
+                // The full-scope panel, and the controls it places inside itself, are placed by
+                // full-scope mode, which comes later.
+                if (juce::String (registration.key) == "fullScopeRoot" ||
+                    keyed ("fullScopeRoot").isParentOf (component))
                     continue;
                 const auto bounds = component->getBounds();
                 EXPECT_FALSE (bounds.isEmpty()) << registration.key;

@@ -1,0 +1,62 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "processor/ShaperAudioProcessor.h"
+#include "state/TuneKeys.h"
+
+namespace shaper
+{
+
+int ShaperAudioProcessorEditor::padHitOwner() const noexcept
+{
+    // Until the pad overlays share the pointer, the full-scope panel is always the one hit.
+    return 1;
+}
+
+void ShaperAudioProcessorEditor::wireScopePanels()
+{
+    fullScopePanel.hitGate = [this] { return padHitOwner() == 1; };
+    fullScopePanel.boundsFor = [] (const juce::String& key, juce::Rectangle<int> fallback)
+    {
+        const auto* entry = ui::tuneRegistry().find (key);
+        return entry != nullptr && entry->hasBounds ? entry->bounds : fallback;
+    };
+    fullScopePanel.onReset = [this]
+    {
+        resetScrollScope();
+        if (fullScope)
+        {
+            savedScopeMode = scopeMode;
+            scopeMode = 2;
+            layoutScopeArea();
+        }
+    };
+    fullScopePanel.onScopeOnlyChanged = [this] (bool on)
+    {
+        scopeOnly = on;
+        updateScopeVisuals();
+    };
+
+    scopeLookPanel.onValuesChanged = [this] (const ui::ScopeLookPanel::Values& values)
+    {
+        auto& ui = processor.editorSide().uiProperties();
+        ui.vecDecay = values.decay;
+        ui.vecBright = values.bright;
+        ui.vecContrast = values.contrast;
+        ui.vecBeamW = values.beamWidth;
+        ui.oscTraceW = values.traceWidth;
+        ui.vecBrush = values.brush;
+        updateScopeVisuals();
+        // Handles and readouts of a docked scope claim follow the new look values.
+        if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
+            claim->onInstall();
+    };
+}
+
+void ShaperAudioProcessorEditor::registerFullScopeControls()
+{
+    // The panel decides which of its controls show; the tune registry may only hide them.
+    fullScopePanel.registerIds ([] (const juce::String& key, juce::Component& component)
+                                { ui::registerTuneComponentWithMode (ui::internTuneKey (key), component, 1); });
+}
+
+} // namespace shaper
