@@ -223,7 +223,7 @@ void MotionCapture::dropAllAudio() noexcept
     {
         for (auto& s : audioSlots[(size_t) stage])
             s.active = 0;
-        audioCounts[(size_t) stage] = 0;
+        setAudioCount (stage, 0);
         rings[(size_t) stage].skipAll();
     }
 }
@@ -253,7 +253,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
         {
             for (auto& s : slots)
                 s.active = 0;
-            audioCounts[(size_t) stage] = 0;
+            setAudioCount (stage, 0);
             ring.skipAll();
             result.engineSync |= bit;
             result.eqRefresh |= bit;
@@ -275,8 +275,8 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
                     return;
                 }
                 bool anyAudioActive = false;
-                for (int c : audioCounts)
-                    anyAudioActive = anyAudioActive || c > 0;
+                for (const auto& c : audioCounts)
+                    anyAudioActive = anyAudioActive || c.load (std::memory_order_relaxed) > 0;
                 if (!anyAudioActive)
                     audioDelay = (double) event.delay;
 
@@ -297,7 +297,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
                     s.value = event.oldValue;
                     s.rawOld = event.rawOld;
                     s.track.restart (std::max (event.time - maxStartLead, time - audioDelay), event.oldValue);
-                    ++audioCounts[(size_t) stage];
+                    setAudioCount (stage, audioActiveCount (stage) + 1);
                 }
                 auto& s = slots[(size_t) i];
                 s.uid = event.uid;
@@ -333,7 +333,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
             eq = eq || isEqKind (s.kind);
             other = other || !isEqKind (s.kind);
         }
-        audioCounts[(size_t) stage] = count;
+        setAudioCount (stage, count);
         const auto bit = (std::uint16_t) (1u << stage);
         if (eq)
             result.eqRefresh |= bit;
@@ -351,7 +351,7 @@ MotionCapture::BlockResult MotionCapture::consume (int numSamples, double sample
 
 int MotionCapture::findMotionSlot (int stage, int layer, int kind, int control, std::uint32_t uid) const noexcept
 {
-    if (!isStageLayer (stage, layer) || audioCounts[(size_t) stage] == 0)
+    if (!isStageLayer (stage, layer) || audioActiveCount (stage) == 0)
         return -1;
     const int i = findSlot (audioSlots[(size_t) stage], layer, kind, control, uid, false);
     return i >= 0 && audioSlots[(size_t) stage][(size_t) i].uid == uid ? i : -1;
@@ -384,7 +384,7 @@ float MotionCapture::audioValue (int stage, int layer, int kind, int control, st
 
 bool MotionCapture::audioMotionActive (int stage, int layer, int kind, int control) const noexcept
 {
-    return isStageLayer (stage, layer) && audioCounts[(size_t) stage] > 0 &&
+    return isStageLayer (stage, layer) && audioActiveCount (stage) > 0 &&
            findSlot (audioSlots[(size_t) stage], layer, kind, control, 0, false) >= 0;
 }
 
@@ -396,7 +396,7 @@ void MotionCapture::dropAudioMotion (int stage, int layer, int kind, int control
         if (s.active != 0 && s.layer == layer && s.kind == kind && s.control == control)
         {
             s.active = 0;
-            --audioCounts[(size_t) stage];
+            setAudioCount (stage, audioActiveCount (stage) - 1);
         }
 }
 
@@ -408,7 +408,7 @@ namespace shaper
 int MotionCapture::findAudioSlotOf (int stage, int layer, int kind, int control, std::uint32_t uid,
                                     bool matchUid) const noexcept
 {
-    if (!isStageLayer (stage, layer) || audioCounts[(size_t) stage] == 0)
+    if (!isStageLayer (stage, layer) || audioActiveCount (stage) == 0)
         return -1;
     return findSlot (audioSlots[(size_t) stage], layer, kind, control, uid, matchUid);
 }
@@ -421,7 +421,7 @@ void MotionCapture::dropAudioSlot (int stage, int index) noexcept
     if (s.active == 0)
         return;
     s.active = 0;
-    --audioCounts[(size_t) stage];
+    setAudioCount (stage, audioActiveCount (stage) - 1);
 }
 
 bool MotionCapture::firstQueued (int stage, int layer, int kind, int control, std::uint32_t uid, bool matchUid,

@@ -207,7 +207,11 @@ public:
     {
         return audioSlots[(size_t) stage][(size_t) index];
     }
-    int audioActiveCount (int stage) const noexcept { return audioCounts[(size_t) stage]; }
+    /** [any thread] How many motions the audio side replays in a stage. */
+    int audioActiveCount (int stage) const noexcept
+    {
+        return audioCounts[(size_t) stage].load (std::memory_order_relaxed);
+    }
     double motionTime() const noexcept { return time; }
     double audioSmoothingDelay() const noexcept { return audioDelay; }
 
@@ -252,7 +256,13 @@ private:
     std::array<MotionRing, numStages> rings;
     std::array<Slots, numStages> messageSlots{};
     std::array<Slots, numStages> audioSlots{};
-    std::array<int, numStages> audioCounts{};
+    // Written by the audio side only; relaxed atomics because the editor's frame tick and the model's
+    // lanes ask `motionInFlight` from the message thread.
+    std::array<std::atomic<int>, numStages> audioCounts{};
+    void setAudioCount (int stage, int count) noexcept
+    {
+        audioCounts[(size_t) stage].store (count, std::memory_order_relaxed);
+    }
 
     double time = 0.0;
     double audioDelay = initialInterval + delayMargin;
