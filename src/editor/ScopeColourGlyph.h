@@ -5,8 +5,9 @@
 namespace shaper::ui
 {
 
-// The scope colour glyph: a mini glyph on the scope colour claim that shows both trace colours.
-// Its click and its painting come with the scope colour picker. Owned by the editor; message thread.
+// The scope colour glyph: a mini glyph on the scope colour claim that shows both trace colours in a
+// hue ring; a click docks the claim and opens the colour picker (Alt: the second trace). Owned by
+// the editor; message thread.
 class ScopeColourGlyph final : public MiniGlyph
 {
 public:
@@ -14,8 +15,13 @@ public:
     ~ScopeColourGlyph() override;
 
     juce::String getTooltip() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    bool onClick() override;
+    void paint (juce::Graphics& g) override;
 
 private:
+    bool altAtPress = false;
+
     JUCE_DECLARE_NON_COPYABLE (ScopeColourGlyph)
 };
 

@@ -73,6 +73,58 @@ namespace
         }
     }
 
+    TEST_F (ScopeColourPicker, AGlyphClickDocksTheClaimAndOpensTheFirstTraceOrWithAltTheSecond)
+    {
+        using Mods = juce::ModifierKeys;
+        struct Row
+        {
+            Mods mods;
+            std::uint32_t expected;
+        };
+        const Row rows[]{ { Mods (Mods::leftButtonModifier), 0xff112233 },
+                          { Mods (Mods::leftButtonModifier | Mods::altModifier), 0xff445566 } };
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.mods.isAltDown() ? "Alt" : "plain");
+            auto& shown = open();
+            storedWord (*processor, 0) = 0xff112233;
+            storedWord (*processor, 1) = 0xff445566;
+            auto& glyph = shown.getScopeColourGlyph();
+            glyph.setBounds (0, 0, 24, 24);
+            const auto time = juce::Time (1000);
+            const juce::Point<float> at (12.0f, 12.0f);
+            const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at, row.mods, 0.0f, 0.0f,
+                                          0.0f, 0.0f, 0.0f, &glyph, &glyph, time, at, time, 1, false);
+            glyph.mouseDown (click);
+            glyph.mouseUp (click);
+
+            EXPECT_EQ (shown.getDockBroker().activeClaim(), glyph.getClaim());
+            auto* content = contentOf (openBox (shown));
+            ASSERT_NE (content, nullptr);
+            EXPECT_EQ (content->getColour(), row.expected);
+            openBox (shown)->dismiss();
+            runMessageLoop();
+            editor.reset();
+        }
+    }
+
+    TEST_F (ScopeColourPicker, TheGlyphShowsBothTracesInsideAHueRing)
+    {
+        auto& shown = open();
+        storedWord (*processor, 0) = 0xff10ff10;
+        storedWord (*processor, 1) = 0xff1010ff;
+        auto& glyph = shown.getScopeColourGlyph();
+        glyph.setBounds (0, 0, 42, 42);
+        const auto image = glyph.createComponentSnapshot (glyph.getLocalBounds(), false, 1.0f);
+        // The box is (1, 1, 40, 40), the ring 36 across round (21, 21), the disc 22.32 across.
+        EXPECT_EQ (image.getPixelAt (15, 21).getARGB(), 0xff10ff10u) << "left half: the first trace";
+        EXPECT_EQ (image.getPixelAt (27, 21).getARGB(), 0xff1010ffu) << "right half: the second trace";
+        const auto top = image.getPixelAt (22, 5);
+        EXPECT_GT (top.getRed(), 200) << "the ring's first segment, hue 0, starts at twelve o'clock";
+        EXPECT_LT (top.getGreen(), 100);
+        EXPECT_EQ (image.getPixelAt (2, 21).getARGB(), ui::colours::well.getARGB()) << "outside the ring: the well";
+    }
+
     TEST_F (ScopeColourPicker, PicksReachTheTraceWithTheirAlphaAndTheLastIsRemembered)
     {
         auto& shown = open();
