@@ -47,7 +47,7 @@ void ScopeColourGlyph::paint (juce::Graphics& g)
     const juce::Rectangle<float> box (1.0f, 1.0f, w, h);
     g.setColour (colours::well);
     g.fillRoundedRectangle (box, 5.0f);
-    g.setColour (colours::tintOfWell (colours::well, 23, 23, 24));
+    g.setColour (skin::tintOfWell (colours::well, 23, 23, 24));
     g.drawRoundedRectangle (box, 5.0f, 1.0f);
 
     const float ring = std::max (std::min (w, h) - 4.0f, 0.0f);
