@@ -1,5 +1,5 @@
-#include "ui/SliderTestSupport.h"
 #include "ui/StageColourPopupContent.h"
+#include "ui/SliderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +72,10 @@ namespace
             int swatch; // -1: nothing chosen
         };
         const Row rows[]{
-            { { 8.0f, 184.0f }, 0 },    { { 29.0f, 205.0f }, 0 },   { { 30.0f, 190.0f }, -1 },
-            { { 34.0f, 190.0f }, 1 },   { { 60.0f, 184.0f }, 2 },   { { 90.0f, 195.0f }, -1 }, // empty
-            { { 8.0f, 206.0f }, -1 },   { { 8.0f, 183.0f }, -1 },   { { 7.0f, 190.0f }, -1 },
-            { { 190.0f, 200.0f }, 7 },  { { 215.0f, 190.0f }, -1 }, { { 112.0f, 190.0f }, 4 },
+            { { 8.0f, 184.0f }, 0 },   { { 29.0f, 205.0f }, 0 },   { { 30.0f, 190.0f }, -1 },
+            { { 34.0f, 190.0f }, 1 },  { { 60.0f, 184.0f }, 2 },   { { 90.0f, 195.0f }, -1 }, // empty
+            { { 8.0f, 206.0f }, -1 },  { { 8.0f, 183.0f }, -1 },   { { 7.0f, 190.0f }, -1 },
+            { { 190.0f, 200.0f }, 7 }, { { 215.0f, 190.0f }, -1 }, { { 112.0f, 190.0f }, 4 },
         };
         for (const auto& row : rows)
         {
@@ -162,7 +162,8 @@ namespace
         {
             SCOPED_TRACE (i);
             const auto square = Content::swatchArea (i);
-            EXPECT_TRUE (colourNear (at (square.getCentreX(), square.getCentreY()), juce::Colour (someSwatches[(size_t) i]), 2));
+            EXPECT_TRUE (
+                colourNear (at (square.getCentreX(), square.getCentreY()), juce::Colour (someSwatches[(size_t) i]), 2));
         }
         // An empty swatch is only an outline: its middle is the ground.
         const auto empty = Content::swatchArea (3);
