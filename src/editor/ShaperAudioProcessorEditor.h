@@ -179,6 +179,8 @@ public:
     /** One delayed fit re-check (what the two scheduled calls run). */
     void runFitRecheck (bool force);
     void applyTooltipSetting();
+    /** The pop-ups' close, reference and element-rectangle callbacks. */
+    void wirePopups();
 
     //==============================================================================
     // Tune keys and layout
@@ -483,6 +485,31 @@ public:
     /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
     void setFullScope (bool on);
     bool isFullScope() const noexcept { return fullScope; }
+
+    //==============================================================================
+    // Info, help and tour pop-ups and the start-up notices
+
+    /** Fills and opens the what's-new panel: the entries since the last seen version, or all. */
+    void showWhatsNew (bool sinceLastSeen);
+    /** Shows the next start-up notice: 0 none (the sequence is over), 1 the early-access notice,
+        2 the tour, 3 the release notes. */
+    int showStartupNotices();
+    /** The editor has a native window of its own or through an ancestor. */
+    bool editorOnScreen() const;
+    /** Starts the tour unless it was shown once before. */
+    void showTourOnce();
+    /** Closes the help pop-up, covers the editor with the tour and starts it. */
+    void startTour();
+    /** Opens the help pop-up over the whole editor. */
+    void openHelp();
+    /** The frame tick's first-run step: arms once on screen, then shows the next notice on each
+        frame without an open pop-up until none is left. */
+    void runStartupSequence();
+    /** The frame tick's pop-up step: the two info pop-ups' and the help pop-up's Escape polls. */
+    void pollPopupCloses();
+    ui::HelpPopup& getHelpPopup() noexcept { return helpPopup; }
+    ui::InfoPopup& getNoticePopup() noexcept { return noticePopup; }
+    ui::InfoPopup& getWhatsNewPopup() noexcept { return whatsNewPopup; }
 
     //==============================================================================
     // Level displays: one frame-tick step each (dtMs the frame's elapsed time, nowMs the clock)

@@ -167,6 +167,7 @@ void ShaperAudioProcessorEditor::buildControls()
     for (juce::Component* popup : { (juce::Component*) &helpPopup, (juce::Component*) &noticePopup,
                                     (juce::Component*) &whatsNewPopup, (juce::Component*) &tourOverlay })
         content.addChildComponent (*popup);
+    wirePopups();
     popupLayer.setInterceptsMouseClicks (false, true);
     content.addAndMakeVisible (popupLayer);
     popupLayer.setAlwaysOnTop (true);

@@ -44,26 +44,8 @@ namespace
 bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
-    if (tourOverlay.isOpen())
-    {
-        if (code == juce::KeyPress::escapeKey)
-        {
-            tourOverlay.dismiss();
-            return true;
-        }
-        if (code == juce::KeyPress::rightKey)
-        {
-            tourOverlay.forwardByKey = true;
-            tourOverlay.next();
-            return true;
-        }
-        if (code == juce::KeyPress::leftKey)
-        {
-            tourOverlay.backwardByKey = true;
-            tourOverlay.back();
-            return true;
-        }
-    }
+    if (tourOverlay.handleKey (key))
+        return true;
 
     if (code == juce::KeyPress::escapeKey)
     {
@@ -80,7 +62,7 @@ bool ShaperAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::F1Key)
     {
-        tourOverlay.start();
+        startTour();
         return true;
     }
 
@@ -180,7 +162,7 @@ void ShaperAudioProcessorEditor::parentHierarchyChanged()
 
 bool ShaperAudioProcessorEditor::anyPopupOpen() const noexcept
 {
-    return tourOverlay.isOpen() || helpPopup.isVisible() || noticePopup.isVisible() || whatsNewPopup.isVisible();
+    return tourOverlay.isOpen() || helpPopup.isOpen() || noticePopup.isOpen() || whatsNewPopup.isOpen();
 }
 
 bool ShaperAudioProcessorEditor::anyTransientOpen() const
@@ -207,10 +189,10 @@ bool ShaperAudioProcessorEditor::anyTransientOpen() const
 void ShaperAudioProcessorEditor::closeTransientSurfaces()
 {
     tourOverlay.dismiss();
-    helpPopup.setVisible (false);
+    helpPopup.close();
     setKeyTarget (nullptr);
-    noticePopup.setVisible (false);
-    whatsNewPopup.setVisible (false);
+    noticePopup.close();
+    whatsNewPopup.close();
     if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
         fullAreaPopup->setVisible (false);
     if (fullScope)

@@ -131,34 +131,17 @@ struct ShaperAudioProcessorEditor::FrameSteps
 
     // 7: the scope taps follow the edited stage once the scope area sets them.
 
-    // 8
-    static void startupNotice (Editor& e, const Frame&)
-    {
-        if (e.tickState.startupShown)
-            return;
-        auto* top = e.getTopLevelComponent();
-        if (e.getPeer() != nullptr || (top != nullptr && top != &e && top->isShowing()))
-        {
-            e.tickState.startupShown = true;
-            e.tickState.startupPending = true;
-        }
-    }
+    // 8: the first-run sequence arms once the editor is on screen and shows the next notice on a
+    // frame with no pop-up open.
+    static void startupNotice (Editor& e, const Frame&) { e.runStartupSequence(); }
 
     // 9
-    static void popups (Editor& e, const Frame& frame)
-    {
-        if (e.helpPopup.isVisible() && frame.escape)
-            e.helpPopup.setVisible (false);
-    }
+    static void popups (Editor& e, const Frame&) { e.pollPopupCloses(); }
 
     // 10: the spectrum overlay's own frame step comes with the overlay.
 
     // 11
-    static void tourKeys (Editor& e, const Frame& frame)
-    {
-        if (e.tourOverlay.isOpen() && frame.escape)
-            e.tourOverlay.dismiss();
-    }
+    static void tourKeys (Editor& e, const Frame&) { e.tourOverlay.pollKeys(); }
 
     // 12
     static void stageOverview (Editor& e, const Frame& frame)

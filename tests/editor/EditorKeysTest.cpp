@@ -76,13 +76,17 @@ namespace
 
         ASSERT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::F1Key)));
         ASSERT_TRUE (tour.isOpen());
+        const auto at = [&tour] { return std::make_pair (tour.getPageIndex(), tour.getStepIndex()); };
+        const auto first = at();
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+        const auto second = at();
+        EXPECT_NE (second, first);
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
-        EXPECT_EQ (tour.getStep(), 2);
-        EXPECT_TRUE (tour.forwardByKey);
+        EXPECT_NE (at(), second);
+        EXPECT_TRUE (tour.isRightHeld());
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)));
-        EXPECT_EQ (tour.getStep(), 1);
-        EXPECT_TRUE (tour.backwardByKey);
+        EXPECT_EQ (at(), second);
+        EXPECT_TRUE (tour.isLeftHeld());
         EXPECT_EQ (shown.getEditedStage(), stage) << "the arrows did not step the stage";
 
         shown.setFullScope (true);

@@ -46,6 +46,12 @@ export DISPLAY=":$display"
 
 home="$work/home"
 mkdir -p "$home"
+# A first run covers the editor with its notice, then the tour and the notes; this test measures the
+# editor itself, so the settings say all three were seen at this version.
+here="$(cd "$(dirname "$0")" && pwd)"
+version=$(sed -n 's/.*currentVersion = "\([^"]*\)".*/\1/p' "$here/../../src/ui/help/WhatsNew.h")
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<ZEMRA-SETTINGS earlyAccessNoticeShown="1" tourShown="1" lastSeenVersion="%s"/>\n' \
+    "$version" >"$home/settings.xml"
 HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     QUORVANEL_SETTINGS_FILE="$home/settings.xml" "$program" >"$work/program.log" 2>&1 &
 pid=$!

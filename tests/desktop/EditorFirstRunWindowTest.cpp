@@ -1,0 +1,91 @@
+#include "DesktopWindow.h"
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "ui/DisplayArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace shaper::test
+{
+namespace
+{
+    // An editor in a real window on the display, driven through its first-run frames by hand.
+    class EditorFirstRunWindow : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            settings::settingsFile().deleteFile();
+            ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1920, 1080); });
+            processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            editor.reset();
+            processor.reset();
+            ui::setDisplayAreaForTesting ({});
+            settings::settingsFile().deleteFile();
+        }
+
+        ShaperAudioProcessorEditor& openOnScreen()
+        {
+            editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+            window = std::make_unique<DesktopWindow> (*editor, editor->getBounds());
+            return *editor;
+        }
+
+        std::unique_ptr<ShaperAudioProcessor> processor;
+        std::unique_ptr<ShaperAudioProcessorEditor> editor;
+        std::unique_ptr<DesktopWindow> window;
+    };
+
+    TEST_F (EditorFirstRunWindow, AFirstRunShowsTheNoticeThenTheTourOneAfterTheOther)
+    {
+        auto& shown = openOnScreen();
+        ASSERT_TRUE (shown.editorOnScreen());
+        shown.runStartupSequence();
+        ASSERT_TRUE (shown.getNoticePopup().isOpen());
+        EXPECT_TRUE (shown.getNoticePopup().fillMode);
+        EXPECT_EQ (shown.getNoticePopup().getTitle(), "Early Access Notice");
+        shown.runStartupSequence();
+        EXPECT_FALSE (shown.getTourOverlay().isOpen()) << "nothing follows while a notice is open";
+
+        shown.getNoticePopup().close();
+        shown.runStartupSequence();
+        ASSERT_TRUE (shown.getTourOverlay().isOpen());
+        shown.getTourOverlay().dismiss();
+        shown.runStartupSequence();
+        EXPECT_FALSE (shown.getWhatsNewPopup().isOpen()) << "the notes only after an update";
+        EXPECT_FALSE (shown.getTickState().startupPending) << "the sequence is over";
+    }
+
+    TEST_F (EditorFirstRunWindow, AnUpdateShowsTheNotesOnceThenNothing)
+    {
+        settings::setBool ("earlyAccessNoticeShown", true);
+        settings::setBool ("tourShown", true);
+        settings::setString ("lastSeenVersion", "0.8.2");
+        auto& shown = openOnScreen();
+        shown.runStartupSequence();
+        ASSERT_TRUE (shown.getWhatsNewPopup().isOpen());
+        shown.getWhatsNewPopup().close();
+        shown.runStartupSequence();
+        EXPECT_FALSE (shown.getTickState().startupPending);
+        EXPECT_FALSE (shown.anyPopupOpen());
+
+        window.reset();
+        editor.reset();
+        auto& again = openOnScreen();
+        again.runStartupSequence();
+        EXPECT_FALSE (again.anyPopupOpen()) << "the next start shows nothing";
+        EXPECT_FALSE (again.getTickState().startupPending);
+    }
+
+} // namespace
+} // namespace shaper::test
