@@ -160,6 +160,7 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
+    unwatchEditedStage();
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();

@@ -41,6 +41,7 @@
 #include "editor/StereoRingIcon.h"
 #include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
+#include "engine/StageId.h"
 #include "scope/RenderClock.h"
 #include "scope/ScopeView.h"
 #include "scope/SpectrumView.h"
@@ -543,7 +544,15 @@ public:
     float getChromeIntensity (bool output) const noexcept { return chromeIntensities[output ? 1 : 0]; }
     float getCeilingFlash (bool output) const noexcept { return ceilingFlashes[output ? 1 : 0]; }
     float getStageLevelHold() const noexcept { return inputHolds[4]; }
+    /** The shown stage's held level as the curve editor's drive glow (repainting it when it moves
+        by more than 0.004, unless the overview is over it). */
+    void updateDriveGlow();
+    /** The shown stage's dynamics activity as the target of the curve editor's smoothed marker. */
+    void updateDynamicsActivity();
+    /** The shown stage's published dynamics activity, 0..1. */
+    float shownStageActivity() const;
     float getCentreBandAlpha() const noexcept { return centreBandAlpha; }
+    ui::CentreClipBands& getCentreClipBands() noexcept { return centreClipBands; }
     /** The centre clip bands show a held value (tracked, 0..1 each) or, with follow false, fade. */
     void setCentreBandsFollowing (bool follow, float first, float second);
     ui::GainMeter& getGainMeter() noexcept { return inputMeter; }
@@ -558,6 +567,25 @@ public:
     {
         return pre && index >= 0 && index < 12 ? index + 14 : index;
     }
+
+    //==============================================================================
+    // Pad hold on the edited stage, per-stage collapse flags and stage colours
+
+    /** Releases the registered pad hold, if any, then holds the edited stage's shown pad side, so
+        its host-automatable lanes stay in one open change gesture. */
+    void watchEditedStage();
+    /** Releases the registered pad hold only (the editor closing). */
+    void unwatchEditedStage();
+    /** The registered hold (stage, side); stage -1 when none. */
+    std::pair<int, int> watchedPad() const noexcept { return { watchedStage, watchedSide }; }
+    bool stageCollapseFlag (int stage) const noexcept { return isStageId (stage) && collapseFlags[(size_t) stage]; }
+    void setStageCollapseFlag (int stage, bool on) noexcept
+    {
+        if (isStageId (stage))
+            collapseFlags[(size_t) stage] = on;
+    }
+    /** The stage's own colour (ARGB) or, when it has none, the colour of its grid place. */
+    std::uint32_t stageColour (int stage) const;
 
     //==============================================================================
     // Stage control binding, stage reset and delete, column bands
@@ -1018,6 +1046,10 @@ private:
     // Level displays' state (decaying holds and what was last shown) and the stage control holders
     /** Gives the ceiling handles the parameter tree and their live ceilings. */
     void bindCeilingHandles();
+    // Pad hold and collapse flags
+    int watchedStage = -1;
+    int watchedSide = 0;
+    std::array<bool, numStages> collapseFlags{ true, true, true, true, true, true, true, true, true, true, true, true };
     std::array<float, 5> inputHolds{};
     std::array<float, 4> inputShown{};
     std::array<float, 3> outputHolds{};

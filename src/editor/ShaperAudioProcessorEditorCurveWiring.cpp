@@ -100,16 +100,9 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     { return glideInformation (curve, seconds); };
     curveEditor.densitySource = [this] (float x, float halfWidth) { return inputDensity (x, halfWidth); };
 
-    // The level marker shows how far along the curve the target stage's driven input reached in
-    // the last metered block.
-    curveEditor.markerSource = [this]
-    {
-        const int stage = peekedStage >= 0 ? peekedStage : editedStage;
-        if (!isStageId (stage))
-            return 0.0f;
-        const auto& level = processor.audioEngine().frameState().meters.stages[(size_t) stage].stageDrivenPeak;
-        return level.load (std::memory_order_relaxed);
-    };
+    // The smoothed marker follows the shown stage's dynamics activity; the frame tick aims it at
+    // the same value, so a target taken during the glide never jumps to another measure.
+    curveEditor.markerSource = [this] { return shownStageActivity(); };
 
     curveEditor.onBackgroundMenu = [this] (juce::Point<int>) { showCurveMenu(); };
 

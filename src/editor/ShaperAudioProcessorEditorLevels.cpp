@@ -1,9 +1,9 @@
 // The editor's level displays, one frame-tick step each: the input and output meters, the
-// gain-reduction readout, the ceiling button's glow, the clip overs with the two ceiling handles,
-// the handles' flashes and the scroll scope chrome's clip intensities, the centre clip bands' fade
-// and the two peak labels. Every display keeps its own decaying hold and repaints only when what
-// it shows moves by more than a threshold. The levels come from the peaks the render path
-// publishes per metered block, read without a lock.
+// curve editor's drive glow and dynamics marker, the gain-reduction readout, the ceiling button's glow, the clip overs
+// with the two ceiling handles, the handles' flashes and the scroll scope chrome's clip intensities, the centre clip
+// bands' fade and the two peak labels. Every display keeps its own decaying hold and repaints only when what it shows
+// moves by more than a threshold. The levels come from the peaks the render path publishes per metered block, read
+// without a lock.
 
 #include "editor/ShaperAudioProcessorEditor.h"
 
@@ -126,6 +126,31 @@ void ShaperAudioProcessorEditor::updateLevelMeters (double dtMs)
         outputMeter.clipLevel = outputShown[2];
         outputMeter.repaint();
     }
+}
+
+void ShaperAudioProcessorEditor::updateDriveGlow()
+{
+    const float glow = std::clamp (inputHolds[4], 0.0f, 1.0f);
+    if (!(std::abs (glow - curveEditor.levelMarker) > 0.004f))
+        return;
+    curveEditor.levelMarker = glow;
+    // Under the overview the curve editor draws its level afresh when the overview leaves.
+    if (!curveEditor.overviewShown)
+        curveEditor.repaint();
+}
+
+float ShaperAudioProcessorEditor::shownStageActivity() const
+{
+    const int stage = levelStage();
+    if (!isStageId (stage))
+        return 0.0f;
+    return std::clamp (load (processor.audioEngine().frameState().meters.stages[(size_t) stage].stageDetectorLevel),
+                       0.0f, 1.0f);
+}
+
+void ShaperAudioProcessorEditor::updateDynamicsActivity()
+{
+    curveEditor.aimMarker (shownStageActivity());
 }
 
 void ShaperAudioProcessorEditor::updateGainReductionReadout (double dtMs)

@@ -347,6 +347,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void levelMeters (Editor& e, const Frame& frame)
     {
         e.updateLevelMeters (frame.dtMs);
+        e.updateDriveGlow();
+        e.updateDynamicsActivity();
         e.updateGainReductionReadout (frame.dtMs);
     }
 

@@ -317,6 +317,16 @@ void CurveEditor::ensureTicking()
         startTimer (frameMs);
 }
 
+void CurveEditor::aimMarker (float target)
+{
+    target = juce::jlimit (0.0f, 1.0f, target);
+    if (markerMoving || !(std::abs (target - marker) > 1.0e-5f))
+        return;
+    markerTarget = target;
+    markerMoving = true;
+    ensureTicking();
+}
+
 bool CurveEditor::animating() const noexcept
 {
     return viewAnimating || panGlideRunning || transitionActive || markerMoving;

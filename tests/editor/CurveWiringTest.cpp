@@ -422,13 +422,14 @@ namespace
         EXPECT_EQ (shown.getCurveEditor().paintKeySource(), (unsigned) processor->curveBridge().getCurvesRevision());
     }
 
-    TEST_F (CurveWiring, TheLevelMarkerReadsTheTargetStagesDrivenLevel)
+    TEST_F (CurveWiring, TheSmoothedMarkerReadsTheTargetStagesDynamicsActivity)
     {
         auto& shown = open();
         auto& meters = processor->audioEngine().frameState().meters;
         const int edited = shown.getEditedStage();
-        meters.stages[(size_t) edited].stageDrivenPeak.store (0.25f);
-        meters.stages[(size_t) c1r1].stageDrivenPeak.store (0.75f);
+        meters.stages[(size_t) edited].stageDetectorLevel.store (0.25f);
+        meters.stages[(size_t) c1r1].stageDetectorLevel.store (0.75f);
+        meters.stages[(size_t) edited].stageDrivenPeak.store (0.5f); // the drive glow's, not the marker's
         auto& source = shown.getCurveEditor().markerSource;
         ASSERT_TRUE ((bool) source);
         EXPECT_FLOAT_EQ (source(), 0.25f);

@@ -280,6 +280,50 @@ namespace
         EXPECT_EQ (shown.getCeilingFlash (false), 0.0f);
     }
 
+    TEST_F (LevelDisplays, TheChromeIntensityOfAnOverLiesBetweenItsLowAndHighEnds)
+    {
+        auto& shown = open();
+        processor->prepareToPlay (48000.0, block);
+        setRaw ("outClipOn", 1.0f);
+        setRaw ("outClipDb", -12.0f);
+        renderSine (1.0f, 20);
+        shown.updateClipOvers (frameMs, baseMs);
+        const float over = shown.getClipOver (true);
+        ASSERT_GT (over, 6.0f);
+        shown.updateCeilingFlashes (frameMs);
+        const float expected = 0.2f + (1.0f - std::pow (2.0f, -over / 12.0f)) * 0.25f;
+        EXPECT_NEAR (shown.getChromeIntensity (true), expected, 1.0e-5f);
+        EXPECT_NEAR (shown.getChromeIntensity (false), 0.2f, 1.0e-6f);
+    }
+
+    TEST_F (LevelDisplays, CentreClipBandsRepaintWhileFollowingAndFadeOverAQuarterSecondAfter)
+    {
+        auto& shown = open();
+        auto& bands = shown.getCentreClipBands();
+        bands.setVisible (true);
+        auto& repaints = countRepaints (bands);
+
+        shown.setCentreBandsFollowing (true, 0.5f, 0.25f);
+        shown.updateCentreClipBands (frameMs);
+        EXPECT_FALSE (repaints.areas.empty());
+        repaints.areas.clear();
+        shown.setCentreBandsFollowing (true, 0.502f, 0.25f);
+        shown.updateCentreClipBands (frameMs);
+        EXPECT_TRUE (repaints.areas.empty()) << "no move above 0.003";
+        EXPECT_FLOAT_EQ (shown.getCentreBandAlpha(), 1.0f);
+
+        shown.setCentreBandsFollowing (false, 0.0f, 0.0f);
+        shown.updateCentreClipBands (125.0);
+        EXPECT_FLOAT_EQ (shown.getCentreBandAlpha(), 0.5f);
+        EXPECT_TRUE (bands.isVisible());
+        EXPECT_FALSE (repaints.areas.empty());
+        shown.updateCentreClipBands (125.0);
+        EXPECT_EQ (shown.getCentreBandAlpha(), 0.0f);
+        EXPECT_FALSE (bands.isVisible());
+        shown.updateCentreClipBands (125.0); // hidden: nothing moves
+        EXPECT_EQ (shown.getCentreBandAlpha(), 0.0f);
+    }
+
     TEST_F (LevelDisplays, TheMetersMarkZeroDecibelsWhereTheirFadersHaveIt)
     {
         auto& shown = open();
