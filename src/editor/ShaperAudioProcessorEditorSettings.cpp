@@ -197,13 +197,14 @@ void ShaperAudioProcessorEditor::promptPresetAuthor()
     window->addTextEditor ("author", settings::getString ("presetAuthor", {}), "Author");
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                       [window] (int result)
-                                       {
-                                           if (result == 1)
-                                               settings::setString ("presetAuthor",
-                                                                    window->getTextEditorContents ("author").trim());
-                                       }),
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [window] (int result)
+                                 {
+                                     if (result == 1)
+                                         settings::setString ("presetAuthor",
+                                                              window->getTextEditorContents ("author").trim());
+                                 }),
                              true);
 }
 

@@ -152,9 +152,15 @@ void SkinPicker::List::paint (juce::Graphics& g)
         const auto& row = owner.rows[i];
         switch (row.kind)
         {
-            case RowKind::CollectionHeader: paintCollectionHeader (g, row, (int) i, y, rh); break;
-            case RowKind::FamilyHeader: paintFamilyHeader (g, row, (int) i, y, rh); break;
-            case RowKind::SkinRow: paintSkinRow (g, row, (int) i, y, rh); break;
+        case RowKind::CollectionHeader:
+            paintCollectionHeader (g, row, (int) i, y, rh);
+            break;
+        case RowKind::FamilyHeader:
+            paintFamilyHeader (g, row, (int) i, y, rh);
+            break;
+        case RowKind::SkinRow:
+            paintSkinRow (g, row, (int) i, y, rh);
+            break;
         }
     }
 }
@@ -189,8 +195,8 @@ void SkinPicker::List::paintCollectionHeader (juce::Graphics& g, const Row& row,
     g.drawText (count, countArea, juce::Justification::centredRight, false);
 
     const auto captionArea = juce::Rectangle<float> ((float) cw, (float) y, (float) (w - cw - c), (float) rh);
-    const auto caption = tuneText (g, "skinPicker.collection", captionArea, row.caption.toUpperCase(), 11.5f,
-                                   juce::Font::bold);
+    const auto caption =
+        tuneText (g, "skinPicker.collection", captionArea, row.caption.toUpperCase(), 11.5f, juce::Font::bold);
     g.setColour (labelOrAccent());
     g.drawText (caption, captionArea, juce::Justification::centredLeft, true);
 }
@@ -339,10 +345,10 @@ int SkinPicker::collectionRank (const juce::String& collection)
 }
 
 SkinPicker::SkinPicker (std::vector<Item> itemsToOffer, juce::String currentName, Host hostToUse)
-    : items (std::move (itemsToOffer)),
-      committedName (std::move (currentName)),
-      host (hostToUse),
-      clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
+    : items (std::move (itemsToOffer))
+    , committedName (std::move (currentName))
+    , host (hostToUse)
+    , clock ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
     for (auto& item : items)
         if (item.collection.isEmpty())
@@ -433,24 +439,27 @@ void SkinPicker::rebuildRows()
     familyKeys.assign (items.size(), {});
 
     const auto needle = searchText.toLowerCase();
-    const auto matches = [&needle] (const Item& item) {
-        return needle.isEmpty() || item.name.toLowerCase().contains (needle)
-               || item.family.toLowerCase().contains (needle) || item.collection.toLowerCase().contains (needle);
+    const auto matches = [&needle] (const Item& item)
+    {
+        return needle.isEmpty() || item.name.toLowerCase().contains (needle) ||
+               item.family.toLowerCase().contains (needle) || item.collection.toLowerCase().contains (needle);
     };
 
     std::vector<juce::String> collections;
     for (const auto& item : items)
         if (std::find (collections.begin(), collections.end(), item.collection) == collections.end())
             collections.push_back (item.collection);
-    std::stable_sort (collections.begin(), collections.end(), [] (const juce::String& a, const juce::String& b) {
-        const auto ra = collectionRank (a), rb = collectionRank (b);
-        return ra != rb ? ra < rb : lessIgnoringCase (a, b);
-    });
+    std::stable_sort (collections.begin(), collections.end(),
+                      [] (const juce::String& a, const juce::String& b)
+                      {
+                          const auto ra = collectionRank (a), rb = collectionRank (b);
+                          return ra != rb ? ra < rb : lessIgnoringCase (a, b);
+                      });
 
-    const auto collapsed = [this] (const juce::String& key) {
-        return searchText.isEmpty() && collapsedGroups().count (key) > 0;
-    };
-    const auto byName = [this] (int a, int b) { return lessIgnoringCase (items[(size_t) a].name, items[(size_t) b].name); };
+    const auto collapsed = [this] (const juce::String& key)
+    { return searchText.isEmpty() && collapsedGroups().count (key) > 0; };
+    const auto byName = [this] (int a, int b)
+    { return lessIgnoringCase (items[(size_t) a].name, items[(size_t) b].name); };
 
     for (const auto& collection : collections)
     {
@@ -474,7 +483,8 @@ void SkinPicker::rebuildRows()
         const auto collectionCollapsed = collapsed (collectionKey);
         rows.push_back ({ RowKind::CollectionHeader, collection, collectionKey, -1, (int) members.size() });
 
-        const auto addSkin = [&] (int item, bool hidden) {
+        const auto addSkin = [&] (int item, bool hidden)
+        {
             visibleItems.push_back (item);
             if (!hidden)
                 rows.push_back ({ RowKind::SkinRow, items[(size_t) item].name, {}, item, 0 });
@@ -489,11 +499,13 @@ void SkinPicker::rebuildRows()
                 if (std::find (families.begin(), families.end(), family) == families.end())
                     families.push_back (family);
             }
-            std::stable_sort (families.begin(), families.end(), [] (const juce::String& a, const juce::String& b) {
-                if (a.isEmpty() != b.isEmpty())
-                    return b.isEmpty();
-                return lessIgnoringCase (a, b);
-            });
+            std::stable_sort (families.begin(), families.end(),
+                              [] (const juce::String& a, const juce::String& b)
+                              {
+                                  if (a.isEmpty() != b.isEmpty())
+                                      return b.isEmpty();
+                                  return lessIgnoringCase (a, b);
+                              });
 
             for (const auto& family : families)
             {
@@ -505,7 +517,8 @@ void SkinPicker::rebuildRows()
                 const auto familyCollapsed = collapsed (familyKey);
                 if (!collectionCollapsed)
                 {
-                    const auto caption = family.isNotEmpty() ? family : tunedTextOnly ("skinPicker.otherFamily", "Other");
+                    const auto caption =
+                        family.isNotEmpty() ? family : tunedTextOnly ("skinPicker.otherFamily", "Other");
                     rows.push_back ({ RowKind::FamilyHeader, caption, familyKey, -1, (int) group.size() });
                 }
                 for (auto item : group)
@@ -595,8 +608,8 @@ void SkinPicker::tick()
         return;
     }
 
-    if (previewName.isNotEmpty() && !previewName.equalsIgnoreCase (skin::currentName())
-        && clock() - previewRequestedAt >= previewPauseMs)
+    if (previewName.isNotEmpty() && !previewName.equalsIgnoreCase (skin::currentName()) &&
+        clock() - previewRequestedAt >= previewPauseMs)
     {
         skin::select (previewName);
         list->repaint();
@@ -750,7 +763,8 @@ void SkinPicker::setRevealHover (bool hovered)
 void SkinPicker::mouseMove (const juce::MouseEvent& event)
 {
     const auto footer = footerArea();
-    setRevealHover (event.x > 0 && event.x < getWidth() - 1 && event.y >= footer.getY() && event.y < footer.getBottom());
+    setRevealHover (event.x > 0 && event.x < getWidth() - 1 && event.y >= footer.getY() &&
+                    event.y < footer.getBottom());
 }
 
 void SkinPicker::mouseExit (const juce::MouseEvent&)
@@ -761,7 +775,8 @@ void SkinPicker::mouseExit (const juce::MouseEvent&)
 void SkinPicker::mouseUp (const juce::MouseEvent& event)
 {
     const auto footer = footerArea();
-    const auto inside = event.x > 0 && event.x < getWidth() - 1 && event.y >= footer.getY() && event.y < footer.getBottom();
+    const auto inside =
+        event.x > 0 && event.x < getWidth() - 1 && event.y >= footer.getY() && event.y < footer.getBottom();
     setRevealHover (inside);
     if (inside && host.onReveal)
         host.onReveal();
@@ -807,8 +822,8 @@ void SkinPicker::paint (juce::Graphics& g)
         g.fillRect (hoverArea);
     }
 
-    const auto textArea = juce::Rectangle<float> (11.0f, (float) (ft + 1), (float) std::max (innerWidth - 16, 0),
-                                                  (float) (fh - 1));
+    const auto textArea =
+        juce::Rectangle<float> (11.0f, (float) (ft + 1), (float) std::max (innerWidth - 16, 0), (float) (fh - 1));
     const auto text = tuneText (g, "skinPicker.reveal", textArea, "Show skins folder in Explorer", 12.5f, 0);
     g.setColour (revealHover ? palette.text : palette.textDim);
     g.drawText (text, textArea, juce::Justification::centredLeft, true);

@@ -65,13 +65,13 @@ namespace
             base = test::makeFreshTempFolder ("settings-menu");
             base.getChildFile ("builtin").createDirectory();
             base.getChildFile ("common").createDirectory();
-            ui::skin::setRootsForTesting (juce::Array<juce::File>{ base.getChildFile ("builtin"), base.getChildFile ("common"),
-                                                                   base.getChildFile ("user") });
+            ui::skin::setRootsForTesting (juce::Array<juce::File>{
+                base.getChildFile ("builtin"), base.getChildFile ("common"), base.getChildFile ("user") });
             ui::skin::resetForTesting();
             open();
             editor->revealFolder = [this] (const juce::File& folder) { revealed.add (folder.getFullPathName()); };
-            editor->chooseFolder =
-                [this] (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> done)
+            editor->chooseFolder = [this] (const juce::String& title, const juce::File& start,
+                                           std::function<void (const juce::File&)> done)
             {
                 chooserTitles.add (title);
                 chooserStarts.add (start.getFullPathName());
@@ -131,11 +131,11 @@ namespace
     TEST_F (SettingsMenu, TheRootMenuListsItsItemsInOrder)
     {
         const auto menu = editor->buildSettingsMenu();
-        EXPECT_EQ (texts (menu), juce::StringArray ({ "Tooltips", "Guided tour", "What's New", "UI scale",
-                                                      "Silence gate threshold", "Default quality (new instances)",
-                                                      "Drag sensitivity (not available yet)", "Skins...",
-                                                      "Preset author name...", "Preset folder...", "Wavetable folder...",
-                                                      "About" }));
+        EXPECT_EQ (
+            texts (menu),
+            juce::StringArray ({ "Tooltips", "Guided tour", "What's New", "UI scale", "Silence gate threshold",
+                                 "Default quality (new instances)", "Drag sensitivity (not available yet)", "Skins...",
+                                 "Preset author name...", "Preset folder...", "Wavetable folder...", "About" }));
         const auto* drag = findItem (menu, { "Drag sensitivity (not available yet)" });
         ASSERT_NE (drag, nullptr);
         EXPECT_FALSE (drag->isEnabled);
@@ -168,7 +168,8 @@ namespace
             int width, height, stored;
         };
         editor->setTopLeftPosition (37, 21);
-        for (const auto& c : { Case{ "150%", 1366, 1415, 150 }, Case{ "75%", 683, 708, 75 }, Case{ "200%", 1822, 1888, 200 } })
+        for (const auto& c :
+             { Case{ "150%", 1366, 1415, 150 }, Case{ "75%", 683, 708, 75 }, Case{ "200%", 1822, 1888, 200 } })
         {
             run ({ "UI scale", c.item });
             EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (37, 21, c.width, c.height)) << c.item;
@@ -294,7 +295,8 @@ namespace
 
         auto* picker = editor->getSkinPicker();
         ASSERT_NE (picker, nullptr);
-        const auto button = editor->getContent().getLocalArea (&keyed ("settingsBtn"), keyed ("settingsBtn").getLocalBounds());
+        const auto button =
+            editor->getContent().getLocalArea (&keyed ("settingsBtn"), keyed ("settingsBtn").getLocalBounds());
         EXPECT_EQ (picker->getRight(), 905);
         EXPECT_EQ (picker->getY(), button.getBottom() + 6);
         EXPECT_EQ (picker->getHeight(), 296);
@@ -342,8 +344,9 @@ namespace
             const char* menu;
             juce::String path;
         };
-        for (const auto& c : { Case{ "Preset folder...", settings::settingsFolder().getChildFile ("Presets").getFullPathName() },
-                               Case{ "Wavetable folder...", music.isDirectory() ? music.getFullPathName() : juce::String() } })
+        for (const auto& c :
+             { Case{ "Preset folder...", settings::settingsFolder().getChildFile ("Presets").getFullPathName() },
+               Case{ "Wavetable folder...", music.isDirectory() ? music.getFullPathName() : juce::String() } })
         {
             const auto folder = subMenu (c.menu);
             const auto* pathLine = findItem (folder, { c.path });
@@ -426,6 +429,29 @@ namespace
         SUCCEED() << "the message ran after the editor was gone without touching it";
     }
 
+    TEST_F (SettingsMenu, TheSettingsButtonDrawsThreeBarsInsideItsInset)
+    {
+        auto& button = keyed ("settingsBtn");
+        button.setSize (40, 30);
+        button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff00ff00));
+        const auto image = button.createComponentSnapshot (button.getLocalBounds(), false);
+        // Bars at 15 + k * 5 - 0.75 (k = -1, 0, 1), 1.5 high, from x = 11.2 to 28.8.
+        const auto green = [&image] (int x, int y) { return (int) image.getPixelAt (x, y).getGreen(); };
+        int runs = 0;
+        bool inBar = false;
+        for (int y = 0; y < 30; ++y)
+        {
+            const bool bar = green (20, y) > 150;
+            runs += bar && !inBar ? 1 : 0;
+            inBar = bar;
+        }
+        EXPECT_EQ (runs, 3);
+        EXPECT_GT (green (20, 15), 150);
+        EXPECT_GT (green (12, 10), 150);
+        EXPECT_LT (green (9, 15), 100) << "outside the inset";
+        EXPECT_LT (green (20, 12), 100) << "between two bars";
+    }
+
     TEST_F (SettingsMenu, TheFrameGridAreaIsTheCurveEditorRaisedBy204)
     {
         auto& content = editor->getContent();
@@ -436,7 +462,9 @@ namespace
         editor->getCurveEditor().setTopLeftPosition (editor->getCurveEditor().getX(), 50);
         const auto raised = editor->frameGridEditorArea();
         EXPECT_EQ (raised.getY(), 0);
-        EXPECT_EQ (raised.getBottom(), content.getLocalArea (&editor->getCurveEditor(), editor->getCurveEditor().getLocalBounds()).getBottom());
+        EXPECT_EQ (
+            raised.getBottom(),
+            content.getLocalArea (&editor->getCurveEditor(), editor->getCurveEditor().getLocalBounds()).getBottom());
     }
 } // namespace
 } // namespace shaper

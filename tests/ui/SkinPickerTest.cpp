@@ -47,7 +47,10 @@ namespace
         return index < 0 ? juce::String() : picker.getItems()[(size_t) index].name;
     }
 
-    juce::KeyPress key (int code) { return juce::KeyPress (code); }
+    juce::KeyPress key (int code)
+    {
+        return juce::KeyPress (code);
+    }
 
     juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> at)
     {
@@ -295,7 +298,8 @@ namespace
             EXPECT_TRUE (shown.keyPressed (key (step.code)));
             EXPECT_EQ (selectedName (shown), step.expected) << step.code;
         }
-        EXPECT_FALSE (shown.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_FALSE (
+            shown.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
         EXPECT_FALSE (shown.keyPressed (juce::KeyPress ('a')));
 
         EXPECT_TRUE (shown.keyPressed (key (juce::KeyPress::spaceKey)));
