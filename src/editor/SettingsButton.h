@@ -5,8 +5,8 @@
 namespace shaper::ui
 {
 
-// The settings button of the header; its own drawing comes with the settings menu. Owned by the
-// editor; message thread.
+// The settings button of the header: the look-and-feel's button face with three bars on it.
+// Owned by the editor; message thread.
 class SettingsButton final : public juce::TextButton
 {
 public:
@@ -14,6 +14,8 @@ public:
         : juce::TextButton (buttonName)
     {
     }
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 };
 
 } // namespace shaper::ui

@@ -56,6 +56,7 @@
 #include "ui/LinkBadge.h"
 #include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
+#include "ui/SkinPicker.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
 #include "ui/StageSendLayer.h"
@@ -182,6 +183,36 @@ public:
     void applyTooltipSetting();
     /** The pop-ups' close, reference and element-rectangle callbacks. */
     void wirePopups();
+
+    //==============================================================================
+    // Skin picker, settings menu, folder menus and their platform seams
+
+    /** Opens the skin picker (items from a fresh scan when empty); nothing while one exists. */
+    void openSkinPicker (std::vector<ui::SkinPicker::Item> items);
+    /** The picker's choose and reveal callbacks. */
+    ui::SkinPicker::Host skinPickerHost();
+    /** One picker item per scanned skin. */
+    static std::vector<ui::SkinPicker::Item> pickerItems();
+    /** Deletes the picker once it has hidden itself. */
+    void dropHiddenSkinPicker();
+    ui::SkinPicker* getSkinPicker() noexcept { return skinPicker.get(); }
+    void showSettingsMenu();
+    juce::PopupMenu buildSettingsMenu();
+    juce::PopupMenu buildFolderMenu (const juce::String& title, const juce::String& key, const juce::File& folder);
+    /** The folder a folder menu shows for the key: the stored path when one is set, else the default. */
+    static juce::File shownFolder (const juce::String& key);
+    /** Sets the process-wide silence threshold from the stored "silenceGateDb" (-100 when above 0). */
+    static void applyStoredSilenceGate();
+    void showHelpPopup();
+    void promptPresetAuthor();
+    /** The curve editor's bounds in content coordinates with the top raised by 204, not above 0. */
+    juce::Rectangle<int> frameGridEditorArea() const;
+    /** Shows a folder in the system's file browser; tests replace it to record the reveal. */
+    std::function<void (const juce::File&)> revealFolder;
+    /** Asks for a folder (title, start); calls back with the choice, empty when cancelled. */
+    std::function<void (const juce::String&, const juce::File&, std::function<void (const juce::File&)>)> chooseFolder;
+    /** The constructor's wiring of the settings button and the two seams. */
+    void wireSettingsMenu();
 
     //==============================================================================
     // Tune keys and layout
@@ -885,7 +916,7 @@ private:
     ui::HelpPopup helpPopup;
     bool helpOpen = false;
     SettingsButton settingsButton{ {} };
-    std::unique_ptr<juce::Component> skinPicker;
+    std::unique_ptr<ui::SkinPicker> skinPicker;
     bool skinPickerOpen = false;
     SkinWatcher skinWatcher{ [this] { applySkin(); } };
     ui::TourOverlay tourOverlay;

@@ -164,6 +164,7 @@ void ShaperAudioProcessorEditor::buildControls()
     makeCaption (content, curveTimeLookLabel, "LOOK", 14.0f, false);
     makeCaption (content, curveTimeAtkLabel, "ATTACK", 14.0f, false);
     applyTooltipSetting();
+    wireSettingsMenu();
     for (juce::Component* popup : { (juce::Component*) &helpPopup, (juce::Component*) &noticePopup,
                                     (juce::Component*) &whatsNewPopup, (juce::Component*) &tourOverlay })
         content.addChildComponent (*popup);
