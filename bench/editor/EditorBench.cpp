@@ -70,6 +70,52 @@ void editorFullPaint (benchmark::State& state)
 }
 BENCHMARK (editorFullPaint)->Unit (benchmark::kMillisecond);
 
+// The content's own paint at 1081 x 1120: one scaled draw of the background bake, made once before
+// the loop. "frame_pct" as above.
+void editorContentPaint (benchmark::State& state)
+{
+    constexpr double frameSeconds = 1.0 / 60.0;
+    EditorHost host;
+    ShaperAudioProcessorEditor editor (*host.processor);
+    editor.setSize (1081, 1120);
+    const float scale = 1081.0f / 911.0f;
+    juce::Image image (juce::Image::ARGB, 1081, 1120, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor.getContent().onPaint (g);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frame_pct"] = benchmark::Counter (
+        frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (editorContentPaint)->Unit (benchmark::kMillisecond);
+
+// A rebake of the background at the scale of a 1081 x 1120 window, as after a layout pass or a skin
+// change. "frame_pct" as above.
+void editorRebake (benchmark::State& state)
+{
+    constexpr double frameSeconds = 1.0 / 60.0;
+    EditorHost host;
+    ShaperAudioProcessorEditor editor (*host.processor);
+    editor.setSize (1081, 1120);
+    juce::Image image (juce::Image::ARGB, 1081, 1120, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (1081.0f / 911.0f));
+        editor.getContent().onPaint (g);
+    }
+    for (auto _ : state)
+    {
+        editor.rebakeSkinForTesting();
+        benchmark::DoNotOptimize (editor.getBakedBackground());
+    }
+    state.counters["frame_pct"] = benchmark::Counter (
+        frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (editorRebake)->Unit (benchmark::kMillisecond);
+
 // The editor's frame tick at 1081 x 1120; "ratio_to_frame" is its time as a share of the 33.3 ms
 // between two ticks. Idle: nothing changes, so nothing is repainted. Busy: between two ticks (not
 // timed) a 48 kHz block of 512 is rendered at a level that swings by 12 dB, so every meter, clip

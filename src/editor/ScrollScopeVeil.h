@@ -13,6 +13,7 @@ public:
     float alpha = 1.0f;
     juce::Colour colour{ 0xff070709 };
     int state = 0;
+    bool plated = false; // a skin plate covers the scope area: the veil's ground is left to it
 };
 
 } // namespace shaper::ui

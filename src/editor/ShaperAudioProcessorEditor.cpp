@@ -45,14 +45,16 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     ui::clearEscapeLatch();
     buildKeyTable();
     setLookAndFeel (&mainLookAndFeel);
-    if (const auto skin = ui::skin::currentShared())
+    shownSkin = ui::skin::currentShared();
+    if (shownSkin != nullptr)
     {
-        valueBoxLookAndFeel.setPalette (skin->chrome);
-        menuIconLookAndFeel.setPalette (skin->chrome);
+        valueBoxLookAndFeel.setPalette (shownSkin->chrome);
+        menuIconLookAndFeel.setPalette (shownSkin->chrome);
+        curveEditor.palette = shownSkin->main;
     }
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);
-    content.onPaint = [this] (juce::Graphics& g) { paintContent (g); };
+    content.onPaint = [this] (juce::Graphics& g) { paintSkinBackground (g); };
 
     content.addAndMakeVisible (curveEditor);
     hostPopupInLayer (curveEditor.getSegmentPad());
@@ -262,16 +264,6 @@ void ShaperAudioProcessorEditor::storeViewState()
 }
 
 //==============================================================================
-void ShaperAudioProcessorEditor::applySkin()
-{
-    if (const auto skin = ui::skin::currentShared())
-    {
-        valueBoxLookAndFeel.setPalette (skin->chrome);
-        menuIconLookAndFeel.setPalette (skin->chrome);
-    }
-    repaint();
-}
-
 void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto background = mainLookAndFeel.palette().bg;
@@ -291,12 +283,6 @@ void ShaperAudioProcessorEditor::paint (juce::Graphics& g)
 }
 
 void ShaperAudioProcessorEditor::paintOverChildren (juce::Graphics&) {}
-
-void ShaperAudioProcessorEditor::paintContent (juce::Graphics& g)
-{
-    if (bakedBackground.isValid())
-        g.drawImageAt (bakedBackground, 0, 0);
-}
 
 bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {

@@ -64,6 +64,7 @@
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
 #include "ui/ZemraLookAndFeel.h"
+#include "ui/skin/PlateDrawing.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
 
@@ -827,7 +828,6 @@ private:
     void sizeWindow();
     void placeRow (juce::Rectangle<int> row, juce::Component& label, juce::Component& control);
     void placeFollowers();
-    void paintContent (juce::Graphics& g);
 
     // 1-2: the processor and its raw values read by the frame tick and the control callbacks
     ShaperAudioProcessor& processor;
@@ -846,7 +846,7 @@ private:
     ValueBoxLnF valueBoxLookAndFeel;
     MenuIconLnF menuIconLookAndFeel;
     juce::Image bakedBackground;
-    juce::Image bakedBackgroundScaled;
+    juce::Image plainBake;
     std::vector<juce::Rectangle<int>> panelRects;
     std::vector<juce::Rectangle<int>> padPanelRects;
     std::vector<float> dividerXs;
@@ -1148,6 +1148,43 @@ private:
     // Scope colour claim state: the last pad background and the key it was built for
     juce::Image scopeColourField;
     int scopeColourFieldKey = -1;
+    // Background bake and skin application (bakedBackground and plainBake sit with the look-and-feels)
+public:
+    const juce::Image& getBakedBackground() const noexcept { return bakedBackground; }
+    const juce::Image& getPlainBake() const noexcept { return plainBake; }
+    float getBakeScale() const noexcept { return bakeScale; }
+    const ui::skin::EditorGeometry& getSkinGeometry() const noexcept { return skinGeometry; }
+    /** Bakes the background again now, as a layout pass does. */
+    void rebakeSkinForTesting() { rebakeSkin(); }
+    void syncBakedVeilForTesting() { syncBakedVeil(); }
+    ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
+    std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
+    juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
+    juce::Label& getOutDetailLabel() noexcept { return outDetailLabel; }
+    /** The skin's 50 slot colours: the main palette's 25 then the chrome palette's. */
+    static std::vector<juce::Colour> slotColours (const ui::skin::Skin& skin);
+    /** Moves every colour set on the component and its descendants from its old slot to the new one. */
+    static void remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
+                                  const std::vector<juce::Colour>& newSlots);
+    /** The spectrum ground at the opacity; transparent while a plate covers the spectrum. */
+    juce::Colour spectrumGroundColour (float opacity) const;
+
+private:
+    void paintSkinBackground (juce::Graphics& g);
+    void rebakeSkin();
+    void syncBakedVeil();
+    void bakeSkinPanels();
+    void compositeVeil();
+    void fillSkinGeometry();
+    void syncPlateFlags();
+    void sendSpectrumLook (float opacity);
+    juce::Rectangle<int> veilBounds;
+    float veilAlpha = 0.0f;
+    float bakeScale = 0.0f; // 0 before the first bake
+    ui::skin::EditorGeometry skinGeometry;
+    std::shared_ptr<ui::skin::Skin> shownSkin;
+    scope::kit::SpectrumStyle spectrumLook;
+    bool spectrumViewPlated = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)

@@ -72,6 +72,7 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     spectrumStyle.peak = 0xa0ffffff;
     spectrumStyle.lineWidth = 1.9f;
     spectrumView.setStyle (spectrumStyle);
+    spectrumLook = spectrumStyle;
     spectrumView.setFftOrder (13);
     spectrumView.setOverlap (0.75f);
     lastSpectrumAlpha = 1.0f;

@@ -256,6 +256,12 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     spectrumCopy = spectrumView.getBounds();
     const int stripTopY = panelRects.empty() ? spectrumView.getY() : panelRects[0].getY();
     fullWidthScopeStrip = { 0, stripTopY, ui::designWidth, std::max (0, spectrumView.getBottom() - stripTopY) };
+
+    // The background bake reads the finished layout.
+    fillSkinGeometry();
+    syncBakedVeil();
+    rebakeSkin();
+    content.repaint();
 }
 
 void ShaperAudioProcessorEditor::placeFollowers()
