@@ -62,6 +62,8 @@
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
 #include "ui/ZemraLookAndFeel.h"
+// The wavetable editor overlay the editor owns
+#include "ui/FrameGridEditor.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
 
@@ -821,7 +823,7 @@ private:
     float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
-    std::unique_ptr<juce::Component> frameGridEditor;
+    std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
     scope::kit::SpectrumView spectrumView;
