@@ -1090,22 +1090,25 @@ void FrameGridEditor::paintReel (juce::Graphics& g)
         if (info.cells[(size_t) cell].frame >= 0 && info.cells[(size_t) cell].state != wt::cellEmpty)
             markers.emplace_back (info.cells[(size_t) cell].frame, cell);
     std::sort (markers.begin(), markers.end());
-    float previousLabel = -1.0e9f;
+    std::vector<float> ticks;
+    std::vector<int> ticked;
     for (const auto& [frame, cell] : markers)
     {
         const float x = frameX (frame + 0.5);
         if (!(x >= 8.0f && x < right))
             continue;
-        g.setColour (colours::text.withAlpha ((std::uint8_t) 0xCC));
-        g.fillRect (x - 0.5f, (float) reelTop, 1.0f, 6.0f);
-        float labelX = x;
-        if (std::abs (labelX - endX) < 10.0f)
-            labelX = endX - 12.0f;
-        if (std::abs (labelX - startX) < 10.0f)
-            labelX = startX + 12.0f;
-        if (labelX - previousLabel < 14.0f)
+        ticks.push_back (x);
+        ticked.push_back (cell);
+    }
+    const auto labelXs = reelLabelPositions (ticks, startX, endX);
+    g.setColour (colours::text.withAlpha ((std::uint8_t) 0xCC));
+    for (size_t i = 0; i < ticks.size(); ++i)
+    {
+        g.fillRect (ticks[i] - 0.5f, (float) reelTop, 1.0f, 6.0f);
+        const float labelX = labelXs[i];
+        const int cell = ticked[i];
+        if (labelX < 0.0f)
             continue;
-        previousLabel = labelX;
         drawTuned (g, "wtEditor.reelCellNo", { labelX - 8.0f, 41.0f, 16.0f, 13.0f }, juce::String (cell + 1), 9.0f,
                    juce::Font::plain, juce::Justification::centred);
     }
@@ -1149,6 +1152,29 @@ void FrameGridEditor::paintReel (juce::Graphics& g)
         drawTuned (g, "wtEditor.insetNo", { boxX + 6.0f, 61.0f, 100.0f, 146.0f },
                    "FRAME " + juce::String (hoverFrame + 1), 10.0f, juce::Font::plain, juce::Justification::topLeft);
     }
+}
+
+std::vector<float> FrameGridEditor::reelLabelPositions (const std::vector<float>& tickXs, float startX, float endX)
+{
+    std::vector<float> positions;
+    positions.reserve (tickXs.size());
+    float previous = -1.0e9f;
+    for (const float x : tickXs)
+    {
+        float labelX = x;
+        if (std::abs (labelX - endX) < 10.0f)
+            labelX = endX - 12.0f;
+        if (std::abs (labelX - startX) < 10.0f)
+            labelX = startX + 12.0f;
+        if (labelX - previous < 14.0f)
+        {
+            positions.push_back (-1.0f);
+            continue;
+        }
+        previous = labelX;
+        positions.push_back (labelX);
+    }
+    return positions;
 }
 
 void FrameGridEditor::paintCells (juce::Graphics& g)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace shaper
 {
@@ -62,6 +63,11 @@ public:
     int cellAt (juce::Point<int> point) const;
     float frameX (double frame) const;
     juce::Rectangle<int> cellBounds (int cell) const;
+
+    /** Where the reel draws the cell numbers over ticks at the given x values (in frame order):
+        pushed away from the range handles, and -1 for a label closer than 14 pixels to the
+        previous drawn one (its tick still shows). */
+    static std::vector<float> reelLabelPositions (const std::vector<float>& tickXs, float startX, float endX);
 
     /** The millisecond clock of messages; empty for the framework's counter. Tests replace it. */
     void setClock (std::function<std::uint32_t()> clock) { nowMs = std::move (clock); }

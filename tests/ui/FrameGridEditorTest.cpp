@@ -457,5 +457,23 @@ namespace
         EXPECT_NE (paintAt (FrameGridEditor::evenButton), accent);
     }
 
+    TEST_F (FrameGridEditorTest, ReelCellLabelsKeepFourteenPixelsApartAndClearOfTheHandles)
+    {
+        // Ticks one pixel apart (neighbouring frames of a large source), then two near the handles.
+        const std::vector<float> ticks{ 100.0f, 101.0f, 102.0f, 110.0f, 113.0f, 114.0f, 130.0f, 300.0f, 545.0f };
+        const auto labels = FrameGridEditor::reelLabelPositions (ticks, 295.0f, 551.0f);
+        ASSERT_EQ (labels.size(), ticks.size());
+        const std::vector<float> expected{ 100.0f, -1.0f, -1.0f, -1.0f, -1.0f, 114.0f, 130.0f, 307.0f, 539.0f };
+        EXPECT_EQ (labels, expected);
+        float previous = -100.0f;
+        for (const float x : labels)
+        {
+            if (x < 0.0f)
+                continue;
+            EXPECT_GE (x - previous, 14.0f);
+            previous = x;
+        }
+    }
+
 } // namespace
 } // namespace shaper::test
