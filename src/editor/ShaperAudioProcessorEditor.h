@@ -625,6 +625,8 @@ public:
     zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
     DockBroker& getDockBroker() noexcept { return dockBroker; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
+    /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
+    ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
