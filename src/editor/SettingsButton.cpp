@@ -7,8 +7,8 @@ namespace shaper::ui
 
 void SettingsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    auto& lookAndFeel = getLookAndFeel();
-    lookAndFeel.drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), highlighted, down);
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (juce::TextButton::buttonColourId), highlighted, down);
 
     const auto width = (float) getWidth();
     const auto height = (float) getHeight();

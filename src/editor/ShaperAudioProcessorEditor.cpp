@@ -163,6 +163,13 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
     unwatchEditedStage();
+    // Closing the wavetable editor may still record its pending selection step; the shell is not
+    // told about a close it causes itself.
+    if (frameGridEditor != nullptr)
+    {
+        frameGridEditor->onClosed = nullptr;
+        frameGridEditor->close();
+    }
     if (presetSendThread != nullptr)
     {
         presetSendThread->signalThreadShouldExit();

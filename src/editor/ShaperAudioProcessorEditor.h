@@ -64,6 +64,7 @@
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
 #include "ui/ZemraLookAndFeel.h"
+#include "ui/FrameGridEditor.h"
 #include "ui/skin/PlateDrawing.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
@@ -710,6 +711,8 @@ public:
     zemra::DualXYControl& getDockedControl() noexcept { return dockedGizmo; }
     DockBroker& getDockBroker() noexcept { return dockBroker; }
     juce::Component& getPopupLayer() noexcept { return popupLayer; }
+    /** The wavetable editor overlay, made with the editor and kept hidden until opened. */
+    ui::FrameGridEditor* getFrameGridEditor() noexcept { return frameGridEditor.get(); }
     ui::CurveEditor& getCurveEditor() noexcept { return curveEditor; }
     juce::Component& getScopeEye() noexcept { return scopeEye; }
     juce::Component& getScrollScopeChrome() noexcept { return scrollScopeChrome; }
@@ -953,7 +956,7 @@ private:
     float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
-    std::unique_ptr<juce::Component> frameGridEditor;
+    std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
     scope::kit::SpectrumView spectrumView;

@@ -173,6 +173,15 @@ void ShaperAudioProcessorEditor::buildControls()
     content.addAndMakeVisible (popupLayer);
     popupLayer.setAlwaysOnTop (true);
     popupLayer.setBounds (0, 0, ui::designWidth, ui::designHeight);
+    frameGridEditor = ui::makeFrameGridEditor (processor, *this);
+    frameGridEditor->setLookAndFeel (&mainLookAndFeel);
+    frameGridEditor->onChanged = [this]
+    {
+        gridPad.repaint();
+        miniGrid.repaint();
+        curveEditor.repaint();
+    };
+    popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);
     content.addChildComponent (gridRevealSlider);
     content.addChildComponent (morphRevealSlider);

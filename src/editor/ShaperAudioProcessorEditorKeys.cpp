@@ -173,7 +173,7 @@ bool ShaperAudioProcessorEditor::anyTransientOpen() const
         return true;
     if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
         return true;
-    if (frameGridEditor != nullptr && frameGridEditor->isVisible())
+    if (frameGridEditor != nullptr && frameGridEditor->isEditorOpen())
         return true;
     if (dockedGizmo.isPopupOpen())
         return true;
@@ -197,8 +197,9 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
         fullAreaPopup->setVisible (false);
     if (fullScope)
         setFullScope (false);
+    // Closing (not hiding) records a pending selection step and drops the outside-click watcher.
     if (frameGridEditor != nullptr)
-        frameGridEditor->setVisible (false);
+        frameGridEditor->close();
     if (stageOverview.isPinned())
     {
         stageOverview.setPinned (false);

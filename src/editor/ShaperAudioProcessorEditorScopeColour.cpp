@@ -227,24 +227,24 @@ void ShaperAudioProcessorEditor::openScopeColourPicker (int trace)
     const int index = traceOf (trace);
     const auto& ui = processor.editorSide().uiProperties();
     const std::uint32_t custom = index == 0 ? ui.scopeCol1 : ui.scopeCol2;
-    auto content = std::make_unique<ui::StageColourPopupContent> (custom, scopeTraceDefault (index), stagePaletteRow());
+    auto popup = std::make_unique<ui::StageColourPopupContent> (custom, scopeTraceDefault (index), stagePaletteRow());
 
     // The box outlives the editor when the editor goes while it is open (the box's content is
     // deleted later, from the message loop), so the callbacks only act while the editor exists.
     juce::Component::SafePointer<ShaperAudioProcessorEditor> safe (this);
-    content->onColourChanged = [safe, index] (std::uint32_t colour)
+    popup->onColourChanged = [safe, index] (std::uint32_t colour)
     {
         if (safe != nullptr)
             safe->setScopeTraceColour (index, colour);
     };
-    content->onFinished = [safe] (std::uint32_t colour)
+    popup->onFinished = [safe] (std::uint32_t colour)
     {
         if (safe != nullptr)
             safe->rememberRecentColour (colour);
     };
 
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
-    juce::CallOutBox::launchAsynchronously (std::move (content), { mouse.x, mouse.y, 1, 1 }, this);
+    juce::CallOutBox::launchAsynchronously (std::move (popup), { mouse.x, mouse.y, 1, 1 }, this);
 }
 
 std::array<std::uint32_t, 8> ShaperAudioProcessorEditor::stagePaletteRow() const

@@ -113,8 +113,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 5
     static void frameGridEditor (Editor& e, const Frame& frame)
     {
-        if (e.frameGridEditor != nullptr && e.frameGridEditor->isVisible() && frame.escape)
-            e.frameGridEditor->setVisible (false);
+        if (e.frameGridEditor != nullptr)
+            e.frameGridEditor->tick (frame.escape);
     }
 
     // 6
@@ -124,7 +124,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
             return;
         const bool transientUp = (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible()) ||
                                  e.morphPad.isVisible() ||
-                                 (e.frameGridEditor != nullptr && e.frameGridEditor->isVisible());
+                                 (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
             e.setFullScope (false);
     }

@@ -64,9 +64,9 @@ public:
     }
 
     //==============================================================================
-    void prepare (double rate, int block)
+    void prepare (double newRate, int block)
     {
-        sampleRate = rate > 0.0 ? rate : 44100.0;
+        sampleRate = newRate > 0.0 ? newRate : 44100.0;
         maxBlock = block < 2 ? 1 : block;
         if (!fifoSized)
             fifoSized = fifo.setSize (fifoValues);
@@ -415,7 +415,7 @@ private:
         repaint();
     }
 
-    void updateScrollLag (double nowMs, float window, int columns, double currentRate)
+    void updateScrollLag (double nowMs, float window, int columnCount, double currentRate)
     {
         const auto* ringA = engine.getRingA();
         if (!smoothScroll || renderMode != softwareRenderMode || std::clamp (syncMode, 0, 2) != 0 || ringA == nullptr)
@@ -431,8 +431,8 @@ private:
         }
         const double dt = nowMs - lastTimeMs;
         const double arrived = std::max (0.0, m - (double) lastCount);
-        const bool changed = columns != lastColumns || window != lastWindowMs || currentRate != lastSampleRate;
-        if (tracking && dt > 0.0 && !changed && std::abs (m - position) <= columns * 0.5)
+        const bool changed = columnCount != lastColumns || window != lastWindowMs || currentRate != lastSampleRate;
+        if (tracking && dt > 0.0 && !changed && std::abs (m - position) <= columnCount * 0.5)
         {
             // Glide at the average column rate instead of jumping by each fed block.
             rate += (arrived / dt - rate) * 0.1;
@@ -446,7 +446,7 @@ private:
         else
         {
             position = m;
-            rate = arrived > 0.0 && dt > 0.0 ? arrived / dt : columns / std::max ((double) window, 1.0);
+            rate = arrived > 0.0 && dt > 0.0 ? arrived / dt : columnCount / std::max ((double) window, 1.0);
             chunk = 1.0;
             tracking = true;
             lag = 0.0f;
@@ -454,7 +454,7 @@ private:
         lastTimeMs = nowMs;
         lastWindowMs = window;
         lastCount = (std::uint64_t) m;
-        lastColumns = columns;
+        lastColumns = columnCount;
         lastSampleRate = currentRate;
     }
 

@@ -352,7 +352,6 @@ namespace
 
     TEST_F (GlyphWidgets, TheCompressorMenuSwitchesAsymmetryByItself)
     {
-        auto& glyph = editor->getCompGlyph();
         editor->getDockBroker().install (editor->findDockClaim ("curve"));
         const auto menu = editor->buildCompGlyphMenu();
         EXPECT_EQ (menu.getNumItems(), 2); // A-SYM and More controls..., a separator between

@@ -55,7 +55,7 @@ namespace
 
     TEST_F (NoGlide, MenuItemsNameTheirParameterOnlyWhenThereAreSeveral)
     {
-        auto& editor = open();
+        auto& shown = open();
         struct Case
         {
             ParamList list;
@@ -72,7 +72,7 @@ namespace
         for (const auto& c : cases)
         {
             int count = -1;
-            const auto menu = editor.buildNoGlideMenu (c.list, count);
+            const auto menu = shown.buildNoGlideMenu (c.list, count);
             const auto items = itemsOf (menu);
             EXPECT_EQ (count, (int) c.texts.size());
             ASSERT_EQ (items.size(), c.texts.size());
@@ -83,28 +83,28 @@ namespace
                 EXPECT_FALSE (items[i].ticked);
             }
         }
-        EXPECT_FALSE (editor.showNoGlideMenu ({ { "c2r1_mix", {} } }, nullptr)) << "no item, no menu";
+        EXPECT_FALSE (shown.showNoGlideMenu ({ { "c2r1_mix", {} } }, nullptr)) << "no item, no menu";
         EXPECT_EQ (ui::noglide::addItems (*std::make_unique<juce::PopupMenu>(), *processor, { { "c2r1_mix", {} } }, {}),
                    0);
     }
 
     TEST_F (NoGlide, ALinkedOutputGainFollowsTheDrivesMark)
     {
-        auto& editor = open();
+        auto& shown = open();
         setPlain (*processor, "c2r1_invLink", 1.0f);
         const ParamList list{ { "c2r1_drive", "drive" }, { "c2r1_outGain", "gain" } };
         for (const bool driveMarked : { false, true })
         {
             processor->model().setNoGlide ("c2r1_drive", driveMarked);
             int count = 0;
-            const auto items = itemsOf (editor.buildNoGlideMenu (list, count));
+            const auto items = itemsOf (shown.buildNoGlideMenu (list, count));
             ASSERT_EQ (items.size(), 2u);
             EXPECT_EQ (items[1].text, "No glide (jump): gain (follows drive while linked)");
             EXPECT_FALSE (items[1].enabled);
             EXPECT_EQ (items[1].ticked, driveMarked);
             EXPECT_EQ (ui::noglide::isSet (*processor, "c2r1_outGain"), driveMarked);
 
-            const auto alone = itemsOf (editor.buildNoGlideMenu ({ { "c2r1_outGain", "gain" } }, count));
+            const auto alone = itemsOf (shown.buildNoGlideMenu ({ { "c2r1_outGain", "gain" } }, count));
             ASSERT_EQ (alone.size(), 1u);
             EXPECT_EQ (alone[0].text, "No glide (jump) (follows drive while linked)");
         }
@@ -117,9 +117,9 @@ namespace
 
     TEST_F (NoGlide, EachSwitchIsOneUndoStepAndAnUnknownIdChangesNothing)
     {
-        auto& editor = open();
+        auto& shown = open();
         int count = 0;
-        const auto menu = editor.buildNoGlideMenu ({ { "c3r2_chanSep", {} } }, count);
+        const auto menu = shown.buildNoGlideMenu ({ { "c3r2_chanSep", {} } }, count);
         const int before = undoSteps (*processor);
         choose (menu, "No glide (jump)");
         EXPECT_TRUE (ui::noglide::isSet (*processor, "c3r2_chanSep"));
@@ -142,8 +142,8 @@ namespace
 
     TEST_F (NoGlide, ChipsCaptionSwitchAndLockTheirParameters)
     {
-        auto& editor = open();
-        auto one = editor.noGlideChips ({ { "c1r1_chanAng", "angle" } });
+        auto& shown = open();
+        auto one = shown.noGlideChips ({ { "c1r1_chanAng", "angle" } });
         ASSERT_EQ (one.size(), 1u);
         EXPECT_EQ (one[0].label, "NO GLIDE");
         ASSERT_TRUE (one[0].isOn && one[0].setOn);
@@ -152,52 +152,52 @@ namespace
         one[0].setOn (true);
         EXPECT_TRUE (one[0].isOn());
         EXPECT_EQ (undoSteps (*processor), before + 1);
-        EXPECT_TRUE (editor.anyNoGlide ({ { "c1r1_mix", {} }, { "c1r1_chanAng", {} } }));
-        EXPECT_FALSE (editor.anyNoGlide ({}));
+        EXPECT_TRUE (shown.anyNoGlide ({ { "c1r1_mix", {} }, { "c1r1_chanAng", {} } }));
+        EXPECT_FALSE (shown.anyNoGlide ({}));
 
-        const auto two = editor.noGlideChips (editor.bipolarGlideParams());
+        const auto two = shown.noGlideChips (shown.bipolarGlideParams());
         ASSERT_EQ (two.size(), 2u);
         EXPECT_EQ (two[0].label, "NO GLIDE: BIPOLAR");
         EXPECT_EQ (two[1].label, "NO GLIDE: COLLAPSE");
 
         setPlain (*processor, "c1r1_invLink", 1.0f);
-        const auto linked = editor.noGlideChips ({ { "c1r1_drive", "drive" }, { "c1r1_outGain", "gain" } });
+        const auto linked = shown.noGlideChips ({ { "c1r1_drive", "drive" }, { "c1r1_outGain", "gain" } });
         ASSERT_EQ (linked.size(), 2u);
         EXPECT_TRUE (linked[1].isOn && linked[1].isOn());
         EXPECT_FALSE (linked[1].setOn) << "switched from the drive";
-        EXPECT_TRUE (editor.noGlideChips ({ { "c1r1_mix", "mix" } }).empty());
+        EXPECT_TRUE (shown.noGlideChips ({ { "c1r1_mix", "mix" } }).empty());
     }
 
     TEST_F (NoGlide, TheShownStagesListsAndTheGlideTime)
     {
-        auto& editor = open();
-        const auto bipolar = editor.bipolarGlideParams();
+        auto& shown = open();
+        const auto bipolar = shown.bipolarGlideParams();
         ASSERT_EQ (bipolar.size(), 2u);
         EXPECT_EQ (bipolar[0], (std::pair<juce::String, juce::String> ("c2r2_symWarp", "bipolar")));
         EXPECT_EQ (bipolar[1], (std::pair<juce::String, juce::String> ("c2r2_qcCollapse", "collapse")));
-        const auto stereo = editor.stereoGlideParams();
+        const auto stereo = shown.stereoGlideParams();
         ASSERT_EQ (stereo.size(), 2u);
         EXPECT_EQ (stereo[0].first, "c2r2_chanAng");
         EXPECT_EQ (stereo[1], (std::pair<juce::String, juce::String> ("c2r2_chanSep", "spread")));
 
         setPlain (*processor, "smoothMs", 1.0f);
-        EXPECT_FLOAT_EQ (editor.glideSeconds(), 0.001f);
+        EXPECT_FLOAT_EQ (shown.glideSeconds(), 0.001f);
         setPlain (*processor, "smoothMs", 250.0f);
-        EXPECT_NEAR (editor.glideSeconds(), 0.25f, 1.0e-3f);
+        EXPECT_NEAR (shown.glideSeconds(), 0.25f, 1.0e-3f);
         // Synced: a quarter note at the default 120 BPM is half a second.
         processor->setChoiceParameter ("smoothSync", 5);
-        EXPECT_GT (editor.glideSeconds(), 0.001f);
-        EXPECT_NE (editor.glideSeconds(), 0.25f);
+        EXPECT_GT (shown.glideSeconds(), 0.001f);
+        EXPECT_NE (shown.glideSeconds(), 0.25f);
     }
 
     TEST_F (NoGlide, AttachedSlidersOfferTheMenuAndDrawTheMark)
     {
-        auto& editor = open();
+        auto& shown = open();
         ui::VelocitySlider slider;
         slider.setSliderStyle (juce::Slider::LinearBar);
         slider.setBounds (0, 0, 40, 20);
         std::unique_ptr<ShaperAudioProcessorEditor::SliderAttachment> holder;
-        editor.attachParam (holder, "c3r1_drive", slider);
+        shown.attachParam (holder, "c3r1_drive", slider);
         ASSERT_TRUE (slider.onParamRightClick != nullptr);
         ASSERT_TRUE (slider.paintOverlay != nullptr);
 
@@ -236,7 +236,7 @@ namespace
         auto viaParent = blankImage (40, 20);
         {
             juce::Graphics g (viaParent);
-            editor.paintNoGlideMark (g, child);
+            shown.paintNoGlideMark (g, child);
         }
         EXPECT_GT (alphaAt (viaParent, 33, 7), 0);
     }

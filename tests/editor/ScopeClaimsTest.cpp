@@ -61,13 +61,21 @@ namespace
             ASSERT_TRUE (move);
             move (row.x, row.y);
             if (row.crossfade > -1.5f && row.surface == 0)
+            {
                 EXPECT_FLOAT_EQ (ui.scopeCrossfade, row.crossfade);
+            }
             if (row.opacity >= 0.0f)
+            {
                 EXPECT_NEAR (ui.scopeOpacity, row.opacity, 1e-6f);
+            }
             if (row.mix >= 0.0f)
+            {
                 EXPECT_FLOAT_EQ (shown.getTypeMix(), row.mix);
+            }
             if (row.decay >= 0.0f)
+            {
                 EXPECT_NEAR (ui.vecDecay, row.decay, row.decay * 1e-5f);
+            }
             const auto [first, second] = readouts (docked, row.surface);
             EXPECT_EQ (first, row.first);
             EXPECT_EQ (second, row.second);
@@ -139,9 +147,13 @@ namespace
             move (row.x, row.y);
             EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), row.crossfade);
             if (row.windowMs > 0.0f)
+            {
                 EXPECT_NEAR (shown.getScrollScope().getWindowMs(), row.windowMs, row.windowMs * 1e-4f);
+            }
             if (row.lineWidth > 0.0f)
+            {
                 EXPECT_NEAR (shown.getScrollLineWidth(), row.lineWidth, 1e-5f);
+            }
             const auto [first, second] = readouts (docked, row.surface);
             EXPECT_EQ (first, row.first);
             EXPECT_EQ (second, row.second);

@@ -129,7 +129,9 @@ namespace
             auto& shown = open (items, "Skin 00");
             auto families = captions (shown, Kind::FamilyHeader);
             if (!c.families.isEmpty())
+            {
                 EXPECT_TRUE (families[0].equalsIgnoreCase ("Bronze"));
+            }
             for (auto& family : families)
                 family = family.substring (0, 1).toUpperCase() + family.substring (1);
             EXPECT_EQ (families, c.families) << c.skins << " skins";
@@ -181,7 +183,9 @@ namespace
         EXPECT_EQ (captions (shown, Kind::SkinRow).size(), 3) << "collapsed groups open while searching";
         for (const auto& row : shown.getRows())
             if (row.kind == Kind::CollectionHeader)
+            {
                 EXPECT_EQ (row.count, 1) << row.caption << ": matching skins only";
+            }
 
         shown.toggleGroup ("C:Expansion");
         EXPECT_EQ (SkinPicker::collapsedGroups().count ("C:Expansion"), 1u) << "headers do nothing while searching";

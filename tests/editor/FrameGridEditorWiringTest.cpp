@@ -1,0 +1,59 @@
+#include "editor/EditorFixture.h"
+#include "parts/WavetableCells.h"
+#include "ui/SliderTestSupport.h"
+
+#include <vector>
+
+namespace shaper::test
+{
+namespace
+{
+    class FrameGridEditorWiring : public EditorFixture
+    {
+    protected:
+        static constexpr int stage = 2;
+
+        void keepSource (int frames)
+        {
+            std::vector<float> samples ((size_t) (64 * frames), 0.25f);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = (float) ((int) (i % 64) - 32) / 40.0f;
+            auto& kept = processor->frames().stageSource (stage);
+            kept.source = wt::makeSource (samples.data(), samples.size(), 64, frames, false);
+            ASSERT_TRUE (kept.hasSource());
+            processor->history().recaptureBaseline();
+        }
+    };
+
+    TEST_F (FrameGridEditorWiring, TheEditorMakesItHiddenInThePopupLayer)
+    {
+        auto& shown = open();
+        auto* grid = shown.getFrameGridEditor();
+        ASSERT_NE (grid, nullptr);
+        EXPECT_FALSE (grid->isVisible());
+        EXPECT_FALSE (grid->isEditorOpen());
+        EXPECT_EQ (grid->getParentComponent(), &shown.getPopupLayer());
+        EXPECT_EQ (&grid->getLookAndFeel(), &shown.getMainLookAndFeel());
+        EXPECT_EQ (grid->getWidth(), 559);
+    }
+
+    TEST_F (FrameGridEditorWiring, ClosingTheEditorRecordsAPendingSelection)
+    {
+        keepSource (30);
+        auto& shown = open();
+        auto* grid = shown.getFrameGridEditor();
+        grid->open (stage);
+        ASSERT_TRUE (grid->isVisible());
+        const juce::Point<float> from (grid->frameX (3.5), 130.0f);
+        const MouseScript mouse{ *grid, from, leftButton };
+        grid->mouseDown (mouse.press());
+        grid->mouseDrag (mouse.event (from + juce::Point<float> (120.0f, 0.0f), leftButton));
+        ASSERT_TRUE (grid->isCommitPending());
+        const int before = processor->history().undoManager().getUndoDescriptions().size();
+        this->editor.reset();
+        EXPECT_EQ (processor->history().undoManager().getUndoDescriptions().size(), before + 1);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Select wavetable frames");
+    }
+
+} // namespace
+} // namespace shaper::test
