@@ -68,10 +68,12 @@ namespace
             float curve;
         };
         const Case cases[]{
-            { 0.0f, false, 0.0f, 1.0f }, // both central scopes hidden, the curve whole
-            { 1.8f, true, 1.0f, 0.0f },  // the floor whole, the curve gone
-            { 0.9f, true, 1.0f, 1.0f },  // between the two ramps
-            { 5.0f, true, 1.0f, 0.0f },  // clamped to 1.8
+            { 0.0f, false, 0.0f, 1.0f },     // both central scopes hidden, the curve whole
+            { 1.8f, true, 1.0f, 0.0f },      // the floor whole, the curve gone
+            { 0.9f, true, 1.0f, 1.0f },      // between the two ramps
+            { 5.0f, true, 1.0f, 0.0f },      // clamped to 1.8
+            { 0.18f, true, 0.15625f, 1.0f }, // a quarter up the floor's smooth ramp
+            { 1.26f, true, 1.0f, 0.84375f }, // a quarter up the curve's
         };
         editor->setTypeMix (0.5f); // both views would show
         for (const auto& c : cases)
@@ -83,6 +85,10 @@ namespace
             EXPECT_NEAR (editor->getScopeFloorWeight(), c.floor, 1.0e-6f) << c.opacity;
             EXPECT_NEAR (editor->getCurveVisibility(), c.curve, 1.0e-6f) << c.opacity;
             EXPECT_EQ (editor->getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
+            // Both views at full weight (type mix 0.5) take the floor's weight as their alpha.
+            const float alpha = (float) std::lround (c.floor * 255.0f) / 255.0f;
+            if (c.scopesShown)
+                EXPECT_FLOAT_EQ (editor->getOscilloscope().getAlpha(), alpha) << c.opacity;
         }
     }
 
