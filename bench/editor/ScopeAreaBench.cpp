@@ -13,9 +13,10 @@ namespace
 using shaper::ShaperAudioProcessor;
 using shaper::ShaperAudioProcessorEditor;
 
-// The per-frame scope look with both central scopes shown and the crossfade moving every call, so
-// every style is rebuilt and handed on; "frame_pct" is its time as a percentage of a 16.7 ms frame.
-void scopeVisualsUpdate (benchmark::State& state)
+// The per-frame scope look with both central scopes shown: steady (what most frames see) or with
+// the crossfade moving every call, so both styles are rebuilt and handed on; "frame_pct" is its time
+// as a percentage of a 16.7 ms frame.
+void scopeVisualsUpdate (benchmark::State& state, bool moving)
 {
     constexpr double frameSeconds = 1.0 / 60.0;
     shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2560, 1400); });
@@ -29,7 +30,8 @@ void scopeVisualsUpdate (benchmark::State& state)
         float crossfade = -0.9f;
         for (auto _ : state)
         {
-            crossfade = crossfade > 0.9f ? -0.9f : crossfade + 0.01f;
+            if (moving)
+                crossfade = crossfade > 0.9f ? -0.9f : crossfade + 0.01f;
             ui.scopeCrossfade = crossfade;
             editor.updateScopeVisuals();
             benchmark::ClobberMemory();
@@ -40,5 +42,6 @@ void scopeVisualsUpdate (benchmark::State& state)
     state.counters["frame_pct"] = benchmark::Counter (
         frameSeconds / 100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (scopeVisualsUpdate)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (scopeVisualsUpdate, steady, false)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (scopeVisualsUpdate, moving, true)->Unit (benchmark::kMicrosecond);
 } // namespace

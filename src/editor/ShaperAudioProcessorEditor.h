@@ -1058,6 +1058,10 @@ private:
     juce::Rectangle<int> placedCentralScope{ -1, -1, 0, 0 };
     scope::kit::SpectrumStyle spectrumStyle;
     scope::kit::ScopeView::Style scrollScopeStyle;
+    // The central views' styles last handed over: the vectorscope rebuilds its tables on every new one.
+    scope::kit::ScopeView::Style oscilloscopeStyle;
+    scope::kit::VectorscopeView::Style vectorscopeStyle;
+    bool centralStylesSet = false;
     bool veilScopeOn = false;
     float curveVeil = -1.0f;
     float curveVisibility = -1.0f;

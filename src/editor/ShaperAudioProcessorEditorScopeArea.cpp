@@ -81,6 +81,18 @@ namespace
         return 3;
     }
 
+    bool sameStyle (const scope::kit::ScopeView::Style& a, const scope::kit::ScopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.centreLine == b.centreLine && a.trace1 == b.trace1 &&
+               a.trace2 == b.trace2 && a.extra1 == b.extra1 && a.extra2 == b.extra2 && a.lineWidth == b.lineWidth;
+    }
+
+    bool sameStyle (const scope::kit::VectorscopeView::Style& a, const scope::kit::VectorscopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.grid == b.grid && a.traceA == b.traceA && a.traceB == b.traceB &&
+               a.lineWidth == b.lineWidth;
+    }
+
     juce::Colour lightened (juce::Colour c) noexcept
     {
         const auto lift = [] (juce::uint8 v) { return (juce::uint8) std::lround (255.0 - (255.0 - v) * 0.8333333); };
@@ -286,7 +298,11 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         style.extra2 = ui::colours::textDim.getARGB();
         style.lineWidth = ui.oscTraceW;
         oscilloscope.setChannelMode (mode);
-        oscilloscope.setStyle (style);
+        if (!centralStylesSet || !sameStyle (style, oscilloscopeStyle))
+        {
+            oscilloscopeStyle = style;
+            oscilloscope.setStyle (style);
+        }
     }
     if (vectorscopeShown)
     {
@@ -308,8 +324,13 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         {
             style.traceA = style.traceB = one.interpolatedWith (two, mix).getARGB();
         }
-        vectorscope.setStyle (style);
+        if (!centralStylesSet || !sameStyle (style, vectorscopeStyle))
+        {
+            vectorscopeStyle = style;
+            vectorscope.setStyle (style);
+        }
     }
+    centralStylesSet = centralStylesSet || oscilloscopeShown || vectorscopeShown;
     vectorscope.setSecondStream (scopeOnlyShown);
 
     const bool hidden = stageOverview.isVisible() || stageOverview.isPinned();
