@@ -65,6 +65,8 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addChildComponent (stageSendLayer);
     content.addChildComponent (linkBadge);
     scopeLookPanel.setVisible (false);
+    adoptScopeLookControls();
+    setUpFullScopePanel();
     content.addChildComponent (fullScopePanel);
     hostPopupInLayer (dockedGizmo);
     setUpDockedControl();
@@ -122,6 +124,9 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     renderClock.setVBlankAnchor (this);
     renderClock.setFrameCap (60);
     setUpAnalysisViews();
+    applyVectorscopeLook();
+    applyScopeTraceColours();
+    layoutSpectrumArea();
 
     registerTuneComponents();
     registerFullScopeControls();

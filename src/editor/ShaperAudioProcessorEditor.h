@@ -49,6 +49,7 @@
 #include "state/Slot.h"
 #include "ui/CurveEditor.h"
 #include "ui/EditorSize.h"
+#include "ui/FrameGridEditor.h"
 #include "ui/FullScopePanel.h"
 #include "ui/GainReadout.h"
 #include "ui/HelpPopup.h"
@@ -64,7 +65,6 @@
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
 #include "ui/ZemraLookAndFeel.h"
-#include "ui/FrameGridEditor.h"
 #include "ui/skin/PlateDrawing.h"
 #include "zemra/DualXYConfig.h"
 #include "zemra/DualXYControl.h"
@@ -813,6 +813,41 @@ public:
     float getTypeMix() const noexcept { return typeMix; }
     float getScrollTraceCrossfade() const noexcept { return scrollTraceCrossfade; }
     float getScrollLineWidth() const noexcept { return scrollLineWidth; }
+    // Scope area, full-scope mode and the scope looks
+
+    void layoutSpectrumArea();
+    /** The spectrum may move to its front place: no pop-up blocks and that place is larger. */
+    bool spectrumFrontAllowed() const;
+    void toggleSpectrumFront();
+    /** Places the full-scope panel over the large scope and the curve area (or its tuned root). */
+    void placeFullScopePanel();
+    /** The full-scope panel, the pop-up layer and the content's pop-ups come to the front. */
+    void bringFullScopeToFront();
+    /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
+    juce::Colour defaultScopeTraceColour (int trace) const;
+    /** The trace's custom colour, else its skin colour. */
+    juce::Colour shownScopeTraceColour (int trace) const;
+    /** A 40 x 40 hue (x) and saturation (up) field at brightness b, or with brightnessMode a
+        brightness (x) and saturation field at hue a. */
+    static juce::Image makeColourSwatch (bool brightnessMode, float a, float b);
+    /** Takes a record from the full-scope panel, clamping every field, and reports it back. */
+    void applyFullScopeValues (const ui::FullScopePanel::Values& values);
+    void publishFullScopeValues();
+    /** The processor's tap stage, the two traces' tap codes and the side code. */
+    void applyScopeTaps();
+    /** Leaves full-scope mode for a press in the content outside the full-scope view's parts. */
+    void closeFullScopeOnOutsideClick (juce::Component* clicked);
+    void loadScopeLookPanel();
+    void applyVectorscopeLook();
+    float getCurveVisibility() const noexcept { return curveVisibility; }
+    float getCurveVeil() const noexcept { return curveVeil; }
+    float getScopeFloorWeight() const noexcept { return floorWeight; }
+    const scope::kit::ScopeView::Style& getScrollScopeStyle() const noexcept { return scrollScopeStyle; }
+    ui::FullScopePanel& getFullScopeView() noexcept { return fullScopePanel; }
+    ui::ScopeLookPanel& getScopeLookView() noexcept { return scopeLookPanel; }
+    juce::Component& getScopeFloor() noexcept { return scopeFloor; }
+    void setTypeMix (float mix) noexcept { typeMix = mix; }
+    void setScopeModeForTesting (int mode) noexcept { scopeMode = mode; }
 
 private:
     void applySkin();
@@ -1188,6 +1223,28 @@ private:
     std::shared_ptr<ui::skin::Skin> shownSkin;
     scope::kit::SpectrumStyle spectrumLook;
     bool spectrumViewPlated = false;
+    // Scope area state: the panel's placement, the spectrum style and what the looks last applied
+    /** The look panel hides its close button and gives its compact row to the full-scope panel. */
+    void adoptScopeLookControls();
+    /** The full-scope panel's slider defaults, starting record and values callback. */
+    void setUpFullScopePanel();
+    int scopeSideCode() const noexcept;
+    int scopeTapCode (int source) const noexcept;
+    juce::Rectangle<int> placedTopScope{ -1, -1, 0, 0 };
+    juce::Rectangle<int> placedCentralScope{ -1, -1, 0, 0 };
+    scope::kit::SpectrumStyle spectrumStyle;
+    scope::kit::ScopeView::Style scrollScopeStyle;
+    // The central views' styles last handed over: the vectorscope rebuilds its tables on every new one.
+    scope::kit::ScopeView::Style oscilloscopeStyle;
+    scope::kit::VectorscopeView::Style vectorscopeStyle;
+    bool centralStylesSet = false;
+    bool veilScopeOn = false;
+    float curveVeil = -1.0f;
+    float curveVisibility = -1.0f;
+    float floorWeight = 0.0f;
+    bool overviewHidingScopes = false;
+    int oscilloscopeAlphaByte = -1;
+    int vectorscopeAlphaByte = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)

@@ -210,7 +210,8 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
 
         if (isOscPanel (i))
         {
-            const auto area = !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds() : scrollScope.getBounds();
+            const auto area =
+                !fullScopePanel.getBounds().isEmpty() ? fullScopePanel.getBounds() : scrollScope.getBounds();
             if (plate != nullptr)
             {
                 g.setOpacity (1.0f);
@@ -328,7 +329,7 @@ void ShaperAudioProcessorEditor::bakeSkinPanels()
     }
     else if (const auto title = captions[0].getBounds(); !title.isEmpty())
     {
-        juce::Colour tint = skin.wordmarkTint ? *skin.wordmarkTint
+        juce::Colour tint = skin.wordmarkTint       ? *skin.wordmarkTint
                             : skin.folder.isEmpty() ? builtInWordmarkColour
                                                     : skin.main.label.value_or (skin.main.accent);
         tint = tint.withAlpha ((juce::uint8) 0xff);

@@ -63,7 +63,7 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
     spectrumView.setShowFrequencyLabels (true);
     spectrumView.setMargins (0, 16, 0, 0, 0);
     spectrumView.setTilt (0.0f);
-    scope::kit::SpectrumStyle spectrumStyle;
+    spectrumStyle = {};
     spectrumStyle.background = colours::spectrumGround.getARGB();
     spectrumStyle.grid = 0x24ffffff;
     spectrumStyle.trace = colours::output.getARGB();
@@ -87,15 +87,15 @@ void ShaperAudioProcessorEditor::setUpAnalysisViews()
         view->setChannelMode (3);
     }
     oscilloscope.setSpanMode (3);
-    scope::kit::ScopeView::Style oscilloscopeStyle;
-    oscilloscopeStyle.background = colours::scopeGround.getARGB();
-    oscilloscopeStyle.centreLine = 0x00000000;
-    oscilloscopeStyle.trace1 = colours::input.getARGB();
-    oscilloscopeStyle.trace2 = colours::output.getARGB();
-    oscilloscopeStyle.extra1 = 0xff6a6a72;
-    oscilloscopeStyle.extra2 = colours::textDim.getARGB();
-    oscilloscopeStyle.lineWidth = ui.oscTraceW;
-    oscilloscope.setStyle (oscilloscopeStyle);
+    scope::kit::ScopeView::Style startStyle;
+    startStyle.background = colours::scopeGround.getARGB();
+    startStyle.centreLine = 0x00000000;
+    startStyle.trace1 = colours::input.getARGB();
+    startStyle.trace2 = colours::output.getARGB();
+    startStyle.extra1 = 0xff6a6a72;
+    startStyle.extra2 = colours::textDim.getARGB();
+    startStyle.lineWidth = ui.oscTraceW;
+    oscilloscope.setStyle (startStyle);
     scrollScope.setSpanMode (0);
     scrollScope.setWindowMs (scrollWindowMs);
 
@@ -322,31 +322,6 @@ void ShaperAudioProcessorEditor::syncScrollScope()
 {
     scrollScope.setVisible (true);
     scrollScope.setActive (scrollScopeActive && !idleSeen);
-}
-
-void ShaperAudioProcessorEditor::updateScopeVisuals()
-{
-    // Which central scopes run and whether the second stream is fed; their looks come with the
-    // scope panels.
-    const auto& ui = processor.editorSide().uiProperties();
-    const float a = (fullScope && scopeOnly) ? 0.9f : std::clamp (ui.scopeOpacity, 0.0f, 1.8f);
-    const auto [u, v] = eyeFadeSplit (std::clamp (typeMix, 0.0f, 1.0f));
-    const bool oscilloscopeShown = a > 0.0f && u > shownWeight;
-    const bool vectorscopeShown = a > 0.0f && v > shownWeight;
-    const bool hidden = stageOverview.isVisible() || stageOverview.isPinned();
-
-    oscilloscopeRunning = oscilloscopeShown && !hidden;
-    vectorscopeRunning = vectorscopeShown && !hidden;
-    oscilloscope.setActive (oscilloscopeRunning && !idleSeen);
-    vectorscope.setActive (vectorscopeRunning && !idleSeen);
-    processor.getTapFeed().feedWanted4.store (vectorscopeShown || !vectorStreamOptional(), std::memory_order_relaxed);
-}
-
-bool ShaperAudioProcessorEditor::vectorStreamOptional() const noexcept
-{
-    // The tap-code comparison comes with the scope panels; until then the traces always come
-    // from the four-stream ring.
-    return false;
 }
 
 } // namespace shaper

@@ -246,16 +246,4 @@ void ShaperAudioProcessorEditor::resetScrollScope()
     }
 }
 
-void ShaperAudioProcessorEditor::applyScopeTraceColours()
-{
-    // The trace colours themselves come with the scope views; until then the chrome only repaints.
-    scrollScopeChrome.repaint();
-}
-
-void ShaperAudioProcessorEditor::layoutScopeArea()
-{
-    // The height modes' layouts come with the scope area; the veil keeps the scrolling scope's area.
-    scrollScopeVeil.repaint();
-}
-
 } // namespace shaper

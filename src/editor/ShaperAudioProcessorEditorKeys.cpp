@@ -300,11 +300,6 @@ bool ShaperAudioProcessorEditor::nudgeKeyTarget (int dx, int dy, bool fine)
     return true;
 }
 
-void ShaperAudioProcessorEditor::setFullScope (bool on)
-{
-    fullScope = on;
-}
-
 //==============================================================================
 // Key target and key ring
 

@@ -292,6 +292,7 @@ void ShaperAudioProcessorEditor::placeCurveAreaFollowers()
     linkBadge.setBounds (curveArea.getX() + 6, curveArea.getY() + 6, 58, 16);
     gridPad.setBounds (curveArea);
     morphPad.setBounds (curveArea);
+    placeFullScopePanel();
     scopeFloor.setBounds (curveArea);
     oscilloscope.setBounds (curveArea);
     vectorscope.setBounds (curveArea);
@@ -306,6 +307,8 @@ void ShaperAudioProcessorEditor::placeOscPanel()
             oscPanel = panelRects[i];
             scopeExtent = { oscPanel.getX(), oscPanel.getY(), oscPanel.getWidth(),
                             std::max (0, spectrumView.getBottom() - oscPanel.getY()) };
+            layoutScopeArea();
+            placeFullScopePanel();
             return;
         }
 }

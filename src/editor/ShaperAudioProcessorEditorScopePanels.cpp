@@ -29,6 +29,7 @@ void ShaperAudioProcessorEditor::wireScopePanels()
             scopeMode = 2;
             layoutScopeArea();
         }
+        publishFullScopeValues();
     };
     fullScopePanel.onScopeOnlyChanged = [this] (bool on)
     {
@@ -46,6 +47,9 @@ void ShaperAudioProcessorEditor::wireScopePanels()
         ui.oscTraceW = values.traceWidth;
         ui.vecBrush = values.brush;
         updateScopeVisuals();
+        applyVectorscopeLook();
+        if (fullScope)
+            publishFullScopeValues();
         // Handles and readouts of a docked scope claim follow the new look values.
         if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
             claim->onInstall();

@@ -25,9 +25,9 @@ namespace
 
     void appendSlots (std::vector<juce::Colour>& slots, const ui::skin::Palette& p)
     {
-        for (const auto c : { p.bg, p.panel, p.panel2, p.line, p.accent, p.accent2, p.dim, p.analyzer, p.text,
-                              p.textDim, p.input, p.output, p.preEq, p.clip, p.warn, p.amber, p.buttonOff, p.well,
-                              p.thumb })
+        for (const auto c :
+             { p.bg, p.panel, p.panel2, p.line, p.accent, p.accent2, p.dim, p.analyzer, p.text, p.textDim, p.input,
+               p.output, p.preEq, p.clip, p.warn, p.amber, p.buttonOff, p.well, p.thumb })
             slots.push_back (c);
         // The well's tints, as the global well and rim colours make them.
         slots.push_back (shifted (p.well, 12, 12, 16));
@@ -63,7 +63,8 @@ std::vector<juce::Colour> ShaperAudioProcessorEditor::slotColours (const ui::ski
     return slots;
 }
 
-void ShaperAudioProcessorEditor::remapColourSlots (juce::Component& component, const std::vector<juce::Colour>& oldSlots,
+void ShaperAudioProcessorEditor::remapColourSlots (juce::Component& component,
+                                                   const std::vector<juce::Colour>& oldSlots,
                                                    const std::vector<juce::Colour>& newSlots)
 {
     struct Change

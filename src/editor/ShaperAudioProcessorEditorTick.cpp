@@ -129,7 +129,18 @@ struct ShaperAudioProcessorEditor::FrameSteps
             e.setFullScope (false);
     }
 
-    // 7: the scope taps follow the edited stage once the scope area sets them.
+    // 7
+    static void scopeTaps (Editor& e, const Frame&)
+    {
+        const auto& feed = e.processor.getTapFeed();
+        if (feed.probeStageRequest.load (std::memory_order_relaxed) == e.editedStage &&
+            feed.tap2.load (std::memory_order_relaxed) == e.scopeSideCode())
+            return;
+        e.applyScopeTaps();
+        e.updateScopeVisuals();
+        if (e.fullScope)
+            e.publishFullScopeValues();
+    }
 
     // 8: the first-run sequence arms once the editor is on screen and shows the next notice on a
     // frame with no pop-up open.
@@ -497,6 +508,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::fullAreaPopup (*this, frame);
     Steps::frameGridEditor (*this, frame);
     Steps::fullScopeMode (*this, frame);
+    Steps::scopeTaps (*this, frame);
     Steps::startupNotice (*this, frame);
     Steps::popups (*this, frame);
     Steps::tourKeys (*this, frame);

@@ -125,8 +125,7 @@ namespace
             const auto image = bake();
             // The centre of the input panel.
             const auto centre = editor->getPanelRects()[0].getCentre();
-            EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getARGB(),
-                       (onTop ? panelColour : frameColour).getARGB())
+            EXPECT_EQ (image.getPixelAt (centre.x, centre.y).getARGB(), (onTop ? panelColour : frameColour).getARGB())
                 << onTop;
             editor.reset();
         }
@@ -200,12 +199,17 @@ namespace
         const auto& veiled = editor->getBakedBackground();
         ASSERT_FALSE (veiled == plain);
 
-        const auto expected = [&] (int x, int y)
+        // The renderer's blend and Colour::overlaidWith round apart by at most one step a channel.
+        const auto veiledAsExpected = [&] (int x, int y)
         {
-            return plain.getPixelAt (x, y).overlaidWith (ui::colours::scopeGround.withAlpha ((juce::uint8) 128)).getARGB();
+            const auto want =
+                plain.getPixelAt (x, y).overlaidWith (ui::colours::scopeGround.withAlpha ((juce::uint8) 128));
+            const auto got = veiled.getPixelAt (x, y);
+            return got.getAlpha() == want.getAlpha() && std::abs (got.getRed() - want.getRed()) <= 1 &&
+                   std::abs (got.getGreen() - want.getGreen()) <= 1 && std::abs (got.getBlue() - want.getBlue()) <= 1;
         };
-        EXPECT_EQ (veiled.getPixelAt (400, 450).getARGB(), expected (400, 450));
-        EXPECT_EQ (veiled.getPixelAt (300, 400).getARGB(), expected (300, 400)) << "top corners are square";
+        EXPECT_TRUE (veiledAsExpected (400, 450));
+        EXPECT_TRUE (veiledAsExpected (300, 400)) << "top corners are square";
         EXPECT_EQ (veiled.getPixelAt (300, 499).getARGB(), plain.getPixelAt (300, 499).getARGB())
             << "bottom corners are rounded";
         EXPECT_EQ (veiled.getPixelAt (299, 450).getARGB(), plain.getPixelAt (299, 450).getARGB());
@@ -291,8 +295,11 @@ namespace
                 if (line.startsWith ("rebake "))
                 {
                     ++timingLines;
-                    const auto ms = line.fromFirstOccurrenceOf ("rebake ", false, false).upToFirstOccurrenceOf (" ", false, false);
-                    EXPECT_TRUE (ms.containsOnly ("0123456789.") && ms.fromLastOccurrenceOf (".", false, false).length() == 1) << line;
+                    const auto ms =
+                        line.fromFirstOccurrenceOf ("rebake ", false, false).upToFirstOccurrenceOf (" ", false, false);
+                    EXPECT_TRUE (ms.containsOnly ("0123456789.") &&
+                                 ms.fromLastOccurrenceOf (".", false, false).length() == 1)
+                        << line;
                     EXPECT_TRUE (line.endsWith (" ms (decode + bake + release)")) << line;
                 }
             ASSERT_TRUE (output.contains ("MARK")) << output;

@@ -111,10 +111,18 @@ namespace
         const auto slots = ShaperAudioProcessorEditor::slotColours (custom);
         ASSERT_EQ (slots.size(), 50u);
         const std::pair<size_t, juce::uint32> rows[] = {
-            { 0, custom.main.bg.getARGB() },  { 4, 0xff1ef0fc },           { 17, 0xff10f020 },
-            { 18, custom.main.thumb.getARGB() }, { 19, 0xff1cfc30 },        { 20, 0xff20ff30 },
-            { 21, 0xff27ff38 },               { 22, 0xff33ff48 },           { 23, 0xff31ff42 },
-            { 24, 0xff00fcff },               { 25, custom.chrome.bg.getARGB() }, { 42, 0xff000000 },
+            { 0, custom.main.bg.getARGB() },
+            { 4, 0xff1ef0fc },
+            { 17, 0xff10f020 },
+            { 18, custom.main.thumb.getARGB() },
+            { 19, 0xff1cfc30 },
+            { 20, 0xff20ff30 },
+            { 21, 0xff27ff38 },
+            { 22, 0xff33ff48 },
+            { 23, 0xff31ff42 },
+            { 24, 0xff00fcff },
+            { 25, custom.chrome.bg.getARGB() },
+            { 42, 0xff000000 },
             { 44, 0xff0c0c10 },
         };
         for (const auto& [index, expected] : rows)
@@ -139,7 +147,8 @@ namespace
         skin::setCurrent (custom);
 
         for (size_t index : { 2u, 3u, 4u, 8u, 17u, 18u, 19u })
-            EXPECT_EQ (editor->getCaption (index).findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu) << index;
+            EXPECT_EQ (editor->getCaption (index).findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu)
+                << index;
         EXPECT_EQ (editor->getOutDetailLabel().findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu);
 
         const auto plain = zemra::DualXYControl::defaultPalette();

@@ -1,0 +1,663 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "eqkit/TapFeed.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/TuneRegistry.h"
+#include "ui/skin/GlobalColours.h"
+#include "ui/skin/Skin.h"
+#include "ui/skin/SkinLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace shaper
+{
+namespace
+{
+    constexpr float maxScopeOpacity = 1.8f;
+    constexpr float crossfadeEnd = 0.999f;
+    constexpr float shownWeight = 0.001f;
+    constexpr float veilStep = 0.004f;
+    constexpr float minScrollLine = 0.35f;
+    constexpr float maxScrollLine = 4.0f;
+    constexpr float minWindowMs = 5.0f;
+    constexpr float maxWindowMs = 4000.0f;
+    constexpr float maxCentralSpanMs = 200.0f;
+    constexpr std::uint32_t traceGrey = 0xff6a6a72;
+    constexpr double beatLengths[]{ 0.25, 0.5, 1.0, 2.0, 4.0, 8.0 };
+
+    float clamp01 (float v) noexcept
+    {
+        return std::clamp (v, 0.0f, 1.0f);
+    }
+
+    float smoothstep (float t) noexcept
+    {
+        return t * t * (3.0f - 2.0f * t);
+    }
+
+    // Whether the current skin draws its own picture in the region of this element id.
+    bool skinCoversElement (const char* elementId)
+    {
+        const auto skin = ui::skin::currentShared();
+        if (skin == nullptr)
+            return false;
+        for (const auto& slot : ui::skin::plateSlots)
+            if (juce::String (slot.elementId) == elementId)
+                if (const auto found = skin->plates.find (slot.name); found != skin->plates.end())
+                    return found->second.enabled && found->second.image.isValid();
+        return false;
+    }
+
+    juce::uint8 alphaByte (float weight) noexcept
+    {
+        return (juce::uint8) std::clamp ((int) std::lround (weight * 255.0f), 0, 255);
+    }
+
+    // The two traces' colours by a crossfade: one trace alone at either end, else both with the
+    // far one faded, in the order the feed pushes them (the scroll scope gets trace 2 first).
+    // Returns the channel mode the view draws them with.
+    int crossfadeColours (float crossfade, juce::Colour one, juce::Colour two, bool twoFirst, std::uint32_t& first,
+                          std::uint32_t& second)
+    {
+        const float b = std::clamp (crossfade, -1.0f, 1.0f);
+        if (b >= crossfadeEnd)
+        {
+            first = second = two.getARGB();
+            return 0;
+        }
+        if (b <= -crossfadeEnd)
+        {
+            first = second = one.getARGB();
+            return 0;
+        }
+        const float c = b > 0.0f ? 1.0f - b : 1.0f;
+        const float d = b < 0.0f ? b + 1.0f : 1.0f;
+        first = two.withAlpha (alphaByte (d)).getARGB();
+        second = one.withAlpha (alphaByte (c)).getARGB();
+        if (!twoFirst)
+            std::swap (first, second);
+        return 3;
+    }
+
+    bool sameStyle (const scope::kit::ScopeView::Style& a, const scope::kit::ScopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.centreLine == b.centreLine && a.trace1 == b.trace1 &&
+               a.trace2 == b.trace2 && a.extra1 == b.extra1 && a.extra2 == b.extra2 && a.lineWidth == b.lineWidth;
+    }
+
+    bool sameStyle (const scope::kit::VectorscopeView::Style& a, const scope::kit::VectorscopeView::Style& b) noexcept
+    {
+        return a.background == b.background && a.grid == b.grid && a.traceA == b.traceA && a.traceB == b.traceB &&
+               a.lineWidth == b.lineWidth;
+    }
+
+    juce::Colour lightened (juce::Colour c) noexcept
+    {
+        const auto lift = [] (juce::uint8 v) { return (juce::uint8) std::lround (255.0 - (255.0 - v) * 0.8333333); };
+        return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+    }
+} // namespace
+
+juce::Colour ShaperAudioProcessorEditor::defaultScopeTraceColour (int trace) const
+{
+    return trace == 0 ? ui::colours::input : ui::colours::output;
+}
+
+juce::Colour ShaperAudioProcessorEditor::shownScopeTraceColour (int trace) const
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    const std::uint32_t word = trace == 0 ? ui.scopeCol1 : ui.scopeCol2;
+    return word != 0 ? juce::Colour (word) : defaultScopeTraceColour (trace);
+}
+
+//==============================================================================
+// Placement
+
+void ShaperAudioProcessorEditor::layoutSpectrumArea()
+{
+    const auto rect = spectrumFront ? fullWidthScopeStrip : spectrumCopy;
+    if (rect.getWidth() <= 0 || rect.getHeight() <= 0)
+        return;
+    spectrumView.setBounds (rect);
+    spectrumOverlay.setBounds (rect);
+
+    const float alpha = spectrumFront ? 0.84f : 1.0f;
+    if (alpha != lastSpectrumAlpha)
+    {
+        auto style = spectrumStyle;
+        const int byte = skinCoversElement ("@spectrum") ? 0 : std::clamp ((int) std::lround (alpha * 255.0f), 0, 255);
+        style.background = (style.background & 0x00ffffffu) | ((std::uint32_t) byte << 24);
+        spectrumView.setStyle (style);
+        lastSpectrumAlpha = alpha;
+    }
+    if (spectrumFront)
+    {
+        spectrumView.toFront (false);
+        spectrumOverlay.toFront (false);
+        waterfallBtn.toFront (false);
+    }
+    spectrumView.repaint();
+    spectrumOverlay.repaint();
+}
+
+bool ShaperAudioProcessorEditor::spectrumFrontAllowed() const
+{
+    const auto front = fullWidthScopeStrip;
+    const auto normal = spectrumCopy;
+    const auto& popups = popupLayer.getChildren();
+    const bool popupBlocks =
+        std::any_of (popups.begin(), popups.end(), [] (const juce::Component* c) { return c->isVisible(); });
+    return !popupBlocks && !normal.isEmpty() && front.getWidth() > 0 && front.getHeight() > 39 &&
+           (front.getHeight() >= normal.getHeight() + 8 || front.getWidth() >= normal.getWidth() + 8);
+}
+
+void ShaperAudioProcessorEditor::toggleSpectrumFront()
+{
+    if (!spectrumFront)
+    {
+        if (!spectrumFrontAllowed())
+            return;
+        if (scopeMode == 2)
+        {
+            scopeMode = 0;
+            layoutScopeArea();
+        }
+    }
+    spectrumFront = !spectrumFront;
+    layoutSpectrumArea();
+}
+
+void ShaperAudioProcessorEditor::layoutScopeArea()
+{
+    const bool large = scopeMode == 2 && !scopeExtent.isEmpty();
+    const auto rect = large ? scopeExtent : oscPanel;
+    if (rect.isEmpty())
+        return;
+
+    scrollScopeVeil.setBounds (rect);
+    scrollScopeVeil.alpha = scopeMode == 2 ? 0.78f : 1.0f;
+    scrollScopeVeil.setOpaque (scopeMode != 2 && !skinCoversElement ("panel_osc"));
+    scrollScopeVeil.repaint();
+
+    scrollScopeChrome.setBounds (rect);
+    scrollScope.setBounds (0, 0, rect.getWidth(), scopeMode == 1 ? rect.getHeight() * 2 : rect.getHeight());
+
+    if (scopeMode == 2)
+        scrollScopeVeil.toFront (false);
+    spectrumOverlay.setInterceptsMouseClicks (scopeMode != 2, scopeMode != 2);
+
+    scrollScopeChrome.toFront (false);
+    scrollScopeChrome.repaint();
+    if (fullScope)
+        bringFullScopeToFront();
+    if (spectrumFront)
+    {
+        spectrumView.toFront (false);
+        spectrumOverlay.toFront (false);
+        waterfallBtn.toFront (false);
+    }
+}
+
+void ShaperAudioProcessorEditor::placeFullScopePanel()
+{
+    const auto area = curveArea;
+    auto outer = area;
+    if (!scopeExtent.isEmpty() && !area.isEmpty())
+        outer = scopeExtent.getUnion (area);
+    if (const auto* entry = ui::tuneRegistry().find ("fullScopeRoot"); entry != nullptr && entry->hasBounds)
+        outer = entry->bounds;
+
+    const auto top = scopeExtent - outer.getPosition();
+    const auto central = area - outer.getPosition();
+    const bool moved = top != placedTopScope || central != placedCentralScope;
+    if (moved)
+    {
+        placedTopScope = top;
+        placedCentralScope = central;
+        fullScopePanel.setTopScopeArea (top);
+        fullScopePanel.setCentralScopeArea (central);
+    }
+    fullScopePanel.setBounds (outer);
+    if (moved)
+        fullScopePanel.resized();
+}
+
+void ShaperAudioProcessorEditor::bringFullScopeToFront()
+{
+    fullScopePanel.toFront (false);
+    popupLayer.toFront (false);
+    for (auto* child : popupLayer.getChildren())
+        if (child->getParentComponent() == &content)
+            child->toFront (false);
+}
+
+//==============================================================================
+// Looks
+
+void ShaperAudioProcessorEditor::applyScopeTraceColours()
+{
+    scope::kit::ScopeView::Style style;
+    const int mode = crossfadeColours (scrollTraceCrossfade, shownScopeTraceColour (0), shownScopeTraceColour (1), true,
+                                       style.trace1, style.trace2);
+    style.background = ui::colours::scopeGround.getARGB();
+    style.centreLine = 0x00000000;
+    style.extra1 = traceGrey;
+    style.extra2 = ui::colours::textDim.getARGB();
+    style.lineWidth = scrollLineWidth;
+    scrollScope.setChannelMode (mode);
+    scrollScope.setStyle (style);
+    scrollScopeStyle = style;
+    scrollScopeChrome.repaint();
+}
+
+void ShaperAudioProcessorEditor::updateScopeVisuals()
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    const bool scopeOnlyShown = fullScope && scopeOnly;
+    const float a = scopeOnlyShown ? 0.9f : std::clamp (ui.scopeOpacity, 0.0f, maxScopeOpacity);
+    const float x = std::clamp (ui.scopeCrossfade, -1.0f, 1.0f);
+
+    const float e = clamp01 (a / 0.72f);
+    const float g = clamp01 ((a - 1.08f) / 0.72f);
+    const float h = smoothstep (e);
+    const float curveWeight = scopeOnlyShown ? 0.0f : 1.0f - smoothstep (g);
+    floorWeight = scopeOnlyShown ? 1.0f : h;
+
+    // The curve editor's veil and the curve's own visibility under the scopes.
+    const float veil = clamp01 (1.0f - h);
+    if ((a > 0.0f) != veilScopeOn || std::abs (veil - curveVeil) > veilStep)
+    {
+        veilScopeOn = a > 0.0f;
+        curveVeil = veil;
+        curveEditor.setOpaque (false);
+        curveEditor.repaint();
+    }
+    const float padOpacity = std::max (clamp01 (morphRevealOpacity), clamp01 ((float) gridRevealSlider.getValue()));
+    const float visibility = clamp01 ((1.0f - padOpacity) * curveWeight);
+    if (std::abs (visibility - curveVisibility) > veilStep ||
+        (visibility != curveVisibility && (visibility == 0.0f || visibility == 1.0f)))
+    {
+        curveVisibility = visibility;
+        curveEditor.repaint();
+    }
+
+    const auto [u, v] = eyeFadeSplit (clamp01 (typeMix));
+    const bool oscilloscopeShown = a > 0.0f && u > shownWeight;
+    const bool vectorscopeShown = a > 0.0f && v > shownWeight;
+
+    if (oscilloscopeShown)
+    {
+        scope::kit::ScopeView::Style style;
+        const int mode = crossfadeColours (x, shownScopeTraceColour (0), shownScopeTraceColour (1), false, style.trace1,
+                                           style.trace2);
+        style.background = ui::colours::scopeGround.getARGB();
+        style.centreLine = 0x00000000;
+        style.extra1 = traceGrey;
+        style.extra2 = ui::colours::textDim.getARGB();
+        style.lineWidth = ui.oscTraceW;
+        oscilloscope.setChannelMode (mode);
+        if (!centralStylesSet || !sameStyle (style, oscilloscopeStyle))
+        {
+            oscilloscopeStyle = style;
+            oscilloscope.setStyle (style);
+        }
+    }
+    if (vectorscopeShown)
+    {
+        const float mix = clamp01 ((x + 1.0f) * 0.5f);
+        const auto one = lightened (ui.scopeCol1 != 0 ? juce::Colour (ui.scopeCol1)
+                                                      : defaultScopeTraceColour (0).withRotatedHue (ui.vecHuePre));
+        const auto two = lightened (ui.scopeCol2 != 0 ? juce::Colour (ui.scopeCol2)
+                                                      : defaultScopeTraceColour (1).withRotatedHue (ui.vecHuePost));
+        scope::kit::VectorscopeView::Style style;
+        style.background = ui::colours::scopeGround.getARGB();
+        style.grid = 0x33aeb2ba;
+        style.lineWidth = 1.5f;
+        if (scopeOnlyShown)
+        {
+            style.traceA = one.getARGB();
+            style.traceB = two.getARGB();
+        }
+        else
+        {
+            style.traceA = style.traceB = one.interpolatedWith (two, mix).getARGB();
+        }
+        if (!centralStylesSet || !sameStyle (style, vectorscopeStyle))
+        {
+            vectorscopeStyle = style;
+            vectorscope.setStyle (style);
+        }
+    }
+    centralStylesSet = centralStylesSet || oscilloscopeShown || vectorscopeShown;
+    vectorscope.setSecondStream (scopeOnlyShown);
+
+    const bool hidden = stageOverview.isVisible() || stageOverview.isPinned();
+    if (hidden != overviewHidingScopes)
+    {
+        overviewHidingScopes = hidden;
+        if (!hidden)
+            curveEditor.repaint();
+    }
+    oscilloscope.setVisible (oscilloscopeShown && !hidden);
+    vectorscope.setVisible (vectorscopeShown && !hidden);
+
+    const auto oscAlpha = alphaByte (smoothstep (u) * h);
+    const auto vecAlpha = alphaByte (smoothstep (v) * h);
+    if (oscAlpha != oscilloscopeAlphaByte)
+    {
+        oscilloscopeAlphaByte = oscAlpha;
+        oscilloscope.setAlpha (oscAlpha / 255.0f);
+    }
+    if (vecAlpha != vectorscopeAlphaByte)
+    {
+        vectorscopeAlphaByte = vecAlpha;
+        vectorscope.setAlpha (vecAlpha / 255.0f);
+    }
+
+    oscilloscopeRunning = oscilloscopeShown && !hidden;
+    vectorscopeRunning = vectorscopeShown && !hidden;
+    oscilloscope.setActive (oscilloscopeRunning && !idleSeen);
+    vectorscope.setActive (vectorscopeRunning && !idleSeen);
+    processor.getTapFeed().feedWanted4.store (vectorscopeShown || !vectorStreamOptional(), std::memory_order_relaxed);
+    applyScopeTaps();
+    scopeEye.repaint();
+
+    oscilloscope.toBack();
+    scopeFloor.toBack();
+    vectorscope.toFront (false);
+    if (fullScope)
+        bringFullScopeToFront();
+    scopeFloor.setVisible (floorWeight > shownWeight && !hidden);
+    if (oscilloscopeRunning)
+        oscilloscope.repaint();
+    if (vectorscopeRunning)
+        vectorscope.repaint();
+    curveEditor.repaint();
+    scopeEye.toFront (false);
+    // The baked veil under the scroll scope follows its place and alpha.
+    syncBakedVeil();
+}
+
+juce::Image ShaperAudioProcessorEditor::makeColourSwatch (bool brightnessMode, float a, float b)
+{
+    constexpr int size = 40;
+    juce::Image image (juce::Image::ARGB, size, size, false);
+    for (int i = 0; i < size; ++i)
+    {
+        const float s = 1.0f - ((float) i + 0.5f) / (float) size;
+        for (int j = 0; j < size; ++j)
+        {
+            const float p = ((float) j + 0.5f) / (float) size;
+            const auto colour =
+                brightnessMode ? juce::Colour::fromHSV (a, s, p, 1.0f) : juce::Colour::fromHSV (p, s, b, 1.0f);
+            image.setPixelAt (j, i, colour);
+        }
+    }
+    return image;
+}
+
+//==============================================================================
+// Values and taps
+
+void ShaperAudioProcessorEditor::applyFullScopeValues (const ui::FullScopePanel::Values& values)
+{
+    const auto finiteOr = [] (float value, float fallback) { return std::isfinite (value) ? value : fallback; };
+    scopeValues.traceASource = std::clamp (values.point1, 0, 4);
+    scopeValues.traceBSource = std::clamp (values.point2, 0, 4);
+    scopeValues.traceAChannel = std::clamp (values.signal1, 0, 3);
+    scopeValues.traceBChannel = std::clamp (values.signal2, 0, 3);
+    applyScopeTaps();
+
+    auto& ui = processor.editorSide().uiProperties();
+    ui.scopeOpacity = std::clamp (finiteOr (values.opacity, ui.scopeOpacity), 0.0f, maxScopeOpacity);
+    ui.scopeCrossfade = std::clamp (finiteOr (values.prePost, ui.scopeCrossfade), -1.0f, 1.0f);
+    typeMix = clamp01 (finiteOr (values.oscVec, typeMix));
+    scrollLineWidth = std::clamp (finiteOr (values.line, scrollLineWidth), minScrollLine, maxScrollLine);
+    scrollTraceCrossfade = std::clamp (finiteOr (values.inOut, scrollTraceCrossfade), -1.0f, 1.0f);
+    ui.oscTraceW = finiteOr (values.trace, ui.oscTraceW);
+    processor.stateCodec().clampScopeLook();
+
+    const float span = finiteOr (values.spanMs, scopeValues.centralSpan);
+    if (std::abs (span - scopeValues.centralSpan) > 0.0001f)
+    {
+        scopeValues.centralSpan = span < 1.0f ? 0.0f : std::min (span, maxCentralSpanMs);
+        if (scopeValues.centralSpan == 0.0f)
+        {
+            oscilloscope.setSpanMode (3);
+        }
+        else
+        {
+            oscilloscope.setSpanMode (1);
+            oscilloscope.setWindowMs (scopeValues.centralSpan);
+        }
+    }
+
+    if (values.beats > 0)
+    {
+        freeWindow = false;
+        scopeValues.beatsIndex = std::min (values.beats, 6);
+        const double tempo = processor.audioEngine().hostTempo();
+        if (tempo > 1.0)
+        {
+            tickState.tempoUsed = tempo;
+            const double ms = beatLengths[scopeValues.beatsIndex - 1] * 60000.0 / tempo;
+            scrollScope.setWindowMs (std::clamp ((float) ms, minWindowMs, maxWindowMs));
+        }
+    }
+    else
+    {
+        freeWindow = true;
+        scrollScope.setWindowMs (std::clamp (finiteOr (values.windowMs, scrollWindowMs), minWindowMs, maxWindowMs));
+    }
+    scrollWindowMs = scrollScope.getWindowMs();
+
+    applyScopeTraceColours();
+    updateScopeVisuals();
+    repaint();
+    if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
+        claim->onInstall();
+    publishFullScopeValues();
+}
+
+void ShaperAudioProcessorEditor::publishFullScopeValues()
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    ui::FullScopePanel::Values values;
+    values.point1 = scopeValues.traceASource;
+    values.point2 = scopeValues.traceBSource;
+    values.signal1 = scopeValues.traceAChannel;
+    values.signal2 = scopeValues.traceBChannel;
+    values.opacity = ui.scopeOpacity;
+    values.prePost = ui.scopeCrossfade;
+    values.oscVec = typeMix;
+    values.windowMs = scrollScope.getWindowMs();
+    values.beats = freeWindow ? 0 : scopeValues.beatsIndex;
+    values.line = scrollLineWidth;
+    values.inOut = scrollTraceCrossfade;
+    values.trace = ui.oscTraceW;
+    values.spanMs = scopeValues.centralSpan;
+    fullScopePanel.setValues (values);
+}
+
+int ShaperAudioProcessorEditor::scopeSideCode() const noexcept
+{
+    if (overlayTarget < 0 || overlayTarget >= numStages)
+        return 0;
+    return overlayPre ? 1 : 2;
+}
+
+int ShaperAudioProcessorEditor::scopeTapCode (int source) const noexcept
+{
+    switch (source)
+    {
+    case 1:
+        return scopeSideCode();
+    case 2:
+        return analysis::stageInput;
+    case 3:
+        return analysis::stageOutput;
+    case 4:
+        return analysis::engineOutput;
+    default:
+        return analysis::engineInput;
+    }
+}
+
+void ShaperAudioProcessorEditor::applyScopeTaps()
+{
+    auto& feed = processor.getTapFeed();
+    feed.probeStageRequest.store (editedStage, std::memory_order_relaxed);
+    feed.tapA.store (scopeTapCode (scopeValues.traceASource), std::memory_order_relaxed);
+    feed.tapB.store (scopeTapCode (scopeValues.traceBSource), std::memory_order_relaxed);
+    feed.tap2.store (scopeSideCode(), std::memory_order_relaxed);
+}
+
+bool ShaperAudioProcessorEditor::vectorStreamOptional() const noexcept
+{
+    // The two-stream ring carries the side tap and the engine's output; traces that are exactly
+    // those, unsplit, need no second stream.
+    return scopeValues.traceAChannel == 0 && scopeValues.traceBChannel == 0 &&
+           scopeTapCode (scopeValues.traceASource) == scopeSideCode() && scopeValues.traceBSource == 4;
+}
+
+//==============================================================================
+// Full-scope mode
+
+void ShaperAudioProcessorEditor::setFullScope (bool on)
+{
+    if (on == fullScope)
+        return;
+    if (on)
+    {
+        // Transient pop-ups would close the full-size view again at the next frame.
+        hidePads();
+        if (fullAreaPopup != nullptr)
+            fullAreaPopup->setVisible (false);
+        if (frameGridEditor != nullptr)
+            frameGridEditor->setVisible (false);
+        if (stageOverview.isPinned())
+            stageOverview.setPinned (false);
+        savedSpectrumFront = spectrumFront;
+        if (spectrumFront)
+        {
+            spectrumFront = false;
+            layoutSpectrumArea();
+        }
+        savedScopeMode = scopeMode;
+        scopeMode = 2;
+        layoutScopeArea();
+        scopeOnly = false;
+        fullScopePanel.setScopeOnly (false, false);
+        placeFullScopePanel();
+        loadScopeLookPanel();
+        publishFullScopeValues();
+        fullScope = true;
+        fullScopePanel.setVisible (true);
+        bringFullScopeToFront();
+    }
+    else
+    {
+        fullScope = false;
+        fullScopePanel.setVisible (false);
+        scopeOnly = false;
+        if (scopeMode == 2)
+            scopeMode = savedScopeMode;
+        layoutScopeArea();
+        if (savedSpectrumFront && !spectrumFront && scopeMode != 2 && spectrumFrontAllowed())
+        {
+            spectrumFront = true;
+            layoutSpectrumArea();
+        }
+        savedSpectrumFront = false;
+    }
+    updateScopeVisuals();
+    scopeEye.repaint();
+    if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
+        claim->onInstall();
+}
+
+void ShaperAudioProcessorEditor::closeFullScopeOnOutsideClick (juce::Component* clicked)
+{
+    if (!fullScope || clicked == nullptr || (clicked != &content && !content.isParentOf (clicked)))
+        return;
+    const auto within = [clicked] (const juce::Component& c) { return clicked == &c || c.isParentOf (clicked); };
+    for (const juce::Component* keeper :
+         { (const juce::Component*) &fullScopePanel, (const juce::Component*) &scrollScopeVeil,
+           (const juce::Component*) &scrollScopeChrome, (const juce::Component*) &scopeEye,
+           (const juce::Component*) &dockedGizmo, (const juce::Component*) &popupLayer })
+        if (within (*keeper))
+            return;
+    for (const auto* popup : popupLayer.getChildren())
+        if (popup->isVisible() && within (*popup))
+            return;
+    setFullScope (false);
+}
+
+//==============================================================================
+// Look panel
+
+void ShaperAudioProcessorEditor::loadScopeLookPanel()
+{
+    const auto& ui = processor.editorSide().uiProperties();
+    ui::ScopeLookPanel::Values values;
+    values.decay = ui.vecDecay;
+    values.bright = ui.vecBright;
+    values.contrast = ui.vecContrast;
+    values.beamWidth = ui.vecBeamW;
+    values.traceWidth = ui.oscTraceW;
+    values.brush = ui.vecBrush;
+    scopeLookPanel.setValues (values);
+}
+
+void ShaperAudioProcessorEditor::applyVectorscopeLook()
+{
+    processor.stateCodec().clampScopeLook();
+    const auto& ui = processor.editorSide().uiProperties();
+    vectorscope.setDecay (ui.vecDecay);
+    vectorscope.setBeamWidth (ui.vecBeamW);
+    vectorscope.setBrightness (ui.vecBright);
+    vectorscope.setContrast (ui.vecContrast);
+    vectorscope.setBrush (ui.vecBrush);
+}
+
+void ShaperAudioProcessorEditor::adoptScopeLookControls()
+{
+    scopeLookPanel.hideCloseButton();
+    fullScopePanel.adoptLookPanel (scopeLookPanel);
+}
+
+void ShaperAudioProcessorEditor::setUpFullScopePanel()
+{
+    // Double-click values of the panel's sliders, then its starting record.
+    ui::FullScopePanel::Values defaults;
+    defaults.opacity = 0.5f;
+    defaults.prePost = 0.0f;
+    defaults.oscVec = 0.0f;
+    defaults.windowMs = 150.0f;
+    defaults.line = 1.0f;
+    defaults.inOut = 0.35f;
+    defaults.trace = 1.12f;
+    fullScopePanel.setSliderDefaults (defaults);
+
+    ui::FullScopePanel::Values start;
+    start.point1 = 0;
+    start.point2 = 4;
+    start.signal1 = 0;
+    start.signal2 = 0;
+    start.opacity = 0.5f;
+    start.prePost = 0.0f;
+    start.oscVec = 0.0f;
+    start.windowMs = 150.0f;
+    start.beats = 4;
+    start.line = 1.0f;
+    start.inOut = 0.35f;
+    start.trace = 1.12f;
+    start.spanMs = 0.0f;
+    fullScopePanel.setValues (start);
+    fullScopePanel.onValuesChanged = [this] (const ui::FullScopePanel::Values& values)
+    { applyFullScopeValues (values); };
+}
+
+} // namespace shaper

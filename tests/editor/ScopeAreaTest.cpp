@@ -1,0 +1,443 @@
+#include "editor/EditorFixture.h"
+#include "eqkit/TapFeed.h"
+#include "ui/skin/GlobalColours.h"
+
+#include <cmath>
+#include <limits>
+
+namespace shaper::test
+{
+namespace
+{
+    using Values = ui::FullScopePanel::Values;
+
+    // A play head that reports a tempo and nothing else.
+    struct TempoHead : juce::AudioPlayHead
+    {
+        double bpm = 120.0;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (bpm);
+            return info;
+        }
+    };
+
+    class ScopeArea : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            open();
+        }
+
+        UiProperties& ui() { return processor->editorSide().uiProperties(); }
+
+        void giveTempo (double bpm = 120.0)
+        {
+            TempoHead head;
+            head.bpm = bpm;
+            processor->setPlayHead (&head);
+            processor->prepareToPlay (48000.0, 256);
+            juce::AudioBuffer<float> buffer (2, 256);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            processor->setPlayHead (nullptr);
+            ASSERT_FLOAT_EQ (processor->audioEngine().hostTempo(), (float) bpm);
+        }
+
+        // The channel mode a view was given (mode 3 reads back as two traces on the first's trigger).
+        static int channelMode (const scope::kit::ScopeView& view)
+        {
+            return view.getChannelMode() == 1 && view.getTriggerSource() == 1 ? 3 : view.getChannelMode();
+        }
+
+        // What the panel last showed, as the editor keeps it.
+        Values shown() { return editor->getFullScopeView().getValues(); }
+    };
+
+    TEST_F (ScopeArea, TheScopeOpacitySetsTheFloorAndCurveWeights)
+    {
+        struct Case
+        {
+            float opacity;
+            bool scopesShown;
+            float floor;
+            float curve;
+        };
+        const Case cases[]{
+            { 0.0f, false, 0.0f, 1.0f },     // both central scopes hidden, the curve whole
+            { 1.8f, true, 1.0f, 0.0f },      // the floor whole, the curve gone
+            { 0.9f, true, 1.0f, 1.0f },      // between the two ramps
+            { 5.0f, true, 1.0f, 0.0f },      // clamped to 1.8
+            { 0.18f, true, 0.15625f, 1.0f }, // a quarter up the floor's smooth ramp
+            { 1.26f, true, 1.0f, 0.84375f }, // a quarter up the curve's
+        };
+        editor->setTypeMix (0.5f); // both views would show
+        for (const auto& c : cases)
+        {
+            ui().scopeOpacity = c.opacity;
+            editor->updateScopeVisuals();
+            EXPECT_EQ (editor->getOscilloscope().isVisible(), c.scopesShown) << c.opacity;
+            EXPECT_EQ (editor->getVectorscope().isVisible(), c.scopesShown) << c.opacity;
+            EXPECT_NEAR (editor->getScopeFloorWeight(), c.floor, 1.0e-6f) << c.opacity;
+            EXPECT_NEAR (editor->getCurveVisibility(), c.curve, 1.0e-6f) << c.opacity;
+            EXPECT_EQ (editor->getScopeFloor().isVisible(), c.floor > 0.001f) << c.opacity;
+            // Both views at full weight (type mix 0.5) take the floor's weight as their alpha.
+            const float alpha = (float) std::lround (c.floor * 255.0f) / 255.0f;
+            if (c.scopesShown)
+            {
+                EXPECT_FLOAT_EQ (editor->getOscilloscope().getAlpha(), alpha) << c.opacity;
+            }
+        }
+    }
+
+    TEST_F (ScopeArea, TheCrossfadeEndsShowOneTraceInChannelMode0)
+    {
+        struct Case
+        {
+            float crossfade;
+            int mode;
+            juce::Colour trace1, trace2;
+        };
+        const auto in = ui::colours::input, out = ui::colours::output;
+        const Case cases[]{
+            { 0.999f, 0, out, out },
+            { 1.0f, 0, out, out },
+            { -0.999f, 0, in, in },
+            { 0.5f, 3, out, in.withAlpha ((juce::uint8) 128) },
+            { -0.5f, 3, out.withAlpha ((juce::uint8) 128), in },
+        };
+        for (const auto& c : cases)
+        {
+            auto values = shown();
+            values.inOut = c.crossfade;
+            editor->applyFullScopeValues (values);
+            EXPECT_EQ (channelMode (editor->getScrollScope()), c.mode) << c.crossfade;
+            EXPECT_EQ (editor->getScrollScopeStyle().trace1, c.trace1.getARGB()) << c.crossfade;
+            EXPECT_EQ (editor->getScrollScopeStyle().trace2, c.trace2.getARGB()) << c.crossfade;
+
+            ui().scopeCrossfade = c.crossfade;
+            editor->setTypeMix (0.0f);
+            ui().scopeOpacity = 0.5f;
+            editor->updateScopeVisuals();
+            EXPECT_EQ (channelMode (editor->getOscilloscope()), c.mode) << c.crossfade;
+        }
+    }
+
+    TEST_F (ScopeArea, BeatsSetTheScrollWindowFromTheHostTempo)
+    {
+        struct Case
+        {
+            int beats;
+            float expectedMs;
+            int index;
+        };
+        const Case cases[]{
+            { 3, 500.0f, 3 },  // one beat at 120
+            { 7, 4000.0f, 6 }, // as 6: eight beats, 4000 ms
+            { 1, 125.0f, 1 },
+        };
+        giveTempo();
+        for (const auto& c : cases)
+        {
+            auto values = shown();
+            values.beats = c.beats;
+            editor->applyFullScopeValues (values);
+            EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), c.expectedMs) << c.beats;
+            EXPECT_EQ (editor->getScopeValues().beatsIndex, c.index) << c.beats;
+            EXPECT_FALSE (editor->isScrollWindowFree());
+            EXPECT_EQ (shown().beats, c.index);
+        }
+    }
+
+    TEST_F (ScopeArea, WithoutATempoBeatsLeaveTheWindowAndFreeTimingSetsIt)
+    {
+        giveTempo (0.5);
+        const float before = editor->getScrollScope().getWindowMs();
+        auto values = shown();
+        values.beats = 3;
+        values.windowMs = 900.0f;
+        editor->applyFullScopeValues (values);
+        EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), before);
+
+        for (auto [given, expected] :
+             { std::pair (900.0f, 900.0f), std::pair (1.0f, 5.0f), std::pair (9000.0f, 4000.0f) })
+        {
+            values.beats = 0;
+            values.windowMs = given;
+            editor->applyFullScopeValues (values);
+            EXPECT_TRUE (editor->isScrollWindowFree());
+            EXPECT_FLOAT_EQ (editor->getScrollScope().getWindowMs(), expected) << given;
+            EXPECT_FLOAT_EQ (editor->getScrollWindowMs(), expected) << given;
+            EXPECT_EQ (shown().beats, 0);
+            EXPECT_FLOAT_EQ (shown().windowMs, expected);
+        }
+    }
+
+    TEST_F (ScopeArea, TheCentralSpanStoresOneCycleOrACappedSpan)
+    {
+        struct Case
+        {
+            float given;
+            float stored;
+            int spanMode;
+        };
+        const Case cases[]{ { 0.5f, 0.0f, 3 }, { 250.0f, 200.0f, 1 }, { 40.0f, 40.0f, 1 }, { 0.0f, 0.0f, 3 } };
+        for (const auto& c : cases)
+        {
+            auto values = shown();
+            values.spanMs = c.given;
+            editor->applyFullScopeValues (values);
+            EXPECT_FLOAT_EQ (editor->getScopeValues().centralSpan, c.stored) << c.given;
+            // One cycle is the detected-cycle span; a fixed span triggers over its window.
+            EXPECT_EQ (editor->getOscilloscope().isFollowingPeriod(), c.spanMode == 3) << c.given;
+            EXPECT_EQ (editor->getOscilloscope().getSyncMode(), c.spanMode == 3 ? 2 : 1) << c.given;
+            if (c.spanMode == 1)
+            {
+                EXPECT_FLOAT_EQ (editor->getOscilloscope().getWindowMs(), c.stored);
+            }
+        }
+    }
+
+    TEST_F (ScopeArea, APanelRecordIsClampedFieldByField)
+    {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        Values wild;
+        wild.point1 = -3;
+        wild.point2 = 9;
+        wild.signal1 = 7;
+        wild.signal2 = -1;
+        wild.opacity = 4.0f;
+        wild.prePost = -3.0f;
+        wild.oscVec = nan;
+        wild.windowMs = nan;
+        wild.beats = 0;
+        wild.line = 0.1f;
+        wild.inOut = 2.0f;
+        wild.trace = 40.0f;
+        wild.spanMs = nan;
+        editor->applyFullScopeValues (wild);
+
+        const auto& scope = editor->getScopeValues();
+        EXPECT_EQ (scope.traceASource, 0);
+        EXPECT_EQ (scope.traceBSource, 4);
+        EXPECT_EQ (scope.traceAChannel, 3);
+        EXPECT_EQ (scope.traceBChannel, 0);
+        EXPECT_FLOAT_EQ (ui().scopeOpacity, 1.8f);
+        EXPECT_FLOAT_EQ (ui().scopeCrossfade, -1.0f);
+        EXPECT_FLOAT_EQ (shown().oscVec, 0.0f);
+        EXPECT_FLOAT_EQ (shown().line, 0.35f);
+        EXPECT_FLOAT_EQ (shown().inOut, 1.0f);
+        EXPECT_FLOAT_EQ (ui().oscTraceW, 4.0f); // the look clamp's ceiling
+        EXPECT_FLOAT_EQ (scope.centralSpan, 0.0f);
+        EXPECT_TRUE (std::isfinite (editor->getScrollScope().getWindowMs()));
+
+        wild.line = 9.0f;
+        editor->applyFullScopeValues (wild);
+        EXPECT_FLOAT_EQ (shown().line, 4.0f);
+    }
+
+    TEST_F (ScopeArea, TheTapsFollowTheSourcesTheEditedStageAndTheShownSide)
+    {
+        struct Case
+        {
+            int sourceA, sourceB, channelA;
+            int tapA, tapB;
+            bool optional;
+        };
+        // The overlay shows the edited stage's post side: side code 2.
+        const Case cases[]{
+            { 0, 4, 0, analysis::engineInput, analysis::engineOutput, false },
+            { 1, 4, 0, 2, analysis::engineOutput, true },
+            { 1, 4, 2, 2, analysis::engineOutput, false }, // a split channel needs the ring
+            { 2, 3, 0, analysis::stageInput, analysis::stageOutput, false },
+            { 1, 3, 0, 2, analysis::stageOutput, false },
+        };
+        auto& feed = processor->getTapFeed();
+        for (const auto& c : cases)
+        {
+            auto values = shown();
+            values.point1 = c.sourceA;
+            values.point2 = c.sourceB;
+            values.signal1 = c.channelA;
+            editor->applyFullScopeValues (values);
+            EXPECT_EQ (feed.tapA.load(), c.tapA) << c.sourceA << " " << c.sourceB;
+            EXPECT_EQ (feed.tapB.load(), c.tapB) << c.sourceA << " " << c.sourceB;
+            EXPECT_EQ (feed.tap2.load(), 2);
+            EXPECT_EQ (feed.probeStageRequest.load(), editor->getEditedStage());
+            EXPECT_EQ (editor->vectorStreamOptional(), c.optional) << c.sourceA << " " << c.sourceB;
+        }
+    }
+
+    TEST_F (ScopeArea, TheScopeModesPlaceTheScrollScope)
+    {
+        const auto& veil = editor->getScrollScopeVeil();
+        const auto small = veil.getBounds();
+        ASSERT_FALSE (small.isEmpty());
+        EXPECT_EQ (editor->getScrollScopeChrome().getBounds(), small);
+        EXPECT_EQ (editor->getScrollScope().getBounds(),
+                   juce::Rectangle<int> (0, 0, small.getWidth(), small.getHeight()));
+        const auto clicks = [this]
+        {
+            bool self = false, children = false;
+            editor->getSpectrumOverlay().getInterceptsMouseClicks (self, children);
+            return self && children;
+        };
+        EXPECT_TRUE (clicks());
+
+        editor->setScopeModeForTesting (1);
+        editor->layoutScopeArea();
+        EXPECT_EQ (veil.getBounds(), small);
+        EXPECT_EQ (editor->getScrollScope().getHeight(), small.getHeight() * 2);
+
+        editor->setScopeModeForTesting (2);
+        editor->layoutScopeArea();
+        EXPECT_EQ (veil.getY(), small.getY());
+        EXPECT_GT (veil.getHeight(), small.getHeight());
+        EXPECT_EQ (editor->getScrollScope().getHeight(), veil.getHeight());
+        EXPECT_FALSE (veil.isOpaque());
+        EXPECT_FALSE (clicks());
+        EXPECT_GT (editor->getContent().getIndexOfChildComponent (&editor->getScrollScopeChrome()),
+                   editor->getContent().getIndexOfChildComponent (&veil));
+    }
+
+    TEST_F (ScopeArea, LeavingFullScopeRestoresTheScopeMode)
+    {
+        editor->setScopeModeForTesting (1);
+        editor->layoutScopeArea();
+        editor->setFullScope (true);
+        EXPECT_TRUE (editor->isFullScope());
+        EXPECT_EQ (editor->getScopeMode(), 2);
+        EXPECT_TRUE (editor->getFullScopeView().isVisible());
+        const auto panel = editor->getFullScopeView().getBounds();
+        EXPECT_TRUE (panel.contains (editor->getCurveArea()));
+        EXPECT_TRUE (panel.contains (editor->getScrollScopeVeil().getBounds()));
+
+        editor->setFullScope (false);
+        EXPECT_FALSE (editor->isFullScope());
+        EXPECT_EQ (editor->getScopeMode(), 1);
+        EXPECT_FALSE (editor->getFullScopeView().isVisible());
+    }
+
+    TEST_F (ScopeArea, TheSpectrumFrontComesBackAfterFullScope)
+    {
+        const auto normal = editor->getSpectrumView().getBounds();
+        ASSERT_TRUE (editor->spectrumFrontAllowed());
+        editor->setScopeModeForTesting (2);
+        editor->toggleSpectrumFront();
+        EXPECT_TRUE (editor->isSpectrumFront());
+        EXPECT_EQ (editor->getScopeMode(), 0);
+        EXPECT_EQ (editor->getSpectrumView().getBounds(), editor->getFullWidthScopeStrip());
+        EXPECT_EQ (editor->getSpectrumOverlay().getBounds(), editor->getFullWidthScopeStrip());
+
+        editor->setFullScope (true);
+        EXPECT_FALSE (editor->isSpectrumFront());
+        EXPECT_EQ (editor->getSpectrumView().getBounds(), normal);
+        editor->setFullScope (false);
+        EXPECT_TRUE (editor->isSpectrumFront());
+        EXPECT_EQ (editor->getScopeMode(), 0);
+
+        editor->toggleSpectrumFront();
+        EXPECT_FALSE (editor->isSpectrumFront());
+        EXPECT_EQ (editor->getSpectrumView().getBounds(), normal);
+    }
+
+    TEST_F (ScopeArea, APressOutsideTheFullScopeViewLeavesIt)
+    {
+        struct Case
+        {
+            juce::Component* clicked;
+            bool stays;
+        };
+        const Case cases[]{
+            { &editor->getFullScopeView(), true },     { &editor->getFullScopeView().resetButton(), true },
+            { &editor->getScrollScopeChrome(), true }, { &editor->getScopeEye(), true },
+            { &editor->getDockedControl(), true },     { &editor->getCurveEditor(), false },
+            { &editor->getContent(), false },
+        };
+        for (const auto& c : cases)
+        {
+            editor->setFullScope (true);
+            editor->closeFullScopeOnOutsideClick (c.clicked);
+            EXPECT_EQ (editor->isFullScope(), c.stays) << c.clicked->getName();
+            editor->setFullScope (false);
+        }
+        // Outside full-scope mode nothing happens.
+        editor->closeFullScopeOnOutsideClick (&editor->getCurveEditor());
+        EXPECT_FALSE (editor->isFullScope());
+    }
+
+    TEST_F (ScopeArea, TheFullScopePanelStartsWithItsValuesAndTheLookRow)
+    {
+        auto& panel = editor->getFullScopeView();
+        const auto v = panel.getValues();
+        EXPECT_EQ (v.point1, 0);
+        EXPECT_EQ (v.point2, 4);
+        EXPECT_FLOAT_EQ (v.opacity, 0.5f);
+        EXPECT_FLOAT_EQ (v.windowMs, 150.0f);
+        EXPECT_EQ (v.beats, 4);
+        EXPECT_FLOAT_EQ (v.line, 1.0f);
+        EXPECT_FLOAT_EQ (v.inOut, 0.35f);
+        EXPECT_FLOAT_EQ (v.trace, 1.12f);
+        EXPECT_FLOAT_EQ (v.spanMs, 0.0f);
+        EXPECT_FLOAT_EQ ((float) panel.slider (ui::FullScopePanel::opacitySlider).getDoubleClickReturnValue(), 0.5f);
+        EXPECT_FLOAT_EQ ((float) panel.slider (ui::FullScopePanel::traceSlider).getDoubleClickReturnValue(), 1.12f);
+
+        auto& look = editor->getScopeLookView();
+        EXPECT_TRUE (look.isCompact());
+        EXPECT_FALSE (look.closeButton().isVisible());
+        for (auto* control : look.compactControls())
+            EXPECT_EQ (control->getParentComponent(), &panel);
+    }
+
+    TEST_F (ScopeArea, APanelChangeReachesTheEditorAndComesBack)
+    {
+        auto& panel = editor->getFullScopeView();
+        auto values = panel.getValues();
+        values.opacity = 1.2f;
+        values.point1 = 3;
+        ASSERT_TRUE (panel.onValuesChanged != nullptr);
+        panel.onValuesChanged (values);
+        EXPECT_FLOAT_EQ (ui().scopeOpacity, 1.2f);
+        EXPECT_EQ (editor->getScopeValues().traceASource, 3);
+        EXPECT_FLOAT_EQ (panel.getValues().opacity, 1.2f);
+    }
+
+    TEST_F (ScopeArea, TheLookValuesReachTheVectorscopeClamped)
+    {
+        ui().vecBeamW = 8.0f;
+        ui().vecDecay = 0.0f;
+        ui().vecBright = 40.0f;
+        ui().vecContrast = 2.5f;
+        editor->applyVectorscopeLook();
+        const auto s = editor->getVectorscope().settingsForTesting();
+        EXPECT_EQ (s.beamWidth, 9);
+        EXPECT_FLOAT_EQ (ui().vecDecay, 0.01f);
+        EXPECT_FLOAT_EQ (s.brightness, 4.0f);
+        EXPECT_FLOAT_EQ (s.contrast, 2.0f);
+
+        editor->loadScopeLookPanel();
+        EXPECT_FLOAT_EQ ((float) editor->getScopeLookView().bar (ui::ScopeLookPanel::beamBar).getValue(), 9.0f);
+    }
+
+    TEST_F (ScopeArea, TheColourSwatchSpansHueOrBrightnessAcrossAndSaturationUp)
+    {
+        const auto hueField = ShaperAudioProcessorEditor::makeColourSwatch (false, 0.0f, 1.0f);
+        ASSERT_EQ (hueField.getWidth(), 40);
+        ASSERT_EQ (hueField.getHeight(), 40);
+        const auto topLeft = hueField.getPixelAt (0, 0);
+        EXPECT_EQ (topLeft.getAlpha(), 255);
+        EXPECT_GT (topLeft.getRed(), 240); // hue near 0, nearly full saturation
+        EXPECT_LT (topLeft.getBlue(), 20);
+        const auto bottom = hueField.getPixelAt (20, 39);
+        EXPECT_NEAR (bottom.getSaturation(), 0.0125f, 0.01f);
+
+        const auto brightField = ShaperAudioProcessorEditor::makeColourSwatch (true, 0.6667f, 0.0f);
+        EXPECT_LT (brightField.getPixelAt (0, 0).getBrightness(), 0.05f);
+        EXPECT_GT (brightField.getPixelAt (39, 0).getBlue(), 240);
+    }
+} // namespace
+} // namespace shaper::test
