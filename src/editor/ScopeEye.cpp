@@ -46,6 +46,15 @@ bool ScopeEye::hitTest (int x, int y)
     return nx * nx + ny * ny <= 1.0f;
 }
 
+void ScopeEye::setRandomSeed (juce::int64 seed)
+{
+    random.setSeed (seed);
+    blinking = false;
+    blinkProgress = 0.0;
+    blinkAmount = 0.0f;
+    secondsToBlink = nextWait (10.0);
+}
+
 double ScopeEye::nextWait (double base)
 {
     return base + 20.0 * (double) random.nextFloat();

@@ -32,6 +32,9 @@ public:
         be repainted. */
     bool advanceBlink (double seconds);
 
+    /** Reseeds the blink's random waits and draws the first wait again, so a test knows them. */
+    void setRandomSeed (juce::int64 seed);
+
     double getSecondsToBlink() const noexcept { return secondsToBlink; }
     float getBlinkAmount() const noexcept { return blinkAmount; }
     bool isBlinking() const noexcept { return blinking; }

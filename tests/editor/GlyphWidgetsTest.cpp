@@ -606,6 +606,9 @@ namespace
     TEST_F (GlyphWidgets, TheScopeEyeBlinksAfterItsWaitAndOnlyWhileTheScopeShows)
     {
         auto& eye = editor->getScopeEyeGlyph();
+        // The editor's own frame ticks have already moved an unseeded wait on; a seeded one is
+        // drawn afresh and known to the test.
+        eye.setRandomSeed (20261229);
         const double wait = eye.getSecondsToBlink();
         EXPECT_GE (wait, 10.0);
         EXPECT_LT (wait, 30.0);
