@@ -19,10 +19,8 @@ CompGlyph::~CompGlyph() = default;
 
 bool CompGlyph::onRightClick (const juce::MouseEvent&)
 {
-    auto menu = editor.buildCompGlyphMenu();
-    menu.setLookAndFeel (&editor.getLookAndFeel());
     // The items carry their own actions.
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this));
+    editor.showEditorMenu (editor.buildCompGlyphMenu(), *this);
     return true;
 }
 

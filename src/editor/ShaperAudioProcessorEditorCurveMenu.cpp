@@ -131,16 +131,9 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
 
 void ShaperAudioProcessorEditor::showCurveMenu()
 {
-    auto menu = buildCurveMenu();
-    menu.setLookAndFeel (&curveEditor.getLookAndFeel()); // the nearest one set above it, else the default
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }),
-                        [self] (int result)
-                        {
-                            if (self != nullptr && result != 0)
-                                self->handleCurveMenuResult (result);
-                        });
+    showEditorMenu (
+        buildCurveMenu(), curveEditor,
+        [] (ShaperAudioProcessorEditor& editor, int result) { editor.handleCurveMenuResult (result); }, true);
 }
 
 Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const noexcept

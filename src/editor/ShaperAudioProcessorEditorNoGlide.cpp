@@ -90,12 +90,8 @@ bool ShaperAudioProcessorEditor::showNoGlideMenu (const GlideParams& list, juce:
     if (itemCount == 0)
         return false;
 
-    menu.setLookAndFeel (&getLookAndFeel());
-    auto options = juce::PopupMenu::Options();
-    if (anchor != nullptr)
-        options = options.withTargetComponent (anchor).withTargetScreenArea (anchor->getScreenBounds());
     // The items carry their own actions.
-    menu.showMenuAsync (options);
+    showEditorMenu (std::move (menu), anchor != nullptr ? *anchor : static_cast<juce::Component&> (*this));
     return true;
 }
 

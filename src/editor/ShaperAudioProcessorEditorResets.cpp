@@ -69,15 +69,8 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildResetClusterMenu() const
 
 void ShaperAudioProcessorEditor::showResetClusterMenu()
 {
-    auto menu = buildResetClusterMenu();
-    menu.setLookAndFeel (&resetCluster.getLookAndFeel());
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&resetCluster),
-                        [self] (int id)
-                        {
-                            if (self != nullptr && id != 0)
-                                self->handleResetClusterMenuResult (id);
-                        });
+    showEditorMenu (buildResetClusterMenu(), resetCluster,
+                    [] (ShaperAudioProcessorEditor& editor, int id) { editor.handleResetClusterMenuResult (id); });
 }
 
 void ShaperAudioProcessorEditor::handleResetClusterMenuResult (int id)

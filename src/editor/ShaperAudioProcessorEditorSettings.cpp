@@ -35,7 +35,7 @@ void ShaperAudioProcessorEditor::wireSettingsMenu()
 
 void ShaperAudioProcessorEditor::showSettingsMenu()
 {
-    buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton));
+    showEditorMenu (buildSettingsMenu(), settingsButton); // the items carry their own actions
 }
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildSettingsMenu()

@@ -1,0 +1,32 @@
+#include "editor/MenuItemTexts.h"
+#include "editor/ShaperAudioProcessorEditor.h"
+
+namespace shaper
+{
+
+void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
+                                                 bool atMouse)
+{
+    if (menuCapture)
+    {
+        menuCapture (menuItemTexts (menu));
+        return;
+    }
+
+    menu.setLookAndFeel (&target.getLookAndFeel()); // the nearest one set above it, else the default
+    auto area = target.getScreenBounds();
+    if (atMouse)
+    {
+        const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+        area = { at.x, at.y, 1, 1 };
+    }
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
+                        [self, onResult = std::move (onResult)] (int id)
+                        {
+                            if (self != nullptr && id != 0 && onResult)
+                                onResult (*self, id);
+                        });
+}
+
+} // namespace shaper
