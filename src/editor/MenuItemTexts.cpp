@@ -5,18 +5,18 @@ namespace shaper
 
 namespace
 {
-void collectTexts (const juce::PopupMenu& menu, juce::StringArray& texts)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    void collectTexts (const juce::PopupMenu& menu, juce::StringArray& texts)
     {
-        const auto& item = it.getItem();
-        if (item.isSeparator || item.isSectionHeader)
-            continue;
-        texts.add (item.text);
-        if (item.subMenu != nullptr)
-            collectTexts (*item.subMenu, texts);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.isSeparator || item.isSectionHeader)
+                continue;
+            texts.add (item.text);
+            if (item.subMenu != nullptr)
+                collectTexts (*item.subMenu, texts);
+        }
     }
-}
 } // namespace
 
 juce::StringArray menuItemTexts (const juce::PopupMenu& menu)

@@ -1,5 +1,7 @@
 #include "scope/SpectrumView.h"
 
+#include "scope/FramePacer.h"
+
 #include "scope/SampleUtilities.h"
 
 #include <algorithm>
@@ -26,11 +28,6 @@ namespace
     constexpr double attackMs = 10.0;
     constexpr double releaseMs = 400.0;
     constexpr float changeThresholdDb = 0.2f;
-
-    double nowMs()
-    {
-        return juce::Time::getMillisecondCounterHiRes();
-    }
 
     float clampOverlap (float overlap)
     {
@@ -110,10 +107,7 @@ namespace
     };
 } // namespace
 
-class SpectrumView::Impl final : public juce::Component,
-                                 private juce::Timer,
-                                 private juce::ComponentListener,
-                                 private detail::RenderClockClient
+class SpectrumView::Impl final : public juce::Component, private juce::ComponentListener
 {
 public:
     explicit Impl (SpectrumView& ownerView)
@@ -124,12 +118,7 @@ public:
         fft.build (12);
     }
 
-    ~Impl() override
-    {
-        stopTimer();
-        if (clock != nullptr)
-            clock->removeClient (*this);
-    }
+    ~Impl() override = default;
 
     // Analysis ---------------------------------------------------------------------------------
 
@@ -170,12 +159,7 @@ public:
         if (shouldRun == running)
             return;
         running = shouldRun;
-        if (clock != nullptr)
-            clock->refreshClients();
-        else if (running)
-            startOwnTimer();
-        else
-            stopTimer();
+        pacer.setRunning (running);
     }
 
     void setFftOrder (int order)
@@ -199,21 +183,7 @@ public:
 
     void setContinuous (bool shouldSmoothEveryFrame) { continuous = shouldSmoothEveryFrame; }
 
-    void setRenderClock (RenderClock* newClock)
-    {
-        if (newClock == clock)
-            return;
-        if (clock != nullptr)
-            clock->removeClient (*this);
-        clock = newClock;
-        if (clock != nullptr)
-        {
-            stopTimer();
-            clock->addClient (*this);
-        }
-        else if (running)
-            startOwnTimer();
-    }
+    void setRenderClock (RenderClock* newClock) { pacer.setClock (newClock); }
 
     // Returns whether the picture changed. force analyses both streams whatever arrived.
     bool advance (double elapsedMs, bool force)
@@ -362,12 +332,6 @@ private:
     const Stream& mainStream() const { return hasSecond ? second : first; }
 
     int hopFor (float o) const { return std::max (1, (int) std::lround (fft.size * (1.0f - clampOverlap (o)))); }
-
-    void startOwnTimer()
-    {
-        lastTimerMs = nowMs();
-        startTimerHz (framesPerSecond);
-    }
 
     void drain (Stream& stream)
     {
@@ -625,30 +589,9 @@ private:
             stroke (colour, width);
     }
 
-    // Render-clock client and own timer.
-    void clockTick (double, double elapsedMs) override
+    void frame (double elapsedMs)
     {
         if (advance (elapsedMs, false))
-            repaint();
-    }
-
-    int clockFps() override { return running ? framesPerSecond : 0; }
-
-    void clockDetached() override
-    {
-        clock = nullptr;
-        if (running)
-            startOwnTimer();
-    }
-
-    juce::Component* clockComponent() override { return &owner; }
-
-    void timerCallback() override
-    {
-        const double now = nowMs();
-        const double elapsed = now - lastTimerMs;
-        lastTimerMs = now;
-        if (advance (elapsed, false))
             repaint();
     }
 
@@ -675,8 +618,6 @@ private:
     bool hasSecond = false;
     bool prepared = false;
     bool running = false;
-    double lastTimerMs = 0.0;
-    RenderClock* clock = nullptr;
 
     float lowFreq = 20.0f;
     float highFreq = 20000.0f;
@@ -699,6 +640,8 @@ private:
     bool backgroundDirty = true;
     juce::Path curvePath;
     juce::Path areaPath;
+    // Last, so no frame arrives while the members above are being destroyed.
+    FramePacer pacer{ owner, framesPerSecond, [this] (double elapsedMs) { frame (elapsedMs); } };
 };
 
 SpectrumView::SpectrumView()

@@ -1,5 +1,7 @@
 #include "scope/VectorscopeView.h"
 
+#include "scope/FramePacer.h"
+
 #include "scope/SampleUtilities.h"
 #include "scope/SpectrumView.h"
 
@@ -18,11 +20,6 @@ namespace
     constexpr int tableSize = 1024;
     constexpr float cellsPerTableStep = 170.5f; // the table spans intensities 0 to 6
     constexpr float fadeFloor = 0.0001f;
-
-    double nowMs()
-    {
-        return juce::Time::getMillisecondCounterHiRes();
-    }
 
     std::vector<double> binomial (int order)
     {
@@ -158,10 +155,7 @@ namespace
     }
 } // namespace
 
-class VectorscopeView::Impl final : public juce::Component,
-                                    private juce::Timer,
-                                    private juce::ComponentListener,
-                                    private detail::RenderClockClient
+class VectorscopeView::Impl final : public juce::Component, private juce::ComponentListener
 {
 public:
     explicit Impl (VectorscopeView& ownerView)
@@ -170,12 +164,7 @@ public:
         setInterceptsMouseClicks (false, false);
     }
 
-    ~Impl() override
-    {
-        if (clock != nullptr)
-            clock->removeClient (*this);
-        stopTimer();
-    }
+    ~Impl() override = default;
 
     void prepare (double rate, int block)
     {
@@ -215,19 +204,13 @@ public:
             if (secondEnabled)
                 streams[1].drain();
             accepting = true;
-            if (clock != nullptr)
-                clock->refreshClients();
-            else
-                startOwnTimer();
+            pacer.setRunning (true);
             if (prepared)
                 layout();
             return;
         }
         accepting = false;
-        if (clock != nullptr)
-            clock->refreshClients();
-        else
-            stopTimer();
+        pacer.setRunning (false);
         traceImage = {};
         streams[0].releaseGrid();
         streams[1].releaseGrid();
@@ -237,21 +220,7 @@ public:
         setOpaque (false);
     }
 
-    void setRenderClock (RenderClock* newClock)
-    {
-        if (newClock == clock)
-            return;
-        if (clock != nullptr)
-            clock->removeClient (*this);
-        clock = newClock;
-        if (clock != nullptr)
-        {
-            stopTimer();
-            clock->addClient (*this);
-        }
-        else if (active)
-            startOwnTimer();
-    }
+    void setRenderClock (RenderClock* newClock) { pacer.setClock (newClock); }
 
     void setStyle (const Style& newStyle)
     {
@@ -415,12 +384,6 @@ public:
 
 private:
     friend class VectorscopeView;
-
-    void startOwnTimer()
-    {
-        lastTimerMs = nowMs();
-        startTimerHz (framesPerSecond);
-    }
 
     static int fade (std::vector<float>& grid, float f)
     {
@@ -612,29 +575,9 @@ private:
 
     void repaintPlotSquare() { repaint (juce::Rectangle<float> (plotX, plotY, plotSide, plotSide).toNearestInt()); }
 
-    void clockTick (double, double elapsedMs) override
+    void frame (double elapsedMs)
     {
         if (step (elapsedMs))
-            repaintPlotSquare();
-    }
-
-    int clockFps() override { return active ? framesPerSecond : 0; }
-
-    void clockDetached() override
-    {
-        clock = nullptr;
-        if (active)
-            startOwnTimer();
-    }
-
-    juce::Component* clockComponent() override { return &owner; }
-
-    void timerCallback() override
-    {
-        const double now = nowMs();
-        const double elapsed = now - lastTimerMs;
-        lastTimerMs = now;
-        if (step (elapsed))
             repaintPlotSquare();
     }
 
@@ -673,8 +616,8 @@ private:
     bool empty = true;
     bool pendingRedraw = false;
     bool repaintPlot = false;
-    RenderClock* clock = nullptr;
-    double lastTimerMs = 0.0;
+    // Last, so no frame arrives while the members above are being destroyed.
+    FramePacer pacer{ owner, framesPerSecond, [this] (double elapsedMs) { frame (elapsedMs); } };
 };
 
 VectorscopeView::VectorscopeView()
