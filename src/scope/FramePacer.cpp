@@ -4,10 +4,10 @@ namespace scope::kit
 {
 
 FramePacer::FramePacer (juce::Component& shownBy, int framesPerSecond, std::function<void (double)> onFrame)
-    : component (shownBy),
-      fps (framesPerSecond),
-      frame (std::move (onFrame)),
-      now ([] { return juce::Time::getMillisecondCounterHiRes(); })
+    : component (shownBy)
+    , fps (framesPerSecond)
+    , frame (std::move (onFrame))
+    , now ([] { return juce::Time::getMillisecondCounterHiRes(); })
 {
 }
 
