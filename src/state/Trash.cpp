@@ -74,8 +74,9 @@ juce::String trashInfoPath (const juce::String& absolutePath)
     for (const char* p = absolutePath.toRawUTF8(); *p != 0; ++p)
     {
         const auto byte = (unsigned char) *p;
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
-                           || byte == '-' || byte == '_' || byte == '.' || byte == '~' || byte == '/';
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~' ||
+                           byte == '/';
         if (plain)
             encoded += (char) byte;
         else
@@ -96,15 +97,15 @@ bool moveToTrash (const juce::File& item)
     const auto trash = homeTrashFolder();
     const auto files = trash.getChildFile ("files");
     const auto info = trash.getChildFile ("info");
-    if (!trash.getParentDirectory().createDirectory() || !makeFolder (trash) || !makeFolder (files)
-        || !makeFolder (info))
+    if (!trash.getParentDirectory().createDirectory() || !makeFolder (trash) || !makeFolder (files) ||
+        !makeFolder (info))
         return false;
     if (item == trash || trash.isAChildOf (item) || item.isAChildOf (trash))
         return false;
 
     const bool isFolder = item.isDirectory() && !item.isSymbolicLink();
-    const auto record = "[Trash Info]\nPath=" + trashInfoPath (item.getFullPathName())
-                        + "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+    const auto record = "[Trash Info]\nPath=" + trashInfoPath (item.getFullPathName()) +
+                        "\nDeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
 
     for (int n = 1; n <= maxNameTries; ++n)
     {

@@ -114,8 +114,8 @@ namespace
         struct stat here
         {
         }, there{};
-        if (!shm.isDirectory() || ::stat (base.getFullPathName().toRawUTF8(), &here) != 0
-            || ::stat ("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+        if (!shm.isDirectory() || ::stat (base.getFullPathName().toRawUTF8(), &here) != 0 ||
+            ::stat ("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
             GTEST_SKIP() << "no second file system here";
         const auto foreign = shm.getNonexistentChildFile ("quorvanel-trash-test", ".quorvanelpreset", false);
         ASSERT_TRUE (foreign.replaceWithText ("y"));

@@ -1,0 +1,152 @@
+#include "editor/PresetSubmit.h"
+
+#include "support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+namespace shaper::presetsubmit
+{
+namespace
+{
+    juce::MemoryBlock bytes (const juce::String& text)
+    {
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    }
+
+    Payload smallPayload (const juce::String& email = {})
+    {
+        return buildPayload (bytes ("abc"), "x.quorvanelpreset", "x", {}, email, pluginVersion);
+    }
+
+    TEST (PresetSubmitBody, IsTheMultipartLayoutByteForByte)
+    {
+        const juce::String b = "----QuorvanelPresetBoundary7MA4YWxkTrZu0gW";
+        ASSERT_EQ (b.length(), 42);
+        juce::String expected;
+        expected << "--" << b << "\r\n"
+                 << "Content-Disposition: form-data; name=\"preset\"; filename=\"x.quorvanelpreset\"\r\n"
+                 << "Content-Type: application/octet-stream\r\n\r\n"
+                 << "abc\r\n";
+        for (const auto& [field, value] : { std::pair<const char*, const char*>{ "name", "x" }, { "note", "" },
+                                            { "email", "" }, { "plugin_version", "0.9.0" } })
+            expected << "--" << b << "\r\n"
+                     << "Content-Disposition: form-data; name=\"" << field << "\"\r\n"
+                     << "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+                     << value << "\r\n";
+        expected << "--" << b << "--\r\n";
+
+        const auto payload = buildPayload (bytes ("abc"), "x.quorvanelpreset", "x", {}, {}, "0.9.0");
+        EXPECT_EQ (payload.body, bytes (expected));
+        EXPECT_EQ (payload.contentType, "multipart/form-data; boundary=" + b);
+    }
+
+    TEST (PresetSubmitBody, TheFileNameLosesQuotesAndLineBreaksWhileTheNameFieldKeepsThem)
+    {
+        const juce::String name = "A \"quoted\"\r\nname";
+        const auto body = buildPayload (bytes ("p"), name + ".quorvanelpreset", name, "n", "e", "0.9.0").body.toString();
+        EXPECT_TRUE (body.contains ("filename=\"A quotedname.quorvanelpreset\"\r\n")) << body;
+        EXPECT_TRUE (body.contains ("\r\n\r\n" + name + "\r\n")) << "the name part carries the name unchanged";
+    }
+
+    // Requests go to a server on the loopback address only.
+    class PresetSubmitPost : public ::testing::Test
+    {
+    protected:
+        test::LoopbackHttpServer server;
+        test::LoopbackHttpServer otherOrigin;
+        std::atomic<bool> notCancelled{ false };
+    };
+
+    TEST_F (PresetSubmitPost, TheStatusDecidesTheResultAndOnlyTheEndpointSeesTheBody)
+    {
+        ASSERT_TRUE (server.isListening());
+        struct Case
+        {
+            int status;
+            bool redirectElsewhere;
+            bool ok;
+            const char* text;
+        };
+        const Case cases[] = {
+            { 200, false, true, "" },
+            { 204, false, true, "" },
+            { 500, false, false, "status 500" },
+            { 307, false, false, nullptr }, // back to itself
+            { 307, true, false, nullptr },  // to another origin
+        };
+        int index = 0;
+        for (const auto& c : cases)
+        {
+            const auto path = "/case" + juce::String (index++) + "/api/preset-submit";
+            test::LoopbackHttpServer::Answer answer;
+            answer.status = c.status;
+            if (c.status == 307)
+                answer.location = (c.redirectElsewhere ? otherOrigin.origin() : server.origin()) + path;
+            server.answer (path, answer);
+
+            const auto result = post (server.origin() + path, smallPayload ("someone@example.org"), &notCancelled);
+            EXPECT_EQ (result.ok, c.ok) << c.status;
+            if (c.text != nullptr)
+            {
+                EXPECT_EQ (result.text, c.text) << c.status;
+            }
+        }
+
+        const auto seen = server.requests();
+        ASSERT_FALSE (seen.empty());
+        EXPECT_EQ (seen.front().method, "POST");
+        EXPECT_EQ (seen.front().path, "/case0/api/preset-submit");
+        EXPECT_TRUE (seen.front().headers["content-type"].startsWith ("multipart/form-data; boundary="));
+        EXPECT_TRUE (seen.front().body.toString().contains ("someone@example.org"));
+        for (const auto& request : otherOrigin.requests())
+            EXPECT_FALSE (request.body.toString().contains ("someone@example.org")) << "the address reached another origin";
+    }
+
+    TEST_F (PresetSubmitPost, AClosedPortIsNoConnection)
+    {
+        int freePort = 0;
+        {
+            juce::StreamingSocket probe;
+            ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
+            freePort = probe.getBoundPort();
+        }
+        const auto result = post ("http://127.0.0.1:" + juce::String (freePort) + "/api/preset-submit", smallPayload(),
+                                  &notCancelled);
+        EXPECT_FALSE (result.ok);
+        EXPECT_EQ (result.text, "no connection");
+    }
+
+    TEST_F (PresetSubmitPost, ACancelStopsASenderWaitingForItsAnswerAndSkipsTheCompletion)
+    {
+        server.answer ("/api/preset-submit", { 200, {}, true });
+        std::atomic<int> completions{ 0 };
+        auto sender = std::make_unique<Sender> (server.origin() + "/api/preset-submit", smallPayload(),
+                                                [&completions] (const Result&) { ++completions; });
+        sender->startThread();
+        ASSERT_TRUE (server.waitForRequests (1));
+
+        // The bound is the one an editor closing mid-send must meet; without the connection's own
+        // cancel the thread would wait for libcurl's low-speed abort, about ten seconds.
+        sender->cancel();
+        EXPECT_TRUE (sender->waitForThreadToExit (3000)) << "the request went on after the cancel";
+        sender.reset();
+        server.release();
+        EXPECT_EQ (completions.load(), 0);
+    }
+
+    TEST_F (PresetSubmitPost, AFinishedSenderHandsItsResultToTheCompletion)
+    {
+        std::atomic<int> status{ -1 };
+        juce::WaitableEvent done;
+        Sender sender (server.origin() + "/api/preset-submit", smallPayload(),
+                       [&] (const Result& result)
+                       {
+                           status = result.status;
+                           done.signal();
+                       });
+        sender.startThread();
+        ASSERT_TRUE (done.wait (20000));
+        EXPECT_EQ (status.load(), 200);
+    }
+} // namespace
+} // namespace shaper::presetsubmit
