@@ -36,13 +36,14 @@ namespace
     };
 } // namespace
 
-Payload buildPayload (const juce::MemoryBlock& presetBytes, const juce::String& fileName, const juce::String& presetName,
-                      const juce::String& note, const juce::String& email, const juce::String& version)
+Payload buildPayload (const juce::MemoryBlock& presetBytes, const juce::String& fileName,
+                      const juce::String& presetName, const juce::String& note, const juce::String& email,
+                      const juce::String& version)
 {
     juce::MemoryOutputStream out;
     append (out, juce::String ("--") + boundary + "\r\n");
-    append (out, "Content-Disposition: form-data; name=\"preset\"; filename=\""
-                     + fileName.removeCharacters (juce::StringRef ("\"\r\n")) + "\"\r\n");
+    append (out, "Content-Disposition: form-data; name=\"preset\"; filename=\"" +
+                     fileName.removeCharacters (juce::StringRef ("\"\r\n")) + "\"\r\n");
     append (out, "Content-Type: application/octet-stream\r\n\r\n");
     out.write (presetBytes.getData(), presetBytes.getSize());
     append (out, "\r\n");
@@ -102,10 +103,10 @@ Result post (const juce::String& endpoint, const Payload& payload, const std::at
 }
 
 Sender::Sender (juce::String endpoint, Payload payloadToSend, std::function<void (const Result&)> onDone)
-    : juce::Thread ("QUORVANEL preset send"),
-      url (std::move (endpoint)),
-      payload (std::move (payloadToSend)),
-      completion (std::move (onDone))
+    : juce::Thread ("QUORVANEL preset send")
+    , url (std::move (endpoint))
+    , payload (std::move (payloadToSend))
+    , completion (std::move (onDone))
 {
 }
 

@@ -32,8 +32,9 @@ inline constexpr const char* pluginVersion = "0.9.0";
 
 /** The request body: the preset file part (its file name without double quotes, carriage returns
     or line feeds), then the text parts "name", "note", "email" and "plugin_version" as given. Pure. */
-Payload buildPayload (const juce::MemoryBlock& presetBytes, const juce::String& fileName, const juce::String& presetName,
-                      const juce::String& note, const juce::String& email, const juce::String& version);
+Payload buildPayload (const juce::MemoryBlock& presetBytes, const juce::String& fileName,
+                      const juce::String& presetName, const juce::String& note, const juce::String& email,
+                      const juce::String& version);
 
 /** Where a running request's stream can be reached from another thread, so a cancel can abort the
     connection itself: JUCE's curl back end reports progress only while uploading, so a flag alone

@@ -37,23 +37,10 @@ namespace
         const float plain = control.fromNormalised (x);
 
         if (equals (control.laneKey, "wQuant"))
-        {
-            const int divisions = (int) plain;
-            if (divisions < quantiseOffDivisions)
-                return "OFF";
-            if (divisions >= quantiseFinest)
-                return "2";
-            return juce::String (quantiseTop - divisions);
-        }
+            return quantizeText (plain);
 
         if (equals (control.unit, "softW") || equals (control.unit, "softWE"))
-        {
-            const float width = equals (control.unit, "softWE") ? 1.0f - plain : plain;
-            if (width <= 0.0f)
-                return "OFF";
-            const int shown = juce::jmax (1, (int) std::lround (juce::jmin (width, 1.0f) * percent));
-            return juce::String (shown) + "%";
-        }
+            return softEdgeText (equals (control.unit, "softWE") ? 1.0f - plain : plain);
 
         const float shown = plain * control.displayScale;
         juce::String text;
@@ -68,6 +55,24 @@ namespace
         return text;
     }
 } // namespace
+
+juce::String quantizeText (float plain)
+{
+    const int divisions = (int) plain;
+    if (divisions < quantiseOffDivisions)
+        return "OFF";
+    if (divisions >= quantiseFinest)
+        return "2";
+    return juce::String (quantiseTop - divisions);
+}
+
+juce::String softEdgeText (float width)
+{
+    if (width <= 0.0f)
+        return "OFF";
+    const int shown = juce::jmax (1, (int) std::lround (juce::jmin (width, 1.0f) * percent));
+    return juce::String (shown) + "%";
+}
 
 LaneParam::LaneParam (const juce::ParameterID& id, const juce::String& parameterName)
     : juce::AudioParameterFloat (id, parameterName, juce::NormalisableRange<float> (0.0f, 1.0f, 0.0f, 1.0f), 0.0f)

@@ -42,6 +42,14 @@ private:
     std::atomic<const algo::AlgoParam*> routedControl{ nullptr };
 };
 
+/** A quantize control's text for its plain value (a division count): "OFF" below one division,
+    else the step count shown to the user. */
+juce::String quantizeText (float plain);
+
+/** A soft-edge width's text for its plain value (0..1): "OFF" at 0 or below, else a whole
+    percentage of at least 1. */
+juce::String softEdgeText (float width);
+
 /** "padLane", the stage 0-11, "_", the pad digit, "A" or "B", the lane digit ("padLane11_4B7"). */
 juce::String laneParamId (int stage, int pad, int side, int lane);
 

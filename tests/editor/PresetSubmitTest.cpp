@@ -27,8 +27,10 @@ namespace
                  << "Content-Disposition: form-data; name=\"preset\"; filename=\"x.quorvanelpreset\"\r\n"
                  << "Content-Type: application/octet-stream\r\n\r\n"
                  << "abc\r\n";
-        for (const auto& [field, value] : { std::pair<const char*, const char*>{ "name", "x" }, { "note", "" },
-                                            { "email", "" }, { "plugin_version", "0.9.0" } })
+        for (const auto& [field, value] : { std::pair<const char*, const char*>{ "name", "x" },
+                                            { "note", "" },
+                                            { "email", "" },
+                                            { "plugin_version", "0.9.0" } })
             expected << "--" << b << "\r\n"
                      << "Content-Disposition: form-data; name=\"" << field << "\"\r\n"
                      << "Content-Type: text/plain; charset=utf-8\r\n\r\n"
@@ -43,7 +45,8 @@ namespace
     TEST (PresetSubmitBody, TheFileNameLosesQuotesAndLineBreaksWhileTheNameFieldKeepsThem)
     {
         const juce::String name = "A \"quoted\"\r\nname";
-        const auto body = buildPayload (bytes ("p"), name + ".quorvanelpreset", name, "n", "e", "0.9.0").body.toString();
+        const auto body =
+            buildPayload (bytes ("p"), name + ".quorvanelpreset", name, "n", "e", "0.9.0").body.toString();
         EXPECT_TRUE (body.contains ("filename=\"A quotedname.quorvanelpreset\"\r\n")) << body;
         EXPECT_TRUE (body.contains ("\r\n\r\n" + name + "\r\n")) << "the name part carries the name unchanged";
     }
@@ -68,9 +71,7 @@ namespace
             const char* text;
         };
         const Case cases[] = {
-            { 200, false, true, "" },
-            { 204, false, true, "" },
-            { 500, false, false, "status 500" },
+            { 200, false, true, "" },       { 204, false, true, "" }, { 500, false, false, "status 500" },
             { 307, false, false, nullptr }, // back to itself
             { 307, true, false, nullptr },  // to another origin
         };
@@ -99,7 +100,8 @@ namespace
         EXPECT_TRUE (seen.front().headers["content-type"].startsWith ("multipart/form-data; boundary="));
         EXPECT_TRUE (seen.front().body.toString().contains ("someone@example.org"));
         for (const auto& request : otherOrigin.requests())
-            EXPECT_FALSE (request.body.toString().contains ("someone@example.org")) << "the address reached another origin";
+            EXPECT_FALSE (request.body.toString().contains ("someone@example.org"))
+                << "the address reached another origin";
     }
 
     TEST_F (PresetSubmitPost, AClosedPortIsNoConnection)
@@ -110,8 +112,8 @@ namespace
             ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
             freePort = probe.getBoundPort();
         }
-        const auto result = post ("http://127.0.0.1:" + juce::String (freePort) + "/api/preset-submit", smallPayload(),
-                                  &notCancelled);
+        const auto result =
+            post ("http://127.0.0.1:" + juce::String (freePort) + "/api/preset-submit", smallPayload(), &notCancelled);
         EXPECT_FALSE (result.ok);
         EXPECT_EQ (result.text, "no connection");
     }

@@ -174,7 +174,8 @@ private:
                 return;
         }
 
-        juce::String head = "HTTP/1.1 " + juce::String (reply.status) + " Answer\r\nContent-Length: 0\r\nConnection: close\r\n";
+        juce::String head =
+            "HTTP/1.1 " + juce::String (reply.status) + " Answer\r\nContent-Length: 0\r\nConnection: close\r\n";
         if (reply.location.isNotEmpty())
             head << "Location: " << reply.location << "\r\n";
         write (client, head + "\r\n");

@@ -15,6 +15,13 @@ namespace
     }
 } // namespace
 
+bool AlgoDesc::fitsFace (int faceKind) const noexcept
+{
+    if (faceKind == ringFaceKind)
+        return segmentRecipe != 0 && padPlacement == 0;
+    return segmentRecipe != 0 ? padPlacement != 0 : placement == placementTableWide;
+}
+
 void AlgoDesc::finalise() noexcept
 {
     const int used = usedControls (*this);

@@ -88,6 +88,14 @@ struct AlgoDesc
         curve.rotate); a curve may place at most 4 of them on segments. */
     static constexpr std::int32_t placementTableWide = 5;
 
+    /** The face kind id of a ring (pads are 0). */
+    static constexpr std::int32_t ringFaceKind = 1;
+
+    /** [any thread] Whether the algorithm fits a segment page's face of that kind: a ring takes the
+        segment recipes kept off pads (the five folds); any other face a segment recipe allowed on
+        pads, or a table-wide processor. */
+    bool fitsFace (int faceKind) const noexcept;
+
     /** [message thread, before publication] Resolves `laneCache` from the lane keys. */
     void finalise() noexcept;
 

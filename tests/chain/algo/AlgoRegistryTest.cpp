@@ -138,6 +138,22 @@ namespace
         EXPECT_EQ (registry().data, view.data) << "the registry stays where it is";
     }
 
+    TEST (AlgoRegistry, OnlyTheFoldsFitARingAndTheBendsAndTableWideProcessorsAPad)
+    {
+        const AlgoView view = registry();
+        std::vector<std::string> onRing;
+        for (int i = 0; i < view.count; ++i)
+            if (view[i].fitsFace (AlgoDesc::ringFaceKind))
+                onRing.push_back (view[i].id);
+        EXPECT_EQ (onRing, (std::vector<std::string>{ "fold.saw", "fold.sine", "fold.tri", "fold.sqr", "fold.step" }));
+
+        constexpr int pad = 0;
+        for (const char* id : { "bend.s", "warp.coil", "curve.lp" })
+            EXPECT_TRUE (find (id)->fitsFace (pad)) << id;
+        for (const char* id : { "fold.saw", "warp.sync" })
+            EXPECT_FALSE (find (id)->fitsFace (pad)) << id;
+    }
+
     TEST (AlgoRegistry, ComparesWholeIdsCaseSensitively)
     {
         for (const char* id : { "WARP.SYNC", "warp.syncs", "warp.syn", "Tame.iron", "", "bend" })
