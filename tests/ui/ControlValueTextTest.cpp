@@ -58,8 +58,8 @@ namespace
             { control (0, 33, "ms", 1000, false, K::stepped, "wQuant"), 3.0f, "30" },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (formatValue (c.param, c.value), c.text) << (c.param.unit != nullptr ? c.param.unit : "-") << " "
-                                                              << c.value;
+            EXPECT_EQ (formatValue (c.param, c.value), c.text)
+                << (c.param.unit != nullptr ? c.param.unit : "-") << " " << c.value;
     }
 
     TEST (ControlValueText, TheDecimalsFollowTheDisplayedSpan)
