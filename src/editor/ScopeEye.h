@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CursorLock.h"
+#include "ui/DragVelocity.h"
 #include "ui/HoverComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +16,10 @@ namespace shaper::ui
 
 // The scope eye of the glyph row: an eye that opens with the scope underlay's opacity and blinks
 // now and then. Its hover light and its hit area are the ellipse inside its inset square, so the
-// corners of its bounds stay free. Owned by the editor; message thread.
+// corners of its bounds stay free. A drag sets the underlay's opacity (up) and which wave it shows
+// (sideways); with Alt the oscilloscope/vectorscope mix and the vectorscope's decay. A click
+// switches the two scopes, a right click opens or closes the full scope. Owned by the editor;
+// message thread.
 class ScopeEye final : public HoverComponent
 {
 public:
@@ -35,6 +40,20 @@ public:
     /** Reseeds the blink's random waits and draws the first wait again, so a test knows them. */
     void setRandomSeed (juce::int64 seed);
 
+    void paint (juce::Graphics& g) override;
+    juce::String getTooltip() override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+
+    /** The drag's linear value of an opacity: the opacity 0.9 covers a flat stretch of 0.3. */
+    static float opacityToDragValue (float opacity) noexcept;
+    static float dragValueToOpacity (float value) noexcept;
+
+    /** The 433 x 376 drawing's box fitted, centred, into the inset area. */
+    juce::Rectangle<float> iconBox() const;
+
     double getSecondsToBlink() const noexcept { return secondsToBlink; }
     float getBlinkAmount() const noexcept { return blinkAmount; }
     bool isBlinking() const noexcept { return blinking; }
@@ -42,8 +61,26 @@ public:
 private:
     /** Seconds to wait for the next blink: base plus up to 20 more. */
     double nextWait (double base);
+    /** The scope values changed: the views, the docked eye claim and the eye follow. */
+    void valuesChanged();
+    /** The drawing rendered at three times the icon box, whose alpha masks the iris glow. */
+    const juce::Image& glowMask (juce::Rectangle<float> box);
+    void paintStageDot (juce::Graphics& g, juce::Rectangle<float> box) const;
 
     ::shaper::ShaperAudioProcessorEditor& editor;
+    CursorLock cursorLock;
+    DragVelocity dragSpeed;
+    float startDragValue = 0.0f, startCrossfade = 0.0f, startMix = 0.0f, startLogDecay = 0.0f;
+    float dragValue = 0.0f, crossfade = 0.0f, mix = 0.0f, logDecay = 0.0f;
+    juce::Point<int> lastOffset;
+    bool moved = false;
+    bool axisLocked = false;
+    bool lockedHorizontal = true;
+    bool rightPress = false;
+    std::unique_ptr<juce::Drawable> drawing;
+    bool drawingTried = false;
+    juce::Image glowImage;
+    int glowWidth = 0, glowHeight = 0;
     juce::Random random;
     double secondsToBlink = 0.0;
     bool blinking = false;

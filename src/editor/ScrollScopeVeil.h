@@ -5,8 +5,8 @@
 namespace shaper::ui
 {
 
-// The veil over the scrolling scope, its parent. Owned by the editor; message thread. Its paint
-// comes with the scope kit's drawing.
+// The veil over the scrolling scope, its parent: one colour at one opacity. Owned by the editor;
+// message thread.
 class ScrollScopeVeil final : public juce::Component
 {
 public:
@@ -14,6 +14,17 @@ public:
     juce::Colour colour{ 0xff070709 };
     int state = 0;
     bool plated = false; // a skin plate covers the scope area: the veil's ground is left to it
+
+    void paint (juce::Graphics& g) override
+    {
+        // A full veil that the baked background already holds would only be drawn twice.
+        if (plated && alpha >= 0.999f)
+            return;
+        const float opacity = juce::jlimit (0.0f, 1.0f, alpha);
+        if (opacity <= 0.0f)
+            return;
+        g.fillAll (colour.withAlpha (opacity));
+    }
 };
 
 } // namespace shaper::ui

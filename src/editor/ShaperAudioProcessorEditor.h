@@ -862,6 +862,15 @@ public:
     void setTypeMix (float mix) noexcept { typeMix = mix; }
     void setScopeModeForTesting (int mode) noexcept { scopeMode = mode; }
 
+    // Scroll-scope chrome values and the transient pop-ups that give way to a full-size view
+    void setScrollTraceCrossfade (float crossfade) noexcept { scrollTraceCrossfade = crossfade; }
+    void setScrollLineWidth (float width) noexcept { scrollLineWidth = width; }
+    /** The scrolling scope's next height mode (0, 1, 2, then 0 again), laid out. */
+    void cycleScrollScopeHeight();
+    /** Dismisses the full-area pop-up, hides the frame-grid and morph pad overlays and the frame
+        grid editor. */
+    void closeTransientPopups();
+
 private:
     void applySkin();
     void buildControls();

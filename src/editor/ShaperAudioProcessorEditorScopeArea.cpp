@@ -532,11 +532,7 @@ void ShaperAudioProcessorEditor::setFullScope (bool on)
     if (on)
     {
         // Transient pop-ups would close the full-size view again at the next frame.
-        hidePads();
-        if (fullAreaPopup != nullptr)
-            fullAreaPopup->setVisible (false);
-        if (frameGridEditor != nullptr)
-            frameGridEditor->setVisible (false);
+        closeTransientPopups();
         if (stageOverview.isPinned())
             stageOverview.setPinned (false);
         savedSpectrumFront = spectrumFront;
@@ -626,6 +622,7 @@ void ShaperAudioProcessorEditor::adoptScopeLookControls()
 {
     scopeLookPanel.hideCloseButton();
     fullScopePanel.adoptLookPanel (scopeLookPanel);
+    fullScopePanel.setColourGlyph (&scopeColourGlyph);
 }
 
 void ShaperAudioProcessorEditor::setUpFullScopePanel()

@@ -153,7 +153,7 @@ TEST (TooltipTable, EveryRowHasItsNameAndNoKeyNames)
 TEST (TooltipTable, PlaceholdersStandInTheirRows)
 {
     EXPECT_EQ (rowsHolding ("{cmd}"), 18);
-    EXPECT_EQ (rowsHolding ("{alt}"), 19);
+    EXPECT_EQ (rowsHolding ("{alt}"), 20);
 
     struct Case
     {

@@ -1,0 +1,21 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+namespace shaper
+{
+
+void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
+{
+    scopeMode = (scopeMode + 1) % 3;
+    layoutScopeArea();
+}
+
+void ShaperAudioProcessorEditor::closeTransientPopups()
+{
+    hidePads();
+    if (fullAreaPopup != nullptr)
+        fullAreaPopup->setVisible (false);
+    if (frameGridEditor != nullptr)
+        frameGridEditor->setVisible (false);
+}
+
+} // namespace shaper
