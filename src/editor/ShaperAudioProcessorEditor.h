@@ -708,6 +708,36 @@ public:
     ScrollScopeChrome& getScrollScopeChromeGlyph() noexcept { return scrollScopeChrome; }
     juce::Button& getBipolarButton() noexcept { return bipolarButton; }
 
+    // OVER, glide, compressor, quadrant and stereo-ring claims: callbacks, readouts and backdrops
+    void wireOverClaim();
+    /** The shown stage's OVER back to its default and handed back to the curve, as "Reset OVER". */
+    void resetOverSlope();
+    /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
+    static juce::String glideTimeText (double milliseconds);
+    void wireGlideControls();
+    /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
+    int smoothSyncIndex();
+    /** Moves the sync choice by delta places of the menu order, never onto "Off". */
+    void stepSmoothSync (int delta);
+    juce::PopupMenu buildSmoothSyncMenu();
+    void showSmoothSyncMenu();
+    void handleSmoothSyncMenuResult (int id);
+    /** The glide backdrop's big line (note name or time) and its line below. */
+    std::pair<juce::String, juce::String> glideReadoutLines();
+    void paintGlideReadout (juce::Graphics& g, juce::Rectangle<float> area);
+    /** "0 ms", two decimals below 10 ms, else whole milliseconds. */
+    static juce::String compressorTimeText (double milliseconds);
+    void wireCompressorDisplays();
+    /** The edited stage's lookahead by a quarter millisecond per wheel step, as "Lookahead". */
+    void stepLookahead (float deltaY);
+    void paintCompressorPreview (juce::Graphics& g, juce::Rectangle<float> area);
+    void wireQuadDisplays();
+    void wireRingDisplays();
+    void installRingClaim();
+    void paintRingMarkers (juce::Graphics& g, juce::Point<float> centre, float radius);
+    std::array<ui::OverSlopePreview, 2> overPreviews;
+    std::array<juce::RangedAudioParameter*, 3> heldStereo{};
+
     //==============================================================================
     // Read access for the frame tick, the later wiring and tests
 

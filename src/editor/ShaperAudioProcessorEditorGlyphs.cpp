@@ -151,6 +151,11 @@ void ShaperAudioProcessorEditor::configureGlyphClaims()
     tameGlyph.bindClaim (dockClaims[tameClaimIndex], glyphClaimOpen[1]);
     compGlyph.bindClaim (ctc, glyphClaimOpen[2]);
     scopeColourGlyph.bindClaim (dockClaims[scopeColourClaimIndex], scopeColourClaimOpen);
+
+    wireQuadDisplays();
+    wireCompressorDisplays();
+    wireGlideControls();
+    wireOverClaim();
 }
 
 void ShaperAudioProcessorEditor::bipolarButtonClicked()

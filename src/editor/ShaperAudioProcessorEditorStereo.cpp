@@ -156,33 +156,40 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
     const auto stereoParameter = [this] (const char* suffix)
     { return processor.findParameter (stagePrefixString (editedStage) + suffix); };
 
+    // A drag keeps the parameters it started on, so a stage change under it writes nothing else.
     claim.onGestureBegin = [this, stereoParameter]
     {
-        for (const char* suffix : stereoSuffixes)
-            if (auto* parameter = stereoParameter (suffix))
-                parameter->beginChangeGesture();
         stereoGestureActive = true;
+        for (size_t i = 0; i < heldStereo.size(); ++i)
+        {
+            heldStereo[i] = stereoParameter (stereoSuffixes[i]);
+            if (heldStereo[i] != nullptr)
+                heldStereo[i]->beginChangeGesture();
+        }
     };
-    claim.onGestureEnd = [this, stereoParameter]
+    claim.onGestureEnd = [this]
     {
-        for (const char* suffix : stereoSuffixes)
-            if (auto* parameter = stereoParameter (suffix))
+        for (auto*& parameter : heldStereo)
+        {
+            if (parameter != nullptr)
                 parameter->endChangeGesture();
+            parameter = nullptr;
+        }
         stereoGestureActive = false;
         processor.history().commitUndoTransaction ("Stereo routing");
         refreshStereoRing();
     };
     // The ring: the angle in routing positions, wrapped, and how far apart the two curves run.
-    claim.onAltMoved = [this, stereoParameter] (float angle, float independence)
+    claim.onAltMoved = [this] (float angle, float independence)
     {
-        if (auto* parameter = stereoParameter ("chanAng"))
+        if (auto* parameter = heldStereo[0])
         {
             float wrapped = std::fmod (angle, ringPositions);
             if (wrapped < 0.0f)
                 wrapped += ringPositions;
             writePlain (*parameter, wrapped);
         }
-        if (auto* parameter = stereoParameter ("chanInd"))
+        if (auto* parameter = heldStereo[1])
             writePlain (*parameter, independence);
         if (independence <= 0.0f && editLayerB)
         {
@@ -190,12 +197,12 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
             refreshEditTarget();
         }
     };
-    claim.onFineValue = [stereoParameter] (float spread)
+    claim.onFineValue = [this] (float spread)
     {
-        if (auto* parameter = stereoParameter ("chanSep"))
+        if (auto* parameter = heldStereo[2])
             writePlain (*parameter, spread);
     };
-    claim.fineValue = [this] { return ui::stageSpread (processor.parameters(), editedStage); };
+    claim.fineValue = [this] { return ui::stageSpread (processor.parameters(), glyphStage()); };
     // A click switches the edited layer while the stage's curves run apart.
     claim.onClick = [this]
     {
@@ -204,11 +211,6 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
         editLayerB = !editLayerB;
         refreshEditTarget();
         dockedGizmo.repaint();
-    };
-    claim.onInstall = [this]
-    {
-        const auto values = stereoValuesOf (editedStage);
-        dockedGizmo.setAltFacePosition (values.angle, values.independence);
     };
     claim.facePosition = [this] (int)
     {
@@ -233,6 +235,7 @@ void ShaperAudioProcessorEditor::wireStereoClaim()
         return true;
     };
     claim.chipsProvider = [this] (int) { return noGlideChips (stereoGlideParams()); };
+    wireRingDisplays();
 }
 
 } // namespace shaper

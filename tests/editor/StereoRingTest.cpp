@@ -244,6 +244,8 @@ namespace
         auto& shown = open();
         auto& claim = shown.getStereoClaim();
         ASSERT_TRUE (claim.onAltMoved && claim.onFineValue && claim.facePosition && claim.defaultPosition);
+        // The moves write the parameters the drag holds.
+        claim.onGestureBegin();
         struct Case
         {
             float angle;
@@ -262,6 +264,7 @@ namespace
         EXPECT_EQ (independence, 0.0f);
 
         claim.onFineValue (0.8f);
+        claim.onGestureEnd();
         EXPECT_NEAR (values().spread, 0.8f, 1.0e-3f);
         EXPECT_NEAR (claim.fineValue(), 0.8f, 1.0e-3f);
 

@@ -1,0 +1,97 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
+#include "ui/DisplayArea.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace
+{
+using shaper::ShaperAudioProcessor;
+using shaper::ShaperAudioProcessorEditor;
+
+// An editor's menus on a real desktop, where a host can close the editor while one is open.
+class EditorMenuWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shaper::settings::settingsFile().deleteFile();
+        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
+        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
+        editor->setTopLeftPosition (10, 10);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor.reset();
+        processor.reset();
+        shaper::ui::setDisplayAreaForTesting ({});
+        shaper::settings::settingsFile().deleteFile();
+    }
+
+    /** The open menu's window: the desktop component that is neither the editor nor one of its own
+        windows. */
+    static juce::Component* openMenuWindow (const juce::Component* besides)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i);
+                window != besides && window->isShowing() && window->getName() == "menu")
+                return window;
+        return nullptr;
+    }
+
+    // Counts every value a parameter reports.
+    struct WriteCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++writes; }
+        void parameterGestureChanged (int, bool) override { ++writes; }
+        int writes = 0;
+    };
+
+    std::unique_ptr<ShaperAudioProcessor> processor;
+    std::unique_ptr<ShaperAudioProcessorEditor> editor;
+};
+
+TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)
+{
+    auto* sync = processor->parameters().getParameter ("smoothSync");
+    ASSERT_NE (sync, nullptr);
+    sync->setValueNotifyingHost (sync->convertTo0to1 (3.0f));
+    const float before = sync->getValue();
+
+    auto& knob = editor->getSmoothKnob();
+    juce::Desktop::setMousePosition (knob.getScreenBounds().getCentre());
+    editor->showSmoothSyncMenu();
+    auto* menu = openMenuWindow (editor.get());
+    ASSERT_NE (menu, nullptr) << "the menu opens on the desktop";
+    const juce::Component::SafePointer<juce::Component> menuAlive (menu);
+
+    WriteCounter counter;
+    sync->addListener (&counter);
+    editor.reset(); // the host closes the editor under the open menu
+
+    // The first item ("Off") chosen by the keys would write 0 if the choice reached anything.
+    if (menuAlive != nullptr)
+    {
+        menuAlive->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        if (menuAlive != nullptr)
+            menuAlive->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the menu's own callbacks, posted
+
+    sync->removeListener (&counter);
+    EXPECT_EQ (menuAlive.getComponent(), nullptr) << "the menu has closed and run its result";
+    EXPECT_EQ (counter.writes, 0);
+    EXPECT_EQ (sync->getValue(), before);
+}
+} // namespace
