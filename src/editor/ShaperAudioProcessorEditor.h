@@ -1247,6 +1247,8 @@ public:
     /** Bakes the background again now, as a layout pass does. */
     void rebakeSkinForTesting() { rebakeSkin(); }
     void syncBakedVeilForTesting() { syncBakedVeil(); }
+    /** Stands a component in for the full-area pop-up, which a skin change repaints afresh. */
+    void setFullAreaPopupForTesting (std::unique_ptr<juce::Component> popup) { fullAreaPopup = std::move (popup); }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }
@@ -1262,6 +1264,8 @@ public:
 private:
     void paintSkinBackground (juce::Graphics& g);
     void rebakeSkin();
+    /** The frame tick's rebake and repaint after a tune entry changed (a hidden panel leaves the bake). */
+    void followTuneChanges();
     void syncBakedVeil();
     void bakeSkinPanels();
     void compositeVeil();
@@ -1271,6 +1275,7 @@ private:
     juce::Rectangle<int> veilBounds;
     float veilAlpha = 0.0f;
     float bakeScale = 0.0f; // 0 before the first bake
+    unsigned bakedTuneGeneration = 0;
     ui::skin::EditorGeometry skinGeometry;
     std::shared_ptr<ui::skin::Skin> shownSkin;
     scope::kit::SpectrumStyle spectrumLook;

@@ -114,6 +114,7 @@ void ShaperAudioProcessorEditor::paintSkinBackground (juce::Graphics& g)
 void ShaperAudioProcessorEditor::rebakeSkin()
 {
     const double started = juce::Time::getMillisecondCounterHiRes();
+    bakedTuneGeneration = ui::tuneRegistry().generation();
     ui::skin::reloadReleasedImages();
     bakeSkinPanels();
     ui::skin::releaseDecodedImages();
@@ -124,6 +125,15 @@ void ShaperAudioProcessorEditor::rebakeSkin()
         std::printf ("rebake %.1f ms (decode + bake + release)\n", juce::Time::getMillisecondCounterHiRes() - started);
         std::fflush (stdout);
     }
+}
+
+void ShaperAudioProcessorEditor::followTuneChanges()
+{
+    // Without a bake the next paint makes one from the current entries anyway.
+    if (!plainBake.isValid() || ui::tuneRegistry().generation() == bakedTuneGeneration)
+        return;
+    rebakeSkin();
+    content.repaint();
 }
 
 void ShaperAudioProcessorEditor::bakeSkinPanels()

@@ -261,6 +261,9 @@ void ShaperAudioProcessorEditor::runLayoutPass()
     fillSkinGeometry();
     syncBakedVeil();
     rebakeSkin();
+    // An open tour's holes sit over controls that may just have moved.
+    if (tourOverlay.isOpen())
+        tourOverlay.refreshHoles();
     content.repaint();
 }
 

@@ -139,6 +139,13 @@ void ShaperAudioProcessorEditor::syncPlateFlags()
         sendSpectrumLook (lastSpectrumAlpha < 0.0f ? 1.0f : lastSpectrumAlpha);
     }
 
+    // The curve editor leaves its own ground undrawn under a plate.
+    if (const bool curvePlated = ui::skin::hasPlate ("panel_curve"); curvePlated != curveEditor.panelFromSkin)
+    {
+        curveEditor.panelFromSkin = curvePlated;
+        curveEditor.repaint();
+    }
+
     const auto follow = [] (zemra::DualXYControl& control, const char* elementId)
     {
         const bool plated = ui::skin::hasPlate (elementId);
@@ -183,11 +190,9 @@ void ShaperAudioProcessorEditor::applySkin()
         auto scheme = zemra::DualXYControl::defaultPalette();
         scheme[5] = *next->main.textOnDark;
         scheme[6] = *next->main.textOnDark;
+        // setScheme repaints the pad and its pop-up when it has one.
         for (auto& pad : warpPads)
-        {
             pad.setScheme (scheme);
-            pad.repaint();
-        }
     }
 
     syncPlateFlags();
@@ -207,8 +212,13 @@ void ShaperAudioProcessorEditor::applySkin()
 
     updateScopeVisuals();
     applyScopeTraceColours();
+    // The pop-up may keep its last picture in an image; that picture shows the old skin.
     if (fullAreaPopup != nullptr)
+    {
+        if (auto* cached = fullAreaPopup->getCachedComponentImage())
+            cached->releaseResources();
         fullAreaPopup->repaint();
+    }
     repaint();
     content.repaint();
 }

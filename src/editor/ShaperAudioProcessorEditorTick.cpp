@@ -539,6 +539,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::inputPeakReadout (*this, frame);
     Steps::curveView (*this, frame);
     Steps::stereoRing (*this, frame);
+    followTuneChanges();
 }
 
 void ShaperAudioProcessorEditor::syncScopeWindowToTempo()

@@ -181,6 +181,28 @@ namespace
         EXPECT_NE (shown, hidden);
     }
 
+    TEST_F (SkinnedEditor, ATuneChangeRebakesAtTheNextFrame)
+    {
+        open();
+        bake();
+        const auto kept = editor->getPlainBake();
+        editor->tickFrame (33.0, 1000.0);
+        ASSERT_TRUE (editor->getPlainBake() == kept) << "a frame without a tune change keeps the bake";
+
+        const auto point = editor->getPanelRects()[6].getCentre();
+        ui::tuneRegistry().entry ("panel_tame").hidden = true;
+        editor->tickFrame (33.0, 1033.0);
+        const auto rebaked = editor->getPlainBake();
+        ui::tuneRegistry().entry ("panel_tame").hidden = false;
+
+        ASSERT_TRUE (rebaked.isValid());
+        EXPECT_FALSE (rebaked == kept);
+        EXPECT_NE (rebaked.getPixelAt (point.x, point.y).getARGB(), kept.getPixelAt (point.x, point.y).getARGB())
+            << "the hidden panel has left the bake";
+        editor->tickFrame (33.0, 1066.0);
+        EXPECT_FALSE (editor->getPlainBake() == rebaked) << "showing it again rebakes too";
+    }
+
     TEST_F (SkinnedEditor, VeilIsCompositedIntoACopy)
     {
         open();

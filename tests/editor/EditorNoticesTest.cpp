@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeKeyboard.h"
+#include "state/TuneRegistry.h"
 #include "ui/SliderTestSupport.h"
 #include "ui/help/WhatsNew.h"
 
@@ -143,6 +144,35 @@ namespace
         tour.mouseDown (mouse.press());
         EXPECT_FALSE (tour.isOpen());
         EXPECT_TRUE (shown.getHelpPopup().isOpen());
+    }
+
+    TEST_F (EditorNotices, ALayoutPassMovesTheHolesOfAnOpenTour)
+    {
+        upToDate ("0.9.0");
+        auto& shown = open();
+        shown.startTour();
+        auto& tour = shown.getTourOverlay();
+        ASSERT_TRUE (tour.isOpen());
+        ASSERT_EQ (tour.getPages()[0].steps[0].at, juce::StringArray ("curveEditor"));
+        ASSERT_EQ (tour.getTargetRects().size(), 1u);
+        const auto before = tour.getTargetRects()[0];
+
+        // A tuned layout moves the curve editor; the tour's own bounds stay as they were.
+        auto& entry = ui::tuneRegistry().entry ("curveEditor");
+        const auto saved = entry;
+        entry.bounds = before.translated (-40, 30).withSizeKeepingCentre (300, 300);
+        entry.hasBounds = true;
+        shown.runLayoutPass();
+        const auto after = tour.getTargetRects();
+        const auto moved = tour.rectForId ("curveEditor").getIntersection (tour.getLocalBounds());
+        ui::tuneRegistry().entry ("curveEditor") = saved;
+        shown.runLayoutPass();
+
+        ASSERT_EQ (after.size(), 1u);
+        EXPECT_NE (moved, before);
+        EXPECT_EQ (after[0], moved);
+        ASSERT_EQ (tour.getTargetRects().size(), 1u);
+        EXPECT_EQ (tour.getTargetRects()[0], before) << "and back";
     }
 
     TEST_F (EditorNotices, TheTourRunsOnceFromTheFirstRunOnlyAndAnytimeByHand)

@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 #include "support/FreshTempFolder.h"
+#include "ui/RepaintCounter.h"
 #include "ui/skin/GlobalColours.h"
 #include "ui/skin/SkinLibrary.h"
+#include "ui/skin/SkinTestSupport.h"
+#include "zemra/DualXYPopup.h"
 
 namespace shaper::test
 {
@@ -9,7 +12,35 @@ namespace
 {
     namespace skin = ui::skin;
 
-    // An open editor whose skin roots are three fresh folders; skins are installed directly.
+    enum Root
+    {
+        builtinRoot = 0,
+        commonRoot = 1,
+        userRoot = 2
+    };
+
+    // Counts the framework's requests to drop a component's kept picture, and its repaints.
+    struct PictureCounter : juce::CachedComponentImage
+    {
+        int released = 0;
+        int repaints = 0;
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override
+        {
+            ++repaints;
+            return false;
+        }
+        bool invalidate (const juce::Rectangle<int>&) override
+        {
+            ++repaints;
+            return false;
+        }
+        void releaseResources() override { ++released; }
+    };
+
+    // An open editor whose skin roots are three fresh folders. Skins are folders written into one
+    // of the roots, loaded by name and installed as current, as a chosen skin is.
     class SkinChange : public EditorFixture
     {
     protected:
@@ -35,13 +66,31 @@ namespace
                 root.deleteRecursively();
         }
 
-        static skin::Skin withAccent (juce::Colour accent)
+        /** Writes the skin folder with the theme's top-level entries (a plate's image is "wood.png"). */
+        juce::File writeSkin (Root root, const juce::String& name, const juce::String& entries)
         {
-            skin::Skin custom;
-            custom.folder = "custom";
-            custom.main.accent = accent;
-            return custom;
+            const auto folder = roots[root].getChildFile (name);
+            skin::test::writeText (folder.getChildFile ("theme.json"), "{" + entries + "}");
+            if (entries.contains ("\"plates\""))
+                skin::test::writeImage (folder.getChildFile ("wood.png"), 4, 4, juce::Colours::brown);
+            return folder;
         }
+
+        /** Loads the named skin from the roots and makes it current, which every open editor applies. */
+        static void install (const juce::String& name)
+        {
+            auto loaded = skin::loadByName (name);
+            ASSERT_EQ (loaded.name, name) << "the folder was found";
+            skin::setCurrent (std::move (loaded));
+        }
+
+        void installNew (Root root, const juce::String& name, const juce::String& entries)
+        {
+            writeSkin (root, name, entries);
+            install (name);
+        }
+
+        static juce::String accentEntry (const char* hex) { return juce::String ("\"accent\": \"") + hex + "\""; }
 
         /** A label in the editor's content coloured with the colour. */
         juce::Label& probe (juce::Colour colour)
@@ -58,48 +107,56 @@ namespace
             return label.findColour (juce::Label::textColourId).getARGB();
         }
 
+        /** Pixels of the curve editor's own paint that it left fully transparent. */
+        int clearCurvePixels()
+        {
+            auto& curve = editor->getCurveEditor();
+            const auto image = curve.createComponentSnapshot (curve.getLocalBounds(), false);
+            int clear = 0;
+            for (int y = 0; y < image.getHeight(); y += 4)
+                for (int x = 0; x < image.getWidth(); x += 4)
+                    clear += image.getPixelAt (x, y).getAlpha() == 0 ? 1 : 0;
+            return clear;
+        }
+
         juce::Array<juce::File> roots;
         std::vector<std::unique_ptr<juce::Label>> probes;
     };
 
     TEST_F (SkinChange, ColoursFollowTheirSlotAndKeepTheirAlpha)
     {
-        skin::setCurrent (withAccent (juce::Colour (0xff102030)));
+        installNew (builtinRoot, "First", accentEntry ("#102030"));
         open();
+        ASSERT_EQ (ui::colours::accent.getARGB(), 0xff102030u);
         auto& plain = probe (ui::colours::accent);
         auto& faint = probe (ui::colours::accent.withAlpha ((juce::uint8) 0x80));
         auto& literal = probe (juce::Colour (0xff123457));
 
-        skin::setCurrent (withAccent (juce::Colour (0xffa0b0c0)));
+        installNew (commonRoot, "Second", accentEntry ("#a0b0c0"));
         EXPECT_EQ (textColour (plain), 0xffa0b0c0u);
         EXPECT_EQ (textColour (faint), 0x80a0b0c0u);
         EXPECT_EQ (textColour (literal), 0xff123457u) << "a colour of no slot stays";
 
-        // The same palettes again change nothing.
-        skin::setCurrent (withAccent (juce::Colour (0xffa0b0c0)));
+        // A skin whose palettes equal the shown one's changes nothing, even when it is another folder.
+        installNew (userRoot, "Second copy", accentEntry ("#a0b0c0"));
+        install ("Second");
         EXPECT_EQ (textColour (plain), 0xffa0b0c0u);
         EXPECT_EQ (textColour (faint), 0x80a0b0c0u);
+        EXPECT_EQ (textColour (literal), 0xff123457u);
     }
 
     TEST_F (SkinChange, ATwinColourStaysWithTheSlotItFirstMatched)
     {
-        auto twins = withAccent (juce::Colour (0xff102030));
-        twins.main.panel = twins.main.panel2 = juce::Colour (0xff445566);
-        skin::setCurrent (twins);
+        installNew (userRoot, "Twins", accentEntry ("#102030") + ", \"panel\": \"#445566\", \"panel2\": \"#445566\"");
         open();
-        auto& label = probe (twins.main.panel2);
+        auto& label = probe (juce::Colour (0xff445566));
 
-        auto next = withAccent (juce::Colour (0xff102030));
-        next.main.panel = juce::Colour (0xff010203);
-        next.main.panel2 = juce::Colour (0xff0a0b0c);
-        skin::setCurrent (next);
+        installNew (builtinRoot, "Next", accentEntry ("#102030") + ", \"panel\": \"#010203\", \"panel2\": \"#0a0b0c\"");
         EXPECT_EQ (textColour (label), 0xff010203u) << "the first match is panel";
         EXPECT_EQ ((int) label.getProperties()["jcslot_" + juce::String::toHexString (juce::Label::textColourId)], 1);
 
-        auto third = next;
-        third.main.panel = juce::Colour (0xff778899);
-        skin::setCurrent (third);
-        EXPECT_EQ (textColour (label), 0xff778899u);
+        installNew (commonRoot, "Third", accentEntry ("#102030") + ", \"panel\": \"#778899\", \"panel2\": \"#0a0b0c\"");
+        EXPECT_EQ (textColour (label), 0xff778899u) << "and follows panel from then on";
     }
 
     TEST_F (SkinChange, SlotColoursTable)
@@ -137,14 +194,17 @@ namespace
     TEST_F (SkinChange, CaptionsWarpPadsAndPlates)
     {
         open();
-        auto custom = withAccent (juce::Colour (0xff102030));
-        custom.main.label = juce::Colour (0xff99aabb);
-        custom.main.textOnDark = juce::Colour (0xff0d0e0f);
-        skin::Plate plate;
-        plate.image = juce::Image (juce::Image::ARGB, 4, 4, true);
-        custom.plates["waveform"] = plate;
-        custom.plates["spectrum"] = plate;
-        skin::setCurrent (custom);
+        auto& pad = editor->getWarpPads()[1];
+        pad.openPopup ({ 100, 100 }, false, nullptr, {});
+        ASSERT_TRUE (pad.isPopupOpen());
+        auto* popupCounter = new PictureCounter();
+        pad.popup->setCachedComponentImage (popupCounter);
+        popupCounter->repaints = 0;
+
+        installNew (commonRoot, "Plated",
+                    accentEntry ("#102030") + R"(, "label": "#99aabb", "textOnDark": "#0d0e0f", "plates": {
+                        "waveform": {"image": "wood"}, "spectrum": {"image": "wood"},
+                        "transfer-editor": {"image": "wood"}})");
 
         for (size_t index : { 2u, 3u, 4u, 8u, 17u, 18u, 19u })
             EXPECT_EQ (editor->getCaption (index).findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu)
@@ -152,33 +212,49 @@ namespace
         EXPECT_EQ (editor->getOutDetailLabel().findColour (juce::Label::textColourId).getARGB(), 0xcc99aabbu);
 
         const auto plain = zemra::DualXYControl::defaultPalette();
-        for (auto& pad : editor->getWarpPads())
+        for (auto& warpPad : editor->getWarpPads())
         {
-            EXPECT_EQ (pad.scheme[5].getARGB(), 0xff0d0e0fu);
-            EXPECT_EQ (pad.scheme[6].getARGB(), 0xff0d0e0fu);
-            EXPECT_EQ (pad.scheme[4].getARGB(), plain[4].getARGB());
+            EXPECT_EQ (warpPad.scheme[5].getARGB(), 0xff0d0e0fu);
+            EXPECT_EQ (warpPad.scheme[6].getARGB(), 0xff0d0e0fu);
+            EXPECT_EQ (warpPad.scheme[4].getARGB(), plain[4].getARGB());
         }
         EXPECT_EQ (editor->getDockedControl().scheme[5].getARGB(), plain[5].getARGB());
+        EXPECT_GT (popupCounter->repaints, 0) << "an open pad pop-up shows the new scheme";
 
         EXPECT_FALSE (editor->getScrollScopeVeil().isOpaque()) << "a waveform plate shows through the veil";
         EXPECT_TRUE (editor->getScrollScopeVeil().plated);
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0) << "a spectrum plate clears the ground";
+        EXPECT_TRUE (editor->getCurveEditor().panelFromSkin);
+        const int clearUnderPlate = clearCurvePixels();
 
-        skin::setCurrent (withAccent (juce::Colour (0xff102030)));
+        installNew (userRoot, "Bare", accentEntry ("#102030"));
         EXPECT_TRUE (editor->getScrollScopeVeil().isOpaque());
+        EXPECT_FALSE (editor->getScrollScopeVeil().plated);
         EXPECT_EQ (editor->spectrumGroundColour (1.0f).getAlpha(), 0xff);
         EXPECT_EQ (editor->spectrumGroundColour (0.5f).getAlpha(), 128);
         EXPECT_EQ (editor->spectrumGroundColour (0.0f).getAlpha(), 0);
+        EXPECT_FALSE (editor->getCurveEditor().panelFromSkin);
+        EXPECT_GT (clearUnderPlate, 10 * clearCurvePixels() + 100) << "the curve editor leaves its ground to the plate";
+        pad.closePopup();
     }
 
-    TEST_F (SkinChange, ASkinChangeDropsTheBake)
+    TEST_F (SkinChange, ASkinChangeDropsTheBakeAndTheFullAreaPictures)
     {
         open();
+        auto popup = std::make_unique<juce::Component>();
+        auto* counter = new PictureCounter();
+        popup->setCachedComponentImage (counter);
+        popup->setVisible (true);
+        editor->setFullAreaPopupForTesting (std::move (popup));
+        counter->repaints = 0;
         editor->rebakeSkinForTesting();
         ASSERT_TRUE (editor->getBakedBackground().isValid());
-        skin::setCurrent (withAccent (juce::Colour (0xff405060)));
+
+        installNew (builtinRoot, "Other", accentEntry ("#405060"));
         EXPECT_FALSE (editor->getBakedBackground().isValid());
         EXPECT_FALSE (editor->getPlainBake().isValid());
+        EXPECT_EQ (counter->released, 1);
+        EXPECT_GT (counter->repaints, 0);
     }
 } // namespace
 } // namespace shaper::test

@@ -378,6 +378,15 @@ namespace
             pendingChoice (c.result);
             EXPECT_EQ (settings::getString ("wavetableFolder", {}), c.stored) << c.result.getFullPathName();
         }
+        // Once a folder is stored, a cancelled or unusable choice leaves it.
+        for (const auto& refused : { juce::File(), plainFile })
+        {
+            run ({ "Wavetable folder...", "Choose folder..." });
+            ASSERT_TRUE (pendingChoice != nullptr);
+            pendingChoice (refused);
+            EXPECT_EQ (settings::getString ("wavetableFolder", {}), chosen.getFullPathName())
+                << refused.getFullPathName();
+        }
         run ({ "Preset folder...", "Choose folder..." });
         EXPECT_EQ (chooserTitles[0], "Wavetable import folder");
         EXPECT_EQ (chooserTitles.strings.getLast(), "Presets folder");

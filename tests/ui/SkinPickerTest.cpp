@@ -317,6 +317,23 @@ namespace
         EXPECT_EQ (closes, 1);
     }
 
+    TEST_F (SkinPickerTest, ADoubleClickOnASkinRowIsTwoReleasesThatChooseItTwice)
+    {
+        juce::StringArray chosen;
+        SkinPicker::Host host;
+        host.onChoose = [&chosen] (const juce::String& name) { chosen.add (name); };
+        auto& shown = open ({ { "A", "Set", {} }, { "B", "Set", {} } }, "A", host);
+        auto& list = shown.getList();
+        const auto rowOfB = shown.rowOfItem (1);
+        ASSERT_EQ (shown.getRows()[(size_t) rowOfB].kind, Kind::SkinRow);
+        const auto at = juce::Point<float> (30.0f, (float) shown.getRowTops()[(size_t) rowOfB] + 5.0f);
+        list.mouseUp (mouseAt (list, at));
+        list.mouseUp (mouseAt (list, at));
+        EXPECT_EQ (chosen, juce::StringArray ({ "B", "B" }));
+        EXPECT_EQ (shown.getCommittedName(), "B");
+        EXPECT_EQ (closes, 0) << "a click chooses without closing";
+    }
+
     TEST_F (SkinPickerTest, CollapsedGroupsStayCollapsedAndKeyNavigationOpensThem)
     {
         std::vector<Item> items{ { "A", "One", {} }, { "B", "Two", {} }, { "C", "Two", {} } };

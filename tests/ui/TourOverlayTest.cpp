@@ -163,6 +163,31 @@ namespace
         EXPECT_EQ (tour.references, 1);
     }
 
+    TEST (TourOverlay, BackIsDimOnTheFirstStepOnly)
+    {
+        Tour tour;
+        tour.placeEverything ({ 100, 100, 50, 50 });
+        ASSERT_TRUE (tour.overlay.start());
+        // The label's ink: the summed brightness of the BACK button's pixels over the callout.
+        const auto ink = [&tour]
+        {
+            const auto area = tour.overlay.getBackBounds();
+            const auto image = tour.overlay.createComponentSnapshot (area, false, 1.0f);
+            float sum = 0.0f;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    sum += image.getPixelAt (x, y).getBrightness();
+            return sum;
+        };
+        const auto firstBack = tour.overlay.getBackBounds();
+        const float dim = ink();
+        tour.overlay.next();
+        ASSERT_TRUE (tour.overlay.hasEarlierStep());
+        ASSERT_EQ (tour.overlay.getBackBounds().getWidth(), firstBack.getWidth());
+        ASSERT_EQ (tour.overlay.getBackBounds().getHeight(), firstBack.getHeight());
+        EXPECT_LT (dim, ink() * 0.8f);
+    }
+
     TEST (TourOverlay, ADotOfAPageWithoutShowableStepsJumpsToTheNextPageThatHasOne)
     {
         Tour tour;
