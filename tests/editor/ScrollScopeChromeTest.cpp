@@ -326,7 +326,9 @@ namespace
             }
             EXPECT_EQ (alphaAt (image, 4, 4), row.alphaByte) << row.alpha << " " << row.plated;
             if (row.alphaByte > 0)
+            {
                 EXPECT_TRUE (sameHue (image.getPixelAt (4, 4), juce::Colour (0xff102030)));
+            }
         }
     }
 
