@@ -64,6 +64,15 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     deltaButton.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x0394));
     ceilBtn.setComponentID ("ceilBtn");
     showSlideReadState();
+
+    // The reveal sliders start at -1: their pads fully hidden.
+    for (auto* reveal : { &gridRevealSlider, &morphRevealSlider })
+    {
+        reveal->setSliderStyle (juce::Slider::LinearHorizontal);
+        reveal->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        reveal->setRange (-1.0, 1.0);
+        reveal->setValue (-1.0, juce::dontSendNotification);
+    }
 }
 
 void ShaperAudioProcessorEditor::showSlideReadState()

@@ -6,11 +6,14 @@
 #include "params/ParamIds.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
+#include "support/ChildProcess.h"
 #include "ui/SliderTestSupport.h"
 #include "ui/skin/GlobalColours.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -163,6 +166,21 @@ namespace
         click (button);
         EXPECT_TRUE (processor->curveBridge().slideReadEnabled());
         EXPECT_EQ (button.getButtonText(), "SLIDE");
+    }
+
+    TEST_F (ControlWiring, TheRevealSlidersStartHiddenAtMinusOne)
+    {
+        open();
+        for (const char* key : { "gridRevealSlider", "morphRevealSlider" })
+        {
+            auto& reveal = dynamic_cast<juce::Slider&> (keyed (key));
+            EXPECT_FALSE (reveal.isVisible()) << key;
+            EXPECT_EQ (reveal.getMinimum(), -1.0) << key;
+            EXPECT_EQ (reveal.getMaximum(), 1.0) << key;
+            EXPECT_EQ (reveal.getInterval(), 0.0) << key;
+            EXPECT_EQ (reveal.getValue(), -1.0) << key;
+            EXPECT_EQ (reveal.getTextBoxPosition(), juce::Slider::NoTextBox) << key;
+        }
     }
 
     TEST_F (ControlWiring, BipolarStartsOnForACurveBelowFullSymmetry)
@@ -554,6 +572,45 @@ namespace
         EXPECT_EQ (badgeMoves.moves, 1);
         EXPECT_EQ (shown.getCurveArea(), outer);
         EXPECT_EQ (shown.getGridPad().getBounds(), outer);
+    }
+
+    //==============================================================================
+    // The over-slope lane switch is read once per process, so the editor without it runs in a child
+    // process: this executable again, filtered to the reporting test below.
+    constexpr const char* childMarker = "SHAPER_NO_OVER_SLOPE_EDITOR_CHILD";
+
+    TEST_F (ControlWiring, ChildReportsAnEditorWithoutOverSlope)
+    {
+        if (std::getenv (childMarker) == nullptr)
+            GTEST_SKIP() << "runs only as a child of ControlWiring.WithoutOverSlopeTheSliderStaysUnboundAndUnwritten";
+
+        editor.reset (dynamic_cast<ShaperAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        int present = 0;
+        for (int stage = 0; stage < numStages; ++stage)
+            present += processor->parameters().getParameter (stagePrefixString (stage) + "overSlope") != nullptr;
+        auto& slider = dynamic_cast<juce::Slider&> (keyed ("overSlopeSlider"));
+        const double shownBefore = slider.getValue();
+
+        juce::MemoryBlock bytes;
+        processor->getStateInformation (bytes);
+        processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
+        for (int round = 0; round < 1000 && editor->getStateRestoredNotices() == 0; ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        editor->selectStage (c1r1);
+        editor->renderClockTick (1000.0 / 30.0);
+
+        std::printf ("NOOVER present=%d enabled=%d bound=%d moved=%d notices=%d\n", present, (int) slider.isEnabled(),
+                     (int) slider.getProperties().contains ("paramId"), (int) (slider.getValue() != shownBefore),
+                     editor->getStateRestoredNotices());
+        editor.reset();
+    }
+
+    TEST (ControlWiringSwitch, WithoutOverSlopeTheSliderStaysUnboundAndUnwritten)
+    {
+        juce::String command = "env ZEMRA_HIDE_OVER_SLOPE_LANE=1 ";
+        command << childMarker << "=1 '" << thisExecutable()
+                << "' --gtest_filter=ControlWiring.ChildReportsAnEditorWithoutOverSlope 2>&1";
+        EXPECT_EQ (runChildReport (command, "NOOVER "), "present=0 enabled=0 bound=0 moved=0 notices=1");
     }
 } // namespace
 } // namespace shaper::test
