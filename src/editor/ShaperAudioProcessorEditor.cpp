@@ -90,6 +90,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     processor.editorSide().setDisplayStage (peekedStage >= 0 ? peekedStage : editedStage);
 
     buildControls();
+    setUpControlLooks();
+    wireQualityControls();
+    wireControlCallbacks();
+    refreshQualityBox();
     loadUiPrefs();
     attachParameters();
     processor.history().setStateRestoredCallback ([this] { handleStateRestored(); });
@@ -108,6 +112,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
         processor.editorSide().editorViewState().valid && processor.editorSide().editorViewState().preSideShown;
     editedStage = defaultEditedStage();
     restoreViewState();
+    bipolarButton.setToggleState (curveSymmetryBelowFull (editedStage), juce::dontSendNotification);
 
     ui::fillEditorTuneDefaults();
     runLayoutPass();
@@ -210,11 +215,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 //==============================================================================
 void ShaperAudioProcessorEditor::handleStateRestored()
 {
-    // What a restored state changes in the header and the panels comes with their wiring; the
-    // curve, pads and scopes read the model at their next frame.
     ++stateRestoredNotices;
-    // A host restore may bring the user's snap settings with it.
-    loadUiPrefs();
+    refreshAfterRestore();
     content.repaint();
 }
 

@@ -527,6 +527,31 @@ public:
     void syncScopeWindowToTempo();
     void refreshCeilingButton();
     void refreshQualityBox();
+    // Control looks, the quality menu, the ceiling cycle, the level buttons and the restore refresh
+    /** The captions' colours and the buttons' toggling, colours and texts at construction. */
+    void setUpControlLooks();
+    /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
+    void showSlideReadState();
+    juce::PopupMenu buildQualityMenu();
+    /** Opens the quality menu at the quality box; its choice reaches handleQualityMenuResult. */
+    void showQualityMenu();
+    void handleQualityMenuResult (int id);
+    /** Steps "ceilLevel" through the levels the quality offers; nothing at "Bad" and "Cheap". */
+    void cycleCeilingLevel();
+    void wireQualityControls();
+    /** The callbacks of the level, detail, band strip, RADIAL, FIRE, curve reset and undo controls. */
+    void wireControlCallbacks();
+    /** The NORM, peak reset, slide-read and inverted-link buttons' callbacks. */
+    void wireLevelButtons();
+    void wireRadialKnob();
+    /** A drag ends in a plain step; a wheel gesture in a step merged by the key and the edited stage. */
+    void coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key);
+    /** What the views take anew after a whole state was restored. */
+    void refreshAfterRestore();
+    /** The compressor menu's "More controls..." action for a right press on the docked control at
+        screen on one side: opens the docked control's pop-up there, if the editor still exists. */
+    std::function<void()> moreCompressorControlsAt (juce::Point<int> screen, bool altSide);
+    bool isWaterfallOn() const noexcept { return waterfall; }
     ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
     /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
@@ -912,6 +937,12 @@ private:
     void storeViewState();
     /** The processor's state was replaced (host restore, preset, undo): the views show it anew. */
     void handleStateRestored();
+    /** A quality parameter's raw value rounded, or the fallback when it is absent. */
+    int rawIndex (const char* id, int fallback) const;
+    /** A bool parameter's raw value: on from 0.5, off when absent. */
+    bool rawSwitch (const char* id) const;
+    /** Writes a choice index or a bool (0 / 1) with host notification; other kinds are left alone. */
+    void writeQualityParameter (const char* id, int index);
     void setUpDockedControl();
     void buildDragConfigs();
     void configureDockClaims();

@@ -76,24 +76,22 @@ void ShaperAudioProcessor::compensateStageDrive (int stage)
     // The loudest input the stage saw since the hold was last taken; taking it starts a new
     // measurement, so a second click measures what the new drive does to the next audio.
     auto& hold = renderEngine.frameState().meters.stages[(size_t) stage].stagePeakHold;
-    const float level = hold.load (std::memory_order_relaxed);
+    const float level = hold.exchange (0.0f, std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
     setGainInGesture (parameterTree.getParameter (stagePrefixString (stage) + "drive"), -l);
-    hold.store (0.0f, std::memory_order_relaxed);
 }
 
 void ShaperAudioProcessor::normalizeInput()
 {
-    // The renderer only raises the input's hold; its reader lowers it again.
-    auto& peakHold = renderEngine.inputPeakHold();
-    const float level = peakHold.load (std::memory_order_relaxed);
+    // The renderer only raises the input's hold; its reader lowers it again, measured or not, so the
+    // next click measures only what comes after this one.
+    const float level = renderEngine.inputPeakHold().exchange (0.0f, std::memory_order_relaxed);
     if (!(level > levelFloor))
         return;
     const float l = std::max (decibelFloor, 20.0f * std::log10 (level));
     setGainInGesture (parameterTree.getParameter ("inGain"), std::clamp (-l, decibelFloor, inputGainCeiling));
-    peakHold.store (0.0f, std::memory_order_relaxed);
 }
 
 } // namespace shaper
