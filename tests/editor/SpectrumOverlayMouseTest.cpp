@@ -250,6 +250,51 @@ TEST_F (SpectrumOverlayGestures, DeletingAStageNodeResetsEveryField)
     EXPECT_EQ (overlay.selectedNode(), -1);
 }
 
+TEST_F (SpectrumOverlayGestures, AVowelBellDragMovesItsFormantPadAndTheWheelItsAmount)
+{
+    setNode (0, 15, 700.0f, 0.0f);
+    const auto t = overlay.target;
+    set (Overlay::auxId (t, 0, 1), 0.5f);
+    set (Overlay::auxId (t, 0, 2), 0.25f);
+    set (Overlay::auxId (t, 0, 3), 0.5f);
+    overlay.vowelSpan = [] { return 200.0f; };
+    const auto start = nodeCentre (0);
+    press (start);
+    ASSERT_TRUE (overlay.vowelDrag);
+    drag (start + juce::Point<float> (20.0f, -10.0f));
+    // 1/200 of the pad a pixel: across moves the F1 axis (Aux2), up the F2 axis (Aux1).
+    EXPECT_NEAR (field (0, eqnode::aux2Kind), 0.25f + 0.1f, 1.0e-3f);
+    EXPECT_NEAR (field (0, eqnode::aux1Kind), 0.5f + 0.05f, 1.0e-3f);
+    EXPECT_NEAR (overlay.cachedFreq (t, 0), 700.0f, 1.0f) << "the pad leaves the frequency";
+
+    wheel (start, 1.0f);
+    EXPECT_NEAR (field (0, eqnode::aux3Kind), 0.55f, 1.0e-3f);
+    release (start + juce::Point<float> (20.0f, -10.0f));
+    EXPECT_EQ (stepNames().size(), 1);
+    EXPECT_EQ (stepNames()[0], "Adjust EQ");
+
+    wheel (start, -1.0f);
+    EXPECT_NEAR (field (0, eqnode::aux3Kind), 0.5f, 1.0e-3f);
+    EXPECT_EQ (stepNames()[0], "Adjust vowel amount");
+}
+
+TEST_F (SpectrumOverlayGestures, ShiftDoubleClickResetsTheStageEqAndADoubleClickedBandHandleZeroesItsGain)
+{
+    int resets = 0;
+    overlay.onResetEq = [&resets] { ++resets; };
+    doubleClick (at (0.5f, 5.0f), left.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (resets, 1);
+    EXPECT_EQ (enabledNodes(), 0);
+
+    processor->grid().addBand (overlay.columnDigit() - 1, 1000.0f);
+    overlay.setBandGain (1, 9.0f);
+    processor->history().commitUndoTransaction ("set up");
+    doubleClick (overlay.bandHandleRect (1).getCentre());
+    EXPECT_EQ (overlay.bandGain (1), 0.0f);
+    EXPECT_EQ (stepNames()[0], "Band gain");
+    EXPECT_EQ (enabledNodes(), 0);
+}
+
 TEST_F (SpectrumOverlayGestures, WithoutAProcessorOrViewNothingIsHandled)
 {
     overlay.view = nullptr;
