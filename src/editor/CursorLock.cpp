@@ -36,15 +36,31 @@ CursorLockSink* cursorLockSink() noexcept
 
 juce::Point<float> pressPointOnScreen (const juce::MouseEvent& event)
 {
-    auto point = event.mouseDownPosition;
-    for (const auto* component = event.eventComponent; component != nullptr;
-         component = component->getParentComponent())
+    if (event.eventComponent == nullptr)
+        return event.mouseDownPosition;
+    return pointOnScreen (*event.eventComponent, event.mouseDownPosition);
+}
+
+juce::Point<float> pointOnScreen (const juce::Component& component, juce::Point<float> point)
+{
+    for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
     {
-        point += component->getPosition().toFloat();
-        if (component->isTransformed())
-            point = point.transformedBy (component->getTransform());
+        point += c->getPosition().toFloat();
+        if (c->isTransformed())
+            point = point.transformedBy (c->getTransform());
     }
     return point;
+}
+
+void movePointerOnScreen (juce::Point<float> screenPoint)
+{
+    if (auto* sink = installedSink)
+    {
+        ++sink->pointerMoveCount;
+        sink->lastPointerMove = screenPoint;
+        return;
+    }
+    juce::Desktop::setMousePosition (screenPoint.roundToInt());
 }
 
 void CursorLock::engage (const juce::MouseEvent& event)

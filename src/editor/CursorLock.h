@@ -7,14 +7,17 @@
 namespace shaper::ui
 {
 
-// What a process may install to receive cursor-lock requests instead of the real pointer: counts,
-// the hidden flag and the last restore point. Nothing in the program installs one; tests do.
+// What a process may install to receive cursor-lock requests and pointer moves instead of the real
+// pointer: counts, the hidden flag, the last restore point and the last point the pointer was moved
+// to. Nothing in the program installs one; tests do.
 struct CursorLockSink
 {
     int engageCount = 0;
     int releaseCount = 0;
     bool pointerHidden = false;
     juce::Point<float> restorePoint;
+    int pointerMoveCount = 0;
+    juce::Point<float> lastPointerMove;
 };
 
 /** Installs the sink (null removes it); the sink must outlive its installation. [message thread] */
@@ -45,5 +48,11 @@ struct CursorLock
 /** The press position of the event in screen coordinates, through every parent's position and
     transform. */
 juce::Point<float> pressPointOnScreen (const juce::MouseEvent& event);
+
+/** A point of a component in screen coordinates, through every parent's position and transform. */
+juce::Point<float> pointOnScreen (const juce::Component& component, juce::Point<float> point);
+
+/** Moves the pointer to a screen point, or hands the point to the installed sink. [message thread] */
+void movePointerOnScreen (juce::Point<float> screenPoint);
 
 } // namespace shaper::ui

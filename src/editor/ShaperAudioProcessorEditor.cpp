@@ -76,6 +76,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     initScopeColourClaim();
     wireScopePanels();
     wireStereoClaim();
+    wireSpectrumOverlay();
     content.addAndMakeVisible (spectrumView);
     spectrumView.toBack();
 

@@ -872,6 +872,8 @@ public:
     void rememberRecentColour (std::uint32_t colour);
     /** Gives the full-scope panel and the scope look panel their callbacks. */
     void wireScopePanels();
+    // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
+    void wireSpectrumOverlay();
     /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
     void registerFullScopeControls();
     /** Which pad overlay takes the pointer; 1 the full-scope panel. */
@@ -1001,8 +1003,10 @@ private:
     CeilingHandle outCeilingHandle{ "outClipOn", "outClipDb", "ceilingHandle.tooltip" };
     CeilingHandle inCeilingHandle{ "inClipOn", "inClipDb", "inCeilingHandle.tooltip" };
     SpectrumOverlay spectrumOverlay;
-    int overlayTarget = 0; // 0-11 a stage, 12 the input detail view, 13 the output detail view
-    bool overlayPre = false;
+    // The overlay's target, under the editor's names: 0-11 a stage, 12 the input detail view, 13
+    // the output detail view; with a stage, whether its pre EQ is shown.
+    int& overlayTarget = spectrumOverlay.target.stage;
+    bool& overlayPre = spectrumOverlay.target.pre;
     float eqDisplayRange = 0.0f;
     bool waterfall = false;
     ui::CurveEditor curveEditor;

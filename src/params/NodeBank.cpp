@@ -90,6 +90,37 @@ int fieldIndex (const juce::String& name)
     return -1;
 }
 
+const char* fieldKindSuffix (int kind) noexcept
+{
+    static constexpr std::array<const char*, numNodeFieldKinds> suffixes{
+        "Gain",  "Freq", "Q",         "Type",  "Slope", "Enabled", "Structure", "Aux1",   "Aux2",  "Aux3",
+        "Drive", "Aux4", "BlendType", "Blend", "Aux5",  "RingPhi", "Link",      "Follow", "Weight"
+    };
+    return kind >= 0 && kind < numNodeFieldKinds ? suffixes[(size_t) kind] : "";
+}
+
+juce::String fieldParamId (EqTarget target, int node, int kind)
+{
+    const juce::String suffix (fieldKindSuffix (kind));
+    if (suffix.isEmpty())
+        return {};
+
+    if (target.stage >= 0 && target.stage < numStages)
+    {
+        const int field = fieldIndex (suffix);
+        const int side = target.stage + (target.pre ? numStages : 0);
+        return nodeParamId (side, juce::jlimit (0, numNodes - 1, node), field);
+    }
+
+    if (target.stage != 12 && target.stage != 13)
+        return {};
+    // The detail filters are "eqN" + number + suffix with its first letter raised, after "inDp" or
+    // "outDp": the processor's own identifiers.
+    juce::String id ("eqN");
+    id << (juce::jlimit (0, 3, node) + 1) << suffix;
+    return (target.stage == 12 ? "inDp" : "outDp") + id.substring (0, 1).toUpperCase() + id.substring (1);
+}
+
 juce::String nodeParamId (int side, int node, int field)
 {
     juce::String id (stagePrefix (stageOfSide (side)));

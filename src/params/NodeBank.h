@@ -93,6 +93,55 @@ int fieldIndex (const juce::String& name);
     "eqNode", the node number from 1 and the field name. */
 juce::String nodeParamId (int side, int node, int field);
 
+// The EQ the spectrum overlay edits: a stage's main EQ (0-11), its pre EQ (`pre`), or one of the
+// four-node detail filters at the input (12) and the output (13), where `pre` is ignored.
+struct EqTarget
+{
+    int stage = 1;
+    bool pre = false;
+
+    bool operator== (const EqTarget& other) const noexcept
+    {
+        return stage == other.stage && (pre == other.pre || stage > 11);
+    }
+    bool operator!= (const EqTarget& other) const noexcept { return !(*this == other); }
+};
+
+// The overlay's node field kinds, in its own order; fieldParamId finds the processor's field by
+// the suffix, so this order and the processor's never meet.
+enum NodeFieldKind : int
+{
+    gainKind = 0,
+    freqKind,
+    qKind,
+    typeKind,
+    slopeKind,
+    enabledKind,
+    structureKind,
+    aux1Kind,
+    aux2Kind,
+    aux3Kind,
+    driveKind,
+    aux4Kind,
+    blendTypeKind,
+    blendKind,
+    aux5Kind,
+    ringPhiKind,
+    linkKind,
+    followKind,
+    weightKind,
+    numNodeFieldKinds
+};
+
+/** The identifier suffix of a field kind ("Gain" ... "Weight"); empty outside 0-18. */
+const char* fieldKindSuffix (int kind) noexcept;
+
+/** The parameter identifier of a field of a target's node: "c2r1_pre_eqNode1Freq" for a stage
+    (node clamped to 0-11), "inDpEqN1Gain" / "outDpEqN4Q" for the detail filters (node clamped to
+    0-3; their other kinds name no parameter). Empty for a stage outside 0-13 or a kind outside
+    0-18. */
+juce::String fieldParamId (EqTarget target, int node, int kind);
+
 /** The parameter name: "c2r1_ EQ node 3 Freq", "c1r2_ pre EQ node 12 Weight". */
 juce::String nodeParamName (int side, int node, int field);
 

@@ -1,0 +1,39 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "processor/ShaperAudioProcessor.h"
+
+#include <algorithm>
+
+namespace shaper
+{
+
+void ShaperAudioProcessorEditor::wireSpectrumOverlay()
+{
+    auto& overlay = spectrumOverlay;
+    overlay.processor = &processor;
+    overlay.view = &spectrumView;
+    // The curve editor's palette follows every skin change, so the overlay reads it there.
+    overlay.skinPalette = &curveEditor.palette;
+    overlay.nodePalette = &curveEditor.palette;
+    overlay.highlightBand = std::max (0, overlayBand);
+    overlay.primeValueCache();
+
+    overlay.onBandSelected = [this] (int band) { selectStage (spectrumOverlay.stageOfBandIndex (band)); };
+    overlay.onBandsChanged = [this] { syncOverlayBand(); };
+    overlay.onExpand = [this] { toggleSpectrumFront(); };
+    overlay.onResetEq = [this] { resetFromCluster (1, false); };
+    overlay.onSideChosen = [this] (bool pre)
+    {
+        spectrumOverlay.closeEqPopout();
+        setPreEqView (pre);
+    };
+    overlay.vowelSpan = [this] { return (float) std::min (dockedGizmo.getWidth(), dockedGizmo.getHeight()); };
+    overlay.showMenu = [this] (juce::PopupMenu menu, std::function<void (int)> onResult)
+    {
+        showEditorMenu (
+            std::move (menu), spectrumOverlay,
+            [onResult = std::move (onResult)] (ShaperAudioProcessorEditor&, int id) { onResult (id); }, true);
+    };
+}
+
+} // namespace shaper
