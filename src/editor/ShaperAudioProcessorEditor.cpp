@@ -247,6 +247,7 @@ void ShaperAudioProcessorEditor::restoreViewState()
         scopeValues.beatsIndex = view.beatsIndex;
     }
 
+    applyOverlayViewState();
     overlayTarget = editedStage;
     overlayPre = preSideShown;
     if (view.valid && (view.detailView == 0 || view.detailView == 1))

@@ -1338,6 +1338,16 @@ private:
     int oscilloscopeAlphaByte = -1;
     int vectorscopeAlphaByte = -1;
 
+public:
+    // Spectrum overlay: its restored view state, the press-and-hold step, the change-signature repaint
+    void applyOverlayViewState();
+    void advanceOverlayHold();
+    void refreshSpectrumOverlay (double dtMs, double nowMs);
+    std::uint64_t overlaySignature (double nowMs) const;
+    std::uint64_t overlaySignatureSeen = 0;
+    int overlayTicksUnchanged = 0;
+
+private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperAudioProcessorEditor)
 };

@@ -149,7 +149,8 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 9
     static void popups (Editor& e, const Frame&) { e.pollPopupCloses(); }
 
-    // 10: the spectrum overlay's own frame step comes with the overlay.
+    // 10
+    static void spectrumOverlayHold (Editor& e, const Frame&) { e.advanceOverlayHold(); }
 
     // 11
     static void tourKeys (Editor& e, const Frame&) { e.tourOverlay.pollKeys(); }
@@ -267,7 +268,11 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 24
     static void resetClusterFlash (Editor& e, const Frame& frame) { e.resetCluster.tickFlash (frame.dtMs); }
 
-    // 25: the spectrum overlay repaints on its change signature once it draws.
+    // 25
+    static void spectrumOverlayRepaint (Editor& e, const Frame& frame)
+    {
+        e.refreshSpectrumOverlay (frame.dtMs, frame.nowMs);
+    }
     // 26: the undo and redo buttons follow the history once they draw their state.
 
     // 27
@@ -511,6 +516,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::scopeTaps (*this, frame);
     Steps::startupNotice (*this, frame);
     Steps::popups (*this, frame);
+    Steps::spectrumOverlayHold (*this, frame);
     Steps::tourKeys (*this, frame);
     Steps::stageOverview (*this, frame);
     Steps::escapeWithPads (*this, frame);
@@ -521,6 +527,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::analysisFeed (*this, frame);
     Steps::layerBInUse (*this, frame);
     Steps::resetClusterFlash (*this, frame);
+    Steps::spectrumOverlayRepaint (*this, frame);
     Steps::smoothSyncText (*this, frame);
     Steps::modifierDisplay (*this, frame);
     Steps::tameGlyph (*this, frame);

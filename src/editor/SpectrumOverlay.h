@@ -1,5 +1,9 @@
 #pragma once
 
+#include "chain/NodeKit.h"
+#include "editor/EqDisplayEngines.h"
+#include "editor/EqResponseLayer.h"
+#include "editor/SpectrumHistory.h"
 #include "params/NodeBank.h"
 #include "ui/DragVelocity.h"
 
@@ -34,7 +38,7 @@ namespace shaper::ui
 // data: every value is a processor parameter, read through raw values primed once and written
 // through the parameter objects inside change gestures. Owned and wired by the editor; message
 // thread only.
-class SpectrumOverlay final : public juce::Component
+class SpectrumOverlay final : public juce::Component, public juce::TooltipClient
 {
 public:
     using Target = eqnode::EqTarget;
@@ -83,7 +87,7 @@ public:
     ~SpectrumOverlay() override;
 
     /** Restarts the overlay's own history and animation clock. */
-    void resetHistory() {}
+    void resetHistory();
 
     //==============================================================================
     // Wiring, set by the editor after construction.
@@ -346,6 +350,92 @@ public:
 
     //==============================================================================
     // Responses, dots, painting and history
+
+    void paint (juce::Graphics& g) override;
+    juce::String getTooltip() override;
+    /** The tooltip for a point of the overlay. */
+    juce::String tooltipAt (juce::Point<float> p);
+
+    /** The history display switch; the editor restores it from its preferences. */
+    bool historyOn = false;
+    /** The spectrum view's ground, under the history trails. */
+    juce::Colour historyGround{ 0xff070709 };
+    /** The frame tick's history step, given the elapsed milliseconds: a row twelve times a second
+        while the history is on and the overlay shows. */
+    void captureHistory (double elapsedMs);
+    const SpectrumHistory& history() const noexcept { return historyRing; }
+
+    /** The processor's sample rate, 48000 without one or before it runs. */
+    double sampleRate() const;
+    /** Sample frequencies across the area, crowded around the target's active nodes. */
+    void responseFrequencies (Target t, juce::Rectangle<float> area, int n, std::vector<float>& out) const;
+    /** The target's summed response in dB: its display engine's, else plain filters per node. */
+    void summedResponseDb (Target t, const float* frequencies, float* out, int count);
+    /** A plain node filter at the rate (no filter for a node at 0 dB). */
+    eqresponse::NodeFilter nodeFilter (Target t, int node, double rate) const;
+    static double summedFilterDb (const eqresponse::NodeFilter* filters, double rate, double frequency) noexcept;
+    juce::Path responsePath (Target t, juce::Rectangle<float> area, int n);
+    /** The second channel's response when it differs from the first (stage sides with an engine). */
+    bool secondChannelResponseDb (Target t, const float* frequencies, float* out, int count);
+    /** 200-step frequencies over the plot and one node's response at each. */
+    void nodeResponseDb (Target t, int node, std::vector<float>& frequencies, std::vector<float>& out);
+    bool nodeSecondChannelDb (Target t, int node, std::vector<float>& frequencies, std::vector<float>& out);
+    bool hasActiveNode (Target t) const;
+    void paintResponseLayer (juce::Graphics& g);
+    /** The one-band display engine (for slope readouts and the node pop-out). */
+    bool displayResponse (int type, float freq, float gain, float q, float slope, const float* frequencies,
+                          float* outDb, float aux1, float aux2, float aux3, float drive, float aux4, float aux5);
+    float displaySlope (int type, float freq, float gain, float q, float slope);
+    const EqResponseLayer& responses() const noexcept { return responseLayer; }
+
+    /** The node layer: responses, then dots, rings, letters, stereo ticks and readouts. */
+    void paintNodes (juce::Graphics& g);
+    void paintHistoryGround (juce::Graphics& g, juce::Rectangle<float> plot);
+    void paintHistory (juce::Graphics& g, juce::Rectangle<float> plot);
+    void buildHistoryRamp (const skin::Palette& p) { historyRing.buildRamp (p); }
+    static juce::Colour historyRampColour (float t, const skin::Palette& p)
+    {
+        return SpectrumHistory::rampColour (t, p);
+    }
+    void paintExpandButton (juce::Graphics& g);
+    void paintSideChips (juce::Graphics& g);
+    /** How often the band curves were built (a cache check). */
+    int bandCurveBuilds() const noexcept { return bandCurveBuildCount; }
+
+private:
+    // The response layer reads the overlay's primed values and its own display engines.
+    struct ResponseSource final : EqResponseLayer::Source
+    {
+        explicit ResponseSource (SpectrumOverlay& o)
+            : overlay (o)
+        {
+        }
+        int nodeFigures (int target, bool pre, eqresponse::NodeFigures* out) override;
+        const eqkit::Engine* engineOf (int target, bool pre) override;
+        SpectrumOverlay& overlay;
+    };
+
+    EqResponseLayer::Frame responseFrame() const;
+    int figuresOf (Target t, eqresponse::NodeFigures* out) const;
+    const eqkit::Engine* displayEngineOf (Target t);
+    const skin::Palette& nodeColours() const;
+    void paintBandAreas (juce::Graphics& g, int bands);
+    void paintBandCurves (juce::Graphics& g, int bands);
+    void paintBandHandles (juce::Graphics& g, int bands);
+    void paintCrossovers (juce::Graphics& g, int bands);
+    void paintBandChips (juce::Graphics& g, int bands);
+    void paintHoverLayer (juce::Graphics& g);
+
+    EqDisplayEngines displayEngines;
+    ResponseSource responseSource{ *this };
+    EqResponseLayer responseLayer;
+    SpectrumHistory historyRing;
+    std::vector<float> responseScratch;
+    std::array<juce::Path, maxBands> bandCurves;
+    std::array<float, 10> bandCurveKey{};
+    int bandCurveBuildCount = 0;
+    nodekit::ShapeRegistry nodeShapes;
+    int nodeShapeId = -1;
 
 private:
     double nowMs() const;

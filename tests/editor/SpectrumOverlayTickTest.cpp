@@ -1,0 +1,92 @@
+#include "editor/EditorFixture.h"
+#include "processor/StageEq.h"
+#include "ui/RepaintCounter.h"
+
+namespace shaper::test
+{
+namespace
+{
+    constexpr double frameMs = 1000.0 / 30.0;
+
+    // An open editor whose overlay is wired to its processor and spectrum view, ticked by hand.
+    class SpectrumOverlayTick : public EditorFixture
+    {
+    protected:
+        ui::SpectrumOverlay& openWired()
+        {
+            auto& shown = open();
+            auto& overlay = static_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+            overlay.processor = processor.get();
+            overlay.view = &shown.getSpectrumView();
+            overlay.primeValueCache();
+            overlay.clock = [this] { return nowMs; };
+            return overlay;
+        }
+
+        void tick()
+        {
+            nowMs += frameMs;
+            editor->tickFrame (frameMs, nowMs);
+        }
+
+        double nowMs = 1000.0;
+    };
+
+    // Unchanged, the overlay repaints once every 15 frames; a node move repaints it at the next.
+    TEST_F (SpectrumOverlayTick, TheOverlayRepaintsOnItsSignatureOrEveryFifteenFrames)
+    {
+        auto& overlay = openWired();
+        for (int i = 0; i < 20; ++i)
+            tick();
+        auto& repaints = countRepaints (overlay);
+        int firstRepaint = -1;
+        for (int i = 1; i <= 15 && firstRepaint < 0; ++i)
+        {
+            tick();
+            if (!repaints.areas.empty())
+                firstRepaint = i;
+        }
+        ASSERT_GT (firstRepaint, 0);
+        repaints.areas.clear();
+        for (int i = 1; i < 15; ++i)
+            tick();
+        EXPECT_TRUE (repaints.areas.empty());
+        tick();
+        EXPECT_EQ (repaints.areas.size(), 1u);
+
+        repaints.areas.clear();
+        processor->eqNodes().setEqNodeField (ui::SpectrumOverlay::sideOf (overlay.target), 3, StageEq::gain, 5.0f, 0);
+        tick();
+        EXPECT_EQ (repaints.areas.size(), 1u);
+        repaints.areas.clear();
+        tick();
+        EXPECT_TRUE (repaints.areas.empty());
+
+        // While the history runs every frame is drawn.
+        overlay.historyOn = true;
+        for (int i = 0; i < 3; ++i)
+            tick();
+        EXPECT_EQ (repaints.areas.size(), 3u);
+    }
+
+    // The frame tick advances a press-and-hold band selection to its end at 300 ms.
+    TEST_F (SpectrumOverlayTick, TheFrameTickAdvancesAHeldBandSelection)
+    {
+        auto& overlay = openWired();
+        int chosen = -1;
+        overlay.onBandSelected = [&chosen] (int band) { chosen = band; };
+        overlay.mode = ui::SpectrumOverlay::bandHold;
+        overlay.heldBand = 0;
+        overlay.holdStartMs = nowMs;
+        overlay.holdArmed = true;
+        tick();
+        EXPECT_TRUE (overlay.holdArmed);
+        EXPECT_NEAR (overlay.holdProgress, frameMs / 300.0, 1.0e-4);
+        for (int i = 0; i < 9; ++i)
+            tick();
+        EXPECT_FALSE (overlay.holdArmed);
+        EXPECT_EQ (chosen, 0);
+    }
+
+} // namespace
+} // namespace shaper::test
