@@ -1,5 +1,7 @@
 #include "editor/EditorFixture.h"
 
+#include "chain/CurveTable.h"
+#include "curve/CurveModel.h"
 #include "params/ParamIds.h"
 #include "ui/DefaultStageColour.h"
 
@@ -64,6 +66,22 @@ namespace
         EXPECT_EQ (snapshot.cells[c1r1].linkState, 1);
         EXPECT_EQ (snapshot.cells[c4r3].linkColour, 0u);
         EXPECT_EQ (shown.stageLinkColour (12), 0u);
+    }
+
+    TEST_F (StageOverviewEditor, ACurveLinkedStageHoldingASavedFrameShowsItsLinkDrifted)
+    {
+        auto& shown = open();
+        create (*processor, { c1r1, c2r1 });
+        processor->links().linkStages (curveGroup, c1r1, c2r1, true);
+        Snapshot linked;
+        shown.collectStageViews (linked, false);
+        EXPECT_EQ (linked.cells[c2r1].linkState, 1);
+
+        CurveTable table;
+        ASSERT_TRUE (processor->stageArea().stage (c2r1).layers[0].storeFrame (0, table));
+        Snapshot drifted;
+        shown.collectStageViews (drifted, false);
+        EXPECT_EQ (drifted.cells[c2r1].linkState, 2);
     }
 
     TEST_F (StageOverviewEditor, TheGlyphFillLeavesLevelsCurvesAndTrailer)
