@@ -177,6 +177,31 @@ namespace
         EXPECT_EQ (shown.getEditedStage(), edited);
     }
 
+    TEST_F (StageOverviewEditor, TheWiredCallbacksCreateSelectAndUnpin)
+    {
+        auto& shown = open();
+        auto& overview = shown.getStageOverview();
+        ASSERT_FALSE (processor->grid().cellExists (c4r1));
+        const int edited = shown.getEditedStage();
+        overview.onCreateStage (c4r1);
+        EXPECT_TRUE (processor->grid().cellExists (c4r1));
+        EXPECT_EQ (undoName (*processor), "Create cell");
+        EXPECT_EQ (shown.getEditedStage(), edited) << "creating selects nothing";
+
+        overview.onStageClicked (c4r1);
+        EXPECT_EQ (shown.getEditedStage(), c4r1);
+
+        shown.setOverviewPinned (true);
+        shown.setOverviewHovered (true);
+        overview.onStageDoubleClicked (c1r2);
+        EXPECT_EQ (shown.getEditedStage(), c1r2);
+        EXPECT_TRUE (overview.isPinned()) << "a glyph drag in progress keeps it open";
+        shown.setOverviewHovered (false);
+        overview.onStageDoubleClicked (c1r1);
+        EXPECT_FALSE (overview.isPinned());
+        EXPECT_FALSE (overview.isVisible());
+    }
+
     TEST_F (StageOverviewEditor, LinkToggleByGroupMembership)
     {
         auto& shown = open();
