@@ -533,8 +533,7 @@ void ShaperAudioProcessorEditor::setFullScope (bool on)
     {
         // Transient pop-ups would close the full-size view again at the next frame.
         hidePads();
-        if (fullAreaPopup != nullptr)
-            fullAreaPopup->setVisible (false);
+        dismissFullAreaPopup();
         if (frameGridEditor != nullptr)
             frameGridEditor->setVisible (false);
         if (stageOverview.isPinned())

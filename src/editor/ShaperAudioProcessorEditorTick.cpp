@@ -103,9 +103,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 4
     static void fullAreaPopup (Editor& e, const Frame& frame)
     {
-        if (e.fullAreaPopup == nullptr || !e.fullAreaPopup->isVisible() || !frame.escape)
+        if (!e.fullAreaPopupShowing() || !frame.escape)
             return;
-        e.fullAreaPopup->setVisible (false);
+        e.dismissFullAreaPopup();
         if (lentTo (e.dockBroker, "curve"))
             refreshClaim (e.dockBroker.activeClaim());
     }
@@ -122,8 +122,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         if (!e.fullScope)
             return;
-        const bool transientUp = (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible()) ||
-                                 e.morphPad.isVisible() ||
+        const bool transientUp = e.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
             e.setFullScope (false);
@@ -160,7 +159,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& overview = e.stageOverview;
         if (!overview.isVisible())
             return;
-        const bool transientUp = e.morphPad.isVisible() || (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible());
+        const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
             overview.setPinned (false);
