@@ -63,6 +63,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addChildComponent (stageOverview);
     content.addAndMakeVisible (stageGlyph);
     content.addChildComponent (stageSendLayer);
+    wireStageOverview();
     content.addChildComponent (linkBadge);
     scopeLookPanel.setVisible (false);
     adoptScopeLookControls();
@@ -168,6 +169,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
     unwatchEditedStage();
+    // Send drags still open end their gestures and commit while the processor's parameters are there.
+    stageOverview.flushPendingEdits();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
     if (frameGridEditor != nullptr)

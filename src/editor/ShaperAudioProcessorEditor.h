@@ -529,6 +529,23 @@ public:
     void refreshQualityBox();
     ui::TourOverlay& getTourOverlay() noexcept { return tourOverlay; }
     ui::StageOverview& getStageOverview() noexcept { return stageOverview; }
+    // Stage overview: its snapshot, link colours, showing and callbacks
+    /** Fills a default snapshot for the stage views: the cells' flags, colours and names; with
+        `full` (the overview's) also levels, curves, band counts and sends. */
+    void collectStageViews (ui::StageOverview::Snapshot& snapshot, bool full);
+    /** The stage's link-family colour (ARGB), 0 when it is linked in no group or is no stage. */
+    std::uint32_t stageLinkColour (int stage);
+    /** Shows the overview while pinned or while the glyph is dragged, at the matching opacity. */
+    void updateStageOverview();
+    void setOverviewPinned (bool on);
+    /** A glyph drag shows the overview without pinning it. */
+    void setOverviewHovered (bool on);
+    bool isOverviewShown() const noexcept { return overviewShown; }
+    /** A cell dragged out of the overview and released at position (overview coordinates). */
+    void onOverviewDrop (int stage, juce::Point<float> position, bool copy);
+    void linkStageWithEdited (int stage);
+    void setSendFromOverview (int source, int row, int target, float value);
+    void sendGestureFromOverview (int source, int row, int target, bool starting);
     /** Enters or leaves the full-size scope view (its layout comes with the scope area). */
     void setFullScope (bool on);
     bool isFullScope() const noexcept { return fullScope; }
@@ -1282,6 +1299,14 @@ private:
     float curveVisibility = -1.0f;
     float floorWeight = 0.0f;
     bool overviewHidingScopes = false;
+    // Stage overview state: pin and glyph-drag flags, decaying levels, link-colour cache
+    bool overviewHovered = false;
+    bool overviewShown = false;
+    std::array<float, numStages> overviewLevels{};
+    std::array<std::uint8_t, 5 * numStages> linkColourKey{}; // the five groups' link ids
+    bool linkColoursValid = false;
+    std::array<std::uint32_t, numStages> linkColours{};
+    void wireStageOverview();
     int oscilloscopeAlphaByte = -1;
     int vectorscopeAlphaByte = -1;
 

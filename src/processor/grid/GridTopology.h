@@ -167,6 +167,10 @@ public:
     /** The stage map's gains: block c (nine floats, from row x 3 + to row) from column c + 1 to
         column c + 2, block 3 column 4's rows to the output in each row's first entry. */
     void routingMatrix (std::array<float, 36>& out) const;
+    /** What really travels along each send, [source column][source row][target row] (0-based):
+        a resolved send's value x 0.01, 1 for a path the routing makes by itself, 0 elsewhere; the
+        rows reaching the output hold their output send at [3][row][0]. Bus feeds are left out. */
+    void resolvedSendAmounts (float (&out)[4][3][3]) const;
     /** A live cell that no path from the input to the output passes through. */
     bool isCellOffRoute (int stage) const;
 

@@ -134,6 +134,41 @@ void GridTopology::routingMatrix (std::array<float, 36>& out) const
     }
 }
 
+void GridTopology::resolvedSendAmounts (float (&out)[4][3][3]) const
+{
+    for (auto& column : out)
+        for (auto& row : column)
+            std::fill (std::begin (row), std::end (row), 0.0f);
+    std::array<int, numColumns> bands{};
+    CellFlags exists{};
+    for (int column = 0; column < numColumns; ++column)
+        bands[(size_t) column] = columnBandCount (column);
+    for (int stage = 0; stage < numStages; ++stage)
+        exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists.load();
+    std::array<float, GridRoute::sendCount> values{};
+    sendValuesInRoutingOrder (values.data());
+
+    GridRoute route;
+    CellFlags routed{};
+    GridRoute::resolve (route, routed, exists, bands.data(), values.data());
+    for (int transition = 0; transition < GridRoute::transitions; ++transition)
+        for (int i = 0; i < route.routeCount[(size_t) transition]; ++i)
+        {
+            const auto& r = route.routes[(size_t) transition][(size_t) i];
+            if (r.kind == GridRoute::Kind::bandFeed)
+                continue;
+            out[transition][r.sourceRow][r.targetRow] =
+                r.kind == GridRoute::Kind::wire
+                    ? 1.0f
+                    : values[(size_t) (9 * transition + 3 * r.sourceRow + r.targetRow)] * percent;
+        }
+    for (int i = 0; i < route.outputRowCount; ++i)
+    {
+        const int row = route.outputRows[(size_t) i];
+        out[3][row][0] = values[(size_t) (GridRoute::firstOutputSend + row)] * percent;
+    }
+}
+
 bool GridTopology::isCellOffRoute (int stage) const
 {
     if (!cellExists (stage))

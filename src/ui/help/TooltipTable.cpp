@@ -224,7 +224,7 @@ constexpr std::array<TooltipRow, tooltipRowCount> tooltipTable { {
         { "stageOverview.empty.tooltip",
           "**EMPTY SLOT - COLUMN {column}, ROW {row}:** passes the signal through untouched.\nclick: edit it - it starts doing something on your first change. double-click: edit it and close the overview. Shift+double-click: delete it." },
         { "stageOverview.tooltip",
-          "**STAGE OVERVIEW:** all twelve stages, their curves, sends and links.\nclick a stage: edit it. drag one onto another: swap them.\nright-click a stage: its menu.\nEsc: close the overview." },
+          "**STAGE OVERVIEW:** every stage slot at once - its curve, and the sends that join them.\nSignal runs left to right; a dashed fork is the band split." },
         { "stereoRingIcon.tooltip",
           "**STEREO:** how the stage's channels are routed (L/R, M/S, SWAP, S/M and inverted) and how far its two curves act apart.\ndrag left and right: step the routing. drag up and down: the curves' independence.\n{cmd}+drag up and down: the spread. wheel: the spread, stopping once at the middle.\nShift+drag: no snapping.\nclick: open it on the docked widget. double-click: reset." },
         { "tR.tooltip",
