@@ -700,6 +700,11 @@ public:
     bool eqPopoutActive() const noexcept;
     /** Cancels an interaction with the pop-out's node, as its own Escape does. */
     void dismissEqPopout();
+    /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
+    void wireStageGlyph();
+    /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
+    void followEditedStageViews();
+    ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
 
     /** The holder of one of the controls bindClipControls binds, for tests. */
     enum class StageControl

@@ -208,10 +208,7 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
     if (eqPopoutActive())
         dismissEqPopout();
     if (stageOverview.isPinned())
-    {
-        stageOverview.setPinned (false);
-        stageOverview.setVisible (false);
-    }
+        setOverviewPinned (false);
     hidePads();
     if (curveEditor.isDrawMode())
         curveEditor.setDrawMode (false);
@@ -278,8 +275,12 @@ std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juc
         return { true, false };
     // The arrows walk the 4 x 3 grid; a step off its edge is taken and does nothing.
     const int target = stageAt (stageColumnDigit (editedStage) + dx, stageRowDigit (editedStage) + dy);
-    if (target >= 0)
-        selectStage (target);
+    if (target >= 0 && stageOverview.onStageClicked)
+    {
+        stageOverview.onStageClicked (target);
+        stageOverview.pullSnapshot();
+        stageGlyph.pullSnapshot();
+    }
     return { true, true };
 }
 

@@ -259,8 +259,8 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
     if (!isStageId (stage))
         return;
     const std::uint32_t current = processor.editorSide().uiProperties().stageColours[(size_t) stage];
-    auto popup = std::make_unique<ui::StageColourPopupContent> (current, ui::defaultStageColour (stage),
-                                                                stagePaletteRow());
+    auto popup =
+        std::make_unique<ui::StageColourPopupContent> (current, ui::defaultStageColour (stage), stagePaletteRow());
 
     // The box deletes its content from the message loop, possibly after the editor has gone, so
     // the callbacks act only while the editor exists.

@@ -167,7 +167,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
     }
 
-    // 13: the link badge follows the edited stage's link group once the badge draws one.
+    // 12 (the glyph's pull) and 13
+    static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.followEditedStageViews(); }
+
     // 14: the stage peek follows the pointer over the stage overview.
 
     // 15
@@ -512,6 +514,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::popups (*this, frame);
     Steps::tourKeys (*this, frame);
     Steps::stageOverview (*this, frame);
+    Steps::stageGlyphAndLinkBadge (*this, frame);
     Steps::escapeWithPads (*this, frame);
     Steps::drawKey (*this, frame);
     Steps::scopeEye (*this, frame);

@@ -171,8 +171,8 @@ namespace
             int id;
             std::uint32_t word;
         };
-        for (const auto& row : { Row{ 300, 0xffe0574f }, Row{ 302, 0xfff2d04b }, Row{ 306, 0xffb478ff },
-                                 Row{ 320, 0 }, Row{ 0, 0 }, Row{ 308, 0 } })
+        for (const auto& row : { Row{ 300, 0xffe0574f }, Row{ 302, 0xfff2d04b }, Row{ 306, 0xffb478ff }, Row{ 320, 0 },
+                                 Row{ 0, 0 }, Row{ 308, 0 } })
         {
             shown.onStageMenuCommand (c4r3, row.id);
             EXPECT_EQ (word, row.word) << row.id;

@@ -1,5 +1,5 @@
-#include "editor/PixelProbe.h"
 #include "ui/LinkBadge.h"
+#include "editor/PixelProbe.h"
 #include "ui/RepaintCounter.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +55,8 @@ namespace
         {
             juce::uint32 in, out;
         };
-        for (const auto& row : { Row{ 0xff000000, 0xff3a3a3a }, Row{ 0xff4a8dff, 0xff73a7ff },
-                                 Row{ 0x80ffffff, 0x80ffffff } })
+        for (const auto& row :
+             { Row{ 0xff000000, 0xff3a3a3a }, Row{ 0xff4a8dff, 0xff73a7ff }, Row{ 0x80ffffff, 0x80ffffff } })
             EXPECT_EQ (ui::LinkBadge::captionColour (juce::Colour (row.in)).getARGB(), row.out) << std::hex << row.in;
     }
 
