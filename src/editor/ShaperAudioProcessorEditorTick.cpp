@@ -103,9 +103,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 4
     static void fullAreaPopup (Editor& e, const Frame& frame)
     {
-        if (e.fullAreaPopup == nullptr || !e.fullAreaPopup->isVisible() || !frame.escape)
+        if (!e.fullAreaPopupShowing() || !frame.escape)
             return;
-        e.fullAreaPopup->setVisible (false);
+        e.dismissFullAreaPopup();
         if (lentTo (e.dockBroker, "curve"))
             refreshClaim (e.dockBroker.activeClaim());
     }
@@ -122,8 +122,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         if (!e.fullScope)
             return;
-        const bool transientUp = (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible()) ||
-                                 e.morphPad.isVisible() ||
+        const bool transientUp = e.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
             e.setFullScope (false);
@@ -161,7 +160,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& overview = e.stageOverview;
         if (!overview.isVisible())
             return;
-        const bool transientUp = e.morphPad.isVisible() || (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible());
+        const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
             overview.setPinned (false);
@@ -169,7 +168,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
         }
     }
 
-    // 13: the link badge follows the edited stage's link group once the badge draws one.
+    // 12 (the glyph's pull) and 13
+    static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.followEditedStageViews(); }
+
     // 14: the stage peek follows the pointer over the stage overview.
 
     // 15
@@ -519,6 +520,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::spectrumOverlayHold (*this, frame);
     Steps::tourKeys (*this, frame);
     Steps::stageOverview (*this, frame);
+    Steps::stageGlyphAndLinkBadge (*this, frame);
     Steps::escapeWithPads (*this, frame);
     Steps::drawKey (*this, frame);
     Steps::scopeEye (*this, frame);

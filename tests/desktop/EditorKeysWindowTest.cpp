@@ -101,4 +101,23 @@ TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
     editor->tickFrame (33.3, now += 33.3);
 }
 
+TEST_F (EditorKeysWindow, ArrowsWhileTypingReachTheTextField)
+{
+    const int stage = editor->getEditedStage();
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    for (const int key :
+         { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::downKey })
+    {
+        EXPECT_EQ (editor->handleNavigationKey (juce::KeyPress (key)), std::make_pair (true, false)) << key;
+        EXPECT_FALSE (editor->keyPressed (juce::KeyPress (key))) << key;
+    }
+    EXPECT_EQ (editor->getEditedStage(), stage);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_FALSE (field.hasKeyboardFocus (false)) << "Tab leaves the field";
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_NE (editor->getEditedStage(), stage) << "out of the field the arrows walk the grid again";
+}
+
 } // namespace
