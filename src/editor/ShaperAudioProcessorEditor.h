@@ -530,6 +530,8 @@ public:
     // Control looks, the quality menu, the ceiling cycle, the level buttons and the restore refresh
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
+    /** The knob and strip looks with their value boxes, palette colours and suffixes. */
+    void styleKnobsAndStrips();
     /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
     void showSlideReadState();
     juce::PopupMenu buildQualityMenu();

@@ -116,11 +116,11 @@ juce::Colour StageOverview::cellColour (const Cell& cell)
     return juce::Colour (cell.colour);
 }
 
-void StageOverview::setRenderClock (scope::kit::RenderClock* clock)
+void StageOverview::setRenderClock (scope::kit::RenderClock* newClock)
 {
-    if (renderClock != nullptr && renderClock != clock)
+    if (renderClock != nullptr && renderClock != newClock)
         renderClock->detach (*this);
-    renderClock = clock;
+    renderClock = newClock;
     if (renderClock != nullptr)
         renderClock->attach (*this);
     stopTimer();

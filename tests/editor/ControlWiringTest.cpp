@@ -183,6 +183,38 @@ namespace
         }
     }
 
+    TEST_F (ControlWiring, KnobsAndStripsTakeTheirStylesSuffixesAndDefaults)
+    {
+        open();
+        struct Case
+        {
+            const char* key;
+            juce::Slider::SliderStyle style;
+            const char* suffix;
+            bool boxReadOnly;
+        };
+        const Case cases[] = {
+            { "dpCutoff", juce::Slider::RotaryHorizontalVerticalDrag, " Hz", false },
+            { "kneeKnob", juce::Slider::RotaryHorizontalVerticalDrag, " %", false },
+            { "dpMixKnob", juce::Slider::RotaryHorizontalVerticalDrag, " %", false },
+            { "bandInStrip", juce::Slider::LinearBar, "", true },
+        };
+        for (const auto& c : cases)
+        {
+            auto& slider = dynamic_cast<juce::Slider&> (keyed (c.key));
+            EXPECT_EQ (slider.getSliderStyle(), c.style) << c.key;
+            EXPECT_EQ (slider.getTextValueSuffix(), c.suffix) << c.key;
+            EXPECT_EQ (slider.isTextBoxEditable(), !c.boxReadOnly) << c.key;
+        }
+
+        auto& in = dynamic_cast<juce::Slider&> (keyed ("inGain"));
+        auto* parameter = processor->parameters().getParameter ("inGain");
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_TRUE (in.isDoubleClickReturnEnabled());
+        EXPECT_FLOAT_EQ ((float) in.getDoubleClickReturnValue(),
+                         parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
+
     TEST_F (ControlWiring, BipolarStartsOnForACurveBelowFullSymmetry)
     {
         for (const float amount : { 0.5f, 1.0f })

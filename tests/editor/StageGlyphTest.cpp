@@ -1,8 +1,8 @@
+#include "ui/StageGlyph.h"
 #include "editor/EditorFixture.h"
 #include "editor/MenuItemTexts.h"
 #include "editor/PixelProbe.h"
 #include "ui/RepaintCounter.h"
-#include "ui/StageGlyph.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <vector>
@@ -116,10 +116,10 @@ namespace
             Mods mods;
         };
         const Row rows[]{
-            { c1r1, 100.0f, 0.0f, c3r1, {} },                       // round (100 / 64) = 2
-            { c1r1, 900.0f, 0.0f, c4r1, {} },                       // beyond the grid: its edge
-            { c1r1, 0.0f, -300.0f, -1, {} },                        // above row 1: stays, nothing
-            { c2r2, 100.0f, 70.0f, c4r3, {} },                      // both axes
+            { c1r1, 100.0f, 0.0f, c3r1, {} },                          // round (100 / 64) = 2
+            { c1r1, 900.0f, 0.0f, c4r1, {} },                          // beyond the grid: its edge
+            { c1r1, 0.0f, -300.0f, -1, {} },                           // above row 1: stays, nothing
+            { c2r2, 100.0f, 70.0f, c4r3, {} },                         // both axes
             { c2r2, 100.0f, 70.0f, c4r2, Mods (Mods::shiftModifier) }, // Shift: the larger axis only
             { c2r2, 40.0f, 40.0f, c3r2, Mods (Mods::shiftModifier) },  // a tie keeps x
         };
@@ -199,7 +199,8 @@ namespace
             juce::Graphics g (image);
             glyph->paint (g);
         }
-        const auto centre = [] (int column, int row) { return Glyph::miniCell (53.0f, 30.0f, column, row).getCentre().toInt(); };
+        const auto centre = [] (int column, int row)
+        { return Glyph::miniCell (53.0f, 30.0f, column, row).getCentre().toInt(); };
         const auto selected = centre (1, 1);
         EXPECT_EQ (pixelAt (image, selected.x, selected.y), 0xff3cc8c8u) << "the edited stage";
         const auto present = image.getPixelAt (centre (2, 1).x, centre (2, 1).y);
@@ -276,7 +277,8 @@ namespace
 
         std::vector<juce::StringArray> captured;
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
-        glyph.mouseDown (glyphEvent (glyph, centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), centre));
+        glyph.mouseDown (
+            glyphEvent (glyph, centre, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), centre));
         ASSERT_EQ (captured.size(), 1u);
         EXPECT_EQ (captured[0], menuItemTexts (shown.buildStageMenu (c3r2)));
     }
