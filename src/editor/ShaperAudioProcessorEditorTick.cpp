@@ -163,15 +163,31 @@ struct ShaperAudioProcessorEditor::FrameSteps
         const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
-            overview.setPinned (false);
-            overview.setVisible (false);
+            e.overviewHovered = false;
+            e.setOverviewPinned (false);
         }
     }
 
     // 12 (the glyph's pull) and 13
     static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.followEditedStageViews(); }
 
-    // 14: the stage peek follows the pointer over the stage overview.
+    // 14: the stage peek follows the pointer over the stage overview. Other peeks (a held stage
+    // key, a curve drag's resume) are left alone while the overview is hidden: only the end of an
+    // overview peek is sent.
+    static void overviewPeek (Editor& e, const Frame&)
+    {
+        auto& state = e.tickState;
+        if (e.stageOverview.isVisible())
+        {
+            e.peekStage (e.stageOverview.hoveredStage());
+            state.peekFromOverview = true;
+        }
+        else if (state.peekFromOverview)
+        {
+            state.peekFromOverview = false;
+            e.peekStage (-1);
+        }
+    }
 
     // 15
     static void escapeWithPads (Editor& e, const Frame& frame)
@@ -521,6 +537,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::tourKeys (*this, frame);
     Steps::stageOverview (*this, frame);
     Steps::stageGlyphAndLinkBadge (*this, frame);
+    Steps::overviewPeek (*this, frame);
     Steps::escapeWithPads (*this, frame);
     Steps::drawKey (*this, frame);
     Steps::scopeEye (*this, frame);
