@@ -7,6 +7,7 @@ namespace
 {
 using shaper::test::PopupFixture;
 using shaper::test::WindowLog;
+using Popup = zemra::DualXYControl::Popup;
 
 zemra::DualXYFace padFace()
 {
@@ -186,6 +187,39 @@ TEST (DualXYPopupTabs, AfterTheSlideTheHighlightSitsOnItsTarget)
     EXPECT_EQ (shaper::test::pixelAt (done, probe (2).x, probe (2).y), lit) << "accent at alpha 71 on CTRL";
     EXPECT_EQ (shaper::test::pixelAt (done, probe (0).x, probe (0).y), plain) << "MAIN is left";
     EXPECT_EQ (shaper::test::pixelAt (done, probe (1).x, probe (1).y), plain);
+}
+
+TEST (DualXYPopupTabs, AnExpandedPopupShowsTabsOnceItsControlIsInPopupMode)
+{
+    PopupFixture f;
+    const auto pad = padFace();
+    f.control.setFaces (pad, pad);
+    f.control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 600, 500); };
+    f.control.openPopupAt ({ 0, 0 }, false);
+    auto& popup = f.popup();
+    popup.animating = false;
+    ASSERT_TRUE (popup.large);
+    ASSERT_FALSE (popup.fullSize);
+
+    const auto& scheme = f.control.scheme;
+    const auto row = popup.faceTabsRect();
+    const float w = (row.getWidth() - 3.0f * 4.0f) / 4.0f;
+    const auto probe = [&] (const juce::Image& image, int tab)
+    {
+        return shaper::test::pixelAt (image, juce::roundToInt (row.getX() + tab * (w + 4.0f) + 5.0f),
+                                      juce::roundToInt (row.getCentreY()));
+    };
+    const auto currentFill = Popup::brightened (scheme.background, 0.07f).getARGB();
+
+    EXPECT_EQ (popup.faceTabAt (row.getCentre()), -1) << "no tabs without popup mode";
+    EXPECT_NE (probe (f.paintPopup(), 0), currentFill);
+
+    f.control.popupMode = true;
+    const auto image = f.paintPopup();
+    EXPECT_EQ (probe (image, 0), currentFill) << "the current tab, brightened";
+    EXPECT_EQ (probe (image, 1), scheme.background.getARGB());
+    popup.selectTab (1);
+    EXPECT_EQ (probe (f.paintPopup(), 1), currentFill) << "no slide outside the full-size pop-up";
 }
 
 } // namespace
