@@ -249,4 +249,46 @@ TEST (DualXYPopupStepChips, ActiveChipsAreFilledFullSize)
     EXPECT_EQ (probe (yShift), scheme.popupShade.getARGB()) << "Shift off";
 }
 
+TEST (DualXYPopupStepChips, ARingFaceShowsItsAngleAndCount)
+{
+    ChipRig rig (3);
+    auto& config = rig.config();
+    config.snapCount = true;
+    config.countSteps = 32;
+    juce::MouseWheelDetails down{};
+    down.deltaY = -1.0f;
+    rig.popup().wheelStepChip (ySteps, down);
+    EXPECT_EQ (config.countSteps, 32) << "the count stops at 32";
+    rig.click (ySteps);
+    EXPECT_FALSE (config.snapCount) << "the second axis of a ring is its count";
+
+    config.snapAngle = true;
+    config.angleSteps = 6;
+    rig.popup().wheelStepChip (xSteps, down);
+    EXPECT_EQ (config.angleSteps, 9) << "the angle moves by the 3 items";
+    rig.popup().wheelStepChip (xSteps, down);
+    rig.popup().wheelStepChip (xSteps, down);
+    EXPECT_EQ (config.angleSteps, 15) << "up to 5 turns of the items";
+    EXPECT_FALSE (config.snapX) << "the pad axes are left alone";
+}
+
+TEST (DualXYPopupStepChips, ActiveChipsAreBrightenedInTheCompactPopup)
+{
+    ChipRig rig;
+    rig.popup().animating = false;
+    const auto& scheme = rig.f.control.scheme;
+    rig.config().snapY = true;
+    rig.config().shiftX = 0;
+    const auto image = rig.f.paintPopup();
+    const auto probe = [&image, &rig] (int chip)
+    {
+        const auto area = rig.popup().axisChips()[(std::size_t) chip].area;
+        return shaper::test::pixelAt (image, juce::roundToInt (area.getX() + 4.0f),
+                                      juce::roundToInt (area.getY() + 4.0f));
+    };
+    EXPECT_EQ (probe (ySteps), Popup::brightened (scheme.background, 0.05f).getARGB()) << "snapping";
+    EXPECT_EQ (probe (xShift), scheme.background.getARGB()) << "Shift off";
+    EXPECT_EQ (probe (xSteps), scheme.background.getARGB()) << "smooth";
+}
+
 } // namespace
