@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/SpectrumOverlay.h"
 
 #include "curve/CurveModel.h"
 #include "editor/CursorLock.h"
@@ -512,6 +513,19 @@ namespace
         EXPECT_EQ (shown.isWaterfallOn(), fire.getToggleState());
         click (fire);
         EXPECT_EQ (shown.isWaterfallOn(), before);
+
+        // The overlay's fire view follows the button, and switching it off clears its rows.
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+        if (fire.getToggleState())
+            click (fire);
+        click (fire);
+        ASSERT_TRUE (overlay.historyOn);
+        for (int i = 0; i < 12; ++i)
+            overlay.captureHistory (100.0);
+        const int rows = overlay.history().rowCount();
+        click (fire);
+        EXPECT_FALSE (overlay.historyOn);
+        EXPECT_EQ (overlay.history().rowCount(), 0) << rows << " rows before";
     }
 
     TEST_F (ControlWiring, MoreCompressorControlsOpensTheDockedPopUpWhileTheEditorLives)
