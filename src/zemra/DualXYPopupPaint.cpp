@@ -55,7 +55,10 @@ void DualXYControl::Popup::paint (juce::Graphics& g)
 
     paintFrame (g);
     paintFace (g);
+    paintEmptyFaceHint (g, surfaceRect());
     paintChipStrip (g);
+    paintAxisChips (g);
+    paintFaceTabs (g);
     paintActionRow (g);
 
     if (large)
@@ -63,6 +66,9 @@ void DualXYControl::Popup::paint (juce::Graphics& g)
         if (!fullSize)
             paintSchemeCaption (g);
         paintConfigColumn (g);
+        // The range bars lie over the side column, which reaches under the surface's edges.
+        if (fullSize)
+            paintRangeBars (g);
     }
 }
 
