@@ -46,14 +46,15 @@ public:
     // What a press on a range bar grabbed: mode 1 the low end, 2 the high end, 3 the whole window.
     using RangeGrab = shaper::ui::RangeDrag;
 
-    // The text layout of the ABOUT box's body, kept while its text, box, graphics scale and font
-    // height stay the same; relayouts counts the layouts made.
+    // The text layout of the ABOUT box's body, kept while its text, box, graphics scale, font
+    // height and colour stay the same; relayouts counts the layouts made.
     struct AboutLayout
     {
         bool valid = false;
         juce::String text;
         float width = 0.0f, height = 0.0f, scale = 0.0f;
         float fontHeight = 0.0f;
+        juce::Colour colour;
         juce::TextLayout layout;
         int relayouts = 0;
     };

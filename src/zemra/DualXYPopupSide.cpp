@@ -149,7 +149,7 @@ void DualXYControl::Popup::layoutAboutBody (const juce::String& body, float widt
 {
     auto& cache = aboutLayout;
     if (cache.valid && cache.text == body && cache.width == width && cache.height == height && cache.scale == scale &&
-        cache.fontHeight == font.getHeight())
+        cache.fontHeight == font.getHeight() && cache.colour == colour)
         return;
 
     cache.valid = true;
@@ -158,6 +158,7 @@ void DualXYControl::Popup::layoutAboutBody (const juce::String& body, float widt
     cache.height = height;
     cache.scale = scale;
     cache.fontHeight = font.getHeight();
+    cache.colour = colour;
     ++cache.relayouts;
 
     // The largest size from 100 % down to 70 % in steps of 5 % at which the body fits its box.

@@ -3,6 +3,7 @@
 #include "XYControlRig.h"
 
 #include "state/TuneRegistry.h"
+#include "zemra/DualXYPopupHelp.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,10 @@ TEST (PopupMouse, ARangeBarDragCommitsOnceOnReleaseAndADoubleClickResets)
     const auto track = popup.rangeBarTrack (0);
     const auto along = [&] (float fraction)
     { return juce::Point<float> (track.originX + fraction * track.length, bar.getCentreY()); };
+
+    popup.updateHoverHelp (along (0.5f));
+    EXPECT_EQ (popup.hoverHelp, zemra::help::rangeText (0));
+    EXPECT_TRUE (popup.hoverHelp.startsWith ("X range\nHow much of its control the X axis\ntravels."));
 
     const auto script1 = f.onPopup (along (0.5f));
     popup.mouseDown (script1.press());

@@ -199,6 +199,12 @@ TEST (PopupSideColumn, AboutBodyIsLaidOutOncePerChangeAndShrinksTo70PercentAtMos
     EXPECT_NEAR (run.font.getHeight(), 12.5f * 0.7f, 1.0e-3f) << "the smallest size";
     EXPECT_GT (popup.aboutLayout.layout.getHeight(), popup.aboutLayout.height) << "and still too tall: cut";
 
+    auto scheme = rig.f.control.scheme;
+    scheme.text = juce::Colours::orange;
+    rig.f.control.setScheme (scheme);
+    rig.f.paintPopup();
+    EXPECT_EQ (popup.aboutLayout.relayouts, first + 2) << "a new colour is laid out again";
+
     rig.f.control.helpText = "Title\nShort body";
     rig.f.paintPopup();
     const auto& fitted = *popup.aboutLayout.layout.getLine (0).runs.getFirst();
