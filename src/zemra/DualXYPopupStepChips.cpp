@@ -46,6 +46,11 @@ namespace
     {
         return std::clamp (role, 0, 2);
     }
+
+    int shownRingItems (const DualXYControl& control)
+    {
+        return control.sides[static_cast<std::size_t> (control.shownSide())].ringItems.size();
+    }
 } // namespace
 
 std::array<DualXYControl::Popup::AxisChip, 4> DualXYControl::Popup::axisChips() const
@@ -142,8 +147,7 @@ void DualXYControl::Popup::dragStepChip (juce::Point<float> point)
     auto fields = stepChips::fieldsOf (*owner.config, ring, stepAxis);
     if (!fields.snap)
         return;
-    const auto range =
-        stepChips::rangeOf (ring, stepAxis, owner.sides[(std::size_t) owner.shownSide()].ringItems.size());
+    const auto range = stepChips::rangeOf (ring, stepAxis, shownRingItems (owner));
     const int moved = static_cast<int> (std::round (d / stepChips::pixelsPerStep)) * range.step;
     fields.steps = std::clamp (stepCountAtPress + moved, range.minimum, range.maximum);
     fields.snap = fields.steps > 0;
@@ -169,8 +173,7 @@ void DualXYControl::Popup::releaseStepChip()
         fields.snap = !fields.snap;
         if (fields.snap && fields.steps < 1)
         {
-            const auto range =
-                stepChips::rangeOf (ring, stepAxis, owner.sides[(std::size_t) owner.shownSide()].ringItems.size());
+            const auto range = stepChips::rangeOf (ring, stepAxis, shownRingItems (owner));
             fields.steps = std::max (range.step, 1);
         }
     }
@@ -186,8 +189,7 @@ void DualXYControl::Popup::wheelStepChip (int index, const juce::MouseWheelDetai
         return;
     const bool ring = shownFace().isRing();
     auto fields = stepChips::fieldsOf (*owner.config, ring, chip.axis);
-    const auto range =
-        stepChips::rangeOf (ring, chip.axis, owner.sides[(std::size_t) owner.shownSide()].ringItems.size());
+    const auto range = stepChips::rangeOf (ring, chip.axis, shownRingItems (owner));
     const int s = wheel.deltaY > 0.0f ? 1 : (wheel.deltaY < 0.0f ? -1 : 0);
     fields.steps = std::clamp (fields.steps - s * range.step, range.minimum, range.maximum);
     fields.snap = fields.steps > 0;
