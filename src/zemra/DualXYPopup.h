@@ -46,13 +46,17 @@ public:
     // What a press on a range bar grabbed: mode 1 the low end, 2 the high end, 3 the whole window.
     using RangeGrab = shaper::ui::RangeDrag;
 
-    // The text layout of the ABOUT box, kept while its text and width stay the same.
+    // The text layout of the ABOUT box's body, kept while its text, box, graphics scale, font
+    // height and colour stay the same; relayouts counts the layouts made.
     struct AboutLayout
     {
         bool valid = false;
         juce::String text;
-        float width = 0.0f;
+        float width = 0.0f, height = 0.0f, scale = 0.0f;
+        float fontHeight = 0.0f;
+        juce::Colour colour;
         juce::TextLayout layout;
+        int relayouts = 0;
     };
 
     // The value column of one MORE CONTROLS row, kept while its value text and label stay the same.
@@ -235,7 +239,35 @@ public:
     /** The surface scaled by the opening zoom about its centre. */
     juce::Rectangle<float> zoomedSurfaceRect() const;
 
+    // Drops, help and the side column -----------------------------------------------------------
+
+    /** The drop preview of a pad face on the surface as drawn: shading, plate and hint in the
+        full-size pop-up, axis labels in the expanded one; nothing unless a panel drag of a control
+        or a set is over the surface. */
+    void paintPadDrop (juce::Graphics& g, juce::Rectangle<float> drawnSurface);
+    /** A ring drop previewed at the drag point about the face area's centre: ringDropItems filled
+        and the turn given when the panel allows one there. */
+    bool ringDropAt (juce::Rectangle<float> faceArea, float& turn);
+    /** The hover text of the point (empty over the surface, where fromFace is set instead). */
+    juce::String hoverHelpAt (juce::Point<float> point, bool& fromFace);
+    /** Large pop-ups: stores the point's hover text and repaints when it changed. */
+    void updateHoverHelp (juce::Point<float> point);
+    /** The help of the face of the current tab. */
+    juce::String faceHelpText() const;
+    /** What the expanded pop-up's help area shows. */
+    juce::String helpAreaText() const;
+    /** What the full-size pop-up's ABOUT box shows: the drop hint first. */
+    juce::String aboutText() const;
+    /** The two value lines of the shown side's face (0 MAIN, 1 ALT) in the area's top right. */
+    void paintReadout (juce::Graphics& g, juce::Rectangle<float> area, int face);
+    /** After Shift changed: the surface drag's grab geometry for the current surface size. */
+    void refreshGrab();
+
     // Component ----------------------------------------------------------------------------------
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    bool hitTest (int x, int y) override;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -331,6 +363,14 @@ private:
     void paintSchemeCaption (juce::Graphics& g);
     void paintConfigColumn (juce::Graphics& g);
     void paintPresetButtons (juce::Graphics& g);
+    void paintHelpArea (juce::Graphics& g);
+    void paintSideColumn (juce::Graphics& g);
+    void paintAbout (juce::Graphics& g);
+    /** Lays the ABOUT body out at the largest size from 100 % to 70 % that fits, unless cached. */
+    void layoutAboutBody (const juce::String& body, float width, float height, float scale, const juce::Font& font,
+                          juce::Colour colour);
+    void paintMoreControls (juce::Graphics& g);
+    void paintListRow (juce::Graphics& g, int index, const DualXYControl::ToggleChip& chip, juce::Rectangle<float> row);
 
     JUCE_DECLARE_NON_COPYABLE (Popup)
 };
