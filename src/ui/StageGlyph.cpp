@@ -31,15 +31,8 @@ StageGlyph::~StageGlyph() = default;
 //==============================================================================
 void StageGlyph::pullSnapshot()
 {
-    if (!snapshotSource)
-        return;
-    Snapshot fresh;
-    snapshotSource (fresh);
-    if (hasSnapshot && fresh.sameAs (snapshot))
-        return;
-    snapshot.copyFrom (fresh);
-    hasSnapshot = true;
-    repaint();
+    if (snapshot.pullFrom (snapshotSource, hasSnapshot))
+        repaint();
 }
 
 void StageGlyph::setOverviewOpen (bool open)

@@ -134,17 +134,23 @@ void StageOverview::setOpacity (float newOpacity)
     repaintWithSendLayer();
 }
 
+bool StageOverview::Snapshot::pullFrom (const std::function<void (Snapshot&)>& source, bool& hasKept)
+{
+    if (!source)
+        return false;
+    Snapshot fresh;
+    source (fresh);
+    if (hasKept && fresh.sameAs (*this))
+        return false;
+    copyFrom (fresh);
+    hasKept = true;
+    return true;
+}
+
 void StageOverview::pullSnapshot()
 {
-    if (!snapshotSource)
-        return;
-    Snapshot fresh;
-    snapshotSource (fresh);
-    if (hasSnapshot && fresh.sameAs (snapshot))
-        return;
-    snapshot.copyFrom (fresh);
-    hasSnapshot = true;
-    repaintWithSendLayer();
+    if (snapshot.pullFrom (snapshotSource, hasSnapshot))
+        repaintWithSendLayer();
 }
 
 void StageOverview::repaintWithSendLayer()

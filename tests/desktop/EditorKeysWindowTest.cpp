@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -8,8 +10,6 @@
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
@@ -17,18 +17,12 @@ using shaper::ShaperAudioProcessorEditor;
 
 // An editor in a window of its own with a text field in its content, which can hold the keyboard
 // focus as it does on a real desktop.
-class EditorKeysWindow : public ::testing::Test
+class EditorKeysWindow : public shaper::test::DesktopEditor
 {
 protected:
     void SetUp() override
     {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        DesktopEditor::SetUp();
         editor->getContent().addAndMakeVisible (field);
         field.setBounds (20, 20, 120, 24);
     }
@@ -36,12 +30,7 @@ protected:
     void TearDown() override
     {
         editor->getContent().removeChildComponent (&field);
-        shaper::ui::setKeyStateSource ({});
-        shaper::ui::clearEscapeLatch();
-        editor.reset();
-        processor.reset();
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
+        DesktopEditor::TearDown();
     }
 
     int nodeCount()
@@ -51,8 +40,6 @@ protected:
     }
 
     juce::TextEditor field;
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
 };
 
 TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
