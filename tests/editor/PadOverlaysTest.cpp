@@ -226,6 +226,30 @@ namespace
         EXPECT_EQ (lastStep(), "Arrange grid");
     }
 
+    TEST_F (PadOverlays, CtrlOnTheGhostDiamondDeletesOnlyTheGhost)
+    {
+        const int stage = editor->getEditedStage();
+        auto& frames = processor->frames();
+        ASSERT_TRUE (frames.saveFrameToCell (stage, 5));
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_GE (processor->stageArea().stage (stage).layers[0].insertNode (0.3f, 0.6f), 0);
+        }
+        frames.captureGhost (stage, 0);
+        float gx = 0.0f, gy = 0.0f;
+        ASSERT_TRUE (frames.ghostPosition (stage, gx, gy));
+        auto& pad = grid();
+        pad.setOpacity (1.0f);
+        const juce::Point<float> diamond ((gx + 0.5f) * 100.0f, (gy + 0.5f) * 100.0f);
+        const int under = pad.cellAt (diamond);
+        const bool heldBefore = frameHeld (under);
+        gesture (pad, diamond, diamond, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+        EXPECT_FALSE (frames.hasGhost (stage));
+        EXPECT_EQ (lastStep(), "Delete ghost");
+        EXPECT_EQ (frameHeld (under), heldBefore) << "the cell under the diamond is left alone";
+        EXPECT_TRUE (frameHeld (5));
+    }
+
     TEST_F (PadOverlays, AFullGridAnswersSaveWithItsHintAndSavesNothing)
     {
         const int stage = editor->getEditedStage();
