@@ -3,7 +3,10 @@
 namespace shaper::ui
 {
 
-ScopeFloor::ScopeFloor() = default;
+ScopeFloor::ScopeFloor()
+{
+    setInterceptsMouseClicks (false, false);
+}
 
 ScopeFloor::~ScopeFloor() = default;
 

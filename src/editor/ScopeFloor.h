@@ -5,13 +5,17 @@
 namespace shaper::ui
 {
 
-// The floor under the scope views. Owned by the editor; message thread. It is placed and registered
-// under its tune key by the editor; its drawing and input come with the change that fills it.
+// The area under the scope views that the editor's baked background darkens at the veil's fade. It
+// paints nothing and lets every press through to what lies under it. Owned by the editor; message
+// thread.
 class ScopeFloor final : public juce::Component
 {
 public:
     ScopeFloor();
     ~ScopeFloor() override;
+
+    /** The veil's fade, 0..1, that the background draws the floor at. */
+    float fade = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE (ScopeFloor)
 };

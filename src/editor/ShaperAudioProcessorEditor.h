@@ -82,6 +82,7 @@ namespace shaper
 {
 
 class ShaperAudioProcessor;
+class CurveTable;
 namespace chain
 {
     class Chain;
@@ -393,6 +394,30 @@ public:
     void syncMorphPad();
     /** The processor's morph position as a point on the morph pad. */
     juce::Point<float> morphPadPoint() const;
+    // Pad overlays: the frame-grid sync, the save-frame button, morph cell previews, the cell menus
+    /** Shows the frame SAVE button and caption unless tuned hidden, the frame-grid pad by its
+        opacity, and repaints the pad when the frame position or the frames moved. */
+    void syncFrameGrid();
+    /** Appends the curve as a new frame; a full grid answers with a menu that says so. */
+    void saveFrameToGrid();
+    /** Layer A's table of the edited stage in the morph cell's state; null for an empty cell. */
+    const CurveTable* morphCellCurve (int cell);
+    /** Changes whenever a morph cell is stored, cleared, swapped, loaded or prepared. */
+    std::uint64_t morphCellsRevision() const noexcept;
+    void showMorphCellMenu (int cell);
+    /** The morph cell menu; the preset files of its load submenu land in presetFiles by item id. */
+    juce::PopupMenu buildMorphCellMenu (int cell, std::map<int, juce::File>& presetFiles);
+    void handleMorphCellMenu (int cell, int id, const std::map<int, juce::File>& presetFiles);
+    void showFrameCellMenu (int cell);
+    juce::PopupMenu buildFrameCellMenu (int cell);
+    void handleFrameCellMenu (int cell, int id);
+    /** Shows the frame grid editor over the curve area on the edited stage. */
+    void openFrameGridEditor();
+    /** Asks for a WAV file to import into the edited stage's frame grid. */
+    void chooseWavetableFile();
+    /** The wavetable chooser's seam: called with the chosen file, or an empty one when cancelled. */
+    std::function<void (std::function<void (const juce::File&)>)> askForWavetableFile;
+    ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
     /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
     void setCurveAlgoControl (const char* algoId, int control, float value);
     /** A control of an algorithm on the shown stage layer (layer A of a peeked stage). */
@@ -1124,8 +1149,14 @@ private:
     ui::StageGlyph stageGlyph{ processor };
     double morphPadX = -99.0;
     double morphPadY = -99.0;
-    int morphPadCell = -1;
-    float morphRevealOpacity = -1.0f; // the morph reveal slider's value: -1 hidden .. 1
+    std::uint64_t morphPadRevision = ~std::uint64_t{ 0 };
+    struct FrameGridSeen
+    {
+        unsigned tuneGeneration = 0; // 0: the hide flags are still to be looked up
+        bool saveHidden = false, captionHidden = false;
+        float x = -99.0f, y = -99.0f;
+        std::int32_t revision = -1;
+    } frameGridSeen;
     juce::Slider morphRevealSlider;
     std::unique_ptr<juce::Component> fullAreaPopup;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;

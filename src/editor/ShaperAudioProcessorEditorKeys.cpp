@@ -230,9 +230,12 @@ void ShaperAudioProcessorEditor::dismissEqPopout() {}
 
 void ShaperAudioProcessorEditor::hidePads()
 {
-    // The pads' own opacity (-1 hides them) and the mini grid's menu come with their drawing; until
-    // then hiding the morph pad is all there is to close.
+    morphPad.setOpacity (-1.0f);
+    gridPad.setOpacity (-1.0f);
+    miniGrid.close();
+    // A pad made visible by hand at opacity -1 hides all the same.
     morphPad.setVisible (false);
+    gridPad.setVisible (false);
 }
 
 std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juce::KeyPress& key)

@@ -10,8 +10,6 @@ namespace
 {
     constexpr int tameHost = 6;
     constexpr size_t tameClaim = 6; // the TAME claim among the editor's dock claims
-    // The morph pad shows while its reveal opacity is above this.
-    constexpr float morphPadShownAbove = 0.004f;
 
     float rawValueOr (const ShaperAudioProcessor& processor, const char* id, float absent)
     {
@@ -48,31 +46,26 @@ juce::Point<float> ShaperAudioProcessorEditor::morphPadPoint() const
 
 void ShaperAudioProcessorEditor::syncMorphPad()
 {
-    const auto refreshCurveClaim = [this]
-    {
-        auto* claim = dockBroker.activeClaim();
-        if (claim != nullptr && claim->title == "curve" && claim->onInstall)
-            claim->onInstall();
-    };
-
-    const bool visible = juce::jlimit (0.0f, 1.0f, morphRevealOpacity + 1.0f) > morphPadShownAbove;
+    const bool visible = morphPad.isShown();
     if (visible != morphPad.isVisible())
     {
         morphPad.setVisible (visible);
-        refreshCurveClaim();
+        if (auto* claim = findDockClaim ("curve"))
+            refreshClaimIfDocked (*claim);
     }
     if (!visible)
         return;
 
     const auto point = morphPadPoint();
-    const int cell = processor.morph().bookkeeping().nearestCell;
-    if ((double) point.x == morphPadX && (double) point.y == morphPadY && cell == morphPadCell)
+    const auto revision = morphCellsRevision();
+    if ((double) point.x == morphPadX && (double) point.y == morphPadY && revision == morphPadRevision)
         return;
     morphPadX = point.x;
     morphPadY = point.y;
-    morphPadCell = cell;
+    morphPadRevision = revision;
     morphPad.repaint();
-    refreshCurveClaim();
+    if (auto* claim = findDockClaim ("curve"))
+        refreshClaimIfDocked (*claim);
 }
 
 void ShaperAudioProcessorEditor::setCurveAlgoControl (const char* algoId, int control, float value)

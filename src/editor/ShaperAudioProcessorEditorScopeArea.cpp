@@ -264,6 +264,8 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
     const float h = smoothstep (e);
     const float curveWeight = scopeOnlyShown ? 0.0f : 1.0f - smoothstep (g);
     floorWeight = scopeOnlyShown ? 1.0f : h;
+    if (std::abs (floorWeight - scopeFloor.fade) > 0.004f)
+        scopeFloor.fade = floorWeight;
 
     // The curve editor's veil and the curve's own visibility under the scopes.
     const float veil = clamp01 (1.0f - h);
@@ -274,7 +276,7 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         curveEditor.setOpaque (false);
         curveEditor.repaint();
     }
-    const float padOpacity = std::max (clamp01 (morphRevealOpacity), clamp01 ((float) gridRevealSlider.getValue()));
+    const float padOpacity = std::max (clamp01 (morphPad.getOpacity()), clamp01 (gridPad.getOpacity()));
     const float visibility = clamp01 ((1.0f - padOpacity) * curveWeight);
     if (std::abs (visibility - curveVisibility) > veilStep ||
         (visibility != curveVisibility && (visibility == 0.0f || visibility == 1.0f)))

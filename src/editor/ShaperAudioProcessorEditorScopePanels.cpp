@@ -1,3 +1,4 @@
+#include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
@@ -8,8 +9,21 @@ namespace shaper
 
 int ShaperAudioProcessorEditor::padHitOwner() const noexcept
 {
-    // Until the pad overlays share the pointer, the full-scope panel is always the one hit.
-    return 1;
+    // One layer over the curve area owns presses, the topmost that is up; Alt lets presses through
+    // a live pad to the curve.
+    if ((fullAreaPopup != nullptr && fullAreaPopup->isShowing()) ||
+        (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
+        return 0;
+    if (fullScope)
+        return 1;
+    if (stageOverview.isPinned())
+        return 2;
+    const bool alt = ui::modifiersNow().isAltDown();
+    if (morphPad.backdrop() > 0.0f && !alt)
+        return 3;
+    if (gridPad.backdrop() > 0.0f && !alt)
+        return 4;
+    return 5;
 }
 
 void ShaperAudioProcessorEditor::wireScopePanels()

@@ -207,7 +207,11 @@ void ShaperAudioProcessorEditor::wireEditTargetControls()
     outDpEqBtn.onClick = [this] { focusDetailEq (1); };
     morphRevealSlider.setRange (-1.0, 1.0);
     morphRevealSlider.setValue (-1.0, juce::dontSendNotification);
-    morphRevealSlider.onValueChange = [this] { morphRevealOpacity = (float) morphRevealSlider.getValue(); };
+    morphRevealSlider.onValueChange = [this] { morphPad.setOpacity ((float) morphRevealSlider.getValue()); };
+    gridRevealSlider.setRange (-1.0, 1.0);
+    gridRevealSlider.setValue (-1.0, juce::dontSendNotification);
+    gridRevealSlider.onValueChange = [this] { gridPad.setOpacity ((float) gridRevealSlider.getValue()); };
+    saveFrameBtn.onClick = [this] { saveFrameToGrid(); };
     // The curve editor ignores changes below a tenth of a percent.
     curveMixSlider.onValueChange = [this] { curveEditor.setDisplayMix ((float) curveMixSlider.getValue() * 0.01f); };
 }

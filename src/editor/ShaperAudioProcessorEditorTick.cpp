@@ -192,7 +192,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 15
     static void escapeWithPads (Editor& e, const Frame& frame)
     {
-        if (frame.escape && e.morphPad.isVisible())
+        if (frame.escape && (e.morphPad.isVisible() || e.gridPad.isVisible() || e.miniGrid.isOpen()))
             e.hidePads();
     }
 
@@ -458,8 +458,13 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 45
     static void outputPeakReadout (Editor& e, const Frame& frame) { e.updateOutputPeakReadout (frame.nowMs); }
 
-    // 46: the frame grid and the mini grid follow the model once they draw.
-    static void morphPad (Editor& e, const Frame&) { e.syncMorphPad(); }
+    // 46
+    static void morphPad (Editor& e, const Frame&)
+    {
+        e.syncFrameGrid();
+        e.syncMorphPad();
+        e.miniGrid.tick();
+    }
 
     // 47
     static void editRevision (Editor& e, const Frame&)

@@ -1,6 +1,7 @@
 #include "DesktopEditor.h"
 
 #include "editor/KeyState.h"
+#include "editor/PadBase.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
@@ -78,10 +79,10 @@ TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)
     };
     for (const auto& row : rows)
     {
-        // The curve area holds one of the curve editor, the grid pad and the morph pad on top.
+        // The curve area holds one of the curve editor, the grid pad and the morph pad on top: a
+        // pad takes presses while it is faded fully in, the curve editor while both are out.
         for (auto* curveArea : { &editor->getGridPad(), &editor->getMorphPad() })
-            if (row.borrower == &editor->getCurveEditor() || row.borrower == &editor->getMorphPad())
-                curveArea->setVisible (curveArea == row.borrower);
+            dynamic_cast<shaper::ui::PadBase&> (*curveArea).setOpacity (curveArea == row.borrower ? 1.0f : -1.0f);
         auto* claim = editor->findDockClaim (row.claim);
         ASSERT_NE (claim, nullptr) << row.claim;
         // Start from another claim so that the press has something to change.

@@ -43,8 +43,12 @@ namespace
             panel.onScopeOnlyChanged (on);
             EXPECT_EQ (shown.isScopeOnly(), on);
         }
+        shown.setFullScope (true);
         EXPECT_EQ (shown.padHitOwner(), 1);
         EXPECT_TRUE (panel.hitGate());
+        shown.setFullScope (false);
+        EXPECT_EQ (shown.padHitOwner(), 5) << "the curve editor's, with nothing over it";
+        EXPECT_FALSE (panel.hitGate());
     }
 
     TEST_F (ScopePanels, ThePanelPlacesItsControlsThroughTheTuneRegistry)

@@ -153,7 +153,7 @@ TEST (TooltipTable, EveryRowHasItsNameAndNoKeyNames)
 TEST (TooltipTable, PlaceholdersStandInTheirRows)
 {
     EXPECT_EQ (rowsHolding ("{cmd}"), 18);
-    EXPECT_EQ (rowsHolding ("{alt}"), 20);
+    EXPECT_EQ (rowsHolding ("{alt}"), 21);
 
     struct Case
     {
