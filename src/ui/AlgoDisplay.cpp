@@ -1,5 +1,6 @@
 #include "ui/AlgoDisplay.h"
 
+#include "curve/BakeScope.h"
 #include "curve/CurveModel.h"
 #include "curve/DisplayMapping.h"
 #include "editor/DrawingRoutines.h"
@@ -31,6 +32,9 @@ namespace
 
     void sample (model::CurveModel& curve, bool finalTransfer, int count, std::vector<float>& out)
     {
+        // One scope per pass lowers the chain once instead of at every point; the values are the
+        // same as those of a plain evaluation.
+        const model::BakeScope scope (curve, nullptr);
         out.resize ((size_t) count);
         for (int j = 0; j < count; ++j)
         {
