@@ -4,6 +4,7 @@ shaper_sources(
     algo/AlgoCatalogue.cpp algo/AlgoCatalogue.h
     algo/AlgoDesc.cpp algo/AlgoDesc.h
     algo/AlgoParam.cpp algo/AlgoParam.h
+    algo/AlgoPreview.cpp algo/AlgoPreview.h
     algo/AlgoRegistry.cpp algo/AlgoRegistry.h
     algo/Fft.cpp algo/Fft.h
     algo/FilterKernels.cpp algo/FilterKernels.h

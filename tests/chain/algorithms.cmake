@@ -1,5 +1,6 @@
 # Tests of the curve algorithms: registry, kernels, FFT and tuck reference.
 shaper_test_sources(
+    algo/AlgoPreviewTest.cpp
     algo/AlgoRegistryTest.cpp
     algo/FftTest.cpp
     algo/FilterKernelsTest.cpp

@@ -108,6 +108,10 @@ struct AlgoDesc
     /** [any thread] Sets bit i of `mask` and writes out[i] for each used control that has a
         neutral; the others stay out of the mask and their out[i] untouched. */
     void neutralSet (std::uint8_t& mask, float* out) const noexcept;
+
+    /** [any thread] The preview value of each used control (its preview row's value clamped to
+        the control's range, the default where the row holds NaN or there is no row), 0 beyond. */
+    void previewValues (float* out) const noexcept;
 };
 
 /** A view of a run of descriptors (the registry, or one of its three sources). The descriptors
