@@ -75,6 +75,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -301,8 +302,8 @@ public:
     /** The curve roll target of the edited stage and layer with a roll mode (0 shape, 1 shape and
         nodes, 2 nudge). */
     Randomizer::Target curveRollTarget (int mode) const noexcept;
-    /** The roll commands 700000-700063 of a stage's scope (pad -1 its curve: 700002 back, 700003
-        forward, 700004 the hold); false for other ids. */
+    /** Runs a roll command 700000-700063 (16 x scope + action) for the stage and pad; false for
+        any other id. */
     bool runRollCommand (int id, int stage, int pad);
     /** What follows a curve roll or history step that changed the curve. */
     void afterCurveRoll();
@@ -445,6 +446,58 @@ public:
     void refreshClaimIfDocked (DockClaim& claim);
     /** The symmetry amount of a stage's layer-A curve is below 1 (what the bipolar button shows). */
     bool curveSymmetryBelowFull (int stage);
+
+    // Pad object menu, pad clipboards, roll commands and wheel bindings of pad controls
+    /** The pad's (0-3 or 6) menu at the mouse; its choice reaches onPadMenuResult with the pad. */
+    void showPadObjectMenu (int pad, juce::Point<int> screenPos);
+    juce::PopupMenu buildPadObjectMenu (int pad);
+    void onPadMenuResult (int pad, int id);
+    /** Appends the "Pad bank" submenu of the stage. */
+    void addPadBankMenu (juce::PopupMenu& menu, int stage);
+    /** The algorithm captions of a pad's faces joined by " + ", or "empty". */
+    juce::String padSummary (int stage, int pad);
+    PadClipboard capturePad (int stage, int pad);
+    PadClipboard capturePadBank (int stage);
+    /** Applies a captured pad (bank) as one named step; false, with nothing changed, when refused. */
+    bool pastePad (const PadClipboard& record, int stage, int pad, const juce::String& undoName);
+    bool pastePadBank (const PadClipboard& record, int stage, const juce::String& undoName);
+    void copyPadInStage (int stage, int from, int to);
+    /** A warp pad dropped onto another of the stage: a copy, else a move onto an empty pad or a swap. */
+    void movePadOnto (int stage, int from, int to, bool copy);
+    void swapPadsNamed (int stage, int a, int b, const juce::String& undoName);
+    /** What the views take anew after pads were pasted, rolled or stepped. */
+    void afterPadEdit();
+    /** 0 the single-pad clipboard, 1 the bank clipboard. */
+    const PadClipboard& getPadClipboard (int which) const noexcept { return padClipboards[(size_t) (which & 1)]; }
+    /** The randomiser's target of a roll command's scope and action for a stage and pad. */
+    Randomizer::Target rollTarget (int scope, int action, int stage, int pad) const noexcept;
+    /** A seed from two steps of the randomiser's generator. */
+    std::uint64_t drawRollSeed();
+    /** Appends the roll items of a scope (0 curve, 1 pad, 2 stage, 3 all stages). */
+    void addRollItems (juce::PopupMenu& menu, int scope, int stage, int pad);
+    /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
+    static juce::String wheelKindName (int kind);
+    /** 0-3 for the warp pad slots, 4 for the TAME slot, -1 otherwise. */
+    static int padIndexOfSlot (slot::Slot::Id id) noexcept;
+    /** The binding menu of one control of an algorithm instance placed on a pad slot. */
+    void showWheelMenu (slot::Slot::Id id, int instance, int control);
+    /** Binds the wheel of a kind (0-2) to the control, or unbinds it when it already is. */
+    void setWheelBinding (slot::Slot::Id id, int kind, int instance, int control);
+    /** Steps the control bound to the wheel of a kind by one notch; false when not consumed. */
+    bool applyWheelStep (slot::Slot::Id id, int kind, float wheelDelta);
+    /** The chain op of the curve that carries a pad's instance. */
+    struct PadInstanceMatch
+    {
+        std::uint32_t uid = 0;
+        bool found = false;
+    };
+    PadInstanceMatch findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage);
+    /** A control value of a pad's instance on the shown stage layer (live: a value in motion). */
+    float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
+    /** A pad routing (0-3 or 6) of the shown stage as stored; none for other ids. */
+    std::optional<slot::Slot> storedPadSlot (slot::Slot::Id id);
+    /** Stores a pad routing on the edited stage and its pad-linked stages as one named step. */
+    void storePadSlot (const slot::Slot& entry, const juce::String& undoName);
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -743,8 +796,6 @@ public:
     void setStageColourWord (int stage, std::uint32_t colour);
     /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
     void removeBandSplits (int column);
-    /** The randomiser's stage (2) and all-stages (3) scopes of the roll commands. */
-    bool runStageRollCommand (int scope, int action, int stage);
     bool fullAreaPopupShowing() const;
     /** Hides the full-area pop-up; nothing when it is not showing. */
     void dismissFullAreaPopup();

@@ -20,8 +20,6 @@ namespace
     constexpr int rollBackItem = 700002;
     constexpr int rollForwardItem = 700003;
     constexpr int rollHoldItem = 700004;
-    constexpr int firstRollCommand = 700000;
-    constexpr int lastRollCommand = 700063;
 
     juce::String overwritten (juce::String text, bool set)
     {
@@ -144,32 +142,6 @@ Randomizer::Target ShaperAudioProcessorEditor::curveRollTarget (int mode) const 
     target.layer = editLayerB ? 1 : 0;
     target.mode = mode;
     return target;
-}
-
-bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
-{
-    if (id < firstRollCommand || id > lastRollCommand)
-        return false;
-    if (const int scope = (id - firstRollCommand) / 16; scope >= 2)
-        return runStageRollCommand (scope, (id - firstRollCommand) % 16, stage);
-    // The curve scope (pad -1) of a stage: its history steps and its hold, on the edited layer.
-    if (pad != -1 || !isStageId (stage))
-        return true;
-    const int layer = editLayerB ? 1 : 0;
-    auto& randomizer = processor.editorSide().randomizer();
-    auto target = curveRollTarget (0);
-    target.stage = stage;
-    if (id == rollHoldItem)
-    {
-        randomizer.setCurveHeld (stage, layer, !randomizer.isCurveHeld (stage, layer));
-    }
-    else if (id == rollBackItem || id == rollForwardItem)
-    {
-        // A refused step (at either end, or after the stages changed) leaves everything as it is.
-        if (randomizer.step (target, id == rollBackItem ? -1 : 1).ok)
-            afterCurveRoll();
-    }
-    return true;
 }
 
 void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)

@@ -223,28 +223,6 @@ void ShaperAudioProcessorEditor::removeBandSplits (int column)
     syncOverlayBand();
 }
 
-bool ShaperAudioProcessorEditor::runStageRollCommand (int scope, int action, int stage)
-{
-    if ((scope != stageRollScope && scope != allStagesRollScope) || !isStageId (stage))
-        return true;
-    Randomizer::Target target;
-    target.kind = scope;
-    target.stage = scope == allStagesRollScope ? 8 : stage;
-    target.layer = editLayerB ? 1 : 0;
-    target.newAlgorithms = action == rollWithAlgorithmsAction ? 1 : 0;
-    auto& randomizer = processor.editorSide().randomizer();
-    const auto result = action == backAction      ? randomizer.step (target, -1)
-                        : action == forwardAction ? randomizer.step (target, 1)
-                                                  : randomizer.rollNew (target);
-    if (result.ok)
-    {
-        afterCurveRoll();
-        refreshEditTarget();
-        checkStaleFrames();
-    }
-    return true;
-}
-
 //==============================================================================
 // Stage colours
 

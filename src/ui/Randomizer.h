@@ -156,6 +156,8 @@ public:
     void readHolds (const juce::ValueTree& root);
 
     const Holds& holds() const noexcept { return held; }
+    /** The generator new roll seeds are drawn from (tests seed it). */
+    juce::Random& rollGenerator() noexcept { return generator; }
 
     //==============================================================================
     // The rules that turn a roll generator into new values (RandomizerRules.cpp)
