@@ -178,6 +178,8 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     unwatchEditedStage();
     // Send drags still open end their gestures and commit while the processor's parameters are there.
     stageOverview.flushPendingEdits();
+    // An open node pop-out ends its placement edit while the parameters are there.
+    spectrumOverlay.closeEqPopout();
     // Closing the wavetable editor may still record its pending selection step; the shell is not
     // told about a close it causes itself.
     if (frameGridEditor != nullptr)

@@ -1000,6 +1000,12 @@ public:
     void wireScopePanels();
     // Spectrum overlay wiring: model, view, palette, callbacks and the band menu.
     void wireSpectrumOverlay();
+    // EQ host slot menu of a node (side: stage, +12 for a pre EQ) and what runs after it changed a claim.
+    void showEqSlotMenu (int side, int node);
+    juce::PopupMenu buildEqSlotMenu (int side, int node);
+    /** 100 frees the node's slot, 1-16 assigns that slot; 0 does nothing. */
+    void onEqSlotMenuResult (int side, int node, int result);
+    std::function<void()> slotClaimRefresh;
     /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
     void registerFullScopeControls();
     /** Which pad overlay takes the pointer; 1 the full-scope panel. */

@@ -146,7 +146,13 @@ struct ShaperAudioProcessorEditor::FrameSteps
     static void startupNotice (Editor& e, const Frame&) { e.runStartupSequence(); }
 
     // 9
-    static void popups (Editor& e, const Frame&) { e.pollPopupCloses(); }
+    static void popups (Editor& e, const Frame& frame)
+    {
+        e.pollPopupCloses();
+        if (frame.escape && e.spectrumOverlay.eqPopoutNode() >= 0)
+            e.spectrumOverlay.dismissEqPopout();
+        e.spectrumOverlay.syncEqPopout();
+    }
 
     // 10
     static void spectrumOverlayHold (Editor& e, const Frame&) { e.advanceOverlayHold(); }

@@ -299,10 +299,26 @@ public:
     /** Puts the pointer on a point of the overlay during a node drag (or hands it to the installed
         pointer sink). */
     void movePointerTo (const juce::MouseEvent& event, juce::Point<float> point);
-    /** The node pop-out; filled by the pop-out's own change. */
-    void showEqNodePopout (int) {}
-    void closeEqPopout() {}
-    int eqPopoutNode() const noexcept { return -1; }
+
+    //==============================================================================
+    // The node pop-out (a right click on a stage node) and its AMOUNT slider
+
+    struct EqPopout;
+    /** Opens or re-targets the pop-out on a node of the current target; never on a detail filter. */
+    void showEqNodePopout (int node);
+    void closeEqPopout();
+    /** Escape: undoes a running placement drag, then closes. */
+    void dismissEqPopout();
+    /** The node the pop-out shows, -1 when none. */
+    int eqPopoutNode() const noexcept;
+    /** The frame tick's step: closes on a gone node or target, follows the node's values. */
+    void syncEqPopout();
+    void placeAmountSlider();
+    /** Gives a node a type: blend off, gain kept only where it is the vertical axis, slope kept
+        inside the type's span; every write its own gesture. */
+    void applyEqNodeType (int node, int type);
+    /** The pop-out record, null before the first pop-out. */
+    EqPopout* eqPopoutRecord() const noexcept { return eqPopout.get(); }
 
     //==============================================================================
     // Press state (read by the painting)
@@ -436,6 +452,8 @@ private:
     int bandCurveBuildCount = 0;
     nodekit::ShapeRegistry nodeShapes;
     int nodeShapeId = -1;
+    std::shared_ptr<EqPopout> eqPopout;
+    void wireEqPopout();
 
 private:
     double nowMs() const;
