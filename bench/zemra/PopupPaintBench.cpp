@@ -1,19 +1,17 @@
 #include "FrameRatio.h"
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopup.h"
+#include "zemra/ScriptedPanel.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-// One repaint of the full-size pop-up of an algorithm pad over a 900 x 700 area: the frame, the pad
-// face with its handle and the config column, as the editor's frame tick would ask for it.
-void fullSizePopupPaint (benchmark::State& state)
+// An algorithm pad in a 900 x 700 host whose pop-up lists that many control chips.
+void setUpPad (juce::Component& host, zemra::DualXYControl& control, int chipCount)
 {
-    juce::Component host;
     host.setBounds (0, 0, 900, 700);
-    zemra::DualXYControl control;
     host.addAndMakeVisible (control);
     control.setBounds (20, 20, 175, 175);
     control.setHost (&host);
@@ -21,18 +19,28 @@ void fullSizePopupPaint (benchmark::State& state)
     control.setPosition (0.35f, -0.2f);
     control.popupMode = true;
     control.areaProvider = [] { return juce::Rectangle<int> (0, 0, 900, 700); };
-    control.chipsProvider = [] (int)
+    control.chipsProvider = [chipCount] (int)
     {
         std::vector<zemra::DualXYControl::ToggleChip> chips;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < chipCount; ++i)
         {
             zemra::DualXYControl::ToggleChip chip;
             chip.label = "CONTROL " + juce::String (i + 1);
-            chip.getValue = [i] { return static_cast<float> (i) / 6.0f; };
+            chip.getValue = [i, chipCount] { return static_cast<float> (i) / (float) chipCount; };
+            chip.valueText = [i] { return juce::String (i * 8) + " %"; };
             chips.push_back (std::move (chip));
         }
         return chips;
     };
+}
+
+// One repaint of the full-size pop-up of an algorithm pad over a 900 x 700 area: the frame, the pad
+// face with its handle and the config column, as the editor's frame tick would ask for it.
+void fullSizePopupPaint (benchmark::State& state)
+{
+    juce::Component host;
+    zemra::DualXYControl control;
+    setUpPad (host, control, 6);
     control.openPopupAt ({ 450, 350 }, false);
     auto& popup = *control.popup;
     popup.animating = false;
@@ -44,5 +52,39 @@ void fullSizePopupPaint (benchmark::State& state)
         popup.paint (g);
 }
 BENCHMARK (fullSizePopupPaint);
+
+// The same pop-up while the QUAD set is dragged over its pad: the shading, both axis glows, the
+// plate and the hint in the ABOUT box, with a MORE CONTROLS list of twelve sliders that overflows
+// its region. The pop-up repaints like this on every move of the drag.
+void fullSizePopupQuadDropPaint (benchmark::State& state)
+{
+    juce::Component host;
+    zemra::DualXYControl control;
+    setUpPad (host, control, 12);
+    shaper::test::PanelScript script;
+    script.kind = 2;
+    script.name = "QUAD";
+    script.caption = "Pad 1";
+    shaper::test::giveScriptedPanel (control, script);
+    control.openPopupAt ({ 450, 350 }, false);
+    auto& popup = *control.popup;
+    popup.animating = false;
+    popup.controlDragOver = true;
+    popup.dragPoint = popup.surfaceRect().getCentre() + juce::Point<float> (40.0f, 50.0f);
+
+    juce::Image target (juce::Image::ARGB, 900, 700, true, juce::SoftwareImageType());
+    juce::Graphics g (target);
+    const shaper::bench::FrameRatio ratio (state);
+    for (auto _ : state)
+    {
+        // The pointer moves a little each frame, as it does during the drag.
+        popup.dragPoint.x += popup.dragPoint.x > 200.0f ? -30.0f : 1.0f;
+        popup.paint (g);
+        benchmark::ClobberMemory();
+    }
+    if (popup.dropHint.isEmpty())
+        state.SkipWithError ("no drop preview was painted");
+}
+BENCHMARK (fullSizePopupQuadDropPaint);
 
 } // namespace

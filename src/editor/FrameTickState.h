@@ -11,6 +11,8 @@ struct FrameTickState
     // Curve usage display
     double usageAccumulatorMs = 0.0;
     bool usageLive = false;
+    /** Whether the stage overview's hover is what the current stage peek shows. */
+    bool peekFromOverview = false;
     int usageRepaints = 0; // how often the usage display was marked for a repaint
 
     // Modifier displays

@@ -64,6 +64,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     content.addAndMakeVisible (stageGlyph);
     content.addChildComponent (stageSendLayer);
     wireStageOverview();
+    wireStageGlyph();
     content.addChildComponent (linkBadge);
     scopeLookPanel.setVisible (false);
     adoptScopeLookControls();

@@ -532,6 +532,8 @@ public:
     // Control looks, the quality menu, the ceiling cycle, the level buttons and the restore refresh
     /** The captions' colours and the buttons' toggling, colours and texts at construction. */
     void setUpControlLooks();
+    /** The knob and strip looks with their value boxes, palette colours and suffixes. */
+    void styleKnobsAndStrips();
     /** The slide-read button shows the processor's switch: toggled and "SLIDE" when on, else "FADE". */
     void showSlideReadState();
     juce::PopupMenu buildQualityMenu();
@@ -702,6 +704,37 @@ public:
     void syncOverlayBand();
     /** Adds a band to the stage's column at a spread crossover and selects the new band's stage. */
     void addBandAndSelect (int stage);
+
+    //==============================================================================
+    // Stage menu, stage colours, and the full-area pop-up and EQ pop-out as Escape sees them
+
+    /** The stage's menu at the mouse (to the menu capture when set); its choice reaches
+        onStageMenuCommand with the stage. The flag does not change the menu. */
+    void showStageContextMenu (int stage, bool fromOverview = false);
+    juce::PopupMenu buildStageMenu (int stage);
+    /** Carries out one stage menu id on the stage; ids no item produced do nothing. */
+    void onStageMenuCommand (int stage, int id);
+    /** The stage colour pop-up at the mouse: picks show live, the last one is remembered on close. */
+    void openStageColourPicker (int stage);
+    /** Stores a stage's own colour word (0: its grid colour); no undo step. */
+    void setStageColourWord (int stage, std::uint32_t colour);
+    /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
+    void removeBandSplits (int column);
+    /** The randomiser's stage (2) and all-stages (3) scopes of the roll commands. */
+    bool runStageRollCommand (int scope, int action, int stage);
+    bool fullAreaPopupShowing() const;
+    /** Hides the full-area pop-up; nothing when it is not showing. */
+    void dismissFullAreaPopup();
+    /** The EQ node pop-out has a node open (it opens none before the overlay's nodes come). */
+    bool eqPopoutActive() const noexcept;
+    /** Cancels an interaction with the pop-out's node, as its own Escape does. */
+    void dismissEqPopout();
+    /** The stage glyph's callbacks (and the overview's right click, the stage menu). */
+    void wireStageGlyph();
+    /** The frame's glyph pull and the link badge's colour and visibility for the edited stage. */
+    void followEditedStageViews();
+    ui::StageGlyph& getStageGlyph() noexcept { return stageGlyph; }
+
     /** The holder of one of the controls bindClipControls binds, for tests. */
     enum class StageControl
     {

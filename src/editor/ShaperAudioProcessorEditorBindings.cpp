@@ -98,6 +98,16 @@ void ShaperAudioProcessorEditor::attachParameters()
     for (int band = 0; band < 3; ++band)
         attachButton (bandMuteAttachments[(size_t) band], "bandMute" + juce::String (band),
                       bandMuteButtons[(size_t) band]);
+
+    // A double click returns these to their parameter's default.
+    for (auto [slider, id] : { std::pair<juce::Slider*, const char*>{ &inGain, "inGain" },
+                               { &outGain, "outGain" },
+                               { &outClipLevelKnob, "outClipDb" },
+                               { &dpCutoff, "inDpCutoff" },
+                               { &mixKnob, "mix" },
+                               { &smoothKnob, "smoothMs" } })
+        if (auto* parameter = processor.parameters().getParameter (id))
+            slider->setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
 }
 
 int ShaperAudioProcessorEditor::attachmentCount() const noexcept

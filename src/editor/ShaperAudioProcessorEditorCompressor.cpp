@@ -117,7 +117,8 @@ void ShaperAudioProcessorEditor::wireCompressorDisplays()
             return;
         const int stage = glyphStage();
         dockedGizmo.setPosition (normalisedOf (processor, stage, "atk"), normalisedOf (processor, stage, "time"));
-        dockedGizmo.setAltFacePosition (normalisedOf (processor, stage, "look"), normalisedOf (processor, stage, "asym"));
+        dockedGizmo.setAltFacePosition (normalisedOf (processor, stage, "look"),
+                                        normalisedOf (processor, stage, "asym"));
     };
 }
 
@@ -143,7 +144,7 @@ void ShaperAudioProcessorEditor::paintCompressorPreview (juce::Graphics& g, juce
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     const int stage = glyphStage();
     const auto stepTraces = ui::dynamicsTraces (std::max (rawOf (processor, stage, "atk"), 0.0f),
-                                            std::max (rawOf (processor, stage, "time"), 0.0f));
+                                                std::max (rawOf (processor, stage, "time"), 0.0f));
     ui::drawDynamicsTrace (g, { x + 0.1f * w, y + 0.32f * h, 0.8f * w, 0.42f * h }, stepTraces, colours::textDim,
                            juce::Colour (stageColour (stage)), colours::textDim);
 

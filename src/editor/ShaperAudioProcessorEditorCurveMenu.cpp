@@ -150,6 +150,8 @@ bool ShaperAudioProcessorEditor::runRollCommand (int id, int stage, int pad)
 {
     if (id < firstRollCommand || id > lastRollCommand)
         return false;
+    if (const int scope = (id - firstRollCommand) / 16; scope >= 2)
+        return runStageRollCommand (scope, (id - firstRollCommand) % 16, stage);
     // The curve scope (pad -1) of a stage: its history steps and its hold, on the edited layer.
     if (pad != -1 || !isStageId (stage))
         return true;

@@ -201,8 +201,8 @@ void ShaperAudioProcessorEditor::paintGlideReadout (juce::Graphics& g, juce::Rec
 {
     namespace colours = ui::colours;
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    ui::drawGlideResponse (g, { x + 0.1f * w, y + 0.34f * h, 0.8f * w, 0.42f * h }, glidePreviewPhase,
-                           colours::accent, colours::textDim);
+    ui::drawGlideResponse (g, { x + 0.1f * w, y + 0.34f * h, 0.8f * w, 0.42f * h }, glidePreviewPhase, colours::accent,
+                           colours::textDim);
 
     const auto [bigLine, subLine] = glideReadoutLines();
     const float big = std::clamp (0.18f * h, 14.0f, 30.0f);

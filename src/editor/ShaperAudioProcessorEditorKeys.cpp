@@ -171,7 +171,7 @@ bool ShaperAudioProcessorEditor::anyTransientOpen() const
         return true;
     if (morphPad.isVisible())
         return true;
-    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
+    if (fullAreaPopupShowing() || eqPopoutActive())
         return true;
     if (frameGridEditor != nullptr && frameGridEditor->isEditorOpen())
         return true;
@@ -193,18 +193,22 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
     setKeyTarget (nullptr);
     noticePopup.close();
     whatsNewPopup.close();
-    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
-        fullAreaPopup->setVisible (false);
+    if (fullAreaPopupShowing())
+    {
+        dismissFullAreaPopup();
+        // The docked algorithm page shows again what the pop-up may have changed.
+        if (auto* claim = findDockClaim ("curve"))
+            refreshClaimIfDocked (*claim);
+    }
     if (fullScope)
         setFullScope (false);
     // Closing (not hiding) records a pending selection step and drops the outside-click watcher.
     if (frameGridEditor != nullptr)
         frameGridEditor->close();
+    if (eqPopoutActive())
+        dismissEqPopout();
     if (stageOverview.isPinned())
-    {
-        stageOverview.setPinned (false);
-        stageOverview.setVisible (false);
-    }
+        setOverviewPinned (false);
     hidePads();
     if (curveEditor.isDrawMode())
         curveEditor.setDrawMode (false);
@@ -215,6 +219,14 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
         if (auto* box = dynamic_cast<juce::CallOutBox*> (child); box != nullptr && box->isVisible())
             box->dismiss();
 }
+
+bool ShaperAudioProcessorEditor::eqPopoutActive() const noexcept
+{
+    // The spectrum overlay opens no node pop-out yet, so there is never an interaction to cancel.
+    return false;
+}
+
+void ShaperAudioProcessorEditor::dismissEqPopout() {}
 
 void ShaperAudioProcessorEditor::hidePads()
 {
@@ -263,8 +275,12 @@ std::pair<bool, bool> ShaperAudioProcessorEditor::handleNavigationKey (const juc
         return { true, false };
     // The arrows walk the 4 x 3 grid; a step off its edge is taken and does nothing.
     const int target = stageAt (stageColumnDigit (editedStage) + dx, stageRowDigit (editedStage) + dy);
-    if (target >= 0)
-        selectStage (target);
+    if (target >= 0 && stageOverview.onStageClicked)
+    {
+        stageOverview.onStageClicked (target);
+        stageOverview.pullSnapshot();
+        stageGlyph.pullSnapshot();
+    }
     return { true, true };
 }
 

@@ -179,6 +179,8 @@ void ShaperAudioProcessorEditor::updateStageOverview()
 {
     const bool pinned = stageOverview.isPinned();
     const bool shown = pinned || overviewHovered;
+    if (shown)
+        closeTransientPopups();
     stageOverview.setOpacity (pinned || !overviewHovered ? ui::StageOverview::pinnedOpacity
                                                          : ui::StageOverview::dragOnlyOpacity);
     if (shown != overviewShown)

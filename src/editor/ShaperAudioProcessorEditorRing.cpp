@@ -81,7 +81,8 @@ void ShaperAudioProcessorEditor::installRingClaim()
                               ? juce::String ("LINKED")
                               : "SPREAD " + juce::String (juce::roundToInt (100.0f * independence)) + " %";
     const float spread = ui::stageSpread (processor.parameters(), stage);
-    const auto separationText = juce::String (juce::roundToInt ((spread - 0.5f) * 140.0f + 90.0f)) + juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
+    const auto separationText = juce::String (juce::roundToInt ((spread - 0.5f) * 140.0f + 90.0f)) +
+                                juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
 
     juce::String letterA, letterB;
     if (count == routings)
@@ -112,7 +113,8 @@ void ShaperAudioProcessorEditor::paintRingMarkers (juce::Graphics& g, juce::Poin
     const float position = angleRaw.get();
     const float half = halfSeparation (ui::stageSpread (processor.parameters(), stage), count);
     const float labelDistance =
-        0.62f - 0.3f * std::clamp (std::abs (half - (float) count / 8.0f) / (25.0f * (float) count / 360.0f), 0.0f, 1.0f);
+        0.62f -
+        0.3f * std::clamp (std::abs (half - (float) count / 8.0f) / (25.0f * (float) count / 360.0f), 0.0f, 1.0f);
     const float r = radius;
 
     for (int channel = 0; channel < 2; ++channel)
@@ -143,17 +145,17 @@ void ShaperAudioProcessorEditor::paintRingMarkers (juce::Graphics& g, juce::Poin
 
         const float side = 1.4f * (current ? 1.15f * size : size);
         const auto letterBox = juce::Rectangle<float> (side, side).withCentre (centre + direction * (0.79f * r));
-        const auto letter =
-            ui::tuneText (g, "ring.channelLetter", letterBox, isB ? "B" : "A", current ? 1.15f * size : size, juce::Font::bold);
+        const auto letter = ui::tuneText (g, "ring.channelLetter", letterBox, isB ? "B" : "A",
+                                          current ? 1.15f * size : size, juce::Font::bold);
         g.setColour (colours::panel.withAlpha (haloAlpha));
         static constexpr std::array<std::pair<float, float>, 8> haloSteps{ { { -1.0f, 0.0f },
-                                                                            { 1.0f, 0.0f },
-                                                                            { 0.0f, -1.0f },
-                                                                            { 0.0f, 1.0f },
-                                                                            { -0.7f, -0.7f },
-                                                                            { 0.7f, -0.7f },
-                                                                            { -0.7f, 0.7f },
-                                                                            { 0.7f, 0.7f } } };
+                                                                             { 1.0f, 0.0f },
+                                                                             { 0.0f, -1.0f },
+                                                                             { 0.0f, 1.0f },
+                                                                             { -0.7f, -0.7f },
+                                                                             { 0.7f, -0.7f },
+                                                                             { -0.7f, 0.7f },
+                                                                             { 0.7f, 0.7f } } };
         for (const auto& [dx, dy] : haloSteps)
             g.drawText (letter, letterBox.translated (dx * haloOffset, dy * haloOffset), juce::Justification::centred,
                         false);
@@ -163,10 +165,11 @@ void ShaperAudioProcessorEditor::paintRingMarkers (juce::Graphics& g, juce::Poin
         int degrees = juce::roundToInt (v * 360.0f / (float) count);
         degrees = ((degrees + 179) % 360 + 360) % 360 - 179;
         const float lift = isB ? 1.2f * size : -1.2f * size;
-        const juce::Rectangle<float> angleBox (centre.x + labelDistance * r * direction.x - lift * direction.y - 0.34f * r,
-                                               centre.y + labelDistance * r * direction.y + lift * direction.x - 0.7f * size,
-                                               0.68f * r, 1.4f * size);
-        const juce::String angleText = juce::String (isB ? "B " : "A ") + (degrees > 0 ? "+" : "") + juce::String (degrees);
+        const juce::Rectangle<float> angleBox (
+            centre.x + labelDistance * r * direction.x - lift * direction.y - 0.34f * r,
+            centre.y + labelDistance * r * direction.y + lift * direction.x - 0.7f * size, 0.68f * r, 1.4f * size);
+        const juce::String angleText =
+            juce::String (isB ? "B " : "A ") + (degrees > 0 ? "+" : "") + juce::String (degrees);
         const auto shown = ui::tuneText (g, "ring.channelAngle", angleBox, angleText, size, 0);
         g.setColour (current ? colour : colour.withAlpha ((std::uint8_t) 0xcc));
         g.drawText (shown, angleBox, juce::Justification::centred, false);

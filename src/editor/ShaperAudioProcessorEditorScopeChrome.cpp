@@ -12,8 +12,7 @@ void ShaperAudioProcessorEditor::cycleScrollScopeHeight()
 void ShaperAudioProcessorEditor::closeTransientPopups()
 {
     hidePads();
-    if (fullAreaPopup != nullptr)
-        fullAreaPopup->setVisible (false);
+    dismissFullAreaPopup();
     if (frameGridEditor != nullptr)
         frameGridEditor->setVisible (false);
 }

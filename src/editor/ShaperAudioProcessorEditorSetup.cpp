@@ -24,12 +24,77 @@ namespace
         for (auto* button : buttons)
             button->setClickingTogglesState (true);
     }
+
+    constexpr int knobBoxWidth = 72;
+    constexpr int knobBoxHeight = 24;
+
+    void setPaletteColours (juce::Slider& slider)
+    {
+        namespace colours = ui::colours;
+        slider.setColour (juce::Slider::rotarySliderFillColourId, colours::accent);
+        slider.setColour (juce::Slider::rotarySliderOutlineColourId, colours::well);
+        slider.setColour (juce::Slider::trackColourId, colours::accent);
+        slider.setColour (juce::Slider::backgroundColourId, colours::well);
+        slider.setColour (juce::Slider::thumbColourId, colours::accent);
+        slider.setColour (juce::Slider::textBoxTextColourId, colours::text);
+        slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    }
+
+    // A rotary knob with its value box below it.
+    void styleKnob (juce::Slider& knob, const juce::String& suffix = {})
+    {
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobBoxWidth, knobBoxHeight);
+        setPaletteColours (knob);
+        if (suffix.isNotEmpty())
+            knob.setTextValueSuffix (suffix);
+    }
+
+    // A bar that fills from its left end, its value written on it.
+    void styleStrip (juce::Slider& strip, const juce::String& suffix = {}, bool editableBox = true)
+    {
+        strip.setSliderStyle (juce::Slider::LinearBar);
+        strip.setTextBoxStyle (juce::Slider::TextBoxBelow, !editableBox, knobBoxWidth, knobBoxHeight);
+        setPaletteColours (strip);
+        if (suffix.isNotEmpty())
+            strip.setTextValueSuffix (suffix);
+    }
 } // namespace
+
+void ShaperAudioProcessorEditor::styleKnobsAndStrips()
+{
+    // The input and output gains stay faders: their meters sit on them and read 0 dB where they have it.
+    styleKnob (outClipLevelKnob, " dB");
+    for (auto [knob, suffix] : { std::pair<juce::Slider*, const char*>{ &dpCutoff, " Hz" },
+                                 { &dpAmount, " dB" },
+                                 { &dpMixKnob, " %" },
+                                 { &mixKnob, " %" },
+                                 { &kneeKnob, " %" },
+                                 { &outCeilKneeSlider, " %" },
+                                 { &outDpCutoff, " Hz" },
+                                 { &outDpAmount, " dB" },
+                                 { &outDpCharacter, " %" } })
+    {
+        styleKnob (*knob, suffix);
+        knob->setVisible (true);
+    }
+    for (auto* crossover : { &xover1, &xover2 })
+        styleStrip (*crossover, " Hz");
+    for (auto* strip : { &bandInStrip, &bandOutStrip })
+        styleStrip (*strip, {}, false);
+    for (auto& knob : bandOutKnobs)
+        styleStrip (knob, " dB");
+    curveMixSlider.setTextValueSuffix (" %");
+    for (auto* knob : { &curveTimeKnob, &curveTimeLookKnob, &curveTimeAtkKnob })
+        knob->setTextValueSuffix (" ms");
+}
 
 void ShaperAudioProcessorEditor::setUpControlLooks()
 {
     namespace colours = ui::colours;
     const auto section = colours::label.withAlpha (sectionCaptionAlpha);
+    styleKnobsAndStrips();
 
     captions[0].setColour (juce::Label::textColourId, colours::accent);
     setTextColour ({ &captions[2], &captions[3], &captions[4], &captions[8], &outDetailLabel, &captions[17],

@@ -103,9 +103,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 4
     static void fullAreaPopup (Editor& e, const Frame& frame)
     {
-        if (e.fullAreaPopup == nullptr || !e.fullAreaPopup->isVisible() || !frame.escape)
+        if (!e.fullAreaPopupShowing() || !frame.escape)
             return;
-        e.fullAreaPopup->setVisible (false);
+        e.dismissFullAreaPopup();
         if (lentTo (e.dockBroker, "curve"))
             refreshClaim (e.dockBroker.activeClaim());
     }
@@ -122,8 +122,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         if (!e.fullScope)
             return;
-        const bool transientUp = (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible()) ||
-                                 e.morphPad.isVisible() ||
+        const bool transientUp = e.fullAreaPopupShowing() || e.morphPad.isVisible() ||
                                  (e.frameGridEditor != nullptr && e.frameGridEditor->isEditorOpen());
         if (frame.escape || transientUp)
             e.setFullScope (false);
@@ -161,16 +160,34 @@ struct ShaperAudioProcessorEditor::FrameSteps
         auto& overview = e.stageOverview;
         if (!overview.isVisible())
             return;
-        const bool transientUp = e.morphPad.isVisible() || (e.fullAreaPopup != nullptr && e.fullAreaPopup->isVisible());
+        const bool transientUp = e.morphPad.isVisible() || e.fullAreaPopupShowing();
         if (frame.escape || (!overview.isPinned() && transientUp))
         {
-            overview.setPinned (false);
-            overview.setVisible (false);
+            e.overviewHovered = false;
+            e.setOverviewPinned (false);
         }
     }
 
-    // 13: the link badge follows the edited stage's link group once the badge draws one.
-    // 14: the stage peek follows the pointer over the stage overview.
+    // 12 (the glyph's pull) and 13
+    static void stageGlyphAndLinkBadge (Editor& e, const Frame&) { e.followEditedStageViews(); }
+
+    // 14: the stage peek follows the pointer over the stage overview. Other peeks (a held stage
+    // key, a curve drag's resume) are left alone while the overview is hidden: only the end of an
+    // overview peek is sent.
+    static void overviewPeek (Editor& e, const Frame&)
+    {
+        auto& state = e.tickState;
+        if (e.stageOverview.isVisible())
+        {
+            e.peekStage (e.stageOverview.hoveredStage());
+            state.peekFromOverview = true;
+        }
+        else if (state.peekFromOverview)
+        {
+            state.peekFromOverview = false;
+            e.peekStage (-1);
+        }
+    }
 
     // 15
     static void escapeWithPads (Editor& e, const Frame& frame)
@@ -519,6 +536,8 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::spectrumOverlayHold (*this, frame);
     Steps::tourKeys (*this, frame);
     Steps::stageOverview (*this, frame);
+    Steps::stageGlyphAndLinkBadge (*this, frame);
+    Steps::overviewPeek (*this, frame);
     Steps::escapeWithPads (*this, frame);
     Steps::drawKey (*this, frame);
     Steps::scopeEye (*this, frame);

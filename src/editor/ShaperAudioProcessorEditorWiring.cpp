@@ -37,6 +37,9 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     waterfallBtn.onClick = [this]
     {
         waterfall = waterfallBtn.getToggleState();
+        spectrumOverlay.historyOn = waterfall;
+        if (!waterfall)
+            spectrumOverlay.resetHistory();
         spectrumOverlay.repaint();
     };
     resetCurveButton.onClick = [this] { resetCurveOf (editedStage); };

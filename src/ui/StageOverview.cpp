@@ -116,11 +116,11 @@ juce::Colour StageOverview::cellColour (const Cell& cell)
     return juce::Colour (cell.colour);
 }
 
-void StageOverview::setRenderClock (scope::kit::RenderClock* clock)
+void StageOverview::setRenderClock (scope::kit::RenderClock* newClock)
 {
-    if (renderClock != nullptr && renderClock != clock)
+    if (renderClock != nullptr && renderClock != newClock)
         renderClock->detach (*this);
-    renderClock = clock;
+    renderClock = newClock;
     if (renderClock != nullptr)
         renderClock->attach (*this);
     stopTimer();
@@ -134,17 +134,23 @@ void StageOverview::setOpacity (float newOpacity)
     repaintWithSendLayer();
 }
 
+bool StageOverview::Snapshot::pullFrom (const std::function<void (Snapshot&)>& source, bool& hasKept)
+{
+    if (!source)
+        return false;
+    Snapshot fresh;
+    source (fresh);
+    if (hasKept && fresh.sameAs (*this))
+        return false;
+    copyFrom (fresh);
+    hasKept = true;
+    return true;
+}
+
 void StageOverview::pullSnapshot()
 {
-    if (!snapshotSource)
-        return;
-    Snapshot fresh;
-    snapshotSource (fresh);
-    if (hasSnapshot && fresh.sameAs (snapshot))
-        return;
-    snapshot.copyFrom (fresh);
-    hasSnapshot = true;
-    repaintWithSendLayer();
+    if (snapshot.pullFrom (snapshotSource, hasSnapshot))
+        repaintWithSendLayer();
 }
 
 void StageOverview::repaintWithSendLayer()

@@ -86,6 +86,9 @@ public:
 
         void copyFrom (const Snapshot& other);
         bool sameAs (const Snapshot& other) const noexcept;
+        /** Takes a fresh snapshot from the source when there is one; true when it differs from what
+            was kept (or nothing was), which is then replaced. hasKept says whether one was kept. */
+        bool pullFrom (const std::function<void (Snapshot&)>& source, bool& hasKept);
         /** The snapshot's value of a send (a valid key only). */
         float& sendValueSlot (const SendKey& key) noexcept;
         float sendValueSlot (const SendKey& key) const noexcept;

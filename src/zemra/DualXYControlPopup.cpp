@@ -140,7 +140,7 @@ void DualXYControl::pollPopup (bool altChanged, bool shiftChanged, bool ctrlChan
             popup->shiftAtOpen = polledShift;
             popup->hoverHelp.clear();
             popup->surfaceDrag.axisLock = -1;
-            popup->showFace (-1);
+            popup->refreshGrab();
             popup->repaint();
         }
         if (ctrlChanged)

@@ -2,9 +2,13 @@
 
 #include "zemra/DualXYControl.h"
 #include "zemra/DualXYPopupPanel.h"
+#include "zemra/DualXYPopupRangeBars.h"
+#include "zemra/DualXYPopupStepChips.h"
+#include "zemra/DualXYPopupTabs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -39,21 +43,20 @@ public:
         void mouseDown (const juce::MouseEvent& event) override;
     };
 
-    // What a press on a range bar grabbed: part 1 the low end, 2 the high end, 3 the whole window.
-    struct RangeGrab
-    {
-        int part = 0;
-        float pressPosition = 0.0f;
-        float a = 0.0f, b = 1.0f;
-    };
+    // What a press on a range bar grabbed: mode 1 the low end, 2 the high end, 3 the whole window.
+    using RangeGrab = shaper::ui::RangeDrag;
 
-    // The text layout of the ABOUT box, kept while its text and width stay the same.
+    // The text layout of the ABOUT box's body, kept while its text, box, graphics scale, font
+    // height and colour stay the same; relayouts counts the layouts made.
     struct AboutLayout
     {
         bool valid = false;
         juce::String text;
-        float width = 0.0f;
+        float width = 0.0f, height = 0.0f, scale = 0.0f;
+        float fontHeight = 0.0f;
+        juce::Colour colour;
         juce::TextLayout layout;
+        int relayouts = 0;
     };
 
     // The value column of one MORE CONTROLS row, kept while its value text and label stay the same.
@@ -128,8 +131,6 @@ public:
     float sideColumnLeft() const;
     /** Index of the face tab under the point, or -1. */
     int faceTabAt (juce::Point<float> point) const;
-    /** Index of the tab of the shown surface. */
-    int currentFaceTab() const;
     /** The named regions for the layout tool; empty unless expanded and visible. */
     std::vector<Region> regions() const;
 
@@ -165,6 +166,60 @@ public:
     /** 0 SAVE, 1 LOAD or -1. */
     int presetButtonAt (juce::Point<float> point) const;
 
+    // Face tabs, axis step chips and axis range bars --------------------------------------------
+
+    /** "MAIN", "ALT", or on side B the command key's name in capitals (with "+ALT" for the ALT
+        face), followed by " +" while that side-B face is empty. */
+    juce::String tabCaption (int tab) const;
+    /** The tab of the shown side and the pop-up's face; 0 when none matches. */
+    int currentTab() const;
+    /** The tab the full-size pop-up lights: the current one, or while the command key is held with
+        no drag and no forced side, the side-B tab of the pop-up's face when there is one. */
+    int litTab() const;
+    /** Shows the tab's surface: side B forced for a side-B tab, else the keys choose again. */
+    void selectTab (int tab);
+    void paintFaceTabs (juce::Graphics& g);
+    /** Over an empty side-B face of the expanded pop-up: what dropping a control there makes;
+        empty when no hint shows. */
+    juce::String emptyFaceHint() const;
+    void paintEmptyFaceHint (juce::Graphics& g, juce::Rectangle<float> surface);
+
+    using AxisChip = stepChips::AxisChip;
+    /** X steps, X Shift role, Y steps, Y Shift role, in the axis-chip strip. */
+    std::array<AxisChip, 4> axisChips() const;
+    /** Index into axisChips() of the first chip holding the point, or -1. */
+    int axisChipAt (juce::Point<float> point) const;
+    /** What the chip reads in this form of the pop-up. */
+    juce::String axisChipCaption (int index) const;
+    /** The step text of axis 0 or 1 of the shown face. */
+    juce::String stepText (int axis) const;
+    /** After a change of the step settings: the control's onConfigCycled, then repaints. */
+    void stepsChanged();
+    /** A press on the chip: remembered, nothing changes yet. */
+    void pressStepChip (int index, juce::Point<float> point);
+    /** A drag of the pressed chip: up adds a step per 12 pixels to a snapping steps chip. */
+    void dragStepChip (juce::Point<float> point);
+    /** The release of the pressed chip; one that did not move counts as a click. */
+    void releaseStepChip();
+    /** The wheel over the chip: a steps chip moves by one step against the wheel. */
+    void wheelStepChip (int index, const juce::MouseWheelDetails& wheel);
+    void paintAxisChips (juce::Graphics& g);
+
+    /** Bar 0 (X) or 1 (Y) under the point when it shows a window, else -1. */
+    int rangeBarAt (juce::Point<float> point) const;
+    /** The axis a bar edits: side B's (bar + 2) with the command key held or side B forced. */
+    int rangeBarAxis (int bar) const;
+    shaper::ui::RangeStripGeometry rangeBarTrack (int bar) const;
+    /** Starts a range drag on the bar; a press beside the window moves the nearer end there. */
+    void pressRangeBar (int bar, juce::Point<float> point);
+    void dragRangeBar (juce::Point<float> point, bool fine);
+    /** Ends the range drag with one committed window; without a panel only the drag ends. */
+    void releaseRangeBar (juce::Point<float> point, bool fine);
+    /** The bar's window back to the whole range. */
+    void resetRangeBar (int bar);
+    /** Both bars, over everything painted before them. */
+    void paintRangeBars (juce::Graphics& g);
+
     // Placement ----------------------------------------------------------------------------------
 
     /** A rectangle of the size beside the anchor inside the container: below, above, right or left,
@@ -184,7 +239,35 @@ public:
     /** The surface scaled by the opening zoom about its centre. */
     juce::Rectangle<float> zoomedSurfaceRect() const;
 
+    // Drops, help and the side column -----------------------------------------------------------
+
+    /** The drop preview of a pad face on the surface as drawn: shading, plate and hint in the
+        full-size pop-up, axis labels in the expanded one; nothing unless a panel drag of a control
+        or a set is over the surface. */
+    void paintPadDrop (juce::Graphics& g, juce::Rectangle<float> drawnSurface);
+    /** A ring drop previewed at the drag point about the face area's centre: ringDropItems filled
+        and the turn given when the panel allows one there. */
+    bool ringDropAt (juce::Rectangle<float> faceArea, float& turn);
+    /** The hover text of the point (empty over the surface, where fromFace is set instead). */
+    juce::String hoverHelpAt (juce::Point<float> point, bool& fromFace);
+    /** Large pop-ups: stores the point's hover text and repaints when it changed. */
+    void updateHoverHelp (juce::Point<float> point);
+    /** The help of the face of the current tab. */
+    juce::String faceHelpText() const;
+    /** What the expanded pop-up's help area shows. */
+    juce::String helpAreaText() const;
+    /** What the full-size pop-up's ABOUT box shows: the drop hint first. */
+    juce::String aboutText() const;
+    /** The two value lines of the shown side's face (0 MAIN, 1 ALT) in the area's top right. */
+    void paintReadout (juce::Graphics& g, juce::Rectangle<float> area, int face);
+    /** After Shift changed: the surface drag's grab geometry for the current surface size. */
+    void refreshGrab();
+
     // Component ----------------------------------------------------------------------------------
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    bool hitTest (int x, int y) override;
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
@@ -280,6 +363,14 @@ private:
     void paintSchemeCaption (juce::Graphics& g);
     void paintConfigColumn (juce::Graphics& g);
     void paintPresetButtons (juce::Graphics& g);
+    void paintHelpArea (juce::Graphics& g);
+    void paintSideColumn (juce::Graphics& g);
+    void paintAbout (juce::Graphics& g);
+    /** Lays the ABOUT body out at the largest size from 100 % to 70 % that fits, unless cached. */
+    void layoutAboutBody (const juce::String& body, float width, float height, float scale, const juce::Font& font,
+                          juce::Colour colour);
+    void paintMoreControls (juce::Graphics& g);
+    void paintListRow (juce::Graphics& g, int index, const DualXYControl::ToggleChip& chip, juce::Rectangle<float> row);
 
     JUCE_DECLARE_NON_COPYABLE (Popup)
 };

@@ -294,8 +294,13 @@ void DualXYControl::Popup::endPressedChip()
 
 void DualXYControl::Popup::paintChipStrip (juce::Graphics& g)
 {
-    if (!hasChips || fullSize)
+    if (!hasChips)
         return;
+    if (fullSize)
+    {
+        paintMoreControls (g);
+        return;
+    }
     const auto& scheme = owner.scheme;
     const auto chips = chipList();
     const auto count = static_cast<int> (chips->size());

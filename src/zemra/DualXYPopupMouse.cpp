@@ -53,6 +53,18 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
+    if (const int tab = faceTabAt (point); tab >= 0)
+    {
+        selectTab (tab);
+        return;
+    }
+
+    if (const int bar = rangeBarAt (point); bar >= 0)
+    {
+        pressRangeBar (bar, point);
+        return;
+    }
+
     if (hasChips && pressChip (point))
         return;
 
@@ -66,6 +78,12 @@ void DualXYControl::Popup::mouseDown (const juce::MouseEvent& event)
         if (onClick)
             onClick();
         repaint();
+        return;
+    }
+
+    if (const int chip = axisChipAt (point); chip >= 0)
+    {
+        pressStepChip (chip, point);
         return;
     }
 
@@ -100,6 +118,13 @@ void DualXYControl::Popup::mouseDrag (const juce::MouseEvent& event)
     chipCacheStale = true;
     const auto point = event.position;
 
+    if (activeRange >= 0)
+    {
+        dragRangeBar (point, event.mods.isShiftDown());
+        owner.repaint();
+        return;
+    }
+
     if (listScrollDragging)
     {
         const auto row = toggleRowRect();
@@ -127,7 +152,10 @@ void DualXYControl::Popup::mouseDrag (const juce::MouseEvent& event)
     }
 
     if (pressedStepChip >= 0)
+    {
+        dragStepChip (point);
         return;
+    }
 
     dragSurfaceTo (point, event.mods);
     if (surfaceDrag.active && surfaceDrag.ring && juce::roundToInt (event.getDistanceFromDragStart()) > 2)
@@ -144,6 +172,12 @@ void DualXYControl::Popup::mouseUp (const juce::MouseEvent& event)
         return;
     }
 
+    if (activeRange >= 0)
+    {
+        releaseRangeBar (event.position, event.mods.isShiftDown());
+        return;
+    }
+
     if (controlDragOver)
     {
         releasePanelGesture (event);
@@ -157,7 +191,10 @@ void DualXYControl::Popup::mouseUp (const juce::MouseEvent& event)
     }
 
     if (pressedStepChip >= 0)
+    {
+        releaseStepChip();
         return;
+    }
 
     owner.cursorLock.release();
     endSurfaceDrag();
@@ -200,6 +237,16 @@ void DualXYControl::Popup::mouseDoubleClick (const juce::MouseEvent& event)
     chipCacheStale = true;
     const auto point = event.position;
 
+    // A double-click on a step chip is two clicks on it, never a reset of the pad.
+    if (axisChipAt (point) >= 0)
+        return;
+
+    if (const int bar = rangeBarAt (point); bar >= 0)
+    {
+        resetRangeBar (bar);
+        return;
+    }
+
     if (hasChips && toggleRowRect().contains (point))
     {
         auto chips = freshChips();
@@ -217,12 +264,22 @@ void DualXYControl::Popup::mouseDoubleClick (const juce::MouseEvent& event)
         return;
     }
 
-    if (large && panel != nullptr && panelInputRect().contains (point))
+    if (large)
     {
-        panel->mouseDoubleClick (point, event);
-        repaint();
-        owner.repaint();
+        if (panel != nullptr && panelInputRect().contains (point))
+        {
+            panel->mouseDoubleClick (point, event);
+            repaint();
+            owner.repaint();
+            return;
+        }
+        if (!surfaceRect().contains (point))
+            return;
     }
+
+    // The surface: Shift resets every face, else the face Alt picks on the shown side.
+    owner.mouseDoubleClick (event);
+    repaint();
 }
 
 void DualXYControl::Popup::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -237,7 +294,50 @@ void DualXYControl::Popup::mouseWheelMove (const juce::MouseEvent& event, const 
     }
 
     if (fullSize && hasChips && toggleRowRect().contains (point))
+    {
         scrollListBy (-120.0f * wheel.deltaY);
+        return;
+    }
+
+    if (const int chip = axisChipAt (point); chip >= 0)
+    {
+        wheelStepChip (chip, wheel);
+        return;
+    }
+
+    owner.mouseWheelMove (event, wheel);
+}
+
+bool DualXYControl::Popup::hitTest (int x, int y)
+{
+    if (large || y >= getWidth())
+        return true;
+    const auto& face = shownFace();
+    if (!face.isRing())
+        return true;
+
+    // A compact ring lets presses outside its disc through to what lies under the pop-up.
+    const auto surface = surfaceRect();
+    const float sw = surface.getWidth(), sh = surface.getHeight();
+    float ringHeight = sh;
+    if (face.countLine)
+    {
+        const float strip = std::max (10.0f, 0.2f * sh);
+        ringHeight = sh - strip;
+        if (static_cast<float> (y) >= ringHeight && static_cast<float> (y) <= sh)
+            return true;
+    }
+    const float m = std::min (ringHeight, sw);
+    const float radius = m * 0.5f - m * 0.13f;
+    const juce::Point<float> centre (sw / 2.0f, ringHeight / 2.0f);
+    return centre.getDistanceFrom (juce::Point<float> (static_cast<float> (x), static_cast<float> (y))) <=
+           1.26f * radius;
+}
+
+void DualXYControl::Popup::refreshGrab()
+{
+    const float size = surfaceSize();
+    owner.reanchor (surfaceDrag, size, size);
 }
 
 void DualXYControl::Popup::visibilityChanged()

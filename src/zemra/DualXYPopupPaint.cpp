@@ -55,7 +55,10 @@ void DualXYControl::Popup::paint (juce::Graphics& g)
 
     paintFrame (g);
     paintFace (g);
+    paintEmptyFaceHint (g, surfaceRect());
     paintChipStrip (g);
+    paintAxisChips (g);
+    paintFaceTabs (g);
     paintActionRow (g);
 
     if (large)
@@ -63,6 +66,9 @@ void DualXYControl::Popup::paint (juce::Graphics& g)
         if (!fullSize)
             paintSchemeCaption (g);
         paintConfigColumn (g);
+        // The range bars lie over the side column, which reaches under the surface's edges.
+        if (fullSize)
+            paintRangeBars (g);
     }
 }
 
@@ -125,7 +131,22 @@ void DualXYControl::Popup::paintFace (juce::Graphics& g)
             const float band = std::max (0.2f * faceArea.getHeight(), 10.0f);
             g.fillRoundedRectangle (faceArea.getX(), faceArea.getBottom() - band, faceArea.getWidth(), band, 8.0f);
         }
-        owner.paintRingFace (g, faceArea, owner.ringPaintRecord (faceIndex, shiftAtOpen, true), scheme);
+        auto ring = owner.ringPaintRecord (faceIndex, shiftAtOpen, true);
+        float turn = 0.0f;
+        const bool dropPreview = ringDropAt (faceArea, turn);
+        if (dropPreview)
+            ring.items = &ringDropItems;
+        owner.paintRingFace (g, faceArea, ring, scheme);
+        if (dropPreview)
+        {
+            // Where the dragged shape would land on the ring.
+            const float along = turn * juce::MathConstants<float>::twoPi - juce::MathConstants<float>::halfPi;
+            const float reach = 0.37f * std::min (faceArea.getWidth(), faceArea.getHeight());
+            const auto dot = faceArea.getCentre() + juce::Point<float> (std::cos (along), std::sin (along)) * reach;
+            g.setColour (scheme.bright.withAlpha (0.9f));
+            g.drawEllipse (dot.x - 6.0f, dot.y - 6.0f, 12.0f, 12.0f, 2.0f);
+        }
+        paintReadout (g, large && !fullSize ? readoutsRect() : faceArea, faceIndex);
     }
     else
     {
@@ -148,6 +169,7 @@ void DualXYControl::Popup::paintFace (juce::Graphics& g)
             g, faceArea,
             owner.padPaintRecord (faceIndex, handle.x, handle.y, latchedAxis, lockBits != 0, shiftAtOpen, {}, {}),
             scheme);
+        paintPadDrop (g, zoomed);
     }
 
     if (face.isRing() || face.showTitle || face.name.isEmpty())

@@ -98,11 +98,20 @@ void DualXYControl::Popup::paintConfigColumn (juce::Graphics& g)
                  { help.getX() + 10.0f, help.getY() + 6.0f, std::max (0.0f, help.getWidth() - 20.0f), 10.0f }, "HELP");
     }
 
+    if (fullSize)
+    {
+        if (panel != nullptr)
+            panel->paint (g, panelRect());
+        paintSideColumn (g);
+        return;
+    }
+
     paintPresetButtons (g);
     if (panel != nullptr)
         panel->paint (g, panelRect());
     else
         paintLauncher (g);
+    paintHelpArea (g);
 }
 
 } // namespace zemra

@@ -204,15 +204,6 @@ int DualXYControl::Popup::faceTabAt (juce::Point<float> point) const
     return -1;
 }
 
-int DualXYControl::Popup::currentFaceTab() const
-{
-    const int side = owner.shownSide();
-    const int face = surfaceDrag.face;
-    if (!owner.sides[0].singleFace)
-        return side >= 0 && side < 2 && face >= 0 && face < 2 ? side * 2 + face : 0;
-    return face == 0 && side >= 0 && side < 2 ? side : 0;
-}
-
 std::vector<DualXYControl::Popup::Region> DualXYControl::Popup::regions() const
 {
     std::vector<Region> list;

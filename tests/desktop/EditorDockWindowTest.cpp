@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -10,50 +12,15 @@
 #include <memory>
 #include <optional>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
 using shaper::ShaperAudioProcessorEditor;
 
 // An editor in a window of its own, pressed through its peer as the windowing system would.
-class EditorDockWindow : public ::testing::Test
+class EditorDockWindow : public shaper::test::DesktopEditor
 {
 protected:
-    void SetUp() override
-    {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
-    void TearDown() override
-    {
-        // A test that stopped mid-press lets the button go, so the next one starts with it up.
-        if (editor->getPeer() != nullptr)
-            send ({ 0.0f, 0.0f }, {});
-        shaper::ui::setKeyStateSource ({});
-        shaper::ui::clearEscapeLatch();
-        editor.reset();
-        processor.reset();
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
-    }
-
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        timeMs += 20;
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (at).roundToInt());
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, timeMs);
-    }
-
     /** A point of the editor where a press reaches the component or one of its children (other
         components may cover parts of it), searched on a grid from its top-left; null when none. */
     std::optional<juce::Point<float>> reachablePoint (juce::Component& target)
@@ -82,10 +49,6 @@ protected:
         send (*at, {});
         return true;
     }
-
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
-    juce::int64 timeMs = 10000;
 };
 
 TEST_F (EditorDockWindow, EachBorrowerPressedInstallsItsClaim)

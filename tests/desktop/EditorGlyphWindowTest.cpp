@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/CursorLock.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "params/ParamIds.h"
@@ -9,8 +11,6 @@
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
@@ -18,39 +18,15 @@ using shaper::ShaperAudioProcessorEditor;
 
 // The editor's glyphs in a window of their own, driven through the peer as the windowing system
 // would, so the framework decides what is a click, a drag and a double click.
-class EditorGlyphWindow : public ::testing::Test
+class EditorGlyphWindow : public shaper::test::DesktopEditor
 {
 protected:
-    void SetUp() override
-    {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        shaper::ui::installCursorLockSink (&sink);
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
+    void beforeOpen() override { shaper::ui::installCursorLockSink (&sink); }
 
     void TearDown() override
     {
-        if (editor->getPeer() != nullptr)
-            send ({ 0.0f, 0.0f }, {});
-        editor.reset();
-        processor.reset();
+        DesktopEditor::TearDown();
         shaper::ui::installCursorLockSink (nullptr);
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
-    }
-
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        timeMs += 20;
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (at).roundToInt());
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, timeMs);
     }
 
     /** The glyph's centre in the editor, when a press there reaches it. */
@@ -68,9 +44,6 @@ protected:
 
     const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
     shaper::ui::CursorLockSink sink;
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
-    juce::int64 timeMs = 10000;
 };
 
 TEST_F (EditorGlyphWindow, ADoubleClickOnTheTransferShapeGlyphLeavesOnlyTheReset)

@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
@@ -8,8 +10,6 @@
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
@@ -17,18 +17,12 @@ using shaper::ShaperAudioProcessorEditor;
 
 // An editor in a window of its own with a text field in its content, which can hold the keyboard
 // focus as it does on a real desktop.
-class EditorKeysWindow : public ::testing::Test
+class EditorKeysWindow : public shaper::test::DesktopEditor
 {
 protected:
     void SetUp() override
     {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+        DesktopEditor::SetUp();
         editor->getContent().addAndMakeVisible (field);
         field.setBounds (20, 20, 120, 24);
     }
@@ -36,12 +30,7 @@ protected:
     void TearDown() override
     {
         editor->getContent().removeChildComponent (&field);
-        shaper::ui::setKeyStateSource ({});
-        shaper::ui::clearEscapeLatch();
-        editor.reset();
-        processor.reset();
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
+        DesktopEditor::TearDown();
     }
 
     int nodeCount()
@@ -51,8 +40,6 @@ protected:
     }
 
     juce::TextEditor field;
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
 };
 
 TEST_F (EditorKeysWindow, DeleteWhileATextFieldHasTheFocusLeavesTheCurveAlone)
@@ -99,6 +86,25 @@ TEST_F (EditorKeysWindow, TheDrawKeyDoesNothingWhileATextFieldHasTheFocus)
     EXPECT_TRUE (curve.isDrawMode()) << "the same key with the focus off the text field";
     down.clear();
     editor->tickFrame (33.3, now += 33.3);
+}
+
+TEST_F (EditorKeysWindow, ArrowsWhileTypingReachTheTextField)
+{
+    const int stage = editor->getEditedStage();
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    for (const int key :
+         { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey, juce::KeyPress::downKey })
+    {
+        EXPECT_EQ (editor->handleNavigationKey (juce::KeyPress (key)), std::make_pair (true, false)) << key;
+        EXPECT_FALSE (editor->keyPressed (juce::KeyPress (key))) << key;
+    }
+    EXPECT_EQ (editor->getEditedStage(), stage);
+
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_FALSE (field.hasKeyboardFocus (false)) << "Tab leaves the field";
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_NE (editor->getEditedStage(), stage) << "out of the field the arrows walk the grid again";
 }
 
 } // namespace

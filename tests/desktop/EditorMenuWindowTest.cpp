@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
@@ -7,35 +9,19 @@
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
 using shaper::ShaperAudioProcessorEditor;
 
 // An editor's menus on a real desktop, where a host can close the editor while one is open.
-class EditorMenuWindow : public ::testing::Test
+class EditorMenuWindow : public shaper::test::DesktopEditor
 {
 protected:
-    void SetUp() override
-    {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        editor.reset();
-        processor.reset();
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
+        DesktopEditor::TearDown();
     }
 
     /** The open menu's window: the desktop component that is neither the editor nor one of its own
@@ -57,9 +43,6 @@ protected:
         void parameterGestureChanged (int, bool) override { ++writes; }
         int writes = 0;
     };
-
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
 };
 
 TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)

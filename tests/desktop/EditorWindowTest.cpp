@@ -1,3 +1,5 @@
+#include "DesktopEditor.h"
+
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
@@ -8,8 +10,6 @@
 
 #include <memory>
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace
 {
 using shaper::ShaperAudioProcessor;
@@ -17,30 +17,13 @@ using shaper::ShaperAudioProcessorEditor;
 
 // An editor in a window of its own on the desktop, on an injected 1280 x 800 display, with
 // "Fit screen" chosen in an emptied settings file.
-class EditorWindow : public ::testing::Test
+class EditorWindow : public shaper::test::DesktopEditor
 {
 protected:
-    void SetUp() override
-    {
-        shaper::settings::settingsFile().deleteFile();
-        shaper::ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 1280, 800); });
-        shaper::settings::setInt ("uiScreenPct", 100);
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
-        editor->setTopLeftPosition (10, 10);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-    }
+    void beforeOpen() override { shaper::settings::setInt ("uiScreenPct", 100); }
 
-    void TearDown() override
-    {
-        editor.reset();
-        // The fit re-checks still pending fire and do nothing, so none is left at exit.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-        processor.reset();
-        shaper::ui::setDisplayAreaForTesting ({});
-        shaper::settings::settingsFile().deleteFile();
-    }
+    // The fit re-checks still pending fire and do nothing, so none is left at exit.
+    void afterEditorGone() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
 
     // The fit for the display less the frame the window peer reports (none without a manager).
     juce::Rectangle<int> expectedFit() const
@@ -49,9 +32,6 @@ protected:
         const auto size = shaper::ui::fitEditorSizeWithin (1280 - insets.width, 800 - insets.height);
         return { size.width, size.height };
     }
-
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    std::unique_ptr<ShaperAudioProcessorEditor> editor;
 };
 
 TEST_F (EditorWindow, TheFitReChecksBringTheWindowToTheScreenWithoutMarkingAUserSize)

@@ -81,8 +81,8 @@ namespace
             const auto at = control.getLocalBounds().getCentre().toFloat();
             const auto time = juce::Time (1000);
             const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), at,
-                                          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f,
-                                          0.0f, 0.0f, 0.0f, &control, &control, time, at, time, 2, false);
+                                          juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f,
+                                          0.0f, 0.0f, &control, &control, time, at, time, 2, false);
             control.mouseDoubleClick (event);
         }
 
@@ -155,9 +155,9 @@ namespace
         auto& over = parameter (editedId ("overSlope"));
         // The curve's own slope, pushed once the hand-set flag is gone (the default when it has none).
         const float fromCurve = processor->model().curveForEdit (stage, 0).lastNodeSlope();
-        EXPECT_FLOAT_EQ (plain (editedId ("overSlope")),
-                         fromCurve >= 0.0f ? over.convertFrom0to1 (over.convertTo0to1 (fromCurve))
-                                           : over.convertFrom0to1 (over.getDefaultValue()));
+        EXPECT_FLOAT_EQ (plain (editedId ("overSlope")), fromCurve >= 0.0f
+                                                             ? over.convertFrom0to1 (over.convertTo0to1 (fromCurve))
+                                                             : over.convertFrom0to1 (over.getDefaultValue()));
         EXPECT_EQ (lastStep(), "Reset OVER");
     }
 
@@ -180,8 +180,8 @@ namespace
 
     TEST_F (ClaimControls, OverResetWithoutItsParameter)
     {
-        const juce::String command = juce::String ("env ") + overChildMarker +
-                                     "=1 ZEMRA_HIDE_OVER_SLOPE_LANE=1 '" + thisExecutable() +
+        const juce::String command = juce::String ("env ") + overChildMarker + "=1 ZEMRA_HIDE_OVER_SLOPE_LANE=1 '" +
+                                     thisExecutable() +
                                      "' --gtest_filter=ClaimControls.OverResetWithoutItsParameterChild 2>&1";
         EXPECT_EQ (runChildReport (command, "OVER "), "parameter=0 handled=1 manual=0 readout=OVER CLIP");
     }
@@ -203,8 +203,9 @@ namespace
         {
             double ms;
             const char* text;
-        } cases[] = { { 9.94, "9.9 ms" },    { 9.99, "10.0 ms" },  { 10.0, "10 ms" },
-                      { 999.94, "1000 ms" }, { 999.96, "1.00 s" } };
+        } cases[] = {
+            { 9.94, "9.9 ms" }, { 9.99, "10.0 ms" }, { 10.0, "10 ms" }, { 999.94, "1000 ms" }, { 999.96, "1.00 s" }
+        };
         for (const auto& c : cases)
             EXPECT_EQ (ShaperAudioProcessorEditor::glideTimeText (c.ms), c.text) << c.ms;
     }
@@ -225,7 +226,8 @@ namespace
             auto& glide = parameter ("smoothMs");
             EXPECT_FLOAT_EQ (glide.getValue(), glide.convertTo0to1 (glide.convertFrom0to1 (0.3f)));
             const auto shown = readout();
-            EXPECT_EQ (shown.first, "GLIDE " + editor->getSmoothKnob().getTextFromValue (editor->getSmoothKnob().getValue()));
+            EXPECT_EQ (shown.first,
+                       "GLIDE " + editor->getSmoothKnob().getTextFromValue (editor->getSmoothKnob().getValue()));
             EXPECT_EQ (shown.second, c.y == 0.0f ? juce::String ("SYNC OFF") : "SYNC " + juce::String (c.name));
         }
     }
@@ -250,8 +252,11 @@ namespace
             const char* from;
             int delta;
             const char* to;
-        } cases[] = { { "Off", 1, "1/16" }, { "Off", -1, "1/32" }, { "1/32", 1, "1/16" },
-                      { "1/8", 1, "1/8T" }, { "4 bars", 1, "4 bars" } };
+        } cases[] = { { "Off", 1, "1/16" },
+                      { "Off", -1, "1/32" },
+                      { "1/32", 1, "1/16" },
+                      { "1/8", 1, "1/8T" },
+                      { "4 bars", 1, "4 bars" } };
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (c.from) + " " + juce::String (c.delta));
@@ -546,7 +551,8 @@ namespace
                 }
             }
             EXPECT_EQ (readout().second, c.value);
-            EXPECT_EQ (readout().first, parameter (editedId ("chanAng")).getText (parameter (editedId ("chanAng")).getValue(), 24));
+            EXPECT_EQ (readout().first,
+                       parameter (editedId ("chanAng")).getText (parameter (editedId ("chanAng")).getValue(), 24));
             editor->getDockBroker().install (editor->findDockClaim ("curve"));
         }
     }

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/SpectrumOverlay.h"
 
 #include "curve/CurveModel.h"
 #include "editor/CursorLock.h"
@@ -181,6 +182,38 @@ namespace
             EXPECT_EQ (reveal.getValue(), -1.0) << key;
             EXPECT_EQ (reveal.getTextBoxPosition(), juce::Slider::NoTextBox) << key;
         }
+    }
+
+    TEST_F (ControlWiring, KnobsAndStripsTakeTheirStylesSuffixesAndDefaults)
+    {
+        open();
+        struct Case
+        {
+            const char* key;
+            juce::Slider::SliderStyle style;
+            const char* suffix;
+            bool boxReadOnly;
+        };
+        const Case cases[] = {
+            { "dpCutoff", juce::Slider::RotaryHorizontalVerticalDrag, " Hz", false },
+            { "kneeKnob", juce::Slider::RotaryHorizontalVerticalDrag, " %", false },
+            { "dpMixKnob", juce::Slider::RotaryHorizontalVerticalDrag, " %", false },
+            { "bandInStrip", juce::Slider::LinearBar, "", true },
+        };
+        for (const auto& c : cases)
+        {
+            auto& slider = dynamic_cast<juce::Slider&> (keyed (c.key));
+            EXPECT_EQ (slider.getSliderStyle(), c.style) << c.key;
+            EXPECT_EQ (slider.getTextValueSuffix(), c.suffix) << c.key;
+            EXPECT_EQ (slider.isTextBoxEditable(), !c.boxReadOnly) << c.key;
+        }
+
+        auto& in = dynamic_cast<juce::Slider&> (keyed ("inGain"));
+        auto* parameter = processor->parameters().getParameter ("inGain");
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_TRUE (in.isDoubleClickReturnEnabled());
+        EXPECT_FLOAT_EQ ((float) in.getDoubleClickReturnValue(),
+                         parameter->convertFrom0to1 (parameter->getDefaultValue()));
     }
 
     TEST_F (ControlWiring, BipolarStartsOnForACurveBelowFullSymmetry)
@@ -480,6 +513,19 @@ namespace
         EXPECT_EQ (shown.isWaterfallOn(), fire.getToggleState());
         click (fire);
         EXPECT_EQ (shown.isWaterfallOn(), before);
+
+        // The overlay's fire view follows the button, and switching it off clears its rows.
+        auto& overlay = dynamic_cast<ui::SpectrumOverlay&> (shown.getSpectrumOverlay());
+        if (fire.getToggleState())
+            click (fire);
+        click (fire);
+        ASSERT_TRUE (overlay.historyOn);
+        for (int i = 0; i < 12; ++i)
+            overlay.captureHistory (100.0);
+        const int rows = overlay.history().rowCount();
+        click (fire);
+        EXPECT_FALSE (overlay.historyOn);
+        EXPECT_EQ (overlay.history().rowCount(), 0) << rows << " rows before";
     }
 
     TEST_F (ControlWiring, MoreCompressorControlsOpensTheDockedPopUpWhileTheEditorLives)

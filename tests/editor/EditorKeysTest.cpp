@@ -353,6 +353,27 @@ namespace
         EXPECT_FALSE (shown.getCurveEditor().isDrawMode());
     }
 
+    TEST_F (EditorKeys, OneEscapeClosesTheFullScopeAndACallOutBoxTogether)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        shown.setFullScope (true);
+        shown.openStageColourPicker (shown.getEditedStage());
+        const auto box = [&shown]() -> juce::CallOutBox*
+        {
+            for (auto* child : shown.getChildren())
+                if (auto* callOut = dynamic_cast<juce::CallOutBox*> (child); callOut != nullptr && callOut->isVisible())
+                    return callOut;
+            return nullptr;
+        };
+        ASSERT_NE (box(), nullptr);
+        EXPECT_TRUE (shown.keyPressed (escape));
+        EXPECT_FALSE (shown.isFullScope());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (box(), nullptr) << "the box went with the same press";
+        EXPECT_FALSE (shown.keyPressed (escape)) << "nothing left for a second press";
+    }
+
     TEST_F (EditorKeys, TheSymmetryMarkNeedsTheResetMarkAndFullSymmetry)
     {
         auto& shown = open();

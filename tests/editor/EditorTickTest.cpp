@@ -5,6 +5,8 @@
 #include "ui/SliderTestSupport.h"
 #include "ui/skin/Palette.h"
 
+#include <vector>
+
 namespace shaper::test
 {
 namespace
@@ -56,11 +58,25 @@ namespace
         for (int i = 0; i < 3; ++i)
             frame();
         auto& repaints = countRepaints (shown.getContent());
-        for (int i = 0; i < 30; ++i)
+        constexpr int frames = 30;
+        for (int i = 0; i < frames; ++i)
             frame();
-        EXPECT_TRUE (repaints.areas.empty())
-            << repaints.areas.size() << " repaints, the first of "
-            << (repaints.areas.empty() ? juce::String() : repaints.areas[0].toString());
+
+        // The spectrum overlay refreshes itself after 15 unchanged frames; nothing else repaints.
+        auto& overlay = shown.getSpectrumOverlay();
+        const auto overlayArea = shown.getContent().getLocalArea (&overlay, overlay.getLocalBounds());
+        std::vector<juce::Rectangle<int>> others;
+        int overlayRefreshes = 0;
+        for (const auto& area : repaints.areas)
+        {
+            if (area == overlayArea)
+                ++overlayRefreshes;
+            else
+                others.push_back (area);
+        }
+        EXPECT_LE (overlayRefreshes, frames / 15);
+        EXPECT_TRUE (others.empty()) << others.size() << " repaints, the first of "
+                                     << (others.empty() ? juce::String() : others[0].toString());
     }
 
     TEST_F (EditorTick, ATapOfTheDrawKeyTogglesDrawModeAndALongerHoldIsMomentary)

@@ -140,7 +140,12 @@ namespace
             { "free", leftButton, { 10.0f, 4.0f }, 0.5f - 4.0f * 1.05f / rangeY, 10.0f / rangeX, 0.0f, 0.15f },
             { "shift", leftShift, { 10.0f, 4.0f }, 0.5f, 10.0f / rangeX, 0.0f, 0.15f },
             { "shift, upright", leftShift, { 2.0f, -10.0f }, 0.5f + 10.0f * 1.05f / rangeY, 0.0f, 0.0f, 0.15f },
-            { "alt", leftAlt, { 30.0f, -9.0f }, 0.5f, 0.0f, 30.0f / (3.0f * rangeX),
+            { "alt",
+              leftAlt,
+              { 30.0f, -9.0f },
+              0.5f,
+              0.0f,
+              30.0f / (3.0f * rangeX),
               std::exp (std::log (0.15f) + 9.0f * (std::log (10.0f) - std::log (0.01f)) / (2.0f * rangeY)) },
         };
         for (const auto& row : rows)

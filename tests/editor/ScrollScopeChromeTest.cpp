@@ -31,8 +31,8 @@ namespace
         if (near (shown.getRed(), expected.getRed()) && near (shown.getGreen(), expected.getGreen()) &&
             near (shown.getBlue(), expected.getBlue()))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << shown.toDisplayString (false) << " is not "
-                                             << expected.toDisplayString (false);
+        return ::testing::AssertionFailure()
+               << shown.toDisplayString (false) << " is not " << expected.toDisplayString (false);
     }
 
     class ScrollScopeChromeTest : public EditorFixture
@@ -226,8 +226,8 @@ namespace
             float crossfade;
             bool topPainted, betweenIsInput;
         } rows[] = {
-            { "both off", false, false, 0.0f, false, false },  { "input only", true, false, 0.0f, true, true },
-            { "both at 0", true, true, 0.0f, true, true },     { "both at 1", true, true, 1.0f, true, false },
+            { "both off", false, false, 0.0f, false, false }, { "input only", true, false, 0.0f, true, true },
+            { "both at 0", true, true, 0.0f, true, true },    { "both at 1", true, true, 1.0f, true, false },
             { "both at -1", true, true, -1.0f, true, true },
         };
         for (const auto& row : rows)

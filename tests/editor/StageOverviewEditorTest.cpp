@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "ui/SliderTestSupport.h"
 
 #include "chain/CurveTable.h"
 #include "curve/CurveModel.h"
@@ -267,6 +268,42 @@ namespace
         shown.setOverviewPinned (false);
         EXPECT_FALSE (overview.isVisible());
         EXPECT_FALSE (shown.isOverviewShown());
+    }
+} // namespace
+} // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    TEST_F (StageOverviewEditor, ThePeekFollowsThePointerOverTheShownOverviewAndLeavesOtherPeeksAlone)
+    {
+        auto& shown = open();
+        create (*processor, { c1r1, c2r1, c3r1 });
+        shown.selectStage (c1r1);
+        double now = 1000.0;
+        auto tick = [&] { shown.tickFrame (16.0, now += 16.0); };
+
+        // Hidden: a peek from elsewhere survives the frames.
+        shown.peekStage (c3r1);
+        tick();
+        tick();
+        EXPECT_EQ (shown.getPeekedStage(), c3r1);
+        shown.peekStage (-1);
+
+        auto& overview = shown.getStageOverview();
+        shown.setOverviewPinned (true);
+        ASSERT_TRUE (overview.isVisible());
+        overview.pullSnapshot(); // off the desktop it is never showing, so nothing pulls by itself
+        tick();
+        const MouseScript over{ overview, centreOf (overview, c2r1), {} };
+        overview.mouseMove (over.event (centreOf (overview, c2r1), {}, false));
+        tick();
+        EXPECT_EQ (shown.getPeekedStage(), c2r1);
+
+        shown.setOverviewPinned (false);
+        tick();
+        EXPECT_EQ (shown.getPeekedStage(), -1) << "hiding the overview ends its peek";
     }
 } // namespace
 } // namespace shaper::test

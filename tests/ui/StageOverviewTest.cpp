@@ -390,7 +390,7 @@ namespace
 
         // 120 px up from 0 gives 1, more keeps 1, down keeps 0.
         const auto port = o.outputPort (2, 1, 0);
-        for (const auto [dy, expected] : { std::pair{ -120.0f, 1.0f }, { -200.0f, 1.0f }, { 40.0f, 0.0f } })
+        for (const auto& [dy, expected] : { std::pair{ -120.0f, 1.0f }, { -200.0f, 1.0f }, { 40.0f, 0.0f } })
         {
             host.values.clear();
             host.press (port, left());
