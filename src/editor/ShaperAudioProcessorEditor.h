@@ -64,6 +64,7 @@
 #include "ui/TourOverlay.h"
 #include "ui/VDragBar.h"
 #include "ui/VelocitySlider.h"
+#include "ui/VowelPad.h"
 #include "ui/ZemraLookAndFeel.h"
 #include "ui/skin/PlateDrawing.h"
 #include "zemra/DualXYConfig.h"
@@ -1492,6 +1493,61 @@ public:
     std::uint64_t overlaySignature (double nowMs) const;
     std::uint64_t overlaySignatureSeen = 0;
     int overlayTicksUnchanged = 0;
+
+public:
+    // EQ node docking: the "eqNode" claim's callbacks, the Vowel Bell's faces and the type-peek ring
+    /** The overlay's selected node of its target; -1 when none or when it is off. */
+    int activeEqNode() const;
+    /** The node's type on a stage target; -1 on a detail filter or when unreadable. */
+    int eqNodeType (int node) const;
+    /** Writes one axis from a pad value, opening its gesture once per docked drag. */
+    void setEqDockField (int node, int axis, float value);
+    void moveEqNodeOnAltFace (int node, float x, float y);
+    bool followEqVowelModifiers();
+    zemra::DualXYFace eqNodeDockFace (bool cmd, int type, const juce::String& title) const;
+    std::vector<zemra::DualXYControl::ToggleChip> eqNodeDockChips (int page);
+    juce::Point<float> eqFacePosition (int face, int node) const;
+    zemra::DualXYFace buildVowelFace (int face, const juce::String& title) const;
+    /** Switches a Vowel Bell's face; true when that re-docked the control. */
+    bool dockEqNode (int face);
+    zemra::DualXYFace buildTypePeekFace() const;
+    void setEqTypeFacePeek (bool on);
+    float eqTypePeekPosition (int node) const;
+    void applyEqTypePeek (int node, float ringPos, float freqPos);
+    /** Ring order of the peek: Low Pass, Band Pass, Bell, Notch, Low Shelf, High Shelf, High Pass. */
+    static int peekRingType (int index) noexcept;
+    static int peekRingIndex (int type) noexcept;
+    static juce::String peekRingName (int index);
+    static juce::StringArray peekRingNames();
+    /** The claim's install callback: title, faces and handles from the node. */
+    void refreshEqNodeClaim();
+    void eqNodeReadout (int face, juce::String& caption, juce::String& value) const;
+    void paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area);
+    bool refreshDockedEqResponse();
+    void paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const;
+    int eqDockFace = 0;
+    bool eqTypePeekOn = false;
+    int eqLastPeekIndex = -1;
+    bool dockGestureRunning = false;
+    juce::StringArray dockTouchedIds;
+    vowel::SnapState vowelPick;
+    /** Modifier keys a caller latched for the vowel faces; the live keys when empty. */
+    std::optional<juce::ModifierKeys> latchedEqModifiers;
+
+private:
+    void configureEqNodeClaim();
+    void setPeekField (const juce::String& id, float value);
+    struct DockedEqResponse
+    {
+        int node = -1;
+        int targetKey = -1;
+        std::uint64_t revision = 0;
+        juce::Rectangle<float> plot;
+        float dbRange = 0.0f;
+        std::vector<float> frequencies, db, secondDb;
+    };
+    DockedEqResponse dockedEqResponse;
+    std::vector<float> dockedEqScratchHz, dockedEqScratchDb;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

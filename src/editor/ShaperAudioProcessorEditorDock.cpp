@@ -115,6 +115,7 @@ void ShaperAudioProcessorEditor::configureDockClaims()
     eqNode.title = "eqNode";
     eqNode.config = &dragConfigs[eqNodeDrag];
     dockBroker.watch (&spectrumOverlay, &eqNode);
+    configureEqNodeClaim();
 
     // Installed by editor code when the stereo ring opens.
     auto& ring = dockClaims[ringClaim];

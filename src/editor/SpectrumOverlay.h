@@ -205,6 +205,34 @@ public:
     void commitStep (const juce::String& name);
 
     //==============================================================================
+    // Node axes of the docked XY control: what each face moves, where its handle sits and how the
+    // value reads out. Axis numbers as in eqfields::faceAxes.
+
+    /** "FREQ", "GAIN", "Q", "SLOPE", "F2", "F1", "AMOUNT", "DRIVE", "FLOOR", "BALANCE"; empty for
+        other numbers. */
+    static juce::String axisName (int axis);
+    /** The parameter an axis edits; empty for axes without a field and, on a detail filter, for
+        every axis but FREQ, GAIN and Q. */
+    static juce::String axisParamId (Target t, int node, int axis);
+    /** The handle position 0..1 of an axis: FREQ and Q on log scales, SLOPE over the node's slope
+        span, the others their normalised value; 0 without a processor. */
+    float fieldNorm (Target t, int node, int axis) const;
+    /** Writes an axis from a handle position (no gesture: the caller opens and ends it). */
+    void setFieldFromNorm (Target t, int node, int axis, float position);
+    /** The readout of an axis; an em dash where it has no value. */
+    juce::String axisText (Target t, int node, int axis) const;
+    /** The FREQ readout of a frequency for a type: the Vowel Bell's as a multiple of the voice. */
+    static juce::String freqAxisText (int type, float hz);
+    static juce::String floorText (float floor, float balance);
+    static juce::String balanceText (float balance);
+    /** The vowel pad caption of a Vowel Bell's place. */
+    juce::String vowelCaption (Target t, int node) const;
+    /** The MAIN face handle of a node drawn as a type. */
+    juce::Point<float> typeFacePosition (Target t, int node, int type) const;
+    /** The revision of the target's display engine; 0 on a detail filter or without an engine. */
+    std::int32_t displayEngineRevision (Target t);
+
+    //==============================================================================
     // Geometry and hit tests
 
     /** The view's plot rectangle, or the overlay's bounds without a view. */

@@ -299,4 +299,57 @@ std::unique_ptr<juce::RangedAudioParameter> makeFieldPrototype (int preset, int 
     }
 }
 
+//==============================================================================
+
+AxisPair faceAxes (int type) noexcept
+{
+    if (type == 0 || type == 1 || type == 2 || type == 8)
+        return { 1, 2 };
+    if (type >= 12 && type <= 14)
+        return { 1, 8 };
+    if (type == 15)
+        return { 5, 6 };
+    return { 1, 3 };
+}
+
+AxisPair altFaceAxes (int type) noexcept
+{
+    if (type == 15)
+        return { 1, 3 };
+    if (type == 8)
+        return { 0, 0 };
+    return { 4, 3 };
+}
+
+AxisPair vowelFaceAxes (int face) noexcept
+{
+    switch (face)
+    {
+    case 0:
+        return { 5, 6 };
+    case 1:
+        return { 1, 3 };
+    case 2:
+        return { 10, 9 };
+    case 3:
+        return { 11, 7 };
+    default:
+        return { 0, 0 };
+    }
+}
+
+int vowelFaceFromKeys (bool ctrl, bool alt) noexcept
+{
+    return (ctrl ? 2 : 0) + (alt ? 1 : 0);
+}
+
+int typeIndex (int type) noexcept
+{
+    if (type >= 0 && type <= 8)
+        return type;
+    if (type >= 12 && type <= 15)
+        return type - 3;
+    return -1;
+}
+
 } // namespace shaper::eqfields

@@ -69,4 +69,28 @@ const juce::StringArray& typeNames();
 const juce::StringArray& blendTypeNames();
 const juce::StringArray& structureNames();
 
+//==============================================================================
+// The axes a docked XY control face moves for an EQ node: numbers 1 FREQ, 2 GAIN, 3 Q, 4 SLOPE,
+// 5 F2 (Aux1), 6 F1 (Aux2), 7 AMOUNT (Aux3), 8 DRIVE, 9 FLOOR (Aux4), 10 BALANCE (Aux5); 0 and 11
+// carry nothing.
+
+struct AxisPair
+{
+    int x = 0;
+    int y = 0;
+};
+
+/** The MAIN face: FREQ/GAIN for the gain types, FREQ/DRIVE for the drive types, F2/F1 for the
+    Vowel Bell, FREQ/Q for the rest. */
+AxisPair faceAxes (int type) noexcept;
+/** The ALT face: FREQ/Q for the Vowel Bell, none for the Tilt Shelf, SLOPE/Q for the rest. */
+AxisPair altFaceAxes (int type) noexcept;
+/** A Vowel Bell's faces 0-3: F2/F1, FREQ/Q, BALANCE/FLOOR, none/AMOUNT. */
+AxisPair vowelFaceAxes (int face) noexcept;
+/** The Vowel Bell face the keys pick: Ctrl the lower pair (2, 3), Alt the second of a pair. */
+int vowelFaceFromKeys (bool ctrl, bool alt) noexcept;
+/** A type's position in the type table (Bell ... Tilt Shelf, the drive types, Vowel Bell), 0-12;
+    -1 for a number not in it. */
+int typeIndex (int type) noexcept;
+
 } // namespace shaper::eqfields

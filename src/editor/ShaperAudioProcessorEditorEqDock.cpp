@@ -1,0 +1,791 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/KeyState.h"
+#include "params/EqFields.h"
+#include "params/ProgrammaticChange.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "ui/skin/Palette.h"
+
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    constexpr int vowelType = ui::SpectrumOverlay::vowelType;
+    constexpr int tiltShelfType = 8;
+    constexpr int ringSize = 7;
+    constexpr int ringTypes[ringSize]{ 3, 6, 0, 5, 1, 2, 4 };
+    constexpr int freqAxis = 1;
+    constexpr int qAxis = 3;
+    constexpr int slopeAxis = 4;
+    constexpr int f2Axis = 5;
+    constexpr int f1Axis = 6;
+    constexpr int amountAxis = 7;
+    constexpr int floorAxis = 9;
+    constexpr int balanceAxis = 10;
+    constexpr float wheelAmountStep = 0.05f;
+
+    juce::String percentOf (float normalised)
+    {
+        return juce::String ((int) std::lround (normalised * 100.0f)) + " %";
+    }
+
+    juce::String nodeName (int node, int type)
+    {
+        if (node < 0)
+            return "NODE -";
+        return juce::String (node + 1) + " " + ui::SpectrumOverlay::eqTypeName (type).toUpperCase();
+    }
+} // namespace
+
+//==============================================================================
+// The peek ring
+
+int ShaperAudioProcessorEditor::peekRingType (int index) noexcept
+{
+    return index < 0 ? ringTypes[0] : ringTypes[juce::jmin (index, ringSize - 1)];
+}
+
+int ShaperAudioProcessorEditor::peekRingIndex (int type) noexcept
+{
+    for (int i = 0; i < ringSize; ++i)
+        if (ringTypes[i] == type)
+            return i;
+    return -1;
+}
+
+juce::String ShaperAudioProcessorEditor::peekRingName (int index)
+{
+    return index >= 0 && index < ringSize ? SpectrumOverlay::eqTypeName (ringTypes[index]) : juce::String();
+}
+
+juce::StringArray ShaperAudioProcessorEditor::peekRingNames()
+{
+    juce::StringArray names;
+    for (int i = 0; i < ringSize; ++i)
+        names.add (peekRingName (i));
+    return names;
+}
+
+float ShaperAudioProcessorEditor::eqTypePeekPosition (int node) const
+{
+    const auto t = spectrumOverlay.target;
+    const auto type = spectrumOverlay.rawField (SpectrumOverlay::typeId (t, node), -1.0f);
+    const int i = std::isfinite (type) ? peekRingIndex ((int) type) : -1;
+    if (i < 0)
+        return 0.0f;
+    const auto blend = spectrumOverlay.rawField (SpectrumOverlay::blendId (t, node), 0.0f);
+    const auto blendType = spectrumOverlay.rawField (SpectrumOverlay::blendTypeId (t, node), 0.0f);
+    if (blend > 0.0f && (int) blendType == ringTypes[(i + 1) % ringSize])
+        return (float) i + juce::jmin (blend, 1.0f);
+    return (float) i;
+}
+
+void ShaperAudioProcessorEditor::setPeekField (const juce::String& id, float value)
+{
+    auto* parameter = spectrumOverlay.parameterOf (id);
+    if (parameter == nullptr)
+        return;
+    if (dockGestureRunning && !dockTouchedIds.contains (id))
+    {
+        parameter->beginChangeGesture();
+        dockTouchedIds.add (id);
+    }
+    const auto& range = parameter->getNormalisableRange();
+    const auto normalised = range.convertTo0to1 (range.snapToLegalValue (value));
+    if (normalised != parameter->getValue())
+        parameter->setValueNotifyingHost (normalised);
+}
+
+void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float freqPos)
+{
+    if (node < 0)
+        return;
+    const ProgrammaticChange programmatic;
+    const auto t = spectrumOverlay.target;
+
+    const auto freqId = SpectrumOverlay::freqId (t, node);
+    if (auto* freq = spectrumOverlay.parameterOf (freqId);
+        freq != nullptr && dockGestureRunning && !dockTouchedIds.contains (freqId))
+    {
+        freq->beginChangeGesture();
+        dockTouchedIds.add (freqId);
+    }
+    spectrumOverlay.setFieldFromNorm (t, node, freqAxis, juce::jlimit (0.0f, 1.0f, freqPos));
+
+    const auto typeId = SpectrumOverlay::typeId (t, node);
+    if (typeId.isEmpty())
+        return;
+
+    // Any real position wraps into 0..7; a blend within a hair of either end snaps to the type.
+    const auto q = std::fmod (std::fmod (ringPos, (float) ringSize) + (float) ringSize, (float) ringSize);
+    int i = juce::jlimit (0, ringSize - 1, (int) std::floor (q));
+    auto f = q - (float) i;
+    if (f > 0.9999f)
+    {
+        i = (i + 1) % ringSize;
+        f = 0.0f;
+    }
+    else if (f < 0.0001f)
+    {
+        f = 0.0f;
+    }
+
+    const int type = ringTypes[i];
+    const int blendType = ringTypes[(i + 1) % ringSize];
+    setPeekField (SpectrumOverlay::blendTypeId (t, node), (float) blendType);
+    setPeekField (SpectrumOverlay::blendId (t, node), f);
+
+    // The type itself is written only on entering another sector of the ring.
+    if (i != eqLastPeekIndex)
+    {
+        eqLastPeekIndex = i;
+        const auto current = spectrumOverlay.rawField (typeId, -1.0f);
+        if (spectrumOverlay.parameterOf (typeId) != nullptr && (!std::isfinite (current) || (int) current != type))
+            setPeekField (typeId, (float) type);
+    }
+
+    const auto slopeId = SpectrumOverlay::slopeId (t, node);
+    if (spectrumOverlay.parameterOf (slopeId) != nullptr)
+    {
+        auto range = SpectrumOverlay::slopeRangeOfType (type);
+        if (f > 0.0f && type != blendType)
+            range = range.getUnionWith (SpectrumOverlay::slopeRangeOfType (blendType));
+        setPeekField (slopeId, range.clipValue (spectrumOverlay.rawField (slopeId, 12.0f)));
+    }
+
+    // Pass, notch and band types carry no gain.
+    if (!SpectrumOverlay::isGainType (type) && (f <= 0.0f || !SpectrumOverlay::isGainType (blendType)) &&
+        std::abs (spectrumOverlay.cachedGain (t, node)) >= 0.01f)
+        setPeekField (SpectrumOverlay::gainId (t, node), 0.0f);
+}
+
+zemra::DualXYFace ShaperAudioProcessorEditor::buildTypePeekFace() const
+{
+    zemra::DualXYFace face;
+    face.kind = zemra::DualXYFace::ring;
+    face.items = peekRingNames();
+    face.ringMax = 1.0f;
+    face.itemsAsText = true;
+    face.countLine = true;
+    face.xCaption = "FREQ";
+    face.showTitle = false;
+    face.unipolar = false;
+    return face;
+}
+
+void ShaperAudioProcessorEditor::setEqTypeFacePeek (bool on)
+{
+    eqTypePeekOn = on;
+    auto* claim = findDockClaim ("eqNode");
+    if (on)
+    {
+        dockedGizmo.setFace (buildTypePeekFace());
+        dockedGizmo.onAltMoved = [this] (float ring, float count)
+        { applyEqTypePeek (spectrumOverlay.selectedNode(), ring, count); };
+        const auto node = spectrumOverlay.selectedNode();
+        if (node >= 0 && !dockGestureRunning)
+            dockedGizmo.setAltFacePosition (eqTypePeekPosition (node),
+                                            spectrumOverlay.fieldNorm (spectrumOverlay.target, node, freqAxis));
+        return;
+    }
+
+    auto* active = dockBroker.activeClaim();
+    if (active == nullptr)
+        return;
+    if (active == claim)
+        dockedGizmo.onAltMoved = claim->onAltMoved;
+    if (active->onInstall)
+        active->onInstall();
+}
+
+//==============================================================================
+// Nodes, faces and fields
+
+int ShaperAudioProcessorEditor::activeEqNode() const
+{
+    const auto node = spectrumOverlay.selectedNode();
+    if (node < 0 || node >= spectrumOverlay.nodeCount() || !spectrumOverlay.nodeEnabled (spectrumOverlay.target, node))
+        return -1;
+    return node;
+}
+
+int ShaperAudioProcessorEditor::eqNodeType (int node) const
+{
+    if (!spectrumOverlay.isStageTarget() || node < 0)
+        return -1;
+    const auto raw = spectrumOverlay.rawField (SpectrumOverlay::typeId (spectrumOverlay.target, node), NAN);
+    return std::isfinite (raw) ? (int) raw : -1;
+}
+
+void ShaperAudioProcessorEditor::setEqDockField (int node, int axis, float value)
+{
+    const auto t = spectrumOverlay.target;
+    const auto id = SpectrumOverlay::axisParamId (t, node, axis);
+    if (id.isEmpty())
+        return;
+    if (dockGestureRunning && !dockTouchedIds.contains (id))
+    {
+        if (auto* parameter = spectrumOverlay.parameterOf (id))
+            parameter->beginChangeGesture();
+        dockTouchedIds.add (id);
+    }
+    spectrumOverlay.setFieldFromNorm (t, node, axis, value);
+}
+
+void ShaperAudioProcessorEditor::moveEqNodeOnAltFace (int node, float x, float y)
+{
+    const auto axes = eqfields::vowelFaceAxes (eqDockFace);
+    setEqDockField (node, axes.x, x);
+    setEqDockField (node, axes.y, y);
+    if (eqDockFace == 3)
+    {
+        dockedGizmo.setPosition (0.5f, y);
+        dockedGizmo.setAltFacePosition (0.5f, y);
+    }
+}
+
+bool ShaperAudioProcessorEditor::followEqVowelModifiers()
+{
+    const auto node = activeEqNode();
+    if (node < 0 || eqNodeType (node) != vowelType)
+        return false;
+    const auto keys = latchedEqModifiers.has_value() ? *latchedEqModifiers : ui::modifiersNow();
+    return dockEqNode (eqfields::vowelFaceFromKeys (keys.isCtrlDown(), keys.isAltDown()));
+}
+
+juce::Point<float> ShaperAudioProcessorEditor::eqFacePosition (int face, int node) const
+{
+    const auto t = spectrumOverlay.target;
+    const auto norm = [this, t, node] (int axis) { return spectrumOverlay.fieldNorm (t, node, axis); };
+    switch (face)
+    {
+    case 0:
+        if (spectrumOverlay.vowelOrientation == 1)
+            return { norm (f1Axis), norm (f2Axis) };
+        return { 1.0f - norm (f2Axis), 1.0f - norm (f1Axis) };
+    case 1:
+        return { norm (freqAxis), norm (qAxis) };
+    case 2:
+        return { norm (balanceAxis), norm (floorAxis) };
+    case 3:
+        return { 0.5f, norm (amountAxis) };
+    default:
+        return {};
+    }
+}
+
+zemra::DualXYFace ShaperAudioProcessorEditor::buildVowelFace (int face, const juce::String& title) const
+{
+    const auto axes = eqfields::vowelFaceAxes (face);
+    zemra::DualXYFace built;
+    built.kind = zemra::DualXYFace::pad;
+    built.xCaption = SpectrumOverlay::axisName (axes.x);
+    built.yCaption = SpectrumOverlay::axisName (axes.y);
+    built.showTitle = false;
+    built.ringMax = 16.0f;
+    built.unipolar = true;
+    built.name = title;
+    built.dimXLabel = axes.x == 11;
+    built.jumpOnPress = true;
+    built.edgeFollow = true;
+    return built;
+}
+
+zemra::DualXYFace ShaperAudioProcessorEditor::eqNodeDockFace (bool cmd, int type, const juce::String& title) const
+{
+    const auto axes = cmd ? eqfields::altFaceAxes (type) : eqfields::faceAxes (type);
+    zemra::DualXYFace face;
+    face.kind = zemra::DualXYFace::pad;
+    face.unipolar = true;
+    face.ringMax = 16.0f;
+    face.xCaption = SpectrumOverlay::axisName (axes.x);
+    face.yCaption = SpectrumOverlay::axisName (axes.y);
+    if (type == vowelType && !cmd)
+    {
+        const bool across = spectrumOverlay.vowelOrientation == 1;
+        face.xCaption = across ? "OPEN" : "BACK";
+        face.yCaption = across ? "FRONT" : "CLOSE";
+    }
+    face.name = title;
+    return face;
+}
+
+bool ShaperAudioProcessorEditor::dockEqNode (int face)
+{
+    if (face == eqDockFace)
+        return false;
+    const auto previous = eqDockFace;
+    eqDockFace = face;
+
+    // Faces 0 and 1 are installed together; only a built face needs the control re-docked.
+    auto* claim = findDockClaim ("eqNode");
+    const bool built = previous >= 2 || face >= 2;
+    if (!built || claim == nullptr || dockBroker.activeClaim() != claim || eqTypePeekOn)
+        return false;
+    const auto node = spectrumOverlay.selectedNode();
+    if (node < 0)
+        return false;
+
+    const auto title = nodeName (node, spectrumOverlay.nodeType (spectrumOverlay.target, node));
+    if (face < 2)
+    {
+        dockedGizmo.setFaces (claim->mainFace, claim->altFace);
+        const auto main = eqFacePosition (0, node);
+        dockedGizmo.setPosition (main.x, main.y);
+        const auto alt = eqFacePosition (1, node);
+        dockedGizmo.setAltFacePosition (alt.x, alt.y);
+        dockedGizmo.setLatchedFace (face == 1 ? 1 : 0);
+    }
+    else
+    {
+        dockedGizmo.setFace (buildVowelFace (face, title));
+        const auto p = eqFacePosition (face, node);
+        dockedGizmo.setPosition (p.x, p.y);
+        dockedGizmo.setAltFacePosition (p.x, p.y);
+        dockedGizmo.setLatchedFace (0);
+    }
+    vowelPick = {};
+    dockedGizmo.contentChanged();
+    return true;
+}
+
+//==============================================================================
+// The claim: its install refresh, readouts and backdrop
+
+void ShaperAudioProcessorEditor::refreshEqNodeClaim()
+{
+    auto* claim = findDockClaim ("eqNode");
+    if (claim == nullptr)
+        return;
+    const auto node = activeEqNode();
+    const auto type = eqNodeType (node);
+    const auto name = nodeName (node, type);
+    claim->mainFace = eqNodeDockFace (false, type, name);
+    claim->altFace = eqNodeDockFace (true, type, name);
+    if (type != vowelType)
+        eqDockFace = 0;
+
+    if (dockBroker.activeClaim() == claim && !eqTypePeekOn)
+    {
+        if (eqDockFace >= 2)
+            dockedGizmo.setFace (buildVowelFace (eqDockFace, name));
+        else
+            dockedGizmo.setFaces (claim->mainFace, claim->altFace);
+    }
+    dockedGizmo.setTitle (node < 0 ? juce::String ("NODE -") : "NODE " + juce::String (node + 1));
+    if (node < 0 || dockGestureRunning)
+        return;
+
+    const auto t = spectrumOverlay.target;
+    if (eqDockFace >= 2 && !eqTypePeekOn)
+    {
+        const auto p = eqFacePosition (eqDockFace, node);
+        dockedGizmo.setPosition (p.x, p.y);
+        dockedGizmo.setAltFacePosition (p.x, p.y);
+        return;
+    }
+    const auto main = spectrumOverlay.typeFacePosition (t, node, type);
+    dockedGizmo.setPosition (main.x, main.y);
+    if (!eqTypePeekOn)
+    {
+        const auto axes = eqfields::altFaceAxes (type);
+        dockedGizmo.setAltFacePosition (spectrumOverlay.fieldNorm (t, node, axes.x),
+                                        spectrumOverlay.fieldNorm (t, node, axes.y));
+    }
+}
+
+void ShaperAudioProcessorEditor::eqNodeReadout (int face, juce::String& caption, juce::String& value) const
+{
+    const auto node = activeEqNode();
+    if (node < 0)
+    {
+        caption = value = "-";
+        return;
+    }
+    const auto t = spectrumOverlay.target;
+    const auto type = eqNodeType (node);
+    const auto text = [this, t, node] (int axis) { return spectrumOverlay.axisText (t, node, axis); };
+
+    if (eqTypePeekOn)
+    {
+        const auto i = peekRingIndex (type);
+        if (i >= 0)
+        {
+            const auto position = eqTypePeekPosition (node);
+            const auto fraction = position - std::floor (position);
+            caption = peekRingName (i);
+            if (fraction > 0.0f)
+                caption << " > " << peekRingName ((i + 1) % ringSize) << " " << percentOf (fraction);
+        }
+        else
+        {
+            caption = SpectrumOverlay::eqTypeName (type) + " (off ring)";
+        }
+        value = text (freqAxis);
+        return;
+    }
+
+    if (type != vowelType || eqDockFace <= 1)
+    {
+        if (face == 1)
+        {
+            const auto axes = eqfields::altFaceAxes (type);
+            caption = text (axes.x);
+            value = text (axes.y);
+        }
+        else if (type == vowelType)
+        {
+            caption = spectrumOverlay.vowelCaption (t, node);
+            value = "AMOUNT " + percentOf (spectrumOverlay.fieldNorm (t, node, amountAxis));
+        }
+        else
+        {
+            const auto axes = eqfields::faceAxes (type);
+            caption = text (axes.x);
+            value = text (axes.y);
+        }
+        return;
+    }
+
+    if (eqDockFace == 3)
+    {
+        caption = {};
+        value = "AMOUNT " + percentOf (spectrumOverlay.fieldNorm (t, node, amountAxis));
+        return;
+    }
+    const auto balance = spectrumOverlay.fieldNorm (t, node, balanceAxis);
+    caption = SpectrumOverlay::balanceText (balance);
+    value = SpectrumOverlay::floorText (spectrumOverlay.fieldNorm (t, node, floorAxis), balance);
+}
+
+void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (eqTypePeekOn)
+        return;
+    paintDockedEqResponse (g, area);
+
+    const auto node = activeEqNode();
+    if (node < 0 || eqNodeType (node) != vowelType || eqDockFace > 1 || dockedGizmo.isPopupOpen())
+        return;
+    const auto t = spectrumOverlay.target;
+    const auto& palette = spectrumOverlay.palette();
+    const vowel::GlyphColours colours{ palette.text, palette.accent, palette.textDim,
+                                       palette.textDim.withAlpha ((juce::uint8) 0xcc) };
+    vowel::paintGlyphs (g, area,
+                        { spectrumOverlay.fieldNorm (t, node, f2Axis), spectrumOverlay.fieldNorm (t, node, f1Axis) },
+                        spectrumOverlay.vowelLanguage, spectrumOverlay.vowelOrientation, colours);
+}
+
+bool ShaperAudioProcessorEditor::refreshDockedEqResponse()
+{
+    auto& cache = dockedEqResponse;
+    const auto node = activeEqNode();
+    if (dockBroker.activeClaim() != findDockClaim ("eqNode") || node < 0)
+    {
+        const bool had = cache.node >= 0;
+        cache = {};
+        return had;
+    }
+
+    const auto t = spectrumOverlay.target;
+    const int key = t.stage + (t.pre ? 100 : 0);
+    const auto revision = (std::uint64_t) (std::uint32_t) spectrumOverlay.displayEngineRevision (t);
+    const auto plot = spectrumOverlay.plotArea();
+    const auto range = spectrumOverlay.getDbRange();
+    const bool dragging = dockGestureRunning || spectrumOverlay.nodeGestureOpen;
+    if (cache.node == node && cache.targetKey == key && revision != 0 && cache.revision == revision &&
+        cache.plot == plot && !dragging)
+    {
+        if (cache.dbRange == range)
+            return false;
+        cache.dbRange = range;
+        return true;
+    }
+
+    spectrumOverlay.nodeResponseDb (t, node, dockedEqScratchHz, dockedEqScratchDb);
+    if (cache.node == node && cache.targetKey == key && cache.dbRange == range &&
+        cache.frequencies == dockedEqScratchHz && cache.db == dockedEqScratchDb)
+    {
+        cache.revision = revision;
+        cache.plot = plot;
+        return false;
+    }
+
+    cache.node = node;
+    cache.targetKey = key;
+    cache.revision = revision;
+    cache.plot = plot;
+    cache.dbRange = range;
+    cache.frequencies = dockedEqScratchHz;
+    cache.db = dockedEqScratchDb;
+    auto secondHz = cache.frequencies;
+    if (!spectrumOverlay.nodeSecondChannelDb (t, node, secondHz, cache.secondDb) || secondHz != cache.frequencies)
+        cache.secondDb.clear();
+    return true;
+}
+
+void ShaperAudioProcessorEditor::paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto& cache = dockedEqResponse;
+    const auto count = juce::jmin (cache.frequencies.size(), cache.db.size());
+    if (cache.node < 0 || count < 2 || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return;
+
+    const auto& palette = spectrumOverlay.palette();
+    const auto d = juce::jmax (cache.dbRange, 1.0f);
+    const auto mid = area.getCentreY();
+    const auto h = area.getHeight() * 0.5f;
+    const auto pointOf = [&] (float hz, float db)
+    {
+        return juce::Point<float> (area.getX() + area.getWidth() * spectrumOverlay.frequencyToUnit (hz),
+                                   mid - juce::jlimit (-1.1f, 1.1f, db / d) * h);
+    };
+    const auto curveOf = [&] (const std::vector<float>& values)
+    {
+        juce::Path path;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto p = pointOf (cache.frequencies[i], values[i]);
+            if (i == 0)
+                path.startNewSubPath (p);
+            else
+                path.lineTo (p);
+        }
+        return path;
+    };
+
+    g.setColour (palette.textDim.withAlpha ((juce::uint8) 71));
+    g.drawHorizontalLine ((int) std::round (mid), area.getX(), area.getRight());
+
+    const auto curve = curveOf (cache.db);
+    auto fill = curve;
+    fill.lineTo (pointOf (cache.frequencies[count - 1], 0.0f));
+    fill.lineTo (pointOf (cache.frequencies[0], 0.0f));
+    fill.closeSubPath();
+    g.setColour (palette.accent.withAlpha ((juce::uint8) 26));
+    g.fillPath (fill);
+
+    const juce::PathStrokeType stroke (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    g.setColour (palette.accent.withAlpha ((juce::uint8) 140));
+    g.strokePath (curve, stroke);
+
+    if (cache.secondDb.size() == cache.frequencies.size())
+    {
+        juce::Path dashed;
+        const float lengths[]{ 5.0f, 3.0f };
+        const juce::PathStrokeType thin (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+        thin.createDashedStroke (dashed, curveOf (cache.secondDb), lengths, 2);
+        g.setColour (palette.accent.withAlpha ((juce::uint8) 204));
+        g.fillPath (dashed);
+    }
+}
+
+//==============================================================================
+// Moves, gestures, wheel and chips
+
+void ShaperAudioProcessorEditor::configureEqNodeClaim()
+{
+    auto* claim = findDockClaim ("eqNode");
+    if (claim == nullptr)
+        return;
+
+    claim->onMainMoved = [this] (float x, float y)
+    {
+        const auto node = activeEqNode();
+        if (node < 0 || followEqVowelModifiers())
+            return;
+        if (eqDockFace >= 2)
+        {
+            moveEqNodeOnAltFace (node, x, y);
+            return;
+        }
+        const auto type = eqNodeType (node);
+        const auto axes = eqfields::faceAxes (type);
+        if (type != vowelType)
+        {
+            setEqDockField (node, axes.x, x);
+            setEqDockField (node, axes.y, y);
+            return;
+        }
+        const auto point =
+            spectrumOverlay.vowelOrientation == 1 ? juce::Point<float> (y, x) : juce::Point<float> (1.0f - x, 1.0f - y);
+        const auto nowMs = spectrumOverlay.clock ? spectrumOverlay.clock() : juce::Time::getMillisecondCounterHiRes();
+        const auto picked = vowel::nearestGlyph (point, vowel::glyphsForLanguage (spectrumOverlay.vowelLanguage),
+                                                 spectrumOverlay.vowelGlyphMode, &vowelPick, nowMs);
+        setEqDockField (node, axes.x, juce::jlimit (0.0f, 1.0f, picked.x));
+        setEqDockField (node, axes.y, juce::jlimit (0.0f, 1.0f, picked.y));
+    };
+
+    claim->onAltMoved = [this] (float x, float y)
+    {
+        const auto node = activeEqNode();
+        if (node < 0)
+            return;
+        if (eqTypePeekOn)
+        {
+            applyEqTypePeek (node, x, y);
+            return;
+        }
+        if (followEqVowelModifiers())
+            return;
+        if (eqDockFace >= 2)
+        {
+            moveEqNodeOnAltFace (node, x, y);
+            return;
+        }
+        const auto type = eqNodeType (node);
+        if (type == tiltShelfType)
+            return;
+        setEqDockField (node, type == vowelType ? freqAxis : slopeAxis, x);
+        setEqDockField (node, qAxis, y);
+    };
+
+    claim->onGestureBegin = [this]
+    {
+        dockGestureRunning = true;
+        dockTouchedIds.clear();
+        eqLastPeekIndex = -1;
+        vowelPick = {};
+    };
+
+    claim->onGestureEnd = [this]
+    {
+        for (const auto& id : dockTouchedIds)
+            if (auto* parameter = spectrumOverlay.parameterOf (id))
+                parameter->endChangeGesture();
+        dockTouchedIds.clear();
+        dockGestureRunning = false;
+        eqLastPeekIndex = -1;
+        processor.history().commitUndoTransaction ("Adjust EQ node");
+    };
+
+    claim->onWheel = [this] (const juce::MouseWheelDetails& wheel)
+    {
+        const auto node = activeEqNode();
+        if (node < 0)
+            return true;
+        const auto type = eqNodeType (node);
+        const bool up = wheel.deltaY >= 0.0f;
+        if (type != vowelType)
+        {
+            const auto i = peekRingIndex (type);
+            if (i < 0)
+                return true;
+            const auto next = ringTypes[(i + (up ? 1 : ringSize - 1)) % ringSize];
+            // Undo restores whole snapshots: the type change is a step of its own, so that undo
+            // reverts it alone and redo brings it back.
+            const ProgrammaticChange programmatic;
+            spectrumOverlay.setFieldPlain (SpectrumOverlay::typeId (spectrumOverlay.target, node), (float) next);
+            processor.history().commitUndoTransaction ("EQ node type");
+            return true;
+        }
+
+        const int direction = up ? 1 : -1;
+        if (dockGestureRunning)
+        {
+            const auto amount = spectrumOverlay.fieldNorm (spectrumOverlay.target, node, amountAxis);
+            setEqDockField (node, amountAxis, juce::jlimit (0.0f, 1.0f, amount + wheelAmountStep * (float) direction));
+            if (eqDockFace == 3)
+            {
+                const auto p = eqFacePosition (3, node);
+                dockedGizmo.setPosition (p.x, p.y);
+                dockedGizmo.setAltFacePosition (p.x, p.y);
+                dockedGizmo.setLatchedFace (-1);
+            }
+        }
+        else
+        {
+            spectrumOverlay.adjustVowelAmount (node, direction);
+        }
+        dockedGizmo.contentChanged();
+        return true;
+    };
+
+    claim->chipsProvider = [this] (int page) { return eqNodeDockChips (page); };
+    claim->onInstall = [this] { refreshEqNodeClaim(); };
+    claim->readoutText = [this] (int face, juce::String& caption, juce::String& value)
+    { eqNodeReadout (face, caption, value); };
+    claim->padBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> area) { paintEqNodeBackdrop (g, area); };
+}
+
+std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNodeDockChips (int page)
+{
+    std::vector<zemra::DualXYControl::ToggleChip> chips;
+    const auto t = spectrumOverlay.target;
+
+    const auto onChip = [this, t] (int node)
+    {
+        zemra::DualXYControl::ToggleChip chip;
+        chip.label = "ON";
+        chip.isOn = [this, t, node]
+        { return spectrumOverlay.rawField (SpectrumOverlay::enabledId (t, node), 0.0f) > 0.5f; };
+        chip.setOn = [this, t, node] (bool on)
+        {
+            {
+                const ProgrammaticChange programmatic;
+                if (auto* enabled = spectrumOverlay.parameterOf (SpectrumOverlay::enabledId (t, node)))
+                {
+                    enabled->beginChangeGesture();
+                    enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
+                    enabled->endChangeGesture();
+                }
+            }
+            processor.history().commitUndoTransaction ("EQ node on/off");
+            refreshEqNodeClaim();
+            spectrumOverlay.repaint();
+        };
+        return chip;
+    };
+
+    const auto node = activeEqNode();
+    if (node < 0)
+    {
+        const auto selected = spectrumOverlay.selectedNode();
+        if (selected >= 0 && spectrumOverlay.isStageTarget())
+            chips.push_back (onChip (selected));
+        return chips;
+    }
+
+    if (page == 0 && eqNodeType (node) == vowelType)
+    {
+        zemra::DualXYControl::ToggleChip language;
+        language.label = vowel::languageLabel (spectrumOverlay.vowelLanguage);
+        language.isOn = [] { return true; };
+        language.setOn = [this] (bool)
+        {
+            const auto& list = vowel::languageList();
+            if (list.isEmpty())
+                return;
+            const auto at = list.indexOf (spectrumOverlay.vowelLanguage);
+            spectrumOverlay.vowelLanguage = list[(at + 1) % list.size()];
+            dockedGizmo.repaint();
+        };
+        chips.push_back (std::move (language));
+
+        zemra::DualXYControl::ToggleChip snap;
+        snap.label = "SNAP " + vowel::snapModeName (spectrumOverlay.vowelGlyphMode);
+        snap.isOn = [this] { return spectrumOverlay.vowelGlyphMode != 0; };
+        snap.setOn = [this] (bool)
+        {
+            spectrumOverlay.vowelGlyphMode = (spectrumOverlay.vowelGlyphMode + 1) % 3;
+            dockedGizmo.repaint();
+        };
+        chips.push_back (std::move (snap));
+    }
+
+    if (spectrumOverlay.isStageTarget())
+    {
+        const auto side = SpectrumOverlay::sideOf (t);
+        const auto slot = processor.pools().eqSlotOf (side, node);
+        zemra::DualXYControl::ToggleChip slotChip;
+        slotChip.label = slot < 0 ? juce::String ("SLOT -") : "SLOT " + juce::String (slot + 1);
+        slotChip.isOn = [this, side, node] { return processor.pools().eqSlotOf (side, node) >= 0; };
+        chips.push_back (std::move (slotChip));
+        chips.push_back (onChip (node));
+    }
+    return chips;
+}
+
+} // namespace shaper

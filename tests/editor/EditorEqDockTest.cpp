@@ -1,0 +1,336 @@
+#include "editor/EditorFixture.h"
+
+#include <cmath>
+
+namespace shaper::test
+{
+namespace
+{
+    using Overlay = ui::SpectrumOverlay;
+
+    enum Type : int
+    {
+        bell = 0,
+        lowShelf = 1,
+        lowPass = 3,
+        highPass = 4,
+        notch = 5,
+        allPass = 7,
+        tiltShelf = 8,
+        vowelBell = 15
+    };
+
+    class EditorEqDock : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            open();
+            overlay = &static_cast<Overlay&> (editor->getSpectrumOverlay());
+            overlay->target = { 1, false };
+            claim = editor->findDockClaim ("eqNode");
+            ASSERT_NE (claim, nullptr);
+        }
+
+        void set (const juce::String& id, float plain)
+        {
+            auto* parameter = processor->findParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        }
+
+        float raw (const juce::String& id) const
+        {
+            const auto value = processor->findRawParameterValue (id);
+            return value.exists() ? value.get() : -12345.0f;
+        }
+
+        float field (int node, int kind) const { return raw (Overlay::stageKindId (overlay->target, node, kind)); }
+
+        /** Turns a node on with these values, selects it, lets the history take the state as its
+            baseline and docks the node claim. */
+        void dockNode (int node, int type, float hz = 1000.0f, float db = 0.0f)
+        {
+            const auto t = overlay->target;
+            set (Overlay::enabledId (t, node), 1.0f);
+            set (Overlay::typeId (t, node), (float) type);
+            set (Overlay::freqId (t, node), hz);
+            set (Overlay::gainId (t, node), db);
+            overlay->setSelectedNode (node);
+            processor->history().commitUndoTransaction ("setup");
+            editor->getDockBroker().install (claim);
+        }
+
+        juce::StringArray steps() const { return processor->history().undoManager().getUndoDescriptions(); }
+
+        zemra::DualXYControl& docked() { return editor->getDockedControl(); }
+
+        Overlay* overlay = nullptr;
+        ui::DockClaim* claim = nullptr;
+    };
+} // namespace
+
+TEST_F (EditorEqDock, ThePeekRingWritesTypeBlendAndDropsGainOnlyForGainlessTypes)
+{
+    struct Case
+    {
+        float ring;
+        int type, blendType;
+        float blend, gain;
+    };
+    const Case cases[] = {
+        { 2.5f, bell, notch, 0.5f, 4.0f },     { 3.2f, notch, lowShelf, 0.2f, 4.0f },
+        { 3.0f, notch, lowShelf, 0.0f, 0.0f }, { -0.5f, highPass, lowPass, 0.5f, 0.0f },
+        { 6.99995f, lowPass, 6, 0.0f, 0.0f },  { 9.5f, bell, notch, 0.5f, 4.0f },
+    };
+    for (const auto& c : cases)
+    {
+        dockNode (2, bell, 1000.0f, 4.0f);
+        editor->eqLastPeekIndex = -1;
+        editor->applyEqTypePeek (2, c.ring, 0.5f);
+        EXPECT_EQ ((int) field (2, eqnode::typeKind), c.type) << c.ring;
+        EXPECT_EQ ((int) field (2, eqnode::blendTypeKind), c.blendType) << c.ring;
+        EXPECT_NEAR (field (2, eqnode::blendKind), c.blend, 0.01f) << c.ring;
+        EXPECT_NEAR (field (2, eqnode::gainKind), c.gain, 0.05f) << c.ring;
+        EXPECT_NEAR (field (2, eqnode::freqKind), 632.0f, 0.5f) << c.ring;
+    }
+}
+
+TEST_F (EditorEqDock, RingPositionsOfNodes)
+{
+    dockNode (2, bell);
+    set (Overlay::blendTypeId (overlay->target, 2), (float) notch);
+    set (Overlay::blendId (overlay->target, 2), 0.5f);
+    EXPECT_NEAR (editor->eqTypePeekPosition (2), 2.5f, 0.01f);
+    set (Overlay::blendTypeId (overlay->target, 2), (float) lowPass); // not the next on the ring
+    EXPECT_FLOAT_EQ (editor->eqTypePeekPosition (2), 2.0f);
+    for (const int type : { allPass, tiltShelf, vowelBell })
+    {
+        dockNode (3, type);
+        EXPECT_FLOAT_EQ (editor->eqTypePeekPosition (3), 0.0f) << type;
+    }
+    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingType (-3), lowPass);
+    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingType (9), highPass);
+    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingIndex (allPass), -1);
+    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingName (7), "");
+    EXPECT_EQ (ShaperAudioProcessorEditor::peekRingNames(),
+               (juce::StringArray{ "Low Pass", "Band Pass", "Bell", "Notch", "Low Shelf", "High Shelf", "High Pass" }));
+}
+
+TEST_F (EditorEqDock, TheTypeIsWrittenOnlyOnEnteringAnotherSector)
+{
+    dockNode (2, bell);
+    editor->eqLastPeekIndex = -1;
+    editor->applyEqTypePeek (2, 2.2f, 0.5f);
+    set (Overlay::typeId (overlay->target, 2), (float) allPass); // changed elsewhere meanwhile
+    editor->applyEqTypePeek (2, 2.4f, 0.5f);
+    EXPECT_EQ ((int) field (2, eqnode::typeKind), allPass);
+    editor->applyEqTypePeek (2, 3.4f, 0.5f);
+    EXPECT_EQ ((int) field (2, eqnode::typeKind), notch);
+}
+
+TEST_F (EditorEqDock, AnOffNodeShowsNoNodeAndDashes)
+{
+    dockNode (4, bell);
+    set (Overlay::enabledId (overlay->target, 4), 0.0f);
+    claim->onInstall();
+    EXPECT_EQ (docked().title, "NODE -");
+    EXPECT_EQ (claim->mainFace.name, "NODE -");
+    juce::String caption, value;
+    editor->eqNodeReadout (0, caption, value);
+    EXPECT_EQ (caption, "-");
+    EXPECT_EQ (value, "-");
+    // Only its ON chip is offered.
+    const auto chips = editor->eqNodeDockChips (0);
+    ASSERT_EQ (chips.size(), 1u);
+    EXPECT_EQ (chips[0].label, "ON");
+    EXPECT_FALSE (chips[0].isOn());
+}
+
+TEST_F (EditorEqDock, VowelFacesDockOnlyWhenABuiltFaceIsEnteredOrLeft)
+{
+    dockNode (2, vowelBell, 500.0f);
+    EXPECT_EQ (docked().sides[0].main.xCaption, "OPEN");
+    EXPECT_EQ (docked().sides[0].main.yCaption, "FRONT");
+    EXPECT_EQ (docked().sides[0].alt.xCaption, "FREQ");
+    EXPECT_FALSE (editor->dockEqNode (0));
+    EXPECT_FALSE (editor->dockEqNode (1));
+    EXPECT_EQ (editor->eqDockFace, 1);
+    EXPECT_TRUE (editor->dockEqNode (2));
+    EXPECT_TRUE (docked().sides[0].singleFace);
+    EXPECT_EQ (docked().sides[0].main.xCaption, "BALANCE");
+    EXPECT_EQ (docked().sides[0].main.yCaption, "FLOOR");
+    EXPECT_EQ (docked().sides[0].main.name, "3 VOWEL BELL");
+    EXPECT_TRUE (editor->dockEqNode (3));
+    EXPECT_EQ (docked().sides[0].main.xCaption, "");
+    EXPECT_TRUE (docked().sides[0].main.dimXLabel);
+    EXPECT_TRUE (editor->dockEqNode (0));
+    EXPECT_FALSE (docked().sides[0].singleFace);
+
+    // A Vowel Bell made a Bell goes back to face 0 at the next refresh.
+    editor->dockEqNode (2);
+    set (Overlay::typeId (overlay->target, 2), (float) bell);
+    claim->onInstall();
+    EXPECT_EQ (editor->eqDockFace, 0);
+    EXPECT_EQ (docked().sides[0].main.xCaption, "FREQ");
+    EXPECT_EQ (docked().sides[0].main.yCaption, "GAIN");
+}
+
+TEST_F (EditorEqDock, DragsWriteTheFieldsOfTheNodesFaces)
+{
+    dockNode (0, bell);
+    claim->onGestureBegin();
+    docked().onMainMoved (0.5f, 0.75f);
+    EXPECT_NEAR (field (0, eqnode::freqKind), 632.0f, 0.5f);
+    EXPECT_NEAR (overlay->fieldNorm (overlay->target, 0, 2), 0.75f, 0.001f);
+    set (Overlay::slopeId (overlay->target, 0), 12.0f);
+    docked().onAltMoved (1.0f, 0.0f);
+    EXPECT_FLOAT_EQ (field (0, eqnode::slopeKind), 96.0f);
+    EXPECT_NEAR (field (0, eqnode::qKind), overlay->qRange (overlay->target, 0).min, 0.01f);
+    claim->onGestureEnd();
+    EXPECT_EQ (steps()[0], "Adjust EQ node");
+    EXPECT_EQ (steps()[1], "setup");
+
+    // A Tilt Shelf's ALT face writes nothing.
+    dockNode (1, tiltShelf);
+    const auto q = field (1, eqnode::qKind);
+    const auto slope = field (1, eqnode::slopeKind);
+    claim->onGestureBegin();
+    docked().onAltMoved (0.9f, 0.9f);
+    claim->onGestureEnd();
+    EXPECT_EQ (field (1, eqnode::qKind), q);
+    EXPECT_EQ (field (1, eqnode::slopeKind), slope);
+    EXPECT_EQ (steps()[0], "setup"); // a press that changed nothing records nothing
+}
+
+TEST_F (EditorEqDock, TheWheelStepsTheTypeRoundTheRingOneUndoStepEach)
+{
+    struct Case
+    {
+        int from;
+        float delta;
+        int to;
+    };
+    const Case cases[] = {
+        { bell, 1.0f, notch }, { highPass, 1.0f, lowPass }, { lowPass, -1.0f, highPass }, { allPass, 1.0f, allPass }
+    };
+    for (const auto& c : cases)
+    {
+        dockNode (5, c.from);
+        juce::MouseWheelDetails wheel{};
+        wheel.deltaY = c.delta;
+        EXPECT_TRUE (claim->onWheel (wheel));
+        EXPECT_EQ ((int) field (5, eqnode::typeKind), c.to) << c.from;
+        EXPECT_EQ (steps()[0], c.from == c.to ? "setup" : "EQ node type") << c.from;
+    }
+
+    // Undo takes the type back alone and redo brings it again.
+    dockNode (5, bell);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaY = 1.0f;
+    claim->onWheel (wheel);
+    processor->history().undo();
+    EXPECT_EQ ((int) field (5, eqnode::typeKind), bell);
+    processor->history().redo();
+    EXPECT_EQ ((int) field (5, eqnode::typeKind), notch);
+}
+
+TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)
+{
+    overlay->target = { 12, false };
+    overlay->setSelectedNode (1);
+    editor->getDockBroker().install (claim);
+    const auto t = overlay->target;
+    const auto gain = raw (Overlay::gainId (t, 1));
+    // Without a type the faces are FREQ / Q and SLOPE / Q; the slope has no parameter here.
+    claim->onGestureBegin();
+    docked().onMainMoved (0.5f, 0.25f);
+    EXPECT_NEAR (raw (Overlay::freqId (t, 1)), 632.0f, 0.5f);
+    EXPECT_NEAR (overlay->fieldNorm (t, 1, 3), 0.25f, 0.01f);
+    docked().onAltMoved (0.0f, 1.0f);
+    claim->onGestureEnd();
+    EXPECT_NEAR (raw (Overlay::qId (t, 1)), overlay->qRange (t, 1).max, 0.01f);
+    EXPECT_EQ (raw (Overlay::gainId (t, 1)), gain);
+    EXPECT_TRUE (editor->eqNodeDockChips (0).empty());
+}
+
+TEST_F (EditorEqDock, CtrlMidDragOnAVowelBellDropsThatMoveThenWritesBalanceAndFloor)
+{
+    dockNode (6, vowelBell, 500.0f);
+    const auto t = overlay->target;
+    const auto aux1 = raw (Overlay::auxId (t, 6, 1));
+    claim->onGestureBegin();
+    editor->latchedEqModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    docked().onMainMoved (0.3f, 0.7f);
+    EXPECT_EQ (raw (Overlay::auxId (t, 6, 1)), aux1);
+    EXPECT_EQ (editor->eqDockFace, 2);
+    docked().onMainMoved (0.2f, 0.6f);
+    EXPECT_NEAR (overlay->fieldNorm (t, 6, 10), 0.2f, 0.01f);
+    EXPECT_NEAR (overlay->fieldNorm (t, 6, 9), 0.6f, 0.01f);
+    claim->onGestureEnd();
+    EXPECT_EQ (steps()[0], "Adjust EQ node");
+
+    juce::String caption, value;
+    editor->eqNodeReadout (0, caption, value);
+    EXPECT_EQ (caption, "BALANCE LOWS 60 %");
+    EXPECT_EQ (value, juce::String::fromUTF8 ("FLOOR 60 % \xc2\xb7 lows"));
+}
+
+TEST_F (EditorEqDock, VowelBellChipsAndReadouts)
+{
+    dockNode (2, vowelBell, 500.0f);
+    const auto first = editor->eqNodeDockChips (0);
+    ASSERT_EQ (first.size(), 4u);
+    EXPECT_EQ (first[0].label, "English (US)");
+    EXPECT_EQ (first[1].label, "SNAP SOFT");
+    EXPECT_EQ (first[2].label, "SLOT -");
+    EXPECT_EQ (first[3].label, "ON");
+    EXPECT_TRUE (first[3].isOn());
+    first[0].setOn (true);
+    EXPECT_EQ (overlay->vowelLanguage, "British");
+    first[1].setOn (true);
+    EXPECT_EQ (overlay->vowelGlyphMode, 2);
+
+    const auto second = editor->eqNodeDockChips (1);
+    ASSERT_EQ (second.size(), 2u);
+    EXPECT_EQ (second[0].label, "SLOT -");
+    EXPECT_EQ (second[1].label, "ON");
+
+    second[1].setOn (false);
+    EXPECT_EQ (steps()[0], "EQ node on/off");
+    EXPECT_EQ (docked().title, "NODE -");
+}
+
+TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
+{
+    dockNode (2, bell, 1000.0f, 6.0f);
+    set (Overlay::qId (overlay->target, 2), 1.0f);
+    overlay->primeValueCache();
+    overlay->setDbRange (3.0f);
+    EXPECT_TRUE (editor->refreshDockedEqResponse());
+    EXPECT_FALSE (editor->refreshDockedEqResponse());
+    overlay->setDbRange (6.0f);
+    EXPECT_TRUE (editor->refreshDockedEqResponse());
+    overlay->setDbRange (3.0f);
+    EXPECT_TRUE (editor->refreshDockedEqResponse());
+
+    juce::Image image (juce::Image::ARGB, 200, 140, true);
+    {
+        juce::Graphics g (image);
+        editor->paintDockedEqResponse (g, { 0.0f, 20.0f, 200.0f, 100.0f });
+    }
+    // Centre 70, half height 50: +6 dB at a 3 dB range stops at 1.1 half heights, y 15.
+    const auto x = (int) std::round (200.0f * overlay->frequencyToUnit (1000.0f));
+    EXPECT_EQ (image.getPixelAt (x, 10).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (x, 25).getAlpha(), 0);
+    EXPECT_GT (image.getPixelAt (5, 70).getAlpha(), 0); // the centre line
+    EXPECT_EQ (image.getPixelAt (5, 40).getAlpha(), 0);
+
+    // Another claim docked: the cache is dropped once.
+    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    EXPECT_TRUE (editor->refreshDockedEqResponse());
+    EXPECT_FALSE (editor->refreshDockedEqResponse());
+}
+
+} // namespace shaper::test
