@@ -6,12 +6,6 @@
 namespace shaper
 {
 
-int ShaperAudioProcessorEditor::padHitOwner() const noexcept
-{
-    // Until the pad overlays share the pointer, the full-scope panel is always the one hit.
-    return 1;
-}
-
 void ShaperAudioProcessorEditor::wireScopePanels()
 {
     fullScopePanel.hitGate = [this] { return padHitOwner() == 1; };

@@ -43,6 +43,10 @@ namespace
             panel.onScopeOnlyChanged (on);
             EXPECT_EQ (shown.isScopeOnly(), on);
         }
+        // The panel takes hits only while the full-scope view owns the curve area.
+        EXPECT_EQ (shown.padHitOwner(), 5);
+        EXPECT_FALSE (panel.hitGate());
+        shown.setFullScope (true);
         EXPECT_EQ (shown.padHitOwner(), 1);
         EXPECT_TRUE (panel.hitGate());
     }
