@@ -58,6 +58,7 @@
 #include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
+#include "ui/SlotBridge.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
 #include "ui/StageSendLayer.h"
@@ -468,6 +469,9 @@ public:
     int segmentInstanceUid (const slot::AlgoInstance& instance);
     /** The end of a segment face edit: the curve editor's change notifications. */
     void endSegmentFaceGesture();
+    /** How a slot window reads and writes the selected segment's algorithm controls: the segment's
+        own bend and fold values for the segment recipes, the op on the segment for the others. */
+    slotwin::SlotBridge segmentBridge();
     /** HOST SLOT, TAPER (face 1 only) and one EDGE chip per op on the segment, then the slot's own. */
     std::vector<zemra::DualXYControl::ToggleChip> segmentChips (int face);
     juce::PopupMenu buildSegmentSlotMenu();

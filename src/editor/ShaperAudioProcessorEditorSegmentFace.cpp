@@ -181,6 +181,92 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::segmen
     return chips;
 }
 
+slotwin::SlotBridge ShaperAudioProcessorEditor::segmentBridge()
+{
+    using Instance = slotwin::SlotBridge::Instance;
+    // The algorithm's control at that index, or null.
+    const auto controlOf = [] (const Instance& instance, int control) -> const algo::AlgoParam*
+    {
+        const auto* desc = algo::find (instance.algoId.toRawUTF8());
+        return desc != nullptr && control >= 0 && control < desc->controlCount ? &desc->controls[(size_t) control]
+                                                                               : nullptr;
+    };
+    // The segment recipes keep their values in the segment itself rather than in an op.
+    const auto inSegment = [] (const Instance& instance)
+    {
+        const auto* desc = algo::find (instance.algoId.toRawUTF8());
+        return desc != nullptr && desc->valueHolding == 0;
+    };
+
+    slotwin::SlotBridge bridge;
+    bridge.value = [this, controlOf, inSegment] (const Instance& instance, int control) -> float
+    {
+        const auto* param = controlOf (instance, control);
+        if (param == nullptr)
+            return 0.0f;
+        const int layer = editLayerB ? 1 : 0;
+        if (inSegment (instance))
+        {
+            const int segment = selectedSegmentIndex();
+            if (segment < 0)
+                return param->def;
+            ShaperAudioProcessor::EditLock lock (processor);
+            const auto& node = processor.model().curveForEdit (editedStage, layer).nodes[(size_t) segment];
+            return instance.algoId == "bend.s"    ? node.bendS
+                   : instance.algoId == "bend.el" ? node.bendEL
+                                                  : node.foldCount;
+        }
+        const int uid = segmentInstanceUid (instance);
+        if (uid == 0)
+            return param->def;
+        const float value = processor.motion().instanceControlValue (editedStage, layer, (std::uint32_t) uid, control);
+        return std::isfinite (value) ? value : param->def;
+    };
+    bridge.setValue = [this, controlOf, inSegment] (const Instance& instance, int control, float value)
+    {
+        if (controlOf (instance, control) == nullptr)
+            return;
+        if (inSegment (instance))
+        {
+            const int segment = selectedSegmentIndex();
+            if (curveEditor.peeking || segment < 0)
+                return;
+            float bendS = 0.0f, bendEL = 0.0f, foldShape = 0.0f;
+            {
+                ShaperAudioProcessor::EditLock lock (processor);
+                const auto& node =
+                    processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0).nodes[(size_t) segment];
+                bendS = node.bendS;
+                bendEL = node.bendEL;
+                foldShape = node.foldShape;
+            }
+            if (instance.algoId == "bend.s")
+                curveEditor.setSegmentBend (segment, value, bendEL, false);
+            else if (instance.algoId == "bend.el")
+                curveEditor.setSegmentBend (segment, bendS, value, false);
+            else
+                curveEditor.setSegmentFold (segment, foldShape, value, false);
+            return;
+        }
+        if (const int uid = segmentInstanceUid (instance); uid != 0)
+            processor.pads().setInstanceControl (editedStage, editLayerB ? 1 : 0, (std::uint32_t) uid, control, value);
+    };
+    bridge.beginEdit = [this] { curveEditor.notifySegmentTouched (curveEditor.getCurrentSegment()); };
+    bridge.endEdit = [this] { endSegmentFaceGesture(); };
+    bridge.changed = [this] { curveEditor.repaint(); };
+    bridge.showSlider = [controlOf] (const Instance& instance, int control)
+    {
+        const auto* param = controlOf (instance, control);
+        return param != nullptr && param->kind != algo::ControlKind::toggle;
+    };
+    bridge.homeValue = [controlOf] (const Instance& instance, int control)
+    {
+        const auto* param = controlOf (instance, control);
+        return param != nullptr ? param->def : 0.0f;
+    };
+    return bridge;
+}
+
 juce::PopupMenu ShaperAudioProcessorEditor::buildSegmentSlotMenu()
 {
     auto& pools = processor.pools();

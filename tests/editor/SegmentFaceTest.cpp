@@ -202,6 +202,46 @@ namespace
         EXPECT_EQ (e.getDockedControl().title, "SEGMENT");
     }
 
+    TEST_F (SegmentFace, TheBridgeReadsAndWritesTheSegmentsRecipeAndItsOps)
+    {
+        auto& e = open();
+        const auto placed = placeEdgeOp (e, 0.1f);
+        auto& curveEditor = e.getCurveEditor();
+        curveEditor.setSegmentBend (0, 0.3f, -0.2f, false);
+        const auto bridge = e.segmentBridge();
+        const auto bendS = slot::makeInstance (1, "bend.s", 0);
+        const auto bendEL = slot::makeInstance (2, "bend.el", 1);
+        EXPECT_FLOAT_EQ (bridge.value (bendS, 0), 0.3f);
+        EXPECT_FLOAT_EQ (bridge.value (bendEL, 0), -0.2f);
+        bridge.setValue (bendEL, 0, 0.4f);
+        EXPECT_FLOAT_EQ (bridge.value (bendEL, 0), 0.4f);
+        EXPECT_FLOAT_EQ (bridge.value (bendS, 0), 0.3f) << "the other bend stays";
+
+        // The op on the segment that carries the instance.
+        const auto round = slot::makeInstance (40, "tame.round", 5);
+        EXPECT_EQ (e.segmentInstanceUid (round), (int) placed);
+        const int stage = e.getEditedStage();
+        bridge.setValue (round, 0, 0.7f);
+        EXPECT_FLOAT_EQ (bridge.value (round, 0), processor->pads().instanceValue (stage, 0, placed, 0));
+        EXPECT_EQ (e.segmentInstanceUid (slot::makeInstance (41, "tame.round", 5)), 0);
+
+        // Unknown algorithms and controls read 0; home is the descriptor's default.
+        const auto unknown = slot::makeInstance (3, "no.such", 0);
+        EXPECT_EQ (bridge.value (unknown, 0), 0.0f);
+        EXPECT_EQ (bridge.value (bendS, 99), 0.0f);
+        EXPECT_EQ (bridge.homeValue (unknown, 0), 0.0f);
+        EXPECT_FLOAT_EQ (bridge.homeValue (round, 0), algo::find ("tame.round")->controls[0].def);
+        EXPECT_TRUE (bridge.showSlider (bendS, 0));
+        EXPECT_FALSE (bridge.showSlider (unknown, 0));
+        EXPECT_FALSE (bridge.isOn || bridge.setOn || bridge.offered || bridge.adopt) << "places left empty";
+
+        // A peeked stage is read-only.
+        e.peekStage ((stage + 1) % numStages);
+        bridge.setValue (bendS, 0, -0.5f);
+        e.peekStage (-1);
+        EXPECT_FLOAT_EQ (bridge.value (bendS, 0), 0.3f);
+    }
+
     class SlotTable : public EditorFixture
     {
     };
