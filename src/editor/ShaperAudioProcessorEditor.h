@@ -58,6 +58,7 @@
 #include "ui/Randomizer.h"
 #include "ui/ScopeLookPanel.h"
 #include "ui/SkinPicker.h"
+#include "ui/SlotBridge.h"
 #include "ui/StageGlyph.h"
 #include "ui/StageOverview.h"
 #include "ui/StageSendLayer.h"
@@ -89,6 +90,11 @@ namespace chain
 {
     class Chain;
 }
+namespace slot
+{
+    /** A pad side carries a motion warp ("warp.sync" or "warp.wiggle"): its face shows a waveform. */
+    bool faceHasMotionWarp (const Slot::Side& side);
+} // namespace slot
 
 // The plug-in's editor window: builds and owns every control in a fixed order, binds them to the
 // processor's parameters, lays them out once in the 911 x 944 design space and shows that space at
@@ -478,27 +484,94 @@ public:
     void addRollItems (juce::PopupMenu& menu, int scope, int stage, int pad);
     /** "Wheel", "Alt-wheel", "Ctrl-wheel" for kinds 0-2 (clamped). */
     static juce::String wheelKindName (int kind);
-    /** 0-3 for the warp pad slots, 4 for the TAME slot, -1 otherwise. */
-    static int padIndexOfSlot (slot::Slot::Id id) noexcept;
     /** The binding menu of one control of an algorithm instance placed on a pad slot. */
     void showWheelMenu (slot::Slot::Id id, int instance, int control);
     /** Binds the wheel of a kind (0-2) to the control, or unbinds it when it already is. */
     void setWheelBinding (slot::Slot::Id id, int kind, int instance, int control);
     /** Steps the control bound to the wheel of a kind by one notch; false when not consumed. */
     bool applyWheelStep (slot::Slot::Id id, int kind, float wheelDelta);
-    /** The chain op of the curve that carries a pad's instance. */
-    struct PadInstanceMatch
-    {
-        std::uint32_t uid = 0;
-        bool found = false;
-    };
-    PadInstanceMatch findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage);
-    /** A control value of a pad's instance on the shown stage layer (live: a value in motion). */
-    float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
     /** A pad routing (0-3 or 6) of the shown stage as stored; none for other ids. */
     std::optional<slot::Slot> storedPadSlot (slot::Slot::Id id);
     /** Stores a pad routing on the edited stage and its pad-linked stages as one named step. */
     void storePadSlot (const slot::Slot& entry, const juce::String& undoName);
+    // Docked control targets and the curve claim
+    /** Which layer over the curve area takes presses: 0 a full-area page or the frame grid editor,
+        1 the full-scope view, 2 the stage overview, 3 the morph pad, 4 the frame-grid pad, 5 the
+        curve editor (also while Alt is held over a visible pad). */
+    int padHitOwner() const noexcept;
+    /** What the curve claim drives: 0 morph position, 1 frame position, 2 the selected segment's
+        bend, 3 the curve view, 4 the docked node. */
+    int dockGizmoTarget() const;
+    /** Applies a docked position (each axis -1..1, y up) to the current target. */
+    void driveDockGizmo (float x, float y);
+    /** The edited stage's frame position as the pads draw it: x unclamped, y from the top. */
+    juce::Point<float> framePadPosition() const;
+    juce::String dockGizmoTooltip();
+    /** Switches the docked control between the node readouts and the curve claim's own. */
+    void syncDockNodeFace (bool nodeDocked);
+    void dockNodeReadout (int surface, juce::String& line1, juce::String& line2);
+    /** The docked pop-up is open on the curve claim's segment target with a segment selected. */
+    bool segmentPopupOpen();
+    /** The overlay's opacity -1..1 and whether it shows (morph pad, else frame-grid pad). */
+    float padOverlayOpacity (bool morph) const noexcept;
+    bool padOverlayShown (bool morph) const noexcept;
+    /** The docked control's handle box (the curve claim's view frame) is set. */
+    bool dockViewFrameSet() const noexcept;
+    void wireCurveClaim (DockClaim& curve);
+    /** Faces, handles and title of the docked control for the curve claim's current target. */
+    void installCurveTarget();
+    void setDockedTiltAndBypass (float x, float y);
+    /** The curve claim's double-click: true when handled. */
+    bool resetDockedTarget();
+    void paintCurveClaimBackdrop (juce::Graphics& g, juce::Rectangle<float> r);
+    /** The curve editor published a segment: the docked control shows its face and handles. */
+    void dockSegment (float x, float y, float cmdX, float cmdY);
+
+    // Segment face: chips and host slot menu of the selected segment
+    /** The selected segment's left node index on the edited curve; -1 when none or gone. */
+    int selectedSegmentIndex() const;
+    /** The chain ops placed on the selected segment, copied under the edit lock. */
+    std::vector<chain::Op> selectedSegmentOps();
+    /** The uid of the op on the selected segment that carries this instance; 0 when none. */
+    int segmentInstanceUid (const slot::AlgoInstance& instance);
+    /** The end of a segment face edit: the curve editor's change notifications. */
+    void endSegmentFaceGesture();
+    /** How a slot window reads and writes the selected segment's algorithm controls: the segment's
+        own bend and fold values for the segment recipes, the op on the segment for the others. */
+    slotwin::SlotBridge segmentBridge();
+    /** HOST SLOT, TAPER (face 1 only) and one EDGE chip per op on the segment, then the slot's own. */
+    std::vector<zemra::DualXYControl::ToggleChip> segmentChips (int face);
+    juce::PopupMenu buildSegmentSlotMenu();
+    void showSegmentSlotMenu();
+    /** 1100 + slot assigns the segment pool's slot, 1199 releases the segment's own. */
+    void handleSegmentSlotMenuResult (int id);
+
+    // Pad slot table: the working copy of the shown stage's pad routings
+    /** Every entry back to its default routing, then the stored routings, then the claims. */
+    void resyncSlotTable();
+    /** Copies the stored routings of the peeked (else the edited) stage into their entries. */
+    void reloadSlotTable();
+    /** Writes the table to its stage and the stages linked for pads; true when the routing changed. */
+    bool writeSlotTable();
+    /** The entry of a slot id; null when the table has none. */
+    slot::Slot* slotEntry (int id);
+    /** Shows what the slot table now holds on the pads and the docked control. */
+    void refreshSlotClaims();
+    /** 0-3 for the warp pads, 4 for TAME, -1 for any other slot. */
+    static int padIndexOfSlot (int id) noexcept;
+    /** The peeked stage with layer 0 while peeking, else the edited stage and layer. */
+    std::pair<int, int> shownStageLayer() const noexcept;
+    struct PadInstanceOp
+    {
+        int uid = 0;
+        bool found = false;
+    };
+    /** The chain op of the shown (else the edited) curve that carries the pad's instance. */
+    PadInstanceOp findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage);
+    /** A control of a pad instance on the shown stage layer: the op's value (live: in motion),
+        else the curve's value of the algorithm, else the descriptor default; 0 when unknown. */
+    float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
+    int getSlotTableStage() const noexcept { return slotTableStage; }
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -1009,8 +1082,6 @@ public:
     std::function<void()> slotClaimRefresh;
     /** Registers the full-scope panel's own controls with the tune registry, which may only hide them. */
     void registerFullScopeControls();
-    /** Which pad overlay takes the pointer; 1 the full-scope panel. */
-    int padHitOwner() const noexcept;
     ui::FullScopePanel& getFullScopePanel() noexcept { return fullScopePanel; }
     ui::ScopeLookPanel& getScopeLookPanel() noexcept { return scopeLookPanel; }
     float getTypeMix() const noexcept { return typeMix; }
@@ -1251,6 +1322,11 @@ private:
     std::uint64_t selectedSegmentFrom = 0;
     std::uint64_t selectedSegmentTo = 0;
     DockClaim segmentClaim;
+    bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
+    bool dockNodeFaceShown = false;
+    bool installingCurveTarget = false;
+    std::vector<slot::Slot> slotTable; // ids 0-3, 4 and 6
+    int slotTableStage = -1;
     model::CurveModel scratchCurve;
 
     // 69-83: band, header, stage and curve controls

@@ -677,7 +677,7 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
             // Undo restores whole snapshots: the type change is a step of its own, so that undo
             // reverts it alone and redo brings it back.
             const ProgrammaticChange programmatic;
-            spectrumOverlay.setFieldPlain (SpectrumOverlay::typeId (spectrumOverlay.target, node), (float) next);
+            spectrumOverlay.applyEqNodeType (node, next);
             processor.history().commitUndoTransaction ("EQ node type");
             return true;
         }
@@ -782,6 +782,7 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
         zemra::DualXYControl::ToggleChip slotChip;
         slotChip.label = slot < 0 ? juce::String ("SLOT -") : "SLOT " + juce::String (slot + 1);
         slotChip.isOn = [this, side, node] { return processor.pools().eqSlotOf (side, node) >= 0; };
+        slotChip.setOn = [this, side, node] (bool) { showEqSlotMenu (side, node); };
         chips.push_back (std::move (slotChip));
         chips.push_back (onChip (node));
     }

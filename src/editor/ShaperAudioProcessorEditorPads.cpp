@@ -1,6 +1,8 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "state/DefaultPadRoutes.h"
+#include "ui/curve/FoldLabels.h"
 
 #include <cmath>
 
@@ -120,16 +122,39 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
 {
     // The segment is held by its two node uids, which stay with it while nodes come and go.
     selectedSegmentFrom = selectedSegmentTo = 0;
+    segmentSlotValid = false;
+    auto* curveClaim = findDockClaim ("curve");
     const int segment = curveEditor.getCurrentSegment();
     ShaperAudioProcessor::EditLock lock (processor);
     auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+
+    // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
+    const auto ringLabels = curve.foldBank.empty()
+                                ? ui::defaultRingLabels()
+                                : ui::foldLabels (curve.foldBank.data(), (int) curve.foldBank.size());
+    const auto ringSide = [&curve]
+    {
+        return curve.foldBank.empty() ? defaultPadRoute (slot::Slot::benderId).alt
+                                      : slot::makeFoldRingSide (curve.foldBank.data(), (int) curve.foldBank.size());
+    };
+    if (curveClaim != nullptr)
+    {
+        curveClaim->altFace.items = ringLabels;
+        curveClaim->readoutText = {};
+    }
+
     if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
+    {
+        workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
+        workingSegmentSlot.alt = ringSide();
         return;
+    }
     curve.ensureNodeUids();
     selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
     selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
     workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
                                                           (std::uint32_t) selectedSegmentTo);
+    workingSegmentSlot.alt = ringSide();
 }
 
 void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)

@@ -61,13 +61,6 @@ juce::String ShaperAudioProcessorEditor::wheelKindName (int kind)
     }
 }
 
-int ShaperAudioProcessorEditor::padIndexOfSlot (slot::Slot::Id id) noexcept
-{
-    if (id >= 0 && id <= 3)
-        return id;
-    return id == tameSlot ? tameBankIndex : -1;
-}
-
 //==============================================================================
 // The stored pad routings the bindings live in
 
@@ -99,59 +92,6 @@ void ShaperAudioProcessorEditor::storePadSlot (const slot::Slot& entry, const ju
     processor.pads().setStageRoutingTree (editedStage, slot::writeSlotList (list), 0);
     processor.links().propagatePadRouting (editedStage);
     processor.history().commitUndoTransaction (undoName);
-}
-
-//==============================================================================
-// Control values of placed algorithms
-
-ShaperAudioProcessorEditor::PadInstanceMatch
-ShaperAudioProcessorEditor::findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage)
-{
-    PadInstanceMatch match;
-    if (pad < 0 || instance.uid == 0 || instance.algoId.isEmpty())
-        return match;
-    const bool peekShown = onShownStage && peekedStage >= 0;
-    const int stage = peekShown ? peekedStage : editedStage;
-    const int layer = !peekShown && editLayerB ? 1 : 0;
-    const chain::Op::PaddedId id (instance.algoId.toRawUTF8());
-    ShaperAudioProcessor::EditLock lock (processor);
-    const auto& chain = processor.model().curveForEdit (stage, layer).chain;
-    if (chain == nullptr)
-        return match;
-    for (const auto& op : chain->ops)
-    {
-        if (op.padSlot == pad && op.instanceId == instance.uid && op.hasAlgoId (id))
-        {
-            match.uid = op.uid;
-            match.found = true;
-            break;
-        }
-    }
-    return match;
-}
-
-float ShaperAudioProcessorEditor::padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live)
-{
-    const auto* param = controlOf (&instance, control);
-    if (param == nullptr)
-        return 0.0f;
-    const bool peekShown = peekedStage >= 0;
-    const int stage = peekShown ? peekedStage : editedStage;
-    const int layer = !peekShown && editLayerB ? 1 : 0;
-    if (const auto match = findPadInstance (pad, instance, true); match.found)
-    {
-        ShaperAudioProcessor::EditLock lock (processor);
-        const float value = live ? processor.motion().instanceControlValue (stage, layer, match.uid, control)
-                                 : processor.pads().instanceValue (stage, layer, match.uid, control);
-        if (!std::isnan (value))
-            return value;
-    }
-    float value = 0.0f;
-    {
-        ShaperAudioProcessor::EditLock lock (processor);
-        value = processor.pads().algoControlValue (stage, layer, instance.algoId.toRawUTF8(), control);
-    }
-    return std::isnan (value) ? param->def : value;
 }
 
 //==============================================================================

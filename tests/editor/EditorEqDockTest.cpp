@@ -234,6 +234,13 @@ TEST_F (EditorEqDock, TheWheelStepsTheTypeRoundTheRingOneUndoStepEach)
     EXPECT_EQ ((int) field (5, eqnode::typeKind), bell);
     processor->history().redo();
     EXPECT_EQ ((int) field (5, eqnode::typeKind), notch);
+
+    // A type without gain takes the gain back to 0, as a type chosen in the pop-out does.
+    dockNode (5, bell, 1000.0f, 4.0f);
+    ASSERT_EQ (field (5, eqnode::gainKind), 4.0f);
+    claim->onWheel (wheel);
+    EXPECT_EQ ((int) field (5, eqnode::typeKind), notch);
+    EXPECT_EQ (field (5, eqnode::gainKind), 0.0f);
 }
 
 TEST_F (EditorEqDock, DetailFiltersTakeFreqGainAndQWithoutChips)

@@ -1,0 +1,147 @@
+#include "editor/ShaperAudioProcessorEditor.h"
+
+#include "chain/algo/AlgoRegistry.h"
+#include "processor/ShaperAudioProcessor.h"
+#include "state/DefaultPadRoutes.h"
+#include "state/SlotSections.h"
+#include "state/SlotTree.h"
+
+#include <cmath>
+
+namespace shaper
+{
+namespace
+{
+    // The slot ids the table keeps: the four warp pads, the segment slot and TAME.
+    constexpr std::array<int, 6> tableIds{ 0, 1, 2, 3, slot::Slot::benderId, slot::Slot::tameId };
+} // namespace
+
+namespace slot
+{
+    bool faceHasMotionWarp (const Slot::Side& side)
+    {
+        if (side.kind != padFace)
+            return false;
+        for (const auto& instance : side.instances)
+            if (instance.algoId == "warp.sync" || instance.algoId == "warp.wiggle")
+                return true;
+        return false;
+    }
+} // namespace slot
+
+void ShaperAudioProcessorEditor::resyncSlotTable()
+{
+    if (slotTable.empty())
+        for (const int id : tableIds)
+            slotTable.push_back (defaultPadRoute (id));
+    for (auto& entry : slotTable)
+        entry = defaultPadRoute (entry.id);
+    reloadSlotTable();
+    refreshSlotClaims();
+}
+
+void ShaperAudioProcessorEditor::reloadSlotTable()
+{
+    slotTableStage = peekedStage >= 0 ? peekedStage : editedStage;
+    if (!isStageId (slotTableStage))
+        return;
+    juce::Array<slot::Slot> stored;
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        stored = slot::readSlotList (slot::copyStageSlotsTree (processor.model().slotRoutingTree(), slotTableStage));
+    }
+    for (const auto& routing : stored)
+        if (auto* entry = slotEntry (routing.id))
+        {
+            entry->main = routing.main;
+            entry->alt = routing.alt;
+            entry->hasAlt = routing.hasAlt;
+            entry->wheel = routing.wheel;
+        }
+}
+
+bool ShaperAudioProcessorEditor::writeSlotTable()
+{
+    if (!isStageId (slotTableStage))
+        return false;
+    juce::Array<slot::Slot> list;
+    for (const auto& entry : slotTable)
+        list.add (entry);
+    ShaperAudioProcessor::EditLock lock (processor);
+    const bool changed = processor.pads().setStageRoutingTree (slotTableStage, slot::writeSlotList (list), 0);
+    processor.links().propagatePadRouting (slotTableStage);
+    return changed;
+}
+
+slot::Slot* ShaperAudioProcessorEditor::slotEntry (int id)
+{
+    for (auto& entry : slotTable)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+void ShaperAudioProcessorEditor::refreshSlotClaims()
+{
+    for (auto& pad : warpPads)
+        pad.repaint();
+    dockedGizmo.repaint();
+}
+
+int ShaperAudioProcessorEditor::padIndexOfSlot (int id) noexcept
+{
+    if (id >= 0 && id <= 3)
+        return id;
+    return id == slot::Slot::tameId ? 4 : -1;
+}
+
+std::pair<int, int> ShaperAudioProcessorEditor::shownStageLayer() const noexcept
+{
+    if (peekedStage >= 0)
+        return { peekedStage, 0 };
+    return { editedStage, editLayerB ? 1 : 0 };
+}
+
+ShaperAudioProcessorEditor::PadInstanceOp
+ShaperAudioProcessorEditor::findPadInstance (int pad, const slot::AlgoInstance& instance, bool onShownStage)
+{
+    if (pad < 0 || instance.uid == 0 || instance.algoId.isEmpty())
+        return {};
+    const auto [stage, layer] =
+        onShownStage ? shownStageLayer() : std::pair<int, int>{ editedStage, editLayerB ? 1 : 0 };
+    if (!isStageId (stage))
+        return {};
+    const chain::Op::PaddedId id (instance.algoId.toRawUTF8());
+    ShaperAudioProcessor::EditLock lock (processor);
+    const auto& curve = processor.model().curveForEdit (stage, layer);
+    if (curve.chain == nullptr)
+        return {};
+    for (const auto& op : curve.chain->ops)
+        if ((int) op.padSlot == pad && op.instanceId == instance.uid && op.hasAlgoId (id))
+            return { (int) op.uid, true };
+    return {};
+}
+
+float ShaperAudioProcessorEditor::padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live)
+{
+    const auto* desc = algo::find (instance.algoId.toRawUTF8());
+    if (desc == nullptr || control < 0 || control >= desc->controlCount)
+        return 0.0f;
+    const auto [stage, layer] = shownStageLayer();
+    if (const auto found = findPadInstance (pad, instance, true); found.found)
+    {
+        const float value =
+            live ? processor.motion().instanceControlValue (stage, layer, (std::uint32_t) found.uid, control)
+                 : processor.pads().instanceValue (stage, layer, (std::uint32_t) found.uid, control);
+        if (!std::isnan (value))
+            return value;
+    }
+    float value = std::numeric_limits<float>::quiet_NaN();
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        value = processor.pads().algoControlValue (stage, layer, desc->id, control);
+    }
+    return std::isnan (value) ? desc->controls[(size_t) control].def : value;
+}
+
+} // namespace shaper
