@@ -27,6 +27,7 @@ class SlotPools;
 class StageArea;
 class StageModel;
 struct CachedParameters;
+struct GridRoute;
 struct Telemetry;
 
 /** What the grid's topology asks of the processor that owns it, beyond the subsystems it is given:
@@ -122,6 +123,8 @@ public:
     int requestedBandCount (int column) const noexcept;
     /** [any thread] The 43 send values in routing order (cells, buses, input, input bus, out). */
     void sendValuesInRoutingOrder (float* values) const noexcept;
+    /** The route the grid resolves to now; values receives the send values it read (routing order). */
+    void resolveCurrentRoute (GridRoute& route, float* values) const;
     /** [any thread] A column's band count from its parameter: 1 for a null address, a value below 1
         or a non-finite one, else the value plus one, at most 3. */
     static int bandCountFromParameter (const std::atomic<float>* bands) noexcept;

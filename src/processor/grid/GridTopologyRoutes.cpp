@@ -83,21 +83,25 @@ int GridTopology::bandColumnOf (int column, int row) const noexcept
 //==============================================================================
 // The routing matrix and the off-route test
 
-void GridTopology::routingMatrix (std::array<float, 36>& out) const
+void GridTopology::resolveCurrentRoute (GridRoute& route, float* values) const
 {
-    out.fill (0.0f);
     std::array<int, numColumns> bands{};
     CellFlags exists{};
     for (int column = 0; column < numColumns; ++column)
         bands[(size_t) column] = columnBandCount (column);
     for (int stage = 0; stage < numStages; ++stage)
         exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists.load();
-    std::array<float, GridRoute::sendCount> values{};
-    sendValuesInRoutingOrder (values.data());
-
-    GridRoute route;
+    sendValuesInRoutingOrder (values);
     CellFlags routed{};
-    GridRoute::resolve (route, routed, exists, bands.data(), values.data());
+    GridRoute::resolve (route, routed, exists, bands.data(), values);
+}
+
+void GridTopology::routingMatrix (std::array<float, 36>& out) const
+{
+    out.fill (0.0f);
+    std::array<float, GridRoute::sendCount> values{};
+    GridRoute route;
+    resolveCurrentRoute (route, values.data());
 
     for (int transition = 0; transition < GridRoute::transitions; ++transition)
     {
@@ -139,18 +143,9 @@ void GridTopology::resolvedSendAmounts (float (&out)[4][3][3]) const
     for (auto& column : out)
         for (auto& row : column)
             std::fill (std::begin (row), std::end (row), 0.0f);
-    std::array<int, numColumns> bands{};
-    CellFlags exists{};
-    for (int column = 0; column < numColumns; ++column)
-        bands[(size_t) column] = columnBandCount (column);
-    for (int stage = 0; stage < numStages; ++stage)
-        exists[(size_t) GridQueries::cellOfStage (stage)] = stageArea.stage (stage).cellExists.load();
     std::array<float, GridRoute::sendCount> values{};
-    sendValuesInRoutingOrder (values.data());
-
     GridRoute route;
-    CellFlags routed{};
-    GridRoute::resolve (route, routed, exists, bands.data(), values.data());
+    resolveCurrentRoute (route, values.data());
     for (int transition = 0; transition < GridRoute::transitions; ++transition)
         for (int i = 0; i < route.routeCount[(size_t) transition]; ++i)
         {
