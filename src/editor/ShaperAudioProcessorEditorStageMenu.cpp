@@ -2,6 +2,7 @@
 // ids do, the stage colour pop-up, and the randomiser's stage scopes.
 
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "parts/PartKinds.h"
 
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/DefaultStageColour.h"
@@ -108,6 +109,12 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
     menu.addItem (compressorItem, "Compressor...");
     menu.addSeparator();
 
+    // The stage's part entries, their ids restarting at 800000 for this menu.
+    clearPartMenuItems();
+    auto partTarget = partAddressFor (parts::stage);
+    partTarget.stage = stage;
+    addPartsSubmenu (menu, parts::stage, partTarget);
+
     // A preview of another stage would roll what is not shown, so the randomiser waits for it to end.
     const auto& randomizer = processor.editorSide().randomizer();
     const bool free = !isPeeking();
@@ -142,7 +149,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
 
 void ShaperAudioProcessorEditor::onStageMenuCommand (int stage, int id)
 {
-    if (!isStageId (stage) || runRollCommand (id, stage, -1))
+    if (!isStageId (stage) || handlePartMenuItem (id) || runRollCommand (id, stage, -1))
         return;
 
     if (id >= firstNamedColourItem && id < firstNamedColourItem + (int) namedColours.size())

@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "editor/MenuItemTexts.h"
+#include "support/FreshTempFolder.h"
 #include "ui/DefaultStageColour.h"
 #include "ui/StageColourPopupContent.h"
 
@@ -61,6 +62,8 @@ namespace
 
     TEST_F (StageMenu, APresentCellOffersNoCreateAndTheCaptureGetsTheSameTexts)
     {
+        const auto library = test::makeFreshTempFolder ("stage-menu"); // no stage parts saved
+        settings::setString ("presetFolder", library.getFullPathName());
         auto& shown = open();
         ASSERT_TRUE (processor->grid().cellExists (c2r2));
         ASSERT_FALSE (processor->grid().cellExists (c1r1));
@@ -76,6 +79,9 @@ namespace
                                       "Default colour",
                                       "More colours...",
                                       "Compressor...",
+                                      "Save stage part...",
+                                      "Apply stage part",
+                                      "(no stage parts saved yet)",
                                       "Randomize stage",
                                       "Randomize stage",
                                       "Randomize stage + new algorithms",
@@ -101,6 +107,8 @@ namespace
         EXPECT_EQ (captured[1], menuItemTexts (shown.buildStageMenu (c1r1)));
         EXPECT_TRUE (itemWithId (shown.buildStageMenu (c1r1), 323).found);
         EXPECT_FALSE (itemWithId (shown.buildStageMenu (c2r2), 323).found);
+        EXPECT_TRUE (itemWithId (shown.buildStageMenu (c2r2), 800000).found) << "the stage part entries restart";
+        library.deleteRecursively();
     }
 
     TEST_F (StageMenu, TheBandItemsFollowTheColumnsBandCount)
