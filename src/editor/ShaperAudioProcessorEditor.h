@@ -46,6 +46,7 @@
 #include "scope/ScopeView.h"
 #include "scope/SpectrumView.h"
 #include "scope/VectorscopeView.h"
+#include "state/PresetInfo.h"
 #include "state/Slot.h"
 #include "ui/CurveEditor.h"
 #include "ui/EditorSize.h"
@@ -320,6 +321,77 @@ public:
     void warnFramesBroken (int count);
     /** The stale-frames notice text for count frames. */
     static juce::String staleFramesMessage (int count);
+
+    //==============================================================================
+    // Preset dialogs, part menus and the pad dialog
+
+    /** One text field of a dialog: its name, initial text and label (no label when empty). */
+    struct DialogField
+    {
+        juce::String name, text, label;
+    };
+    /** A dialog's result with the dialog, still open, for reading its fields. */
+    using DialogResult = std::function<void (int result, juce::AlertWindow& dialog)>;
+    /** Opens the editor's one dialog, deleting the open one: title, message, no icon, the editor's
+        look-and-feel; the fields in order, then the custom component (owned with the dialog), then the
+        buttons confirm (1, Return) and, unless empty, cancel (0, Escape). The result reaches
+        onResult only while this dialog is still the open one, and the dialog is deleted after it
+        whatever the result. Null, and nothing replaced, without a display. */
+    juce::AlertWindow* openDialog (const juce::String& title, const juce::String& message,
+                                   const std::vector<DialogField>& fields, const juce::String& confirm,
+                                   const juce::String& cancel, DialogResult onResult,
+                                   std::unique_ptr<juce::Component> custom = {});
+    /** The notice that wavetable, export and send results use: the editor's one notice. */
+    void showWavetableNotice (const juce::String& title, const juce::String& message) { showNotice (title, message); }
+    /** The metadata a save dialog starts with: the default author, and what the current preset
+        file offers (its pack only while the author is its own). */
+    presets::PresetInfo prefillPresetInfo() const;
+    /** The metadata fields ("author", "pack", "description", "tags") filled from info. */
+    static std::vector<DialogField> presetInfoFields (const presets::PresetInfo& info);
+    /** The name and metadata fields of a dialog, trimmed, the tags split. */
+    static presets::PresetInfo readPresetFields (juce::AlertWindow& dialog);
+    /** Tags typed as one text: split at commas outside double quotes, trimmed, empty ones dropped. */
+    static juce::StringArray splitTags (const juce::String& text);
+    void promptSavePreset();
+    void promptSaveGrid();
+    /** Writes the current state as a preset at file, named after it; false when it fails. */
+    bool exportPreset (const juce::File& file);
+    /** Asks for an export target and reports the export in a notice. */
+    void exportPresetToFile();
+    /** Asks for a file to save (title, initial file, pattern); calls back with the choice, empty
+        when cancelled. Tests replace it. */
+    std::function<void (const juce::String&, const juce::File&, const juce::String&,
+                        std::function<void (const juce::File&)>)>
+        chooseSaveFile;
+    /** Sets the preset button's caption from the current preset. */
+    void refreshPresetButton();
+    /** The current preset: file name without extension and full path; empty when none. */
+    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
+    const juce::String& getCurrentPresetPath() const noexcept { return currentPresetPath; }
+    /** Empties the part item map and restarts its ids at 800000. */
+    void clearPartMenuItems();
+    /** Adds a kind's save item and its apply submenu, their ids from nextPartMenuId. */
+    void addPartsSubmenu (juce::PopupMenu& menu, int kind, const parts::Address& target);
+    /** Runs a chosen part item; false for an id below 800000. */
+    bool handlePartMenuItem (int id);
+    const std::map<int, PartRequest>& getPartMenuRequests() const noexcept { return partMenuRequests; }
+    /** The default target of a part action of the kind: the edited stage and layer, the selected
+        pad (TAME for tame parts), the chosen segments for segment parts. */
+    parts::Address partAddressFor (int kind);
+    /** The pointer in the curve editor's coordinates; tests replace it. */
+    std::function<juce::Point<float>()> readCurvePointer;
+    void promptSavePart (int kind, const parts::Address& target);
+    /** Applies a part file; a warp bank asks for its pads first. */
+    void applyPartFileAsking (const juce::File& file, const parts::Address& target);
+    /** The pad dialog: calls back with the layout and value masks chosen on "APPLY". */
+    void askImportToggles (const juce::String& title, std::function<void (unsigned, unsigned)> onApply);
+    void applyPartFile (const juce::File& file, const parts::Address& target);
+    void applyPartTree (const juce::ValueTree& part, const parts::Address& target);
+    /** Brings the pad widgets in line with the processor after a pad edit. */
+    void refreshPadWidgets();
+    /** The warp pad (0-3) part actions of the pad strip go to. */
+    int getSelectedPad() const noexcept { return selectedPad; }
+    void setSelectedPad (int pad) noexcept { selectedPad = juce::jlimit (0, 3, pad); }
 
     //==============================================================================
     // Analysis feed: the frame tick's three steps, in this order, and the scope views' run state
@@ -1194,6 +1266,9 @@ private:
 
     // 84-87: dialogs, edited stage, keys
     std::unique_ptr<juce::Component> alertWindow;
+    std::unique_ptr<juce::Component> dialogContent; // the open dialog's custom component
+    juce::String currentPresetName, currentPresetPath;
+    int selectedPad = 0;
     std::unique_ptr<juce::Thread> presetSendThread;
     std::map<int, PartRequest> partMenuRequests;
     int nextPartMenuId = 800000;

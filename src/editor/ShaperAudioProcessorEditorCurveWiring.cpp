@@ -223,31 +223,6 @@ int ShaperAudioProcessorEditor::overlayBandOf (int stage) const
     return bands >= 2 && bandRow ? 3 - row : -1;
 }
 
-void ShaperAudioProcessorEditor::showNotice (const juce::String& title, const juce::String& message)
-{
-    // A window needs a display to be placed on; without one (a headless run, or no usable display
-    // area) there is no notice.
-    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty() || ui::mainDisplayUserArea().isEmpty())
-        return;
-    auto window = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::NoIcon);
-    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->setDescription (message); // what assistive technology reads for the dialog
-
-    // A notice shown later replaces this one; the close of a replaced window must leave the new one.
-    juce::Component::SafePointer<juce::Component> shown (window.get());
-    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [self, shown] (int)
-                                 {
-                                     if (self != nullptr && shown != nullptr &&
-                                         self->alertWindow.get() == shown.getComponent())
-                                         self->alertWindow.reset();
-                                 }),
-                             false);
-    alertWindow = std::move (window);
-}
-
 void ShaperAudioProcessorEditor::checkStaleFrames()
 {
     int count = 0;

@@ -192,26 +192,6 @@ void ShaperAudioProcessorEditor::showHelpPopup()
     openHelp();
 }
 
-void ShaperAudioProcessorEditor::promptPresetAuthor()
-{
-    auto* window = new juce::AlertWindow ("Preset author name",
-                                          "The name every save dialog fills in as the author. Kept on this computer "
-                                          "only; each save can still change it.",
-                                          juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("author", settings::getString ("presetAuthor", {}), "Author");
-    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    window->enterModalState (true,
-                             juce::ModalCallbackFunction::create (
-                                 [window] (int result)
-                                 {
-                                     if (result == 1)
-                                         settings::setString ("presetAuthor",
-                                                              window->getTextEditorContents ("author").trim());
-                                 }),
-                             true);
-}
-
 juce::Rectangle<int> ShaperAudioProcessorEditor::frameGridEditorArea() const
 {
     auto area = content.getLocalArea (&curveEditor, curveEditor.getLocalBounds());

@@ -217,6 +217,7 @@ public:
     bool isViewAnimating() const noexcept { return viewAnimating; }
     bool isPanGliding() const noexcept { return panGlideRunning; }
     void setMirroredDomain (bool mirrored) noexcept { mirroredDomain = mirrored; }
+    bool isMirroredDomain() const noexcept { return mirroredDomain; }
     /** Aims the smoothed marker at a new target (clamped to 0..1) and starts it moving, unless it
         is already moving or the target is where the marker is. */
     void aimMarker (float target);
