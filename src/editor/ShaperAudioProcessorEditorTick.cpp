@@ -224,6 +224,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         e.refreshCeilingButton();
         e.refreshQualityBox();
+        e.refreshUndoButtons();
     }
 
     // 19
