@@ -210,6 +210,56 @@ public:
     void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false);
 
     //==============================================================================
+    // Preset menu, stepping through the library and organising it
+
+    /** A menu's items that stand for files (presets, grid banks, part files), by id. */
+    using PresetFileMap = std::map<int, juce::File>;
+    /** A menu's organising entries by id: the file or folder and its operation. */
+    using PresetOperationMap = std::map<int, std::pair<juce::File, int>>;
+    static constexpr int organizeRename = 0, organizeTrash = 1, organizeNewFolder = 2;
+    /** The preset button and arrows, the platform's file chooser and the first caption. */
+    void wirePresetControls();
+    /** The preset button's click: builds the menu with fresh maps and shows it. */
+    void showPresetMenu();
+    /** The preset menu; fills the maps with what its ids stand for. */
+    juce::PopupMenu buildPresetMenu (std::shared_ptr<PresetFileMap> files,
+                                     std::shared_ptr<PresetOperationMap> operations);
+    /** Adds "By designer" and "By pack" with the library's presets, ids from idForFile. */
+    void addPresetListMenus (juce::PopupMenu& menu, const std::function<int (const juce::File&)>& idForFile);
+    /** Shows the menu at the preset button; the chosen id goes to handlePresetMenuResult. */
+    void showBuiltPresetMenu (juce::PopupMenu menu, std::shared_ptr<PresetFileMap> files,
+                              std::shared_ptr<PresetOperationMap> operations);
+    void handlePresetMenuResult (int id, const PresetFileMap& files, const PresetOperationMap& operations);
+    /** "Organize": "New folder..." and the folders and library files below the preset folder. */
+    juce::PopupMenu buildOrganizeMenu (const juce::File& presetFolder, PresetOperationMap& operations);
+    /** Loads the library's previous (-1) or next (+1) preset with the last pad choice, wrapping. */
+    void stepPreset (int direction);
+    /** Asks which pads to take, then opens the preset. */
+    void loadPresetByFileAsking (const juce::File& file);
+    /** Loads the preset with the stored pad masks and makes it current; false, with nothing changed
+        or shown, when it cannot be loaded. */
+    bool openPresetFile (const juce::File& file);
+    /** Undo and redo enabled exactly while the history can step back and forward. */
+    void refreshUndoButtons();
+    /** The preset import chooser, starting in the folder (the preset folder when empty). */
+    void choosePresetFile (const juce::File& start);
+    /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
+        cancelled. Tests replace it. */
+    std::function<void (const juce::String&, const juce::File&, const juce::String&,
+                        std::function<void (const juce::File&)>)>
+        chooseFile;
+    /** The preset menu's send item. */
+    void promptSendPreset();
+    /** Runs an organising operation on a file or folder of the library. */
+    void organizePresetEntry (const juce::File& entry, int operation);
+    /** A successful rename of entry to renamed: the metadata name and the current preset follow. */
+    void finishRename (const juce::File& entry, const juce::File& renamed);
+    /** The dialog offering to delete what the trash refused. */
+    void confirmPermanentDelete (const juce::File& entry, const juce::File& root);
+    /** Clears the current preset when it was the removed entry or lay inside it. */
+    void afterPresetRemoval (const juce::File& removed);
+
+    //==============================================================================
     // Skin picker, settings menu, folder menus and their platform seams
 
     /** Opens the skin picker (items from a fresh scan when empty); nothing while one exists. */
@@ -372,7 +422,7 @@ public:
     std::function<void (const juce::String&, const juce::File&, const juce::String&,
                         std::function<void (const juce::File&)>)>
         chooseSaveFile;
-    /** Sets the preset button's caption from the current preset. */
+    /** Sets the preset button's caption, and its tooltip with the byline, from the current preset. */
     void refreshPresetButton();
     /** The current preset: file name without extension and full path; empty when none. */
     const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }

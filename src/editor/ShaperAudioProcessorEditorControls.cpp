@@ -191,8 +191,7 @@ void ShaperAudioProcessorEditor::buildControls()
     for (juce::Component* c :
          { (juce::Component*) &presetSaveBtn, (juce::Component*) &undoBtn, (juce::Component*) &redoBtn })
         content.addAndMakeVisible (*c);
-    // No preset is loaded until the preset menu comes: the button names the initial sound.
-    presetMenuBtn.setButtonText ("INIT");
+    wirePresetControls();
 }
 
 void ShaperAudioProcessorEditor::buildKeyTable()

@@ -228,9 +228,4 @@ void ShaperAudioProcessorEditor::exportPresetToFile()
             });
 }
 
-void ShaperAudioProcessorEditor::refreshPresetButton()
-{
-    presetMenuBtn.setButtonText (currentPresetName.isNotEmpty() ? currentPresetName : "INIT");
-}
-
 } // namespace shaper

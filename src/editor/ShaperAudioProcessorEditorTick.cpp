@@ -230,6 +230,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
     {
         e.refreshCeilingButton();
         e.refreshQualityBox();
+        e.refreshUndoButtons();
     }
 
     // 19

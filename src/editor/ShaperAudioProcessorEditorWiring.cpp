@@ -43,8 +43,16 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
         spectrumOverlay.repaint();
     };
     resetCurveButton.onClick = [this] { resetCurveOf (editedStage); };
-    undoBtn.onClick = [this] { processor.history().undo(); };
-    redoBtn.onClick = [this] { processor.history().redo(); };
+    undoBtn.onClick = [this]
+    {
+        processor.history().undo();
+        refreshUndoButtons();
+    };
+    redoBtn.onClick = [this]
+    {
+        processor.history().redo();
+        refreshUndoButtons();
+    };
 }
 
 void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
