@@ -232,7 +232,9 @@ void MiniGrid::mouseDown (const juce::MouseEvent& event)
     {
         if (event.mods.isPopupMenu())
             return;
-        if (wavetableChipRect (1).contains (point))
+        if (wavetableChipRect (0).contains (point))
+            editor.choosePresetFile ({});
+        else if (wavetableChipRect (1).contains (point))
             editor.chooseWavetableFile();
         return;
     }

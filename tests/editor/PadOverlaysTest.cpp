@@ -481,7 +481,7 @@ namespace
         EXPECT_EQ (processor->morph().countMorphCells(), 1);
     }
 
-    TEST_F (MiniGridTest, WhileTheFrameGridEditorIsOpenOnlyImportActs)
+    TEST_F (MiniGridTest, WhileTheFrameGridEditorIsOpenOnlyLoadAndImportAct)
     {
         editor->openFrameGridEditor();
         ASSERT_TRUE (editor->getFrameGridEditor()->isEditorOpen());
@@ -497,6 +497,17 @@ namespace
         press ({ 80.0f, 150.0f }, leftButton);
         EXPECT_EQ (asked, 0);
         press (mini().wavetableChipRect (1).getCentre(), leftButton);
+        EXPECT_EQ (asked, 1);
+
+        juce::StringArray presetTitles;
+        editor->chooseFile = [&presetTitles] (const juce::String& title, const juce::File&, const juce::String&,
+                                              std::function<void (const juce::File&)> done)
+        {
+            presetTitles.add (title);
+            done ({});
+        };
+        press (mini().wavetableChipRect (0).getCentre(), leftButton);
+        EXPECT_EQ (presetTitles, juce::StringArray ("Load a QUORVANEL preset")) << "LOAD opens the preset chooser";
         EXPECT_EQ (asked, 1);
     }
 
