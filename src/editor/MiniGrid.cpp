@@ -1,4 +1,5 @@
 #include "editor/MiniGrid.h"
+#include "ui/DraggingHandCursor.h"
 
 #include "chain/CurveTable.h"
 #include "editor/KeyState.h"
@@ -446,7 +447,7 @@ void MiniGrid::mouseMove (const juce::MouseEvent& event)
 {
     const bool near =
         !opened && event.position.getDistanceFrom (markerCentre (modePosition (shownMode()))) <= markerReach;
-    setMouseCursor (near ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    setMouseCursor (near ? ::shaper::ui::draggingHandCursor() : juce::MouseCursor::NormalCursor);
 }
 
 //==============================================================================

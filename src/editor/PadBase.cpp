@@ -1,4 +1,5 @@
 #include "editor/PadBase.h"
+#include "ui/DraggingHandCursor.h"
 
 #include "editor/KeyState.h"
 #include "editor/ShaperAudioProcessorEditor.h"
@@ -291,7 +292,7 @@ void PadBase::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDet
 
 void PadBase::mouseMove (const juce::MouseEvent& event)
 {
-    setMouseCursor (nearMarker (event.position, gridPosition()) ? juce::MouseCursor::DraggingHandCursor
+    setMouseCursor (nearMarker (event.position, gridPosition()) ? ::shaper::ui::draggingHandCursor()
                                                                 : juce::MouseCursor::NormalCursor);
 }
 

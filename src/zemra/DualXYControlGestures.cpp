@@ -1,3 +1,4 @@
+#include "ui/DraggingHandCursor.h"
 #include "zemra/DualXYControl.h"
 
 #include <cmath>
@@ -566,7 +567,7 @@ void DualXYControl::mouseMove (const juce::MouseEvent& event)
     if (over == buttonHover)
         return;
     buttonHover = over;
-    setMouseCursor (over ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    setMouseCursor (over ? ::shaper::ui::draggingHandCursor() : juce::MouseCursor::NormalCursor);
     repaint();
 }
 

@@ -25,9 +25,16 @@ namespace
         {
             auto* window = dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog());
             EXPECT_NE (window, nullptr);
-            static juce::AlertWindow none ({}, {}, juce::MessageBoxIconType::NoIcon);
-            return window != nullptr ? *window : none;
+            if (window != nullptr)
+                return *window;
+            // A stand-in for a missing dialog, gone with the test (a static one would outlive JUCE).
+            if (none == nullptr)
+                none = std::make_unique<juce::AlertWindow> (juce::String(), juce::String(),
+                                                            juce::MessageBoxIconType::NoIcon);
+            return *none;
         }
+
+        std::unique_ptr<juce::AlertWindow> none;
 
         /** Types the name into the open dialog's "name" field and answers it with the key. */
         void answer (const juce::String& name, int keyCode)

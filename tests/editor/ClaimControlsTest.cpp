@@ -299,7 +299,8 @@ namespace
         setPlain ("smoothSync", 3.0f);
         processor->history().commitUndoTransaction ("Setup");
         const int steps = stepCount();
-        juce::PopupMenu::MenuItemIterator items (editor->buildSmoothSyncMenu());
+        const auto menu = editor->buildSmoothSyncMenu(); // the iterator reads the menu it is given
+        juce::PopupMenu::MenuItemIterator items (menu);
         int ticked = 0;
         while (items.next())
             if (items.getItem().isTicked)

@@ -40,7 +40,11 @@ bool applyShard (int argc, char** argv)
                     filter +=
                         (filter.empty() ? "" : ":") + std::string (suite.name()) + "." + suite.GetTestInfo (t)->name();
         }
-        GTEST_FLAG_SET (filter, filter.empty() ? "-*" : filter);
+        // The negative part of a filter given with the shard still leaves its tests out.
+        const std::string given = GTEST_FLAG_GET (filter);
+        const auto dash = given.find ('-');
+        const std::string leftOut = dash == std::string::npos ? std::string() : given.substr (dash);
+        GTEST_FLAG_SET (filter, filter.empty() ? std::string ("-*") : filter + leftOut);
     }
     return true;
 }
