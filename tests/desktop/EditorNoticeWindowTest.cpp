@@ -5,6 +5,7 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
 #include "support/ConstantCurveTable.h"
+#include "support/MessagePump.h"
 #include "ui/DisplayArea.h"
 
 #include <gtest/gtest.h>
@@ -61,23 +62,6 @@ namespace
     model::CurveModel& layerA (ShaperAudioProcessor& processor)
     {
         return processor.stageArea().stage (stage).layers[0];
-    }
-
-    /** Delivers queued messages until the condition holds (messages run in the order posted). */
-    template <typename Condition>
-    bool deliverUntil (Condition condition)
-    {
-        for (int round = 0; round < 1000 && !condition(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        return condition();
-    }
-
-    /** Delivers every message posted before this call. */
-    void deliverPosted()
-    {
-        bool reached = false;
-        juce::MessageManager::callAsync ([&reached] { reached = true; });
-        ASSERT_TRUE (deliverUntil ([&reached] { return reached; }));
     }
 
     juce::TextButton* onlyButton (juce::Component& window)

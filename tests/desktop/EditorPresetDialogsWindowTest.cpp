@@ -7,6 +7,7 @@
 #include "state/Settings.h"
 #include "state/TuneKeys.h"
 #include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
 #include "ui/DisplayArea.h"
 #include "ui/ImportToggles.h"
 
@@ -20,22 +21,6 @@ namespace shaper::test
 {
 namespace
 {
-    /** Delivers queued messages until the condition holds (messages run in the order posted). */
-    template <typename Condition>
-    bool deliverUntil (Condition condition)
-    {
-        for (int round = 0; round < 1000 && !condition(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        return condition();
-    }
-
-    /** Delivers every message posted before this call. */
-    void deliverPosted()
-    {
-        bool reached = false;
-        juce::MessageManager::callAsync ([&reached] { reached = true; });
-        ASSERT_TRUE (deliverUntil ([&reached] { return reached; }));
-    }
 
     // An editor on a real display whose preset folder is a fresh temporary folder.
     class EditorPresetDialogs : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "editor/PresetLibraryRig.h"
+#include "support/MessagePump.h"
 
 #include "state/PresetFiles.h"
 
@@ -8,14 +9,8 @@ namespace shaper
 {
 namespace
 {
-    /** Delivers queued messages until the condition holds (messages run in the order posted). */
-    template <typename Condition>
-    bool deliverUntil (Condition condition)
-    {
-        for (int round = 0; round < 1000 && !condition(); ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        return condition();
-    }
+    using test::deliverPosted;
+    using test::deliverUntil;
 
     // The preset menu's and the organising entries' dialogs, opened as real windows.
     class PresetLibraryWindow : public test::PresetLibraryRig

@@ -1,43 +1,19 @@
-#include "DesktopWindow.h"
+#include "SpectrumOverlayWindowRig.h"
 
-#include "editor/CursorLock.h"
 #include "editor/SpectrumOverlayPopout.h"
-#include "processor/ShaperAudioProcessor.h"
-#include "scope/SpectrumView.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-using shaper::ShaperAudioProcessor;
 using Overlay = shaper::ui::SpectrumOverlay;
 
 // The overlay over a prepared spectrum view in an 800 x 600 window, as the editor lays them, so the
 // node pop-out and its AMOUNT slider open over the whole window; clicks go through the peer.
-class SpectrumOverlayPopoutWindow : public ::testing::Test
+class SpectrumOverlayPopoutWindow : public shaper::test::SpectrumOverlayWindowRig
 {
 protected:
     void SetUp() override
     {
-        shaper::ui::installCursorLockSink (&sink);
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        view.setShowDecibelLabels (false);
-        view.setShowFrequencyLabels (false);
-        view.setFrequencyRange (20.0f, 20000.0f);
-        view.prepare (48000.0, 512);
-        holder.addAndMakeVisible (view);
-        holder.addAndMakeVisible (overlay);
-        view.setBounds (0, 0, 400, 200);
-        overlay.setBounds (view.getBounds());
-        overlay.processor = processor.get();
-        overlay.view = &view;
-        overlay.clock = [] { return 1000.0; };
-        window = std::make_unique<shaper::test::DesktopWindow> (holder, juce::Rectangle<int> (0, 0, 800, 600));
-        window->window.setSize (800, 600);
+        SpectrumOverlayWindowRig::SetUp();
         for (const auto& [node, hz] : { std::pair{ 2, 1000.0f }, std::pair{ 5, 6000.0f } })
         {
             set (Overlay::enabledId (overlay.target, node), 1.0f);
@@ -45,21 +21,7 @@ protected:
             set (Overlay::freqId (overlay.target, node), hz);
             set (Overlay::gainId (overlay.target, node), 0.0f);
         }
-        overlay.primeValueCache();
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        processor.reset();
-        shaper::ui::installCursorLockSink (nullptr);
-    }
-
-    void set (const juce::String& id, float plain)
-    {
-        auto* parameter = processor->findParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        open ({ 0, 0, 400, 200 }, { 0, 0, 800, 600 });
     }
 
     void click (juce::Point<float> at, juce::ModifierKeys button)
@@ -68,15 +30,6 @@ protected:
         window->press (at, button);
         window->release (at);
     }
-
-    juce::Point<float> nodeCentre (int node) const { return overlay.nodeDotRect (overlay.target, node).getCentre(); }
-
-    shaper::ui::CursorLockSink sink;
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    juce::Component holder;
-    scope::kit::SpectrumView view;
-    Overlay overlay;
-    std::unique_ptr<shaper::test::DesktopWindow> window;
 };
 
 TEST_F (SpectrumOverlayPopoutWindow, TheSliderTakesItsOwnClickAndAnOutsideClickSelectsTheNodeUnderIt)

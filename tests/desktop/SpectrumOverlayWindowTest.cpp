@@ -1,63 +1,22 @@
-#include "DesktopWindow.h"
+#include "SpectrumOverlayWindowRig.h"
 
-#include "editor/CursorLock.h"
-#include "editor/SpectrumOverlay.h"
 #include "engine/StageId.h"
-#include "processor/ShaperAudioProcessor.h"
-#include "scope/SpectrumView.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-using shaper::ShaperAudioProcessor;
 using Overlay = shaper::ui::SpectrumOverlay;
 
-// A prepared spectrum view with the overlay laid over it in a window of their own, over a real
-// processor, driven through the window's peer so the framework decides what is a click, a drag and
-// a double click. The overlay's clock stands still, so every drag moves at a scale of 1; its
-// pointer moves go to the sink.
-class SpectrumOverlayWindow : public ::testing::Test
+// The overlay of stage c3r3 over a 280 x 160 view.
+class SpectrumOverlayWindow : public shaper::test::SpectrumOverlayWindowRig
 {
 protected:
     void SetUp() override
     {
-        shaper::ui::installCursorLockSink (&sink);
-        processor.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        view.setShowDecibelLabels (false);
-        view.setShowFrequencyLabels (false);
-        view.setFrequencyRange (20.0f, 20000.0f);
-        view.prepare (48000.0, 512);
-        holder.addAndMakeVisible (view);
-        holder.addAndMakeVisible (overlay);
-        view.setBounds (0, 0, 280, 160);
-        overlay.setBounds (view.getBounds());
-        overlay.processor = processor.get();
-        overlay.view = &view;
-        overlay.clock = [] { return 1000.0; };
-        overlay.primeValueCache();
+        SpectrumOverlayWindowRig::SetUp();
         for (int stage = 0; stage < shaper::numStages; ++stage)
             if (shaper::stageColumnDigit (stage) == 3 && shaper::stageRowDigit (stage) == 3)
                 overlay.target = { stage, false };
-        window = std::make_unique<shaper::test::DesktopWindow> (holder, juce::Rectangle<int> (0, 0, 280, 160));
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        processor.reset();
-        shaper::ui::installCursorLockSink (nullptr);
-    }
-
-    void set (const juce::String& id, float plain)
-    {
-        auto* parameter = processor->findParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        open ({ 0, 0, 280, 160 }, { 0, 0, 280, 160 });
     }
 
     int enabledNodes() const
@@ -68,15 +27,7 @@ protected:
         return count;
     }
 
-    juce::Point<float> nodeCentre (int node) const { return overlay.nodeDotRect (overlay.target, node).getCentre(); }
-
     const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
-    shaper::ui::CursorLockSink sink;
-    std::unique_ptr<ShaperAudioProcessor> processor;
-    juce::Component holder;
-    scope::kit::SpectrumView view;
-    Overlay overlay;
-    std::unique_ptr<shaper::test::DesktopWindow> window;
 };
 
 TEST_F (SpectrumOverlayWindow, ANodeDragThroughThePeerMovesTheNodeAndWarpsThePointerToTheSink)

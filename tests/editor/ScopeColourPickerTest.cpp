@@ -1,3 +1,4 @@
+#include "ColourPopupProbe.h"
 #include "editor/EditorFixture.h"
 #include "ui/StageColourPopupContent.h"
 #include "ui/skin/GlobalColours.h"
@@ -10,31 +11,6 @@ namespace
 {
     using ScopeColourPicker = EditorFixture;
     using Content = ui::StageColourPopupContent;
-
-    juce::CallOutBox* openBox (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                return box;
-        return nullptr;
-    }
-
-    Content* contentOf (juce::CallOutBox* box)
-    {
-        if (box == nullptr)
-            return nullptr;
-        for (auto* child : box->getChildren())
-            if (auto* content = dynamic_cast<Content*> (child))
-                return content;
-        return nullptr;
-    }
-
-    // The box hands its content back to the message loop when it closes; one pass of the loop
-    // deletes it (the test then checks that it is gone).
-    void runMessageLoop()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
 
     std::uint32_t& storedWord (ShaperAudioProcessor& processor, int trace)
     {
@@ -58,7 +34,7 @@ namespace
             storedWord (*processor, row.trace & 1) = row.custom;
             shown.openScopeColourPicker (row.trace);
 
-            auto* content = contentOf (openBox (shown));
+            auto* content = colourContentOf (openCallOutBox (shown));
             ASSERT_NE (content, nullptr);
             const auto fallback = ((row.trace & 1) == 0 ? ui::colours::input : ui::colours::output).getARGB();
             EXPECT_EQ (content->getColour(), row.custom);
@@ -66,9 +42,9 @@ namespace
             EXPECT_EQ (content->getPane().getColour(), row.custom != 0 ? row.custom : fallback);
             EXPECT_EQ (content->getSwatches(), shown.stagePaletteRow());
             EXPECT_EQ (content->getSwatches()[0], 0xffe0574fu);
-            openBox (shown)->dismiss();
+            openCallOutBox (shown)->dismiss();
             runMessageLoop();
-            EXPECT_EQ (openBox (shown), nullptr);
+            EXPECT_EQ (openCallOutBox (shown), nullptr);
             editor.reset();
         }
     }
@@ -99,10 +75,10 @@ namespace
             glyph.mouseUp (click);
 
             EXPECT_EQ (shown.getDockBroker().activeClaim(), glyph.getClaim());
-            auto* content = contentOf (openBox (shown));
+            auto* content = colourContentOf (openCallOutBox (shown));
             ASSERT_NE (content, nullptr);
             EXPECT_EQ (content->getColour(), row.expected);
-            openBox (shown)->dismiss();
+            openCallOutBox (shown)->dismiss();
             runMessageLoop();
             editor.reset();
         }
@@ -132,7 +108,7 @@ namespace
         processor->editorSide().uiProperties().stageColours[0] = 0xffe0574f;
         processor->editorSide().uiProperties().stageColours[1] = 0x80ff9f43;
         shown.openScopeColourPicker (1);
-        juce::Component::SafePointer<Content> content (contentOf (openBox (shown)));
+        juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
 
         content->selectSwatch (0);
@@ -142,7 +118,7 @@ namespace
         EXPECT_EQ (storedWord (*processor, 0), 0u);
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours")) << "nothing remembered while open";
 
-        openBox (shown)->dismiss();
+        openCallOutBox (shown)->dismiss();
         runMessageLoop();
         EXPECT_EQ (content, nullptr);
         ASSERT_TRUE (prefs.isValid());
@@ -154,9 +130,9 @@ namespace
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
         shown.openScopeColourPicker (0);
-        juce::Component::SafePointer<Content> content (contentOf (openBox (shown)));
+        juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
-        openBox (shown)->dismiss();
+        openCallOutBox (shown)->dismiss();
         runMessageLoop();
         EXPECT_EQ (content, nullptr);
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours"));
@@ -168,7 +144,7 @@ namespace
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
         shown.openScopeColourPicker (0);
-        juce::Component::SafePointer<Content> content (contentOf (openBox (shown)));
+        juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         content->getPane().setColour (0xff00ff00);
         content->selectSwatch (0); // empty row: nothing

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/MessagePump.h"
 
 #include "support/FreshTempFolder.h"
 #include "ui/skin/SkinLibrary.h"
@@ -9,15 +10,8 @@ namespace shaper
 {
 namespace
 {
-    /** Delivers every message posted before the call. */
-    void deliverPosted()
-    {
-        bool reached = false;
-        juce::MessageManager::callAsync ([&reached] { reached = true; });
-        for (int round = 0; round < 1000 && !reached; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        ASSERT_TRUE (reached);
-    }
+    using test::deliverPosted;
+    using test::deliverUntil;
 
     /** The item at the path of texts (sub-menus first), or null. */
     const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::StringArray& path, int depth = 0)

@@ -1,3 +1,4 @@
+#include "ColourPopupProbe.h"
 #include "editor/EditorFixture.h"
 #include "editor/MenuItemTexts.h"
 #include "support/FreshTempFolder.h"
@@ -30,29 +31,6 @@ namespace
                 return { true, item.isEnabled, item.isTicked, item.colour };
         }
         return {};
-    }
-
-    juce::CallOutBox* openBox (juce::Component& editor)
-    {
-        for (auto* child : editor.getChildren())
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (child))
-                return box;
-        return nullptr;
-    }
-
-    Content* contentOf (juce::CallOutBox* box)
-    {
-        if (box == nullptr)
-            return nullptr;
-        for (auto* child : box->getChildren())
-            if (auto* content = dynamic_cast<Content*> (child))
-                return content;
-        return nullptr;
-    }
-
-    void runMessageLoop()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
     juce::String undoName (ShaperAudioProcessor& processor)
@@ -265,11 +243,11 @@ namespace
         auto& prefs = processor->editorSide().uiPreferencesTree();
         auto& word = processor->editorSide().uiProperties().stageColours[c3r2];
         shown.onStageMenuCommand (c3r2, 325);
-        juce::Component::SafePointer<Content> content (contentOf (openBox (shown)));
+        juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         EXPECT_EQ (content->getColour(), 0u);
         EXPECT_EQ (content->getPane().getColour(), ui::defaultStageColour (c3r2)) << "starts at the position colour";
-        openBox (shown)->dismiss();
+        openCallOutBox (shown)->dismiss();
         runMessageLoop();
         EXPECT_EQ (content, nullptr);
         EXPECT_EQ (word, 0u);
@@ -277,11 +255,11 @@ namespace
 
         processor->editorSide().uiProperties().stageColours[c1r1] = 0xff4a8dff;
         shown.openStageColourPicker (c3r2);
-        content = contentOf (openBox (shown));
+        content = colourContentOf (openCallOutBox (shown));
         ASSERT_NE (content, nullptr);
         content->selectSwatch (0);
         EXPECT_EQ (word, 0xff4a8dffu) << "a pick shows at once";
-        openBox (shown)->dismiss();
+        openCallOutBox (shown)->dismiss();
         runMessageLoop();
         ASSERT_TRUE (prefs.isValid());
         EXPECT_EQ (prefs["recentColours"].toString(), "ff4a8dff,0,0,0,0,0,0,0");
@@ -292,7 +270,7 @@ namespace
         auto& shown = open();
         auto& prefs = processor->editorSide().uiPreferencesTree();
         shown.openStageColourPicker (c2r2);
-        juce::Component::SafePointer<Content> content (contentOf (openBox (shown)));
+        juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         ASSERT_TRUE (content->getPane().onColourChanged);
         content->getPane().onColourChanged (0xff00ff00);

@@ -1,4 +1,5 @@
 #include "ui/SkinPicker.h"
+#include "support/MessagePump.h"
 
 #include "editor/FakeKeyboard.h"
 #include "editor/PixelProbe.h"
@@ -11,18 +12,11 @@ namespace shaper::ui
 {
 namespace
 {
+    using test::deliverPosted;
+    using test::deliverUntil;
+
     using Item = SkinPicker::Item;
     using Kind = SkinPicker::RowKind;
-
-    /** Delivers every message posted before the call. */
-    void deliverPosted()
-    {
-        bool reached = false;
-        juce::MessageManager::callAsync ([&reached] { reached = true; });
-        for (int round = 0; round < 1000 && !reached; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        ASSERT_TRUE (reached);
-    }
 
     juce::StringArray captions (const SkinPicker& picker, Kind kind)
     {
