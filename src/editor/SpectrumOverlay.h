@@ -408,6 +408,8 @@ public:
         while the history is on and the overlay shows. */
     void captureHistory (double elapsedMs);
     const SpectrumHistory& history() const noexcept { return historyRing; }
+    /** The rows themselves, so a test can fill them as a shown overlay would. */
+    SpectrumHistory& historyForTesting() noexcept { return historyRing; }
 
     /** The processor's sample rate, 48000 without one or before it runs. */
     double sampleRate() const;

@@ -10,6 +10,7 @@
 #include "support/ChildProcess.h"
 #include "ui/SliderTestSupport.h"
 #include "ui/skin/GlobalColours.h"
+#include "ui/skin/Palette.h"
 #include "ui/skin/SkinLibrary.h"
 
 #include <cmath>
@@ -520,9 +521,12 @@ namespace
             click (fire);
         click (fire);
         ASSERT_TRUE (overlay.historyOn);
+        // Off the desktop the overlay never shows, so its rows are filled as a shown one fills them.
+        const std::vector<float> levels (300, -10.0f);
         for (int i = 0; i < 12; ++i)
-            overlay.captureHistory (100.0);
+            overlay.historyForTesting().capture (100.0, levels.data(), (int) levels.size(), 12.0f, ui::skin::Palette());
         const int rows = overlay.history().rowCount();
+        ASSERT_GT (rows, 0);
         click (fire);
         EXPECT_FALSE (overlay.historyOn);
         EXPECT_EQ (overlay.history().rowCount(), 0) << rows << " rows before";
