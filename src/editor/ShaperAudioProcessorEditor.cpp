@@ -77,6 +77,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     configureScopeClaims();
     initScopeColourClaim();
     wireScopePanels();
+    setUpFullAreaPopup();
     wireStereoClaim();
     wireSpectrumOverlay();
     content.addAndMakeVisible (spectrumView);

@@ -51,6 +51,7 @@
 #include "ui/CurveEditor.h"
 #include "ui/EditorSize.h"
 #include "ui/FrameGridEditor.h"
+#include "ui/FullAreaPopup.h"
 #include "ui/FullScopePanel.h"
 #include "ui/GainReadout.h"
 #include "ui/HelpPopup.h"
@@ -993,8 +994,14 @@ public:
     /** The column's band splits all removed as the one step "Change bands" (column 1-4). */
     void removeBandSplits (int column);
     bool fullAreaPopupShowing() const;
-    /** Hides the full-area pop-up; nothing when it is not showing. */
+    /** Closes the full-area pop-up and deletes its page; nothing when it is not showing. */
     void dismissFullAreaPopup();
+    // The full-area pop-up: built with the editor, placed at its tuned root, spared by presses on floating panels
+    void setUpFullAreaPopup();
+    void placeFullAreaPopup();
+    /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
+    bool isOnFloatingPanel (const juce::Component& component) const;
+    ui::FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
     /** The EQ node pop-out has a node open (it opens none before the overlay's nodes come). */
     bool eqPopoutActive() const noexcept;
     /** Cancels an interaction with the pop-out's node, as its own Escape does. */
@@ -1409,7 +1416,7 @@ private:
         std::int32_t revision = -1;
     } frameGridSeen;
     juce::Slider morphRevealSlider;
-    std::unique_ptr<juce::Component> fullAreaPopup;
+    std::unique_ptr<ui::FullAreaPopup> fullAreaPopup;
     std::unique_ptr<ui::FrameGridEditor> frameGridEditor;
     ScopeFloor scopeFloor;
     juce::Slider scopeOpacitySlider;
@@ -1622,8 +1629,8 @@ public:
     /** Bakes the background again now, as a layout pass does. */
     void rebakeSkinForTesting() { rebakeSkin(); }
     void syncBakedVeilForTesting() { syncBakedVeil(); }
-    /** Stands a component in for the full-area pop-up, which a skin change repaints afresh. */
-    void setFullAreaPopupForTesting (std::unique_ptr<juce::Component> popup) { fullAreaPopup = std::move (popup); }
+    /** Stands another pop-up in for the full-area pop-up, which a skin change repaints afresh. */
+    void setFullAreaPopupForTesting (std::unique_ptr<ui::FullAreaPopup> popup) { fullAreaPopup = std::move (popup); }
     ScrollScopeVeil& getScrollScopeVeil() noexcept { return scrollScopeVeil; }
     std::array<zemra::DualXYControl, 4>& getWarpPads() noexcept { return warpPads; }
     juce::Label& getCaption (size_t index) noexcept { return captions[index]; }

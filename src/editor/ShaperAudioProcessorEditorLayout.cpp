@@ -333,6 +333,7 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
          { (juce::Component*) &helpPopup, (juce::Component*) &tourOverlay, (juce::Component*) &noticePopup,
            (juce::Component*) &whatsNewPopup, (juce::Component*) &popupLayer })
         layer->setBounds (whole);
+    placeFullAreaPopup();
 
     for (const char* key : { "presetPrevBtn",
                              "presetMenuBtn",

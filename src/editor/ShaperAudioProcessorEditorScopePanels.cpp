@@ -11,8 +11,7 @@ int ShaperAudioProcessorEditor::padHitOwner() const noexcept
 {
     // One layer over the curve area owns presses, the topmost that is up; Alt lets presses through
     // a live pad to the curve.
-    if ((fullAreaPopup != nullptr && fullAreaPopup->isShowing()) ||
-        (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
+    if (fullAreaPopupShowing() || (frameGridEditor != nullptr && frameGridEditor->isEditorOpen()))
         return 0;
     if (fullScope)
         return 1;

@@ -272,13 +272,13 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
 
 bool ShaperAudioProcessorEditor::fullAreaPopupShowing() const
 {
-    return fullAreaPopup != nullptr && fullAreaPopup->isVisible();
+    return fullAreaPopup != nullptr && fullAreaPopup->isOpen();
 }
 
 void ShaperAudioProcessorEditor::dismissFullAreaPopup()
 {
     if (fullAreaPopupShowing())
-        fullAreaPopup->setVisible (false);
+        fullAreaPopup->dismiss();
 }
 
 } // namespace shaper

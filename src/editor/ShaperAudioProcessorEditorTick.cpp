@@ -101,11 +101,13 @@ struct ShaperAudioProcessorEditor::FrameSteps
     }
 
     // 4
-    static void fullAreaPopup (Editor& e, const Frame& frame)
+    static void fullAreaPopup (Editor& e, const Frame&)
     {
-        if (!e.fullAreaPopupShowing() || !frame.escape)
+        if (!e.fullAreaPopupShowing())
             return;
-        e.dismissFullAreaPopup();
+        // The pop-up polls Escape and Alt itself; only its closing asks more of the frame.
+        if (!e.fullAreaPopup->pollKeys() || e.fullAreaPopupShowing())
+            return;
         if (lentTo (e.dockBroker, "curve"))
             refreshClaim (e.dockBroker.activeClaim());
     }

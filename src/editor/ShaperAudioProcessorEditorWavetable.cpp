@@ -13,8 +13,7 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
     dockedGizmo.closePopup();
     for (auto& pad : warpPads)
         pad.closePopup();
-    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
-        fullAreaPopup->setVisible (false);
+    dismissFullAreaPopup();
     if (fullScope)
         setFullScope (false);
     miniGrid.close();

@@ -36,6 +36,8 @@ public:
     void dismiss();
     bool isOpen() const noexcept { return opened; }
     FullAreaPage* getPage() const noexcept { return page.get(); }
+    /** The listener registered on the host while open (tests hand it presses). */
+    juce::MouseListener& getOutsideWatcher() noexcept { return watcher; }
 
     /** The per-frame poll: closes on an Escape press, tells the page when Alt changed. True when it
         closed the pop-up or changed the Alt state. */

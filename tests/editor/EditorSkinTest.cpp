@@ -241,10 +241,10 @@ namespace
     TEST_F (SkinChange, ASkinChangeDropsTheBakeAndTheFullAreaPictures)
     {
         open();
-        auto popup = std::make_unique<juce::Component>();
+        auto popup = std::make_unique<ui::FullAreaPopup> (*editor);
         auto* counter = new PictureCounter();
         popup->setCachedComponentImage (counter);
-        popup->setVisible (true);
+        popup->open (nullptr, 0);
         editor->setFullAreaPopupForTesting (std::move (popup));
         counter->repaints = 0;
         editor->rebakeSkinForTesting();
