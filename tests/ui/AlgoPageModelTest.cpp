@@ -392,5 +392,94 @@ namespace
         for (const auto& entry : page->paletteEntries)
             EXPECT_EQ (entry.category, 3);
     }
+
+    TEST_F (AlgoPageModel, EachCategoryTakesAHeaderAndWholeRowsOfTiles)
+    {
+        const auto metrics = ui::pickerMetrics();
+        const float row = metrics.tileH + metrics.cellGap;
+        const auto& entries = page->paletteEntries;
+        float expectedHeaderY = row;
+        for (size_t i = 0; i < entries.size();)
+        {
+            ASSERT_TRUE (entries[i].header) << i;
+            EXPECT_EQ (entries[i].y, expectedHeaderY) << "category " << entries[i].category;
+            const float tilesY = entries[i].y + 16.0f + metrics.cellGap;
+            int count = 0;
+            for (++i; i < entries.size() && !entries[i].header; ++i, ++count)
+            {
+                EXPECT_EQ (entries[i].column, count % metrics.tileCols);
+                EXPECT_EQ (entries[i].y, tilesY + (float) (count / metrics.tileCols) * row);
+            }
+            const int rows = (count + metrics.tileCols - 1) / metrics.tileCols;
+            expectedHeaderY = tilesY + (float) rows * row;
+        }
+        EXPECT_EQ (page->paletteHeight, expectedHeaderY - metrics.cellGap);
+    }
+
+    TEST_F (AlgoPageModel, OneCategoryStartsBesideTheNoneTileWithoutHeaders)
+    {
+        ASSERT_GE (page->categories.size(), 2u);
+        page->selectedCategory = page->categories[1];
+        page->rebuildPalette();
+        ASSERT_FALSE (page->paletteEntries.empty());
+        EXPECT_EQ (page->paletteEntries[0].column, 1);
+        EXPECT_EQ (page->paletteEntries[0].y, 0.0f);
+        for (const auto& entry : page->paletteEntries)
+        {
+            EXPECT_FALSE (entry.header);
+            EXPECT_EQ (entry.category, page->categories[1]);
+        }
+
+        // A category the side no longer offers falls back to all of them.
+        page->selectedCategory = 99;
+        page->rebuildPalette();
+        EXPECT_EQ (page->selectedCategory, 0);
+    }
+
+    std::vector<juce::String> offeredIds (const ui::AlgoPage& page)
+    {
+        std::vector<juce::String> ids;
+        for (const auto& entry : page.paletteEntries)
+            if (entry.desc != nullptr)
+                ids.push_back (entry.desc->id);
+        return ids;
+    }
+
+    bool offers (const ui::AlgoPage& page, const char* id)
+    {
+        const auto ids = offeredIds (page);
+        return std::find (ids.begin(), ids.end(), juce::String (id)) != ids.end();
+    }
+
+    TEST_F (AlgoPageModel, TheSegmentPageOffersWhatFitsTheSidesFace)
+    {
+        slot.id = slot::Slot::benderId;
+        side().kind = slot::ringFace;
+        page->setSegmentMode ([] { return 4; });
+        const auto ringIds = offeredIds (*page);
+        EXPECT_EQ (ringIds,
+                   (std::vector<juce::String>{ "fold.saw", "fold.sine", "fold.tri", "fold.sqr", "fold.step" }));
+
+        side().kind = slot::padFace;
+        page->rebuildPalette();
+        for (const char* id : { "bend.s", "warp.coil", "curve.lp" })
+            EXPECT_TRUE (offers (*page, id)) << id;
+        for (const char* id : { "fold.saw", "warp.sync" })
+            EXPECT_FALSE (offers (*page, id)) << id;
+    }
+
+    TEST_F (AlgoPageModel, TheSegmentSlotOutsideASegmentPageOffersOnlySegmentShapes)
+    {
+        slot.id = slot::Slot::benderId;
+        page->rebuildPalette();
+        ASSERT_FALSE (offeredIds (*page).empty());
+        for (const auto& entry : page->paletteEntries)
+        {
+            if (entry.desc != nullptr)
+            {
+                EXPECT_NE (entry.desc->segmentRecipe, 0) << entry.desc->id;
+            }
+        }
+    }
 } // namespace
 } // namespace shaper::test
