@@ -233,4 +233,133 @@ TEST (AlgoPagePaint, TheCurrentFaceCardIsLitAndTheUnavailableOnesAreDashed)
         onRing.getPixelAt (static_cast<int> (ring.getX()) + 6, static_cast<int> (ring.getBottom()) - 6).getAlpha(), 51);
 }
 
+// The largest channel of a pixel's colour; text is the brightest thing on a dark tile.
+int brightness (juce::Colour c)
+{
+    return std::max ({ c.getRed(), c.getGreen(), c.getBlue() });
+}
+
+int brightestIn (const juce::Image& image, juce::Rectangle<int> r)
+{
+    int most = 0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x)
+            most = std::max (most, brightness (image.getPixelAt (x, y)));
+    return most;
+}
+
+TEST (AlgoPagePaint, TheRingShowsEverySlotItsEntriesAndAnUnregisteredIdFaintly)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    rig.slot.main.kind = shaper::slot::ringFace;
+    const auto* known = shaper::test::algoWithControls (1);
+    ASSERT_NE (known, nullptr);
+    rig.slot.main.instances.add (shaper::test::instanceOf (*known, 1));
+    auto gone = shaper::test::instanceOf (*known, 2);
+    gone.algoId = "gone.missing";
+    gone.resetToDefaults();
+    rig.slot.main.instances.add (gone);
+
+    const auto image = rig.paint();
+    // Eight wells, the empty ones black at alpha 0.45.
+    for (int i = 2; i < 8; ++i)
+        EXPECT_EQ (pixel (image, at (page.chainSlotRect (i).getCentre())).getARGB(), 0x73000000u) << i;
+    // Entries on raised tiles; the unregistered one's raw id is drawn, faintly.
+    const auto first = page.chainSlotRect (0).reduced (2.0f).toNearestInt();
+    const auto second = page.chainSlotRect (1).reduced (2.0f).toNearestInt();
+    EXPECT_EQ (pixel (image, first.getPosition().translated (4, first.getHeight() / 2)).getAlpha(), 255);
+    const int tileOnly = brightness (pixel (image, second.getPosition().translated (4, second.getHeight() / 2)));
+    EXPECT_GT (brightestIn (image, second), tileOnly + 10);
+    EXPECT_LT (brightestIn (image, second) + 60, brightestIn (image, first));
+
+    // The chosen entry is lit more.
+    page.selectedUid = 1;
+    const auto chosen = rig.paint();
+    const auto left = first.getPosition().translated (4, first.getHeight() / 2);
+    EXPECT_GT (brightness (pixel (chosen, left)), brightness (pixel (image, left)));
+}
+
+TEST (AlgoPagePaint, DraggingOverTheRingFramesTheSlotToReplaceMarksTheInsertPointOrOffersRemoval)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    rig.slot.main.kind = shaper::slot::ringFace;
+    const auto* known = shaper::test::algoWithControls (1);
+    ASSERT_NE (known, nullptr);
+    rig.slot.main.instances.add (shaper::test::instanceOf (*known, 1));
+    rig.slot.main.instances.add (shaper::test::instanceOf (*known, 2));
+    const int tile = rig.firstAlgoTile();
+    ASSERT_GT (tile, 0);
+    const auto second = page.chainSlotRect (1);
+    const auto accent = rig.palette.accent.getARGB();
+
+    // A tile over a filled slot: the replace frame along its edge.
+    page.dragTile = tile;
+    page.dragging = true;
+    page.dragPoint = second.getCentre();
+    const juce::Point<int> frameEdge (static_cast<int> (second.getX()) + 1, static_cast<int> (second.getCentreY()));
+    const auto over = rig.paint();
+    EXPECT_GT (pixel (over, frameEdge).getRed(), 200);
+    page.dragging = false;
+    EXPECT_LT (pixel (rig.paint(), frameEdge).getRed(), 200);
+
+    // Over an empty slot: the insertion bar after the last entry, in the gap.
+    page.dragging = true;
+    page.dragPoint = page.chainSlotRect (4).getCentre();
+    const juce::Point<int> inGap (static_cast<int> (second.getRight() + 3.0f), static_cast<int> (second.getCentreY()));
+    EXPECT_EQ (pixel (rig.paint(), inGap).getARGB(), accent);
+    page.dragging = false;
+    EXPECT_EQ (pixel (rig.paint(), inGap).getAlpha(), 0);
+
+    // A chain entry dragged off the ring: gone from its slot, "REMOVE" at the pointer.
+    page.dragTile = -1;
+    page.dragChainEntry = 0;
+    page.dragPoint = { 600.0f, 300.0f };
+    const auto first = page.chainSlotRect (0);
+    const juce::Point<int> onEntry (static_cast<int> (first.getX()) + 5, static_cast<int> (first.getCentreY()));
+    const juce::Rectangle<int> hintStart (600, 282, 6, 16); // left of the ghost
+    page.dragging = true;
+    const auto off = rig.paint();
+    EXPECT_EQ (pixel (off, onEntry).getARGB(), 0x73000000u);
+    EXPECT_GT (brightestIn (off, hintStart), 100);
+    page.dragging = false;
+    const auto still = rig.paint();
+    EXPECT_EQ (pixel (still, onEntry).getAlpha(), 255);
+    EXPECT_EQ (brightestIn (still, hintStart), 0);
+}
+
+TEST (AlgoPagePaint, ADraggedQuadFansOnlyTheControlsTheAlgorithmHas)
+{
+    const auto* three = shaper::test::algoWithExactly (3);
+    const auto* four = shaper::test::algoWithExactly (4);
+    ASSERT_NE (three, nullptr);
+    ASSERT_NE (four, nullptr);
+
+    // The outer cards: o = -1.5 and 1.5, centre x = px -+ 54, their middles 1.5 * 1.5 below py
+    // and 85 - 2.25 above the pivot at py + 85, turned -+9 degrees round it.
+    const float px = 500.0f + 34.0f, py = 300.0f + 4.0f;
+    const float turn = juce::degreesToRadians (9.0f);
+    const float reach = 85.0f - 2.25f;
+    const float middleY = py + 85.0f - reach * std::cos (turn);
+    const juce::Point<int> firstCard (static_cast<int> (px - 54.0f - reach * std::sin (turn)),
+                                      static_cast<int> (middleY));
+    const juce::Point<int> fourthCard (static_cast<int> (px + 54.0f + reach * std::sin (turn)),
+                                       static_cast<int> (middleY));
+    for (const auto* desc : { three, four })
+    {
+        SCOPED_TRACE (desc->id);
+        PaintRig rig;
+        auto& page = *rig.page;
+        page.pendingAlgo = desc;
+        page.dragSet = 0;
+        page.dragSetQuad = true;
+        page.dragging = true;
+        page.dragPoint = { 500.0f, 300.0f };
+        const auto image = rig.paint();
+        EXPECT_EQ (pixel (image, firstCard).getAlpha(), 255);
+        EXPECT_EQ (pixel (image, fourthCard).getAlpha(), desc == four ? 255 : 0);
+    }
+}
+
 } // namespace

@@ -17,6 +17,15 @@ inline const algo::AlgoDesc* algoWithControls (int count)
     return nullptr;
 }
 
+/** The first registered algorithm with exactly that many controls, or null. */
+inline const algo::AlgoDesc* algoWithExactly (int count)
+{
+    for (const auto& desc : algo::registry())
+        if (desc.id != nullptr && desc.controlCount == count)
+            return &desc;
+    return nullptr;
+}
+
 /** An unregistered descriptor with that many controls named "C1", "C2", ...; for what only
     counts controls (the page shows it as a palette pick, never places it). */
 inline const algo::AlgoDesc& describedOnly (int count)
