@@ -560,6 +560,9 @@ public:
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
     void pullSegmentSlot();
+    /** The docked MAIN face of the segment target: the segment slot's face while the selected
+        segment has a slot, else the curve claim's own. */
+    const zemra::DualXYFace& segmentMainFace (const DockClaim& curve) const noexcept;
     /** Commits the working segment slot to the selected segment (its fold instances also set the
         stage's fold ring) as one undo step; nothing without a selected segment. */
     void commitSegmentSlot (const juce::String& undoName);

@@ -2,6 +2,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 #include "state/DefaultPadRoutes.h"
+#include "ui/SlotWindow.h"
 #include "ui/curve/FoldLabels.h"
 
 #include <cmath>
@@ -121,6 +122,7 @@ juce::String ShaperAudioProcessorEditor::padHostLabel (int host)
 void ShaperAudioProcessorEditor::pullSegmentSlot()
 {
     // The segment is held by its two node uids, which stay with it while nodes come and go.
+    const bool hadSlot = segmentSlotValid;
     selectedSegmentFrom = selectedSegmentTo = 0;
     segmentSlotValid = false;
     auto* curveClaim = findDockClaim ("curve");
@@ -143,10 +145,20 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
         curveClaim->readoutText = {};
     }
 
+    // The docked control takes the curve claim's readout again when it changed.
+    const auto readopt = [this, curveClaim]
+    {
+        if (curveClaim == nullptr || dockBroker.activeClaim() != curveClaim)
+            return;
+        dockedGizmo.readoutText = curveClaim->readoutText;
+    };
+
     if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
     {
         workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
         workingSegmentSlot.alt = ringSide();
+        if (hadSlot)
+            readopt();
         return;
     }
     curve.ensureNodeUids();
@@ -155,6 +167,32 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
                                                           (std::uint32_t) selectedSegmentTo);
     workingSegmentSlot.alt = ringSide();
+    if (workingSegmentSlot.main.instances.isEmpty())
+    {
+        if (hadSlot)
+            readopt();
+        return;
+    }
+
+    // The segment's slot plays on the docked control's MAIN face, under the control's own name. The
+    // curve claim's own MAIN face stays as it is for the other targets the claim drives.
+    auto* config = curveClaim != nullptr ? curveClaim->config : &curveEditor.dragConfig();
+    segmentClaim = slotwin::claimFromSlot (workingSegmentSlot, { 2, true, false }, config, segmentBridge());
+    segmentClaim.mainFace.name = "SEGMENT";
+    segmentClaim.mainFace.xLabelKey = segmentClaim.mainFace.yLabelKey = nullptr;
+    segmentSlotValid = true;
+    if (curveClaim != nullptr)
+        curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
+        {
+            if (segmentSlotValid && dockGizmoTarget() == 2 && segmentClaim.readoutText)
+                segmentClaim.readoutText (surface, x, y);
+        };
+    readopt();
+}
+
+const zemra::DualXYFace& ShaperAudioProcessorEditor::segmentMainFace (const DockClaim& curve) const noexcept
+{
+    return segmentSlotValid ? segmentClaim.mainFace : curve.mainFace;
 }
 
 void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)
@@ -177,7 +215,7 @@ void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName
     auto* claim = findDockClaim ("curve");
     if (claim != nullptr && dockBroker.activeClaim() == claim)
     {
-        dockedGizmo.setFaces (claim->mainFace, claim->altFace);
+        dockedGizmo.setFaces (segmentMainFace (*claim), claim->altFace);
         if (claim->onInstall)
             claim->onInstall();
     }
