@@ -261,6 +261,15 @@ public:
     const Desc* tileAlgo (int tile) const;
 
     //==============================================================================
+    // Painting helpers (AlgoPageLayout.cpp, AlgoPagePaint.cpp)
+
+    /** The palette scroll bar's thumb, inset 1 from its sides; empty when the content fits. */
+    juce::Rectangle<float> scrollThumbRect() const;
+    /** The numbers of the first and last control a set card carries: "1+2" for pair 0, "1-4" for
+        quad 0. */
+    static juce::String setRanksText (SetKind kind);
+
+    //==============================================================================
     // State (read by the layout, the painting, the gestures and the hosts)
 
     juce::Component* host = nullptr;

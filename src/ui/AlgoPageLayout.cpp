@@ -1,135 +1,435 @@
 #include "ui/AlgoPage.h"
 
+#include "state/TuneKeys.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace shaper::ui
 {
 
-// Placeholder bodies: the page's geometry is filled in with its layout work; until then every
-// region is empty and nothing is hit.
+namespace
+{
+    using Rect = juce::Rectangle<float>;
+
+    // Fixed page numbers; only the picker metrics are tunable.
+    constexpr float railWidth = 72.0f;
+    constexpr float regionGap = 8.0f;
+    constexpr float bottomBand = 106.0f;
+    constexpr float faceBand = 80.0f;
+    constexpr float faceCardGap = 10.0f;
+    constexpr float browserRowHeight = 28.0f;
+    constexpr float browserHeaderHeight = 18.0f;
+    constexpr float bankPadIndent = 14.0f;
+    constexpr float controlsHeader = 34.0f;
+    constexpr float setsHeader = 18.0f;
+
+    // A region's default rectangle, replaced by its key's tuned bounds once the page has a host.
+    // The rail is tuned as soon as it has a height, the other regions need a width too.
+    Rect tunedRegion (const juce::Component* host, const char* key, Rect fallback, bool needsWidth = true)
+    {
+        if (host == nullptr || fallback.getHeight() <= 0.0f || (needsWidth && fallback.getWidth() <= 0.0f))
+            return fallback;
+        return tunedBounds (key, fallback, host);
+    }
+
+    float mainHeight (Rect area)
+    {
+        return std::max (area.getHeight() - bottomBand, 0.0f);
+    }
+
+    // The width of a full palette row of tiles.
+    float tileRowWidth (const PickerMetrics& m)
+    {
+        return static_cast<float> (m.tileCols - 1) * m.cellGap + static_cast<float> (m.tileCols) * m.tileW;
+    }
+
+    // The palette without its scroll bar, where tiles and browser rows can be hit.
+    bool inPaletteContent (Rect palette, const PickerMetrics& m, juce::Point<float> p)
+    {
+        return Rect (palette.getX(), palette.getY(), std::max (palette.getWidth() - m.scrollW, 0.0f),
+                     palette.getHeight())
+            .contains (p);
+    }
+} // namespace
 
 PickerMetrics pickerMetrics()
 {
-    return {};
+    // Read once per registry generation; the registry starts at generation 1, so the first call
+    // always reads.
+    static unsigned readAt = 0;
+    static PickerMetrics cached;
+
+    auto& registry = tuneRegistry();
+    if (readAt != registry.generation())
+    {
+        const PickerMetrics defaults;
+        PickerMetrics m;
+        m.tileCols = static_cast<int> (
+            std::lround (registry.floatValue ("picker.tileCols", static_cast<float> (defaults.tileCols))));
+        m.tileW = registry.floatValue ("picker.tileW", defaults.tileW);
+        m.tileH = registry.floatValue ("picker.tileH", defaults.tileH);
+        m.cellGap = registry.floatValue ("picker.cellGap", defaults.cellGap);
+        m.chainH = registry.floatValue ("picker.chainH", defaults.chainH);
+        m.scrollW = registry.floatValue ("picker.scrollW", defaults.scrollW);
+        m.rangeStripH = registry.floatValue ("picker.rangeStripH", defaults.rangeStripH);
+        cached = m;
+        readAt = registry.generation();
+    }
+    return cached;
 }
+
+//==============================================================================
+// Regions
 
 juce::Rectangle<float> AlgoPage::railRect() const
 {
-    return {};
+    return tunedRegion (host, "algoPage.rail", { area.getX(), area.getY(), railWidth, mainHeight (area) }, false);
 }
+
 juce::Rectangle<float> AlgoPage::paletteRect() const
 {
-    return {};
+    const auto m = pickerMetrics();
+    const float width = std::min (area.getWidth() - 200.0f, tileRowWidth (m) + m.scrollW + 4.0f);
+    return tunedRegion (host, "algoPage.palette",
+                        { area.getX() + railWidth + regionGap, area.getY(), width, mainHeight (area) });
 }
+
 juce::Rectangle<float> AlgoPage::scrollBarRect() const
 {
-    return {};
+    const auto m = pickerMetrics();
+    const auto p = paletteRect();
+    return { p.getX() + p.getWidth() - m.scrollW, p.getY(), m.scrollW, p.getHeight() };
 }
+
+juce::Rectangle<float> AlgoPage::scrollThumbRect() const
+{
+    const auto bar = scrollBarRect();
+    const float visible = paletteRect().getHeight();
+    if (paletteHeight <= visible)
+        return {};
+    const float thumb = std::max (visible / paletteHeight * visible, 24.0f);
+    const float top = bar.getY() + paletteScroll / (paletteHeight - visible) * (visible - thumb);
+    return Rect (bar.getX(), top, bar.getWidth(), thumb).reduced (1.0f, 0.0f);
+}
+
 juce::Rectangle<float> AlgoPage::subTilesRect() const
 {
-    return {};
+    const auto p = paletteRect();
+    const float x = p.getX() + p.getWidth() + regionGap;
+    return tunedRegion (host, "algoPage.subTiles",
+                        { x, area.getY(), std::max (area.getRight() - x, 0.0f), mainHeight (area) });
 }
+
 juce::Rectangle<float> AlgoPage::chainRect() const
 {
-    return {};
+    const auto m = pickerMetrics();
+    const auto s = subTilesRect();
+    return tunedRegion (host, "algoPage.chain",
+                        { s.getX(), area.getY(), s.getWidth(), std::min (0.3f * mainHeight (area), m.chainH) });
 }
+
 float AlgoPage::setsHeight() const
 {
-    return 0.0f;
+    const int count = setCardCount();
+    if (count == 0 || browserOpen)
+        return 0.0f;
+    const int rows = (count + 2) / 3;
+    return static_cast<float> (rows - 1) * pickerMetrics().cellGap +
+           static_cast<float> (rows) * (rows == 1 ? 42.0f : 34.0f) + setsHeader;
 }
+
 juce::Rectangle<float> AlgoPage::setsRect() const
 {
-    return {};
+    const float height = setsHeight();
+    if (height <= 0.0f)
+        return {};
+    const auto s = subTilesRect();
+    return tunedRegion (host, "algoPage.sets", { s.getX(), s.getBottom() - height, s.getWidth(), height });
 }
+
 juce::Rectangle<float> AlgoPage::faceCardsRect() const
 {
-    return {};
+    return tunedRegion (host, "algoPage.faceCards",
+                        { area.getX(), area.getBottom() - faceBand, area.getWidth(), faceBand });
 }
-juce::Rectangle<float> AlgoPage::railRowRect (int) const
+
+//==============================================================================
+// Category rail
+
+juce::Rectangle<float> AlgoPage::railRowRect (int index) const
 {
-    return {};
+    const auto rail = railRect();
+    const auto count = static_cast<float> (std::max (static_cast<int> (categories.size()), 1));
+    const float pitch = std::min (rail.getHeight() / count, 32.0f);
+    return { rail.getX(), rail.getY() + static_cast<float> (index) * pitch, rail.getWidth(),
+             std::min (pitch - 2.0f, 28.0f) };
 }
-juce::Rectangle<float> AlgoPage::tileRect (int) const
+
+int AlgoPage::railRowAt (juce::Point<float> point) const
 {
-    return {};
-}
-float AlgoPage::browserOffset (int) const
-{
-    return 0.0f;
-}
-juce::Rectangle<float> AlgoPage::browserRowRect (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::bankAllTileRect (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::chainSlotRect (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::controlRowRect (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::rangeBandRect (int) const
-{
-    return {};
-}
-RangeStripGeometry AlgoPage::rangeStripGeometry (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::setCardRect (int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::setCardFor (bool, int) const
-{
-    return {};
-}
-juce::Rectangle<float> AlgoPage::faceCardRect (int) const
-{
-    return {};
-}
-int AlgoPage::railRowAt (juce::Point<float>) const
-{
+    for (int i = 0; i < static_cast<int> (categories.size()); ++i)
+        if (railRowRect (i).contains (point))
+            return i;
     return -1;
 }
-int AlgoPage::tileAt (juce::Point<float>) const
+
+//==============================================================================
+// Palette tiles
+
+juce::Rectangle<float> AlgoPage::tileRect (int tile) const
 {
-    return -1;
+    const auto m = pickerMetrics();
+    const auto p = paletteRect();
+    if (tile < 1 || tile > static_cast<int> (paletteEntries.size()))
+        return { p.getX(), p.getY() - paletteScroll, m.tileW, m.tileH };
+
+    const auto& entry = paletteEntries[static_cast<size_t> (tile - 1)];
+    return { p.getX() + (m.tileW + m.cellGap) * static_cast<float> (entry.column), p.getY() + entry.y - paletteScroll,
+             entry.header ? tileRowWidth (m) : m.tileW, entry.height };
 }
-int AlgoPage::browserRowAt (juce::Point<float>) const
+
+int AlgoPage::tileAt (juce::Point<float> point) const
 {
-    return -1;
-}
-int AlgoPage::chainSlotAt (juce::Point<float>) const
-{
-    return -1;
-}
-int AlgoPage::chainInsertIndexAt (juce::Point<float>) const
-{
-    return -1;
-}
-int AlgoPage::controlRowAt (juce::Point<float>) const
-{
-    return -1;
-}
-int AlgoPage::faceCardAt (juce::Point<float>) const
-{
+    if (browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
+        return -1;
+    for (int n = 0; n <= static_cast<int> (paletteEntries.size()); ++n)
+    {
+        if (n > 0 && paletteEntries[static_cast<size_t> (n - 1)].header)
+            continue;
+        if (tileRect (n).contains (point))
+            return n;
+    }
     return -1;
 }
 
 const AlgoPage::Desc* AlgoPage::tileAlgo (int tile) const
 {
-    if (tile < 1 || tile > (int) paletteEntries.size())
+    if (tile < 1 || tile > static_cast<int> (paletteEntries.size()))
         return nullptr;
-    return paletteEntries[(size_t) tile - 1].desc;
+    return paletteEntries[static_cast<size_t> (tile - 1)].desc;
 }
+
+//==============================================================================
+// Browser rows
+
+float AlgoPage::browserOffset (int count) const
+{
+    const float gap = pickerMetrics().cellGap;
+    const int end = std::clamp (count, 0, static_cast<int> (browserItems.size()));
+    float offset = 0.0f;
+    for (int i = 0; i < end; ++i)
+        offset += (browserItems[static_cast<size_t> (i)].kind == 0 ? browserHeaderHeight : browserRowHeight) + gap;
+    return offset;
+}
+
+juce::Rectangle<float> AlgoPage::browserRowRect (int index) const
+{
+    if (index < 0 || index >= static_cast<int> (browserItems.size()))
+        return {};
+    const auto m = pickerMetrics();
+    const auto p = paletteRect();
+    const auto& item = browserItems[static_cast<size_t> (index)];
+    const float indent = item.kind == 4 ? bankPadIndent : 0.0f;
+    const float width = std::min (std::max (p.getWidth() - m.scrollW, 0.0f), tileRowWidth (m)) - indent;
+    return { p.getX() + indent, p.getY() - paletteScroll + browserOffset (index), width,
+             item.kind == 0 ? browserHeaderHeight : browserRowHeight };
+}
+
+juce::Rectangle<float> AlgoPage::bankAllTileRect (int index) const
+{
+    if (index < 0 || index >= static_cast<int> (browserItems.size()) ||
+        browserItems[static_cast<size_t> (index)].kind != 3)
+        return {};
+    const auto& folder = showingOtherFolder ? otherFolder : ownFolder;
+    if (!folder.loadBank)
+        return {};
+    const auto row = browserRowRect (index);
+    const float e = std::min (row.getWidth(), 52.0f);
+    return { row.getRight() - e + 3.0f, row.getY() + 3.0f, std::max (e - 6.0f, 0.0f),
+             std::max (row.getHeight() - 6.0f, 0.0f) };
+}
+
+int AlgoPage::browserRowAt (juce::Point<float> point) const
+{
+    if (!browserOpen || !inPaletteContent (paletteRect(), pickerMetrics(), point))
+        return -1;
+    for (int i = 0; i < static_cast<int> (browserItems.size()); ++i)
+    {
+        const int kind = browserItems[static_cast<size_t> (i)].kind;
+        if (kind != 0 && kind != 1 && browserRowRect (i).contains (point))
+            return i;
+    }
+    return -1;
+}
+
+//==============================================================================
+// Ring chain
+
+juce::Rectangle<float> AlgoPage::chainSlotRect (int index) const
+{
+    const float gap = pickerMetrics().cellGap;
+    const auto q = chainRect();
+    const int most = std::max (faceLimit(), 1);
+    const int cols = std::min (most, 4);
+    const int rows = (cols + most - 1) / cols;
+    const float w = (q.getWidth() - static_cast<float> (cols - 1) * gap) / static_cast<float> (cols);
+    const float h = (q.getHeight() - static_cast<float> (rows - 1) * gap) / static_cast<float> (rows);
+    return { q.getX() + (w + gap) * static_cast<float> (index % cols),
+             q.getY() + (h + gap) * static_cast<float> (index / cols), w, h };
+}
+
+int AlgoPage::chainSlotAt (juce::Point<float> point) const
+{
+    for (int i = 0; i < side().instances.size(); ++i)
+        if (chainSlotRect (i).contains (point))
+            return i;
+    return -1;
+}
+
+int AlgoPage::chainInsertIndexAt (juce::Point<float> point) const
+{
+    const float gap = pickerMetrics().cellGap;
+    const auto q = chainRect();
+    if (point.x < q.getX() || point.x >= q.getRight() || point.y < q.getY() - 2.0f * gap ||
+        point.y >= q.getBottom() + 2.0f * gap)
+        return -1;
+
+    const int count = side().instances.size();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto s = chainSlotRect (i);
+        if (point.y >= s.getY() - gap && point.y <= s.getBottom() + gap && point.x < s.getCentreX())
+            return i;
+    }
+    return count;
+}
+
+//==============================================================================
+// Controls region
+
+juce::Rectangle<float> AlgoPage::controlRowRect (int index) const
+{
+    const auto s = subTilesRect();
+    float top = s.getY();
+    float available = s.getHeight();
+    if (side().kind == slot::ringFace)
+    {
+        const float chain = std::min (available, chainRect().getHeight() + 6.0f);
+        top += chain;
+        available -= chain;
+    }
+    const float header = std::min (available, controlsHeader);
+    available -= header;
+    if (const float sets = setsHeight(); sets > 0.0f)
+        available -= std::min (available, sets + 6.0f);
+
+    const auto* shown = shownAlgo();
+    const int rows = std::max (shown != nullptr ? shown->controlCount : 0, 1);
+    const float pitch = std::min (available / static_cast<float> (rows), 40.0f);
+    return { s.getX(), top + header + static_cast<float> (index) * pitch, s.getWidth(),
+             std::max (pitch - 4.0f, 20.0f) };
+}
+
+int AlgoPage::controlRowAt (juce::Point<float> point) const
+{
+    const auto* shown = shownAlgo();
+    if (shown == nullptr)
+        return -1;
+    for (int i = 0; i < shown->controlCount; ++i)
+        if (controlRowRect (i).contains (point))
+            return i;
+    return -1;
+}
+
+juce::Rectangle<float> AlgoPage::rangeBandRect (int index) const
+{
+    const auto row = controlRowRect (index);
+    const float band = std::min (row.getHeight() / 2.0f, pickerMetrics().rangeStripH);
+    return { row.getX(), row.getBottom() - band, row.getWidth(), band };
+}
+
+RangeStripGeometry AlgoPage::rangeStripGeometry (int index) const
+{
+    const auto row = controlRowRect (index);
+    const auto band = rangeBandRect (index);
+    RangeStripGeometry strip;
+    strip.originX = row.getX() + 14.0f;
+    strip.originY = band.getY() + band.getHeight() / 2.0f - 1.0f;
+    strip.dirX = 1.0f;
+    strip.dirY = 0.0f;
+    strip.length = std::max (row.getWidth() - 24.0f, 1.0f);
+    return strip;
+}
+
+//==============================================================================
+// Control sets
+
+juce::Rectangle<float> AlgoPage::setCardRect (int index) const
+{
+    const int count = setCardCount();
+    if (index < 0 || index >= count)
+        return {};
+    const float gap = pickerMetrics().cellGap;
+    const auto t = setsRect();
+    const int cols = std::min (count, 3);
+    const float w = (t.getWidth() - static_cast<float> (cols - 1) * gap) / static_cast<float> (cols);
+    const float h = count <= 3 ? 42.0f : 34.0f;
+    return { t.getX() + (w + gap) * static_cast<float> (index % cols),
+             t.getY() + setsHeader + (h + gap) * static_cast<float> (index / cols), w, h };
+}
+
+juce::Rectangle<float> AlgoPage::setCardFor (bool quad, int k) const
+{
+    const int count = setCardCount();
+    for (int i = 0; i < count; ++i)
+        if (const auto kind = setCardKind (i); kind && kind->quad == quad && kind->k == k)
+            return setCardRect (i);
+    return {};
+}
+
+//==============================================================================
+// Face cards
+
+juce::Rectangle<float> AlgoPage::faceCardRect (int index) const
+{
+    if (index < 0 || index >= static_cast<int> (slot::faceKinds.size()))
+        return {};
+    const auto f = faceCardsRect();
+    const float w = (f.getWidth() - 4.0f * faceCardGap) / 5.0f;
+    return { f.getX() + (w + faceCardGap) * static_cast<float> (index), f.getY(), w, f.getHeight() };
+}
+
+int AlgoPage::faceCardAt (juce::Point<float> point) const
+{
+    for (int i = 0; i < static_cast<int> (slot::faceKinds.size()); ++i)
+        if (faceCardRect (i).contains (point))
+            return i;
+    return -1;
+}
+
+//==============================================================================
+// Tune inspector
 
 TuneRectList AlgoPage::tuneRects() const
 {
-    return {};
+    TuneRectList rects;
+    if (host == nullptr || area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
+        return rects;
+
+    const auto add = [this, &rects] (const char* key, Rect r)
+    {
+        if (!r.isEmpty())
+            rects.emplace_back (key, componentRectToRoot (host, r));
+    };
+    add ("algoPage.rail", railRect());
+    add ("algoPage.palette", paletteRect());
+    add ("algoPage.subTiles", subTilesRect());
+    add ("algoPage.sets", setsRect());
+    if (side().kind == slot::ringFace)
+        add ("algoPage.chain", chainRect());
+    add ("algoPage.faceCards", faceCardsRect());
+    return rects;
 }
 
 } // namespace shaper::ui

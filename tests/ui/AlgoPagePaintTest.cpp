@@ -1,0 +1,236 @@
+#include "ui/AlgoPage.h"
+
+#include "AlgoPageTestSupport.h"
+#include "editor/PixelProbe.h"
+#include "ui/AlgoTiles.h"
+#include "ui/skin/Palette.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using shaper::test::alphaAt;
+using shaper::test::blankImage;
+using shaper::ui::AlgoPage;
+
+const juce::Rectangle<float> body (5.0f, 7.0f, 900.0f, 600.0f);
+
+struct PaintRig
+{
+    shaper::slot::Slot slot;
+    std::unique_ptr<AlgoPage> page;
+    shaper::ui::skin::Palette palette = shaper::ui::skin::builtInPalette();
+
+    PaintRig()
+    {
+        page = std::make_unique<AlgoPage> ("PAD 1", slot, AlgoPage::Commit{});
+        page->area = body;
+    }
+
+    juce::Image paint()
+    {
+        auto image = blankImage (920, 620);
+        juce::Graphics g (image);
+        page->paint (g, body, palette);
+        return image;
+    }
+
+    // The first palette tile that shows an algorithm, or -1.
+    int firstAlgoTile (int after = 0) const
+    {
+        for (int n = after + 1; n <= static_cast<int> (page->paletteEntries.size()); ++n)
+            if (page->tileAlgo (n) != nullptr)
+                return n;
+        return -1;
+    }
+};
+
+juce::Point<int> at (juce::Point<float> p)
+{
+    return { static_cast<int> (p.x), static_cast<int> (p.y) };
+}
+
+juce::Colour pixel (const juce::Image& image, juce::Point<int> p)
+{
+    return image.getPixelAt (p.x, p.y);
+}
+
+TEST (AlgoPagePaint, AnOpenBrowserHidesTheSetsTheCategoryHighlightAndTheTilesButNotTheScrollBar)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    page.pendingAlgo = shaper::test::algoWithControls (2);
+    ASSERT_NE (page.pendingAlgo, nullptr);
+    ASSERT_FALSE (page.categories.empty());
+    page.selectedCategory = page.categories.front();
+    const int tile = rig.firstAlgoTile();
+    ASSERT_GT (tile, 0);
+
+    const auto railRow = at ({ page.railRowRect (0).getX() + 5.0f, page.railRowRect (0).getCentreY() });
+    const auto noneTile = at ({ page.tileRect (0).getX() + 3.0f, page.tileRect (0).getCentreY() });
+    const auto algoTile = at ({ page.tileRect (tile).getX() + 3.0f, page.tileRect (tile).getBottom() - 4.0f });
+    const auto setCard = at (page.setCardRect (0).getCentre());
+    const auto scrollBar = at (page.scrollBarRect().getCentre());
+    ASSERT_FALSE (page.setCardRect (0).isEmpty());
+
+    const auto closed = rig.paint();
+    // The selected category: accent at alpha 0.2, not a raised tile.
+    EXPECT_EQ (pixel (closed, railRow).getAlpha(), 51);
+    EXPECT_EQ (pixel (closed, noneTile).getARGB(), 0x73000000u);
+    EXPECT_EQ (pixel (closed, algoTile).getAlpha(), 255);
+    EXPECT_EQ (pixel (closed, setCard).getAlpha(), 255);
+    EXPECT_GE (pixel (closed, scrollBar).getAlpha(), 102);
+
+    page.browserOpen = true;
+    const auto open = rig.paint();
+    EXPECT_EQ (pixel (open, railRow).getAlpha(), 255); // a raised tile like the other rows
+    EXPECT_EQ (pixel (open, noneTile).getAlpha(), 0);
+    EXPECT_EQ (pixel (open, algoTile).getAlpha(), 0);
+    EXPECT_EQ (pixel (open, setCard).getAlpha(), 0);
+    EXPECT_EQ (pixel (open, scrollBar).getAlpha(), 102); // the track; no thumb without content
+}
+
+TEST (AlgoPagePaint, SevenControlsGiveThreePairCardsAndOneQuadCard)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    page.pendingAlgo = &shaper::test::describedOnly (7);
+    ASSERT_EQ (page.setCardCount(), 4);
+    juce::StringArray ranks;
+    for (int i = 0; i < page.setCardCount(); ++i)
+    {
+        const auto kind = page.setCardKind (i);
+        ASSERT_TRUE (kind.has_value());
+        ranks.add (AlgoPage::setRanksText (*kind));
+    }
+    EXPECT_EQ (ranks.joinIntoString (" "), "1+2 3+4 5+6 1-4");
+    EXPECT_EQ (AlgoPage::setRanksText ({ true, 1 }), "5-8");
+}
+
+TEST (AlgoPagePaint, WithoutAChosenInstanceTheStripsSpanTheWholeRangeWithoutHandlesAndAFainterFill)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    const auto* desc = shaper::test::algoWithControls (2);
+    ASSERT_NE (desc, nullptr);
+    page.pendingAlgo = desc;
+
+    const auto strip = page.rangeStripGeometry (0);
+    const int y = static_cast<int> (strip.originY);
+    // Beside the low end's grip line, below the fill bar but on the handle.
+    const juce::Point<int> onHandle (static_cast<int> (strip.originX) + 2, y + 3);
+    const int middle = static_cast<int> (strip.originX + strip.length / 2.0f);
+
+    // The row's tile under the strip's track and the fill at the given alpha: the pixel in the
+    // middle of the strip.
+    const auto referencePixel = [&] (float fillAlpha)
+    {
+        auto reference = blankImage (920, 620);
+        juce::Graphics g (reference);
+        shaper::ui::paintRaisedTile (g, page.controlRowRect (0), rig.palette.panel2.brighter (0.06f), 0.3f);
+        shaper::ui::RangeStripStyle style;
+        style.trackColour = juce::Colours::black.withAlpha (0.5f).getARGB();
+        style.fillColour = rig.palette.analyzer.withAlpha (fillAlpha).getARGB();
+        shaper::ui::paintControlRange (g, strip, 0.0f, 1.0f, style, false, 0);
+        return reference.getPixelAt (middle, y);
+    };
+    const auto expectFill = [&] (const juce::Image& image, float fillAlpha, float otherAlpha)
+    {
+        EXPECT_EQ (image.getPixelAt (middle, y), referencePixel (fillAlpha)) << fillAlpha;
+        EXPECT_NE (image.getPixelAt (middle, y), referencePixel (otherAlpha)) << fillAlpha;
+    };
+
+    const auto none = rig.paint();
+    expectFill (none, 0.45f, 0.9f);
+    EXPECT_LT (pixel (none, onHandle).getGreen(), 100);
+    // The fill runs from 0 to 1: near both ends it is the same.
+    EXPECT_EQ (none.getPixelAt (static_cast<int> (strip.originX) + 6, y),
+               none.getPixelAt (static_cast<int> (strip.originX + strip.length) - 6, y));
+
+    rig.slot.main.instances.add (shaper::test::instanceOf (*desc, 5));
+    page.selectedUid = 5;
+    const auto chosen = rig.paint();
+    expectFill (chosen, 0.9f, 0.45f);
+    EXPECT_EQ (pixel (chosen, onHandle).getARGB(), rig.palette.analyzer.getARGB());
+}
+
+TEST (AlgoPagePaint, ASideHoldingTwoInstancesOfAnAlgorithmShowsOneInUseDot)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    const int used = rig.firstAlgoTile();
+    const int other = rig.firstAlgoTile (used);
+    ASSERT_GT (used, 0);
+    ASSERT_GT (other, 0);
+    const auto* desc = page.tileAlgo (used);
+    const auto usedTile = page.tileRect (used).toNearestInt();
+    const auto dotCentre = juce::Point<int> (usedTile.getRight() - 7, usedTile.getY() + 6);
+    const auto otherDot = page.tileRect (other).toNearestInt().getTopRight().translated (-7, 6);
+
+    const auto clean = rig.paint();
+    EXPECT_NE (pixel (clean, dotCentre).getARGB(), rig.palette.accent.getARGB());
+
+    rig.slot.main.instances.add (shaper::test::instanceOf (*desc, 1));
+    const auto once = rig.paint();
+    EXPECT_EQ (pixel (once, dotCentre).getARGB(), rig.palette.accent.getARGB());
+    EXPECT_NE (pixel (once, otherDot).getARGB(), rig.palette.accent.getARGB());
+
+    // A second instance of the same algorithm draws no second dot over the first: the tile's
+    // pixels, edges of the dot included, stay as they were.
+    rig.slot.main.instances.add (shaper::test::instanceOf (*desc, 2));
+    const auto twice = rig.paint();
+    for (int y = usedTile.getY(); y < usedTile.getBottom(); ++y)
+        for (int x = usedTile.getX(); x < usedTile.getRight(); ++x)
+            ASSERT_EQ (twice.getPixelAt (x, y), once.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST (AlgoPagePaint, ADraggedTileLeavesThePaletteWhileItsGhostFollowsThePointer)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    const auto noneTile = at ({ page.tileRect (0).getX() + 3.0f, page.tileRect (0).getCentreY() });
+    page.dragTile = 0;
+    page.dragPoint = { 600.0f, 300.0f };
+    const juce::Point<int> inGhost (609, 290);
+
+    const auto pressed = rig.paint();
+    EXPECT_EQ (pixel (pressed, noneTile).getARGB(), 0x73000000u);
+    EXPECT_EQ (pixel (pressed, inGhost).getAlpha(), 0);
+
+    page.dragging = true;
+    const auto dragged = rig.paint();
+    EXPECT_EQ (pixel (dragged, noneTile).getAlpha(), 0);
+    EXPECT_EQ (pixel (dragged, inGhost).getAlpha(), 255);
+}
+
+TEST (AlgoPagePaint, TheCurrentFaceCardIsLitAndTheUnavailableOnesAreDashed)
+{
+    PaintRig rig;
+    auto& page = *rig.page;
+    const auto image = rig.paint();
+    // Pad is current: accent at alpha 0.2 inside (away from its icon and name).
+    const auto pad = page.faceCardRect (0);
+    EXPECT_EQ (image.getPixelAt (static_cast<int> (pad.getX()) + 6, static_cast<int> (pad.getBottom()) - 6).getAlpha(),
+               51);
+    // Ring is available: a raised tile.
+    const auto ring = page.faceCardRect (1);
+    EXPECT_EQ (
+        image.getPixelAt (static_cast<int> (ring.getX()) + 6, static_cast<int> (ring.getBottom()) - 6).getAlpha(), 255);
+    // Polygon is not: an empty inside and a dashed outline along its top edge.
+    const auto polygon = page.faceCardRect (2);
+    EXPECT_EQ (
+        image.getPixelAt (static_cast<int> (polygon.getX()) + 6, static_cast<int> (polygon.getBottom()) - 6).getAlpha(),
+        0);
+    int lit = 0, dark = 0;
+    for (int x = static_cast<int> (polygon.getX()) + 12; x < static_cast<int> (polygon.getRight()) - 12; ++x)
+        (alphaAt (image, x, static_cast<int> (polygon.getY())) > 0 ? lit : dark) += 1;
+    EXPECT_GT (lit, 40);
+    EXPECT_GT (dark, 40);
+
+    rig.slot.main.kind = shaper::slot::ringFace;
+    const auto onRing = rig.paint();
+    EXPECT_EQ (
+        onRing.getPixelAt (static_cast<int> (ring.getX()) + 6, static_cast<int> (ring.getBottom()) - 6).getAlpha(), 51);
+}
+
+} // namespace
