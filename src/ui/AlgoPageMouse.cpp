@@ -2,6 +2,7 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "state/FaceKinds.h"
+#include "ui/AlgoTiles.h"
 
 #include <cmath>
 
@@ -627,6 +628,8 @@ juce::String AlgoPage::hoverHelp (juce::Point<float> point) const
     {
         const auto& face = slot::faceKinds[(size_t) card];
         juce::StringArray text{ juce::String (face.name) };
+        if (const auto* drawer = faceDrawerFor (face.key); drawer != nullptr && drawer->description != nullptr)
+            text.addLines (drawer->description);
         if (face.available && face.id != side().kind)
         {
             const int limit = face.maxAlgorithms;
