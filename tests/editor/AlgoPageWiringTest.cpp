@@ -107,6 +107,15 @@ namespace
         deliverPosted();
         EXPECT_EQ (actions, juce::StringArray ("file Smooth on 6 current 0"));
 
+        // An unreadable part file is listed with an empty summary.
+        const auto broken =
+            parts::partFolder (parts::tame).getChildFile (juce::String ("Broken") + parts::partFileExtension);
+        ASSERT_TRUE (broken.replaceWithText ("not a part file"));
+        ++parts::libraryRevision;
+        tame->refreshBrowserIfStale();
+        ASSERT_EQ (rows (*tame), juce::StringArray ({ "..", "TAME PADS", "Broken", "Smooth" }));
+        EXPECT_EQ (tame->browserItems[2].detail, "");
+
         // The other folder holds every warp pad and the banks.
         tame->showOtherFolder (true);
         EXPECT_EQ (rows (*tame),

@@ -366,6 +366,14 @@ namespace
         const int alpha = rowNamed ("Alpha");
         const auto button = page().bankAllTileRect (alpha);
         ASSERT_FALSE (button.isEmpty());
+        EXPECT_EQ (
+            page().hoverHelp (button.getCentre()),
+            "Load the whole bank\nAll four pads, with their algorithms\nand values. Untick pads you want to keep.");
+        EXPECT_EQ (page().hoverHelp (rowPoint ("Alpha")),
+                   "Alpha\nClick to show its four pads;\nload any one of them onto this pad.");
+        EXPECT_EQ (page().hoverHelp (rowPoint ("Lead")),
+                   "Lead\nClick, or drag onto the pad:\nthis pad takes its algorithms and values.");
+        EXPECT_EQ (page().hoverHelp (rowPoint ("PADS")), "") << "headers have no help";
         const MouseScript script{ host, button.getCentre(), test::leftButton };
         ASSERT_TRUE (page().mouseDown (button.getCentre(), script.press()));
         EXPECT_TRUE (page().pressedItemButton);
