@@ -42,15 +42,6 @@ namespace
         return desc.caption != nullptr ? juce::String (desc.caption) : juce::String();
     }
 
-    // A control's switch that turns its effect off: (algorithm, control, switch).
-    struct Companion
-    {
-        const char* algoId;
-        int control;
-        int companion;
-    };
-    constexpr Companion companions[] = { { "noise.erode", 3, 2 } }; // CORRODE's WIDTH acts through BLEND
-
     float mapToPad (const Assignment& assignment, float value)
     {
         const auto& control = *assignment.param();
@@ -218,16 +209,15 @@ NormalShape normaliseShape (const slot::Slot& slot, WindowShape shape)
 
 int companionSwitch (const algo::AlgoDesc& desc, int control)
 {
-    for (const auto& entry : companions)
-        if (desc.id != nullptr && std::strcmp (desc.id, entry.algoId) == 0 && entry.control == control &&
-            entry.companion < desc.controlCount)
-            return entry.companion;
-    return -1;
+    if (control < 0 || control >= desc.controlCount)
+        return -1;
+    const int companion = desc.controls[(size_t) control].companionSwitch;
+    return companion >= 0 && companion < desc.controlCount && companion != control ? companion : -1;
 }
 
-bool invertedOnPad (const algo::AlgoDesc&, int)
+bool invertedOnPad (const algo::AlgoDesc& desc, int control)
 {
-    return false;
+    return control >= 0 && control < desc.controlCount && desc.controls[(size_t) control].invertedOnPad != 0;
 }
 
 bool Assignment::valid() const noexcept

@@ -64,11 +64,11 @@ struct Assignment
 
 Assignment findAssignment (const slot::Slot::Side& side, int axis);
 
-/** The switch of the same algorithm whose 0 turns the control's effect off (its slider chip reads
-    as off then); -1 for none. Only CORRODE's WIDTH has one, its BLEND. */
+/** The control's companion switch (its slider chip reads as off while that control is at 0);
+    -1 for none or an index outside the algorithm. */
 int companionSwitch (const algo::AlgoDesc& desc, int control);
 
-/** Whether a pad axis drives the control from its far end (position 1 - p); no control does. */
+/** Whether a pad axis drives the control from its far end (position 1 - p). */
 bool invertedOnPad (const algo::AlgoDesc& desc, int control);
 
 /** The instance's set override of that control; else lo 0, hi 1, skew 0. */

@@ -301,7 +301,7 @@ namespace
                       control ("FREQ", log2Of40Hz, log2Of16000Hz, log2Of1000Hz).withUnit ("log2Hz"),
                       control ("AMOUNT", 0.0f, 1.0f, 0.0f).withNeutral (0.0f).percent(),
                       control ("BLEND", 0.0f, 1.0f, 1.0f).percent(),
-                      control ("WIDTH", 0.25f, 4.0f, 1.0f).withUnit ("oct"),
+                      control ("WIDTH", 0.25f, 4.0f, 1.0f).withUnit ("oct").withCompanionSwitch (2), // acts through BLEND
                       control ("STEREO", 0.0f, 1.0f, 0.0f).percent()),
         } };
     }

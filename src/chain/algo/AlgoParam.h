@@ -38,6 +38,11 @@ struct AlgoParam
     std::uint8_t hasNeutral = 0;
     float neutral = 0.0f;
     std::uint8_t reseed = 0;
+    /** The index of the switch-like control this one acts through (its slider chip reads off
+        while that control is at 0), or -1 for none. */
+    std::int8_t companionSwitch = -1;
+    /** Whether a pad axis runs this control from its maximum down. */
+    std::uint8_t invertedOnPad = 0;
 
     /** [any thread] Whether the control has a neutral value: its own explicit one, else its warp
         lane's. */
@@ -126,6 +131,13 @@ struct AlgoParam
     {
         auto copy = *this;
         copy.kind = ControlKind::toggle;
+        return copy;
+    }
+
+    constexpr AlgoParam withCompanionSwitch (std::int8_t control) const
+    {
+        auto copy = *this;
+        copy.companionSwitch = control;
         return copy;
     }
 
