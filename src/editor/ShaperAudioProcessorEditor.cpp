@@ -309,8 +309,7 @@ void ShaperAudioProcessorEditor::paintOverChildren (juce::Graphics&) {}
 bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return std::any_of (files.begin(), files.end(),
-                        [] (const juce::String& path)
-                        { return juce::File (path).getFileExtension().equalsIgnoreCase (".wav"); });
+                        [] (const juce::String& path) { return juce::File (path).hasFileExtension ("wav"); });
 }
 
 //==============================================================================

@@ -113,7 +113,9 @@ void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray& files, i
 juce::File ShaperAudioProcessorEditor::wavetableExportStart()
 {
     const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    return music.isDirectory() ? music.getChildFile (exportFileName) : juce::File (exportFileName);
+    // Without a Music folder the chooser gets the name alone, which a file can only hold as a
+    // child of the working folder.
+    return (music.isDirectory() ? music : juce::File::getCurrentWorkingDirectory()).getChildFile (exportFileName);
 }
 
 void ShaperAudioProcessorEditor::wavetableExportToFile (int frames)

@@ -258,6 +258,7 @@ namespace
 
     TEST_F (EditorPadStrip, ThePagesSaveAsksAboutAWarpPadAndNamesATamePartDirectly)
     {
+        EXPECT_EQ (editor->partAddressFor (parts::tame).pad, 6);
         editor->saveFromPage (6);
         ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; }));
         EXPECT_EQ (dialog()->getName(), "Save tame part");

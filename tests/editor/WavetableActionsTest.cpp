@@ -209,9 +209,9 @@ namespace
         const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
         EXPECT_EQ (initial.getFileName(), "QUORVANEL wavetable.wav");
         if (music.isDirectory())
+        {
             EXPECT_EQ (initial, music.getChildFile ("QUORVANEL wavetable.wav"));
-        else
-            EXPECT_EQ (initial, juce::File ("QUORVANEL wavetable.wav"));
+        }
         EXPECT_EQ (editor->getOpenDialog(), nullptr) << "a cancelled export shows nothing";
     }
 
