@@ -587,27 +587,9 @@ public:
     /** Joins and deletes the finished sender and shows the outcome. */
     void finishPresetSend (bool ok);
     presetsubmit::Sender* getPresetSender() const noexcept { return presetSendThread.get(); }
-    /** A saved part file as the algorithm page lists it: its name without extension (a bank's
-        pads: "PAD 1".."PAD 4") and its part tree, from which the page takes its summary. */
-    struct SavedPart
-    {
-        juce::String name;
-        juce::ValueTree part;
-    };
-    /** The part files of a kind (warpPad, tame or warpBank), in list order. */
-    std::vector<SavedPart> savedParts (int kind);
-    /** The pads of saved bank i; empty for an index beyond the list. */
-    std::vector<SavedPart> savedBankPads (int bank);
-    // The page's actions for its pad (slot id 0-3 or 6); each runs later, only while the editor
-    // exists and the index is still in its list.
-    /** Applies part file i of the kind to the pad (a warp pad becomes the selected pad). */
-    void applySavedPart (int pad, int kind, int index);
-    /** Applies pad d of saved bank i to the pad (a warp pad becomes the selected pad). */
-    void applySavedBankPad (int pad, int bank, int sub);
-    /** Loads saved bank i onto the edited stage, asking which pads (warp pads' pages only). */
-    void loadSavedBank (int bank);
-    /** The page's save: a TAME part for 6, else the pad-or-bank question for the pad. */
-    void saveFromPage (int pad);
+    /** The algorithm page's save of a pad's part: the pad-or-bank question for a warp pad, the
+        naming dialog of a TAME part directly. */
+    void savePartFromPage (int kind, const parts::Address& target);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
     /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
     void setCurveAlgoControl (const char* algoId, int control, float value);

@@ -1,5 +1,6 @@
 // The pad strip's context menu (warp bank parts, the warp value reset, the pad bank clipboard and
-// the stage randomiser) and the question whether a pad or the whole bank is saved.
+// the stage randomiser), the question whether a pad or the whole bank is saved, and the algorithm
+// page's save.
 
 #include "editor/ShaperAudioProcessorEditor.h"
 
@@ -105,6 +106,14 @@ void ShaperAudioProcessorEditor::promptSavePadOrBank (const parts::Address& targ
     // "WHOLE BANK" answers no key and sits between the two others.
     dialog->addButton ("WHOLE BANK", 2);
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
+void ShaperAudioProcessorEditor::savePartFromPage (int kind, const parts::Address& target)
+{
+    if (kind == parts::tame)
+        promptSavePart (kind, target);
+    else
+        promptSavePadOrBank (target);
 }
 
 } // namespace shaper

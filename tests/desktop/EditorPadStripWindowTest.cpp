@@ -258,9 +258,10 @@ namespace
 
     TEST_F (EditorPadStrip, ThePagesSaveAsksAboutAWarpPadAndNamesATamePartDirectly)
     {
-        EXPECT_EQ (editor->partAddressFor (parts::tame).pad, 6);
-        editor->saveFromPage (6);
-        ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; }));
+        const auto tame = editor->partAddressFor (parts::tame);
+        EXPECT_EQ (tame.pad, 6);
+        editor->savePartFromPage (parts::tame, tame);
+        ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save tame part");
         dialog()->getTextEditor ("name")->setText ("Calm");
         dialog()->triggerButtonClick ("SAVE");
@@ -269,10 +270,9 @@ namespace
         ASSERT_EQ (saved.size(), 1);
         EXPECT_EQ (parts::kindOf (parts::readPartFile (saved[0])), parts::tame);
 
-        editor->saveFromPage (2);
-        ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; }));
+        editor->savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
+        ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save");
-        EXPECT_EQ (editor->getSelectedPad(), 2);
     }
 
 } // namespace
