@@ -153,22 +153,22 @@ namespace
         EXPECT_EQ (status.load(), 200);
     }
 
-    TEST (PresetSubmitBody, ItsFixedPiecesHaveTheirLengths)
+    TEST (PresetSubmitBody, ItsFixedTextsHaveTheirLengths)
     {
         const struct
         {
             const char* text;
             int bytes;
-        } pieces[] = { { boundary, 42 },
-                       { "Content-Disposition: form-data; name=\"preset\"; filename=\"", 57 },
-                       { "Content-Type: application/octet-stream\r\n\r\n", 42 },
-                       { "Content-Disposition: form-data; name=\"", 38 },
-                       { "Content-Type: text/plain; charset=utf-8\r\n\r\n", 43 } };
+        } fixedTexts[] = { { boundary, 42 },
+                           { "Content-Disposition: form-data; name=\"preset\"; filename=\"", 57 },
+                           { "Content-Type: application/octet-stream\r\n\r\n", 42 },
+                           { "Content-Disposition: form-data; name=\"", 38 },
+                           { "Content-Type: text/plain; charset=utf-8\r\n\r\n", 43 } };
         const auto body = buildPayload (bytes ("abc"), "x", "x", {}, {}, pluginVersion).body.toString();
-        for (const auto& piece : pieces)
+        for (const auto& fixed : fixedTexts)
         {
-            EXPECT_EQ ((int) std::strlen (piece.text), piece.bytes) << piece.text;
-            EXPECT_TRUE (body.contains (piece.text)) << piece.text;
+            EXPECT_EQ ((int) std::strlen (fixed.text), fixed.bytes) << fixed.text;
+            EXPECT_TRUE (body.contains (fixed.text)) << fixed.text;
         }
     }
 
