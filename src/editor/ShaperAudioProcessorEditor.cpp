@@ -55,6 +55,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);
     content.onPaint = [this] (juce::Graphics& g) { paintSkinBackground (g); };
+    content.onContextClick = [this] (const juce::MouseEvent& event) { return showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
     hostPopupInLayer (curveEditor.getSegmentPad());
@@ -174,6 +175,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // A send still running is cancelled first, its open connection with it, so that the thread
+    // stops without waiting for the service's answer; its completion is skipped.
+    if (presetSendThread != nullptr)
+        presetSendThread->cancelAndStop (12000);
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
     unwatchEditedStage();
@@ -187,11 +192,6 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     {
         frameGridEditor->onClosed = nullptr;
         frameGridEditor->close();
-    }
-    if (presetSendThread != nullptr)
-    {
-        presetSendThread->signalThreadShouldExit();
-        presetSendThread->stopThread (12000);
     }
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
@@ -310,13 +310,7 @@ void ShaperAudioProcessorEditor::paintOverChildren (juce::Graphics&) {}
 bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
     return std::any_of (files.begin(), files.end(),
-                        [] (const juce::String& path)
-                        { return juce::File (path).getFileExtension().equalsIgnoreCase (".wav"); });
-}
-
-void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
-{
-    // The wavetable import of a dropped file comes with the import itself.
+                        [] (const juce::String& path) { return juce::File (path).hasFileExtension ("wav"); });
 }
 
 //==============================================================================

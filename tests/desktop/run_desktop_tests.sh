@@ -6,6 +6,12 @@ if [ "${1:-}" = "--opengl" ]; then
     opengl=true
     shift
 fi
+# --no-leak-check: the program loads a library that leaves what it keeps to an unknown module.
+noleaks=false
+if [ "${1:-}" = "--no-leak-check" ]; then
+    noleaks=true
+    shift
+fi
 program="$1"
 shift
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,6 +22,9 @@ if [ -z "${DISPLAY:-}" ]; then
     if $opengl; then
         exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --opengl "$program" "$@"
     fi
+    if $noleaks; then
+        exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --no-leak-check "$program" "$@"
+    fi
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$program" "$@"
 fi
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -25,6 +34,9 @@ if $opengl; then
     # Mesa unloads its software driver before the leak check runs, so what the driver keeps shows
     # from an unknown module that no suppression can name, and JUCE's X11 context keeps the visual
     # list it asks X for. The OpenGL tests run with every address check but the leak check.
+    export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
+if $noleaks; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 fi
 home=$(mktemp -d)

@@ -1,0 +1,81 @@
+#include "editor/EditorFixture.h"
+
+#include "parts/PartFiles.h"
+#include "parts/PartKinds.h"
+#include "support/FreshTempFolder.h"
+
+namespace shaper::test
+{
+namespace
+{
+    // What a load from the algorithm page runs on the editor, on real part files in a fresh
+    // preset folder: the page's pad made the selected pad, then the part applied at that pad's
+    // address.
+    class PageParts : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            setDisplayArea ({}); // no notice windows
+            folder = makeFreshTempFolder ("page-parts");
+            settings::setString ("presetFolder", folder.getFullPathName());
+            open();
+        }
+
+        void TearDown() override
+        {
+            EditorFixture::TearDown();
+            folder.deleteRecursively();
+        }
+
+        int stage() const { return editor->getEditedStage(); }
+        int undoSteps() const { return processor->history().undoManager().getUndoDescriptions().size(); }
+
+        juce::File save (int kind, const juce::String& name, int pad = 0)
+        {
+            parts::Address address;
+            address.stage = stage();
+            address.pad = pad;
+            const auto part = parts::capturePartFromProcessor (*processor, kind, address, name, {});
+            const auto file = parts::newPartFile (kind, name);
+            EXPECT_TRUE (parts::savePartFile (file, part, nullptr));
+            return file;
+        }
+
+        juce::File folder;
+    };
+
+    TEST_F (PageParts, PadTwoOfASavedBankLoadedOntoPadFourLandsThereAndSelectsIt)
+    {
+        const auto padTwo = editor->padSummary (stage(), 1);
+        const auto padOne = editor->padSummary (stage(), 0);
+        ASSERT_NE (editor->padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
+        const auto bank = parts::readPartFile (save (parts::warpBank, "Bank"));
+        ASSERT_EQ (parts::subPartCount (bank), 4);
+
+        editor->setSelectedPad (3);
+        const auto target = editor->partAddressFor (parts::warpPad);
+        EXPECT_EQ (target.pad, 3);
+        EXPECT_EQ (target.stage, stage());
+        editor->applyPartTree (parts::extractSubPart (bank, 1), target);
+        EXPECT_EQ (editor->padSummary (stage(), 3), padTwo);
+        EXPECT_EQ (editor->getSelectedPad(), 3);
+        EXPECT_EQ (undoSteps(), 1);
+        EXPECT_EQ (editor->padSummary (stage(), 0), padOne) << "the other pads stay";
+    }
+
+    TEST_F (PageParts, ASavedPadLoadedOntoAnotherPadLandsThere)
+    {
+        const auto padOne = editor->padSummary (stage(), 0);
+        ASSERT_NE (editor->padSummary (stage(), 2), padOne);
+        const auto file = save (parts::warpPad, "First", 0);
+
+        editor->setSelectedPad (2);
+        editor->applyPartFile (file, editor->partAddressFor (parts::warpPad));
+        EXPECT_EQ (editor->padSummary (stage(), 2), padOne);
+        EXPECT_EQ (undoSteps(), 1);
+    }
+
+} // namespace
+} // namespace shaper::test
