@@ -1726,6 +1726,9 @@ public:
     void paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area);
     bool refreshDockedEqResponse();
     void paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const;
+    /** The frame's EQ node dock step: the type peek, the vowel face from the keys, the claim's
+        refresh on a new node or type, the handles and the backdrop's repaint. */
+    void followEqNodeDock (juce::ModifierKeys liveKeys);
     int eqDockFace = 0;
     bool eqTypePeekOn = false;
     int eqLastPeekIndex = -1;
@@ -1749,6 +1752,9 @@ private:
     };
     DockedEqResponse dockedEqResponse;
     std::vector<float> dockedEqScratchHz, dockedEqScratchDb;
+    // A docked drag on a detail filter runs as one whole-state step: the history's own snapshot
+    // holds the stages' parameters only. Empty between drags.
+    std::shared_ptr<void> detailDockStep;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)
