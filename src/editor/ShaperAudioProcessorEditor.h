@@ -201,13 +201,15 @@ public:
 
     /** While set, menus hand their item texts here instead of opening (tests read menus this way). */
     std::function<void (const juce::StringArray&)> menuCapture;
-    /** What a menu's choice runs on the editor; never called for a dismissed menu or a closed editor. */
+    /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
+        dismissed menu unless the menu was shown to report its dismissal (as result 0). */
     using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
     /** Shows every editor menu: to the capture when set, else asynchronously at the target (the
         mouse point as area when atMouse) with the target's look-and-feel. The target makes JUCE
         dismiss the menu with 0 when the control goes, and the result holds a safe pointer to the
         editor. Items may carry their own actions instead of a result. */
-    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false);
+    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
+                         bool reportDismissal = false);
 
     //==============================================================================
     // Preset menu, stepping through the library and organising it
