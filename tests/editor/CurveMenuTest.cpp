@@ -1,7 +1,10 @@
 #include "editor/EditorFixture.h"
 
 #include "curve/CurveModel.h"
+#include "parts/PartFiles.h"
+#include "parts/PartKinds.h"
 #include "support/ConstantCurveTable.h"
+#include "support/FreshTempFolder.h"
 
 #include <vector>
 
@@ -235,6 +238,68 @@ namespace
         EXPECT_NE (history.getUndoDescription(), "Randomize curve");
         EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
         EXPECT_EQ (processor->editorSide().randomizer().historyInfo (shown.curveRollTarget (0)).count, 0);
+    }
+
+    TEST_F (CurveMenu, CurveAndSegmentPartEntriesReachThePartHandlerBeforeEverythingElse)
+    {
+        const auto base = makeFreshTempFolder ("curve-menu-parts");
+        settings::setString ("presetFolder", base.getFullPathName());
+        auto& shown = open();
+        const auto target = shown.partAddressFor (parts::curve);
+        const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "Warm", {});
+        ASSERT_TRUE (parts::savePartFile (parts::newPartFile (parts::curve, "Warm"), part, nullptr));
+
+        const auto menu = shown.buildCurveMenu();
+        std::vector<std::pair<int, juce::String>> saves;
+        for (const auto& item : itemsOf (menu))
+            if (item.id >= 800000)
+                saves.emplace_back (item.id, item.text);
+        EXPECT_EQ (saves, (std::vector<std::pair<int, juce::String>>{ { 800000, "Save curve part..." },
+                                                                      { 800002, "Save segment part..." } }));
+        const auto curves = subItems (menu, "Apply curve part");
+        ASSERT_EQ (curves.size(), 1u);
+        EXPECT_EQ (curves[0].id, 800001);
+        EXPECT_EQ (curves[0].text, "Warm");
+        const auto segments = subItems (menu, "Apply segment part");
+        ASSERT_EQ (segments.size(), 1u);
+        EXPECT_EQ (segments[0].id, 800003) << "the segment entries count on from the curve ones";
+        EXPECT_FALSE (segments[0].enabled);
+
+        // The saved curve comes back over a changed one as the part's step.
+        auto* curve = shown.getCurveEditor().curveModel();
+        ASSERT_NE (curve, nullptr);
+        const auto nodes = curve->nodes.size();
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            curve->insertNode (0.37f, 0.8f);
+        }
+        processor->model().commitCurveEdit (shown.getEditedStage(), 0, -1.0f);
+        processor->history().commitUndoTransaction ("Edit");
+        ASSERT_NE (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+        shown.handleCurveMenuResult (800001);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
+        EXPECT_EQ (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+
+        // The placeholder's id is swallowed: nothing else reads it.
+        shown.handleCurveMenuResult (800003);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
+        base.deleteRecursively();
+    }
+
+    TEST_F (CurveMenu, TheWavetableEditorItemOpensTheFrameGridEditorOnTheEditedStage)
+    {
+        auto& shown = open();
+        auto* grid = shown.getFrameGridEditor();
+        ASSERT_NE (grid, nullptr);
+        ASSERT_FALSE (grid->isEditorOpen());
+        const auto menu = shown.buildCurveMenu();
+        const auto top = itemsOf (menu);
+        const auto item = std::find_if (top.begin(), top.end(), [] (const Item& i) { return i.id == 450; });
+        ASSERT_NE (item, top.end());
+        EXPECT_EQ (item->text, "Wavetable editor...");
+        shown.handleCurveMenuResult (450);
+        EXPECT_TRUE (grid->isEditorOpen());
+        EXPECT_EQ (grid->getBounds(), shown.frameGridEditorArea());
     }
 } // namespace
 } // namespace shaper::test
