@@ -55,6 +55,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     ui::skin::changeBroadcaster().addChangeListener (&skinWatcher);
     addAndMakeVisible (content);
     content.onPaint = [this] (juce::Graphics& g) { paintSkinBackground (g); };
+    content.onContextClick = [this] (const juce::MouseEvent& event) { return showPadStripMenu (event); };
 
     content.addAndMakeVisible (curveEditor);
     hostPopupInLayer (curveEditor.getSegmentPad());
@@ -173,6 +174,10 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
 
 ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
 {
+    // A send still running is cancelled first, its open connection with it, so that the thread
+    // stops without waiting for the service's answer; its completion is skipped.
+    if (presetSendThread != nullptr)
+        presetSendThread->cancelAndStop (12000);
     // Leaving draw mode calls back into controls that go before the curve editor does.
     curveEditor.setDrawMode (false);
     unwatchEditedStage();
@@ -186,11 +191,6 @@ ShaperAudioProcessorEditor::~ShaperAudioProcessorEditor()
     {
         frameGridEditor->onClosed = nullptr;
         frameGridEditor->close();
-    }
-    if (presetSendThread != nullptr)
-    {
-        presetSendThread->signalThreadShouldExit();
-        presetSendThread->stopThread (12000);
     }
     processor.editorSide().setModelReplacedCallback ({});
     removeMouseListener (&keyTracker);
@@ -311,11 +311,6 @@ bool ShaperAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray
     return std::any_of (files.begin(), files.end(),
                         [] (const juce::String& path)
                         { return juce::File (path).getFileExtension().equalsIgnoreCase (".wav"); });
-}
-
-void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int)
-{
-    // The wavetable import of a dropped file comes with the import itself.
 }
 
 //==============================================================================

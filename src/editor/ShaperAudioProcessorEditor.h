@@ -29,6 +29,7 @@
 #include "editor/OverGlyphSlider.h"
 #include "editor/PadClipboard.h"
 #include "editor/PartRequest.h"
+#include "editor/PresetSubmit.h"
 #include "editor/ResetCluster.h"
 #include "editor/ScopeColourGlyph.h"
 #include "editor/ScopeEye.h"
@@ -42,6 +43,7 @@
 #include "editor/TameGlyph.h"
 #include "editor/ValueBoxLnF.h"
 #include "engine/StageId.h"
+#include "parts/WavetableExchange.h"
 #include "scope/RenderClock.h"
 #include "scope/ScopeView.h"
 #include "scope/SpectrumView.h"
@@ -547,8 +549,67 @@ public:
     void openFrameGridEditor();
     /** Asks for a WAV file to import into the edited stage's frame grid. */
     void chooseWavetableFile();
-    /** The wavetable chooser's seam: called with the chosen file, or an empty one when cancelled. */
-    std::function<void (std::function<void (const juce::File&)>)> askForWavetableFile;
+    // Wavetable actions, the pad strip menu, pad saving and preset sending
+    /** The import request for a file: the whole grid from a new source, conditioned as the
+        stage's kept source was (45, -1, 0 without one). */
+    wt::ImportRequest wavetableImportRequest (const juce::File& file);
+    /** Imports a WAV file into the edited stage, then opens the frame grid editor; a refusal shows
+        "Import failed". */
+    bool importWavetableFile (const juce::File& file);
+    /** Where the export chooser starts: "QUORVANEL wavetable.wav" in the Music folder, or that
+        name alone without one. */
+    static juce::File wavetableExportStart();
+    /** Asks for a file and exports that many frames of the edited stage to it. */
+    void wavetableExportToFile (int frames);
+    /** The union of the showing warp pads in content coordinates; empty when none shows. */
+    juce::Rectangle<int> padStripArea() const;
+    /** The pad strip's menu for the edited stage (fills the part item map). */
+    juce::PopupMenu buildPadStripMenu();
+    /** Opens the pad strip menu for a content press on or within 8 pixels of the strip. */
+    bool showPadStripMenu (const juce::MouseEvent& event);
+    /** A pad strip menu choice for the stage edited when it opened. */
+    void handlePadStripMenuResult (int stage, int id);
+    /** Asks whether the pad or the whole bank is saved, then opens the naming dialog. */
+    void promptSavePadOrBank (const parts::Address& target);
+    /** The preset a send carries: its bytes (empty on failure), its name and file name. */
+    struct PreparedPreset
+    {
+        juce::MemoryBlock bytes;
+        juce::String name, fileName;
+    };
+    /** Writes the current state to a folder of its own in the temporary folder, reads it back and
+        removes the folder. */
+    PreparedPreset preparePresetBytes();
+    /** The send dialog's message for a preset of that name and size. */
+    static juce::String sendDialogMessage (const juce::String& presetName, size_t bytes);
+    /** The address sends go to: the "presetSubmitUrl" setting (else the built-in one) and the path. */
+    static juce::String presetSubmitEndpoint();
+    /** Starts the sending thread with the payload; its outcome reaches finishPresetSend. */
+    void startPresetSend (presetsubmit::Payload payload);
+    /** Joins and deletes the finished sender and shows the outcome. */
+    void finishPresetSend (bool ok);
+    presetsubmit::Sender* getPresetSender() const noexcept { return presetSendThread.get(); }
+    /** A saved part file as the algorithm page lists it: its name without extension (a bank's
+        pads: "PAD 1".."PAD 4") and its part tree, from which the page takes its summary. */
+    struct SavedPart
+    {
+        juce::String name;
+        juce::ValueTree part;
+    };
+    /** The part files of a kind (warpPad, tame or warpBank), in list order. */
+    std::vector<SavedPart> savedParts (int kind);
+    /** The pads of saved bank i; empty for an index beyond the list. */
+    std::vector<SavedPart> savedBankPads (int bank);
+    // The page's actions for its pad (slot id 0-3 or 6); each runs later, only while the editor
+    // exists and the index is still in its list.
+    /** Applies part file i of the kind to the pad (a warp pad becomes the selected pad). */
+    void applySavedPart (int pad, int kind, int index);
+    /** Applies pad d of saved bank i to the pad (a warp pad becomes the selected pad). */
+    void applySavedBankPad (int pad, int bank, int sub);
+    /** Loads saved bank i onto the edited stage, asking which pads (warp pads' pages only). */
+    void loadSavedBank (int bank);
+    /** The page's save: a TAME part for 6, else the pad-or-bank question for the pad. */
+    void saveFromPage (int pad);
     ui::MiniGrid& getMiniGrid() noexcept { return miniGrid; }
     /** Sets a control of an algorithm on the edited curve; nothing when the curve has none. */
     void setCurveAlgoControl (const char* algoId, int control, float value);
@@ -1486,7 +1547,7 @@ private:
     std::unique_ptr<juce::Component> dialogContent; // the open dialog's custom component
     juce::String currentPresetName, currentPresetPath;
     int selectedPad = 0;
-    std::unique_ptr<juce::Thread> presetSendThread;
+    std::unique_ptr<presetsubmit::Sender> presetSendThread;
     std::map<int, PartRequest> partMenuRequests;
     int nextPartMenuId = 800000;
     int editedStage = defaultEditedStage();

@@ -311,11 +311,6 @@ void ShaperAudioProcessorEditor::handlePresetMenuResult (int id, const PresetFil
     loadPresetByFileAsking (file);
 }
 
-void ShaperAudioProcessorEditor::promptSendPreset()
-{
-    // Nothing yet: sending a preset to the makers comes with the preset sender.
-}
-
 void ShaperAudioProcessorEditor::loadPresetByFileAsking (const juce::File& file)
 {
     juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);

@@ -2,9 +2,25 @@
 
 #include "parts/WavetableExchange.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
 
 namespace shaper
 {
+namespace
+{
+    constexpr const char* exportFileName = "QUORVANEL wavetable.wav";
+
+    void launchWavetableSaveChooser (const juce::String& title, const juce::File& initial, const juce::String& pattern,
+                                     std::function<void (const juce::File&)> done)
+    {
+        // Shared between the launch and the completion, which keeps the dialog alive until it ends.
+        auto chooser = std::make_shared<juce::FileChooser> (title, initial, pattern, true);
+        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting,
+                              [chooser, done = std::move (done)] (const juce::FileChooser& finished)
+                              { done (finished.getResult()); });
+    }
+} // namespace
 
 void ShaperAudioProcessorEditor::openFrameGridEditor()
 {
@@ -13,8 +29,7 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
     dockedGizmo.closePopup();
     for (auto& pad : warpPads)
         pad.closePopup();
-    if (fullAreaPopup != nullptr && fullAreaPopup->isShowing())
-        fullAreaPopup->setVisible (false);
+    dismissFullAreaPopup();
     if (fullScope)
         setFullScope (false);
     miniGrid.close();
@@ -24,43 +39,105 @@ void ShaperAudioProcessorEditor::openFrameGridEditor()
 
 void ShaperAudioProcessorEditor::chooseWavetableFile()
 {
-    const auto importChosen =
-        [self = juce::Component::SafePointer<ShaperAudioProcessorEditor> (this)] (const juce::File& file)
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    chooseFile ("Load a wavetable", settings::wavetableFolder(), "*.wav;*.WAV",
+                [self] (const juce::File& chosen)
+                {
+                    // A cancelled chooser, a folder or a path with nothing at it imports nothing.
+                    if (self != nullptr && chosen.existsAsFile())
+                        self->importWavetableFile (chosen);
+                });
+}
+
+wt::ImportRequest ShaperAudioProcessorEditor::wavetableImportRequest (const juce::File& file)
+{
+    wt::ImportRequest request;
+    request.file = file;
+    request.frameSize = 2048;
+    request.selection.mode = 0;
+    request.selection.from = 0;
+    request.selection.to = -1;
+    request.selection.step = 1;
+    request.selection.start = 0;
+    request.selection.seed = 1;
+    request.selection.hand.clear();
+    request.selection.maxCount = 16;
+    request.targetCell = -1;
+    // A stage that keeps a source imports with the conditioning its source was made with.
+    const auto kept = wt::stageSourceInfo (processor, editedStage);
+    request.skew = kept.present ? kept.sk : 45.0f;
+    request.amount = kept.present ? kept.am : -1.0f;
+    request.lowPass = kept.present ? kept.lp : 0.0f;
+    return request;
+}
+
+bool ShaperAudioProcessorEditor::importWavetableFile (const juce::File& file)
+{
+    const auto request = wavetableImportRequest (file);
+    wt::ImportReport report;
+    const int code = wt::importWavetable (processor, editedStage, request, report);
+
+    // Whatever came of it, the frame-grid controls show the stage as it now is, each laid out in
+    // place: they are content children at their layout places.
+    syncFrameGrid();
+    for (juce::Component* shown : { static_cast<juce::Component*> (&gridPad), static_cast<juce::Component*> (&miniGrid),
+                                    static_cast<juce::Component*> (&curveEditor) })
     {
-        if (self == nullptr || !file.existsAsFile())
-            return;
-        auto& editor = *self;
-        const int stage = editor.editedStage;
-        wt::ImportRequest request;
-        request.file = file;
-        const auto kept = wt::stageSourceInfo (editor.processor, stage);
-        if (kept.present)
-        {
-            request.skew = kept.sk;
-            request.amount = kept.am;
-            request.lowPass = kept.lp;
-        }
-        wt::ImportReport report;
-        const int code = wt::importWavetable (editor.processor, stage, request, report);
-        editor.syncFrameGrid();
-        editor.gridPad.repaint();
-        editor.miniGrid.repaint();
-        editor.curveEditor.repaint();
-        if (code == 0)
-            editor.openFrameGridEditor();
-        else
-            editor.showNotice ("Import failed",
-                               report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code)));
-    };
-    if (askForWavetableFile)
-    {
-        askForWavetableFile (importChosen);
-        return;
+        shown->resized();
+        shown->repaint();
     }
-    auto chooser = std::make_shared<juce::FileChooser> ("Import a wavetable", juce::File(), "*.wav", true);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [chooser, importChosen] (const juce::FileChooser& finished)
-                          { importChosen (finished.getResult()); });
+
+    if (code != 0)
+    {
+        showWavetableNotice ("Import failed",
+                             report.message.isNotEmpty() ? report.message : juce::String (wt::wavErrorText (code)));
+        return false;
+    }
+    openFrameGridEditor();
+    return true;
+}
+
+void ShaperAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& path : files)
+    {
+        const juce::File file (path);
+        if (file.hasFileExtension ("wav"))
+        {
+            importWavetableFile (file);
+            return;
+        }
+    }
+}
+
+juce::File ShaperAudioProcessorEditor::wavetableExportStart()
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music.getChildFile (exportFileName) : juce::File (exportFileName);
+}
+
+void ShaperAudioProcessorEditor::wavetableExportToFile (int frames)
+{
+    juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
+    const auto choose = chooseSaveFile ? chooseSaveFile : launchWavetableSaveChooser;
+    choose ("Export a wavetable", wavetableExportStart(), "*.wav",
+            [self, frames] (const juce::File& chosen)
+            {
+                if (self == nullptr || chosen == juce::File())
+                    return;
+                const auto target = chosen.hasFileExtension ("wav") ? chosen : chosen.withFileExtension ("wav");
+                const int code = wt::exportWavetableFile (self->processor, self->editedStage, target, frames);
+                if (code != 0)
+                {
+                    self->showWavetableNotice ("Export failed", wt::wavErrorText (code));
+                    return;
+                }
+                self->showWavetableNotice (
+                    "Wavetable exported",
+                    target.getFileName() + "\n\n" + juce::String (frames) +
+                        " frames of 2048 samples, 32-bit float.\nAny wavetable synth will read it as a wave and play "
+                        "your curve; QUORVANEL reads it back bit for bit.");
+            });
 }
 
 } // namespace shaper

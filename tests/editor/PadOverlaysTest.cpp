@@ -485,30 +485,24 @@ namespace
     {
         editor->openFrameGridEditor();
         ASSERT_TRUE (editor->getFrameGridEditor()->isEditorOpen());
-        int asked = 0;
-        editor->askForWavetableFile = [&asked] (std::function<void (const juce::File&)> done)
+        juce::StringArray titles;
+        editor->chooseFile = [&titles] (const juce::String& title, const juce::File&, const juce::String&,
+                                        std::function<void (const juce::File&)> done)
         {
-            ++asked;
+            titles.add (title);
             done ({});
         };
         const auto texts = captureMenu ([this] { press ({ 80.0f, 150.0f }, rightButton); });
         EXPECT_TRUE (texts.isEmpty());
         EXPECT_FALSE (mini().isOpen());
         press ({ 80.0f, 150.0f }, leftButton);
-        EXPECT_EQ (asked, 0);
+        EXPECT_TRUE (titles.isEmpty());
         press (mini().wavetableChipRect (1).getCentre(), leftButton);
-        EXPECT_EQ (asked, 1);
+        EXPECT_EQ (titles, juce::StringArray ("Load a wavetable")) << "IMPORT opens the wavetable chooser";
 
-        juce::StringArray presetTitles;
-        editor->chooseFile = [&presetTitles] (const juce::String& title, const juce::File&, const juce::String&,
-                                              std::function<void (const juce::File&)> done)
-        {
-            presetTitles.add (title);
-            done ({});
-        };
         press (mini().wavetableChipRect (0).getCentre(), leftButton);
-        EXPECT_EQ (presetTitles, juce::StringArray ("Load a QUORVANEL preset")) << "LOAD opens the preset chooser";
-        EXPECT_EQ (asked, 1);
+        EXPECT_EQ (titles, juce::StringArray ("Load a wavetable", "Load a QUORVANEL preset"))
+            << "LOAD opens the preset chooser";
     }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "editor/PresetSubmit.h"
 
+#include "editor/EditorFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,58 @@ namespace
         sender.startThread();
         ASSERT_TRUE (done.wait (20000));
         EXPECT_EQ (status.load(), 200);
+    }
+
+    TEST (PresetSubmitBody, ItsFixedPiecesHaveTheirLengths)
+    {
+        const struct
+        {
+            const char* text;
+            int bytes;
+        } pieces[] = { { boundary, 42 },
+                       { "Content-Disposition: form-data; name=\"preset\"; filename=\"", 57 },
+                       { "Content-Type: application/octet-stream\r\n\r\n", 42 },
+                       { "Content-Disposition: form-data; name=\"", 38 },
+                       { "Content-Type: text/plain; charset=utf-8\r\n\r\n", 43 } };
+        const auto body = buildPayload (bytes ("abc"), "x", "x", {}, {}, pluginVersion).body.toString();
+        for (const auto& piece : pieces)
+        {
+            EXPECT_EQ ((int) std::strlen (piece.text), piece.bytes) << piece.text;
+            EXPECT_TRUE (body.contains (piece.text)) << piece.text;
+        }
+    }
+
+    // An editor whose send runs while it closes: the sender's thread, its completion and the
+    // editor's teardown meet only through the cancel and the posted outcome.
+    class PresetSendThreads : public test::EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            test::EditorFixture::SetUp();
+            setDisplayArea ({}); // no notice windows
+        }
+    };
+
+    TEST_F (PresetSendThreads, ASendRacingTheEditorsCloseEndsWithoutAnOutcome)
+    {
+        test::LoopbackHttpServer server;
+        ASSERT_TRUE (server.isListening());
+        settings::setString ("presetSubmitUrl", server.origin());
+        for (int round = 0; round < 6; ++round)
+        {
+            auto& shown = open();
+            shown.startPresetSend (smallPayload());
+            ASSERT_NE (shown.getPresetSender(), nullptr);
+            // Closed before the request, while it is answered, or after the answer came.
+            if (round % 3 == 1)
+                server.waitForRequests ((size_t) (round / 3 + 1));
+            if (round % 3 == 2)
+                shown.getPresetSender()->waitForThreadToExit (20000);
+            editor.reset();
+            test::deliverPosted();
+        }
+        EXPECT_LE (server.requests().size(), 6u);
     }
 } // namespace
 } // namespace shaper::presetsubmit

@@ -1,0 +1,278 @@
+#include "DesktopEditor.h"
+
+#include "chain/algo/AlgoRegistry.h"
+#include "parts/PartFiles.h"
+#include "parts/PartKinds.h"
+#include "parts/WarpValues.h"
+#include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
+#include "ui/SliderTestSupport.h"
+
+namespace shaper::test
+{
+namespace
+{
+    // The pad strip below the curve editor, on a real display (the strip is where pads show),
+    // with the part library in a fresh preset folder.
+    class EditorPadStrip : public DesktopEditor
+    {
+    protected:
+        void beforeOpen() override
+        {
+            folder = makeFreshTempFolder ("pad-strip");
+            settings::setString ("presetFolder", folder.getFullPathName());
+        }
+
+        void afterEditorGone() override
+        {
+            deliverPosted();
+            folder.deleteRecursively();
+        }
+
+        int stage() const { return editor->getEditedStage(); }
+        int undoSteps() const { return processor->history().undoManager().getUndoDescriptions().size(); }
+
+        /** Whether a right press at the content point opened the menu. */
+        bool rightPressOpens (juce::Point<int> at)
+        {
+            bool opened = false;
+            editor->menuCapture = [&opened] (const juce::StringArray&) { opened = true; };
+            auto& content = editor->getContent();
+            content.mouseDown (MouseScript{ content, at.toFloat(), rightButton }.press());
+            editor->menuCapture = nullptr;
+            return opened;
+        }
+
+        juce::Rectangle<int> padArea (int pad)
+        {
+            auto& shown = editor->getWarpPads()[(size_t) pad];
+            return editor->getContent().getLocalArea (&shown, shown.getLocalBounds());
+        }
+
+        struct Item
+        {
+            int id = 0;
+            juce::String text;
+            bool enabled = false;
+            const juce::PopupMenu* sub = nullptr;
+        };
+
+        static std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+        {
+            std::vector<Item> items;
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                if (const auto& item = it.getItem(); !item.isSeparator && !item.isSectionHeader)
+                    items.push_back ({ item.itemID, item.text, item.isEnabled, item.subMenu.get() });
+            return items;
+        }
+
+        static Item named (const juce::PopupMenu& menu, const juce::String& text)
+        {
+            for (const auto& item : itemsOf (menu))
+                if (item.text == text)
+                    return item;
+            ADD_FAILURE() << "no item " << text;
+            return {};
+        }
+
+        /** The four stage randomiser entries as id, text and enabled. */
+        static std::vector<std::tuple<int, juce::String, bool>> rollEntries (const juce::PopupMenu& menu)
+        {
+            std::vector<std::tuple<int, juce::String, bool>> entries;
+            const auto roll = named (menu, "Randomize stage");
+            EXPECT_TRUE (roll.enabled);
+            if (roll.sub != nullptr)
+                for (const auto& item : itemsOf (*roll.sub))
+                    entries.emplace_back (item.id, item.text, item.enabled);
+            return entries;
+        }
+
+        /** Moves one warp control of the edited stage's layer A away from its default. */
+        void moveAWarpValue()
+        {
+            for (const auto& entry : parts::listWarpControls (*processor, stage(), 0))
+            {
+                const auto& control =
+                    algo::find (entry.algoId.toRawUTF8())->controls[static_cast<size_t> (entry.control)];
+                if (control.max > control.min && entry.uid != 0)
+                {
+                    processor->model()
+                        .curveForEdit (stage(), 0)
+                        .setOpControl (entry.uid, entry.control,
+                                       control.def == control.max ? control.min : control.max);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no warp control to move";
+        }
+
+        juce::AlertWindow* dialog() const { return dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog()); }
+
+        juce::File folder;
+    };
+
+    TEST_F (EditorPadStrip, APressOpensTheMenuUpToEightPixelsFromTheShowingPads)
+    {
+        for (int pad = 0; pad < 4; ++pad)
+            ASSERT_TRUE (editor->getWarpPads()[(size_t) pad].isShowing()) << pad;
+        // The leftmost pad, at its own height.
+        auto first = padArea (0);
+        for (int pad = 1; pad < 4; ++pad)
+            if (padArea (pad).getX() < first.getX())
+                first = padArea (pad);
+        const int y = first.getCentreY();
+        EXPECT_TRUE (rightPressOpens ({ first.getX() - 8, y }));
+        EXPECT_FALSE (rightPressOpens ({ first.getX() - 9, y }));
+        const auto strip = editor->padStripArea();
+        EXPECT_TRUE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 7 })) << "the last row inside";
+        EXPECT_FALSE (rightPressOpens ({ strip.getCentreX(), strip.getBottom() + 8 }));
+
+        // Two pads showing: the hit area is their union.
+        editor->getWarpPads()[2].setVisible (false);
+        editor->getWarpPads()[3].setVisible (false);
+        const auto two = padArea (0).getUnion (padArea (1));
+        EXPECT_EQ (editor->padStripArea(), two);
+        const auto hidden = padArea (3);
+        ASSERT_FALSE (two.expanded (8).contains (hidden.getCentre()));
+        EXPECT_FALSE (rightPressOpens (hidden.getCentre()));
+        EXPECT_TRUE (rightPressOpens (padArea (1).getCentre()));
+
+        for (auto& pad : editor->getWarpPads())
+            pad.setVisible (false);
+        EXPECT_TRUE (editor->padStripArea().isEmpty());
+        EXPECT_FALSE (rightPressOpens (first.getCentre())) << "no pad showing: no strip";
+    }
+
+    TEST_F (EditorPadStrip, TheMenuOffersBankPartsTheResetTheBankClipboardAndTheStageRandomiser)
+    {
+        auto menu = editor->buildPadStripMenu();
+        juce::StringArray top;
+        for (const auto& item : itemsOf (menu))
+            top.add (item.text);
+        EXPECT_EQ (top, juce::StringArray ({ "Save warp bank part...", "Apply warp bank part", "Reset all warp values",
+                                             "Pad bank", "Randomize stage" }));
+        const auto save = named (menu, "Save warp bank part...");
+        ASSERT_TRUE (editor->getPartMenuRequests().count (save.id) == 1);
+        const auto& request = editor->getPartMenuRequests().at (save.id);
+        EXPECT_EQ (request.kind, parts::warpBank);
+        EXPECT_EQ (request.target.stage, stage());
+        EXPECT_EQ (request.target.layoutPads, 15u);
+        EXPECT_EQ (request.target.valuePads, 15u);
+        EXPECT_TRUE (request.target.segments.empty());
+
+        using Entry = std::tuple<int, juce::String, bool>;
+        EXPECT_EQ (rollEntries (menu), (std::vector<Entry>{ { 700032, "Randomize stage", true },
+                                                            { 700033, "Randomize stage + new algorithms", true },
+                                                            { 700034, "Back", false },
+                                                            { 700035, "Forward", false } }))
+            << "no history yet";
+
+        // Three entries with the position at the last: back, not forward.
+        const auto target = editor->rollTarget (2, 0, stage(), 0);
+        auto& randomizer = processor->editorSide().randomizer();
+        for (int roll = 0; roll < 8 && randomizer.historyInfo (target).count < 3; ++roll)
+            ASSERT_TRUE (editor->runRollCommand (700032, stage(), 0));
+        ASSERT_EQ (randomizer.historyInfo (target).count, 3);
+        ASSERT_EQ (randomizer.historyInfo (target).index, 2);
+        auto rolled = editor->buildPadStripMenu();
+        EXPECT_EQ (rollEntries (rolled), (std::vector<Entry>{ { 700032, "Randomize stage", true },
+                                                              { 700033, "Randomize stage + new algorithms", true },
+                                                              { 700034, "Back", true },
+                                                              { 700035, "Forward", false } }));
+    }
+
+    TEST_F (EditorPadStrip, WhilePeekingTheRandomiserIsOffButTheResetAndThePartsAreNot)
+    {
+        moveAWarpValue();
+        editor->peekStage (stage() == 0 ? 1 : 0);
+        ASSERT_GE (editor->getPeekedStage(), 0);
+        auto menu = editor->buildPadStripMenu();
+        for (const auto& [id, text, enabled] : rollEntries (menu))
+            EXPECT_FALSE (enabled) << text;
+        EXPECT_TRUE (named (menu, "Reset all warp values").enabled);
+        EXPECT_TRUE (named (menu, "Save warp bank part...").enabled);
+        EXPECT_TRUE (named (menu, "Apply warp bank part").enabled);
+    }
+
+    TEST_F (EditorPadStrip, ResetIsOffAtTheDefaultsAndOneStepAfterAnEdit)
+    {
+        ASSERT_TRUE (parts::warpValuesAreDefault (*processor, stage()));
+        auto menu = editor->buildPadStripMenu();
+        EXPECT_FALSE (named (menu, "Reset all warp values").enabled);
+        editor->handlePadStripMenuResult (stage(), 1);
+        EXPECT_EQ (undoSteps(), 0) << "nothing to reset: no step";
+
+        moveAWarpValue();
+        auto moved = editor->buildPadStripMenu();
+        EXPECT_TRUE (named (moved, "Reset all warp values").enabled);
+        editor->handlePadStripMenuResult (stage(), 1);
+        EXPECT_TRUE (parts::warpValuesAreDefault (*processor, stage()));
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Reset warp values");
+        EXPECT_EQ (undoSteps(), 1);
+
+        // Other ids go to the pad commands: the stage randomiser records its roll.
+        editor->handlePadStripMenuResult (stage(), 700032);
+        EXPECT_EQ (undoSteps(), 2);
+        editor->handlePadStripMenuResult (stage(), 0);
+        EXPECT_EQ (undoSteps(), 2);
+    }
+
+    TEST_F (EditorPadStrip, WholeBankOpensTheBankNamingDialogButNotOnceTheEditorClosed)
+    {
+        const struct
+        {
+            const char* button;
+            const char* title;
+        } cases[] = { { "WHOLE BANK", "Save warp bank part" }, { "THIS PAD", "Save warp pad part" } };
+        for (const auto& c : cases)
+        {
+            editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+            ASSERT_NE (dialog(), nullptr);
+            EXPECT_EQ (dialog()->getName(), "Save");
+            EXPECT_EQ (dialog()->getDescription(), "Save this pad, or the whole bank (all four pads)?");
+            EXPECT_EQ (dialog()->getNumButtons(), 3);
+            dialog()->triggerButtonClick (c.button);
+            ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr && dialog()->getName() != "Save"; }))
+                << c.button;
+            EXPECT_EQ (dialog()->getName(), c.title);
+        }
+
+        editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        juce::Component::SafePointer<juce::Component> question (dialog());
+        dialog()->triggerButtonClick ("CANCEL");
+        ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
+        deliverPosted();
+        EXPECT_EQ (editor->getOpenDialog(), nullptr) << "CANCEL saves nothing";
+
+        // Closed between the answer and the naming dialog: nothing opens.
+        editor->promptSavePadOrBank (editor->partAddressFor (parts::warpPad));
+        question = dialog();
+        dialog()->triggerButtonClick ("WHOLE BANK");
+        ASSERT_TRUE (deliverUntil ([&question] { return question == nullptr; }));
+        editor.reset();
+        deliverPosted();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)), nullptr);
+    }
+
+    TEST_F (EditorPadStrip, ThePagesSaveAsksAboutAWarpPadAndNamesATamePartDirectly)
+    {
+        editor->saveFromPage (6);
+        ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; }));
+        EXPECT_EQ (dialog()->getName(), "Save tame part");
+        dialog()->getTextEditor ("name")->setText ("Calm");
+        dialog()->triggerButtonClick ("SAVE");
+        ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));
+        const auto saved = parts::listPartFiles (parts::tame);
+        ASSERT_EQ (saved.size(), 1);
+        EXPECT_EQ (parts::kindOf (parts::readPartFile (saved[0])), parts::tame);
+
+        editor->saveFromPage (2);
+        ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; }));
+        EXPECT_EQ (dialog()->getName(), "Save");
+        EXPECT_EQ (editor->getSelectedPad(), 2);
+    }
+
+} // namespace
+} // namespace shaper::test
