@@ -174,6 +174,11 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
         processor.morph().storeMorphCell (id - firstMorphSlotItem);
         morphPad.repaint();
     }
+    else if (id >= firstExportItem && id <= firstExportItem + 2)
+    {
+        static constexpr int exportFrames[]{ 256, 64, 16 };
+        wavetableExportToFile (exportFrames[id - firstExportItem]);
+    }
     else if (id == frameGridEditorItem)
     {
         openFrameGridEditor();

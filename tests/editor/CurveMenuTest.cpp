@@ -3,6 +3,7 @@
 #include "curve/CurveModel.h"
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
+#include "parts/WavFile.h"
 #include "support/ConstantCurveTable.h"
 #include "support/FreshTempFolder.h"
 
@@ -300,6 +301,49 @@ namespace
         shown.handleCurveMenuResult (450);
         EXPECT_TRUE (grid->isEditorOpen());
         EXPECT_EQ (grid->getBounds(), shown.frameGridEditorArea());
+    }
+
+    TEST_F (CurveMenu, TheExportItemsWriteTheEditedStagesFramesAsThatManyFrames)
+    {
+        const auto folder = makeFreshTempFolder ("curve-menu-export");
+        setDisplayArea ({}); // the export's notice opens no window off the desktop
+        auto& shown = open();
+        setFrames (*processor, shown.getEditedStage(), { true, true, true });
+        const auto menu = shown.buildCurveMenu();
+        const auto* exports = subMenuItem (menu, "Export wavetable...");
+        ASSERT_NE (exports, nullptr);
+        EXPECT_TRUE (exports->isEnabled);
+        const auto items = itemsOf (*exports->subMenu);
+        ASSERT_EQ (items.size(), 3u);
+
+        const struct
+        {
+            int id, frames;
+            const char* text;
+        } cases[] = { { 400, 256, "256 frames  (the field's expectation)" },
+                      { 401, 64, "64 frames" },
+                      { 402, 16, "16 frames  (one per cell, no fill)" } };
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const auto& c = cases[i];
+            EXPECT_EQ (items[i].id, c.id);
+            EXPECT_EQ (items[i].text, c.text);
+            const auto target = folder.getChildFile ("t" + juce::String (c.frames) + ".wav");
+            int asked = 0;
+            shown.chooseSaveFile = [&asked, target] (const juce::String&, const juce::File&, const juce::String&,
+                                                     std::function<void (const juce::File&)> done)
+            {
+                ++asked;
+                done (target);
+            };
+            shown.handleCurveMenuResult (c.id);
+            EXPECT_EQ (asked, 1) << c.id;
+            wt::WavImage image;
+            ASSERT_EQ (wt::readWavFile (target, image), 0) << c.id;
+            ASSERT_GT (image.frameSize, 0) << c.id;
+            EXPECT_EQ ((int) image.samples.size() / image.frameSize, c.frames) << c.id;
+        }
+        folder.deleteRecursively();
     }
 } // namespace
 } // namespace shaper::test
