@@ -39,6 +39,15 @@ struct FrameTickState
     int outDetailOn = -1;
     int dcEngagedShown = -1;
     int qualityShown = -1;
+
+    // EQ node dock: what the docked control last showed for the overlay's selected node. A handle
+    // coordinate of -1 is unknown, so the next frame places that handle again.
+    int eqDockNode = -1;
+    int eqDockType = -1;
+    float eqDockMainX = -1.0f, eqDockMainY = -1.0f;
+    float eqDockCmdX = -1.0f, eqDockCmdY = -1.0f;
+    float eqDockAmount = -1.0f;
+    void forgetEqDockHandles() noexcept { eqDockMainX = eqDockMainY = eqDockCmdX = eqDockCmdY = -1.0f; }
 };
 
 } // namespace shaper::ui

@@ -208,13 +208,15 @@ public:
 
     /** While set, menus hand their item texts here instead of opening (tests read menus this way). */
     std::function<void (const juce::StringArray&)> menuCapture;
-    /** What a menu's choice runs on the editor; never called for a dismissed menu or a closed editor. */
+    /** What a menu's choice runs on the editor; never called for a closed editor, nor for a
+        dismissed menu unless the menu was shown to report its dismissal (as result 0). */
     using MenuResult = std::function<void (ShaperAudioProcessorEditor&, int)>;
     /** Shows every editor menu: to the capture when set, else asynchronously at the target (the
         mouse point as area when atMouse) with the target's look-and-feel. The target makes JUCE
         dismiss the menu with 0 when the control goes, and the result holds a safe pointer to the
         editor. Items may carry their own actions instead of a result. */
-    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false);
+    void showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult = {}, bool atMouse = false,
+                         bool reportDismissal = false);
 
     //==============================================================================
     // Preset menu, stepping through the library and organising it
@@ -1805,6 +1807,9 @@ public:
     void paintEqNodeBackdrop (juce::Graphics& g, juce::Rectangle<float> area);
     bool refreshDockedEqResponse();
     void paintDockedEqResponse (juce::Graphics& g, juce::Rectangle<float> area) const;
+    /** The frame's EQ node dock step: the type peek, the vowel face from the keys, the claim's
+        refresh on a new node or type, the handles and the backdrop's repaint. */
+    void followEqNodeDock (juce::ModifierKeys liveKeys);
     int eqDockFace = 0;
     bool eqTypePeekOn = false;
     int eqLastPeekIndex = -1;
@@ -1828,6 +1833,9 @@ private:
     };
     DockedEqResponse dockedEqResponse;
     std::vector<float> dockedEqScratchHz, dockedEqScratchDb;
+    // A docked drag on a detail filter runs as one whole-state step: the history's own snapshot
+    // holds the stages' parameters only. Empty between drags.
+    std::shared_ptr<void> detailDockStep;
 
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ShaperAudioProcessorEditor)

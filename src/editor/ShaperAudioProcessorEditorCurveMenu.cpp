@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "curve/CurveModel.h"
+#include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 
 #include <algorithm>
@@ -113,6 +114,12 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildCurveMenu()
     menu.addSubMenu ("Export wavetable...", exports, facts.frameCount > 0);
     menu.addSeparator();
 
+    // The part entries of one open menu are numbered afresh, so their ids never collide.
+    clearPartMenuItems();
+    addPartsSubmenu (menu, parts::curve, partAddressFor (parts::curve));
+    addPartsSubmenu (menu, parts::segment, partAddressFor (parts::segment));
+    menu.addSeparator();
+
     juce::PopupMenu roll;
     roll.addItem (firstRollItem, "Roll shape");
     roll.addItem (firstRollItem + 1, "Roll shape + nodes");
@@ -148,7 +155,7 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
 {
     const int layer = editLayerB ? 1 : 0;
     auto& randomizer = processor.editorSide().randomizer();
-    if (runRollCommand (id, editedStage, -1))
+    if (handlePartMenuItem (id) || runRollCommand (id, editedStage, -1))
         return;
     if (id >= firstRollItem && id <= firstRollItem + 2)
     {
@@ -159,12 +166,22 @@ void ShaperAudioProcessorEditor::handleCurveMenuResult (int id)
     else if (id >= firstFrameCellItem && id < firstFrameCellItem + cellCount)
     {
         processor.frames().saveFrameToCell (editedStage, id - firstFrameCellItem);
+        syncFrameGrid();
         gridPad.repaint();
     }
     else if (id >= firstMorphSlotItem && id < firstMorphSlotItem + cellCount)
     {
         processor.morph().storeMorphCell (id - firstMorphSlotItem);
         morphPad.repaint();
+    }
+    else if (id >= firstExportItem && id <= firstExportItem + 2)
+    {
+        static constexpr int exportFrames[]{ 256, 64, 16 };
+        wavetableExportToFile (exportFrames[id - firstExportItem]);
+    }
+    else if (id == frameGridEditorItem)
+    {
+        openFrameGridEditor();
     }
     else if (id == bounceItem)
     {

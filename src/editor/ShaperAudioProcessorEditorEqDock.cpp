@@ -4,6 +4,7 @@
 #include "params/EqFields.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "processor/history/History.h"
 #include "ui/skin/Palette.h"
 
 #include <cmath>
@@ -307,6 +308,10 @@ zemra::DualXYFace ShaperAudioProcessorEditor::eqNodeDockFace (bool cmd, int type
         const bool across = spectrumOverlay.vowelOrientation == 1;
         face.xCaption = across ? "OPEN" : "BACK";
         face.yCaption = across ? "FRONT" : "CLOSE";
+        // The vowel pad is aimed at, not nudged: a press takes the handle to the glyph under the
+        // pointer, and pushing past an edge brings it back at once.
+        face.jumpOnPress = true;
+        face.edgeFollow = true;
     }
     face.name = title;
     return face;
@@ -347,6 +352,8 @@ bool ShaperAudioProcessorEditor::dockEqNode (int face)
         dockedGizmo.setLatchedFace (0);
     }
     vowelPick = {};
+    // The frame tick places both handles afresh on the new faces.
+    tickState.forgetEqDockHandles();
     dockedGizmo.contentChanged();
     return true;
 }
@@ -583,6 +590,109 @@ void ShaperAudioProcessorEditor::paintDockedEqResponse (juce::Graphics& g, juce:
 }
 
 //==============================================================================
+// The frame's dock step
+
+namespace
+{
+    constexpr float handleStep = 1.0e-4f;
+
+    bool movedPast (float x, float y, float seenX, float seenY) noexcept
+    {
+        return std::abs (x - seenX) > handleStep || std::abs (y - seenY) > handleStep;
+    }
+} // namespace
+
+void ShaperAudioProcessorEditor::followEqNodeDock (juce::ModifierKeys liveKeys)
+{
+    auto* claim = findDockClaim ("eqNode");
+    const bool lent = claim != nullptr && dockBroker.activeClaim() == claim;
+    const auto t = spectrumOverlay.target;
+    const auto selected = spectrumOverlay.selectedNode();
+    const auto node = selected >= 0 && selected < spectrumOverlay.nodeCount() ? selected : -1;
+    const bool enabled = node >= 0 && spectrumOverlay.nodeEnabled (t, node);
+    const auto type = eqNodeType (node);
+    const auto keys = latchedEqModifiers.value_or (liveKeys);
+    auto& seen = tickState;
+
+    // Ctrl alone turns the docked control into the type ring of an enabled node that has one.
+    const bool peek = lent && enabled && type != vowelType && keys.isCtrlDown() && !keys.isAltDown();
+    if (peek != eqTypePeekOn)
+        setEqTypeFacePeek (peek);
+    if (eqTypePeekOn && node >= 0 && !dockGestureRunning)
+    {
+        const auto ring = eqTypePeekPosition (node);
+        const auto freq = spectrumOverlay.fieldNorm (t, node, freqAxis);
+        if (movedPast (ring, freq, seen.eqDockCmdX, seen.eqDockCmdY))
+        {
+            seen.eqDockCmdX = ring;
+            seen.eqDockCmdY = freq;
+            dockedGizmo.setAltFacePosition (ring, freq);
+        }
+    }
+
+    // A Vowel Bell's faces follow the keys; every other node keeps face 0.
+    const bool vowelFaces = lent && !eqTypePeekOn && enabled && type == vowelType;
+    dockEqNode (vowelFaces ? eqfields::vowelFaceFromKeys (keys.isCtrlDown(), keys.isAltDown()) : 0);
+
+    if (lent)
+    {
+        if (node != seen.eqDockNode || type != seen.eqDockType)
+        {
+            seen.eqDockNode = node;
+            seen.eqDockType = type;
+            refreshEqNodeClaim();
+        }
+        if (spectrumOverlay.nodeGestureOpen)
+        {
+            // The overlay's own drag moves the node; the docked control redraws from it.
+            dockedGizmo.contentChanged();
+        }
+        else if (node >= 0 && !eqTypePeekOn)
+        {
+            const bool built = eqDockFace >= 2;
+            const auto main =
+                built ? eqFacePosition (eqDockFace, node) : spectrumOverlay.typeFacePosition (t, node, type);
+            if (movedPast (main.x, main.y, seen.eqDockMainX, seen.eqDockMainY))
+            {
+                seen.eqDockMainX = main.x;
+                seen.eqDockMainY = main.y;
+                dockedGizmo.setPosition (main.x, main.y);
+                if (built)
+                {
+                    seen.eqDockCmdX = main.x;
+                    seen.eqDockCmdY = main.y;
+                    dockedGizmo.setAltFacePosition (main.x, main.y);
+                }
+            }
+            if (type == vowelType)
+            {
+                const auto amount = spectrumOverlay.fieldNorm (t, node, amountAxis);
+                if (std::abs (amount - seen.eqDockAmount) > handleStep)
+                {
+                    seen.eqDockAmount = amount;
+                    dockedGizmo.contentChanged();
+                }
+            }
+            if (!built)
+            {
+                const auto axes = eqfields::altFaceAxes (type);
+                const auto cmdX = spectrumOverlay.fieldNorm (t, node, axes.x);
+                const auto cmdY = spectrumOverlay.fieldNorm (t, node, axes.y);
+                if (movedPast (cmdX, cmdY, seen.eqDockCmdX, seen.eqDockCmdY))
+                {
+                    seen.eqDockCmdX = cmdX;
+                    seen.eqDockCmdY = cmdY;
+                    dockedGizmo.setAltFacePosition (cmdX, cmdY);
+                }
+            }
+        }
+    }
+
+    if (refreshDockedEqResponse())
+        dockedGizmo.repaint();
+}
+
+//==============================================================================
 // Moves, gestures, wheel and chips
 
 void ShaperAudioProcessorEditor::configureEqNodeClaim()
@@ -648,6 +758,11 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
         dockTouchedIds.clear();
         eqLastPeekIndex = -1;
         vowelPick = {};
+        if (!spectrumOverlay.isStageTarget() && detailDockStep == nullptr)
+        {
+            const ShaperAudioProcessor::EditLock lock (processor);
+            detailDockStep = std::make_shared<History::WholeStateStep> (processor.history());
+        }
     };
 
     claim->onGestureEnd = [this]
@@ -658,6 +773,23 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
         dockTouchedIds.clear();
         dockGestureRunning = false;
         eqLastPeekIndex = -1;
+        auto step = std::static_pointer_cast<History::WholeStateStep> (detailDockStep);
+        detailDockStep.reset();
+        if (step != nullptr)
+        {
+            auto& history = processor.history();
+            bool recorded = false;
+            {
+                const ShaperAudioProcessor::EditLock lock (processor);
+                recorded = step->push ("Adjust EQ node");
+                step.reset();
+                if (recorded)
+                    history.recaptureBaseline();
+            }
+            if (recorded)
+                history.notifyStateRestored();
+            return;
+        }
         processor.history().commitUndoTransaction ("Adjust EQ node");
     };
 

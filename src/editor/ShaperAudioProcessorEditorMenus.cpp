@@ -5,7 +5,7 @@ namespace shaper
 {
 
 void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Component& target, MenuResult onResult,
-                                                 bool atMouse)
+                                                 bool atMouse, bool reportDismissal)
 {
     if (menuCapture)
     {
@@ -22,9 +22,9 @@ void ShaperAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::Com
     }
     juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withTargetScreenArea (area),
-                        [self, onResult = std::move (onResult)] (int id)
+                        [self, onResult = std::move (onResult), reportDismissal] (int id)
                         {
-                            if (self != nullptr && id != 0 && onResult)
+                            if (self != nullptr && (id != 0 || reportDismissal) && onResult)
                                 onResult (*self, id);
                         });
 }

@@ -290,6 +290,8 @@ void ShaperAudioProcessorEditor::showPadObjectMenu (int pad, juce::Point<int> sc
 {
     if (!isPadId (pad))
         return;
+    if (pad < 4)
+        setSelectedPad (pad);       // the warp pad asked about becomes the one the part actions address
     juce::ignoreUnused (screenPos); // the pad is right-clicked there: the menu opens at the mouse
     showEditorMenu (
         buildPadObjectMenu (pad), *this,

@@ -175,9 +175,11 @@ void ShaperAudioProcessorEditor::showMorphCellMenu (int cell)
 {
     auto files = std::make_shared<std::map<int, juce::File>>();
     auto menu = buildMorphCellMenu (cell, *files);
-    showEditorMenu (std::move (menu), morphPad,
-                    [cell, files] (ShaperAudioProcessorEditor& editor, int id)
-                    { editor.handleMorphCellMenu (cell, id, *files); });
+    // A dismissal resyncs the pad too: the morph may have moved while the menu was open.
+    showEditorMenu (
+        std::move (menu), morphPad,
+        [cell, files] (ShaperAudioProcessorEditor& editor, int id) { editor.handleMorphCellMenu (cell, id, *files); },
+        false, true);
 }
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildFrameCellMenu (int cell)

@@ -384,7 +384,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
         return face;
     }
 
-    // 32: the EQ node dock follows the overlay's selected node once the overlay has nodes.
+    // 32
+    static void eqNodeDock (Editor& e, const Frame& frame) { e.followEqNodeDock (frame.mods); }
+
     // 33-34
     static void levelMeters (Editor& e, const Frame& frame)
     {
@@ -565,6 +567,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::modifierDisplay (*this, frame);
     Steps::tameGlyph (*this, frame);
     Steps::segmentBendFace (*this, frame);
+    Steps::eqNodeDock (*this, frame);
     Steps::levelMeters (*this, frame);
     Steps::overSlope (*this, frame);
     Steps::glideDot (*this, frame);

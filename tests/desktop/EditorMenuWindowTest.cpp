@@ -3,7 +3,10 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
+#include "state/TuneKeys.h"
+#include "support/MessagePump.h"
 #include "ui/DisplayArea.h"
+#include "ui/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -76,5 +79,45 @@ TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)
     EXPECT_EQ (menuAlive.getComponent(), nullptr) << "the menu has closed and run its result";
     EXPECT_EQ (counter.writes, 0);
     EXPECT_EQ (sync->getValue(), before);
+}
+
+TEST_F (EditorMenuWindow, ADismissedMenuAnswersZeroOnlyWhenAskedAndTheMorphCellMenuAsks)
+{
+    // Without the frame tick only the menus' own answers run.
+    editor->getRenderClock().detach (*editor);
+    auto* reveal = dynamic_cast<juce::Slider*> (shaper::ui::tuneComponentForKey ("morphRevealSlider"));
+    ASSERT_NE (reveal, nullptr);
+    reveal->setValue (1.0, juce::sendNotificationSync);
+    auto& pad = editor->getMorphPad();
+    juce::Desktop::setMousePosition (pad.getScreenBounds().getCentre());
+
+    // A plain menu says nothing when dismissed; one shown to report its dismissal answers 0.
+    for (const bool report : { false, true })
+    {
+        std::vector<int> answers;
+        juce::PopupMenu menu;
+        menu.addItem (1, "One");
+        editor->showEditorMenu (
+            menu, pad, [&answers] (ShaperAudioProcessorEditor&, int id) { answers.push_back (id); }, false, report);
+        auto* window = openMenuWindow (editor.get());
+        ASSERT_NE (window, nullptr) << report;
+        const juce::Component::SafePointer<juce::Component> shown (window);
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (shaper::test::deliverUntil ([&shown] { return shown == nullptr; }));
+        shaper::test::deliverPosted();
+        EXPECT_EQ (answers, report ? std::vector<int>{ 0 } : std::vector<int>{}) << report;
+    }
+
+    // The morph cell menu is one that asks: its dismissal repaints the pad after the resync.
+    editor->showMorphCellMenu (1);
+    auto* window = openMenuWindow (editor.get());
+    ASSERT_NE (window, nullptr);
+    const juce::Component::SafePointer<juce::Component> shown (window);
+    shaper::test::deliverPosted();
+    auto& repaints = shaper::test::countRepaints (pad);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (shaper::test::deliverUntil ([&shown] { return shown == nullptr; }));
+    shaper::test::deliverPosted();
+    EXPECT_FALSE (repaints.areas.empty());
 }
 } // namespace

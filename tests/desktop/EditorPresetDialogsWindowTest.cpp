@@ -1,10 +1,12 @@
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "parts/PadApply.h"
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/FileNames.h"
 #include "state/PresetFiles.h"
 #include "state/Settings.h"
+#include "state/SlotTree.h"
 #include "state/TuneKeys.h"
 #include "support/FreshTempFolder.h"
 #include "support/MessagePump.h"
@@ -481,6 +483,55 @@ namespace
         editor->applyPartFileAsking (junk, target);
         EXPECT_EQ (editor->getOpenDialog(), nullptr);
         EXPECT_FALSE (history.canUndo());
+    }
+
+    TEST_F (EditorPresetDialogs, AWarpBankAppliedUnderTheStoredMasksChangesOnlyThePadsTheyLetThrough)
+    {
+        // A bank whose four pads each carry a mix of their own, so every pad it installs shows.
+        auto target = editor->partAddressFor (parts::warpBank);
+        auto bank = parts::capturePartFromProcessor (*processor, parts::warpBank, target, "Mixes", {});
+        auto payload = bank.getChildWithName ("PAYLOAD").getChild (0);
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            auto routing = slot::readSlot (payload.getChild (pad));
+            routing.main.mix = 0.1f * (float) (pad + 1);
+            payload.removeChild (pad, nullptr);
+            payload.addChild (slot::writeSlot (routing), pad, nullptr);
+        }
+        const auto file = parts::newPartFile (parts::warpBank, "Mixes");
+        ASSERT_TRUE (parts::savePartFile (file, bank, nullptr));
+
+        const auto mixes = [this, &target]
+        {
+            const auto slots = parts::effectiveStageSlots (*processor, target.stage);
+            std::vector<float> shown;
+            for (int pad = 0; pad < 4; ++pad)
+                shown.push_back (slots[(size_t) pad].main.mix);
+            return shown;
+        };
+        const auto before = mixes();
+        for (int pad = 0; pad < 4; ++pad)
+            ASSERT_NE (before[(size_t) pad], 0.1f * (float) (pad + 1)) << pad;
+
+        // The dialog offers the stored choice, LAYOUT on pads 1 and 3; APPLY takes it as it is.
+        processor->setLastPadChoice (5u, 11u);
+        editor->applyPartFileAsking (file, target);
+        ASSERT_NE (dialog(), nullptr);
+        press (juce::KeyPress::returnKey);
+        const auto after = mixes();
+        EXPECT_FLOAT_EQ (after[0], 0.1f);
+        EXPECT_FLOAT_EQ (after[2], 0.3f);
+        EXPECT_EQ (after[1], before[1]) << "pad 2 is left as it was";
+        EXPECT_EQ (after[3], before[3]) << "pad 4 is left as it was";
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Warp bank part");
+
+        // A second apply with every pad ticked brings the other two as well.
+        processor->setLastPadChoice (15u, 15u);
+        editor->applyPartFileAsking (file, target);
+        press (juce::KeyPress::returnKey);
+        const auto all = mixes();
+        for (int pad = 0; pad < 4; ++pad)
+            EXPECT_FLOAT_EQ (all[(size_t) pad], 0.1f * (float) (pad + 1)) << pad;
     }
 } // namespace
 } // namespace shaper::test

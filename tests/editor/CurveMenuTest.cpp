@@ -1,7 +1,11 @@
 #include "editor/EditorFixture.h"
 
 #include "curve/CurveModel.h"
+#include "parts/PartFiles.h"
+#include "parts/PartKinds.h"
+#include "parts/WavFile.h"
 #include "support/ConstantCurveTable.h"
+#include "support/FreshTempFolder.h"
 
 #include <vector>
 
@@ -235,6 +239,111 @@ namespace
         EXPECT_NE (history.getUndoDescription(), "Randomize curve");
         EXPECT_EQ (history.getNumActionsInCurrentTransaction(), steps);
         EXPECT_EQ (processor->editorSide().randomizer().historyInfo (shown.curveRollTarget (0)).count, 0);
+    }
+
+    TEST_F (CurveMenu, CurveAndSegmentPartEntriesReachThePartHandlerBeforeEverythingElse)
+    {
+        const auto base = makeFreshTempFolder ("curve-menu-parts");
+        settings::setString ("presetFolder", base.getFullPathName());
+        auto& shown = open();
+        const auto target = shown.partAddressFor (parts::curve);
+        const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "Warm", {});
+        ASSERT_TRUE (parts::savePartFile (parts::newPartFile (parts::curve, "Warm"), part, nullptr));
+
+        const auto menu = shown.buildCurveMenu();
+        std::vector<std::pair<int, juce::String>> saves;
+        for (const auto& item : itemsOf (menu))
+            if (item.id >= 800000)
+                saves.emplace_back (item.id, item.text);
+        EXPECT_EQ (saves, (std::vector<std::pair<int, juce::String>>{ { 800000, "Save curve part..." },
+                                                                      { 800002, "Save segment part..." } }));
+        const auto curves = subItems (menu, "Apply curve part");
+        ASSERT_EQ (curves.size(), 1u);
+        EXPECT_EQ (curves[0].id, 800001);
+        EXPECT_EQ (curves[0].text, "Warm");
+        const auto segments = subItems (menu, "Apply segment part");
+        ASSERT_EQ (segments.size(), 1u);
+        EXPECT_EQ (segments[0].id, 800003) << "the segment entries count on from the curve ones";
+        EXPECT_FALSE (segments[0].enabled);
+
+        // The saved curve comes back over a changed one as the part's step.
+        auto* curve = shown.getCurveEditor().curveModel();
+        ASSERT_NE (curve, nullptr);
+        const auto nodes = curve->nodes.size();
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            curve->insertNode (0.37f, 0.8f);
+        }
+        processor->model().commitCurveEdit (shown.getEditedStage(), 0, -1.0f);
+        processor->history().commitUndoTransaction ("Edit");
+        ASSERT_NE (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+        shown.handleCurveMenuResult (800001);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
+        EXPECT_EQ (shown.getCurveEditor().curveModel()->nodes.size(), nodes);
+
+        // The placeholder's id is swallowed: nothing else reads it.
+        shown.handleCurveMenuResult (800003);
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Curve part");
+        base.deleteRecursively();
+    }
+
+    TEST_F (CurveMenu, TheWavetableEditorItemOpensTheFrameGridEditorOnTheEditedStage)
+    {
+        auto& shown = open();
+        auto* grid = shown.getFrameGridEditor();
+        ASSERT_NE (grid, nullptr);
+        ASSERT_FALSE (grid->isEditorOpen());
+        const auto menu = shown.buildCurveMenu();
+        const auto top = itemsOf (menu);
+        const auto item = std::find_if (top.begin(), top.end(), [] (const Item& i) { return i.id == 450; });
+        ASSERT_NE (item, top.end());
+        EXPECT_EQ (item->text, "Wavetable editor...");
+        shown.handleCurveMenuResult (450);
+        EXPECT_TRUE (grid->isEditorOpen());
+        EXPECT_EQ (grid->getBounds(), shown.frameGridEditorArea());
+    }
+
+    TEST_F (CurveMenu, TheExportItemsWriteTheEditedStagesFramesAsThatManyFrames)
+    {
+        const auto folder = makeFreshTempFolder ("curve-menu-export");
+        setDisplayArea ({}); // the export's notice opens no window off the desktop
+        auto& shown = open();
+        setFrames (*processor, shown.getEditedStage(), { true, true, true });
+        const auto menu = shown.buildCurveMenu();
+        const auto* exports = subMenuItem (menu, "Export wavetable...");
+        ASSERT_NE (exports, nullptr);
+        EXPECT_TRUE (exports->isEnabled);
+        const auto items = itemsOf (*exports->subMenu);
+        ASSERT_EQ (items.size(), 3u);
+
+        const struct
+        {
+            int id, frames;
+            const char* text;
+        } cases[] = { { 400, 256, "256 frames  (the field's expectation)" },
+                      { 401, 64, "64 frames" },
+                      { 402, 16, "16 frames  (one per cell, no fill)" } };
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const auto& c = cases[i];
+            EXPECT_EQ (items[i].id, c.id);
+            EXPECT_EQ (items[i].text, c.text);
+            const auto target = folder.getChildFile ("t" + juce::String (c.frames) + ".wav");
+            int asked = 0;
+            shown.chooseSaveFile = [&asked, target] (const juce::String&, const juce::File&, const juce::String&,
+                                                     std::function<void (const juce::File&)> done)
+            {
+                ++asked;
+                done (target);
+            };
+            shown.handleCurveMenuResult (c.id);
+            EXPECT_EQ (asked, 1) << c.id;
+            wt::WavImage image;
+            ASSERT_EQ (wt::readWavFile (target, image), 0) << c.id;
+            ASSERT_GT (image.frameSize, 0) << c.id;
+            EXPECT_EQ ((int) image.samples.size() / image.frameSize, c.frames) << c.id;
+        }
+        folder.deleteRecursively();
     }
 } // namespace
 } // namespace shaper::test

@@ -1,4 +1,6 @@
 #include "editor/EditorFixture.h"
+#include "editor/FakeKeyboard.h"
+#include "ui/RepaintCounter.h"
 
 #include <cmath>
 
@@ -68,6 +70,46 @@ namespace
 
         Overlay* overlay = nullptr;
         ui::DockClaim* claim = nullptr;
+    };
+
+    const juce::ModifierKeys noKeys;
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+    const juce::ModifierKeys alt (juce::ModifierKeys::altModifier);
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+
+    // The same, with the frame tick run by hand on a clock and keys the test holds.
+    class EditorEqDockTick : public EditorEqDock
+    {
+    protected:
+        void tick()
+        {
+            constexpr double frameMs = 1000.0 / 30.0;
+            nowMs += frameMs;
+            editor->tickFrame (frameMs, nowMs);
+        }
+
+        juce::Point<float> norms (int node, int xAxis, int yAxis) const
+        {
+            return { overlay->fieldNorm (overlay->target, node, xAxis),
+                     overlay->fieldNorm (overlay->target, node, yAxis) };
+        }
+
+        static void expectAt (juce::Point<float> shown, juce::Point<float> expected, const char* what)
+        {
+            EXPECT_NEAR (shown.x, expected.x, 1.0e-4f) << what;
+            EXPECT_NEAR (shown.y, expected.y, 1.0e-4f) << what;
+        }
+
+        FakeKeyboard keys;
+        double nowMs = 100000.0;
+    };
+
+    // Counts the change gestures its parameters begin and end.
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begun : ended); }
+        int begun = 0, ended = 0;
     };
 } // namespace
 
@@ -338,6 +380,251 @@ TEST_F (EditorEqDock, TheDockedResponseIsCachedAndDrawnClippedAboveTheCentre)
     editor->getDockBroker().install (editor->findDockClaim ("curve"));
     EXPECT_TRUE (editor->refreshDockedEqResponse());
     EXPECT_FALSE (editor->refreshDockedEqResponse());
+}
+
+TEST_F (EditorEqDock, TheVowelPadFaceJumpsToThePointerAndFollowsPastItsEdges)
+{
+    dockNode (2, vowelBell, 500.0f);
+    const auto& main = docked().sides[0].main;
+    EXPECT_TRUE (main.jumpOnPress);
+    EXPECT_TRUE (main.edgeFollow);
+    EXPECT_FALSE (docked().sides[0].alt.jumpOnPress) << "its FREQ / Q face is nudged as any pad";
+    EXPECT_FALSE (docked().sides[0].alt.edgeFollow);
+    for (const int type : { bell, lowPass, tiltShelf })
+    {
+        const auto face = editor->eqNodeDockFace (false, type, "1 NODE");
+        EXPECT_FALSE (face.jumpOnPress) << type;
+        EXPECT_FALSE (face.edgeFollow) << type;
+    }
+}
+
+TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
+{
+    dockNode (0, bell);
+    const auto t = overlay->target;
+    GestureCounter counter;
+    for (const auto& id : { Overlay::freqId (t, 0), Overlay::gainId (t, 0) })
+        processor->findParameter (id)->addListener (&counter);
+    claim->onGestureBegin();
+    docked().onMainMoved (0.3f, 0.6f);
+    docked().onMainMoved (0.4f, 0.7f);
+    EXPECT_EQ (counter.begun, 2) << "each field's gesture opens once";
+    claim->onGestureEnd();
+    EXPECT_EQ (counter.ended, 2);
+    EXPECT_EQ (steps()[0], "Adjust EQ node");
+    EXPECT_EQ (steps()[1], "setup");
+    for (const auto& id : { Overlay::freqId (t, 0), Overlay::gainId (t, 0) })
+        processor->findParameter (id)->removeListener (&counter);
+}
+
+TEST_F (EditorEqDock, ADragOnADetailFilterIsOneStepThatUndoesAndRedoes)
+{
+    overlay->target = { 13, false };
+    overlay->setSelectedNode (2);
+    const auto t = overlay->target;
+    processor->history().commitUndoTransaction ("setup");
+    editor->getDockBroker().install (claim);
+    const auto before = raw (Overlay::freqId (t, 2));
+    const auto stepsBefore = steps().size();
+
+    // A still press records nothing.
+    claim->onGestureBegin();
+    claim->onGestureEnd();
+    EXPECT_EQ (steps().size(), stepsBefore);
+
+    claim->onGestureBegin();
+    docked().onMainMoved (0.5f, 0.25f);
+    docked().onMainMoved (0.75f, 0.25f);
+    EXPECT_EQ (processor->history().wholeStateStepDepth(), 1) << "the drag holds its one step open";
+    claim->onGestureEnd();
+    EXPECT_EQ (processor->history().wholeStateStepDepth(), 0);
+    const auto after = raw (Overlay::freqId (t, 2));
+    ASSERT_NE (after, before);
+    ASSERT_EQ (steps().size(), stepsBefore + 1) << "one step for the whole drag";
+    EXPECT_EQ (steps()[0], "Adjust EQ node");
+
+    ASSERT_TRUE (processor->history().undo());
+    EXPECT_EQ (raw (Overlay::freqId (t, 2)), before);
+    ASSERT_TRUE (processor->history().redo());
+    EXPECT_EQ (raw (Overlay::freqId (t, 2)), after);
+}
+
+TEST_F (EditorEqDockTick, CtrlAloneShowsTheTypeRingOfAnEnabledNodeAndTheTickKeepsItsHandle)
+{
+    dockNode (2, bell, 1000.0f, 4.0f);
+    const auto t = overlay->target;
+    set (Overlay::blendTypeId (t, 2), (float) notch);
+    set (Overlay::blendId (t, 2), 0.5f);
+    keys.mods = ctrl;
+    tick();
+    ASSERT_TRUE (editor->eqTypePeekOn);
+    EXPECT_TRUE (docked().sides[0].singleFace);
+    EXPECT_TRUE (docked().sides[0].main.isRing());
+    expectAt (docked().sides[0].altPos, { 2.5f, overlay->fieldNorm (t, 2, 1) }, "ring and count");
+
+    // A blend changed elsewhere turns the ring with it; the gain is kept.
+    set (Overlay::blendId (t, 2), 0.25f);
+    tick();
+    EXPECT_NEAR (docked().sides[0].altPos.x, 2.25f, 1.0e-4f);
+    EXPECT_EQ (field (2, eqnode::gainKind), 4.0f);
+
+    // Ctrl with Alt is no peek: the node's own faces come back.
+    keys.mods = ctrlAlt;
+    tick();
+    EXPECT_FALSE (editor->eqTypePeekOn);
+    EXPECT_FALSE (docked().sides[0].singleFace);
+    EXPECT_EQ (docked().sides[0].main.xCaption, "FREQ");
+    EXPECT_EQ (docked().sides[0].main.yCaption, "GAIN");
+
+    // An off node, a Vowel Bell or another claim takes none.
+    keys.mods = ctrl;
+    set (Overlay::enabledId (t, 2), 0.0f);
+    tick();
+    EXPECT_FALSE (editor->eqTypePeekOn) << "off node";
+    dockNode (3, vowelBell, 500.0f);
+    tick();
+    EXPECT_FALSE (editor->eqTypePeekOn) << "Vowel Bell";
+    dockNode (4, bell);
+    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    tick();
+    EXPECT_FALSE (editor->eqTypePeekOn) << "another claim";
+}
+
+TEST_F (EditorEqDockTick, AVowelBellsFaceFollowsTheKeysOrTheLatchedOnes)
+{
+    dockNode (3, vowelBell, 500.0f);
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        int face;
+        const char* xCaption;
+        bool single;
+    };
+    for (const auto& c :
+         { Case{ ctrl, 2, "BALANCE", true }, Case{ ctrlAlt, 3, "", true }, Case{ alt, 1, "OPEN", false },
+           Case{ noKeys, 0, "OPEN", false }, Case{ ctrl, 2, "BALANCE", true } })
+    {
+        keys.mods = c.mods;
+        tick();
+        EXPECT_EQ (editor->eqDockFace, c.face) << c.face;
+        EXPECT_EQ (docked().sides[0].main.xCaption, c.xCaption) << c.face;
+        EXPECT_EQ (docked().sides[0].singleFace, c.single) << c.face;
+    }
+    EXPECT_EQ (docked().sides[0].main.name, "4 VOWEL BELL");
+
+    // Latched keys win over the live ones.
+    editor->latchedEqModifiers = ctrlAlt;
+    keys.mods = noKeys;
+    tick();
+    EXPECT_EQ (editor->eqDockFace, 3);
+    editor->latchedEqModifiers.reset();
+    tick();
+    EXPECT_EQ (editor->eqDockFace, 0);
+
+    // Another claim docked: face 0 whatever the keys.
+    keys.mods = ctrl;
+    editor->getDockBroker().install (editor->findDockClaim ("curve"));
+    tick();
+    EXPECT_EQ (editor->eqDockFace, 0);
+}
+
+TEST_F (EditorEqDockTick, TheTickRefreshesANewNodeOrTypeAndKeepsTheHandlesOnTheValues)
+{
+    dockNode (0, bell);
+    tick();
+    const auto t = overlay->target;
+
+    // Another node selected: the title and faces follow at the next frame.
+    set (Overlay::enabledId (t, 5), 1.0f);
+    set (Overlay::typeId (t, 5), (float) bell);
+    overlay->setSelectedNode (5);
+    tick();
+    EXPECT_EQ (docked().title, "NODE 6");
+    EXPECT_EQ (claim->mainFace.name, "6 BELL");
+
+    // A type changed elsewhere.
+    set (Overlay::typeId (t, 5), (float) lowPass);
+    tick();
+    EXPECT_EQ (docked().sides[0].main.yCaption, "Q");
+    EXPECT_EQ (claim->mainFace.name, "6 LOW PASS");
+
+    // Values changed elsewhere move both handles.
+    set (Overlay::freqId (t, 5), 4000.0f);
+    set (Overlay::slopeId (t, 5), 24.0f);
+    tick();
+    expectAt (docked().sides[0].mainPos, norms (5, 1, 3), "FREQ / Q");
+    expectAt (docked().sides[0].altPos, norms (5, 4, 3), "SLOPE / Q");
+
+    // While the overlay drags the node, the docked control redraws but its handle stays.
+    const auto held = docked().sides[0].mainPos;
+    overlay->nodeGestureOpen = true;
+    set (Overlay::freqId (t, 5), 200.0f);
+    tick();
+    EXPECT_EQ (docked().sides[0].mainPos, held);
+    overlay->nodeGestureOpen = false;
+    tick();
+    expectAt (docked().sides[0].mainPos, norms (5, 1, 3), "after the drag");
+
+    // A Tilt Shelf's ALT handle sits at (0, 0).
+    set (Overlay::typeId (t, 5), (float) tiltShelf);
+    tick();
+    expectAt (docked().sides[0].altPos, { 0.0f, 0.0f }, "Tilt Shelf");
+}
+
+TEST_F (EditorEqDockTick, ABuiltVowelFaceCarriesBothHandlesAndARedockPlacesThemAfresh)
+{
+    dockNode (1, vowelBell, 500.0f);
+    const auto t = overlay->target;
+    keys.mods = ctrl;
+    tick();
+    ASSERT_EQ (editor->eqDockFace, 2);
+    overlay->setFieldFromNorm (t, 1, 10, 0.8f);
+    overlay->setFieldFromNorm (t, 1, 9, 0.3f);
+    tick();
+    expectAt (docked().sides[0].mainPos, norms (1, 10, 9), "BALANCE / FLOOR");
+    expectAt (docked().sides[0].altPos, norms (1, 10, 9), "the same point");
+
+    // A handle moved by hand stays while the node does not change...
+    docked().setPosition (0.1f, 0.1f);
+    tick();
+    expectAt (docked().sides[0].mainPos, { 0.1f, 0.1f }, "unchanged node");
+    // ... until a re-dock forgets what the frame placed.
+    keys.mods = ctrlAlt;
+    tick();
+    keys.mods = ctrl;
+    EXPECT_TRUE (editor->dockEqNode (2));
+    EXPECT_EQ (editor->getTickState().eqDockMainX, -1.0f);
+    EXPECT_EQ (editor->getTickState().eqDockCmdY, -1.0f);
+    docked().setPosition (0.1f, 0.1f);
+    tick();
+    expectAt (docked().sides[0].mainPos, norms (1, 10, 9), "placed again");
+
+    // The amount moved elsewhere redraws the docked control.
+    auto& repaints = countRepaints (docked());
+    overlay->setFieldFromNorm (t, 1, 7, 0.9f);
+    tick();
+    EXPECT_FALSE (repaints.areas.empty());
+}
+
+TEST_F (EditorEqDockTick, TheDockedResponseIsTakenEachFrameAndRepaintsTheControlOnlyOnChange)
+{
+    dockNode (2, bell, 1000.0f, 6.0f);
+    overlay->primeValueCache();
+    tick();
+    juce::Image image (juce::Image::ARGB, 200, 100, true);
+    {
+        juce::Graphics g (image);
+        editor->paintDockedEqResponse (g, { 0.0f, 0.0f, 200.0f, 100.0f });
+    }
+    EXPECT_GT (image.getPixelAt (5, 50).getAlpha(), 0) << "the frame took the node's response";
+
+    tick();
+    auto& repaints = countRepaints (docked());
+    tick();
+    EXPECT_TRUE (repaints.areas.empty()) << "an unchanged node repaints nothing";
+    overlay->setDbRange (6.0f);
+    tick();
+    EXPECT_FALSE (repaints.areas.empty());
 }
 
 } // namespace shaper::test

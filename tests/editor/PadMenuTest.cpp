@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 
+#include "parts/PartKinds.h"
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
@@ -250,6 +251,24 @@ namespace
         shown.onPadMenuResult (0, 3);
         EXPECT_EQ (shown.getPadClipboard (1).source, "the pads of c2r2_");
         EXPECT_EQ (textsOf (bankOf (0).sub)[1], "Paste pad bank (the pads of c2r2_)");
+    }
+
+    TEST_F (PadMenu, AWarpPadsMenuMakesItTheCurrentPadAndTheTameMenuLeavesIt)
+    {
+        auto& shown = open();
+        juce::StringArray captured;
+        shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured = texts; };
+        ASSERT_EQ (shown.getSelectedPad(), 0);
+        shown.showPadObjectMenu (2, {});
+        EXPECT_FALSE (captured.isEmpty());
+        EXPECT_EQ (shown.getSelectedPad(), 2);
+        EXPECT_EQ (shown.partAddressFor (parts::warpPad).pad, 2) << "the pad's part actions go to it";
+        captured.clear();
+        shown.showPadObjectMenu (6, {});
+        EXPECT_FALSE (captured.isEmpty());
+        EXPECT_EQ (shown.getSelectedPad(), 2);
+        shown.showPadObjectMenu (9, {});
+        EXPECT_EQ (shown.getSelectedPad(), 2);
     }
 } // namespace
 } // namespace shaper::test
