@@ -2,6 +2,7 @@
 
 #include "processor/ShaperAudioProcessor.h"
 #include "state/DefaultPadRoutes.h"
+#include "ui/SlotWindow.h"
 #include "ui/curve/FoldLabels.h"
 
 #include <cmath>
@@ -121,40 +122,79 @@ juce::String ShaperAudioProcessorEditor::padHostLabel (int host)
 void ShaperAudioProcessorEditor::pullSegmentSlot()
 {
     // The segment is held by its two node uids, which stay with it while nodes come and go.
+    const bool hadSlot = segmentSlotValid;
     selectedSegmentFrom = selectedSegmentTo = 0;
     segmentSlotValid = false;
     auto* curveClaim = findDockClaim ("curve");
     const int segment = curveEditor.getCurrentSegment();
-    ShaperAudioProcessor::EditLock lock (processor);
-    auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+    bool selected = false;
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
 
-    // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
-    const auto ringLabels = curve.foldBank.empty()
-                                ? ui::defaultRingLabels()
-                                : ui::foldLabels (curve.foldBank.data(), (int) curve.foldBank.size());
-    const auto ringSide = [&curve]
-    {
-        return curve.foldBank.empty() ? defaultPadRoute (slot::Slot::benderId).alt
-                                      : slot::makeFoldRingSide (curve.foldBank.data(), (int) curve.foldBank.size());
-    };
-    if (curveClaim != nullptr)
-    {
-        curveClaim->altFace.items = ringLabels;
-        curveClaim->readoutText = {};
-    }
+        // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
+        const auto ringLabels = curve.foldBank.empty()
+                                    ? ui::defaultRingLabels()
+                                    : ui::foldLabels (curve.foldBank.data(), (int) curve.foldBank.size());
+        const auto ringSide = [&curve]
+        {
+            return curve.foldBank.empty() ? defaultPadRoute (slot::Slot::benderId).alt
+                                          : slot::makeFoldRingSide (curve.foldBank.data(), (int) curve.foldBank.size());
+        };
+        if (curveClaim != nullptr)
+            curveClaim->altFace.items = ringLabels;
 
-    if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
-    {
-        workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
+        selected = segment >= 0 && segment + 1 < (int) curve.nodes.size();
+        if (!selected)
+        {
+            workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
+        }
+        else
+        {
+            curve.ensureNodeUids();
+            selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
+            selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
+            workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
+                                                                  (std::uint32_t) selectedSegmentTo);
+        }
         workingSegmentSlot.alt = ringSide();
-        return;
     }
-    curve.ensureNodeUids();
-    selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
-    selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
-    workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
-                                                          (std::uint32_t) selectedSegmentTo);
-    workingSegmentSlot.alt = ringSide();
+    if (curveClaim == nullptr)
+        return;
+
+    if (selected && !workingSegmentSlot.main.instances.isEmpty())
+    {
+        // The segment's host slot gives the segment target its MAIN face and readouts. The curve
+        // claim keeps its own face for its other targets (morph, frame, view), which the segment's
+        // captions would misname.
+        segmentClaim =
+            slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(), segmentBridge());
+        segmentClaim.mainFace.name = "SEGMENT";
+        segmentSlotValid = true;
+        curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
+        {
+            if (segmentSlotValid && segmentClaim.readoutText && dockGizmoTarget() == 2)
+                segmentClaim.readoutText (surface, x, y);
+        };
+    }
+    else
+    {
+        curveClaim->readoutText = {};
+        if (!hadSlot)
+            return;
+    }
+
+    // The control in force takes the changed claim again, keeping the broker's gesture wrappers.
+    if (dockBroker.activeClaim() == curveClaim)
+    {
+        auto begin = std::move (dockedGizmo.onGestureBegin);
+        auto end = std::move (dockedGizmo.onGestureEnd);
+        dockedGizmo.adoptClaim (*curveClaim);
+        dockedGizmo.onGestureBegin = std::move (begin);
+        dockedGizmo.onGestureEnd = std::move (end);
+        if (segmentSlotValid && dockGizmoTarget() == 2)
+            dockedGizmo.setFaces (segmentClaim.mainFace, curveClaim->altFace);
+    }
 }
 
 void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)
