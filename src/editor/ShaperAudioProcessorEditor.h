@@ -721,8 +721,11 @@ public:
     /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
     bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
     /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
-        pop-up area and face painter. */
+        pop-up area and face painter; the curve claim's panel. */
     void wireSlotFaces();
+    /** The curve claim's pop-up panel: the selected segment's algorithm page while the docked
+        control drives the segment; none otherwise. */
+    std::unique_ptr<zemra::DualXYControl::PopupPanel> dockedSegmentPanel();
 
     // Algorithm pages: the builders the pad pop-ups call, the pad commit, the pad previews and the
     // page folders' posted actions

@@ -5,6 +5,8 @@
 #include "params/ParamIds.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/AlgoDisplay.h"
+#include "ui/AlgoQuadPanel.h"
+#include "ui/FullAreaPage.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <cmath>
@@ -216,8 +218,25 @@ void ShaperAudioProcessorEditor::wireSlotFaces()
             showPadObjectMenu (tameHost, screen);
     };
     dockedGizmo.areaProvider = [this] { return dockedPopupArea(); };
+
+    if (auto* curve = findDockClaim ("curve"))
+    {
+        curve->panelFactory = [this] { return dockedSegmentPanel(); };
+        if (dockBroker.activeClaim() == curve)
+            dockedGizmo.setPanelFactory (zemra::DualXYControl::PanelFactory (curve->panelFactory));
+    }
     dockedGizmo.popupBackdrop = [this] (juce::Graphics& g, juce::Rectangle<float> bounds)
     { return paintDockedSegmentFace (g, bounds); };
+}
+
+std::unique_ptr<zemra::DualXYControl::PopupPanel> ShaperAudioProcessorEditor::dockedSegmentPanel()
+{
+    if (dockGizmoTarget() != 2)
+        return {};
+    auto page = makeSegmentAlgoPage();
+    if (page == nullptr)
+        return {};
+    return std::make_unique<AlgoQuadPanel> (std::move (page), &ui::colours::activePalette);
 }
 
 } // namespace shaper

@@ -4,6 +4,8 @@
 
 #include "editor/MenuItemTexts.h"
 #include "state/DefaultPadRoutes.h"
+#include "ui/AlgoPage.h"
+#include "ui/AlgoQuadPanel.h"
 #include "ui/skin/GlobalColours.h"
 
 #include <functional>
@@ -333,6 +335,35 @@ namespace
         EXPECT_FALSE (drawFace (view));
         EXPECT_EQ (paintedPixels (view), 0);
         docked.closePopup();
+    }
+
+    TEST_F (SlotFaces, TheDockedPanelIsTheSegmentsAlgorithmPageOnlyOnTheSegmentTarget)
+    {
+        auto& e = open();
+        auto& docked = e.getDockedControl();
+        auto& curveEditor = e.getCurveEditor();
+        auto* curve = e.findDockClaim ("curve");
+        e.getDockBroker().install (e.getTameGlyph().getClaim());
+        e.getDockBroker().install (curve);
+        ASSERT_TRUE (docked.panelFactory);
+        curveEditor.backgroundTouched = false;
+        curveEditor.currentSegment = 0;
+        curveEditor.publishSegment (0);
+        ASSERT_EQ (e.dockGizmoTarget(), 2);
+
+        auto panel = docked.panelFactory();
+        auto* quad = dynamic_cast<AlgoQuadPanel*> (panel.get());
+        ASSERT_NE (quad, nullptr);
+        auto* page = dynamic_cast<ui::AlgoPage*> (quad->getPage());
+        ASSERT_NE (page, nullptr);
+        EXPECT_TRUE (page->segmentMode);
+
+        curveEditor.backgroundTouched = true;
+        EXPECT_EQ (docked.panelFactory(), nullptr) << "the curve view";
+        curveEditor.backgroundTouched = false;
+        curveEditor.currentSegment = -1;
+        e.pullSegmentSlot();
+        EXPECT_EQ (e.dockedSegmentPanel(), nullptr) << "no segment";
     }
 
 } // namespace
