@@ -98,6 +98,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpControlLooks();
     wireQualityControls();
     wireControlCallbacks();
+    wireSlotFaces();
     refreshQualityBox();
     loadUiPrefs();
     attachParameters();

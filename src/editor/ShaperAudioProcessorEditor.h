@@ -609,9 +609,6 @@ public:
     /** Takes the curve editor's current segment of the edited curve as the selected segment and
         its host slot as the working segment slot; no segment without two nodes around it. */
     void pullSegmentSlot();
-    /** The docked MAIN face of the segment target: the segment slot's face while the selected
-        segment has a slot, else the curve claim's own. */
-    const zemra::DualXYFace& segmentMainFace (const DockClaim& curve) const noexcept;
     /** Commits the working segment slot to the selected segment (its fold instances also set the
         stage's fold ring) as one undo step; nothing without a selected segment. */
     void commitSegmentSlot (const juce::String& undoName);
@@ -747,6 +744,34 @@ public:
         else the curve's value of the algorithm, else the descriptor default; 0 when unknown. */
     float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
     int getSlotTableStage() const noexcept { return slotTableStage; }
+
+    // Slot face backdrops, the TAME dock sync and the docked control's own callbacks
+    /** What a slot's XY control paints under its face: a live waveform for a motion warp, else the
+        previews of the face's algorithms; for TAME only on its MAIN face. Nothing for a slot the
+        table does not hold. */
+    void paintSlotFaceBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, int slotId,
+                                const zemra::DualXYControl& control);
+    /** The displays of a pad side's algorithms in the inset bounds, in four palette colours by turn;
+        a pad index of 0 or more takes the values of the instances placed on that pad. */
+    void paintFacePreview (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side, float alpha,
+                           float inset, int padIndex);
+    /** The shown curve's transfer with the side's algorithms at the pad's values, over the identity. */
+    void paintMotionWarpTrace (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side,
+                               int padIndex);
+    /** The docked handles from the TAME claim and the title "TAME " + the shown stage's prefix;
+        nothing while the TAME glyph drags. */
+    void syncTameDock();
+    bool tameClaimInstalled() noexcept;
+    /** The docked pop-up's area: the curve area, raised for the segment target and for TAME. */
+    juce::Rectangle<int> dockedPopupArea();
+    /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
+    bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
+    /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
+        pop-up area and face painter; the curve claim's panel. */
+    void wireSlotFaces();
+    /** The curve claim's pop-up panel: the selected segment's algorithm page while the docked
+        control drives the segment; none otherwise. */
+    std::unique_ptr<zemra::DualXYControl::PopupPanel> dockedSegmentPanel();
 
     // Algorithm pages: the builders the pad pop-ups call, the pad commit, the pad previews and the
     // page folders' posted actions

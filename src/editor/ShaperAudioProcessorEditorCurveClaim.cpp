@@ -169,7 +169,7 @@ void ShaperAudioProcessorEditor::dockSegment (float x, float y, float cmdX, floa
     syncDockNodeFace (false);
     dockedGizmo.setHandleBox (0.0f, 0.0f);
     pullSegmentSlot();
-    dockedGizmo.setFaces (segmentMainFace (*curve), curve->altFace);
+    dockedGizmo.setFaces (segmentSlotValid ? segmentClaim.mainFace : curve->mainFace, curve->altFace);
     const auto main =
         segmentSlotValid && segmentClaim.facePosition ? segmentClaim.facePosition (0) : juce::Point<float> (x, y);
     dockedGizmo.setPosition (main.x, main.y);

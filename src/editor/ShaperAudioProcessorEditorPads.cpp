@@ -127,72 +127,74 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     segmentSlotValid = false;
     auto* curveClaim = findDockClaim ("curve");
     const int segment = curveEditor.getCurrentSegment();
-    ShaperAudioProcessor::EditLock lock (processor);
-    auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
+    bool selected = false;
+    {
+        ShaperAudioProcessor::EditLock lock (processor);
+        auto& curve = processor.model().curveForEdit (editedStage, editLayerB ? 1 : 0);
 
-    // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
-    const auto ringLabels = curve.foldBank.empty()
-                                ? ui::defaultRingLabels()
-                                : ui::foldLabels (curve.foldBank.data(), (int) curve.foldBank.size());
-    const auto ringSide = [&curve]
-    {
-        return curve.foldBank.empty() ? defaultPadRoute (slot::Slot::benderId).alt
-                                      : slot::makeFoldRingSide (curve.foldBank.data(), (int) curve.foldBank.size());
-    };
-    if (curveClaim != nullptr)
-    {
-        curveClaim->altFace.items = ringLabels;
-        curveClaim->readoutText = {};
-    }
+        // The segment's ALT side and the claim's fold ring follow the curve's own fold ring.
+        const auto ringLabels = curve.foldBank.empty()
+                                    ? ui::defaultRingLabels()
+                                    : ui::foldLabels (curve.foldBank.data(), (int) curve.foldBank.size());
+        const auto ringSide = [&curve]
+        {
+            return curve.foldBank.empty() ? defaultPadRoute (slot::Slot::benderId).alt
+                                          : slot::makeFoldRingSide (curve.foldBank.data(), (int) curve.foldBank.size());
+        };
+        if (curveClaim != nullptr)
+            curveClaim->altFace.items = ringLabels;
 
-    // The docked control takes the curve claim's readout again when it changed.
-    const auto readopt = [this, curveClaim]
-    {
-        if (curveClaim == nullptr || dockBroker.activeClaim() != curveClaim)
-            return;
-        dockedGizmo.readoutText = curveClaim->readoutText;
-    };
-
-    if (segment < 0 || segment + 1 >= (int) curve.nodes.size())
-    {
-        workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
+        selected = segment >= 0 && segment + 1 < (int) curve.nodes.size();
+        if (!selected)
+        {
+            workingSegmentSlot = defaultPadRoute (slot::Slot::benderId);
+        }
+        else
+        {
+            curve.ensureNodeUids();
+            selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
+            selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
+            workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
+                                                                  (std::uint32_t) selectedSegmentTo);
+        }
         workingSegmentSlot.alt = ringSide();
-        if (hadSlot)
-            readopt();
-        return;
     }
-    curve.ensureNodeUids();
-    selectedSegmentFrom = curve.nodes[(size_t) segment].uid;
-    selectedSegmentTo = curve.nodes[(size_t) segment + 1].uid;
-    workingSegmentSlot = processor.pads().segmentRouting (editedStage, (std::uint32_t) selectedSegmentFrom,
-                                                          (std::uint32_t) selectedSegmentTo);
-    workingSegmentSlot.alt = ringSide();
-    if (workingSegmentSlot.main.instances.isEmpty())
-    {
-        if (hadSlot)
-            readopt();
+    if (curveClaim == nullptr)
         return;
-    }
 
-    // The segment's slot plays on the docked control's MAIN face, under the control's own name. The
-    // curve claim's own MAIN face stays as it is for the other targets the claim drives.
-    auto* config = curveClaim != nullptr ? curveClaim->config : &curveEditor.dragConfig();
-    segmentClaim = slotwin::claimFromSlot (workingSegmentSlot, { 2, true, false }, config, segmentBridge());
-    segmentClaim.mainFace.name = "SEGMENT";
-    segmentClaim.mainFace.xLabelKey = segmentClaim.mainFace.yLabelKey = nullptr;
-    segmentSlotValid = true;
-    if (curveClaim != nullptr)
+    if (selected && !workingSegmentSlot.main.instances.isEmpty())
+    {
+        // The segment's host slot gives the segment target its MAIN face and readouts. The curve
+        // claim keeps its own face for its other targets (morph, frame, view), which the segment's
+        // captions would misname.
+        segmentClaim =
+            slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(), segmentBridge());
+        segmentClaim.mainFace.name = "SEGMENT";
+        segmentSlotValid = true;
         curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
         {
-            if (segmentSlotValid && dockGizmoTarget() == 2 && segmentClaim.readoutText)
+            if (segmentSlotValid && segmentClaim.readoutText && dockGizmoTarget() == 2)
                 segmentClaim.readoutText (surface, x, y);
         };
-    readopt();
-}
+    }
+    else
+    {
+        curveClaim->readoutText = {};
+        if (!hadSlot)
+            return;
+    }
 
-const zemra::DualXYFace& ShaperAudioProcessorEditor::segmentMainFace (const DockClaim& curve) const noexcept
-{
-    return segmentSlotValid ? segmentClaim.mainFace : curve.mainFace;
+    // The control in force takes the changed claim again, keeping the broker's gesture wrappers.
+    if (dockBroker.activeClaim() == curveClaim)
+    {
+        auto begin = std::move (dockedGizmo.onGestureBegin);
+        auto end = std::move (dockedGizmo.onGestureEnd);
+        dockedGizmo.adoptClaim (*curveClaim);
+        dockedGizmo.onGestureBegin = std::move (begin);
+        dockedGizmo.onGestureEnd = std::move (end);
+        if (segmentSlotValid && dockGizmoTarget() == 2)
+            dockedGizmo.setFaces (segmentClaim.mainFace, curveClaim->altFace);
+    }
 }
 
 void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName)

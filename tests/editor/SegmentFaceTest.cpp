@@ -242,6 +242,50 @@ namespace
         EXPECT_FLOAT_EQ (bridge.value (bendS, 0), 0.3f);
     }
 
+    TEST_F (SegmentFace, ASegmentsHostSlotGivesTheDockedControlItsFaceMovesAndReadouts)
+    {
+        auto& e = open();
+        auto& docked = e.getDockedControl();
+        auto& curveEditor = e.getCurveEditor();
+        auto* curveClaim = e.findDockClaim ("curve");
+        ASSERT_NE (curveClaim, nullptr);
+        e.getDockBroker().install (curveClaim);
+        publishFirstSegment (e);
+        ASSERT_EQ (e.dockGizmoTarget(), 2);
+
+        // A plain segment hosts the two bends: the face is the slot window's, named SEGMENT.
+        EXPECT_EQ (docked.sides[0].main.name, "SEGMENT");
+        EXPECT_TRUE (docked.sides[0].main.xCaption.isNotEmpty());
+        ASSERT_TRUE (docked.onMainMoved && docked.readoutText);
+        docked.onMainMoved (0.5f, -0.25f);
+        const auto bridge = e.segmentBridge();
+        const auto bendS = slot::makeInstance (1, "bend.s", 0);
+        const auto bendEL = slot::makeInstance (2, "bend.el", 1);
+        const float movedS = bridge.value (bendS, 0), movedEL = bridge.value (bendEL, 0);
+        EXPECT_NE (movedS, 0.0f);
+        EXPECT_NE (movedEL, 0.0f);
+        juce::String x, y;
+        docked.readoutText (0, x, y);
+        EXPECT_TRUE (x.isNotEmpty() && y.isNotEmpty()) << x << " / " << y;
+        // The curve claim keeps its own face for its other targets.
+        EXPECT_TRUE (curveClaim->mainFace.name.isEmpty());
+
+        // Deselected: the control takes the curve claim again, without readouts.
+        curveEditor.currentSegment = -1;
+        e.pullSegmentSlot();
+        EXPECT_EQ (e.getSelectedSegment().first, 0u);
+        EXPECT_NE (docked.sides[0].main.name, "SEGMENT");
+        EXPECT_FALSE (docked.readoutText);
+        EXPECT_FALSE (curveClaim->readoutText);
+
+        // Nothing was held before, so a second deselect leaves the control alone.
+        docked.setTitle ("KEPT");
+        docked.readoutText = [] (int, juce::String&, juce::String&) {};
+        e.pullSegmentSlot();
+        EXPECT_TRUE (docked.readoutText) << "not adopted again";
+        EXPECT_EQ (docked.title, "KEPT");
+    }
+
     class SlotTable : public EditorFixture
     {
     };
