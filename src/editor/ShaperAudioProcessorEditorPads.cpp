@@ -170,6 +170,8 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
         segmentClaim =
             slotwin::claimFromSlot (workingSegmentSlot, { 2, false, true }, &curveEditor.dragConfig(), segmentBridge());
         segmentClaim.mainFace.name = "SEGMENT";
+        // Cleared so that the face forms its axis-label keys from the name when it is normalised.
+        segmentClaim.mainFace.xLabelKey = segmentClaim.mainFace.yLabelKey = nullptr;
         segmentSlotValid = true;
         curveClaim->readoutText = [this] (int surface, juce::String& x, juce::String& y)
         {
@@ -217,7 +219,7 @@ void ShaperAudioProcessorEditor::commitSegmentSlot (const juce::String& undoName
     auto* claim = findDockClaim ("curve");
     if (claim != nullptr && dockBroker.activeClaim() == claim)
     {
-        dockedGizmo.setFaces (segmentMainFace (*claim), claim->altFace);
+        dockedGizmo.setFaces (segmentSlotValid ? segmentClaim.mainFace : claim->mainFace, claim->altFace);
         if (claim->onInstall)
             claim->onInstall();
     }
