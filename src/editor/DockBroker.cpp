@@ -59,7 +59,22 @@ void DockBroker::install (DockClaim* claim)
     // A claim of its own draws the handle as a dot again until it sets a box.
     control.setHandleBox (0.0f, 0.0f);
     control.adoptClaim (*claim);
+    wrapGestures (claim);
 
+    if (claim->onInstall)
+        claim->onInstall();
+}
+
+void DockBroker::readoptActive()
+{
+    if (active == nullptr)
+        return;
+    control.adoptClaim (*active);
+    wrapGestures (active);
+}
+
+void DockBroker::wrapGestures (DockClaim* claim)
+{
     // The wrappers read the claim at call time, so an owner that changes its callbacks later is heard.
     control.onGestureBegin = [this, claim]
     {
@@ -73,9 +88,6 @@ void DockBroker::install (DockClaim* claim)
         if (claim->onGestureEnd)
             claim->onGestureEnd();
     };
-
-    if (claim->onInstall)
-        claim->onInstall();
 }
 
 } // namespace shaper::ui

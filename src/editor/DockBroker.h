@@ -34,6 +34,10 @@ public:
         force and during a gesture. */
     void install (DockClaim* claim);
 
+    /** Hands the claim in force to the control again after its owner changed it, keeping the
+        gesture wrappers that guard it; nothing without a claim. */
+    void readoptActive();
+
     /** The claim in force, or null. */
     DockClaim* activeClaim() const noexcept { return active; }
     /** True between the gesture begin and end of the claim in force. */
@@ -48,6 +52,8 @@ public:
     zemra::DualXYControl& control;
 
 private:
+    void wrapGestures (DockClaim* claim);
+
     std::vector<std::pair<juce::Component::SafePointer<juce::Component>, DockClaim*>> watched;
     DockClaim* active = nullptr;
     bool gestureActive = false;

@@ -86,7 +86,7 @@ namespace
         if (editor.algoPageActions.savePad)
             editor.algoPageActions.savePad (kind, target);
         else
-            editor.promptSavePart (kind, target);
+            editor.savePartFromPage (kind, target);
     }
 
     /** Part loading and saving on a warp pad's page act on that pad. */

@@ -189,11 +189,7 @@ void ShaperAudioProcessorEditor::pullSegmentSlot()
     // The control in force takes the changed claim again, keeping the broker's gesture wrappers.
     if (dockBroker.activeClaim() == curveClaim)
     {
-        auto begin = std::move (dockedGizmo.onGestureBegin);
-        auto end = std::move (dockedGizmo.onGestureEnd);
-        dockedGizmo.adoptClaim (*curveClaim);
-        dockedGizmo.onGestureBegin = std::move (begin);
-        dockedGizmo.onGestureEnd = std::move (end);
+        dockBroker.readoptActive();
         if (segmentSlotValid && dockGizmoTarget() == 2)
             dockedGizmo.setFaces (segmentClaim.mainFace, curveClaim->altFace);
     }

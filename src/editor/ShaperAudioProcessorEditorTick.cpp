@@ -353,7 +353,7 @@ struct ShaperAudioProcessorEditor::FrameSteps
                 return;
             state.bendFace = false;
             if (onCurveClaim)
-                docked.adoptClaim (*e.dockBroker.activeClaim());
+                e.dockBroker.readoptActive();
             refreshClaim (e.dockBroker.activeClaim());
             return;
         }

@@ -264,6 +264,12 @@ namespace
         tick();
         EXPECT_EQ (docked.sides[0].main.xCaption, claimCaption) << "the claim's own faces are back";
         EXPECT_FALSE (docked.sides[0].singleFace);
+
+        // Handing the claim back keeps the broker's guard: a gesture begun now holds off installs.
+        docked.onGestureBegin();
+        EXPECT_TRUE (shown.getDockBroker().isGestureActive());
+        docked.onGestureEnd();
+        EXPECT_FALSE (shown.getDockBroker().isGestureActive());
     }
 
     TEST_F (EditorTick, TheModifierDisplayReachesTheXYControlsAndRepaintsOnlyOnAChange)
