@@ -65,8 +65,12 @@ PickerMetrics pickerMetrics()
     {
         const PickerMetrics defaults;
         PickerMetrics m;
-        m.tileCols = static_cast<int> (
-            std::lround (registry.floatValue ("picker.tileCols", static_cast<float> (defaults.tileCols))));
+        // A tuned column count is rounded; a count below one or a non-finite one would leave the
+        // palette without a column to lay tiles in.
+        const float columns = registry.floatValue ("picker.tileCols", static_cast<float> (defaults.tileCols));
+        m.tileCols = std::isfinite (columns)
+                         ? juce::jmax (1, static_cast<int> (std::lround (juce::jlimit (-1.0e6f, 1.0e6f, columns))))
+                         : defaults.tileCols;
         m.tileW = registry.floatValue ("picker.tileW", defaults.tileW);
         m.tileH = registry.floatValue ("picker.tileH", defaults.tileH);
         m.cellGap = registry.floatValue ("picker.cellGap", defaults.cellGap);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using shaper::ui::AlgoPage;
@@ -137,7 +139,8 @@ TEST (AlgoPageLayout, TheTunedColumnCountRoundsHalvesUp)
     {
         float tuned;
         int columns;
-    } cases[] = { { 2.4f, 2 }, { 2.5f, 3 }, { 4.0f, 4 } };
+    } cases[] = { { 2.4f, 2 }, { 2.5f, 3 },  { 4.0f, 4 },
+                  { 0.0f, 1 }, { -3.0f, 1 }, { std::numeric_limits<float>::quiet_NaN(), 3 } };
     for (const auto& c : cases)
     {
         auto& entry = registry.entry ("picker.tileCols");
