@@ -986,6 +986,15 @@ public:
     juce::PopupMenu buildStageMenu (int stage);
     /** Carries out one stage menu id on the stage; ids no item produced do nothing. */
     void onStageMenuCommand (int stage, int id);
+    // Stage menu submenus: copying to, linking with other stages and the pad order
+    /** The stages whose cells exist, column by column: c1r1, c1r2, c1r3, c2r1, ... c4r3. */
+    std::vector<int> existingCells() const;
+    juce::PopupMenu buildCopyToMenu (int stage);
+    juce::PopupMenu buildLinkMenu (int stage);
+    juce::PopupMenu buildPadsMenu (int stage);
+    /** Carries out a copy, link, curve part, re-sync or pad id (100-435) on the stage; false for
+        any other id. */
+    bool runStageSubmenuCommand (int stage, int id);
     /** The stage colour pop-up at the mouse: picks show live, the last one is remembered on close. */
     void openStageColourPicker (int stage);
     /** Stores a stage's own colour word (0: its grid colour); no undo step. */
