@@ -677,7 +677,8 @@ public:
     bool writeSlotTable();
     /** The entry of a slot id; null when the table has none. */
     slot::Slot* slotEntry (int id);
-    /** Shows what the slot table now holds on the pads and the docked control. */
+    /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
+        lacks keeps its previous claim. */
     void refreshSlotClaims();
     /** 0-3 for the warp pads, 4 for TAME, -1 for any other slot. */
     static int padIndexOfSlot (int id) noexcept;
@@ -694,6 +695,39 @@ public:
         else the curve's value of the algorithm, else the descriptor default; 0 when unknown. */
     float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
     int getSlotTableStage() const noexcept { return slotTableStage; }
+    // Slot claim chips: the warp pads' and TAME's claims over their slots
+    /** What editing a slot's algorithms changes: flags 1 (transform) and 2 change the curve, 0
+        does not; the caption names the undo step. */
+    struct EditCategory
+    {
+        int flags = 0;
+        juce::String caption;
+    };
+    /** The category row of the longest prefix that begins the id; flags 0 and no caption when none. */
+    static EditCategory editCategoryOf (const juce::String& algoId);
+    /** The flags of all instances of both sides, the caption of the first with a row, else "Edit pad". */
+    static EditCategory editCategoryOf (const slot::Slot& slot);
+    /** How a slot window reads and writes a pad slot's controls on the edited stage layer. */
+    slotwin::SlotBridge slotClaimBridge (int slotId, const EditCategory& category);
+    /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
+    void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);
+    /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
+    DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
+                              zemra::DualXYConfig* config);
+    /** The TAME claim's install: the docked control's handles and title from the TAME slot. */
+    void syncTameHandles();
+    /** The warp pad's hover tooltip: the preview text when its shown side holds a motion warp. */
+    juce::String warpPadTooltip (int pad);
+    /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
+    juce::String warpPadSummary (int pad);
+    const DockClaim& getWarpPadClaim (int pad) const noexcept
+    {
+        return warpPadClaims[(size_t) juce::jlimit (0, 3, pad)];
+    }
+    DockClaim& getTameClaim() noexcept { return dockClaims[6]; }
+    bool isPadDragging() const noexcept { return padDragging; }
+    /** Per pad host (slot ids 0-7), the algorithm the algorithm page last showed; empty for none. */
+    std::array<juce::String, 8> padPreviewAlgos;
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -1447,6 +1481,7 @@ private:
     std::array<PadRecord, 2> padRecords;
     PadRecord padGesture;
     bool padGestureActive = false;
+    bool padDragging = false; // between a slot claim's gesture begin and end
     std::array<PadClipboard, 2> padClipboards;
     std::array<DockClaim, 4> warpPadClaims;
     slot::Slot workingSegmentSlot;
