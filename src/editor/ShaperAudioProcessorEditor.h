@@ -91,6 +91,10 @@ namespace chain
 {
     class Chain;
 }
+namespace ui
+{
+    class FullAreaPage; // algorithm pages
+}
 namespace slot
 {
     /** A pad side carries a motion warp ("warp.sync" or "warp.wiggle"): its face shows a waveform. */
@@ -728,6 +732,27 @@ public:
     bool isPadDragging() const noexcept { return padDragging; }
     /** Per pad host (slot ids 0-7), the algorithm the algorithm page last showed; empty for none. */
     std::array<juce::String, 8> padPreviewAlgos;
+
+    // Algorithm pages: the builders the pad pop-ups call, the pad commit, the pad previews and the
+    // page folders' posted actions
+    /** A page for the working slot of the id (0-3 warp pads, 6 TAME with their saved-pad folders;
+        other ids without them); null when the slot table has no such slot. */
+    std::unique_ptr<ui::FullAreaPage> makeAlgoPage (int slotId);
+    /** A page for the selected segment's working slot; null when no segment is selected. */
+    std::unique_ptr<ui::FullAreaPage> makeSegmentAlgoPage();
+    /** Drops stale assigns from the working slots and writes them to the stage as one named step. */
+    void commitPadSlots (const juce::String& undoName);
+    /** The algorithm a pad previews while a page shows it; empty for none or another id. */
+    juce::String padPreviewId (int slotId) const;
+    /** What the page folders' posted loads and saves run on delivery; an empty member runs the
+        editor's own part application (tests replace them). */
+    struct AlgoPageActions
+    {
+        std::function<void (const juce::File&, const parts::Address&)> applyFile;
+        std::function<void (const juce::ValueTree&, const parts::Address&)> applyTree;
+        std::function<void (const juce::File&, const parts::Address&)> applyBank;
+        std::function<void (int kind, const parts::Address&)> savePad;
+    } algoPageActions;
 
     //==============================================================================
     // Parameter attachments, tooltips and image caches
@@ -1491,7 +1516,8 @@ private:
     bool segmentSlotValid = false; // segmentClaim holds the selected segment's host slot
     bool dockNodeFaceShown = false;
     bool installingCurveTarget = false;
-    std::vector<slot::Slot> slotTable; // ids 0-3, 4 and 6
+    std::vector<slot::Slot> slotTable;         // ids 0-3, 4 and 6
+    std::array<juce::String, 7> padPreviewIds; // algorithm pages: the previewed algorithm per slot id
     int slotTableStage = -1;
     model::CurveModel scratchCurve;
 

@@ -268,7 +268,7 @@ public:
     int selectedCategory = 0;
     int pressedCategoryRow = -1;
     int pressedFaceCard = -1;
-    int hoverSet = -1;
+    mutable int hoverSet = -1; // set by hoverHelp
     juce::String title;
     juce::String altTitle;
     slot::Slot& slot;
@@ -319,6 +319,22 @@ private:
     /** The uids of the shown side's instances are looked up here; -1 when none has it. */
     int indexOfUid (int uid) const;
     slot::AlgoInstance makeInstance (const Desc& desc) const;
+
+public:
+    // Browser and gesture helpers (AlgoPageBrowser.cpp, AlgoPageMouse.cpp)
+    /** The folder the browser lists: the other one while it is shown, else the own one. */
+    const PresetFolder& currentFolder() const noexcept;
+    /** Rebuilds an open browser when a part file was saved since its rows were listed. */
+    void refreshBrowserIfStale();
+
+private:
+    /** The release of a browser press: a click on the pressed row acts on it; the press ends. */
+    void releaseOnBrowserRow (juce::Point<float> point);
+    bool onRingFace() const;
+    /** The selected instance's range override of a control; null without one. */
+    slot::RangeOverride* selectedOverride (int control) const;
+    /** The pair (then quad) set card under the point and its kind; -1 when none. */
+    int setCardAt (juce::Point<float> point, bool& quad) const;
 };
 
 } // namespace shaper::ui
