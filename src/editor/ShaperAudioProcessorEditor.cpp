@@ -96,6 +96,7 @@ ShaperAudioProcessorEditor::ShaperAudioProcessorEditor (ShaperAudioProcessor& ow
     setUpControlLooks();
     wireQualityControls();
     wireControlCallbacks();
+    wireSlotFaces();
     refreshQualityBox();
     loadUiPrefs();
     attachParameters();

@@ -754,6 +754,31 @@ public:
         std::function<void (int kind, const parts::Address&)> savePad;
     } algoPageActions;
 
+    // Slot face backdrops, the TAME dock sync and the docked control's own callbacks
+    /** What a slot's XY control paints under its face: a live waveform for a motion warp, else the
+        previews of the face's algorithms; for TAME only on its MAIN face. Nothing for a slot the
+        table does not hold. */
+    void paintSlotFaceBackdrop (juce::Graphics& g, juce::Rectangle<float> bounds, int slotId,
+                                const zemra::DualXYControl& control);
+    /** The displays of a pad side's algorithms in the inset bounds, in four palette colours by turn;
+        a pad index of 0 or more takes the values of the instances placed on that pad. */
+    void paintFacePreview (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side, float alpha,
+                           float inset, int padIndex);
+    /** The shown curve's transfer with the side's algorithms at the pad's values, over the identity. */
+    void paintMotionWarpTrace (juce::Graphics& g, juce::Rectangle<float> bounds, const slot::Slot::Side& side,
+                               int padIndex);
+    /** The docked handles from the TAME claim and the title "TAME " + the shown stage's prefix;
+        nothing while the TAME glyph drags. */
+    void syncTameDock();
+    bool tameClaimInstalled() noexcept;
+    /** The docked pop-up's area: the curve area, raised for the segment target and for TAME. */
+    juce::Rectangle<int> dockedPopupArea();
+    /** The docked control's face while its pop-up shows the selected segment; false: its own face. */
+    bool paintDockedSegmentFace (juce::Graphics& g, juce::Rectangle<float> bounds);
+    /** The backdrops and pop-up areas of the warp pads and the docked control's corner button,
+        pop-up area and face painter. */
+    void wireSlotFaces();
+
     //==============================================================================
     // Parameter attachments, tooltips and image caches
 

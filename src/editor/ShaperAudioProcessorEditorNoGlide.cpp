@@ -49,14 +49,14 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::noGlid
     {
         zemra::DualXYControl::ToggleChip chip;
         chip.label = entry.label.isEmpty() ? juce::String ("NO GLIDE") : "NO GLIDE: " + entry.label.toUpperCase();
+        chip.isOn = [self, id = entry.id] { return self != nullptr && ui::noglide::isSet (self->processor, id); };
         if (entry.followsDrive)
         {
-            // It shares the drive's mark: shown on, switched from the drive.
-            chip.isOn = [] { return true; };
+            // It shares the drive's mark: shown faint and switched from the drive.
+            chip.isDimmed = [] { return true; };
         }
         else
         {
-            chip.isOn = [self, id = entry.id] { return self != nullptr && ui::noglide::isSet (self->processor, id); };
             chip.setOn = [self, id = entry.id] (bool)
             {
                 if (self == nullptr)

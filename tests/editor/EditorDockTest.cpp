@@ -130,9 +130,13 @@ namespace
         EXPECT_EQ (docked.host, &shown.getPopupLayer());
         EXPECT_EQ (docked.clock, &shown.getRenderClock());
         ASSERT_TRUE (docked.areaProvider);
-        const auto& curve = shown.getCurveEditor();
-        EXPECT_EQ (docked.areaProvider(),
-                   shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds()));
+        auto& curve = shown.getCurveEditor();
+        const auto curveArea = shown.getPopupLayer().getLocalArea (curve.getParentComponent(), curve.getBounds());
+        // The curve view's pop-up covers the curve area; the segment's reaches 204 pixels higher.
+        curve.backgroundTouched = true;
+        EXPECT_EQ (docked.areaProvider(), curveArea);
+        curve.backgroundTouched = false;
+        EXPECT_EQ (docked.areaProvider(), curveArea.withTop (std::max (curveArea.getY() - 204, 0)));
         EXPECT_FALSE (docked.areaProvider().isEmpty());
     }
 } // namespace

@@ -163,8 +163,15 @@ namespace
         setPlain (*processor, "c1r1_invLink", 1.0f);
         const auto linked = shown.noGlideChips ({ { "c1r1_drive", "drive" }, { "c1r1_outGain", "gain" } });
         ASSERT_EQ (linked.size(), 2u);
-        EXPECT_TRUE (linked[1].isOn && linked[1].isOn());
+        ASSERT_TRUE (linked[1].isOn && linked[1].isDimmed);
+        EXPECT_TRUE (linked[1].isDimmed()) << "locked to the drive";
         EXPECT_FALSE (linked[1].setOn) << "switched from the drive";
+        EXPECT_FALSE (linked[0].isDimmed);
+        // It shows the drive's mark while linked.
+        EXPECT_FALSE (linked[1].isOn());
+        ASSERT_TRUE (linked[0].setOn);
+        linked[0].setOn (true);
+        EXPECT_TRUE (linked[1].isOn());
         EXPECT_TRUE (shown.noGlideChips ({ { "c1r1_mix", "mix" } }).empty());
     }
 

@@ -1,0 +1,339 @@
+#include "editor/EditorFixture.h"
+#include "editor/PixelProbe.h"
+#include "ui/SliderTestSupport.h"
+
+#include "editor/MenuItemTexts.h"
+#include "state/DefaultPadRoutes.h"
+#include "ui/skin/GlobalColours.h"
+
+#include <functional>
+
+namespace shaper::test
+{
+namespace
+{
+    constexpr int side = 120;
+
+    juce::Image painted (const std::function<void (juce::Graphics&)>& paint)
+    {
+        auto image = blankImage (side, side);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    }
+
+    /** Strongly painted, saturated pixels within a few degrees of the colour's hue: a trace keeps
+        its hue while its core is lightened and its glow blended in. */
+    int pixelsOfHue (const juce::Image& image, juce::Colour colour)
+    {
+        const float hue = colour.getHue();
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                const float apart = std::abs (p.getHue() - hue);
+                if (p.getAlpha() > 100 && p.getSaturation() > 0.3f && std::min (apart, 1.0f - apart) < 0.03f)
+                    ++count;
+            }
+        return count;
+    }
+
+    /** Pixels painted outside the rectangle inset by `inset` from the image's edges. */
+    int paintedOutside (const juce::Image& image, int inset)
+    {
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0 &&
+                    (x < inset || y < inset || x >= image.getWidth() - inset || y >= image.getHeight() - inset))
+                    ++count;
+        return count;
+    }
+
+    class SlotFaces : public EditorFixture
+    {
+    protected:
+        /** The slot's MAIN (or ALT) side in the editor's table holds exactly these algorithms. */
+        static slot::Slot::Side& place (ShaperAudioProcessorEditor& e, int slotId, std::vector<const char*> ids,
+                                        bool alt = false)
+        {
+            e.resyncSlotTable();
+            auto* entry = e.slotEntry (slotId);
+            EXPECT_NE (entry, nullptr);
+            auto& face = alt ? entry->alt : entry->main;
+            face.kind = slot::padFace;
+            face.instances.clear();
+            int uid = 900;
+            for (const auto* id : ids)
+                face.instances.add (slot::makeInstance (uid++, id, face.instances.size()));
+            if (alt)
+                entry->hasAlt = true;
+            return face;
+        }
+
+        static juce::Image backdrop (ShaperAudioProcessorEditor& e, int slotId, const zemra::DualXYControl& control)
+        {
+            return painted (
+                [&] (juce::Graphics& g) {
+                    e.paintSlotFaceBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side }, slotId, control);
+                });
+        }
+
+        static juce::Image preview (ShaperAudioProcessorEditor& e, const slot::Slot::Side& face, float alpha,
+                                    float inset, int pad)
+        {
+            return painted (
+                [&] (juce::Graphics& g) {
+                    e.paintFacePreview (g, { 0.0f, 0.0f, (float) side, (float) side }, face, alpha, inset, pad);
+                });
+        }
+    };
+
+    TEST_F (SlotFaces, EachSlotPaintsItsOwnKindOfBackdrop)
+    {
+        auto& e = open();
+        auto& pad = e.getWarpPads()[1];
+        const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) side, (float) side);
+
+        // A motion warp on the face: the waveform rather than the algorithm displays.
+        {
+            const auto& face = place (e, 1, { "warp.wiggle" });
+            const auto shown = backdrop (e, 1, pad);
+            const auto trace = painted ([&] (juce::Graphics& g) { e.paintMotionWarpTrace (g, bounds, face, 1); });
+            EXPECT_GT (paintedPixels (shown), 0);
+            EXPECT_TRUE (samePixels (shown, trace));
+            EXPECT_FALSE (samePixels (shown, preview (e, face, 0.38f, 3.0f, 1)));
+        }
+        // Other algorithms: their displays at 0.38, inset by 3.
+        {
+            const auto& face = place (e, 1, { "warp.quantize" });
+            const auto shown = backdrop (e, 1, pad);
+            EXPECT_GT (paintedPixels (shown), 0);
+            EXPECT_TRUE (samePixels (shown, preview (e, face, 0.38f, 3.0f, 1)));
+            EXPECT_EQ (paintedOutside (shown, 2), 0);
+        }
+        // TAME: its MAIN face at 0.6, inset by 6; nothing on its ALT face.
+        {
+            const auto& face = place (e, slot::Slot::tameId, { "warp.quantize" });
+            auto& docked = e.getDockedControl();
+            docked.drawingAltFace = false;
+            const auto shown = backdrop (e, slot::Slot::tameId, docked);
+            EXPECT_GT (paintedPixels (shown), 0);
+            EXPECT_TRUE (samePixels (shown, preview (e, face, 0.6f, 6.0f, 4)));
+            EXPECT_EQ (paintedOutside (shown, 5), 0);
+
+            place (e, slot::Slot::tameId, { "warp.xcrush" }, true);
+            docked.drawingAltFace = true;
+            EXPECT_EQ (paintedPixels (backdrop (e, slot::Slot::tameId, docked)), 0);
+        }
+        // A slot the table does not hold paints nothing.
+        EXPECT_EQ (paintedPixels (backdrop (e, 5, pad)), 0);
+    }
+
+    TEST_F (SlotFaces, PreviewsTakeThePaletteColoursByTurnAndSkipWhatHasNoPicture)
+    {
+        auto& e = open();
+        const auto& palette = ui::colours::activePalette;
+
+        // Steps, so that the second display (a plain line) cannot cover the first.
+        e.setCurveAlgoControl ("warp.quantize", 0, 4.0f);
+        const auto& two = place (e, 0, { "warp.quantize", "warp.xcrush" });
+        const auto both = preview (e, two, 1.0f, 3.0f, 0);
+        EXPECT_GT (pixelsOfHue (both, palette.accent), 20);
+        EXPECT_GT (pixelsOfHue (both, palette.analyzer), 20);
+        EXPECT_EQ (pixelsOfHue (both, palette.output), 0);
+
+        // A segment recipe takes no turn: the next display gets the first colour.
+        const auto& skipped = place (e, 0, { "bend.s", "warp.xcrush" });
+        const auto after = preview (e, skipped, 1.0f, 3.0f, 0);
+        EXPECT_GT (pixelsOfHue (after, palette.accent), 20);
+        EXPECT_EQ (pixelsOfHue (after, palette.analyzer), 0);
+
+        // A ring face has no previews.
+        auto& ring = place (e, 0, { "warp.quantize" });
+        ring.kind = 1;
+        EXPECT_EQ (paintedPixels (preview (e, ring, 1.0f, 3.0f, 0)), 0);
+    }
+
+    TEST_F (SlotFaces, APreviewFollowsTheCurvesOwnValueOfAnAlgorithmNotPlacedOnThePad)
+    {
+        auto& e = open();
+        const auto& face = place (e, 2, { "warp.quantize" });
+        const auto neutral = preview (e, face, 1.0f, 3.0f, 2);
+        ASSERT_FALSE (e.findPadInstance (2, face.instances[0], true).found);
+
+        e.setCurveAlgoControl ("warp.quantize", 0, 4.0f);
+        ASSERT_FLOAT_EQ (e.shownAlgoControlValue ("warp.quantize", 0), 4.0f);
+        const auto stepped = preview (e, face, 1.0f, 3.0f, 2);
+        EXPECT_GT (paintedPixels (stepped), 0);
+        EXPECT_FALSE (samePixels (neutral, stepped));
+    }
+
+    TEST_F (SlotFaces, TheWaveformDrawsTheIdentityAndTheTraceInTheInsetSquare)
+    {
+        auto& e = open();
+        const auto& face = place (e, 0, { "warp.sync" });
+        const auto trace = painted (
+            [&] (juce::Graphics& g) {
+                e.paintMotionWarpTrace (g, { 0.0f, 0.0f, (float) side, (float) side }, face, 0);
+            });
+        EXPECT_GT (pixelsOfHue (trace, ui::colours::accent), 20);
+        EXPECT_EQ (paintedOutside (trace, 1), 0);
+
+        // Under a pixel wide it still takes two samples and stays inside its bounds.
+        const auto thin = painted (
+            [&] (juce::Graphics& g) {
+                e.paintMotionWarpTrace (g, { 10.0f, 10.0f, 0.5f, 40.0f }, face, 0);
+            });
+        EXPECT_EQ (paintedOutside (thin, 0), 0);
+    }
+
+    TEST_F (SlotFaces, TameSyncPlacesTheHandlesOfTheClaimsFacesAndTitlesTheStage)
+    {
+        auto& e = open();
+        auto* tame = e.getTameGlyph().getClaim();
+        ASSERT_NE (tame, nullptr);
+        auto& docked = e.getDockedControl();
+
+        const std::array<juce::Point<float>, 4> spots{
+            { { 0.5f, -0.25f }, { 0.2f, 0.4f }, { -0.3f, 0.6f }, { 0.7f, 0.1f } }
+        };
+        struct Case
+        {
+            bool single, ctrlMain, ctrlAlt;
+        };
+        for (const auto& c : { Case{ false, true, true }, Case{ true, false, false } })
+        {
+            docked.setPosition (0.0f, 0.0f);
+            docked.setAltFacePosition (0.0f, 0.0f);
+            docked.setCtrlPosition (0.0f, 0.0f);
+            docked.setCtrlAltPosition (0.0f, 0.0f);
+            tame->singleFace = c.single;
+            tame->hasCtrlMain = c.ctrlMain;
+            tame->hasCtrlAlt = c.ctrlAlt;
+            tame->facePosition = [spots] (int surface) { return spots[(size_t) surface]; };
+            e.syncTameDock();
+
+            const auto& a = docked.sides[0];
+            const auto& b = docked.sides[1];
+            EXPECT_EQ (a.mainPos, spots[0]);
+            EXPECT_EQ (a.altPos, c.single ? juce::Point<float>() : spots[1]);
+            EXPECT_EQ (b.mainPos, c.ctrlMain ? spots[2] : juce::Point<float>());
+            EXPECT_EQ (b.altPos, c.ctrlAlt ? spots[3] : juce::Point<float>());
+            EXPECT_EQ (docked.title, "TAME " + stagePrefixString (e.getEditedStage()));
+        }
+    }
+
+    TEST_F (SlotFaces, TameSyncLeavesTheControlAloneWhileTheGlyphDrags)
+    {
+        auto& e = open();
+        auto& glyph = e.getTameGlyph();
+        auto* tame = glyph.getClaim();
+        ASSERT_NE (tame, nullptr);
+        glyph.setBounds (0, 0, 40, 40);
+        MouseScript mouse{ glyph, { 20.0f, 20.0f }, leftButton };
+        glyph.mouseDown (mouse.press());
+        glyph.mouseDrag (mouse.event ({ 20.0f, 34.0f }, leftButton));
+        ASSERT_TRUE (glyph.isDragging());
+
+        auto& docked = e.getDockedControl();
+        docked.setTitle ("HELD");
+        tame->facePosition = [] (int) { return juce::Point<float> (0.9f, 0.9f); };
+        const auto before = docked.sides[0].mainPos;
+        e.syncTameDock();
+        EXPECT_EQ (docked.title, "HELD");
+        EXPECT_EQ (docked.sides[0].mainPos, before);
+
+        glyph.mouseUp (mouse.event ({ 20.0f, 34.0f }, juce::ModifierKeys()));
+        EXPECT_FALSE (glyph.isDragging());
+        e.syncTameDock();
+        EXPECT_EQ (docked.sides[0].mainPos, juce::Point<float> (0.9f, 0.9f));
+    }
+
+    TEST_F (SlotFaces, TheCornerButtonOpensTheTameMenuOnlyWhileTameHoldsTheControl)
+    {
+        auto& e = open();
+        std::vector<juce::StringArray> captured;
+        e.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
+        auto& docked = e.getDockedControl();
+        auto& broker = e.getDockBroker();
+        ASSERT_TRUE (docked.showButton && docked.onOpenAt);
+
+        broker.install (e.getTameGlyph().getClaim());
+        EXPECT_TRUE (docked.showButton());
+        docked.onOpenAt ({ 40, 40 });
+        ASSERT_EQ (captured.size(), 1u);
+        auto tameMenu = e.buildPadObjectMenu (6);
+        EXPECT_EQ (captured[0], menuItemTexts (tameMenu));
+
+        broker.install (e.findDockClaim ("curve"));
+        EXPECT_FALSE (docked.showButton());
+        docked.onOpenAt ({ 40, 40 });
+        EXPECT_EQ (captured.size(), 1u);
+    }
+
+    TEST_F (SlotFaces, PopUpAreasAreTheCurveAreaRaisedForTheSegmentAndTame)
+    {
+        auto& e = open();
+        auto& docked = e.getDockedControl();
+        auto& curveEditor = e.getCurveEditor();
+        const auto curveArea = curveEditor.getBounds();
+        const auto raised = curveArea.withTop (std::max (curveArea.getY() - 204, 0));
+        ASSERT_TRUE (docked.areaProvider);
+
+        e.getDockBroker().install (e.findDockClaim ("curve"));
+        curveEditor.backgroundTouched = false;
+        ASSERT_EQ (e.dockGizmoTarget(), 2);
+        EXPECT_EQ (docked.areaProvider(), raised);
+        curveEditor.backgroundTouched = true;
+        ASSERT_EQ (e.dockGizmoTarget(), 3);
+        EXPECT_EQ (docked.areaProvider(), curveArea);
+        e.getDockBroker().install (e.getTameGlyph().getClaim());
+        EXPECT_EQ (docked.areaProvider(), raised);
+
+        for (auto& pad : e.getWarpPads())
+        {
+            ASSERT_TRUE (pad.areaProvider);
+            EXPECT_EQ (pad.areaProvider(), e.frameGridEditorArea());
+        }
+    }
+
+    TEST_F (SlotFaces, TheDockedFaceShowsTheSelectedSegmentWhileItsPopUpIsOpen)
+    {
+        auto& e = open();
+        auto& docked = e.getDockedControl();
+        auto& curveEditor = e.getCurveEditor();
+        ASSERT_TRUE (docked.popupBackdrop);
+        e.getDockBroker().install (e.findDockClaim ("curve"));
+        curveEditor.backgroundTouched = false;
+        curveEditor.currentSegment = 0;
+        const auto drawFace = [&docked] (juce::Image& image)
+        {
+            juce::Graphics g (image);
+            return docked.popupBackdrop (g, { 0.0f, 0.0f, (float) side, (float) side });
+        };
+
+        auto closed = blankImage (side, side);
+        EXPECT_FALSE (drawFace (closed));
+        EXPECT_EQ (paintedPixels (closed), 0);
+
+        docked.openPopupAt (docked.localPointToGlobal (docked.getLocalBounds().getCentre()), false);
+        ASSERT_TRUE (docked.isPopupOpen());
+        auto segment = blankImage (side, side);
+        EXPECT_TRUE (drawFace (segment));
+        EXPECT_GT (paintedPixels (segment), 0);
+
+        // The curve view's target, or no segment: the control's own face.
+        curveEditor.backgroundTouched = true;
+        auto view = blankImage (side, side);
+        EXPECT_FALSE (drawFace (view));
+        curveEditor.backgroundTouched = false;
+        curveEditor.currentSegment = -1;
+        EXPECT_FALSE (drawFace (view));
+        EXPECT_EQ (paintedPixels (view), 0);
+        docked.closePopup();
+    }
+
+} // namespace
+} // namespace shaper::test
