@@ -718,8 +718,6 @@ public:
     /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
     DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
                               zemra::DualXYConfig* config);
-    /** The TAME claim's install: the docked control's handles and title from the TAME slot. */
-    void syncTameHandles();
     /** The warp pad's hover tooltip: the preview text when its shown side holds a motion warp. */
     juce::String warpPadTooltip (int pad);
     /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
@@ -730,8 +728,6 @@ public:
     }
     DockClaim& getTameClaim() noexcept { return dockClaims[6]; }
     bool isPadDragging() const noexcept { return padDragging; }
-    /** Per pad host (slot ids 0-7), the algorithm the algorithm page last showed; empty for none. */
-    std::array<juce::String, 8> padPreviewAlgos;
 
     // Algorithm pages: the builders the pad pop-ups call, the pad commit, the pad previews and the
     // page folders' posted actions

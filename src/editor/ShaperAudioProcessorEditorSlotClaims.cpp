@@ -8,8 +8,11 @@
 #include "chain/algo/AlgoRegistry.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/DefaultPadRoutes.h"
+#include "ui/AlgoQuadPanel.h"
+#include "ui/FullAreaPage.h"
 #include "ui/SlotWindow.h"
 #include "ui/help/TooltipTable.h"
+#include "ui/skin/GlobalColours.h"
 
 #include <array>
 
@@ -157,9 +160,7 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     bridge.offered = [this, slotId]
     {
         std::vector<Instance> offered;
-        if (slotId < 0 || slotId >= (int) padPreviewAlgos.size())
-            return offered;
-        const auto& kept = padPreviewAlgos[(size_t) slotId];
+        const auto kept = padPreviewId (slotId);
         if (algo::find (kept.toRawUTF8()) != nullptr)
             offered.push_back (slot::makeInstance (0, kept, 0));
         return offered;
@@ -210,6 +211,16 @@ ShaperAudioProcessorEditor::DockClaim ShaperAudioProcessorEditor::buildSlotClaim
     shape.altSide = true;
     auto claim = slotwin::claimFromSlot (entry, shape, config, bridge);
     claim.title = name;
+    claim.padBackdrop = [this, slotId, control = &control] (juce::Graphics& g, juce::Rectangle<float> area)
+    { paintSlotFaceBackdrop (g, area, slotId, *control); };
+    // The pad's pop-up shows the slot's algorithm page, or no panel when none can be built.
+    claim.panelFactory = [this, slotId]() -> std::unique_ptr<zemra::DualXYControl::PopupPanel>
+    {
+        auto page = makeAlgoPage (slotId);
+        if (page == nullptr)
+            return {};
+        return std::make_unique<AlgoQuadPanel> (std::move (page), &ui::colours::activePalette);
+    };
 
     // A move (or a press) makes a warp pad the active one; every move then reports the change.
     const auto touch = [this, pad]
@@ -283,7 +294,7 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
                 tameGlyph.repaint();
             };
         }
-        claim.onInstall = [this] { syncTameHandles(); };
+        claim.onInstall = [this] { syncTameDock(); };
         dockClaims[tameClaim] = std::move (claim);
         if (dockBroker.activeClaim() == &dockClaims[tameClaim])
         {
@@ -292,31 +303,6 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         }
     }
     dockedGizmo.repaint();
-}
-
-void ShaperAudioProcessorEditor::syncTameHandles()
-{
-    const auto& claim = dockClaims[tameClaim];
-    if (!claim.facePosition)
-        return;
-    const auto main = claim.facePosition (0);
-    dockedGizmo.setPosition (main.x, main.y);
-    if (!claim.singleFace)
-    {
-        const auto alt = claim.facePosition (1);
-        dockedGizmo.setAltFacePosition (alt.x, alt.y);
-    }
-    if (claim.hasCtrlMain)
-    {
-        const auto ctrl = claim.facePosition (2);
-        dockedGizmo.setCtrlPosition (ctrl.x, ctrl.y);
-    }
-    if (claim.hasCtrlAlt)
-    {
-        const auto ctrlAlt = claim.facePosition (3);
-        dockedGizmo.setCtrlAltPosition (ctrlAlt.x, ctrlAlt.y);
-    }
-    dockedGizmo.setTitle ("TAME");
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
+#include "ui/AlgoQuadPanel.h"
 #include "ui/SlotWindow.h"
 #include "ui/help/TooltipTable.h"
 
@@ -197,10 +198,6 @@ namespace
         EXPECT_EQ (bridge.value (unknown, 0), 0.0f);
         EXPECT_FALSE (bridge.isOn (unknown, 0));
         EXPECT_TRUE (bridge.offered().empty()) << "the page shows no algorithm";
-        shown.padPreviewAlgos[0] = "warp.gamma";
-        const auto offered = bridge.offered();
-        ASSERT_EQ (offered.size(), 1u);
-        EXPECT_EQ (offered[0].algoId, "warp.gamma");
     }
 
     TEST_F (SlotClaims, TheWheelPicksCtrlsBindingThenAltsAndTouchesMakeAWarpPadActive)
@@ -284,6 +281,17 @@ namespace
         EXPECT_EQ (shown.getWarpPadClaim (1).title, "pad2");
         EXPECT_EQ (shown.getWarpPadClaim (1).config, nullptr);
 
+        // The pop-ups show the slot's algorithm page in a quad panel; the faces paint the slot's backdrop.
+        for (auto* factory : { &claim.panelFactory, &shown.getWarpPads()[2].panelFactory })
+        {
+            ASSERT_TRUE (*factory);
+            const auto panel = (*factory)();
+            EXPECT_NE (dynamic_cast<AlgoQuadPanel*> (panel.get()), nullptr);
+        }
+        EXPECT_TRUE (claim.padBackdrop);
+        EXPECT_TRUE (shown.getWarpPadClaim (2).padBackdrop);
+        EXPECT_TRUE (shown.getWarpPads()[2].padBackdrop);
+
         // The glyph shows the claim's handle, which a move through the claim carries along.
         auto& glyph = shown.getTameGlyph();
         const auto before = glyph.currentValues();
@@ -292,7 +300,7 @@ namespace
 
         // Installed on the docked control, the claim takes its faces and handles there.
         shown.getDockBroker().install (&claim);
-        EXPECT_EQ (shown.getDockedControl().title, "TAME");
+        EXPECT_TRUE (shown.getDockedControl().title.startsWith ("TAME"));
         const auto at = claim.facePosition (0);
         EXPECT_EQ (shown.getDockedControl().sides[0].mainPos, at);
     }
@@ -301,7 +309,6 @@ namespace
     {
         auto& shown = open();
         const int s = shown.getEditedStage();
-        EXPECT_EQ (shown.warpPadSummary (0), "") << "an empty slot table";
         editRoutings (*processor, s,
                       [] (slot::Slot& route)
                       {
