@@ -167,6 +167,8 @@ void ShaperAudioProcessorEditor::copyPadInStage (int stage, int from, int to)
 {
     if (peekedStage >= 0 || !processor.pads().copyPad (stage, from, to))
         return;
+    if (stage == slotTableStage)
+        resyncSlotTable();
     syncWarpPadDots();
     processor.history().commitUndoTransaction ("Copy pad");
     checkStaleFrames();
@@ -186,6 +188,8 @@ void ShaperAudioProcessorEditor::swapPadsNamed (int stage, int a, int b, const j
 {
     if (peekedStage >= 0 || !processor.pads().swapPads (stage, a, b))
         return;
+    if (stage == slotTableStage)
+        resyncSlotTable();
     syncWarpPadDots();
     processor.history().commitUndoTransaction (undoName);
     checkStaleFrames();

@@ -205,15 +205,7 @@ bool ShaperAudioProcessorEditor::runStageSubmenuCommand (int stage, int id)
 
     if (id >= firstSwapItem && id < firstSwapItem + padCount * padCount)
     {
-        const int a = (id - firstSwapItem) / padCount;
-        const int b = (id - firstSwapItem) % padCount;
-        if (peekedStage >= 0 || !processor.pads().swapPads (stage, a, b))
-            return true;
-        if (stage == slotTableStage)
-            resyncSlotTable();
-        syncWarpPadDots();
-        processor.history().commitUndoTransaction ("Swap pads");
-        checkStaleFrames();
+        swapPadsNamed (stage, (id - firstSwapItem) / padCount, (id - firstSwapItem) % padCount, "Swap pads");
         return true;
     }
 

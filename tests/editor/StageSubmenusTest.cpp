@@ -497,6 +497,10 @@ namespace
         shown.onStageMenuCommand (s, 420 + 4 * 0 + 3);
         EXPECT_EQ (lastStep (*processor), "Copy pad");
         EXPECT_EQ (slot::readStageSlots (processor->model().slotRoutingTree(), s)[3].main.instances[0].algoId, second);
+        const auto* copied = shown.slotEntry (3);
+        ASSERT_NE (copied, nullptr);
+        ASSERT_FALSE (copied->main.instances.isEmpty());
+        EXPECT_EQ (copied->main.instances[0].algoId, second) << "the slot table was read again";
     }
 
     //==============================================================================
