@@ -63,6 +63,8 @@ struct DockClaim
     std::function<std::unique_ptr<zemra::DualXYControl::PopupPanel>()> panelFactory;
     std::function<void()> onClick;
     std::function<bool (const juce::MouseWheelDetails&)> onWheel;
+    /** Offered each press of the control first; true = consumed. */
+    std::function<bool (const juce::MouseEvent&)> onPress;
     /** Offered a double-click first; true = handled. */
     std::function<bool()> onDoubleClick;
     /** The claim's own: side A has only its MAIN face. */
@@ -133,6 +135,7 @@ inline DockClaim& DockClaim::operator= (DockClaim&& other) noexcept
     panelFactory = std::move (other.panelFactory);
     onClick = std::move (other.onClick);
     onWheel = std::move (other.onWheel);
+    onPress = std::move (other.onPress);
     onDoubleClick = std::move (other.onDoubleClick);
     return *this;
 }

@@ -727,7 +727,8 @@ public:
     bool writeSlotTable();
     /** The entry of a slot id; null when the table has none. */
     slot::Slot* slotEntry (int id);
-    /** Shows what the slot table now holds on the pads and the docked control. */
+    /** Rebuilds the claims of the warp pads and of TAME from the slot table; a slot the table
+        lacks keeps its previous claim. */
     void refreshSlotClaims();
     /** 0-3 for the warp pads, 4 for TAME, -1 for any other slot. */
     static int padIndexOfSlot (int id) noexcept;
@@ -744,6 +745,35 @@ public:
         else the curve's value of the algorithm, else the descriptor default; 0 when unknown. */
     float padControlValue (int pad, const slot::AlgoInstance& instance, int control, bool live);
     int getSlotTableStage() const noexcept { return slotTableStage; }
+    // Slot claim chips: the warp pads' and TAME's claims over their slots
+    /** What editing a slot's algorithms changes: flags 1 (transform) and 2 change the curve, 0
+        does not; the caption names the undo step. */
+    struct EditCategory
+    {
+        int flags = 0;
+        juce::String caption;
+    };
+    /** The category row of the longest prefix that begins the id; flags 0 and no caption when none. */
+    static EditCategory editCategoryOf (const juce::String& algoId);
+    /** The flags of all instances of both sides, the caption of the first with a row, else "Edit pad". */
+    static EditCategory editCategoryOf (const slot::Slot& slot);
+    /** How a slot window reads and writes a pad slot's controls on the edited stage layer. */
+    slotwin::SlotBridge slotClaimBridge (int slotId, const EditCategory& category);
+    /** A toggle chip's click: one pad gesture, always recorded as "Warp curve". */
+    void setSlotToggle (int pad, const slot::AlgoInstance& instance, int control, bool on);
+    /** The slot's claim for the control: the slot window, its move wrappers, press and wheel hooks. */
+    DockClaim buildSlotClaim (const slot::Slot& entry, zemra::DualXYControl& control, const juce::String& name,
+                              zemra::DualXYConfig* config);
+    /** The warp pad's hover tooltip: the preview text when its shown side holds a motion warp. */
+    juce::String warpPadTooltip (int pad);
+    /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
+    juce::String warpPadSummary (int pad);
+    const DockClaim& getWarpPadClaim (int pad) const noexcept
+    {
+        return warpPadClaims[(size_t) juce::jlimit (0, 3, pad)];
+    }
+    DockClaim& getTameClaim() noexcept { return dockClaims[6]; }
+    bool isPadDragging() const noexcept { return padDragging; }
 
     // Slot face backdrops, the TAME dock sync and the docked control's own callbacks
     /** What a slot's XY control paints under its face: a live waveform for a motion warp, else the
@@ -1085,6 +1115,15 @@ public:
     juce::PopupMenu buildStageMenu (int stage);
     /** Carries out one stage menu id on the stage; ids no item produced do nothing. */
     void onStageMenuCommand (int stage, int id);
+    // Stage menu submenus: copying to, linking with other stages and the pad order
+    /** The stages whose cells exist, column by column: c1r1, c1r2, c1r3, c2r1, ... c4r3. */
+    std::vector<int> existingCells() const;
+    juce::PopupMenu buildCopyToMenu (int stage);
+    juce::PopupMenu buildLinkMenu (int stage);
+    juce::PopupMenu buildPadsMenu (int stage);
+    /** Carries out a copy, link, curve part, re-sync or pad id (100-435) on the stage; false for
+        any other id. */
+    bool runStageSubmenuCommand (int stage, int id);
     /** The stage colour pop-up at the mouse: picks show live, the last one is remembered on close. */
     void openStageColourPicker (int stage);
     /** Stores a stage's own colour word (0: its grid colour); no undo step. */
@@ -1543,6 +1582,7 @@ private:
     std::array<PadRecord, 2> padRecords;
     PadRecord padGesture;
     bool padGestureActive = false;
+    bool padDragging = false; // between a slot claim's gesture begin and end
     std::array<PadClipboard, 2> padClipboards;
     std::array<DockClaim, 4> warpPadClaims;
     slot::Slot workingSegmentSlot;

@@ -199,6 +199,8 @@ void ShaperAudioProcessorEditor::refreshEditTarget()
     curveEditor.repaint();
 
     setStageLabels (editedStage);
+    if (shownStage != slotTableStage)
+        resyncSlotTable();
     overlayBand = overlayBandOf (editedStage);
     retargetOverlayToEditedStage();
     syncWarpPadDots();

@@ -40,17 +40,6 @@ namespace
         return (pad >= 0 && pad < warpPadCount) || pad == tamePad;
     }
 
-    /** The present stages, column by column from c1r1 to c4r3. */
-    std::vector<int> presentStages (const ShaperAudioProcessor& processor)
-    {
-        std::vector<int> stages;
-        for (int column = 1; column <= numColumns; ++column)
-            for (int row = 1; row <= numRows; ++row)
-                if (const int stage = stageAt (column, row); processor.grid().cellExists (stage))
-                    stages.push_back (stage);
-        return stages;
-    }
-
     /** The routing of a pad (0-3 or 6) of a stage: the stored one, else its built-in one. */
     slot::Slot padRouting (ShaperAudioProcessor& processor, int stage, int pad)
     {
@@ -178,6 +167,8 @@ void ShaperAudioProcessorEditor::copyPadInStage (int stage, int from, int to)
 {
     if (peekedStage >= 0 || !processor.pads().copyPad (stage, from, to))
         return;
+    if (stage == slotTableStage)
+        resyncSlotTable();
     syncWarpPadDots();
     processor.history().commitUndoTransaction ("Copy pad");
     checkStaleFrames();
@@ -197,6 +188,8 @@ void ShaperAudioProcessorEditor::swapPadsNamed (int stage, int a, int b, const j
 {
     if (peekedStage >= 0 || !processor.pads().swapPads (stage, a, b))
         return;
+    if (stage == slotTableStage)
+        resyncSlotTable();
     syncWarpPadDots();
     processor.history().commitUndoTransaction (undoName);
     checkStaleFrames();
@@ -226,7 +219,7 @@ void ShaperAudioProcessorEditor::addPadBankMenu (juce::PopupMenu& menu, int stag
                  free && bankHeld);
 
     juce::PopupMenu sendTo, loadFrom;
-    for (const int other : presentStages (processor))
+    for (const int other : existingCells())
     {
         if (other == stage)
             continue;
@@ -255,7 +248,7 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildPadObjectMenu (int pad)
 
     // One submenu per present stage, the edited one first, each with the pads of the same family.
     juce::PopupMenu sendCopy;
-    auto stages = presentStages (processor);
+    auto stages = existingCells();
     stages.erase (std::remove (stages.begin(), stages.end(), stage), stages.end());
     stages.insert (stages.begin(), stage);
     for (const int target : stages)

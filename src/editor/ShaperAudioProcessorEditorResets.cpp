@@ -33,17 +33,6 @@ namespace
         { 5, "Reset all curves", resetCurveKind, true }, { 6, "Reset all stages", resetStageKind, true }
     };
 
-    // The present stages, column by column from c1r1 to c4r3.
-    std::vector<int> existingCells (const ShaperAudioProcessor& processor)
-    {
-        std::vector<int> stages;
-        for (int column = 1; column <= numColumns; ++column)
-            for (int row = 1; row <= numRows; ++row)
-                if (const int stage = stageAt (column, row); processor.grid().cellExists (stage))
-                    stages.push_back (stage);
-        return stages;
-    }
-
     void writeDefault (ShaperAudioProcessor& processor, const juce::String& id)
     {
         if (auto* parameter = processor.findParameter (id))
@@ -85,7 +74,7 @@ void ShaperAudioProcessorEditor::resetFromCluster (int kind, bool all)
     if (kind < resetStageKind || kind > resetCurveKind)
         return;
     const int edited = editedStage;
-    std::vector<int> stages = all ? existingCells (processor) : std::vector<int>();
+    std::vector<int> stages = all ? existingCells() : std::vector<int>();
     if (std::find (stages.begin(), stages.end(), edited) == stages.end())
         stages.push_back (edited);
 

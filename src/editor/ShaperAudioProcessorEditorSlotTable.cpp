@@ -81,13 +81,6 @@ slot::Slot* ShaperAudioProcessorEditor::slotEntry (int id)
     return nullptr;
 }
 
-void ShaperAudioProcessorEditor::refreshSlotClaims()
-{
-    for (auto& pad : warpPads)
-        pad.repaint();
-    dockedGizmo.repaint();
-}
-
 int ShaperAudioProcessorEditor::padIndexOfSlot (int id) noexcept
 {
     if (id >= 0 && id <= 3)

@@ -108,6 +108,9 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
     menu.addSeparator();
     menu.addItem (compressorItem, "Compressor...");
     menu.addSeparator();
+    menu.addSubMenu ("Copy to", buildCopyToMenu (stage));
+    menu.addSubMenu ("Link", buildLinkMenu (stage));
+    menu.addSubMenu ("Pads", buildPadsMenu (stage));
 
     // The stage's part entries, their ids restarting at 800000 for this menu.
     clearPartMenuItems();
@@ -149,7 +152,8 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildStageMenu (int stage)
 
 void ShaperAudioProcessorEditor::onStageMenuCommand (int stage, int id)
 {
-    if (!isStageId (stage) || handlePartMenuItem (id) || runRollCommand (id, stage, -1))
+    if (!isStageId (stage) || handlePartMenuItem (id) || runRollCommand (id, stage, -1) ||
+        runStageSubmenuCommand (stage, id))
         return;
 
     if (id >= firstNamedColourItem && id < firstNamedColourItem + (int) namedColours.size())

@@ -125,6 +125,7 @@ void ShaperAudioProcessorEditor::refreshAfterRestore()
 {
     peekStage (-1);
     curveEditor.setDrawMode (false);
+    resyncSlotTable();
     loadUiPrefs();
     syncOverlayBand();
     bindClipControls();

@@ -200,6 +200,7 @@ public:
     std::function<void (int surface, float& x, float& y)> defaultPosition; // may replace defaultPos
     std::function<bool()> onDoubleClick;                                   // true: handled
     std::function<bool (const juce::MouseWheelDetails&)> onWheel;          // true: handled
+    std::function<bool (const juce::MouseEvent&)> onPress;                 // offered each press first; true: consumed
     std::function<void()> onClick;                                         // a press released within clickThreshold
     float clickThreshold = 3.0f;                                           // pixels; only used while onClick is set
     std::function<void (juce::Graphics&, juce::Rectangle<float> square)> padBackdrop;

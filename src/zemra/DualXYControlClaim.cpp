@@ -35,6 +35,7 @@ void DualXYControl::adoptClaim (const shaper::ui::DockClaim& claim)
     fineValue = claim.fineValue;
     onClick = claim.onClick;
     onWheel = claim.onWheel;
+    onPress = claim.onPress;
     onDoubleClick = claim.onDoubleClick;
     onGestureBegin = claim.onGestureBegin;
     onGestureEnd = claim.onGestureEnd;

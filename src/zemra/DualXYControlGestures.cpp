@@ -392,6 +392,8 @@ void DualXYControl::pressTarget (const juce::ModifierKeys& modifiers, int& side,
 
 void DualXYControl::mouseDown (const juce::MouseEvent& event)
 {
+    if (onPress && onPress (event))
+        return;
     const auto screen = event.getScreenPosition();
 
     if (isOnPopupButton (event.position))

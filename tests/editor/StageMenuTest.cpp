@@ -45,19 +45,22 @@ namespace
         auto& shown = open();
         ASSERT_TRUE (processor->grid().cellExists (c2r2));
         ASSERT_FALSE (processor->grid().cellExists (c1r1));
-        const juce::StringArray tail{ "Colour",
-                                      "Red",
-                                      "Orange",
-                                      "Yellow",
-                                      "Green",
-                                      "Teal",
-                                      "Blue",
-                                      "Violet",
-                                      "Pink",
-                                      "Default colour",
-                                      "More colours...",
-                                      "Compressor...",
-                                      "Save stage part...",
+        const juce::StringArray colours{
+            "Colour", "Red",    "Orange", "Yellow",         "Green",           "Teal",
+            "Blue",   "Violet", "Pink",   "Default colour", "More colours...", "Compressor..."
+        };
+        // The copy, link and pad submenus, whose own texts their tests pin.
+        const auto submenus = [&shown] (int stage)
+        {
+            juce::StringArray texts{ "Copy to" };
+            texts.addArray (menuItemTexts (shown.buildCopyToMenu (stage)));
+            texts.add ("Link");
+            texts.addArray (menuItemTexts (shown.buildLinkMenu (stage)));
+            texts.add ("Pads");
+            texts.addArray (menuItemTexts (shown.buildPadsMenu (stage)));
+            return texts;
+        };
+        const juce::StringArray tail{ "Save stage part...",
                                       "Apply stage part",
                                       "(no stage parts saved yet)",
                                       "Randomize stage",
@@ -69,10 +72,17 @@ namespace
                                       "Randomize all stages + new algorithms",
                                       "Back (all stages)",
                                       "Forward (all stages)" };
-        juce::StringArray present{ "Reset stage", "Delete", "Split column into 2 bands", "Split column into 3 bands" };
+        const juce::StringArray upper{ "Reset stage", "Delete", "Split column into 2 bands",
+                                       "Split column into 3 bands" };
+        juce::StringArray present (upper);
+        present.addArray (colours);
+        present.addArray (submenus (c2r2));
         present.addArray (tail);
         juce::StringArray absent{ "Create" };
-        absent.addArray (present);
+        absent.addArray (upper);
+        absent.addArray (colours);
+        absent.addArray (submenus (c1r1));
+        absent.addArray (tail);
 
         std::vector<juce::StringArray> captured;
         shown.menuCapture = [&captured] (const juce::StringArray& texts) { captured.push_back (texts); };
