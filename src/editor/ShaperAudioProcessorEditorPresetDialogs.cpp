@@ -1,4 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/FileChoosers.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/FileNames.h"
 #include "state/PresetFiles.h"
@@ -14,16 +16,6 @@ namespace
     constexpr const char* presetExtension = ".quorvanelpreset";
     constexpr const char* gridExtension = ".quorvanelgrid";
 
-    void launchSaveChooser (const juce::String& title, const juce::File& initial, const juce::String& pattern,
-                            std::function<void (const juce::File&)> done)
-    {
-        // Shared between the launch and the completion, which keeps the dialog alive until it ends.
-        auto chooser = std::make_shared<juce::FileChooser> (title, initial, pattern, true);
-        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [chooser, done = std::move (done)] (const juce::FileChooser& finished)
-                              { done (finished.getResult()); });
-    }
 } // namespace
 
 juce::AlertWindow* ShaperAudioProcessorEditor::openDialog (const juce::String& title, const juce::String& message,

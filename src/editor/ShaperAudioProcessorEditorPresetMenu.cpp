@@ -1,4 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
+
+#include "editor/FileChoosers.h"
 #include "parts/MaskedLoad.h"
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
@@ -88,16 +90,6 @@ namespace
             *infoOut = info;
         return presets::presetByline (info);
     }
-
-    void launchFileChooser (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                            std::function<void (const juce::File&)> done)
-    {
-        // Shared between the launch and the completion, which keeps the dialog alive until it ends.
-        auto chooser = std::make_shared<juce::FileChooser> (title, start, patterns, true);
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [chooser, done = std::move (done)] (const juce::FileChooser& finished)
-                              { done (finished.getResult()); });
-    }
 } // namespace
 
 void ShaperAudioProcessorEditor::wirePresetControls()
@@ -105,7 +97,7 @@ void ShaperAudioProcessorEditor::wirePresetControls()
     presetMenuBtn.onClick = [this] { showPresetMenu(); };
     presetPrevBtn.onClick = [this] { stepPreset (-1); };
     presetNextBtn.onClick = [this] { stepPreset (1); };
-    chooseFile = launchFileChooser;
+    chooseFile = launchOpenChooser;
     refreshPresetButton();
 }
 

@@ -1,5 +1,6 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "editor/FileChoosers.h"
 #include "parts/WavetableExchange.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
@@ -9,17 +10,6 @@ namespace shaper
 namespace
 {
     constexpr const char* exportFileName = "QUORVANEL wavetable.wav";
-
-    void launchWavetableSaveChooser (const juce::String& title, const juce::File& initial, const juce::String& pattern,
-                                     std::function<void (const juce::File&)> done)
-    {
-        // Shared between the launch and the completion, which keeps the dialog alive until it ends.
-        auto chooser = std::make_shared<juce::FileChooser> (title, initial, pattern, true);
-        chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                                  juce::FileBrowserComponent::warnAboutOverwriting,
-                              [chooser, done = std::move (done)] (const juce::FileChooser& finished)
-                              { done (finished.getResult()); });
-    }
 } // namespace
 
 void ShaperAudioProcessorEditor::openFrameGridEditor()
@@ -121,7 +111,7 @@ juce::File ShaperAudioProcessorEditor::wavetableExportStart()
 void ShaperAudioProcessorEditor::wavetableExportToFile (int frames)
 {
     juce::Component::SafePointer<ShaperAudioProcessorEditor> self (this);
-    const auto choose = chooseSaveFile ? chooseSaveFile : launchWavetableSaveChooser;
+    const auto choose = chooseSaveFile ? chooseSaveFile : launchSaveChooser;
     choose ("Export a wavetable", wavetableExportStart(), "*.wav",
             [self, frames] (const juce::File& chosen)
             {

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/PadRoutingEdit.h"
 
 #include "parts/PartKinds.h"
 #include "state/DefaultPadRoutes.h"
@@ -63,21 +64,6 @@ namespace
             for (const auto& entry : entriesOf (*menu))
                 texts.add (entry.item.text);
         return texts;
-    }
-
-    /** Replaces a stage's pad routings with the built-in ones changed by the edit. */
-    template <typename Edit>
-    void editRoutings (ShaperAudioProcessor& processor, int stage, Edit edit)
-    {
-        auto routes = defaultPadRoutes();
-        juce::Array<slot::Slot> list;
-        for (const int id : { 0, 1, 2, 3, 6 })
-        {
-            auto route = routes[(size_t) id];
-            edit (route);
-            list.add (route);
-        }
-        processor.pads().setStageRoutingTree (stage, slot::writeSlotList (list), 15);
     }
 
     juce::String undoName (ShaperAudioProcessor& processor)

@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/PadRoutingEdit.h"
 #include "ui/SliderTestSupport.h"
 
 #include "chain/algo/AlgoRegistry.h"
@@ -19,21 +20,6 @@ namespace
     using SlotClaims = EditorFixture;
     using slot::makeInstance;
     using slot::makeSingleSide;
-
-    /** Replaces a stage's pad routings (warp pads and TAME) with the built-in ones changed by the edit. */
-    template <typename Edit>
-    void editRoutings (ShaperAudioProcessor& processor, int stage, Edit edit)
-    {
-        auto routes = defaultPadRoutes();
-        juce::Array<slot::Slot> list;
-        for (const int id : { 0, 1, 2, 3, 6 })
-        {
-            auto route = routes[(size_t) id];
-            edit (route);
-            list.add (route);
-        }
-        processor.pads().setStageRoutingTree (stage, slot::writeSlotList (list), 15);
-    }
 
     int stepCount (ShaperAudioProcessor& processor)
     {

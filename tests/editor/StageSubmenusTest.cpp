@@ -1,4 +1,5 @@
 #include "editor/EditorFixture.h"
+#include "editor/PadRoutingEdit.h"
 
 #include "chain/CurveTable.h"
 #include "chain/algo/AlgoRegistry.h"
@@ -108,21 +109,6 @@ namespace
     {
         for (const int stage : stages)
             ASSERT_TRUE (processor.grid().createCell (stage)) << stage;
-    }
-
-    /** Replaces a stage's pad routings (warp pads and TAME) with the built-in ones changed by the edit. */
-    template <typename Edit>
-    void editRoutings (ShaperAudioProcessor& processor, int stage, Edit edit)
-    {
-        auto routes = defaultPadRoutes();
-        juce::Array<slot::Slot> list;
-        for (const int id : { 0, 1, 2, 3, 6 })
-        {
-            auto route = routes[(size_t) id];
-            edit (route);
-            list.add (route);
-        }
-        processor.pads().setStageRoutingTree (stage, slot::writeSlotList (list), 15);
     }
 
     //==============================================================================
