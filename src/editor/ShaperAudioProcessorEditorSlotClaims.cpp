@@ -211,6 +211,8 @@ ShaperAudioProcessorEditor::DockClaim ShaperAudioProcessorEditor::buildSlotClaim
     shape.altSide = true;
     auto claim = slotwin::claimFromSlot (entry, shape, config, bridge);
     claim.title = name;
+    // A slot's pad opens the full-size pop-up, with its face tabs.
+    claim.popupMode = true;
     claim.padBackdrop = [this, slotId, control = &control] (juce::Graphics& g, juce::Rectangle<float> area)
     { paintSlotFaceBackdrop (g, area, slotId, *control); };
     // The pad's pop-up shows the slot's algorithm page, or no panel when none can be built.

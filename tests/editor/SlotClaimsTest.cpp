@@ -173,6 +173,16 @@ namespace
         EXPECT_TRUE (bridge.isOn (sync, fold));
         EXPECT_EQ (shown.padControlValue (0, sync, fold, false), 1.0f);
 
+        // Whatever the slot's category, the chip's step is the same.
+        const auto tameBridge = shown.slotClaimBridge (0, { 0, "Tame curve" });
+        nudgeDrive (*processor, s);
+        processor->history().commitUndoTransaction ("Set up");
+        ASSERT_EQ (lastStep (*processor), "Set up");
+        nudgeDrive (*processor, s); // so the chip's commit leaves a step carrying its name
+        tameBridge.setOn (sync, fold, false);
+        EXPECT_EQ (lastStep (*processor), "Warp curve");
+        EXPECT_FALSE (bridge.isOn (sync, fold));
+
         // A control that is no switch is left alone.
         const int before = stepCount (*processor);
         bridge.setOn (sync, 0, true);
@@ -180,6 +190,14 @@ namespace
 
         EXPECT_EQ (bridge.homeValue (sync, 0), algo::find ("warp.sync")->controls[0].def);
         EXPECT_EQ (bridge.homeValue (sync, 12), 0.0f);
+
+        // An instance the curve lacks sets the control of its algorithm's operation in the chain.
+        const auto& range = algo::find ("warp.sync")->controls[0];
+        const float target = 0.25f * range.min + 0.75f * range.max;
+        ASSERT_NE (shown.padControlValue (0, sync, 0, false), target);
+        bridge.setValue (makeInstance (999, "warp.sync", 1), 0, target);
+        EXPECT_FLOAT_EQ (shown.padControlValue (0, sync, 0, false), target);
+
         auto unknown = makeInstance (7, "no.such", 0);
         EXPECT_EQ (bridge.value (unknown, 0), 0.0f);
         EXPECT_FALSE (bridge.isOn (unknown, 0));
@@ -266,6 +284,13 @@ namespace
         EXPECT_EQ (claim.config, &shown.getDragConfig (ShaperAudioProcessorEditor::tameDrag));
         EXPECT_EQ (shown.getWarpPadClaim (1).title, "pad2");
         EXPECT_EQ (shown.getWarpPadClaim (1).config, nullptr);
+        // Every slot's pad opens the full-size pop-up.
+        EXPECT_TRUE (claim.popupMode);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_TRUE (shown.getWarpPadClaim (i).popupMode) << i;
+            EXPECT_TRUE (shown.getWarpPads()[(size_t) i].popupMode) << i;
+        }
 
         // The pop-ups show the slot's algorithm page in a quad panel; the faces paint the slot's backdrop.
         for (auto* factory : { &claim.panelFactory, &shown.getWarpPads()[2].panelFactory })
