@@ -1139,7 +1139,7 @@ public:
     /** The component is, or lies inside, a visible pad pop-up, the scope look panel or a call-out box. */
     bool isOnFloatingPanel (const juce::Component& component) const;
     ui::FullAreaPopup* getFullAreaPopup() const noexcept { return fullAreaPopup.get(); }
-    /** The EQ node pop-out has a node open (it opens none before the overlay's nodes come). */
+    /** The EQ node pop-out has a node open. */
     bool eqPopoutActive() const noexcept;
     /** Cancels an interaction with the pop-out's node, as its own Escape does. */
     void dismissEqPopout();

@@ -222,11 +222,14 @@ void ShaperAudioProcessorEditor::closeTransientSurfaces()
 
 bool ShaperAudioProcessorEditor::eqPopoutActive() const noexcept
 {
-    // The spectrum overlay opens no node pop-out yet, so there is never an interaction to cancel.
-    return false;
+    return spectrumOverlay.eqPopoutNode() >= 0;
 }
 
-void ShaperAudioProcessorEditor::dismissEqPopout() {}
+void ShaperAudioProcessorEditor::dismissEqPopout()
+{
+    // A drag in progress goes back to where it began, as the pop-out's own Escape does.
+    spectrumOverlay.dismissEqPopout();
+}
 
 void ShaperAudioProcessorEditor::hidePads()
 {

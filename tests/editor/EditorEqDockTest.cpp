@@ -405,6 +405,13 @@ TEST_F (EditorEqDock, TwoFieldsThenAReleaseRecordOneStepAndEndBothGestures)
     GestureCounter counter;
     for (const auto& id : { Overlay::freqId (t, 0), Overlay::gainId (t, 0) })
         processor->findParameter (id)->addListener (&counter);
+    // A still press: no field moves, so no gesture opens and no step is recorded.
+    claim->onGestureBegin();
+    claim->onGestureEnd();
+    EXPECT_EQ (counter.begun, 0);
+    EXPECT_EQ (counter.ended, 0);
+    EXPECT_EQ (steps()[0], "setup");
+
     claim->onGestureBegin();
     docked().onMainMoved (0.3f, 0.6f);
     docked().onMainMoved (0.4f, 0.7f);

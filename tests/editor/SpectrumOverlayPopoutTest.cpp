@@ -329,4 +329,40 @@ TEST_F (EqSlotMenu, TheFrameTickClosesThePopoutOnEscapeAndOnASideSwitch)
     EXPECT_EQ (overlay.eqPopoutNode(), -1);
 }
 
+TEST_F (EqSlotMenu, TheEscapeKeyCountsTheOpenPopoutAndCancelsItsDrag)
+{
+    auto& e = open();
+    auto& overlay = static_cast<ui::SpectrumOverlay&> (e.getSpectrumOverlay());
+    const int node = 3;
+    auto* enabled = processor->findParameter (ui::SpectrumOverlay::enabledId (overlay.target, node));
+    ASSERT_NE (enabled, nullptr);
+    enabled->setValueNotifyingHost (1.0f);
+    const auto phaseId = ui::SpectrumOverlay::ringPhiId (overlay.target, node);
+    ASSERT_TRUE (processor->findRawParameterValue (phaseId).exists());
+    const float phase = processor->findRawParameterValue (phaseId).get();
+    processor->history().commitUndoTransaction ("set up");
+    const juce::KeyPress escape{ juce::KeyPress::escapeKey };
+    ASSERT_FALSE (e.eqPopoutActive());
+
+    overlay.showEqNodePopout (node);
+    auto* record = overlay.eqPopoutRecord();
+    ASSERT_NE (record, nullptr);
+    ASSERT_EQ (overlay.eqPopoutNode(), node);
+    EXPECT_TRUE (e.eqPopoutActive());
+    EXPECT_TRUE (e.anyTransientOpen());
+
+    auto& popout = record->popout;
+    const auto c = popout.getLocalPoint (&overlay, overlay.nodeDotRect (overlay.target, node).getCentre());
+    popout.pressAt (c, false, false);
+    popout.pointerMoved (c + juce::Point<float> (popout.ring().baseRadius(), 0.0f), false);
+    ASSERT_NE (processor->findRawParameterValue (phaseId).get(), phase);
+
+    EXPECT_TRUE (e.keyPressed (escape));
+    EXPECT_EQ (overlay.eqPopoutNode(), -1);
+    EXPECT_FALSE (e.eqPopoutActive());
+    EXPECT_EQ (processor->findRawParameterValue (phaseId).get(), phase);
+    EXPECT_EQ (processor->history().undoManager().getUndoDescriptions()[0], "set up");
+    EXPECT_FALSE (e.keyPressed (escape)) << "nothing is left open";
+}
+
 } // namespace shaper::test
