@@ -4,8 +4,10 @@
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
 #include "parts/WarpValues.h"
+#include "state/Slot.h"
 #include "support/FreshTempFolder.h"
 #include "support/MessagePump.h"
+#include "ui/AlgoPage.h"
 #include "ui/SliderTestSupport.h"
 
 namespace shaper::test
@@ -273,6 +275,33 @@ namespace
         editor->savePartFromPage (parts::warpPad, editor->partAddressFor (parts::warpPad));
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Save");
+    }
+
+    TEST_F (EditorPadStrip, TheTamePagesSaveButtonNamesATamePartWithoutThePadQuestion)
+    {
+        editor->setSelectedPad (2);
+        const struct
+        {
+            int slotId;
+            const char* title;
+            int selected;
+        } cases[] = { { slot::Slot::tameId, "Save tame part", 2 }, { 1, "Save", 1 } };
+        for (const auto& c : cases)
+        {
+            auto built = editor->makeAlgoPage (c.slotId);
+            auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+            ASSERT_NE (page, nullptr) << c.slotId;
+            ASSERT_TRUE (static_cast<bool> (page->onSavePad)) << c.slotId;
+            page->onSavePad();
+            EXPECT_EQ (dialog(), nullptr) << "posted, not opened at once";
+            ASSERT_TRUE (deliverUntil ([this] { return dialog() != nullptr; })) << c.slotId;
+            EXPECT_EQ (dialog()->getName(), c.title) << c.slotId;
+            EXPECT_EQ (editor->getSelectedPad(), c.selected) << "a warp pad's page makes its pad the selected one";
+            juce::Component::SafePointer<juce::Component> shown (dialog());
+            dialog()->triggerButtonClick ("CANCEL");
+            ASSERT_TRUE (deliverUntil ([&shown] { return shown == nullptr; }));
+            deliverPosted();
+        }
     }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
 #include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
+#include "ui/AlgoPage.h"
 
 namespace shaper::test
 {
@@ -63,6 +65,27 @@ namespace
         EXPECT_EQ (editor->getSelectedPad(), 3);
         EXPECT_EQ (undoSteps(), 1);
         EXPECT_EQ (editor->padSummary (stage(), 0), padOne) << "the other pads stay";
+    }
+
+    TEST_F (PageParts, TheFourthPadsPageLoadsPadTwoOfASavedBankOntoItAndSelectsIt)
+    {
+        const auto padTwo = editor->padSummary (stage(), 1);
+        const auto padOne = editor->padSummary (stage(), 0);
+        ASSERT_NE (editor->padSummary (stage(), 3), padTwo) << "the pads must differ to show the load";
+        save (parts::warpBank, "Bank");
+        ASSERT_EQ (editor->getSelectedPad(), 0);
+
+        auto built = editor->makeAlgoPage (3);
+        auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+        ASSERT_NE (page, nullptr);
+        ASSERT_TRUE (static_cast<bool> (page->ownFolder.loadBankPad));
+        page->ownFolder.loadBankPad (0, 1);
+        EXPECT_EQ (undoSteps(), 0) << "posted, not run at once";
+        deliverPosted();
+        EXPECT_EQ (editor->getSelectedPad(), 3);
+        EXPECT_EQ (editor->padSummary (stage(), 3), padTwo);
+        EXPECT_EQ (editor->padSummary (stage(), 0), padOne) << "the other pads stay";
+        EXPECT_EQ (undoSteps(), 1);
     }
 
     TEST_F (PageParts, ASavedPadLoadedOntoAnotherPadLandsThere)

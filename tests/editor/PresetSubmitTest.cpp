@@ -172,6 +172,36 @@ namespace
         }
     }
 
+    // The service address comes from the settings, with the built-in secure one when none is set.
+    class PresetSubmitEndpoint : public test::EditorFixture
+    {
+    };
+
+    TEST_F (PresetSubmitEndpoint, TheSettingNamesTheServiceAndABlankOneLeavesTheBuiltInSecureOne)
+    {
+        const auto builtIn = ShaperAudioProcessorEditor::presetSubmitEndpoint();
+        EXPECT_TRUE (builtIn.startsWith ("https://")) << builtIn;
+        EXPECT_TRUE (builtIn.endsWith ("/api/preset-submit")) << builtIn;
+        EXPECT_FALSE (builtIn.contains ("127.0.0.1")) << builtIn;
+
+        const struct
+        {
+            const char* setting;
+            const char* endpoint;
+        } cases[] = { { "http://127.0.0.1:5", "http://127.0.0.1:5/api/preset-submit" },
+                      { "  http://127.0.0.1:5/base//  ", "http://127.0.0.1:5/base/api/preset-submit" },
+                      { "   ", nullptr },
+                      { "/", nullptr },
+                      { "", nullptr } };
+        for (const auto& c : cases)
+        {
+            settings::setString ("presetSubmitUrl", c.setting);
+            EXPECT_EQ (ShaperAudioProcessorEditor::presetSubmitEndpoint(),
+                       c.endpoint != nullptr ? juce::String (c.endpoint) : builtIn)
+                << "'" << c.setting << "'";
+        }
+    }
+
     // An editor whose send runs while it closes: the sender's thread, its completion and the
     // editor's teardown meet only through the cancel and the posted outcome.
     class PresetSendThreads : public test::EditorFixture
