@@ -72,6 +72,17 @@ namespace
                 deliverUntil ([this, &shown] { return shown == nullptr || editor->getOpenDialog() != shown; }));
         }
 
+        /** The texts of the open dialog's buttons, in the order they were added. */
+        juce::StringArray buttonTexts() const
+        {
+            juce::StringArray texts;
+            if (dialog() != nullptr)
+                for (auto* child : dialog()->getChildren())
+                    if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                        texts.add (button->getButtonText());
+            return texts;
+        }
+
         juce::String caption() const
         {
             auto* button = dynamic_cast<juce::TextButton*> (ui::tuneComponentForKey ("presetMenuBtn"));
@@ -97,6 +108,8 @@ namespace
         EXPECT_EQ (dialog()->getTextEditorContents ("name"), "My Preset");
         for (const auto* field : { "author", "pack", "description", "tags" })
             EXPECT_NE (dialog()->getTextEditor (field), nullptr) << field;
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "SAVE", "CANCEL" }));
+        EXPECT_EQ (&dialog()->getLookAndFeel(), &editor->getLookAndFeel());
 
         const juce::String typed ("Bass: one?");
         const auto fileName = presets::sanitizeFileName (typed, {});
@@ -118,12 +131,31 @@ namespace
         EXPECT_EQ (presetFiles().size(), 1);
         EXPECT_EQ (presets::readPresetInfo (saved).description, "second");
 
-        // Escape cancels: nothing written.
+        // Escape cancels, and a name that sanitises to nothing is no name: nothing written.
         editor->promptSavePreset();
         type ("name", "Other");
         press (juce::KeyPress::escapeKey);
         EXPECT_EQ (editor->getOpenDialog(), nullptr);
         EXPECT_EQ (presetFiles().size(), 1);
+        editor->promptSavePreset();
+        type ("name", "...");
+        press (juce::KeyPress::returnKey);
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1);
+        EXPECT_EQ (caption(), fileName);
+    }
+
+    TEST_F (EditorPresetDialogs, ASaveThatCannotBeWrittenShowsNothingAndKeepsTheCurrentPreset)
+    {
+        // A folder where the file would go: the write cannot take its place.
+        const auto blocker = folder.getChildFile ("Lost.quorvanelpreset");
+        ASSERT_TRUE (blocker.getChildFile ("inside").create());
+        editor->promptSavePreset();
+        type ("name", "Lost");
+        press (juce::KeyPress::returnKey);
+        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (caption(), "INIT");
+        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
+        EXPECT_TRUE (blocker.getChildFile ("inside").existsAsFile());
     }
 
     TEST_F (EditorPresetDialogs, ASaveStartsWithTheCurrentPresetsPackOnlyWhileTheDefaultAuthorIsItsOwn)
@@ -196,6 +228,7 @@ namespace
         editor->promptPresetAuthor();
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Preset author name");
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "OK", "CANCEL" }));
         type ("author", "  Ann  ");
         press (juce::KeyPress::returnKey);
         EXPECT_EQ (settings::getString ("presetAuthor", "absent"), "Ann");
@@ -240,6 +273,7 @@ namespace
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Preset exported");
         EXPECT_EQ (dialog()->getDescription(), "x.quorvanelpreset\n\nSaved where you chose.");
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "OK" }));
         EXPECT_EQ (caption(), "INIT") << "an export leaves the current preset";
 
         const auto blocker = base.getChildFile ("blocker");
@@ -339,6 +373,11 @@ namespace
         EXPECT_EQ (dialog()->getName(), "Save warp pad part");
         EXPECT_EQ (dialog()->getDescription(), "Name this warp pad part:");
         EXPECT_EQ (dialog()->getTextEditorContents ("name"), "My Warp pad");
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "SAVE", "CANCEL" }));
+        for (const auto* field : { "author", "pack", "description", "tags" })
+        {
+            EXPECT_NE (dialog()->getTextEditor (field), nullptr) << field;
+        }
         type ("name", "   ");
         press (juce::KeyPress::returnKey);
         EXPECT_TRUE (parts::listPartFiles (parts::warpPad).isEmpty());
@@ -381,6 +420,7 @@ namespace
 
         // An applied part refreshes the pad widgets and leaves the curve editor where it is.
         const auto bounds = curveEditor.getBounds();
+        ASSERT_NE (bounds.getPosition(), juce::Point<int>()) << "a move to the corner would go unseen";
         const auto target = editor->partAddressFor (parts::curve);
         const auto part = parts::capturePartFromProcessor (*processor, parts::curve, target, "C", {});
         editor->applyPartTree (part, target);
@@ -396,6 +436,7 @@ namespace
         ASSERT_NE (dialog(), nullptr);
         EXPECT_EQ (dialog()->getName(), "Apply warp bank: A");
         EXPECT_EQ (dialog()->getDescription(), "Which pads to load:");
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "APPLY", "CANCEL" }));
         auto* toggles = dynamic_cast<ui::ImportToggles*> (dialog()->getCustomComponent (0));
         ASSERT_NE (toggles, nullptr);
         EXPECT_EQ (toggles->getWidth(), 260);
@@ -403,6 +444,8 @@ namespace
         for (int row = 0; row < 4; ++row)
         {
             EXPECT_EQ (toggles->rowLabel (row).getText(), "PAD " + juce::String (row + 1));
+            EXPECT_EQ (toggles->layoutToggle (row).getButtonText(), "LAYOUT");
+            EXPECT_EQ (toggles->valuesToggle (row).getButtonText(), "VALUES");
             EXPECT_EQ (toggles->layoutToggle (row).getBounds(), juce::Rectangle<int> (100, 24 * row, 80, 24));
             EXPECT_EQ (toggles->valuesToggle (row).getBounds(), juce::Rectangle<int> (180, 24 * row, 80, 24));
             EXPECT_TRUE (toggles->layoutToggle (row).getToggleState());

@@ -67,6 +67,29 @@ namespace
         EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty());
     }
 
+    TEST_F (PresetLibraryWindow, AnImportStartsInDocumentsAndAsksForPadsWhileSteppingLoadsAtOnce)
+    {
+        const auto first = savePreset ("Lead.quorvanelpreset");
+        const auto second = savePreset ("Pad.quorvanelpreset");
+        choose (build(), 21);
+        ASSERT_EQ (chooserCalls.size(), 1);
+        EXPECT_EQ (chooserCalls[0],
+                   "Load a QUORVANEL preset|" +
+                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName() +
+                       "|*.quorvanelpreset");
+        ASSERT_TRUE (pendingChoice != nullptr);
+        pendingChoice (first);
+        EXPECT_EQ (dialog().getName(), "Load preset: Lead");
+        EXPECT_TRUE (editor->getCurrentPresetPath().isEmpty()) << "nothing loads before the answer";
+        answer ({}, juce::KeyPress::returnKey);
+        EXPECT_EQ (editor->getCurrentPresetPath(), first.getFullPathName());
+
+        editor->stepPreset (1);
+        EXPECT_EQ (editor->getOpenDialog(), nullptr);
+        EXPECT_EQ (editor->getCurrentPresetPath(), second.getFullPathName());
+        EXPECT_EQ (button ("presetMenuBtn").getButtonText(), "Pad");
+    }
+
     TEST_F (PresetLibraryWindow, RenamingTheCurrentPresetsFolderMovesTheTick)
     {
         const auto file = savePreset ("Old/Lead.quorvanelpreset");

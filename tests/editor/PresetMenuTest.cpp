@@ -168,6 +168,13 @@ namespace
             if (it.getItem().isTicked)
                 treeTicks.add (it.getItem().text);
         EXPECT_EQ (treeTicks, juce::StringArray ({ "bass" }));
+        juce::StringArray everyTick; // tree, by designer, by pack: the same one preset
+        collectTicks (built.menu, everyTick);
+        EXPECT_EQ (everyTick.size(), 3);
+        for (const auto& tick : everyTick)
+        {
+            EXPECT_TRUE (tick.startsWith ("bass [")) << tick;
+        }
         EXPECT_EQ (built.files->size(), 2u);
 
         editor->stepPreset (1);
