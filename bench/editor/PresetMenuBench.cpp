@@ -48,6 +48,13 @@ void buildPresetMenuOf1000 (benchmark::State& state)
             }
         }
     }
+    // The bench points the settings at its own library; a settings file the runner chose is put
+    // back as it was afterwards.
+    const auto settingsFile = settings::settingsFile();
+    const bool hadSettings = settingsFile.existsAsFile();
+    juce::MemoryBlock savedSettings;
+    if (hadSettings)
+        settingsFile.loadFileAsData (savedSettings);
     settings::setString ("presetFolder", folder.root().getFullPathName());
 
     ui::setDisplayAreaForTesting ([] { return juce::Rectangle<int> (0, 0, 2560, 1400); });
@@ -68,7 +75,10 @@ void buildPresetMenuOf1000 (benchmark::State& state)
         state.counters["presets"] = (double) listed;
     }
     ui::setDisplayAreaForTesting ({});
-    settings::settingsFile().deleteFile();
+    if (hadSettings)
+        settingsFile.replaceWithData (savedSettings.getData(), savedSettings.getSize());
+    else
+        settingsFile.deleteFile();
 }
 BENCHMARK (buildPresetMenuOf1000)->Unit (benchmark::kMillisecond);
 
