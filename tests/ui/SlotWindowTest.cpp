@@ -301,6 +301,46 @@ namespace
             claimFromSlot (slotOf (side, {}, false), { 2, true, true }, nullptr, bridge).chipsProvider (0).empty());
     }
 
+    TEST (SlotWindow, CompanionSwitchAndInversionReadOnlyWhatTheDescriptorHolds)
+    {
+        const algo::AlgoParam plain;
+        EXPECT_EQ (plain.companionSwitch, -1);
+        EXPECT_EQ (plain.invertedOnPad, 0);
+
+        // CORRODE's WIDTH acts through its BLEND; nothing else of it names a companion.
+        const auto* erode = algo::find ("noise.erode");
+        ASSERT_NE (erode, nullptr);
+        for (int control = 0; control < erode->controlCount; ++control)
+        {
+            EXPECT_EQ (companionSwitch (*erode, control), control == 3 ? 2 : -1) << control;
+            EXPECT_FALSE (invertedOnPad (*erode, control)) << control;
+        }
+        EXPECT_STREQ (erode->controls[2].name, "BLEND");
+        EXPECT_STREQ (erode->controls[3].name, "WIDTH");
+
+        algo::AlgoDesc desc;
+        desc.controlCount = 3;
+        desc.controls[0].companionSwitch = 2;
+        desc.controls[0].invertedOnPad = 1;
+        desc.controls[1].companionSwitch = 1; // itself
+        desc.controls[2].companionSwitch = 3; // past the controls
+        desc.controls[3].invertedOnPad = 1;   // past the control count
+        desc.controls[3].companionSwitch = 0;
+        struct Case
+        {
+            int control;
+            int companion;
+            bool inverted;
+        };
+        const Case cases[] = { { 0, 2, true },   { 1, -1, false },  { 2, -1, false },
+                               { 3, -1, false }, { -1, -1, false }, { 99, -1, false } };
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (companionSwitch (desc, c.control), c.companion) << c.control;
+            EXPECT_EQ (invertedOnPad (desc, c.control), c.inverted) << c.control;
+        }
+    }
+
     TEST (SlotWindow, OfferedInstancesAreAdoptedWhenPlayed)
     {
         auto store = std::make_shared<Store>();
