@@ -7,10 +7,12 @@
 #include "editor/PixelProbe.h"
 #include "ui/RepaintCounter.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/help/TooltipTable.h"
 
 #include "curve/CurveModel.h"
 #include "state/Settings.h"
 
+#include <algorithm>
 #include <map>
 
 namespace shaper::test
@@ -397,6 +399,45 @@ namespace
         keys.mods = {};
         editor->openFrameGridEditor();
         EXPECT_EQ (editor->padHitOwner(), 0);
+    }
+
+    TEST_F (PadOverlays, EachPadsTooltipReadsItsLinesInOrder)
+    {
+        struct Case
+        {
+            const char* key;
+            juce::StringArray lines;
+            juce::String shown;
+        };
+        const Case cases[] = {
+            { "morphPad.tooltip",
+              { "**MORPH PAD:** the saved presets, one per cell, every stage at once - the puck blends between them.",
+                "drag: move the puck; the sound morphs between the presets near it.",
+                "{cmd}+click a cell: save the current state there, or delete it.",
+                "right-click a cell: save here, clear, or load a preset into it." },
+              morph().getTooltip() },
+            { "gridPad.tooltip",
+              { "**FRAME GRID:** this stage's saved shapes, one per cell - the puck blends between them.",
+                "drag: move the puck; the curve morphs between the cells near it.",
+                "{cmd}+click a cell: save the current curve there, or delete it; on the ghost diamond: delete the "
+                "ghost.",
+                "Shift+drag a cell onto another: swap them. right-click a cell: save here, or clear it." },
+              grid().getTooltip() },
+            { "miniGrid.tooltip",
+              { "**MORPHER:** morph curves (red) or entire presets (teal, {alt}).",
+                "{cmd}+click: add/delete current state to square; on the ghost diamond it deletes the ghost.",
+                "right-click: the wavetable editor or the full editor.",
+                "While the wavetable editor is open: LOAD a QUORVANEL preset, IMPORT a .wav." },
+              editor->getMiniGrid().getTooltip() },
+        };
+        for (const auto& c : cases)
+        {
+            const auto row = std::find_if (ui::tooltipTable.begin(), ui::tooltipTable.end(),
+                                           [&c] (const ui::TooltipRow& r) { return juce::String (r.id) == c.key; });
+            ASSERT_NE (row, ui::tooltipTable.end()) << c.key;
+            EXPECT_EQ (juce::String::fromUTF8 (row->text), c.lines.joinIntoString ("\n")) << c.key;
+            EXPECT_EQ (c.shown, ui::tooltipText (c.key)) << c.key;
+        }
     }
 
     class MiniGridTest : public PadOverlays
