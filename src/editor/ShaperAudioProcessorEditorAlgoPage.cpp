@@ -282,7 +282,6 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
         dropStaleAssigns (entry.main);
         dropStaleAssigns (entry.alt);
     }
-    refreshSlotClaims();
     writeSlotTable();
     processor.history().commitUndoTransaction (undoName);
     syncWarpPadDots();
