@@ -3,6 +3,7 @@
 #include "editor/DrawingRoutines.h"
 #include "state/TuneKeys.h"
 #include "ui/ComponentProperties.h"
+#include "ui/EmbeddedTypeface.h"
 #include "ui/FontShim.h"
 #include "ui/PaintDim.h"
 #include "ui/help/RichText.h"
@@ -180,7 +181,13 @@ void ZemraLookAndFeel::setTypefaceList (std::function<juce::StringArray()> list)
 void ZemraLookAndFeel::applyDefaultTypeface()
 {
     if (!typefaceList()().contains (preferredTypeface, false))
+    {
+        // Without the design typeface the framework would pick whatever sans-serif the system has,
+        // whose glyphs are larger at the same font height; the embedded one keeps the layout's sizes.
+        useEmbeddedSansTypeface();
         return;
+    }
+    stopUsingEmbeddedSansTypeface();
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
     // The framework drops its cached default typeface and clears the typeface cache itself when the
     // name changes, so a repeated call changes nothing.

@@ -111,6 +111,30 @@ namespace
         EXPECT_EQ (tips, juce::StringArray ("SEND=" + ui::tooltipText ("presetSend.tooltip"),
                                             "CANCEL=" + ui::tooltipText ("presetSendCancel.tooltip")));
 
+        // The dialog is a window of its own: resting the pointer on SEND shows its tip there.
+        juce::TextButton* sendButton = nullptr;
+        juce::TooltipWindow* dialogTips = nullptr;
+        for (auto* child : dialog()->getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == "SEND")
+                sendButton = button;
+            if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+                dialogTips = tips;
+        }
+        ASSERT_NE (sendButton, nullptr);
+        ASSERT_NE (dialogTips, nullptr) << "the editor's tooltip window serves the editor's window only";
+        const auto over = dialog()->getLocalPoint (sendButton, sendButton->getLocalBounds().getCentre()).toFloat();
+        juce::Desktop::setMousePosition (dialog()->localPointToGlobal (over).roundToInt());
+        dialog()->getPeer()->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, over, {}, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        // The tip shows after the editor's tooltip delay, which is longer than one round of delivery.
+        for (int round = 0; round < 5 && !dialogTips->isVisible(); ++round)
+            deliverUntil ([&dialogTips] { return dialogTips->isVisible(); });
+        EXPECT_TRUE (dialogTips->isVisible());
+        EXPECT_EQ (dialogTips->getTipFor (*sendButton), ui::tooltipText ("presetSend.tooltip"));
+
         // CANCEL sends nothing.
         EXPECT_TRUE (static_cast<juce::Component*> (dialog())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));
