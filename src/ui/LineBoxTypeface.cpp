@@ -4,10 +4,10 @@ namespace shaper::ui
 {
 
 LineBoxTypeface::LineBoxTypeface (juce::Typeface::Ptr wrappedTypeface, double ownLineBoxEms, LineBox target)
-    : juce::Typeface (wrappedTypeface->getName(), wrappedTypeface->getStyle()),
-      wrapped (std::move (wrappedTypeface)),
-      scale (float (ownLineBoxEms / target.heightEms())),
-      ascent (float (target.ascentEms / target.heightEms()))
+    : juce::Typeface (wrappedTypeface->getName(), wrappedTypeface->getStyle())
+    , wrapped (std::move (wrappedTypeface))
+    , scale (float (ownLineBoxEms / target.heightEms()))
+    , ascent (float (target.ascentEms / target.heightEms()))
 {
 }
 

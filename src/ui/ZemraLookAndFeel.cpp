@@ -153,6 +153,9 @@ void ZemraLookAndFeel::applyPalette()
         { juce::PopupMenu::textColourId, p.text },
         { juce::PopupMenu::highlightedBackgroundColourId, alphaByte (p.accent, 71) },
         { juce::PopupMenu::highlightedTextColourId, p.accent2 },
+        // Section headers (the preset menu's name line) are text on the menu's ground too; the
+        // framework's own white would vanish on a light skin's menu.
+        { juce::PopupMenu::headerTextColourId, p.text },
         { juce::Slider::textBoxTextColourId, p.text },
         { juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000) },
         { juce::AlertWindow::backgroundColourId, p.panel },
@@ -185,6 +188,7 @@ void ZemraLookAndFeel::applyDefaultTypeface()
         // Without the design typeface the framework would pick whatever sans-serif the system has,
         // whose glyphs are larger at the same font height; the embedded one keeps the layout's sizes.
         useEmbeddedSansTypeface();
+        appliedTypefaceName() = {};
         return;
     }
     stopUsingEmbeddedSansTypeface();

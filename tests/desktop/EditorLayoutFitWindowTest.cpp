@@ -78,7 +78,8 @@ namespace
             all.insert (all.end(), extra.begin(), extra.end());
             juce::StringArray lines;
             for (const auto& finding : all)
-                lines.add ("[" + finding.context + "] " + finding.where + ": \"" + finding.text + "\": " + finding.problem);
+                lines.add ("[" + finding.context + "] " + finding.where + ": \"" + finding.text +
+                           "\": " + finding.problem);
             EXPECT_TRUE (all.empty()) << all.size() << " texts do not fit at scale " << GetParam() << ":\n"
                                       << lines.joinIntoString ("\n");
         }
@@ -148,12 +149,20 @@ namespace
 
         editor->promptSavePreset();
         checkDialog ("save prompt");
+        editor->promptPresetAuthor();
+        checkDialog ("author prompt");
+        editor->promptSendPreset();
+        checkDialog ("send prompt");
+        editor->showNotice ("Send preset", "A preset is still being sent. Try again in a moment.");
+        checkDialog ("notice");
 
         expectNoFindings();
     }
 
     INSTANTIATE_TEST_SUITE_P (Scales, EditorLayoutFit, ::testing::Values (0, 75, 150),
-                              [] (const ::testing::TestParamInfo<int>& info)
-                              { return info.param == 0 ? std::string ("DefaultSize") : "Scale" + std::to_string (info.param); });
+                              [] (const ::testing::TestParamInfo<int>& scale) {
+                                  return scale.param == 0 ? std::string ("DefaultSize")
+                                                          : "Scale" + std::to_string (scale.param);
+                              });
 } // namespace
 } // namespace shaper::test

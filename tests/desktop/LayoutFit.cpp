@@ -89,8 +89,8 @@ namespace
         using Report = std::function<void (juce::juce_wchar, juce::Rectangle<float> ink, juce::Rectangle<int> clip)>;
 
         GlyphClipRenderer (const juce::Image& image, Report reportCut)
-            : juce::LowLevelGraphicsSoftwareRenderer (image),
-              report (std::move (reportCut))
+            : juce::LowLevelGraphicsSoftwareRenderer (image)
+            , report (std::move (reportCut))
         {
         }
 
@@ -100,7 +100,8 @@ namespace
             {
                 const auto& font = stack->font;
                 juce::Path outline;
-                if (auto typeface = font.getTypefacePtr(); typeface != nullptr && typeface->getOutlineForGlyph (glyphNumber, outline))
+                if (auto typeface = font.getTypefacePtr();
+                    typeface != nullptr && typeface->getOutlineForGlyph (glyphNumber, outline))
                 {
                     const auto toDevice = stack->transform.getTransformWith (
                         juce::AffineTransform::scale (font.getHeight() * font.getHorizontalScale(), font.getHeight())
@@ -108,7 +109,8 @@ namespace
                     const auto ink = outline.getBoundsTransformed (toDevice);
                     const auto clip = stack->clip->getClipBounds().toFloat();
                     const bool partlyShown = ink.intersects (clip);
-                    const bool cut = ink.getY() < clip.getY() - slackPixels || ink.getBottom() > clip.getBottom() + slackPixels;
+                    const bool cut =
+                        ink.getY() < clip.getY() - slackPixels || ink.getBottom() > clip.getBottom() + slackPixels;
                     // Only a glyph that also lies within the clip's width is cut by it vertically;
                     // one beside the clip is simply not drawn.
                     const bool besideClip = ink.getX() >= clip.getRight() || ink.getRight() <= clip.getX();
@@ -245,7 +247,8 @@ void LayoutFitCheck::checkFittedText (juce::Component& component, const juce::St
         add (context, describe (component), text, "cut short, it shows \"" + lines.joinIntoString (" | ") + "\"");
     else if (collapsedWhitespace (lines.joinIntoString (" ")) != collapsedWhitespace (text))
         add (context, describe (component), text,
-             "breaks a word over lines (" + juce::String (lines.size()) + " lines: " + lines.joinIntoString (" | ") + ")");
+             "breaks a word over lines (" + juce::String (lines.size()) + " lines: " + lines.joinIntoString (" | ") +
+                 ")");
     checkInkInside (component, text, inkOf (glyphs), context);
 }
 
@@ -310,7 +313,8 @@ void LayoutFitCheck::checkPaintedTexts (juce::Component& component, const juce::
                          ") and drawn without an ellipsis or fit rule");
             if (record.fit == ui::TextFit::fitted && width * fittedMinimumScale > box.getWidth() + slackPixels)
                 add (context, where, record.text,
-                     "too wide even squashed (" + juce::String (width, 1) + " in " + juce::String (box.getWidth(), 1) + ")");
+                     "too wide even squashed (" + juce::String (width, 1) + " in " + juce::String (box.getWidth(), 1) +
+                         ")");
             if (record.fit != ui::TextFit::wrapped)
             {
                 const float inkHeight = inkOfLine (record.font, lines.joinIntoString ({})).getHeight() +
@@ -339,30 +343,32 @@ void LayoutFitCheck::checkGlyphClips (juce::Component& tree, const juce::String&
     std::vector<Run> runs;
     juce::Image image (juce::Image::ARGB, tree.getWidth(), tree.getHeight(), true);
     {
-        GlyphClipRenderer renderer (image,
-                                    [&] (juce::juce_wchar character, juce::Rectangle<float> ink, juce::Rectangle<int> clip)
-                                    {
-                                        if (!runs.empty() && runs.back().clip == clip &&
-                                            std::abs (runs.back().ink.getCentreY() - ink.getCentreY()) < ink.getHeight())
-                                        {
-                                            runs.back().text << juce::String::charToString (character);
-                                            runs.back().ink = runs.back().ink.getUnion (ink);
-                                            return;
-                                        }
-                                        // Painted into a component's cached image, the glyph's place is
-                                        // in that image: the component is named where the tree shows one.
-                                        auto* at = tree.getComponentAt (ink.getCentre().roundToInt());
-                                        if (at == nullptr || !showingWithin (*at, tree))
-                                            at = &tree;
-                                        runs.push_back ({ juce::String::charToString (character), ink, clip, at });
-                                    });
+        GlyphClipRenderer renderer (
+            image,
+            [&] (juce::juce_wchar character, juce::Rectangle<float> ink, juce::Rectangle<int> clip)
+            {
+                if (!runs.empty() && runs.back().clip == clip &&
+                    std::abs (runs.back().ink.getCentreY() - ink.getCentreY()) < ink.getHeight())
+                {
+                    runs.back().text << juce::String::charToString (character);
+                    runs.back().ink = runs.back().ink.getUnion (ink);
+                    return;
+                }
+                // Painted into a component's cached image, the glyph's place is
+                // in that image: the component is named where the tree shows one.
+                auto* at = tree.getComponentAt (ink.getCentre().roundToInt());
+                if (at == nullptr || !showingWithin (*at, tree))
+                    at = &tree;
+                runs.push_back ({ juce::String::charToString (character), ink, clip, at });
+            });
         juce::Graphics g (renderer);
         tree.paintEntireComponent (g, true);
     }
     for (const auto& run : runs)
         if (!isExcluded (*run.at))
             add (context, describe (*run.at), run.text,
-                 "glyphs cut vertically by their clip: ink " + describeRect (run.ink) + " in clip " + run.clip.toString());
+                 "glyphs cut vertically by their clip: ink " + describeRect (run.ink) + " in clip " +
+                     run.clip.toString());
 }
 
 } // namespace shaper::test
