@@ -1,5 +1,7 @@
 #include "editor/MiniGrid.h"
+
 #include "ui/DraggingHandCursor.h"
+#include "ui/skin/Contrast.h"
 
 #include "chain/CurveTable.h"
 #include "editor/KeyState.h"
@@ -507,9 +509,12 @@ void MiniGrid::paintPanel (juce::Graphics& g)
     g.setColour (withByte (e, 46));
     g.fillRoundedRectangle (strip, 3.0f);
     g.setColour (withByte (e, 191));
-    g.fillRoundedRectangle (strip.withWidth (juce::jlimit (0.0f, 1.0f, (opacity + 1.0f) * 0.5f) * strip.getWidth()),
-                            3.0f);
-    g.setColour (palette.textDim);
+    const float filled = juce::jlimit (0.0f, 1.0f, (opacity + 1.0f) * 0.5f);
+    g.fillRoundedRectangle (strip.withWidth (filled * strip.getWidth()), 3.0f);
+    // The caption sits in the middle of the strip: on the bright fill once it reaches there.
+    const auto captionGround =
+        filled >= 0.5f ? palette.panel.overlaidWith (withByte (e, 191)) : palette.panel.overlaidWith (withByte (e, 46));
+    g.setColour (skin::readableOn (captionGround, palette.textDim));
     g.drawText (tuneText (g, "miniGrid.opacityCaption", strip, "OPACITY", 10.0f, juce::Font::plain), strip,
                 juce::Justification::centred, false);
     const juce::Rectangle<float> caption (0.0f, 50.0f, (float) getWidth(),

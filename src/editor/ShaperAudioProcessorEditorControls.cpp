@@ -105,6 +105,9 @@ void ShaperAudioProcessorEditor::buildControls()
            (juce::Component*) &outDpCharacter, (juce::Component*) &outCeilKneeSlider, (juce::Component*) &radialKnob,
            (juce::Component*) &curveMixSlider })
         content.addAndMakeVisible (*c);
+    // CURVE MIX writes its own caption and percentage: a value box would cover them.
+    curveMixSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    curveMixSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     curveMixSlider.setRange (0.0, 100.0);
     curveMixSlider.setValue (100.0, juce::dontSendNotification);
 

@@ -1,5 +1,8 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
+#include "ui/VowelGlyphsClear.h"
+#include "zemra/PadFaceLabels.h"
+
 #include "editor/KeyState.h"
 #include "params/EqFields.h"
 #include "params/ProgrammaticChange.h"
@@ -480,9 +483,27 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
     const auto& palette = spectrumOverlay.palette();
     const vowel::GlyphColours colours{ palette.text, palette.accent, palette.textDim,
                                        palette.textDim.withAlpha ((juce::uint8) 0xcc) };
-    vowel::paintGlyphs (g, area,
-                        { spectrumOverlay.fieldNorm (t, node, f2Axis), spectrumOverlay.fieldNorm (t, node, f1Axis) },
-                        spectrumOverlay.vowelLanguage, spectrumOverlay.vowelOrientation, colours);
+    // The face writes its axis captions, readouts and name over the glyphs; the glyphs keep clear
+    // of them, so that neither covers the other.
+    std::vector<juce::Rectangle<float>> faceTexts;
+    if (const auto* claim = findDockClaim ("eqNode"))
+    {
+        const auto& face = claim->mainFace;
+        juce::String caption, value;
+        eqNodeReadout (0, caption, value);
+        zemra::PadFaceTexts texts;
+        texts.yLabel = face.yPrefix.isEmpty() ? face.yCaption : face.yPrefix + " " + face.yCaption;
+        texts.xLabel = face.xPrefix.isEmpty() ? face.xCaption : face.xPrefix + " " + face.xCaption;
+        texts.yReadout = zemra::DualXYControl::readoutWithoutName (value, face.yCaption);
+        texts.xReadout = zemra::DualXYControl::readoutWithoutName (caption, face.xCaption);
+        texts.title = face.name;
+        texts.yLabelKey = face.yLabelKey;
+        texts.xLabelKey = face.xLabelKey;
+        faceTexts = zemra::padFaceTextAreas (area, texts);
+    }
+    vowel::paintGlyphsClearOf (
+        g, area, { spectrumOverlay.fieldNorm (t, node, f2Axis), spectrumOverlay.fieldNorm (t, node, f1Axis) },
+        spectrumOverlay.vowelLanguage, spectrumOverlay.vowelOrientation, colours, faceTexts);
 }
 
 bool ShaperAudioProcessorEditor::refreshDockedEqResponse()

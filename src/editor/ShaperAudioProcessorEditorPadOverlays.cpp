@@ -175,11 +175,12 @@ void ShaperAudioProcessorEditor::showMorphCellMenu (int cell)
 {
     auto files = std::make_shared<std::map<int, juce::File>>();
     auto menu = buildMorphCellMenu (cell, *files);
-    // A dismissal resyncs the pad too: the morph may have moved while the menu was open.
+    // A dismissal resyncs the pad too: the morph may have moved while the menu was open. The menu
+    // opens where the cell was clicked, not below the whole pad.
     showEditorMenu (
         std::move (menu), morphPad,
         [cell, files] (ShaperAudioProcessorEditor& editor, int id) { editor.handleMorphCellMenu (cell, id, *files); },
-        false, true);
+        true, true);
 }
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildFrameCellMenu (int cell)
@@ -214,8 +215,9 @@ void ShaperAudioProcessorEditor::handleFrameCellMenu (int cell, int id)
 
 void ShaperAudioProcessorEditor::showFrameCellMenu (int cell)
 {
-    showEditorMenu (buildFrameCellMenu (cell), gridPad,
-                    [cell] (ShaperAudioProcessorEditor& editor, int id) { editor.handleFrameCellMenu (cell, id); });
+    showEditorMenu (
+        buildFrameCellMenu (cell), gridPad,
+        [cell] (ShaperAudioProcessorEditor& editor, int id) { editor.handleFrameCellMenu (cell, id); }, true);
 }
 
 } // namespace shaper

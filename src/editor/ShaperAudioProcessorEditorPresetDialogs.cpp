@@ -16,6 +16,32 @@ namespace
     constexpr const char* presetExtension = ".quorvanelpreset";
     constexpr const char* gridExtension = ".quorvanelgrid";
 
+    // The tooltips of a dialog's buttons and fields. A dialog is a window of its own, and a tooltip
+    // window serves only the window it lies in, so the editor's one never shows them. Made with the
+    // dialog and deleted with it.
+    class DialogTooltips final : private juce::ComponentListener
+    {
+    public:
+        static void attach (juce::Component& dialog, int delayMs) { new DialogTooltips (dialog, delayMs); }
+
+    private:
+        DialogTooltips (juce::Component& shownDialog, int delayMs)
+            : dialog (shownDialog)
+            , tips (&shownDialog, delayMs)
+        {
+            dialog.addComponentListener (this);
+        }
+
+        void componentBeingDeleted (juce::Component&) override
+        {
+            dialog.removeComponentListener (this);
+            delete this;
+        }
+
+        juce::Component& dialog;
+        juce::TooltipWindow tips;
+    };
+
 } // namespace
 
 juce::AlertWindow* ShaperAudioProcessorEditor::openDialog (const juce::String& title, const juce::String& message,
@@ -39,6 +65,7 @@ juce::AlertWindow* ShaperAudioProcessorEditor::openDialog (const juce::String& t
     if (cancel.isNotEmpty())
         window->addButton (cancel, 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->setDescription (message); // what assistive technology reads for the dialog
+    DialogTooltips::attach (*window, tooltipDelayMs);
 
     // A dialog opened later replaces this one; a replaced dialog's late result finds it gone and
     // touches nothing, neither the editor nor the dialog that replaced it.

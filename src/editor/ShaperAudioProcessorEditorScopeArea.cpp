@@ -123,7 +123,9 @@ void ShaperAudioProcessorEditor::layoutSpectrumArea()
     spectrumView.setBounds (rect);
     spectrumOverlay.setBounds (rect);
 
-    const float alpha = spectrumFront ? 0.84f : 1.0f;
+    // The expanded spectrum lies over the IN and OUT panels; a see-through ground would let their
+    // texts and meters show through it, so it is as opaque in front as in its own place.
+    const float alpha = 1.0f;
     if (alpha != lastSpectrumAlpha)
     {
         auto style = spectrumStyle;

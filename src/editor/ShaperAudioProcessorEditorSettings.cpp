@@ -154,7 +154,12 @@ juce::File ShaperAudioProcessorEditor::shownFolder (const juce::String& key)
     const auto stored = settings::getString (key, {});
     if (stored.isNotEmpty() && juce::File::isAbsolutePath (stored))
         return juce::File (stored);
-    return key == "presetFolder" ? settings::presetFolder() : settings::wavetableFolder();
+    if (key == "presetFolder")
+        return settings::presetFolder();
+    // The wavetable getter gives nothing while the Music folder does not exist, but the menu names
+    // the folder that is the default all the same.
+    const auto folder = settings::wavetableFolder();
+    return folder != juce::File() ? folder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 }
 
 juce::PopupMenu ShaperAudioProcessorEditor::buildFolderMenu (const juce::String& title, const juce::String& key,

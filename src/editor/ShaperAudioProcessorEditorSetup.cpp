@@ -41,9 +41,10 @@ namespace
         slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     }
 
-    // A rotary knob with its value box below it.
-    void styleKnob (juce::Slider& knob, const juce::String& suffix = {})
+    // A rotary knob with its value box below it, in the value-box look.
+    void styleKnob (juce::Slider& knob, juce::LookAndFeel& valueBoxLook, const juce::String& suffix = {})
     {
+        knob.setLookAndFeel (&valueBoxLook);
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobBoxWidth, knobBoxHeight);
         setPaletteColours (knob);
@@ -65,7 +66,7 @@ namespace
 void ShaperAudioProcessorEditor::styleKnobsAndStrips()
 {
     // The input and output gains stay faders: their meters sit on them and read 0 dB where they have it.
-    styleKnob (outClipLevelKnob, " dB");
+    styleKnob (outClipLevelKnob, valueBoxLookAndFeel, " dB");
     for (auto [knob, suffix] : { std::pair<juce::Slider*, const char*>{ &dpCutoff, " Hz" },
                                  { &dpAmount, " dB" },
                                  { &dpMixKnob, " %" },
@@ -76,7 +77,7 @@ void ShaperAudioProcessorEditor::styleKnobsAndStrips()
                                  { &outDpAmount, " dB" },
                                  { &outDpCharacter, " %" } })
     {
-        styleKnob (*knob, suffix);
+        styleKnob (*knob, valueBoxLookAndFeel, suffix);
         knob->setVisible (true);
     }
     for (auto* crossover : { &xover1, &xover2 })

@@ -190,9 +190,11 @@ void ShaperAudioProcessorEditor::applySkin()
         auto scheme = zemra::DualXYControl::defaultPalette();
         scheme[5] = *next->main.textOnDark;
         scheme[6] = *next->main.textOnDark;
-        // setScheme repaints the pad and its pop-up when it has one.
+        // setScheme repaints the pad and its pop-up when it has one. The docked control stands on
+        // the same dark ground as the warp pads, so its captions take the same text.
         for (auto& pad : warpPads)
             pad.setScheme (scheme);
+        dockedGizmo.setScheme (scheme);
     }
 
     syncPlateFlags();

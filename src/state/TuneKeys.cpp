@@ -10,6 +10,23 @@ namespace
 {
     const juce::Identifier tuneKeyProperty{ "tuneKey" };
     const juce::Component* paintedComponent = nullptr;
+    bool recordingPaintedText = false;
+
+    std::vector<PaintedText>& paintedTextRecord()
+    {
+        static std::vector<PaintedText> record;
+        return record;
+    }
+
+    void recordPaintedText (const char* key, const juce::String& text, const juce::Font& font,
+                            juce::Rectangle<float> bounds, TextFit fit)
+    {
+        if (!recordingPaintedText)
+            return;
+        auto* component = const_cast<juce::Component*> (paintedComponent);
+        paintedTextRecord().push_back (
+            { juce::String (key), text, font, bounds, componentRectToRoot (component, bounds), component, fit });
+    }
 
     std::vector<TuneRegistration>& registrations()
     {
@@ -196,23 +213,47 @@ juce::Rectangle<float> tunedBounds (const char* key, juce::Rectangle<float> area
 }
 
 juce::String tuneText (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
-                       const juce::String& defaultText, float defaultHeight, int styleFlags)
+                       const juce::String& defaultText, float defaultHeight, int styleFlags, TextFit fit)
 {
-    juce::ignoreUnused (bounds);
-    g.setFont (tuneRegistry().font (key, defaultHeight, styleFlags));
-    return tuneRegistry().text (key, defaultText);
+    const auto font = tuneRegistry().font (key, defaultHeight, styleFlags);
+    g.setFont (font);
+    auto text = tuneRegistry().text (key, defaultText);
+    recordPaintedText (key, text, font, bounds, fit);
+    return text;
 }
 
 juce::String tuneTextForFont (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
-                              const juce::String& defaultText, const juce::Font& font)
+                              const juce::String& defaultText, const juce::Font& font, TextFit fit)
 {
-    juce::ignoreUnused (bounds);
     const int style = (font.isBold() ? juce::Font::bold : 0) | (font.isItalic() ? juce::Font::italic : 0);
     const auto tuned = tuneRegistry().font (key, font.getHeight(), style);
     const bool same = tuned.getHeight() == font.getHeight() && styleOf (tuned) == styleOf (font) &&
                       tuned.getTypefaceName() == font.getTypefaceName();
     g.setFont (same ? font : tuned);
-    return tuneRegistry().text (key, defaultText);
+    auto text = tuneRegistry().text (key, defaultText);
+    recordPaintedText (key, text, same ? font : tuned, bounds, fit);
+    return text;
+}
+
+void setPaintedTextRecording (bool on)
+{
+    recordingPaintedText = on;
+    paintedTextRecord().clear();
+}
+
+bool isRecordingPaintedText()
+{
+    return recordingPaintedText;
+}
+
+const std::vector<PaintedText>& paintedTexts()
+{
+    return paintedTextRecord();
+}
+
+void clearPaintedTexts()
+{
+    paintedTextRecord().clear();
 }
 
 juce::Component* tuneRoot()

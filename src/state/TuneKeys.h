@@ -85,13 +85,48 @@ juce::Rectangle<int> componentRectToRoot (const juce::Component* component, juce
     brought back into the component's coordinates. */
 juce::Rectangle<float> tunedBounds (const char* key, juce::Rectangle<float> area, const juce::Component* component);
 
-/** Sets the key's tuned font on the graphics and returns the key's tuned text. */
+/** How a painted text may meet a box it is too long for: not at all (it must fit), shortened with
+    an ellipsis, squashed by the framework's fitted text (down to 0.7 of its width, one line), or
+    broken over as many lines as the box holds. */
+enum class TextFit
+{
+    exact,
+    ellipsis,
+    fitted,
+    wrapped
+};
+
+/** Sets the key's tuned font on the graphics and returns the key's tuned text. The bounds are the
+    box the text is drawn into, and fit the rule it is drawn with; both go to the painted-text
+    record while it is on. */
 juce::String tuneText (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
-                       const juce::String& defaultText, float defaultHeight, int styleFlags);
+                       const juce::String& defaultText, float defaultHeight, int styleFlags,
+                       TextFit fit = TextFit::exact);
 
 /** The same from a font: the font itself is kept when the tuned one has its height, style and
     typeface name, so the caller's font object is not replaced needlessly. */
 juce::String tuneTextForFont (juce::Graphics& g, const char* key, juce::Rectangle<float> bounds,
-                              const juce::String& defaultText, const juce::Font& font);
+                              const juce::String& defaultText, const juce::Font& font, TextFit fit = TextFit::exact);
+
+/** One text a paint routine drew through tuneText while the record was on: its key, the text and
+    font it was given, its box in the painting component's coordinates and in the root's (the same
+    when no paint scope named the component), and its fit rule. */
+struct PaintedText
+{
+    juce::String key;
+    juce::String text;
+    juce::Font font;
+    juce::Rectangle<float> bounds;
+    juce::Rectangle<int> rootBounds;
+    juce::Component::SafePointer<juce::Component> component;
+    TextFit fit = TextFit::exact;
+};
+
+/** The layout inspector's record of painted texts: while on, every tuneText and tuneTextForFont call
+    appends one entry. Off at start; switching it on or off empties the record. Message thread. */
+void setPaintedTextRecording (bool on);
+bool isRecordingPaintedText();
+const std::vector<PaintedText>& paintedTexts();
+void clearPaintedTexts();
 
 } // namespace shaper::ui

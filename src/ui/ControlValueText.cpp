@@ -18,11 +18,13 @@ namespace
         return text != nullptr && std::strcmp (text, wanted) == 0;
     }
 
-    /** At most six significant digits, the shortest form (50 reads "50", 33.33333 "33.3333"). */
+    /** The shortest form of the value to one decimal (50 reads "50", 33.33333 "33.3", 19.7032
+        "19.7"): a readout or chip beside others with two decimals never runs to four or more. */
     juce::String general (double value)
     {
         char text[32];
-        std::snprintf (text, sizeof (text), "%g", value);
+        const double tenths = std::nearbyint (value * 10.0) / 10.0;
+        std::snprintf (text, sizeof (text), "%g", tenths == 0.0 ? 0.0 : tenths);
         return text;
     }
 

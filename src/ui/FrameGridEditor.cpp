@@ -132,6 +132,9 @@ FrameGridEditor::FrameGridEditor (ShaperAudioProcessor& processorToUse, juce::Co
     stepSlider.setValue (2.0, juce::dontSendNotification);
     stepSlider.textFromValueFunction = [] (double v) { return "n = " + juce::String (juce::roundToInt (v)); };
     stepSlider.updateText();
+    // The framework's wheel moves a share of the range, one or two frames a notch here; the
+    // editor's own wheel handling below gives one frame per notch.
+    stepSlider.setScrollWheelEnabled (false);
     stepSlider.setTooltip (tooltipText ("wtEveryN.tooltip"));
     stepSlider.onDragStart = [this] { sliderDragging = true; };
     stepSlider.onValueChange = [this] { onStepChanged(); };
@@ -656,6 +659,13 @@ void FrameGridEditor::mouseExit (const juce::MouseEvent&)
 
 void FrameGridEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (e.originalComponent == &stepSlider)
+    {
+        const float delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
+        if (delta != 0.0f && stepSlider.isEnabled())
+            stepSlider.setValue (stepSlider.getValue() + (delta > 0.0f ? 1.0 : -1.0), juce::sendNotificationSync);
+        return;
+    }
     const auto p = e.getPosition();
     if (!inReelBand (p) || !hasSource())
         return;

@@ -37,11 +37,19 @@ namespace
         return kind == InfoPopup::signOff || kind == InfoPopup::strongSignOff;
     }
 
+    /** The text broken at word ends into lines of the area's width, from the area's top, never
+        squeezed or shortened. The framework's fitted text would instead spread the words over
+        evenly long lines and cut the last one short with an ellipsis when it ran wider. */
     void addWrapped (juce::GlyphArrangement& glyphs, const juce::Font& font, const juce::String& text,
                      juce::Rectangle<float> area)
     {
-        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                              juce::Justification::topLeft, maxWrappedLines, 1.0f);
+        glyphs.addJustifiedText (font, text.trim(), area.getX(), area.getY() + font.getAscent(), area.getWidth(),
+                                 juce::Justification::left);
+        // The wrap stops at 200 lines.
+        const float lastLine = area.getY() + font.getAscent() + (float) (maxWrappedLines - 1) * font.getHeight();
+        for (int i = glyphs.getNumGlyphs(); --i >= 0;)
+            if (glyphs.getGlyph (i).getBaselineY() > lastLine + 0.5f)
+                glyphs.removeRangeOfGlyphs (i, 1);
     }
 } // namespace
 

@@ -469,15 +469,33 @@ void TourOverlay::paint (juce::Graphics& g)
     const auto palette = paletteOf (*this);
     const auto holeList = holes();
 
-    juce::Path dim;
-    dim.addRectangle (getLocalBounds().toFloat());
-    for (const auto& h : holeList)
-        dim.addRoundedRectangle (h.expanded (8).toFloat(), 15.0f);
-    dim.setUsingNonZeroWinding (false);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xBF));
-    g.fillPath (dim);
+    // The dim covers what lies outside every hole: one even-odd path of all the holes would dim
+    // the overlap of two holes again, so each hole cuts itself out of the clip instead.
+    const auto everywhere = getLocalBounds().toFloat();
+    const auto outside = [&everywhere] (juce::Rectangle<int> hole, float corner)
+    {
+        juce::Path path;
+        path.addRectangle (everywhere);
+        path.addRoundedRectangle (hole.toFloat(), corner);
+        path.setUsingNonZeroWinding (false);
+        return path;
+    };
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        for (const auto& h : holeList)
+            g.reduceClipRegion (outside (h.expanded (8), 15.0f));
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xBF));
+        g.fillRect (everywhere);
+    }
 
-    for (const auto& h : holeList)
+    for (size_t index = 0; index < holeList.size(); ++index)
+    {
+        // A hole's feather stays out of the other holes, so it never darkens a highlighted control.
+        juce::Graphics::ScopedSaveState saved (g);
+        for (size_t other = 0; other < holeList.size(); ++other)
+            if (other != index)
+                g.reduceClipRegion (outside (holeList[other], 7.0f));
+        const auto& h = holeList[index];
         for (int k = 0; k < 8; ++k)
         {
             juce::Path ring = roundedRect (h.expanded (k + 1), 8.0f + (float) k);
@@ -487,6 +505,7 @@ void TourOverlay::paint (juce::Graphics& g)
             g.setColour (juce::Colours::black.withAlpha (alpha));
             g.fillPath (ring);
         }
+    }
 
     g.setColour (palette.accent.withAlpha ((juce::uint8) 0xD9));
     for (const auto& h : holeList)

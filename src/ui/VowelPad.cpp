@@ -1,8 +1,11 @@
 #include "ui/VowelPad.h"
+#include "ui/VowelGlyphsClear.h"
 
 #include "state/TuneKeys.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace shaper::vowel
 {
@@ -241,8 +244,47 @@ void paintEdgeArrow (juce::Graphics& g, juce::Point<float> centre, juce::Point<f
     g.fillPath (arrow);
 }
 
+juce::Rectangle<float> glyphBoxClearOf (juce::Rectangle<float> box, juce::Rectangle<float> area,
+                                        const std::vector<juce::Rectangle<float>>& keepClear)
+{
+    const auto clear = [&] (juce::Rectangle<float> candidate)
+    {
+        if (!area.contains (candidate))
+            return false;
+        return std::none_of (keepClear.begin(), keepClear.end(),
+                             [&candidate] (const juce::Rectangle<float>& r) { return r.intersects (candidate); });
+    };
+    if (clear (box) || !area.contains (box))
+        return box;
+    std::optional<juce::Rectangle<float>> best;
+    float bestDistance = 0.0f;
+    for (const auto& covered : keepClear)
+    {
+        if (!covered.intersects (box))
+            continue;
+        for (const auto& candidate : { box.withY (covered.getY() - box.getHeight()), box.withY (covered.getBottom()),
+                                       box.withX (covered.getX() - box.getWidth()), box.withX (covered.getRight()) })
+        {
+            const float distance = candidate.getPosition().getDistanceFrom (box.getPosition());
+            if (clear (candidate) && (!best || distance < bestDistance))
+            {
+                best = candidate;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best.value_or (box);
+}
+
 void paintGlyphs (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> position,
                   const juce::String& language, int orientation, const GlyphColours& colours)
+{
+    paintGlyphsClearOf (g, area, position, language, orientation, colours, {});
+}
+
+void paintGlyphsClearOf (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<float> position,
+                         const juce::String& language, int orientation, const GlyphColours& colours,
+                         const std::vector<juce::Rectangle<float>>& keepClear)
 {
     const auto indices = glyphsForLanguage (language);
     const auto nearest = nearestAny (position, indices);
@@ -264,7 +306,7 @@ void paintGlyphs (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<fl
             alpha *= 0.6f;
 
         const bool isNearest = nearest && nearest->index == index;
-        const auto box = glyphLabelBox (centre, area, s);
+        const auto box = glyphBoxClearOf (glyphLabelBox (centre, area, s), area, keepClear);
         const auto bounds = ui::tunedBounds ("vowelPad.glyph", box, ui::TunePaintScope::current());
         const auto shown = ui::tuneText (g, "vowelPad.glyph", bounds, glyph.vowel, s, juce::Font::plain);
         g.setColour ((isNearest ? colours.nearest : colours.normal).withAlpha (alpha));

@@ -3,6 +3,7 @@
 #include "editor/DrawingRoutines.h"
 #include "state/TuneKeys.h"
 #include "ui/ComponentProperties.h"
+#include "ui/EmbeddedTypeface.h"
 #include "ui/FontShim.h"
 #include "ui/PaintDim.h"
 #include "ui/help/RichText.h"
@@ -152,6 +153,9 @@ void ZemraLookAndFeel::applyPalette()
         { juce::PopupMenu::textColourId, p.text },
         { juce::PopupMenu::highlightedBackgroundColourId, alphaByte (p.accent, 71) },
         { juce::PopupMenu::highlightedTextColourId, p.accent2 },
+        // Section headers (the preset menu's name line) are text on the menu's ground too; the
+        // framework's own white would vanish on a light skin's menu.
+        { juce::PopupMenu::headerTextColourId, p.text },
         { juce::Slider::textBoxTextColourId, p.text },
         { juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000) },
         { juce::AlertWindow::backgroundColourId, p.panel },
@@ -180,7 +184,14 @@ void ZemraLookAndFeel::setTypefaceList (std::function<juce::StringArray()> list)
 void ZemraLookAndFeel::applyDefaultTypeface()
 {
     if (!typefaceList()().contains (preferredTypeface, false))
+    {
+        // Without the design typeface the framework would pick whatever sans-serif the system has,
+        // whose glyphs are larger at the same font height; the embedded one keeps the layout's sizes.
+        useEmbeddedSansTypeface();
+        appliedTypefaceName() = {};
         return;
+    }
+    stopUsingEmbeddedSansTypeface();
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
     // The framework drops its cached default typeface and clears the typeface cache itself when the
     // name changes, so a repeated call changes nothing.

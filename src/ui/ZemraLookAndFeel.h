@@ -27,7 +27,8 @@ public:
 
     const skin::Palette& palette() const noexcept { return paletteCopy; }
 
-    /** Makes "Lucida Sans Unicode" the process's default sans-serif typeface when the system has it. */
+    /** Makes "Lucida Sans Unicode" the process's default sans-serif typeface when the system has it,
+        else the embedded typeface set in its line box (useEmbeddedSansTypeface). */
     static void applyDefaultTypeface();
 
     /** The name applyDefaultTypeface last made the default; empty while it has made none. JUCE 7 cannot

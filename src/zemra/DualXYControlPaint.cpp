@@ -1,4 +1,5 @@
 #include "zemra/DualXYControl.h"
+#include "zemra/PadFaceLabels.h"
 
 #include "state/TuneKeys.h"
 
@@ -36,10 +37,16 @@ namespace
         juce::Rectangle<float> area() const noexcept { return { left, top, m, m }; }
     };
 
+    /** The radius of a pad face's handle disc on a face of side m. */
+    float handleRadius (float m)
+    {
+        return std::max (0.045f * m, 4.5f);
+    }
+
     void drawTuned (juce::Graphics& g, const char* key, juce::Rectangle<float> box, const juce::String& text,
                     float height, int style, Justification justification)
     {
-        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style);
+        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style, shaper::ui::TextFit::ellipsis);
         g.drawText (shown, box, justification, true);
     }
 
@@ -351,10 +358,10 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
 
     if (pad.titleHidden && (pad.unipolar || pad.name.isNotEmpty()))
     {
-        const float labelHeight = std::max (0.108f * m, 10.0f);
-        const juce::Rectangle<float> yBox (left + 4.0f, top + 3.0f, 0.7f * m, labelHeight + 3.0f);
-        const juce::Rectangle<float> xBox (left + m - 4.0f - 0.6f * m, top + m - labelHeight - 4.0f, 0.6f * m,
-                                           labelHeight + 3.0f);
+        const auto boxes = padFaceLabelBoxes (sq.area());
+        const float labelHeight = boxes.labelHeight;
+        const auto yBox = boxes.yLabel;
+        const auto xBox = boxes.xLabel;
         if (pad.yCaption.isNotEmpty())
         {
             const char* key = pad.yLabelKey != nullptr ? pad.yLabelKey : "pad.axisLabel";
@@ -370,24 +377,22 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
             g.drawText (text, xBox, Justification::bottomRight, true);
         }
 
-        const float readoutHeight = std::max (0.8f * labelHeight, 8.0f);
+        const float readoutHeight = boxes.readoutHeight;
         g.setColour (colours.bright.withAlpha ((juce::uint8) 0xeb));
         const auto yText = readoutWithoutName (pad.yReadout, pad.yCaption);
         if (yText.isNotEmpty())
-            drawTuned (g, "pad.axisReadout", { left + 4.0f, top + labelHeight + 5.0f, 0.7f * m, readoutHeight + 3.0f },
-                       yText, readoutHeight, juce::Font::plain, Justification::topLeft);
+            drawTuned (g, "pad.axisReadout", boxes.yReadout, yText, readoutHeight, juce::Font::plain,
+                       Justification::topLeft);
         const auto xText = readoutWithoutName (pad.xReadout, pad.xCaption);
         if (xText.isNotEmpty())
-            drawTuned (g, "pad.axisReadout",
-                       { left + m - 4.0f - 0.6f * m, top + m - labelHeight - 6.0f - readoutHeight, 0.6f * m,
-                         readoutHeight + 3.0f },
-                       xText, readoutHeight, juce::Font::plain, Justification::bottomRight);
+            drawTuned (g, "pad.axisReadout", boxes.xReadout, xText, readoutHeight, juce::Font::plain,
+                       Justification::bottomRight);
 
         if (pad.name.isNotEmpty())
         {
             g.setColour (pad.unipolar ? colours.line.withAlpha (0.7f) : colours.line.withAlpha ((juce::uint8) 0x8c));
-            drawTuned (g, "pad.centreTitle", { left, top + 0.5f * m - 0.11f * m, m, 0.22f * m }, pad.name,
-                       std::max (0.13f * m, 11.0f), juce::Font::bold, Justification::centred);
+            drawTuned (g, "pad.centreTitle", boxes.title, pad.name, boxes.titleHeight, juce::Font::bold,
+                       Justification::centred);
         }
     }
     else if (pad.titleHidden)
@@ -400,10 +405,14 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
                    Justification::centredTop);
         drawTuned (g, "pad.poleLabel", { left, top + m - f - 3.0f, m, f + 2.0f }, yName + " -", f, juce::Font::plain,
                    Justification::centredBottom);
-        drawTuned (g, "pad.poleLabel", { left + 3.0f, top + m / 2.0f - f, m / 2.0f, 2.0f * f }, "- " + xName, f,
+        // The two X poles share the middle row with the handle, which rests at the centre: each
+        // keeps to its side of the handle and is shortened there, so they never run together.
+        const float handleClearance = handleRadius (m) + 3.0f;
+        const float poleWidth = std::max (m / 2.0f - 3.0f - handleClearance, 0.0f);
+        drawTuned (g, "pad.poleLabel", { left + 3.0f, top + m / 2.0f - f, poleWidth, 2.0f * f }, "- " + xName, f,
                    juce::Font::plain, Justification::centredLeft);
-        drawTuned (g, "pad.poleLabel", { left + m / 2.0f - 3.0f, top + m / 2.0f - f, m / 2.0f, 2.0f * f }, xName + " +",
-                   f, juce::Font::plain, Justification::centredRight);
+        drawTuned (g, "pad.poleLabel", { left + m / 2.0f + handleClearance, top + m / 2.0f - f, poleWidth, 2.0f * f },
+                   xName + " +", f, juce::Font::plain, Justification::centredRight);
     }
     else if (!hasBox)
     {
@@ -476,7 +485,7 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         return;
     }
 
-    const float r = std::max (0.045f * m, 4.5f);
+    const float r = handleRadius (m);
     const juce::Point<float> dot (within (left + r + 1.0f, left + m - r - 1.0f, pixel.x),
                                   within (top + r + 1.0f, top + m - r - 1.0f, pixel.y));
     const auto stemFrom = pad.unipolar ? juce::Point<float> (left, top + m) : sq.area().getCentre();

@@ -28,7 +28,8 @@ namespace
     void drawLine (juce::Graphics& g, const char* key, juce::Rectangle<float> box, const juce::String& text,
                    float height, int style, juce::Justification justification, float squeeze)
     {
-        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style);
+        // One line, squeezed down to the given share of its width and then cut with an ellipsis.
+        const auto shown = shaper::ui::tuneText (g, key, box, text, height, style, shaper::ui::TextFit::ellipsis);
         g.drawFittedText (shown, box.toNearestInt(), justification, 1, squeeze);
     }
 } // namespace

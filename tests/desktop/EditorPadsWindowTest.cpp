@@ -4,6 +4,7 @@
 #include "editor/PadBase.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -120,3 +121,34 @@ TEST_F (EditorPadsWindow, FramePadPressesSaveDeleteAndArrangeAsSteps)
 }
 
 } // namespace
+
+TEST_F (EditorPadsWindow, ACellsMenuOpensAtTheCellNotBelowThePad)
+{
+    for (auto* pad : { &grid(), &morph() })
+    {
+        showOnly (*pad);
+        const auto cell = at (*pad, 0.1f, 0.1f);
+        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+        const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+        timeMs += 2000;
+        send (cell, right);
+        send (cell, {});
+        juce::Component* menu = nullptr;
+        shaper::test::deliverUntil (
+            [&]
+            {
+                auto& desktop = juce::Desktop::getInstance();
+                for (int i = windowsBefore; i < desktop.getNumComponents(); ++i)
+                    if (auto* shown = desktop.getComponent (i); shown != nullptr && shown->isVisible())
+                        menu = shown;
+                return menu != nullptr;
+            });
+        ASSERT_NE (menu, nullptr) << "a right-click on a cell opens its menu";
+        const auto pressed = editor->localPointToGlobal (cell).roundToInt();
+        // The menu hangs from the pointer, not from the bottom of the 559-pixel pad.
+        EXPECT_LT (std::abs (menu->getScreenY() - pressed.y), 40)
+            << menu->getScreenBounds().toString() << " for " << pressed.toString();
+        juce::PopupMenu::dismissAllActiveMenus();
+        shaper::test::deliverUntil ([&] { return juce::Desktop::getInstance().getNumComponents() <= windowsBefore; });
+    }
+}

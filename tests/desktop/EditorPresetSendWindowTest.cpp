@@ -111,6 +111,19 @@ namespace
         EXPECT_EQ (tips, juce::StringArray ("SEND=" + ui::tooltipText ("presetSend.tooltip"),
                                             "CANCEL=" + ui::tooltipText ("presetSendCancel.tooltip")));
 
+        // The dialog is a window of its own, and a tooltip window shows the tips of its own window
+        // only: the dialog carries one, so that SEND's tip shows there (the framework then shows it
+        // for the component under the pointer once the delay has passed).
+        juce::TooltipWindow* dialogTips = nullptr;
+        for (auto* child : dialog()->getChildren())
+            if (auto* tipWindow = dynamic_cast<juce::TooltipWindow*> (child))
+                dialogTips = tipWindow;
+        ASSERT_NE (dialog()->getPeer(), nullptr);
+        EXPECT_NE (dialog()->getPeer(), editor->getTooltipWindow().getPeer())
+            << "the editor's tooltip window does not serve the dialog's window";
+        ASSERT_NE (dialogTips, nullptr);
+        EXPECT_EQ (dialogTips->getPeer(), dialog()->getPeer());
+
         // CANCEL sends nothing.
         EXPECT_TRUE (static_cast<juce::Component*> (dialog())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
         ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));

@@ -635,3 +635,61 @@ TEST_F (EditorEqDockTick, TheDockedResponseIsTakenEachFrameAndRepaintsTheControl
 }
 
 } // namespace shaper::test
+
+namespace shaper::test
+{
+namespace
+{
+    /** The area a recorded text takes in its box, placed as the face justifies its texts. */
+    juce::Rectangle<float> textArea (const ui::PaintedText& text, juce::Justification justification)
+    {
+        const float width = std::min (text.font.getStringWidthFloat (text.text), text.bounds.getWidth());
+        const float height = std::min (text.font.getHeight(), text.bounds.getHeight());
+        return justification.appliedToRectangle (juce::Rectangle<float> (width, height), text.bounds);
+    }
+
+    TEST_F (EditorEqDock, TheVowelGlyphsKeepClearOfTheFacesCaptionsReadoutsAndName)
+    {
+        dockNode (2, vowelBell, 500.0f);
+        auto& control = docked();
+        for (const int orientation : { 0, 1 })
+        {
+            overlay->vowelOrientation = orientation;
+            editor->refreshEqNodeClaim();
+            ui::setPaintedTextRecording (true);
+            juce::Image image (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                control.paint (g);
+            }
+            std::vector<ui::PaintedText> glyphs, faceTexts;
+            for (const auto& text : ui::paintedTexts())
+                (text.key == "vowelPad.glyph" ? glyphs : faceTexts).push_back (text);
+            ui::setPaintedTextRecording (false);
+            ASSERT_GT (glyphs.size(), 5u);
+
+            std::vector<std::pair<juce::String, juce::Rectangle<float>>> taken;
+            for (const auto& text : faceTexts)
+            {
+                if (text.text.isEmpty())
+                    continue;
+                const bool yAxis = text.bounds.getX() < (float) control.getWidth() * 0.3f;
+                const auto justification = text.key == "pad.centreTitle" ? juce::Justification::centred
+                                           : yAxis                       ? juce::Justification::topLeft
+                                                                         : juce::Justification::bottomRight;
+                taken.push_back ({ text.text, textArea (text, justification) });
+            }
+            ASSERT_GE (taken.size(), 3u) << "the axis captions, a readout and the name";
+            for (const auto& glyph : glyphs)
+            {
+                // The glyph itself, centred in its label box.
+                const auto ink = textArea (glyph, juce::Justification::centred);
+                for (const auto& [text, area] : taken)
+                    EXPECT_FALSE (ink.intersects (area))
+                        << orientation << ": \"" << glyph.text << "\" at " << ink.toString() << " under \"" << text
+                        << "\" at " << area.toString();
+            }
+        }
+    }
+} // namespace
+} // namespace shaper::test

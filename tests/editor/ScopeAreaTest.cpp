@@ -345,6 +345,31 @@ namespace
         EXPECT_EQ (editor->getSpectrumView().getBounds(), normal);
     }
 
+    TEST_F (ScopeArea, TheExpandedSpectrumHidesThePanelsUnderIt)
+    {
+        ASSERT_TRUE (editor->spectrumFrontAllowed());
+        editor->toggleSpectrumFront();
+        ASSERT_TRUE (editor->isSpectrumFront());
+        auto& content = editor->getContent();
+        // The input and output peak readouts lie under the expanded spectrum.
+        for (const char* key : { "peakLabel", "outPeakLabel" })
+        {
+            auto* readout = ui::tuneComponentForKey (key);
+            ASSERT_NE (readout, nullptr) << key;
+            const auto area = content.getLocalArea (readout->getParentComponent(), readout->getBounds());
+            ASSERT_TRUE (editor->getFullWidthScopeStrip().contains (area)) << key;
+            const auto shown = content.createComponentSnapshot (area, true, 1.0f);
+            readout->setVisible (false);
+            const auto without = content.createComponentSnapshot (area, true, 1.0f);
+            readout->setVisible (true);
+            int differing = 0;
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                    differing += shown.getPixelAt (x, y) != without.getPixelAt (x, y) ? 1 : 0;
+            EXPECT_EQ (differing, 0) << key << " shows through the spectrum's ground";
+        }
+    }
+
     TEST_F (ScopeArea, APressOutsideTheFullScopeViewLeavesIt)
     {
         struct Case

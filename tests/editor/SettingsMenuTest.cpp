@@ -333,6 +333,7 @@ namespace
         EXPECT_EQ (settings::getString ("presetFolder", "x"), "x") << "the key is gone";
 
         const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+        ASSERT_NE (music.getFullPathName(), juce::String());
         struct Case
         {
             const char* menu;
@@ -340,7 +341,8 @@ namespace
         };
         for (const auto& c :
              { Case{ "Preset folder...", settings::settingsFolder().getChildFile ("Presets").getFullPathName() },
-               Case{ "Wavetable folder...", music.isDirectory() ? music.getFullPathName() : juce::String() } })
+               // The Music folder is named even while it does not exist: a menu line is never empty.
+               Case{ "Wavetable folder...", music.getFullPathName() } })
         {
             const auto folder = subMenu (c.menu);
             const auto* pathLine = findItem (folder, { c.path });

@@ -305,6 +305,28 @@ namespace
         EXPECT_EQ (steps(), afterDrag + 2);
     }
 
+    TEST_F (FrameGridEditorTest, EachWheelNotchOnTheStepSliderMovesItByOne)
+    {
+        keepAndOpen (64);
+        clickButton (FrameGridEditor::everyButton);
+        auto& slider = editor->getStepSlider();
+        slider.setValue (10.0, juce::sendNotificationSync);
+        // Notches of the sizes mice and touch pads send, up and down.
+        double expected = 10.0;
+        for (const float delta : { 0.05f, 0.15f, 0.5f, 1.0f, -0.05f, -0.6f, -0.15f })
+        {
+            juce::MouseWheelDetails wheel{};
+            wheel.deltaY = delta;
+            const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 14.0f }, {}, 0.0f,
+                                          0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, juce::Time(), { 20.0f, 14.0f },
+                                          juce::Time(), 0, false);
+            slider.mouseWheelMove (event, wheel);
+            expected += delta > 0.0f ? 1.0 : -1.0;
+            EXPECT_EQ (slider.getValue(), expected) << "notch " << delta;
+        }
+        EXPECT_EQ (processor->frames().stageSource (stage).pick.step, juce::roundToInt (expected));
+    }
+
     TEST_F (FrameGridEditorTest, AmountAtItsFarRightIsFit)
     {
         keepAndOpen (20);

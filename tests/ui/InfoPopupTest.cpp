@@ -41,6 +41,49 @@ namespace
         }
     };
 
+    // The characters a paint draws, in drawing order.
+    class GlyphRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        explicit GlyphRecorder (const juce::Image& image)
+            : juce::LowLevelGraphicsSoftwareRenderer (image)
+        {
+        }
+
+        void drawGlyph (int glyphNumber, const juce::AffineTransform& transform) override
+        {
+            drawn << juce::String::charToString ((juce::juce_wchar) glyphNumber);
+            juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, transform);
+        }
+
+        juce::String drawn;
+    };
+
+    juce::String withoutSpaces (const juce::String& text)
+    {
+        return text.removeCharacters (" \n");
+    }
+
+    TEST (InfoPopup, AParagraphWrapsOverWholeLinesAndIsDrawnToItsLastWord)
+    {
+        const juce::String paragraph = "We will do our best to ensure updates do not break or change the sound of your "
+                                       "presets and sessions, and it might happen as we solidify into v1.0.";
+        for (const auto& [width, height, fill] : { std::tuple{ 911, 944, true }, std::tuple{ 683, 708, true },
+                                                   std::tuple{ 911, 944, false }, std::tuple{ 500, 900, false } })
+        {
+            Opened opened (width, height, { { InfoPopup::text, paragraph }, { InfoPopup::signOff, "Sincerely," } },
+                           fill);
+            juce::Image image (juce::Image::ARGB, width, height, true);
+            GlyphRecorder recorder (image);
+            {
+                juce::Graphics g (recorder);
+                opened.popup.paintEntireComponent (g, false);
+            }
+            EXPECT_TRUE (withoutSpaces (recorder.drawn).contains (withoutSpaces (paragraph + "Sincerely,")))
+                << width << " x " << height << (fill ? " fill" : "") << ": " << recorder.drawn;
+        }
+    }
+
     TEST (InfoPopup, ThePanelIsCentredAndCappedOutsideFillMode)
     {
         struct Case

@@ -263,6 +263,32 @@ namespace
         EXPECT_EQ ((int) image.getPixelAt (x, target.getCentreY()).getAlpha(), 0) << "the hole";
     }
 
+    TEST (TourOverlay, OverlappingHolesLeaveTheirControlsUndimmed)
+    {
+        // The first step that highlights two controls, placed so that their holes overlap.
+        Tour tour;
+        const ui::TourStep* pair = nullptr;
+        for (const auto& page : tour.pages)
+            for (const auto& step : page.steps)
+                if (pair == nullptr && step.at.size() >= 2)
+                    pair = &step;
+        ASSERT_NE (pair, nullptr);
+        const juce::Rectangle<int> left (200, 500, 100, 60), right (280, 520, 100, 60);
+        tour.rects[pair->at[0]] = left;
+        for (int i = 1; i < pair->at.size(); ++i)
+            tour.rects[pair->at[i]] = right;
+        ASSERT_TRUE (tour.overlay.start());
+        ASSERT_EQ (tour.overlay.getTargetRects().size(), (size_t) pair->at.size());
+        const auto image = tour.overlay.createComponentSnapshot (tour.overlay.getLocalBounds(), false, 1.0f);
+
+        EXPECT_EQ ((int) image.getPixelAt (290, 540).getAlpha(), 0) << "where both holes lie";
+        // Inside the right control just past the left hole's edge, where the left hole's feather
+        // rings would pass.
+        EXPECT_EQ ((int) image.getPixelAt (310, 565).getAlpha(), 0) << "the right control under the left feather";
+        EXPECT_EQ ((int) image.getPixelAt (250, 530).getAlpha(), 0) << "the left control";
+        EXPECT_EQ ((int) image.getPixelAt (250, 420).getAlpha(), 0xBF) << "the dim elsewhere";
+    }
+
     TEST (TourOverlay, NamedRectsListThePartsPresentInOrder)
     {
         Tour tour;

@@ -1,4 +1,5 @@
 #include "ui/VowelPad.h"
+#include "ui/VowelGlyphsClear.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,28 @@ TEST (VowelPad, PaintDrawsTheHandleRingAndAnEdgeArrowPointingOut)
     EXPECT_EQ (image.getPixelAt (100, 100).getAlpha(), 0); // hollow
     EXPECT_GT (image.getPixelAt (51, 150).getBlue(), 100); // inside the arrow, behind its tip
     EXPECT_EQ (image.getPixelAt (47, 150).getAlpha(), 0);  // its base is 2 px left of the centre
+}
+
+TEST (VowelGlyphs, ALabelUnderAFaceTextMovesToTheNearestClearPlaceInsideThePad)
+{
+    const juce::Rectangle<float> area (0.0f, 0.0f, 175.0f, 175.0f);
+    const juce::Rectangle<float> caption (4.0f, 3.0f, 40.0f, 14.0f);
+    const std::vector<juce::Rectangle<float>> keepClear{ caption, { 100.0f, 155.0f, 71.0f, 12.0f } };
+
+    // Under the caption, a little below its middle: it goes below the caption.
+    const juce::Rectangle<float> under (10.0f, 8.0f, 20.0f, 12.0f);
+    EXPECT_EQ (glyphBoxClearOf (under, area, keepClear), under.withY (caption.getBottom()));
+    // Clear of everything: unchanged.
+    const juce::Rectangle<float> free (60.0f, 60.0f, 20.0f, 12.0f);
+    EXPECT_EQ (glyphBoxClearOf (free, area, keepClear), free);
+    // At the bottom edge under the readout: up, never out of the pad.
+    const juce::Rectangle<float> low (120.0f, 158.0f, 20.0f, 12.0f);
+    const auto moved = glyphBoxClearOf (low, area, keepClear);
+    EXPECT_TRUE (area.contains (moved));
+    EXPECT_FALSE (moved.intersects (keepClear[1]));
+    EXPECT_EQ (moved.getBottom(), keepClear[1].getY());
+    // Nowhere to go: it stays where it was.
+    EXPECT_EQ (glyphBoxClearOf (under, area, { area }), under);
 }
 
 } // namespace shaper::vowel

@@ -1,4 +1,5 @@
 #include "ui/ZemraLookAndFeel.h"
+#include "ui/skin/Contrast.h"
 
 #include "editor/PixelProbe.h"
 #include "ui/skin/SkinLibrary.h"
@@ -352,6 +353,18 @@ TEST_F (LookFixture, TooltipOpensAwayFromTheNearEdgesInsideTheParent)
         EXPECT_EQ (bounds.getRight() <= c.pointer.x, c.left) << c.pointer.toString();
         EXPECT_EQ (bounds.getBottom() <= c.pointer.y, c.above) << c.pointer.toString();
     }
+}
+
+TEST (ZemraLookAndFeel, MenuSectionHeadersReadOnTheMenuOfALightSkin)
+{
+    skin::Palette light = skin::builtInPalette();
+    light.panel = juce::Colour (0xffeeeae2);
+    light.text = juce::Colour (0xff1e1c1a);
+    const ZemraLookAndFeel lookAndFeel (light);
+    const auto header = lookAndFeel.findColour (juce::PopupMenu::headerTextColourId);
+    const auto ground = lookAndFeel.findColour (juce::PopupMenu::backgroundColourId);
+    EXPECT_EQ (ground.getARGB(), light.panel.getARGB());
+    EXPECT_GE (skin::contrastRatio (header, ground), skin::minimumTextContrast) << header.toDisplayString (true);
 }
 
 TEST (DefaultTypeface, OnlyAnInstalledLucidaBecomesTheDefaultSansSerif)

@@ -1,5 +1,6 @@
 #include "XYControlRig.h"
 #include "editor/PixelProbe.h"
+#include "state/TuneKeys.h"
 #include "zemra/DualXYControl.h"
 
 #include <gtest/gtest.h>
@@ -226,3 +227,36 @@ TEST (DualXYControlPaint, PaintingAPadTellsWhetherItWasTheAltFace)
 }
 
 } // namespace
+
+TEST (DualXYControlPaint, TheXPolesKeepToTheirSidesOfTheRestingHandle)
+{
+    for (const int side : { 138, 175, 400 })
+    {
+        DualXYControl control;
+        quietModifiers (control);
+        control.setSize (side, side);
+        DualXYFace face;
+        face.xCaption = "STRETCH X";
+        face.yCaption = "STRETCH Y";
+        control.setFace (face);
+
+        shaper::ui::setPaintedTextRecording (true);
+        snapshot (control);
+        std::vector<juce::Rectangle<float>> poles;
+        for (const auto& text : shaper::ui::paintedTexts())
+            if (text.key == "pad.poleLabel" && (text.text.startsWith ("- ") || text.text.endsWith (" +")) &&
+                text.text.contains ("X"))
+                poles.push_back (text.bounds);
+        shaper::ui::setPaintedTextRecording (false);
+
+        ASSERT_EQ (poles.size(), 2u) << side;
+        EXPECT_FALSE (poles[0].intersects (poles[1]))
+            << side << ": " << poles[0].toString() << " and " << poles[1].toString();
+        // The handle rests at the centre of the face: no pole box reaches under its disc.
+        const auto centre = juce::Rectangle<float> ((float) side, (float) side).getCentre();
+        const float radius = std::max (0.045f * (float) side, 4.5f);
+        for (const auto& pole : poles)
+            EXPECT_FALSE (pole.intersects (juce::Rectangle<float> (2 * radius, 2 * radius).withCentre (centre)))
+                << side << ": " << pole.toString();
+    }
+}

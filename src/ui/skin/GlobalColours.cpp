@@ -1,5 +1,6 @@
 #include "ui/skin/GlobalColours.h"
 
+#include "ui/skin/Contrast.h"
 #include "zemra/DualXYControl.h"
 
 #include <cmath>
@@ -99,8 +100,20 @@ namespace skin
 
         for (int i = 0; i <= 4; ++i)
             scheme[i] = rotateSchemeColour (base[i], emberAccent, accent);
-        scheme[5] = isEmberAccent ? base[5] : mainPalette.text;
-        scheme[6] = mainPalette.label.value_or (scheme[5]);
+        // The controls keep their near-black ground under every skin, so a light skin's dark text
+        // would vanish on it: a text colour that does not read there gives way to the skin's text
+        // for dark grounds, else to the default light text.
+        const auto ground = scheme[0];
+        const auto onGround = [&] (juce::Colour wanted)
+        {
+            if (readsOn (wanted, ground))
+                return wanted;
+            if (mainPalette.textOnDark && readsOn (*mainPalette.textOnDark, ground))
+                return *mainPalette.textOnDark;
+            return base[5];
+        };
+        scheme[5] = isEmberAccent ? base[5] : onGround (mainPalette.text);
+        scheme[6] = mainPalette.label ? onGround (*mainPalette.label) : scheme[5];
         scheme[7] = isEmberAccent ? base[7] : mainPalette.panel2;
         scheme[8] = isEmberAccent ? base[8] : mainPalette.analyzer;
     }

@@ -1,3 +1,4 @@
+#include "ui/skin/Contrast.h"
 #include "ui/skin/GlobalColours.h"
 #include "zemra/DualXYControl.h"
 
@@ -145,18 +146,57 @@ namespace
         p.text = juce::Colour (0xff111111);
         p.panel2 = juce::Colour (0xff222222);
         p.analyzer = juce::Colour (0xff333333);
-        p.label = juce::Colour (0xff444444);
+        // A label that reads on the controls' dark ground (a dark one gives way, see below).
+        p.label = juce::Colour (0xffc4c4c4);
         retintXYScheme (p);
 
         const auto base = zemra::DualXYControl::baseScheme();
         const auto& scheme = zemra::DualXYControl::defaultPalette();
         for (int i : { 0, 1, 2, 3, 4, 5, 7, 8 })
             EXPECT_EQ (argb (scheme[i]), argb (base[i])) << i;
-        EXPECT_EQ (argb (scheme[6]), 0xff444444u);
+        EXPECT_EQ (argb (scheme[6]), 0xffc4c4c4u);
 
         p.label.reset();
         retintXYScheme (p);
         EXPECT_EQ (argb (scheme[6]), argb (base[5]));
+    }
+
+    TEST_F (XYScheme, ALightSkinsDarkTextGivesWayToTextThatReadsOnTheDarkGround)
+    {
+        // A light skin: dark text and label, with and without a text colour for dark grounds.
+        Palette p;
+        p.accent = juce::Colour (0xff2480ff);
+        p.text = juce::Colour (0xff1a1c20);
+        p.label = juce::Colour (0xff30343a);
+        retintXYScheme (p);
+        const auto& scheme = zemra::DualXYControl::defaultPalette();
+        const auto base = zemra::DualXYControl::baseScheme();
+        EXPECT_EQ (argb (scheme[5]), argb (base[5]));
+        EXPECT_EQ (argb (scheme[6]), argb (base[5]));
+        EXPECT_GE (contrastRatio (scheme[5], scheme[0]), minimumTextContrast);
+
+        p.textOnDark = juce::Colour (0xfff0f0e8);
+        retintXYScheme (p);
+        EXPECT_EQ (argb (scheme[5]), 0xfff0f0e8u);
+        EXPECT_EQ (argb (scheme[6]), 0xfff0f0e8u);
+
+        // A near-black text for dark grounds does not read there either.
+        p.textOnDark = juce::Colour (0xff0d0e0f);
+        retintXYScheme (p);
+        EXPECT_EQ (argb (scheme[5]), argb (base[5]));
+    }
+
+    TEST (Contrast, RatiosFollowLuminanceAndTheFallbackPicksTheBetterOfBlackAndWhite)
+    {
+        EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0, 1e-9);
+        EXPECT_NEAR (contrastRatio (juce::Colour (0xff777777), juce::Colour (0xff777777)), 1.0, 1e-9);
+        EXPECT_NEAR (contrastRatio (juce::Colours::white, juce::Colours::black), 21.0, 1e-9) << "either order";
+        const juce::Colour dim (0xffa88f76), brightOrange (0xffff8a3c), nearBlack (0xff0c0805);
+        EXPECT_TRUE (readsOn (dim, nearBlack));
+        EXPECT_FALSE (readsOn (dim, brightOrange));
+        EXPECT_EQ (argb (readableOn (brightOrange, dim)), 0xff000000u);
+        EXPECT_EQ (argb (readableOn (nearBlack, juce::Colour (0xff202020))), 0xffffffffu);
+        EXPECT_EQ (argb (readableOn (nearBlack, dim)), argb (dim));
     }
 
     TEST_F (XYScheme, OtherAccentTurnsHuesAndTakesPaletteColours)

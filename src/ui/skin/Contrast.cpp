@@ -1,0 +1,40 @@
+#include "ui/skin/Contrast.h"
+
+#include <cmath>
+
+namespace shaper::ui::skin
+{
+namespace
+{
+    // The relative luminance of an sRGB colour: each channel linearised, then weighted.
+    double luminance (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    }
+} // namespace
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+bool readsOn (juce::Colour text, juce::Colour ground)
+{
+    return contrastRatio (text, ground) >= minimumTextContrast;
+}
+
+juce::Colour readableOn (juce::Colour ground, juce::Colour preferred)
+{
+    if (readsOn (preferred, ground))
+        return preferred;
+    const juce::Colour black (0xff000000), white (0xffffffff);
+    return contrastRatio (black, ground) >= contrastRatio (white, ground) ? black : white;
+}
+
+} // namespace shaper::ui::skin
