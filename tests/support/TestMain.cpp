@@ -1,4 +1,5 @@
 #include "state/SettingsReader.h"
+#include "support/AssertionTrap.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -65,6 +66,8 @@ int main (int argc, char** argv)
     ::setenv (shaper::SettingsFileReader::fileOverrideVariable, testSettings.getFile().getFullPathName().toRawUTF8(),
               0);
 
+    // Made before the framework and gone after it, so that its shutdown's assertions are caught too.
+    const shaper::test::AssertionTrap assertionTrap;
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

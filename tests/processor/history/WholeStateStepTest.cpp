@@ -1,4 +1,5 @@
 #include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 #include "support/SmallSource.h"
 
@@ -361,7 +362,8 @@ namespace
 
         void openEditor() { editor.reset (processor->createEditorIfNeeded()); }
 
-        static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+        /** The notice is posted to the message queue: everything posted so far is delivered. */
+        static void deliverMessages() { test::deliverPosted(); }
 
         void restore()
         {
