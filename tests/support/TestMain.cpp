@@ -18,6 +18,12 @@ namespace
 // start would inherit and then filter themselves by.
 bool applyShard (int argc, char** argv)
 {
+    // A death test's child gets the parent's arguments and a filter naming its one test: it runs
+    // that test alone, not the whole shard again.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp (argv[i], "--shard=", 8) != 0)
