@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,12 @@ int main (int argc, char** argv)
     const juce::TemporaryFile testSettings (".xml");
     ::setenv (shaper::SettingsFileReader::fileOverrideVariable, testSettings.getFile().getFullPathName().toRawUTF8(),
               0);
+
+    // JUCE's Linux message queue closes the read end of its socket pair before the write end as it
+    // shuts down, so a message posted from another thread in between (a timer's, on a loaded
+    // machine) would kill the program with SIGPIPE after its tests had passed; the write fails
+    // quietly instead. Nothing the tests check writes to a pipe or socket that relies on the signal.
+    std::signal (SIGPIPE, SIG_IGN);
 
     // Made before the framework and gone after it, so that its shutdown's assertions are caught too.
     const shaper::test::AssertionTrap assertionTrap;

@@ -68,6 +68,7 @@ namespace
         auto* position = processor->getParameters()[parameter ("morphPos").getParameterIndex()];
 
         std::atomic<bool> stop{ false };
+        std::atomic<int> blocksDone{ 0 };
         std::thread audio (
             [&]
             {
@@ -82,20 +83,26 @@ namespace
                         watch.holdNext.store (1);
                     position->setValueNotifyingHost ((float) (block % 7) / 6.0f); // host automation
                     processor->processBlock (buffer, events);
+                    blocksDone.fetch_add (1);
                 }
             });
 
-        // Rounds 2 ms apart on the handed clock: at least as many as 1.2 s holds, and on until the
-        // held blend is over. It is let go once the tick has found no audio for a stretch of rounds.
+        // Rounds 2 ms apart on the handed clock, each after a block has been rendered (or while
+        // the renderer is held), as a tick meets blocks: at least as many as 1.2 s holds, and on
+        // until the held blend is over. It is let go once the tick has found no audio for a stretch
+        // of rounds.
         constexpr double roundMs = 2.0;
         constexpr int minimumRounds = 600;
         constexpr int silentRoundsWhileHeld = 50;
         int silentRounds = 0;
+        int blocksSeen = 0;
         const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
         for (int round = 0; round < minimumRounds || watch.held.load() == 0; ++round)
         {
-            if (std::chrono::steady_clock::now() > giveUp)
+            if (!waitUntil ([&] { return blocksDone.load() > blocksSeen || watch.holding.load(); }) ||
+                std::chrono::steady_clock::now() > giveUp)
                 break;
+            blocksSeen = blocksDone.load();
             wallMs += roundMs;
             if (watch.holding.load() && !processor->audioBlocksFlowing() && ++silentRounds >= silentRoundsWhileHeld)
                 watch.released.store (true);
