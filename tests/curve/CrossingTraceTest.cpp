@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 
 using shaper::model::CurveModel;
@@ -16,7 +18,10 @@ namespace
     CurveModel curve;
     curve.setNodes (shaper::test::nodesAt ({ { -1, -1 }, { -0.5f, 0 }, { 0.5f, 0 }, { 1, 1 } }));
     curve.moveNode (1, 0.8f, 0.0f);
-    std::exit (0);
+    // Out without the static destructors: the framework main started is still up, and the holders
+    // of its singletons would find them alive.
+    std::fflush (nullptr);
+    std::_Exit (0);
 }
 } // namespace
 

@@ -32,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        editor.reset();
+        closeEditor();
         processor.reset();
         ui::setDisplayAreaForTesting ({});
         settings::settingsFile().deleteFile();
@@ -41,6 +41,15 @@ protected:
     static void setDisplayArea (juce::Rectangle<int> area)
     {
         ui::setDisplayAreaForTesting ([area] { return area; });
+    }
+
+    /** Deletes the editor as a host does: the processor is told first, so that an editor made by
+        createEditorIfNeeded is no longer its active one. */
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
     }
 
     ShaperAudioProcessorEditor& open()

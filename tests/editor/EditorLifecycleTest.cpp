@@ -181,7 +181,7 @@ namespace
         ASSERT_TRUE (deliverUntil ([this] { return editor->getStateRestoredNotices() >= 2; }));
         deliverPosted();
         EXPECT_EQ (editor->getStateRestoredNotices(), 2);
-        editor.reset();
+        closeEditor();
         letFitRechecksRun();
     }
 } // namespace

@@ -249,7 +249,7 @@ namespace
         EXPECT_EQ (frames.bankMisses.load(), 1);
         EXPECT_FALSE (frames.bankExchange.take());
 
-        processor->frames().publishStageFrames (stage);
+        publishStageFramesAsTheTick (*processor, stage);
         ASSERT_TRUE (frames.bankExchange.take());
         EXPECT_TRUE (layer().frames[6].baked);
         EXPECT_FALSE (frames.bankExchange.frontSlot()->frames[7].identity) << "filled from the saved frames";

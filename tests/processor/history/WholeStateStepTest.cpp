@@ -338,6 +338,7 @@ namespace
                 : juce::AudioProcessorEditor (owner)
                 , processor (owner)
             {
+                setSize (200, 100); // a host sizes its window from the editor it is given
                 processor.history().setStateRestoredCallback ([&notices] { ++notices; });
             }
             ~Editor() override { processor.history().setStateRestoredCallback (nullptr); }
@@ -356,11 +357,19 @@ namespace
 
         void TearDown() override
         {
-            editor.reset();
+            closeEditor();
             processor.reset();
         }
 
         void openEditor() { editor.reset (processor->createEditorIfNeeded()); }
+
+        /** As a host closes it: the processor is told before the editor goes. */
+        void closeEditor()
+        {
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
 
         /** The notice is posted to the message queue: everything posted so far is delivered. */
         static void deliverMessages() { test::deliverPosted(); }
@@ -440,7 +449,7 @@ namespace
     {
         openEditor();
         restore();
-        editor.reset();
+        closeEditor();
         deliverMessages();
         EXPECT_EQ (processor->notices, 0);
 
