@@ -18,10 +18,10 @@ namespace
     CurveModel curve;
     curve.setNodes (shaper::test::nodesAt ({ { -1, -1 }, { -0.5f, 0 }, { 0.5f, 0 }, { 1, 1 } }));
     curve.moveNode (1, 0.8f, 0.0f);
-    // Out without the static destructors: the framework main started is still up, and the holders
-    // of its singletons would find them alive.
-    std::fflush (nullptr);
-    std::_Exit (0);
+    // The trace prints its totals from a static destructor at exit; the framework main started is
+    // shut down first, so that the holders of its singletons find them gone.
+    juce::shutdownJuce_GUI();
+    std::exit (0);
 }
 } // namespace
 

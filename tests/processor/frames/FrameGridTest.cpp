@@ -240,11 +240,14 @@ namespace
         layer().frames[6].baked = false; // as a frame read from a state arrives
         ++layer().framesRevision;
 
+        // As the offline engine step does: on the rendering thread, inside the edit handshake.
         processor->setAudioThreadId (currentThreadIdentity());
+        processor->editGate().enterRender();
         {
             const ScopedAllocationGuard guard;
             processor->frames().publishStageFramesOffline (stage);
         }
+        processor->editGate().leaveRender();
         processor->setAudioThreadId (noThread);
         EXPECT_EQ (frames.bankMisses.load(), 1);
         EXPECT_FALSE (frames.bankExchange.take());

@@ -171,8 +171,11 @@ namespace
     TEST_F (StageFramesTest, OnTheAudioThreadAMissingBankIsOnlyCounted)
     {
         ASSERT_TRUE (stage().layers[0].storeFrame (0, constantTable (0.3f)));
+        // As the offline engine step does: on the rendering thread, inside the edit handshake.
         processor->setAudioThreadId (currentThreadIdentity());
+        processor->editGate().enterRender();
         processor->frames().publishStageFramesOffline (stageUnderTest);
+        processor->editGate().leaveRender();
         processor->setAudioThreadId (noThread);
 
         EXPECT_EQ (stage().frames.bankMisses.load(), 1);
