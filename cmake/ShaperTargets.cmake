@@ -30,6 +30,13 @@ target_compile_definitions(QUORVANEL PUBLIC
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
+# JUCE compiles jassert out of a build without JUCE_DEBUG unless it logs assertions; the sanitizer
+# tree keeps them, so that the framework's checks and our thread and publication checks run in the
+# tests, whose programs end at a failed one (tests/support/AssertionTrap.h).
+if(QUORVANEL_ASSERTIONS)
+    target_compile_definitions(QUORVANEL PUBLIC JUCE_LOG_ASSERTIONS=1)
+endif()
+
 target_include_directories(QUORVANEL PUBLIC "${PROJECT_SOURCE_DIR}/src")
 
 target_link_libraries(QUORVANEL

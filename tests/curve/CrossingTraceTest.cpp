@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 
 using shaper::model::CurveModel;
@@ -16,6 +18,9 @@ namespace
     CurveModel curve;
     curve.setNodes (shaper::test::nodesAt ({ { -1, -1 }, { -0.5f, 0 }, { 0.5f, 0 }, { 1, 1 } }));
     curve.moveNode (1, 0.8f, 0.0f);
+    // The trace prints its totals from a static destructor at exit; the framework main started is
+    // shut down first, so that the holders of its singletons find them gone.
+    juce::shutdownJuce_GUI();
     std::exit (0);
 }
 } // namespace

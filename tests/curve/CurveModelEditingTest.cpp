@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -572,7 +574,10 @@ namespace
     const int index = curve.moveNode (1, 0.8f, 0.0f);
     const bool ok = shaper::model::crossSnapEnabled() && index == 2 && curve.segGlide[1].blend == 0.0f &&
                     curve.nodes[2].type == 3 && !curve.segBlendActive;
-    std::exit (ok ? 0 : 1);
+    // Out without the static destructors: the framework main started is still up, and the holders
+    // of its singletons would find them alive.
+    std::fflush (nullptr);
+    std::_Exit (ok ? 0 : 1);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "curve/NodeCurveEvaluation.h"
 #include "curve/TableFill.h"
 #include "support/AllocationGuard.h"
+#include "support/AssertionTrap.h"
 
 #include "CurveTestNodes.h"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -341,13 +343,20 @@ namespace
         BakeScratch* attached = nullptr;
         std::size_t allocations = 1;
         auto processorScratch = std::make_unique<BakeScratch>();
+        test::ExpectedAssertions expected; // the refusal also asserts: the caller forgot the scratch
         std::thread (
             [&]
             {
                 BakeScratch::setThreadRealtime (true);
                 {
-                    test::ScopedAllocationGuard guard;
+                    // Where assertions run, the report of the failed one allocates its text.
+                    std::optional<test::ScopedAllocationGuard> refusalGuard;
+                    if (!test::assertionsRun)
+                        refusalGuard.emplace();
                     refused = BakeScratch::forThread (curve, true);
+                }
+                {
+                    test::ScopedAllocationGuard guard;
                     curve.attachedScratch = processorScratch.get();
                     attached = BakeScratch::forThread (curve, true);
                     curve.attachedScratch = nullptr;
@@ -356,9 +365,8 @@ namespace
                 BakeScratch::setThreadRealtime (false);
             })
             .join();
-#if !JUCE_DEBUG
         EXPECT_EQ (refused, nullptr);
-#endif
+        EXPECT_EQ (expected.count(), test::assertionsRun ? 1 : 0);
         EXPECT_EQ (attached, processorScratch.get());
         EXPECT_EQ (allocations, 0u);
     }

@@ -73,10 +73,12 @@ TEST_F (EditorMenuWindow, AChoiceInTheSyncMenuAfterTheEditorClosedWritesNothing)
         if (menuAlive != nullptr)
             menuAlive->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the menu's own callbacks, posted
+    // The menu's own callbacks are posted: delivered until it has gone, and what it posted on the way.
+    EXPECT_TRUE (shaper::test::deliverUntil ([&menuAlive] { return menuAlive == nullptr; }))
+        << "the menu has closed and run its result";
+    shaper::test::deliverPosted();
 
     sync->removeListener (&counter);
-    EXPECT_EQ (menuAlive.getComponent(), nullptr) << "the menu has closed and run its result";
     EXPECT_EQ (counter.writes, 0);
     EXPECT_EQ (sync->getValue(), before);
 }

@@ -3,6 +3,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
+#include "support/MessagePump.h"
 #include "ui/DisplayArea.h"
 #include "ui/EditorSize.h"
 
@@ -22,8 +23,10 @@ class EditorWindow : public shaper::test::DesktopEditor
 protected:
     void beforeOpen() override { shaper::settings::setInt ("uiScreenPct", 100); }
 
-    // The fit re-checks still pending fire and do nothing, so none is left at exit.
-    void afterEditorGone() override { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
+    // The fit re-checks still pending fire and do nothing, so none is left at exit (the later one
+    // falls due 900 ms after it was scheduled).
+    static constexpr int latestFitRecheckMs = 1000;
+    void afterEditorGone() override { ASSERT_TRUE (shaper::test::deliverPastTimersDueWithin (latestFitRecheckMs)); }
 
     // The fit for the display less the frame the window peer reports (none without a manager).
     juce::Rectangle<int> expectedFit() const
@@ -42,7 +45,7 @@ TEST_F (EditorWindow, TheFitReChecksBringTheWindowToTheScreenWithoutMarkingAUser
     editor->setSize (600, 622);
     processor->editorSide().uiProperties().editorUserSet = false;
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1100);
+    ASSERT_TRUE (shaper::test::deliverPastTimersDueWithin (latestFitRecheckMs)); // both re-checks have run
     EXPECT_EQ (editor->getLocalBounds().getWidth(), expectedFit().getWidth());
     EXPECT_EQ (editor->getHeight(), expectedFit().getHeight());
     EXPECT_FALSE (processor->editorSide().uiProperties().editorUserSet) << "the correction is not the user's size";
@@ -69,8 +72,7 @@ TEST_F (EditorWindow, AReCheckAfterTheEditorIsGoneDoesNothing)
 {
     editor->scheduleFitRecheck (true);
     editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-    SUCCEED();
+    EXPECT_TRUE (shaper::test::deliverPastTimersDueWithin (latestFitRecheckMs)) << "the re-checks ran into nothing";
 }
 
 TEST_F (EditorWindow, FitScreenSizesForTheDisplayUnderTheWindow)

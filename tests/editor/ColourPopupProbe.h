@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/MessagePump.h"
 #include "ui/StageColourPopupContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,11 +28,11 @@ inline ui::StageColourPopupContent* colourContentOf (juce::CallOutBox* box)
     return nullptr;
 }
 
-/** The box hands its content back to the message loop when it closes; one pass of the loop deletes
-    it (tests then check that it is gone). */
-inline void runMessageLoop()
+/** The box hands its content back to the message loop when it closes, and the loop deletes both in
+    a few posted steps: delivers messages until the content is gone; false when it never goes. */
+inline bool deliverUntilGone (const juce::Component::SafePointer<ui::StageColourPopupContent>& content)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return deliverUntil ([&content] { return content == nullptr; });
 }
 
 } // namespace shaper::test

@@ -652,7 +652,7 @@ namespace
         std::printf ("NOOVER present=%d enabled=%d bound=%d moved=%d notices=%d\n", present, (int) slider.isEnabled(),
                      (int) slider.getProperties().contains ("paramId"), (int) (slider.getValue() != shownBefore),
                      editor->getStateRestoredNotices());
-        editor.reset();
+        closeEditor();
     }
 
     TEST (ControlWiringSwitch, WithoutOverSlopeTheSliderStaysUnboundAndUnwritten)

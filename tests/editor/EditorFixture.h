@@ -4,6 +4,7 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
 #include "state/TuneKeys.h"
+#include "support/MessagePump.h"
 #include "ui/DisplayArea.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
 
     void TearDown() override
     {
-        editor.reset();
+        closeEditor();
         processor.reset();
         ui::setDisplayAreaForTesting ({});
         settings::settingsFile().deleteFile();
@@ -42,6 +43,15 @@ protected:
         ui::setDisplayAreaForTesting ([area] { return area; });
     }
 
+    /** Deletes the editor as a host does: the processor is told first, so that an editor made by
+        createEditorIfNeeded is no longer its active one. */
+    void closeEditor()
+    {
+        if (editor != nullptr)
+            processor->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
     ShaperAudioProcessorEditor& open()
     {
         editor = std::make_unique<ShaperAudioProcessorEditor> (*processor);
@@ -49,8 +59,10 @@ protected:
     }
 
     /** Lets the one-shot fit re-checks an editor scheduled fire (they do nothing once it is gone), so
-        none is left pending when the program ends. */
-    static void letFitRechecksRun() { juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); }
+        none is left pending when the program ends; the later one is due 900 ms after it was
+        scheduled (were it later, the sanitizer's leak check would find it pending at the end). */
+    static void letFitRechecksRun() { ASSERT_TRUE (deliverPastTimersDueWithin (latestFitRecheckMs)); }
+    static constexpr int latestFitRecheckMs = 1000;
 
     juce::Component& keyed (const char* key)
     {

@@ -369,8 +369,7 @@ namespace
         ASSERT_NE (box(), nullptr);
         EXPECT_TRUE (shown.keyPressed (escape));
         EXPECT_FALSE (shown.isFullScope());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_EQ (box(), nullptr) << "the box went with the same press";
+        EXPECT_TRUE (deliverUntil ([&box] { return box() == nullptr; })) << "the box went with the same press";
         EXPECT_FALSE (shown.keyPressed (escape)) << "nothing left for a second press";
     }
 

@@ -172,13 +172,16 @@ namespace
         processor->getStateInformation (bytes);
         processor->setStateInformation (bytes.getData(), (int) bytes.getSize());
         EXPECT_EQ (editor->getStateRestoredNotices(), 0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The notice arrives, and after it every message posted meanwhile, so that a second would show.
+        ASSERT_TRUE (deliverUntil ([this] { return editor->getStateRestoredNotices() >= 1; }));
+        deliverPosted();
         EXPECT_EQ (editor->getStateRestoredNotices(), 1);
 
         ASSERT_TRUE (processor->history().resetToFactoryDefault());
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (deliverUntil ([this] { return editor->getStateRestoredNotices() >= 2; }));
+        deliverPosted();
         EXPECT_EQ (editor->getStateRestoredNotices(), 2);
-        editor.reset();
+        closeEditor();
         letFitRechecksRun();
     }
 } // namespace

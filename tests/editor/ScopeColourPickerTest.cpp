@@ -34,7 +34,7 @@ namespace
             storedWord (*processor, row.trace & 1) = row.custom;
             shown.openScopeColourPicker (row.trace);
 
-            auto* content = colourContentOf (openCallOutBox (shown));
+            const juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
             ASSERT_NE (content, nullptr);
             const auto fallback = ((row.trace & 1) == 0 ? ui::colours::input : ui::colours::output).getARGB();
             EXPECT_EQ (content->getColour(), row.custom);
@@ -43,7 +43,7 @@ namespace
             EXPECT_EQ (content->getSwatches(), shown.stagePaletteRow());
             EXPECT_EQ (content->getSwatches()[0], 0xffe0574fu);
             openCallOutBox (shown)->dismiss();
-            runMessageLoop();
+            EXPECT_TRUE (deliverUntilGone (content));
             EXPECT_EQ (openCallOutBox (shown), nullptr);
             editor.reset();
         }
@@ -75,11 +75,11 @@ namespace
             glyph.mouseUp (click);
 
             EXPECT_EQ (shown.getDockBroker().activeClaim(), glyph.getClaim());
-            auto* content = colourContentOf (openCallOutBox (shown));
+            const juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
             ASSERT_NE (content, nullptr);
             EXPECT_EQ (content->getColour(), row.expected);
             openCallOutBox (shown)->dismiss();
-            runMessageLoop();
+            EXPECT_TRUE (deliverUntilGone (content));
             editor.reset();
         }
     }
@@ -119,8 +119,7 @@ namespace
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours")) << "nothing remembered while open";
 
         openCallOutBox (shown)->dismiss();
-        runMessageLoop();
-        EXPECT_EQ (content, nullptr);
+        EXPECT_TRUE (deliverUntilGone (content));
         ASSERT_TRUE (prefs.isValid());
         EXPECT_EQ (prefs["recentColours"].toString(), "80ff9f43,0,0,0,0,0,0,0");
     }
@@ -133,8 +132,7 @@ namespace
         juce::Component::SafePointer<Content> content (colourContentOf (openCallOutBox (shown)));
         ASSERT_NE (content, nullptr);
         openCallOutBox (shown)->dismiss();
-        runMessageLoop();
-        EXPECT_EQ (content, nullptr);
+        EXPECT_TRUE (deliverUntilGone (content));
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours"));
         EXPECT_EQ (storedWord (*processor, 0), 0u);
     }
@@ -158,8 +156,7 @@ namespace
         // The box's content outlives the editor until the loop runs; its last report must not
         // reach the editor that is gone.
         ASSERT_NE (content, nullptr);
-        runMessageLoop();
-        EXPECT_EQ (content, nullptr);
+        EXPECT_TRUE (deliverUntilGone (content));
         EXPECT_TRUE (prefs.isEquivalentTo (prefsBefore)) << "the gone editor remembered nothing";
     }
 } // namespace

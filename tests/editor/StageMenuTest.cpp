@@ -258,8 +258,7 @@ namespace
         EXPECT_EQ (content->getColour(), 0u);
         EXPECT_EQ (content->getPane().getColour(), ui::defaultStageColour (c3r2)) << "starts at the position colour";
         openCallOutBox (shown)->dismiss();
-        runMessageLoop();
-        EXPECT_EQ (content, nullptr);
+        EXPECT_TRUE (deliverUntilGone (content));
         EXPECT_EQ (word, 0u);
         EXPECT_FALSE (prefs.isValid() && prefs.hasProperty ("recentColours"));
 
@@ -270,7 +269,7 @@ namespace
         content->selectSwatch (0);
         EXPECT_EQ (word, 0xff4a8dffu) << "a pick shows at once";
         openCallOutBox (shown)->dismiss();
-        runMessageLoop();
+        EXPECT_TRUE (deliverUntilGone (content));
         ASSERT_TRUE (prefs.isValid());
         EXPECT_EQ (prefs["recentColours"].toString(), "ff4a8dff,0,0,0,0,0,0,0");
     }
@@ -289,8 +288,7 @@ namespace
 
         editor.reset();
         ASSERT_NE (content, nullptr) << "the box's content outlives the editor until the loop runs";
-        runMessageLoop();
-        EXPECT_EQ (content, nullptr);
+        EXPECT_TRUE (deliverUntilGone (content));
         EXPECT_TRUE (prefs.isEquivalentTo (prefsBefore)) << "the gone editor remembered nothing";
     }
 

@@ -1,6 +1,7 @@
 #include "engine/OversamplingManager.h"
 
 #include "support/AllocationGuard.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -339,11 +340,13 @@ namespace
                         ASSERT_LE (std::abs (y), 1.0f);
                 }
             });
-        for (int attempt = 0; attempt < 2000 && !(manager.isReady (2) && manager.isReady (5)); ++attempt)
-        {
-            manager.serveRequest();
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
+        // The tick's side: it serves what the audio side asks for until both modes are ready.
+        test::waitUntil (
+            [&manager]
+            {
+                manager.serveRequest();
+                return manager.isReady (2) && manager.isReady (5);
+            });
         stop = true;
         audio.join();
         EXPECT_TRUE (manager.isReady (2));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,9 @@ public:
         settingsFile = std::make_unique<juce::TemporaryFile> (".xml");
         ::setenv (shaper::SettingsFileReader::fileOverrideVariable,
                   settingsFile->getFile().getFullPathName().toRawUTF8(), 0);
+        // As in the unit tests' main: JUCE's message queues (this host's and the plug-in's) may be
+        // written once their reading end is closed at shutdown, which must not kill the program.
+        std::signal (SIGPIPE, SIG_IGN);
         juceInit = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
         formats.addFormat (new juce::VST3PluginFormat());

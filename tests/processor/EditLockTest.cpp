@@ -1,7 +1,7 @@
 #include "support/ProcessorFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace shaper::test
@@ -9,15 +9,15 @@ namespace shaper::test
 namespace
 {
     using EditLockTest = ProcessorFixture;
-    using namespace std::chrono_literals;
 
-    // Starts a thread that takes the edit lock and reports when it got it.
+    // Starts a thread that takes the edit lock and reports when it tries and when it got it.
     struct Contender
     {
         explicit Contender (ShaperAudioProcessor& processor)
             : thread (
                   [&processor, this]
                   {
+                      trying = true;
                       const ShaperAudioProcessor::EditLock lock (processor);
                       acquired = true;
                   })
@@ -26,14 +26,20 @@ namespace
 
         ~Contender() { thread.join(); }
 
-        bool acquiredWithin (std::chrono::milliseconds wait) const
+        /** Whether the contender, once it has tried, is still kept out after many turns of its own. */
+        bool keptOut() const
         {
-            const auto deadline = std::chrono::steady_clock::now() + wait;
-            while (!acquired && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for (1ms);
-            return acquired;
+            EXPECT_TRUE (waitUntil ([this] { return trying.load(); }));
+            giveOtherThreadsManyTurns();
+            return !acquired;
         }
 
+        bool acquiresTheLock() const
+        {
+            return waitUntil ([this] { return acquired.load(); });
+        }
+
+        std::atomic<bool> trying{ false };
         std::atomic<bool> acquired{ false };
         std::thread thread;
     };
@@ -46,10 +52,10 @@ namespace
         }
 
         Contender contender (*processor);
-        EXPECT_FALSE (contender.acquiredWithin (50ms)) << "a nested release must not free the lock";
+        EXPECT_TRUE (contender.keptOut()) << "a nested release must not free the lock";
 
         outer.reset();
-        EXPECT_TRUE (contender.acquiredWithin (5s));
+        EXPECT_TRUE (contender.acquiresTheLock());
     }
 
     TEST_F (EditLockTest, RenderingThreadTakesNothing)
@@ -58,7 +64,7 @@ namespace
         const ShaperAudioProcessor::EditLock onAudioThread (*processor);
 
         Contender contender (*processor);
-        EXPECT_TRUE (contender.acquiredWithin (5s));
+        EXPECT_TRUE (contender.acquiresTheLock());
         processor->setAudioThreadId (noThread);
     }
 
@@ -66,26 +72,31 @@ namespace
     {
         processor->editGate().enterRender();
         Contender contender (*processor);
-        EXPECT_FALSE (contender.acquiredWithin (50ms));
+        // Inside the gate: it holds the mutex and waits for the audio side to leave.
+        EXPECT_TRUE (waitUntil ([this] { return processor->editGate().editInProgress(); }));
+        EXPECT_TRUE (contender.keptOut());
         processor->editGate().leaveRender();
-        EXPECT_TRUE (contender.acquiredWithin (5s));
+        EXPECT_TRUE (contender.acquiresTheLock());
     }
 
     TEST_F (EditLockTest, AudioSideWaitsForARunningEdit)
     {
+        std::atomic<bool> trying{ false };
         std::atomic<bool> entered{ false };
         auto edit = std::make_unique<ShaperAudioProcessor::EditLock> (*processor);
 
         std::thread audio (
             [&]
             {
+                trying = true;
                 processor->editGate().enterRender();
                 entered = true;
                 processor->editGate().leaveRender();
             });
 
-        std::this_thread::sleep_for (50ms);
-        EXPECT_FALSE (entered.load());
+        EXPECT_TRUE (waitUntil ([&trying] { return trying.load(); }));
+        giveOtherThreadsManyTurns();
+        EXPECT_FALSE (entered.load()) << "the audio side waits while the edit runs";
         edit.reset();
         audio.join();
         EXPECT_TRUE (entered.load());

@@ -28,6 +28,7 @@ namespace
     // (as the stage grid would), and asks for identical bits at the high rate and at the output.
     void expectSameSamples (int stages, int numChannels)
     {
+        ASSERT_TRUE (numChannels == 1 || numChannels == 2) << numChannels;
         auto framework = makeOversampling (stages, maxBlock);
         auto engine = makeIirOversampler (stages, maxBlock);
         ASSERT_EQ (engine->getLatencyInSamples(), framework->getLatencyInSamples());

@@ -1,6 +1,8 @@
 #include "processor/MorphFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -79,17 +81,18 @@ namespace
             });
 
         constexpr int minimumPasses = 2000;
-        constexpr int maximumPasses = 1000000;
         int messageSkips = 0;
         int unexpected = 0;
         int betweenCells = 0;
         int passes = 0;
         // The message side runs until the held audio call kept it out once and the position has
-        // been seen between the cells, and for a stretch of passes besides.
+        // been seen between the cells, and for a stretch of passes besides: however many passes
+        // that takes while the audio thread waits for its turn on a loaded machine.
         const auto done = [&] {
             return watch.overlaps.load() != 0 || (watch.released.load() && betweenCells > 0 && passes >= minimumPasses);
         };
-        while (passes < maximumPasses && !done())
+        const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
+        while (!done() && std::chrono::steady_clock::now() < giveUp)
         {
             ++passes;
             const bool held = watch.holding.load();
@@ -110,6 +113,7 @@ namespace
             if (std::abs (value - produced[1]) <= 1e-6f || std::abs (value - produced[2]) <= 1e-6f)
                 ++betweenCells;
         }
+        const bool finished = done();
         watch.released.store (true);
         stop.store (true);
         audio.join();
@@ -117,7 +121,7 @@ namespace
         EXPECT_EQ (watch.overlaps.load(), 0);
         EXPECT_EQ (unexpected, 0);
         EXPECT_GT (messageSkips, 0) << "the held audio call kept the tick out";
-        EXPECT_LT (passes, maximumPasses) << "the held call or the positions between the cells never came";
+        EXPECT_TRUE (finished) << "the held call or the positions between the cells never came";
         EXPECT_GT (betweenCells, 0) << "the position moved while the flush ran";
         processor->morph().blendState().insideBlendHook = nullptr;
     }

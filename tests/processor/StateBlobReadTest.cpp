@@ -1,6 +1,8 @@
 #include "support/AllocationGuard.h"
+#include "support/AssertionTrap.h"
 #include "support/LargestState.h"
 #include "support/ProcessorFixture.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -67,22 +69,18 @@ namespace
     }
 
     // Remembers what was logged instead of printing it.
-    class CapturingLogger : public juce::Logger
+    class CapturingLogger : public test::TestLogger
     {
     public:
-        CapturingLogger() { juce::Logger::setCurrentLogger (this); }
-        ~CapturingLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String& message) override { lines.add (message); }
+        void keep (const juce::String& message) override { lines.add (message); }
         juce::StringArray lines;
     };
 
     // Keeps a fuzz run's many refusals off the console without storing them.
-    class SilentLogger : public juce::Logger
+    class SilentLogger : public test::TestLogger
     {
     public:
-        SilentLogger() { juce::Logger::setCurrentLogger (this); }
-        ~SilentLogger() override { juce::Logger::setCurrentLogger (nullptr); }
-        void logMessage (const juce::String&) override {}
+        void keep (const juce::String&) override {}
     };
 
     TEST_F (StateBlobReadTest, WritesAPackedBlockOfItsRegistry)
@@ -156,7 +154,8 @@ namespace
                 phase = 1;
                 while (phase.load() != 2)
                     std::this_thread::yield();
-                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                // The save has turns to reach the lock; one that does not wait reads now.
+                test::giveOtherThreadsManyTurns();
                 releasedBeforeSave = true;
             });
         while (phase.load() != 1)

@@ -57,6 +57,14 @@ protected:
     juce::MidiBuffer midi;
 };
 
+/** Publishes a stage's frames as the tick does, inside the edit lock: a publisher outside both the
+    lock and the rendering side fails the publication check. */
+inline void publishStageFramesAsTheTick (ShaperAudioProcessor& processor, int stage)
+{
+    const ShaperAudioProcessor::EditLock lock (processor);
+    processor.frames().publishStageFrames (stage);
+}
+
 } // namespace shaper::test
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

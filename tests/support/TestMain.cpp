@@ -1,8 +1,10 @@
 #include "state/SettingsReader.h"
+#include "support/AssertionTrap.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,12 @@ namespace
 // start would inherit and then filter themselves by.
 bool applyShard (int argc, char** argv)
 {
+    // A death test's child gets the parent's arguments and a filter naming its one test: it runs
+    // that test alone, not the whole shard again.
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp (argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+
     for (int i = 1; i < argc; ++i)
     {
         if (std::strncmp (argv[i], "--shard=", 8) != 0)
@@ -65,6 +73,14 @@ int main (int argc, char** argv)
     ::setenv (shaper::SettingsFileReader::fileOverrideVariable, testSettings.getFile().getFullPathName().toRawUTF8(),
               0);
 
+    // JUCE's Linux message queue closes the read end of its socket pair before the write end as it
+    // shuts down, so a message posted from another thread in between (a timer's, on a loaded
+    // machine) would kill the program with SIGPIPE after its tests had passed; the write fails
+    // quietly instead. Nothing the tests check writes to a pipe or socket that relies on the signal.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    // Made before the framework and gone after it, so that its shutdown's assertions are caught too.
+    const shaper::test::AssertionTrap assertionTrap;
     const juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

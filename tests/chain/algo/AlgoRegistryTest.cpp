@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -412,7 +414,10 @@ namespace
             same = same && registries[(size_t) t] == registries[0] && groups[(size_t) t] == groups[0];
 
         const bool once = registryBuildCount() == 1 && groupBuildCount() == 1 && catalogueBuildCount() == 1;
-        std::exit (untouched && same && once ? 0 : 1);
+        // Out without the static destructors: the framework main started is still up, and the holders
+        // of its singletons would find them alive.
+        std::fflush (nullptr);
+        std::_Exit (untouched && same && once ? 0 : 1);
     }
 
     TEST (AlgoRegistryDeathTest, ConcurrentFirstCallsBuildOnce)

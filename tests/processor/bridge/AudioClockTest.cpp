@@ -70,7 +70,7 @@ namespace
     TEST_F (AudioClockTest, ANonPositiveRateStopsTheClockAndTheTakeOver)
     {
         ASSERT_TRUE (stage (c2r2).layers[0].storeFrame (0, CurveTable::identityTable()));
-        processor->frames().publishStageFrames (c2r2);
+        publishStageFramesAsTheTick (*processor, c2r2);
         ASSERT_TRUE (stage (c2r2).frames.bankExchange.isFresh());
 
         prepare (0.0, 512);

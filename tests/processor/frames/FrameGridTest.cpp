@@ -240,16 +240,19 @@ namespace
         layer().frames[6].baked = false; // as a frame read from a state arrives
         ++layer().framesRevision;
 
+        // As the offline engine step does: on the rendering thread, inside the edit handshake.
         processor->setAudioThreadId (currentThreadIdentity());
+        processor->editGate().enterRender();
         {
             const ScopedAllocationGuard guard;
             processor->frames().publishStageFramesOffline (stage);
         }
+        processor->editGate().leaveRender();
         processor->setAudioThreadId (noThread);
         EXPECT_EQ (frames.bankMisses.load(), 1);
         EXPECT_FALSE (frames.bankExchange.take());
 
-        processor->frames().publishStageFrames (stage);
+        publishStageFramesAsTheTick (*processor, stage);
         ASSERT_TRUE (frames.bankExchange.take());
         EXPECT_TRUE (layer().frames[6].baked);
         EXPECT_FALSE (frames.bankExchange.frontSlot()->frames[7].identity) << "filled from the saved frames";

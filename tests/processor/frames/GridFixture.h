@@ -49,7 +49,7 @@ protected:
     {
         auto& frames = record().frames;
         processor->frames().ensureFrameBanks();
-        processor->frames().publishStageFrames (stage);
+        publishStageFramesAsTheTick (*processor, stage);
         if (frames.bankExchange.take())
             frames.currentBank = frames.bankExchange.frontSlot();
     }

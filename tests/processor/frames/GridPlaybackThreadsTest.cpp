@@ -1,4 +1,5 @@
 #include "GridFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,9 +36,11 @@ namespace
                     processor->processBlock (buffer, events);
             });
 
+        // On until the rendering thread has captured a good number of ghosts beside the checks.
+        constexpr int wantedCaptures = 20;
         int captures = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (400);
-        while (std::chrono::steady_clock::now() < end || captures == 0)
+        const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
+        while (captures < wantedCaptures && std::chrono::steady_clock::now() < giveUp)
         {
             {
                 const ShaperAudioProcessor::EditLock lock (*processor);
@@ -51,12 +54,10 @@ namespace
             for (int n = 0; n < 20; ++n)
                 processor->frames().ensureFrameBanks();
             std::this_thread::yield();
-            if (std::chrono::steady_clock::now() > end + std::chrono::seconds (10))
-                break;
         }
         stop.store (true);
         renderer.join();
-        EXPECT_GT (captures, 0) << "the rendering thread captured ghosts meanwhile";
+        EXPECT_EQ (captures, wantedCaptures) << "the rendering thread captured ghosts meanwhile";
     }
 } // namespace
 } // namespace shaper::test

@@ -37,12 +37,12 @@ namespace
 
     TEST_F (StageFramesTest, AStageWithNoSavedFrameNeverPublishesUntilItGetsOne)
     {
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         EXPECT_EQ (take(), nullptr);
         EXPECT_TRUE (stage().frames.banks.empty());
 
         ASSERT_TRUE (stage().layers[0].storeFrame (2, constantTable (0.25f)));
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_TRUE (holdsConstant (bank->frames[2], 0.25f));
@@ -53,12 +53,12 @@ namespace
         EXPECT_NE (exchange().backSlot(), nullptr);
 
         // Unchanged signature: nothing new.
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         EXPECT_EQ (take(), nullptr);
 
         // Back to none saved is a change too, and publishes a bank of identity frames.
         stage().layers[0].clearFrame (2);
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->anySaved, 0);
@@ -81,7 +81,7 @@ namespace
         frames.ghost.gridY = 1.0f;
         ASSERT_TRUE (stage().layers[0].storeFrame (5, constantTable (-0.5f)));
 
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->hasGhost, 1);
@@ -108,7 +108,7 @@ namespace
         EXPECT_EQ (processor->frames().frameGridTables (stageUnderTest), nullptr);
         EXPECT_FALSE (stage().frames.frameBakeBuffer.empty());
 
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         const FrameBank* bank = take();
         ASSERT_NE (bank, nullptr);
         EXPECT_EQ (bank->savedCount, 1);
@@ -171,8 +171,11 @@ namespace
     TEST_F (StageFramesTest, OnTheAudioThreadAMissingBankIsOnlyCounted)
     {
         ASSERT_TRUE (stage().layers[0].storeFrame (0, constantTable (0.3f)));
+        // As the offline engine step does: on the rendering thread, inside the edit handshake.
         processor->setAudioThreadId (currentThreadIdentity());
+        processor->editGate().enterRender();
         processor->frames().publishStageFramesOffline (stageUnderTest);
+        processor->editGate().leaveRender();
         processor->setAudioThreadId (noThread);
 
         EXPECT_EQ (stage().frames.bankMisses.load(), 1);
@@ -180,14 +183,14 @@ namespace
         EXPECT_EQ (take(), nullptr);
 
         // The signature was not stored: the next publication off the audio thread goes through.
-        processor->frames().publishStageFrames (stageUnderTest);
+        publishStageFramesAsTheTick (*processor, stageUnderTest);
         EXPECT_NE (take(), nullptr);
     }
 
     TEST_F (StageFramesTest, OutOfRangeStagesAreIgnored)
     {
-        processor->frames().publishStageFrames (-1);
-        processor->frames().publishStageFrames (numStages);
+        publishStageFramesAsTheTick (*processor, -1);
+        publishStageFramesAsTheTick (*processor, numStages);
         EXPECT_EQ (processor->frames().frameGridTables (numStages), nullptr);
     }
 } // namespace

@@ -1,9 +1,12 @@
+#include "support/AssertionTrap.h"
 #include "support/FreshTempFolder.h"
 #include "support/ProcessorFixture.h"
 
 #include "state/PresetFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -16,9 +19,9 @@ namespace
     class PresetFileLoadTest : public test::ProcessorFixture
     {
     protected:
-        struct CollectingLogger : juce::Logger
+        struct CollectingLogger : test::TestLogger
         {
-            void logMessage (const juce::String& message) override { messages.add (message); }
+            void keep (const juce::String& message) override { messages.add (message); }
             juce::StringArray messages;
         };
 
@@ -26,12 +29,12 @@ namespace
         {
             ProcessorFixture::SetUp();
             folder = test::makeFreshTempFolder ("quorvanel-preset-load");
-            juce::Logger::setCurrentLogger (&logger);
+            collecting.emplace();
         }
 
         void TearDown() override
         {
-            juce::Logger::setCurrentLogger (nullptr);
+            collecting.reset();
             folder.deleteRecursively();
         }
 
@@ -48,7 +51,9 @@ namespace
         }
 
         juce::File folder;
-        CollectingLogger logger;
+        // Made after the processor, so that only what a load logs is collected.
+        std::optional<CollectingLogger> collecting;
+        CollectingLogger& logger() { return *collecting; }
     };
 
     TEST_F (PresetFileLoadTest, AGoodPresetLoadsAsOneNamedStepThatUndoesWhole)
@@ -63,7 +68,7 @@ namespace
         EXPECT_FLOAT_EQ (processor->parameters().getParameter ("c1r1_drive")->getValue(), 0.75f);
         EXPECT_FLOAT_EQ (processor->stateCodec().stageCurve (3, 0)->nodes[0].y, 0.35f);
         EXPECT_TRUE (processor->morph().cellBlobs().filled[2]);
-        EXPECT_TRUE (logger.messages.isEmpty()) << logger.messages.joinIntoString ("\n");
+        EXPECT_TRUE (logger().messages.isEmpty()) << logger().messages.joinIntoString ("\n");
 
         ASSERT_TRUE (processor->history().undo());
         EXPECT_EQ (wholeState(), before);
@@ -123,12 +128,12 @@ namespace
         const auto before = wholeState();
         for (const auto& [name, file] : bad)
         {
-            logger.messages.clear();
+            logger().messages.clear();
             EXPECT_FALSE (processor->history().loadPresetFile (file)) << name;
             EXPECT_EQ (wholeState(), before) << name;
             EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "edit") << name;
-            EXPECT_EQ (logger.messages.size(), 1) << name;
-            EXPECT_TRUE (logger.messages.joinIntoString ("").contains (file.getFileName())) << name;
+            EXPECT_EQ (logger().messages.size(), 1) << name;
+            EXPECT_TRUE (logger().messages.joinIntoString ("").contains (file.getFileName())) << name;
         }
 
         // Every cut of a good preset is refused whole.

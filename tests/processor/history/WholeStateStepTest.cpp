@@ -1,4 +1,5 @@
 #include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
 #include "support/ProcessorFixture.h"
 #include "support/SmallSource.h"
 
@@ -337,6 +338,7 @@ namespace
                 : juce::AudioProcessorEditor (owner)
                 , processor (owner)
             {
+                setSize (200, 100); // a host sizes its window from the editor it is given
                 processor.history().setStateRestoredCallback ([&notices] { ++notices; });
             }
             ~Editor() override { processor.history().setStateRestoredCallback (nullptr); }
@@ -355,13 +357,22 @@ namespace
 
         void TearDown() override
         {
-            editor.reset();
+            closeEditor();
             processor.reset();
         }
 
         void openEditor() { editor.reset (processor->createEditorIfNeeded()); }
 
-        static void deliverMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+        /** As a host closes it: the processor is told before the editor goes. */
+        void closeEditor()
+        {
+            if (editor != nullptr)
+                processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+
+        /** The notice is posted to the message queue: everything posted so far is delivered. */
+        static void deliverMessages() { test::deliverPosted(); }
 
         void restore()
         {
@@ -438,7 +449,7 @@ namespace
     {
         openEditor();
         restore();
-        editor.reset();
+        closeEditor();
         deliverMessages();
         EXPECT_EQ (processor->notices, 0);
 

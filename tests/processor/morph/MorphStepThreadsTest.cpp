@@ -1,4 +1,5 @@
 #include "processor/MorphFixture.h"
+#include "support/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,12 +10,14 @@ namespace shaper::test
 namespace
 {
     // Watches every blend from inside: how many run at once, which thread entered, and holds one
-    // of the rendering thread's for longer than the tick's 250 ms of silence.
+    // of the rendering thread's until the message side lets it go.
     struct HeldBlendWatch
     {
         std::atomic<int> inside{ 0 };
         std::atomic<int> overlaps{ 0 };
         std::atomic<int> holdNext{ 0 };
+        std::atomic<bool> holding{ false };
+        std::atomic<bool> released{ false };
         std::atomic<int> held{ 0 };
         std::atomic<int> messageBlends{ 0 };
         std::atomic<ThreadIdentity> renderer{ noThread };
@@ -29,8 +32,11 @@ namespace
                 watch.messageBlends.fetch_add (1);
             if (rendering && watch.holdNext.exchange (0) != 0)
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                watch.holding.store (true);
+                while (!watch.released.load())
+                    std::this_thread::yield();
                 watch.held.fetch_add (1);
+                watch.holding.store (false);
             }
             std::this_thread::yield();
             watch.inside.fetch_sub (1);
@@ -43,7 +49,8 @@ namespace
 
     // The rendering thread runs engine steps (the audio-side blend) while the message thread ticks,
     // moves the morph position, stores cells and edits EQ nodes; one block is held inside its
-    // engine step past 250 ms, and the tick, seeing no audio, still never blends alongside it.
+    // engine step while the audio clock, handed to the processor, moves on past the tick's window of
+    // silence, and the tick, seeing no audio, still never blends alongside it.
     TEST_F (MorphStepThreads, TheTickNeverBlendsWhileTheRendererDoes)
     {
         fillCell (0, { { "c2r2_drive", -12.0f } });
@@ -51,6 +58,8 @@ namespace
         processor->eqNodes().setEqNodeField (c2r2, 0, 0, 6.0f, 1);
         fillCell (12, { { "c2r2_drive", 0.0f } });
         prepare (48000.0, 480);
+        double wallMs = 0.0; // read by the tick only, on this thread
+        processor->getAudioRunTracker().setClock ([&wallMs] { return wallMs; });
         processor->tick (ShaperAudioProcessor::tickSeconds);
 
         HeldBlendWatch watch;
@@ -59,6 +68,7 @@ namespace
         auto* position = processor->getParameters()[parameter ("morphPos").getParameterIndex()];
 
         std::atomic<bool> stop{ false };
+        std::atomic<int> blocksDone{ 0 };
         std::thread audio (
             [&]
             {
@@ -73,31 +83,42 @@ namespace
                         watch.holdNext.store (1);
                     position->setValueNotifyingHost ((float) (block % 7) / 6.0f); // host automation
                     processor->processBlock (buffer, events);
+                    blocksDone.fetch_add (1);
                 }
             });
 
-        // At least 1.2 s of ticks, and on until the held blend is over (a slow build, such as one
-        // under the thread sanitizer, may take longer to reach the held block).
-        const auto start = std::chrono::steady_clock::now();
-        const auto atLeast = start + std::chrono::milliseconds (1200);
-        const auto atMost = start + std::chrono::seconds (30);
-        for (int round = 0;; ++round)
+        // Rounds 2 ms apart on the handed clock, each after a block has been rendered (or while
+        // the renderer is held), as a tick meets blocks: at least as many as 1.2 s holds, and on
+        // until the held blend is over. It is let go once the tick has found no audio for a stretch
+        // of rounds.
+        constexpr double roundMs = 2.0;
+        constexpr int minimumRounds = 600;
+        constexpr int silentRoundsWhileHeld = 50;
+        int silentRounds = 0;
+        int blocksSeen = 0;
+        const auto giveUp = std::chrono::steady_clock::now() + hangGuard;
+        for (int round = 0; round < minimumRounds || watch.held.load() == 0; ++round)
         {
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= atMost || (now >= atLeast && watch.held.load() != 0))
+            if (!waitUntil ([&] { return blocksDone.load() > blocksSeen || watch.holding.load(); }) ||
+                std::chrono::steady_clock::now() > giveUp)
                 break;
+            blocksSeen = blocksDone.load();
+            wallMs += roundMs;
+            if (watch.holding.load() && !processor->audioBlocksFlowing() && ++silentRounds >= silentRoundsWhileHeld)
+                watch.released.store (true);
             processor->tick (ShaperAudioProcessor::tickSeconds);
             processor->morph().setMorphPosition ((float) (round % 5) * 0.7f, (float) (round % 3));
             if (round % 25 == 0)
                 processor->morph().storeMorphCell (5 + round % 3);
             processor->eqNodes().setEqNodeField (c2r2, 1, 0, (float) (round % 13) - 6.0f, 0);
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
+        watch.released.store (true);
         stop.store (true);
         audio.join();
         processor->morph().blendState().insideBlendHook = nullptr;
 
         EXPECT_EQ (watch.held.load(), 1) << "one audio-side blend was held";
+        EXPECT_GE (silentRounds, silentRoundsWhileHeld) << "the tick saw no audio while it was held";
         EXPECT_EQ (watch.overlaps.load(), 0);
     }
 
