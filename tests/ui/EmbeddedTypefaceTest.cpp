@@ -175,7 +175,9 @@ namespace
                 corrupt[(size_t) random.nextInt ((int) corrupt.size())] = (unsigned char) random.nextInt (256);
             const auto metrics = readFontLineMetrics (corrupt.data(), corrupt.size());
             if (metrics)
+            {
                 EXPECT_GT (metrics->lineBoxEms(), 0.0);
+            }
         }
     }
 
