@@ -220,6 +220,24 @@ namespace
         }
     }
 
+    // A stage part without its routings keeps the target's; its curves' chains, made for the
+    // source's routings, once stayed as they came, so that redo (which rebuilds the chains from
+    // the routings) gave other bytes than the apply left.
+    TEST_F (PartRoundTripTest, AStagePartWithoutItsRoutingsRedoesExactly)
+    {
+        ASSERT_TRUE (applyPart (*processor, capturePartFromProcessor (*processor, warpPad, at (0, 0, 1), "pad", {}),
+                                at (0, 0, 2)));
+        auto part = capturePartFromProcessor (*processor, stage, at (0), "no routings", {});
+        auto payload = part.getChildWithName ("PAYLOAD").getChild (0);
+        ASSERT_TRUE (payload.getChildWithName ("SLOTS").isValid());
+        payload.removeChild (payload.getChildWithName ("SLOTS"), nullptr);
+
+        const auto read = throughFile (part);
+        ASSERT_TRUE (read.isValid());
+        ASSERT_TRUE (applyExactly (read, at (3), "stage part without routings"));
+        expectSessionRestoresExactly ("stage part without routings");
+    }
+
     // Parts of every kind, varied where outside files vary them, applied at varied places.
     TEST_F (PartRoundTripTest, MutatedPartsApplyUndoRedoAndRestoreExactly)
     {

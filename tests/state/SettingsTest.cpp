@@ -305,7 +305,8 @@ namespace
 
         juce::StringPairArray environment;
         environment.set (fileOverrideVariable, settingsFile().getFullPathName());
-        EXPECT_EQ (test::runBoundedChildReport ("SettingsChild.MakesAProcessorAndReadsTheFile",
+        // Only a child that ended may let this process read the file too.
+        ASSERT_EQ (test::runBoundedChildReport ("SettingsChild.MakesAProcessorAndReadsTheFile",
                                                 "QUORVANEL_SETTINGS_HANG_CHILD", environment, "READ "),
                    "skin=fallback");
 
@@ -373,14 +374,18 @@ namespace
     // changed by reading, and one accepted gives the values XmlReader reads from it.
     TEST_F (SettingsStore, FuzzFilesWithTheFragmentsThatTripTheParser)
     {
-        const juce::String seed = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ZEMRA-SETTINGS skin=\"Night\" "
-                                  "presetAuthor=\"A &amp; B &#233;\"\r\n                tourShown=\"1\"/>\r\n";
+        // As the system writes the file, and as a hand might: with content inside the root.
+        const juce::String seeds[] = {
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ZEMRA-SETTINGS skin=\"Night\" "
+            "presetAuthor=\"A &amp; B &#233;\"\r\n                tourShown=\"1\"/>\r\n",
+            "<ZEMRA-SETTINGS skin=\"Night\">\n  <!-- mine -->\n  <x k=\"1\"/>text\n</ZEMRA-SETTINGS>\n",
+        };
         const char* fragments[] = { "<?x?>", "<!--c-->",     "&#x",  "&#xDFFF;",     "&#1114112;",  "b",  "<a>",
                                     "</a>",  "<!DOCTYPE a>", "\xc3", "\xed\xa0\x80", "skin=\"x\" ", "\"", "&" };
         juce::Random random (0x5e79);
         for (int round = 0; round < 600; ++round)
         {
-            auto bytes = seed.toStdString();
+            auto bytes = seeds[round % 2].toStdString();
             for (int e = 0, edits = 1 + random.nextInt (3); e < edits; ++e)
             {
                 const auto at = (size_t) random.nextInt ((int) bytes.size() + 1);

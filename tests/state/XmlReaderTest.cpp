@@ -1,4 +1,5 @@
 #include "state/XmlReader.h"
+#include "support/RawText.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +115,14 @@ namespace
             { "<a b=\"\xc0\xaf\"/>", "not UTF-8 text" },     // an overlong "/", which JUCE's own check lets in
             { "<a b=\"\xed\xa0\x80\"/>", "not UTF-8 text" }, // an encoded surrogate half
         };
+        // Only the scan runs here, so that a scan that let one through fails this test rather
+        // than hanging it in JUCE's parser.
         for (const auto& c : cases)
         {
-            const auto text = juce::String::fromUTF8 (c.text);
-            const auto bytes = juce::MemoryBlock (c.text, std::strlen (c.text));
-            const auto result = XmlReader::read (bytes.getData(), bytes.getSize(), limits (8));
-            EXPECT_EQ (result.root, nullptr) << c.text;
-            EXPECT_TRUE (result.error.contains (c.reason)) << c.text << " gave: " << result.error;
+            const auto error = refusal (test::rawText (c.text));
+            EXPECT_TRUE (error.contains (c.reason)) << c.text << " gave: " << error;
         }
+        EXPECT_EQ (XmlReader::read ("<a b=\"\xff\"/>", 9, limits (8)).error, "not UTF-8 text");
     }
 
     TEST (XmlReader, ReadsWhatTheSystemAndTheToolsWrite)

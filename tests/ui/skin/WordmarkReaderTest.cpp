@@ -184,7 +184,7 @@ namespace
 
         juce::StringPairArray environment;
         environment.set ("QUORVANEL_WORDMARK_FOLDER", (temp / "skin").getFullPathName());
-        EXPECT_EQ (::shaper::test::runBoundedChildReport ("WordmarkReaderChild.LoadsTheSkinFolder",
+        ASSERT_EQ (::shaper::test::runBoundedChildReport ("WordmarkReaderChild.LoadsTheSkinFolder",
                                                           "QUORVANEL_WORDMARK_CHILD", environment, "SKIN "),
                    "drawable=0 unreadable=1");
         EXPECT_EQ (WordmarkReader::parse ("<a><?x?>b</a>"), nullptr);
