@@ -10,7 +10,6 @@ namespace shaper
 {
 namespace
 {
-    constexpr const char* byteOrderMark = "\xef\xbb\xbf";
     constexpr int escapeDigits = 4;
     constexpr std::uint32_t firstHighSurrogate = 0xd800;
     constexpr std::uint32_t firstLowSurrogate = 0xdc00;
@@ -39,8 +38,7 @@ namespace
             , end (size)
             , limits (readLimits)
         {
-            if (end >= 3 && std::memcmp (data, byteOrderMark, 3) == 0)
-                position = copiedFrom = 3;
+            position = copiedFrom = byteOrderMarkLength (data, end);
         }
 
         /** Empty when the text passes; the rewritten text is then in `out`. */

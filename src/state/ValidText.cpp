@@ -120,6 +120,12 @@ bool isValidUtf8 (const void* bytes, std::size_t sizeInBytes) noexcept
     return true;
 }
 
+std::size_t byteOrderMarkLength (const void* bytes, std::size_t sizeInBytes) noexcept
+{
+    constexpr std::size_t markLength = 3;
+    return sizeInBytes >= markLength && std::memcmp (bytes, "\xef\xbb\xbf", markLength) == 0 ? markLength : 0;
+}
+
 bool isValidUtf8 (const juce::String& text) noexcept
 {
     const auto* bytes = text.toRawUTF8();

@@ -16,6 +16,9 @@ namespace shaper
 /** True when the bytes are such text. */
 bool isValidUtf8 (const void* bytes, std::size_t sizeInBytes) noexcept;
 
+/** 3 when the bytes begin with UTF-8's byte-order mark, which readers skip; else 0. */
+std::size_t byteOrderMarkLength (const void* bytes, std::size_t sizeInBytes) noexcept;
+
 /** True when the string's own bytes are such text. */
 bool isValidUtf8 (const juce::String& text) noexcept;
 

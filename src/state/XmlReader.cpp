@@ -21,7 +21,6 @@ namespace
     constexpr std::uint64_t highestCodePoint = 0x10ffff;
     constexpr std::uint64_t firstSurrogate = 0xd800;
     constexpr std::uint64_t lastSurrogate = 0xdfff;
-    constexpr const char* byteOrderMark = "\xef\xbb\xbf";
 
     bool isSpace (char c) noexcept
     {
@@ -59,8 +58,7 @@ namespace
             , end (size)
             , limits (readLimits)
         {
-            if (end >= 3 && std::memcmp (data, byteOrderMark, 3) == 0)
-                position = start = 3;
+            position = start = byteOrderMarkLength (data, end);
         }
 
         bool document()

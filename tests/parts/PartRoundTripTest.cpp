@@ -1,5 +1,6 @@
 #include "PartTestFolder.h"
 #include "ShapedCurve.h"
+#include "support/Mutations.h"
 #include "support/ProcessorFixture.h"
 
 #include "params/ParamIds.h"
@@ -196,7 +197,7 @@ namespace
     TEST_F (PartRoundTripTest, AFrameWhoseChainHoldsNoOpRedoesExactly)
     {
         int target = 6;
-        for (const juce::var header : { juce::var (-1.0e9), juce::var(), juce::var ("") })
+        for (const auto& header : { juce::var (-1.0e9), juce::var(), juce::var ("") })
         {
             auto part = capturePartFromProcessor (*processor, curve, at (4, 0), "empty chain", {});
             auto frameCurve = part.getChildWithName ("PAYLOAD")
@@ -258,44 +259,24 @@ namespace
 
         const auto mutate = [&] (juce::ValueTree part)
         {
-            juce::Array<juce::ValueTree> trees;
-            trees.add (part.getChildWithName ("PAYLOAD"));
-            for (int i = 0; i < trees.size(); ++i)
-                for (const auto& child : trees.getReference (i))
-                    trees.add (child);
+            const auto trees = test::treesBelow (part.getChildWithName ("PAYLOAD"));
             for (int e = 0, edits = 1 + random.nextInt (3); e < edits; ++e)
             {
-                auto tree = trees[random.nextInt (trees.size())];
-                switch (random.nextInt (5))
+                const int edit = random.nextInt (5);
+                if (edit < 4)
                 {
-                case 4:
-                    if (tree.getNumProperties() > 0)
-                        tree.removeProperty (tree.getPropertyName (random.nextInt (tree.getNumProperties())), nullptr);
-                    break;
-                case 0:
-                    if (tree.getNumProperties() > 0)
-                        tree.setProperty (tree.getPropertyName (random.nextInt (tree.getNumProperties())),
-                                          oddValues[random.nextInt ((int) std::size (oddValues))], nullptr);
-                    break;
-                case 1:
-                    if (tree.getNumChildren() > 0)
-                        tree.removeChild (random.nextInt (tree.getNumChildren()), nullptr);
-                    break;
-                case 2:
-                    if (tree.getNumChildren() > 0)
-                        tree.appendChild (tree.getChild (random.nextInt (tree.getNumChildren())).createCopy(), nullptr);
-                    break;
-                default:
-                    if (auto instances = instancesIn (part); !instances.isEmpty())
-                    {
-                        auto instance = instances[random.nextInt (instances.size())];
-                        const char* keys[] = { "", "nope", "kxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" };
-                        if (random.nextBool())
-                            instance.removeProperty ("key", nullptr);
-                        else
-                            instance.setProperty ("key", keys[random.nextInt (3)], nullptr);
-                    }
-                    break;
+                    test::editTree (trees[random.nextInt (trees.size())], edit, random, oddValues,
+                                    (int) std::size (oddValues));
+                }
+                else if (auto instances = instancesIn (part); !instances.isEmpty())
+                {
+                    // An algorithm instance whose key the door must drop.
+                    auto instance = instances[random.nextInt (instances.size())];
+                    const char* keys[] = { "", "nope", "kxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" };
+                    if (random.nextBool())
+                        instance.removeProperty ("key", nullptr);
+                    else
+                        instance.setProperty ("key", keys[random.nextInt (3)], nullptr);
                 }
             }
         };

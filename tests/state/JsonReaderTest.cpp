@@ -1,6 +1,8 @@
 #include "state/JsonReader.h"
 #include "state/ValidText.h"
 
+#include "support/Mutations.h"
+
 #include <gtest/gtest.h>
 
 namespace shaper
@@ -71,23 +73,7 @@ namespace
         int accepted = 0;
         for (int round = 0; round < 20000; ++round)
         {
-            auto bytes = seed;
-            for (int e = 0, edits = 1 + random.nextInt (4); e < edits; ++e)
-            {
-                const auto at = (size_t) random.nextInt ((int) bytes.size() + 1);
-                switch (random.nextInt (3))
-                {
-                case 0:
-                    bytes.insert (at, fragments[random.nextInt ((int) std::size (fragments))]);
-                    break;
-                case 1:
-                    bytes.erase (at, (size_t) (1 + random.nextInt (6)));
-                    break;
-                default:
-                    bytes.resize (at);
-                    break;
-                }
-            }
+            const auto bytes = test::withFragments (seed, fragments, random, 4);
             const auto result = JsonReader::read (bytes.data(), bytes.size(), JsonReader::Limits{ 4, 9 });
             if (!result.value)
             {

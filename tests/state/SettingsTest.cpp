@@ -4,6 +4,8 @@
 #include "state/XmlReader.h"
 #include "support/ChildProcess.h"
 
+#include "support/Mutations.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -385,15 +387,7 @@ namespace
         juce::Random random (0x5e79);
         for (int round = 0; round < 600; ++round)
         {
-            auto bytes = seeds[round % 2].toStdString();
-            for (int e = 0, edits = 1 + random.nextInt (3); e < edits; ++e)
-            {
-                const auto at = (size_t) random.nextInt ((int) bytes.size() + 1);
-                if (random.nextBool())
-                    bytes.insert (at, fragments[random.nextInt ((int) std::size (fragments))]);
-                else
-                    bytes.erase (at, (size_t) (1 + random.nextInt (4)));
-            }
+            const auto bytes = test::withFragments (seeds[round % 2].toStdString(), fragments, random, 3, false);
             ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
 
             const auto expected = XmlReader::read (bytes.data(), bytes.size(), XmlReader::Limits{});

@@ -1,6 +1,8 @@
 #include "state/XmlReader.h"
 #include "support/RawText.h"
 
+#include "support/Mutations.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -209,25 +211,7 @@ namespace
         int accepted = 0;
         for (int round = 0; round < 20000; ++round)
         {
-            auto bytes = seeds[round % 2].toStdString();
-            const int edits = 1 + random.nextInt (4);
-            for (int e = 0; e < edits; ++e)
-            {
-                const auto at = (size_t) random.nextInt ((int) bytes.size() + 1);
-                switch (random.nextInt (3))
-                {
-                case 0:
-                    bytes.insert (at, fragments[random.nextInt ((int) std::size (fragments))]);
-                    break;
-                case 1:
-                    bytes.erase (at, (size_t) (1 + random.nextInt (6)));
-                    break;
-                default:
-                    bytes.resize (at);
-                    break;
-                }
-            }
-
+            const auto bytes = test::withFragments (seeds[round % 2].toStdString(), fragments, random, 4);
             const auto result = XmlReader::read (bytes.data(), bytes.size(), readLimits);
             if (result.root == nullptr)
             {

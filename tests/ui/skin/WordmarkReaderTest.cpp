@@ -1,6 +1,7 @@
 #include "SkinTestSupport.h"
 
 #include "support/ChildProcess.h"
+#include "support/Mutations.h"
 #include "ui/skin/SkinLoader.h"
 #include "ui/skin/WordmarkReader.h"
 
@@ -251,15 +252,7 @@ namespace
         int drawn = 0;
         for (int round = 0; round < 3000; ++round)
         {
-            auto bytes = seed;
-            for (int e = 0, edits = 1 + random.nextInt (3); e < edits; ++e)
-            {
-                const auto at = (size_t) random.nextInt ((int) bytes.size() + 1);
-                if (random.nextInt (3) > 0)
-                    bytes.insert (at, fragments[random.nextInt ((int) std::size (fragments))]);
-                else
-                    bytes.erase (at, (size_t) (1 + random.nextInt (8)));
-            }
+            const auto bytes = ::shaper::test::withFragments (seed, fragments, random, 3, false);
             ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
             auto drawable = WordmarkReader::read (file);
             if (drawable == nullptr)
