@@ -382,8 +382,9 @@ namespace
             "presetAuthor=\"A &amp; B &#233;\"\r\n                tourShown=\"1\"/>\r\n",
             "<ZEMRA-SETTINGS skin=\"Night\">\n  <!-- mine -->\n  <x k=\"1\"/>text\n</ZEMRA-SETTINGS>\n",
         };
-        const char* fragments[] = { "<?x?>", "<!--c-->",     "&#x",  "&#xDFFF;",     "&#1114112;",  "b",  "<a>",
-                                    "</a>",  "<!DOCTYPE a>", "\xc3", "\xed\xa0\x80", "skin=\"x\" ", "\"", "&" };
+        const char* fragments[] = { "<?x?>b",      "<?x?>", "<!--c-->", "&#x",          "&#xDFFF;", "&#1114112;",
+                                    "b",           "<a>",   "</a>",     "<!DOCTYPE a>", "\xc3",     "\xed\xa0\x80",
+                                    "skin=\"x\" ", "\"",    "&" };
         juce::Random random (0x5e79);
         for (int round = 0; round < 600; ++round)
         {
