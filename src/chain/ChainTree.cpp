@@ -69,11 +69,11 @@ namespace
         return juce::String (op.uid) + ":" + juce::String (op.algoId);
     }
 
-    // An id is usable when it has 1 to 27 bytes.
+    // An id is usable when the chain writes it back whole (Op::isStorableId); any other would
+    // read back as another id, and the op would be made anew on every load.
     bool readId (const juce::String& text, Op& op)
     {
-        const auto length = std::strlen (text.toRawUTF8());
-        if (length == 0 || length >= (size_t) Op::idLength)
+        if (!Op::isStorableId (text.toRawUTF8()))
             return false;
         op.setAlgoId (text.toRawUTF8());
         return true;

@@ -53,6 +53,22 @@ struct Op
     bool hasAlgoId (const PaddedId& id) const noexcept { return std::memcmp (algoId, id.bytes, idLength) == 0; }
     bool hasAlgoId (const char* id) const noexcept { return hasAlgoId (PaddedId (id)); }
 
+    /** An id the stored chain writes and reads back whole: 1 to 27 bytes of printable ASCII
+        without a blank (a chain's header is a list of "uid:id" tokens between blanks, and its
+        texts are written from the id's bytes as ASCII). Every registered id is one. */
+    static bool isStorableId (const char* id) noexcept
+    {
+        if (id == nullptr)
+            return false;
+        const auto length = ::strnlen (id, idLength);
+        if (length == 0 || length >= (std::size_t) idLength)
+            return false;
+        for (std::size_t i = 0; i < length; ++i)
+            if (id[i] <= ' ' || id[i] > '~')
+                return false;
+        return true;
+    }
+
     void setAlgoId (const char* id) noexcept
     {
         std::memset (algoId, 0, idLength);

@@ -403,10 +403,12 @@ bool CurveModel::readTree (const juce::ValueTree& source, bool withFrames)
         trimFrames();
     }
 
-    const auto chainTree = source.getChildWithName (chainType);
-    if (chainTree.isValid())
+    // A chain that yields no op reads as an absent one: the writer leaves an empty chain out, so
+    // holding one would make the curve read back other than it was written.
+    auto ops = chain::readTree (source.getChildWithName (chainType));
+    if (!ops.empty())
     {
-        setChain (chain::makeChain (chain::readTree (chainTree)));
+        setChain (chain::makeChain (std::move (ops)));
         chainFromTree = true;
     }
     else

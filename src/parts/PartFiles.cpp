@@ -1,11 +1,11 @@
 #include "parts/PartFiles.h"
 
 #include "processor/ShaperAudioProcessor.h"
-#include "state/CheckedReplace.h"
 #include "state/FileNames.h"
 #include "state/PresetFiles.h"
 #include "state/PresetMeta.h"
 #include "state/Settings.h"
+#include "state/SlotTree.h"
 
 namespace shaper::parts
 {
@@ -102,6 +102,7 @@ juce::ValueTree readPartFile (const juce::File& file)
     auto tree = presets::readLibraryTree (file);
     if (kindOf (tree) < 0)
         return {};
+    slot::dropUnusableInstances (tree);
     return tree;
 }
 
@@ -123,7 +124,7 @@ bool savePartFile (const juce::File& file, const juce::ValueTree& part, const pr
         presets::setMeta (toWrite, info);
     }
 
-    const bool written = replaceFileChecked (file, treeToBlock (toWrite));
+    const bool written = presets::writeLibraryTree (file, toWrite);
     ++libraryRevision;
     return written;
 }

@@ -54,7 +54,8 @@ juce::ValueTree stateForParts (ShaperAudioProcessor& processor);
 juce::MemoryBlock treeToBlock (const juce::ValueTree& tree);
 
 /** The part tree a file holds: a regular file under the library cap holding one whole value tree
-    of a known kind; an invalid tree otherwise. */
+    (bounded, every text valid UTF-8) of a known kind, with the algorithm instances that can name
+    no chain op dropped (slot::dropUnusableInstances); an invalid tree otherwise. */
 juce::ValueTree readPartFile (const juce::File& file);
 
 /** Writes the part (with the metadata merged into its META when given); false for a tree that is

@@ -167,11 +167,12 @@ bool applyStagePart (ShaperAudioProcessor& processor, const juce::ValueTree& pay
 
     const auto slots = payload.getChildWithName (slotsType);
     if (slots.isValid())
-    {
         processor.model().setSlotRoutingTree (
             slot::replaceStageSlots (processor.model().slotRoutingTree(), stage, slots));
-        processor.pads().applyAllPadRoutings();
-    }
+    // The curves came with chains of their own; the pad ops follow the routings the stage has
+    // now, kept or taken from the part, as they do after a restore, or the step's redo (a
+    // restore of its bytes) would build other chains than the apply left.
+    processor.pads().applyAllPadRoutings();
 
     processor.model().syncStageSymWarp (stage);
     processor.model().captureChainOpValues (stage, -1);

@@ -4,6 +4,7 @@
 #include "state/PresetMeta.h"
 #include "state/RegularFile.h"
 #include "state/Settings.h"
+#include "state/ValidText.h"
 #include "state/ValueTreeCheck.h"
 
 #include <sys/stat.h>
@@ -43,21 +44,6 @@ namespace
         return juce::ValueTree::readFromData (blob.getData(), blob.getSize());
     }
 
-    // File systems stamp times from a coarse clock, so a save of the same size moments after the
-    // last one can keep the cached size and time; a save of our own therefore puts what it wrote
-    // into the cache itself.
-    bool writeTree (const juce::File& target, const juce::ValueTree& tree)
-    {
-        juce::MemoryOutputStream stream;
-        tree.writeToStream (stream);
-        if (!replaceFileChecked (target, stream.getData(), stream.getDataSize()))
-            return false;
-        if (const auto stamp = regularFileStamp (target))
-            presetInfoCache()[target.getFullPathName()] =
-                CachedPresetInfo{ stamp->sizeInBytes, stamp->lastWriteMilliseconds, infoFromMeta (getMeta (tree)) };
-        return true;
-    }
-
     std::int64_t nowMilliseconds()
     {
         return juce::Time::currentTimeMillis();
@@ -73,6 +59,40 @@ std::map<juce::String, CachedPresetInfo>& presetInfoCache()
 std::int64_t maxLibraryFileBytes (const juce::File& file)
 {
     return file.hasFileExtension ("quorvanelgrid") ? maxGridFileBytes : maxPresetFileBytes;
+}
+
+bool writeLibraryTree (const juce::File& target, juce::ValueTree tree)
+{
+    // What the reader refuses is never written: text that is no valid UTF-8 (which no door lets
+    // in) is mended first, on a copy, and said.
+    if (!holdsOnlyValidText (tree))
+    {
+        tree = tree.createCopy();
+        mendInvalidText (tree);
+        juce::Logger::writeToLog ("QUORVANEL library: text that was not valid UTF-8 was mended before writing " +
+                                  target.getFullPathName());
+    }
+
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+    if ((std::int64_t) stream.getDataSize() > maxLibraryFileBytes (target) ||
+        !isWholeValueTree (stream.getData(), stream.getDataSize()))
+    {
+        juce::Logger::writeToLog ("QUORVANEL library: not written, the file would be larger or deeper than the "
+                                  "reader takes -- " +
+                                  target.getFullPathName());
+        return false;
+    }
+    if (!replaceFileChecked (target, stream.getData(), stream.getDataSize()))
+        return false;
+
+    // File systems stamp times from a coarse clock, so a save of the same size moments after the
+    // last one can keep the cached size and time; a save of our own therefore puts what it wrote
+    // into the cache itself.
+    if (const auto stamp = regularFileStamp (target))
+        presetInfoCache()[target.getFullPathName()] =
+            CachedPresetInfo{ stamp->sizeInBytes, stamp->lastWriteMilliseconds, infoFromMeta (getMeta (tree)) };
+    return true;
 }
 
 juce::ValueTree readLibraryTree (const juce::File& file)
@@ -121,7 +141,7 @@ bool writeFileWithMeta (const juce::File& target, const juce::MemoryBlock& state
         record.author = settings::getString ("presetAuthor", {});
 
     setMeta (tree, mergeMetaForSave (record, target, nowMilliseconds()));
-    return writeTree (target, tree);
+    return writeLibraryTree (target, tree);
 }
 
 PresetInfo readPresetInfo (const juce::File& file)
@@ -150,7 +170,7 @@ bool renameInMeta (const juce::File& file, const juce::String& newName)
     auto info = infoFromMeta (getMeta (tree));
     info.name = newName.trim();
     setMeta (tree, info);
-    return writeTree (file, tree);
+    return writeLibraryTree (file, tree);
 }
 
 } // namespace shaper::presets

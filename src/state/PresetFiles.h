@@ -24,9 +24,14 @@ inline constexpr std::int64_t maxGridFileBytes = std::int64_t (640) << 20;
 /** The read cap for a library file, by its extension. */
 std::int64_t maxLibraryFileBytes (const juce::File& file);
 
-/** The tree in a library file: a regular file under its cap holding exactly one whole value tree;
-    an invalid tree otherwise. */
+/** The tree in a library file: a regular file under its cap holding exactly one whole value tree
+    (isWholeValueTree: bounded, and every text valid UTF-8); an invalid tree otherwise. */
 juce::ValueTree readLibraryTree (const juce::File& file);
+
+/** Writes a library tree through the checked replace and records its metadata in the cache; text
+    that is not valid UTF-8 is mended (and logged) first, and a tree the reader would refuse (over
+    the cap or its bounds) is not written (false, logged), so a written file always reads back. */
+bool writeLibraryTree (const juce::File& target, juce::ValueTree tree);
 
 /** The info to store when the target is written at the moment now: the target's "id" and
     "created" kept when it has an id, else a new id and created = now; modified = now; savedBy the

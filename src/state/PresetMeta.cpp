@@ -105,8 +105,10 @@ void setMeta (juce::ValueTree& root, const PresetInfo& info)
         writeMetaTree (existing, info);
         return;
     }
-    if (existing.isValid())
-        root.removeChild (existing, nullptr);
+    // Every META goes, not only the first: a second one (which no writer of ours makes) would
+    // otherwise become the one read, and the info just put in would never show.
+    for (auto old = existing; old.isValid(); old = root.getChildWithName (metaType))
+        root.removeChild (old, nullptr);
     root.appendChild (writeMetaTree ({}, info), nullptr);
 }
 

@@ -31,7 +31,8 @@ juce::StringArray splitTags (const juce::String& text);
 juce::ValueTree writeMetaTree (juce::ValueTree meta, const PresetInfo& info);
 
 /** Puts the info into the root: a part file's existing META is written in place (its other
-    properties and its position stay); any other root gets a new META as its last child. */
+    properties and its position stay); any other root loses every META it had and gets a new one
+    as its last child. */
 void setMeta (juce::ValueTree& root, const PresetInfo& info);
 
 /** "%04d-%02d-%02dT%02d:%02d:%02dZ" of the moment, whole seconds, UTC. */

@@ -1,6 +1,6 @@
 #include "state/PresetPacks.h"
 
-#include "state/JsonNesting.h"
+#include "state/JsonReader.h"
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"
 
@@ -40,20 +40,17 @@ PackInfo readPackJson (const juce::File& folder)
     if (folder.getFullPathName().isEmpty())
         return {};
     const auto bytes = RegularFile::readWhole (folder.getChildFile ("pack.json"), maxPackJsonBytes);
-    if (!bytes || !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes->getData()),
-                                                          static_cast<int> (bytes->getSize())))
+    if (!bytes)
         return {};
 
-    // JUCE's JSON parser recurses once per level without a limit and reads numbers without an
-    // overflow check; the pre-scans keep one bad file in a downloaded pack from overflowing the
-    // stack of every listing.
-    const auto text = bytes->toString();
-    if (!jsonNestsWithin (text, maxPackJsonDepth) || !jsonDigitRunsWithin (text, maxPackJsonDigits))
+    // JUCE's JSON parser recurses once per level without a limit, reads numbers without an
+    // overflow check and past a cut one; the checked reader keeps one bad file in a downloaded
+    // pack from overflowing the stack of every listing, and its texts from holding no UTF-8.
+    const auto read = JsonReader::read (bytes->getData(), bytes->getSize(),
+                                        JsonReader::Limits{ maxPackJsonDepth, maxPackJsonDigits });
+    if (!read.value || !read.value->isObject())
         return {};
-
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !parsed.isObject())
-        return {};
+    const auto& parsed = *read.value;
 
     const auto field = [&parsed] (const char* key) { return parsed.getProperty (key, {}).toString().trim(); };
     PackInfo pack{ field ("name"), field ("author"), field ("url"), field ("description"), folder };

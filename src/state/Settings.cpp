@@ -3,7 +3,7 @@
 #include "state/CheckedReplace.h"
 #include "state/ConfigFolders.h"
 #include "state/RegularFile.h"
-#include "state/XmlNesting.h"
+#include "state/XmlReader.h"
 
 #include <limits>
 
@@ -17,19 +17,37 @@ namespace
     constexpr int maxSettingsDepth = 8;
     constexpr int maxSettingsElements = 256;
 
+    // Each reason is logged once per process: every read parses the file again.
+    void reportUnreadable (const juce::File& file, const juce::String& reason)
+    {
+        static juce::CriticalSection lock;
+        static juce::StringArray reported;
+        const auto message = "QUORVANEL settings: " + file.getFullPathName() + " is not read, its values fall back (" +
+                             reason + "); the file is left as it is";
+        const juce::ScopedLock held (lock);
+        if (reported.contains (message))
+            return;
+        reported.add (message);
+        juce::Logger::writeToLog (message);
+    }
+
     std::unique_ptr<juce::XmlElement> parseSettings (const juce::File& file)
     {
         if (file == juce::File())
             return nullptr;
         const auto bytes = RegularFile::readWhole (file, maxSettingsBytes);
-        if (!bytes || !juce::CharPointer_UTF8::isValidString (static_cast<const char*> (bytes->getData()),
-                                                              static_cast<int> (bytes->getSize())))
+        if (!bytes)
+        {
+            if (RegularFile::isRegular (file))
+                reportUnreadable (file, "larger than 64 KiB or not readable");
             return nullptr;
+        }
 
-        const auto text = bytes->toString();
-        if (text.containsIgnoreCase ("<!DOCTYPE") || !xmlNestsWithin (text, maxSettingsDepth, maxSettingsElements))
-            return nullptr;
-        return juce::XmlDocument::parse (text);
+        auto result = XmlReader::read (bytes->getData(), bytes->getSize(),
+                                       XmlReader::Limits{ maxSettingsDepth, maxSettingsElements, false });
+        if (result.root == nullptr)
+            reportUnreadable (file, result.error);
+        return std::move (result.root);
     }
 
     int leadingInteger (const juce::String& text)

@@ -22,8 +22,10 @@ juce::File settingsFolder();
 juce::File settingsFile();
 
 /** The key's text; the fallback when the file is absent, not a plain file, malformed or lacks the
-    key. A file over 64 KiB, not UTF-8, with a DOCTYPE or nested deeper than 8 counts as malformed.
-    Any root tag is read. A present empty value gives the empty text. */
+    key. The file is read through XmlReader: a file over 64 KiB or that the reader refuses (not
+    UTF-8, a DOCTYPE, nested deeper than 8, more than 256 elements, anything outside its subset)
+    counts as malformed, is logged once and is left on disk as it is. Any root tag is read. A
+    present empty value gives the empty text; a key written twice keeps its first value. */
 juce::String getString (const juce::String& key, const juce::String& fallback);
 
 /** The key read as a decimal integer (leading white space, one sign, digits up to the first other

@@ -1,5 +1,6 @@
 #include "state/SlotTree.h"
 
+#include "chain/Op.h"
 #include "chain/TreeValues.h"
 #include "chain/algo/AlgoRegistry.h"
 #include "state/DefaultPadRoutes.h"
@@ -405,6 +406,34 @@ bool isDefaultSlotTree (const juce::ValueTree& tree)
     if (id < 0 || id > highestSlotId)
         return false;
     return writeSlot (defaultPadRoute (id)).isEquivalentTo (tree);
+}
+
+int dropUnusableInstances (juce::ValueTree& tree)
+{
+    const auto usable = [] (const juce::ValueTree& instance)
+    {
+        const auto& key = instance["key"];
+        return key.isString() && chain::Op::isStorableId (key.toString().toRawUTF8());
+    };
+
+    int dropped = 0;
+    juce::Array<juce::ValueTree> pending{ tree };
+    while (!pending.isEmpty())
+    {
+        auto node = pending.removeAndReturn (pending.size() - 1);
+        for (int i = node.getNumChildren(); --i >= 0;)
+        {
+            auto child = node.getChild (i);
+            if (node.hasType (treeIds::side) && child.hasType (treeIds::inst) && !usable (child))
+            {
+                node.removeChild (i, nullptr);
+                ++dropped;
+            }
+            else
+                pending.add (child);
+        }
+    }
+    return dropped;
 }
 
 juce::ValueTree nonEmptyOrInvalid (const juce::ValueTree& tree)

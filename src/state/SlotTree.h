@@ -54,6 +54,13 @@ bool isPadSlotTree (const juce::ValueTree& tree);
 /** A "SLOT" equivalent to the written built-in routing of its id; false without an id in 0-6. */
 bool isDefaultSlotTree (const juce::ValueTree& tree);
 
+/** Removes, anywhere in the tree, every algorithm instance ("INST" in a "SIDE") whose "key" is no
+    id a chain stores whole (chain::Op::isStorableId: 1 to 27 bytes of printable ASCII without a
+    blank): such an instance would become an op whose id is empty, cut or written back as another,
+    so that every restore would make it anew under a new uid. The doors of outside trees (part
+    files, states) call it. Returns how many were removed. */
+int dropUnusableInstances (juce::ValueTree& tree);
+
 /** The tree when it has a child; an invalid tree otherwise, so that an empty list is never stored. */
 juce::ValueTree nonEmptyOrInvalid (const juce::ValueTree& tree);
 

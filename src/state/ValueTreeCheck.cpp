@@ -1,5 +1,7 @@
 #include "state/ValueTreeCheck.h"
 
+#include "state/ValidText.h"
+
 #include <cstdint>
 
 namespace shaper
@@ -88,11 +90,23 @@ namespace
             for (std::size_t i = position; i < end; ++i)
                 if (bytes[i] == 0)
                 {
-                    const bool empty = i == position;
+                    const bool usable = i > position && isValidUtf8 (bytes + position, i - position);
                     position = i + 1;
-                    return !empty;
+                    return usable;
                 }
             return false;
+        }
+
+        /** A text value as JUCE writes one: its UTF-8 bytes and one NUL. Anything else would read
+            as a string whose bytes JUCE's own functions walk differently, or as other text than the
+            file holds. */
+        bool skipText (std::size_t valueEnd) noexcept
+        {
+            if (valueEnd > end || valueEnd <= position || bytes[valueEnd - 1] != 0 ||
+                !isValidUtf8 (bytes + position, valueEnd - 1 - position))
+                return false;
+            position = valueEnd;
+            return true;
         }
 
         bool walkValue (int depth) noexcept
@@ -126,6 +140,7 @@ namespace
                 return position == valueEnd;
             }
             case ValueMarker::text:
+                return skipText (valueEnd);
             case ValueMarker::binary:
             default:
                 return skipTo (valueEnd);

@@ -1,5 +1,6 @@
 #include "PartTestFolder.h"
 #include "ShapedCurve.h"
+#include "support/Mutations.h"
 #include "support/ProcessorFixture.h"
 
 #include "params/ParamIds.h"
@@ -153,33 +154,14 @@ namespace
 
         const auto mutate = [&] (juce::ValueTree part)
         {
-            // Every tree below PAYLOAD, walked without recursion.
-            juce::Array<juce::ValueTree> trees;
-            trees.add (part.getChildWithName ("PAYLOAD"));
-            for (int i = 0; i < trees.size(); ++i)
-                for (const auto& child : trees.getReference (i))
-                    trees.add (child);
+            // Every tree below PAYLOAD.
+            const auto trees = test::treesBelow (part.getChildWithName ("PAYLOAD"));
             const int edits = 1 + random.nextInt (4);
             for (int e = 0; e < edits; ++e)
             {
                 auto tree = trees[random.nextInt (trees.size())];
-                switch (random.nextInt (3))
-                {
-                case 0:
-                    if (tree.getNumProperties() > 0)
-                        tree.setProperty (tree.getPropertyName (random.nextInt (tree.getNumProperties())),
-                                          oddValues[random.nextInt (static_cast<int> (std::size (oddValues)))],
-                                          nullptr);
-                    break;
-                case 1:
-                    if (tree.getNumChildren() > 0)
-                        tree.removeChild (random.nextInt (tree.getNumChildren()), nullptr);
-                    break;
-                default:
-                    if (tree.getNumChildren() > 0)
-                        tree.appendChild (tree.getChild (random.nextInt (tree.getNumChildren())).createCopy(), nullptr);
-                    break;
-                }
+                const int edit = random.nextInt (3);
+                test::editTree (tree, edit, random, oddValues, static_cast<int> (std::size (oddValues)));
             }
         };
 

@@ -2,7 +2,12 @@
 #include "support/AssertionTrap.h"
 #include "support/LargestState.h"
 #include "support/ProcessorFixture.h"
+#include "support/RawText.h"
 #include "support/WaitUntil.h"
+
+#include "state/DefaultPadRoutes.h"
+#include "state/SlotSections.h"
+#include "state/SlotTree.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +87,36 @@ namespace
     public:
         void keep (const juce::String&) override {}
     };
+
+    // No door lets text that is no valid UTF-8 into the model, and the reader refuses a state
+    // holding some; should any reach the model, a save mends it and says so, rather than writing a
+    // session that restores as the default state and history steps that redo nothing.
+    TEST_F (StateBlobReadTest, TextThatIsNotUtf8IsMendedAtSaveAndReported)
+    {
+        auto routing = slot::writeSlot (defaultPadRoute (1));
+        routing.setProperty ("note", test::rawText ("a\xc3("), nullptr);
+        juce::ValueTree list ("LIST");
+        list.appendChild (routing, nullptr);
+        processor->model().setSlotRoutingTree (slot::replaceStageSlots ({}, 2, list));
+
+        juce::MemoryBlock saved;
+        {
+            CapturingLogger logger;
+            processor->getStateInformation (saved);
+            ASSERT_EQ (logger.lines.size(), 1);
+            EXPECT_EQ (logger.lines[0], "QUORVANEL state: text that was not valid UTF-8 was mended before saving");
+        }
+
+        const std::unique_ptr<ShaperAudioProcessor> restored (
+            static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto tree = restored->model().slotRoutingTree();
+        ASSERT_TRUE (tree.isValid()) << "the session restored";
+        EXPECT_EQ (tree.getChild (0).getChild (0)["note"].toString(), juce::String::fromUTF8 ("a\xef\xbf\xbd("));
+        juce::MemoryBlock again;
+        restored->getStateInformation (again);
+        EXPECT_EQ (again, saved);
+    }
 
     TEST_F (StateBlobReadTest, WritesAPackedBlockOfItsRegistry)
     {

@@ -72,11 +72,20 @@ namespace
             { "long integer", "{\"name\": \"N\", \"x\": 12345678901234567890123}", "" },
             { "long exponent", "{\"name\": \"N\", \"x\": 1e99999999999}", "" },
             { "oversized", packJson ("N") + juce::String::repeatedString (" ", 64 * 1024), "" },
+            // JUCE's parser reads '...' as a string: the double quote in one once hid the rest
+            // from the nesting check (the parser then overflowed the stack) and from the digit check.
+            { "nesting hidden by a quote",
+              "{\"name\": \"N\", \"q\": '\"', \"x\": " + juce::String::repeatedString ("[", 60000) + "}", "" },
+            { "digits hidden by a quote", "{\"name\": \"N\", \"q\": '\"', \"x\": 1234567890123456789012345}", "" },
+            { "cut after a minus", "{\"name\": \"N\", \"x\": -", "" },
+            { "single-quoted name", "{\"name\": 'N \\'Q\\''}", "N 'Q'" },
+            { "a character beyond 16 bits", "{\"name\": \"N \\ud83c\\udfb8\"}", "N \xf0\x9f\x8e\xb8" },
+            { "half a character", "{\"name\": \"N \\ud83c\"}", "" },
         };
         for (const auto& c : cases)
         {
             folder.write ("pack.json", c.text);
-            EXPECT_EQ (readPackJson (folder.root()).name, c.name) << c.label;
+            EXPECT_EQ (readPackJson (folder.root()).name, juce::String::fromUTF8 (c.name)) << c.label;
         }
 
         // Bytes that are not UTF-8.

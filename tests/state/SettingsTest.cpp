@@ -1,14 +1,24 @@
 #include "state/Settings.h"
 #include "state/ConfigFolders.h"
 #include "state/RegularFile.h"
+#include "state/XmlReader.h"
+#include "support/ChildProcess.h"
+
+#include "support/Mutations.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace shaper::settings
 {
@@ -275,6 +285,125 @@ namespace
             // Whatever the file held, a write leaves a file that reads back.
             setString ("probe", "1");
             ASSERT_EQ (getString ("probe", {}), "1") << text;
+        }
+    }
+
+    // The child: a processor made over the settings file the parent chose, then a read of it.
+    TEST (SettingsChild, MakesAProcessorAndReadsTheFile)
+    {
+        if (std::getenv ("QUORVANEL_SETTINGS_HANG_CHILD") == nullptr)
+            GTEST_SKIP() << "runs as a child of AnInstructionBeforeTextNeitherHangsNorIsTouched";
+        const std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        std::printf ("READ skin=%s\n", getString ("skin", "fallback").toRawUTF8());
+    }
+
+    // Thirteen bytes once made JUCE's parser loop for ever inside the processor's constructor, so
+    // that no window opened and a host scanning the plug-in hung.
+    TEST_F (SettingsStore, AnInstructionBeforeTextNeitherHangsNorIsTouched)
+    {
+        const char hang[] = "<a><?x?>b</a>";
+        ASSERT_EQ (std::strlen (hang), 13u);
+        ASSERT_TRUE (settingsFile().replaceWithData (hang, 13));
+
+        juce::StringPairArray environment;
+        environment.set (fileOverrideVariable, settingsFile().getFullPathName());
+        // Only a child that ended may let this process read the file too.
+        ASSERT_EQ (test::runBoundedChildReport ("SettingsChild.MakesAProcessorAndReadsTheFile",
+                                                "QUORVANEL_SETTINGS_HANG_CHILD", environment, "READ "),
+                   "skin=fallback");
+
+        // Refused, it reads as absent and stays as it was.
+        EXPECT_EQ (getString ("skin", "fallback"), "fallback");
+        EXPECT_EQ (getInt ("uiScalePct", 7), 7);
+        EXPECT_EQ (settingsFile().loadFileAsString(), hang);
+    }
+
+    TEST_F (SettingsStore, AKeyWrittenTwiceReadsAndGoesAsOne)
+    {
+        writeFile ("<S k=\"\" k=\"v\" other=\"1\"/>");
+        EXPECT_EQ (getString ("k", "fallback"), "");
+        setString ("k", {});
+        EXPECT_EQ (getString ("k", ""), "");
+        EXPECT_EQ (getString ("k", "fallback"), "fallback");
+        EXPECT_EQ (getString ("other", {}), "1");
+
+        writeFile ("<S k=\"first\" k=\"second\"/>");
+        setString ("k", "third");
+        EXPECT_EQ (getString ("k", {}), "third");
+        const auto root = XmlReader::read (settingsFile().loadFileAsString(), XmlReader::Limits{});
+        ASSERT_NE (root.root, nullptr);
+        EXPECT_EQ (root.root->getNumAttributes(), 1);
+    }
+
+    TEST_F (SettingsStore, RefusedFilesAreNeverChangedByReading)
+    {
+        const char* refused[] = { "<ZEMRA-SETTINGS skin=\"a\"><?x?>b</ZEMRA-SETTINGS>",
+                                  "<ZEMRA-SETTINGS skin=\"&#xD800;\"/>", "<ZEMRA-SETTINGS skin=\"\xc0\xaf\"/>",
+                                  "<ZEMRA-SETTINGS skin=\"&#x", "<ZEMRA-SETTINGS skin=\"a\"></OTHER>" };
+        for (const auto* text : refused)
+        {
+            ASSERT_TRUE (settingsFile().replaceWithData (text, std::strlen (text)));
+            EXPECT_EQ (getString ("skin", "fallback"), "fallback") << text;
+            EXPECT_FALSE (getBool ("skin", false)) << text;
+            juce::MemoryBlock after;
+            ASSERT_TRUE (settingsFile().loadFileAsData (after));
+            EXPECT_EQ (after, juce::MemoryBlock (text, std::strlen (text))) << text;
+        }
+    }
+
+    // The writer promises a faithful read: any text that is valid UTF-8 (control characters,
+    // markup, quotes, characters of every length) reads back as stored, next to the other keys.
+    TEST_F (SettingsStore, EveryTextWrittenReadsBack)
+    {
+        const juce::juce_wchar pool[] = { 'a',  'Z',  '0',   ' ',   '\t',   '\n',   '\r',    1,       31,      127,
+                                          '<',  '>',  '&',   '"',   '\'',   ';',    '#',     '?',     '!',     '-',
+                                          0xa0, 0xe9, 0x7ff, 0x800, 0xfffd, 0xfffe, 0x10000, 0x1f600, 0x10ffff };
+        juce::Random random (0x5e78);
+        setString ("kept", "yes");
+        for (int round = 0; round < 300; ++round)
+        {
+            juce::String text;
+            for (int i = 0, length = 1 + random.nextInt (24); i < length; ++i)
+                text += juce::String::charToString (pool[random.nextInt ((int) std::size (pool))]);
+            const auto key = "key" + juce::String (round % 5);
+            setString (key, text);
+            ASSERT_EQ (getString (key, {}), text) << round;
+        }
+        EXPECT_EQ (getString ("kept", {}), "yes");
+    }
+
+    // Mutations with the fragments JUCE's parser trips on: reads end, a refused file is never
+    // changed by reading, and one accepted gives the values XmlReader reads from it.
+    TEST_F (SettingsStore, FuzzFilesWithTheFragmentsThatTripTheParser)
+    {
+        // As the system writes the file, and as a hand might: with content inside the root.
+        const juce::String seeds[] = {
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ZEMRA-SETTINGS skin=\"Night\" "
+            "presetAuthor=\"A &amp; B &#233;\"\r\n                tourShown=\"1\"/>\r\n",
+            "<ZEMRA-SETTINGS skin=\"Night\">\n  <!-- mine -->\n  <x k=\"1\"/>text\n</ZEMRA-SETTINGS>\n",
+        };
+        const char* fragments[] = { "<?x?>b",      "<?x?>", "<!--c-->", "&#x",          "&#xDFFF;", "&#1114112;",
+                                    "b",           "<a>",   "</a>",     "<!DOCTYPE a>", "\xc3",     "\xed\xa0\x80",
+                                    "skin=\"x\" ", "\"",    "&" };
+        juce::Random random (0x5e79);
+        for (int round = 0; round < 600; ++round)
+        {
+            const auto bytes = test::withFragments (seeds[round % 2].toStdString(), fragments, random, 3, false);
+            ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+
+            const auto expected = XmlReader::read (bytes.data(), bytes.size(), XmlReader::Limits{});
+            const auto skin = getString ("skin", "fallback");
+            if (expected.root == nullptr)
+            {
+                EXPECT_EQ (skin, "fallback") << bytes;
+                juce::MemoryBlock after;
+                ASSERT_TRUE (settingsFile().loadFileAsData (after));
+                EXPECT_EQ (after, juce::MemoryBlock (bytes.data(), bytes.size()));
+            }
+            else
+            {
+                EXPECT_EQ (skin, expected.root->getStringAttribute ("skin", "fallback")) << bytes;
+            }
         }
     }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 
 namespace shaper
 {
@@ -111,6 +113,47 @@ namespace
 
         for (const auto& c : cases)
             EXPECT_FALSE (check (c.bytes)) << c.name;
+    }
+
+    // JUCE's reader copies text bytes as they come and its string functions then walk a malformed
+    // sequence past its end; the check refuses them, as it does a text value without the NUL
+    // JUCE writes after it or with one inside (the rest would be lost on reading).
+    TEST (ValueTreeCheck, RefusesTextThatIsNotValidUtf8)
+    {
+        const auto withText = [] (const char* text, std::size_t length, const char* type = "T", const char* name = "p")
+        {
+            juce::MemoryBlock block;
+            block.append (type, std::strlen (type) + 1);
+            block.append ("\1\1", 2); // one property
+            block.append (name, std::strlen (name) + 1);
+            const auto size = (char) (length + 1);
+            block.append ("\1", 1);
+            block.append (&size, 1);
+            block.append ("\5", 1); // a text value
+            block.append (text, length);
+            block.append ("\0", 1); // no children
+            return block;
+        };
+        EXPECT_TRUE (check (withText ("ok\xc3\xa9", 5)));
+        EXPECT_TRUE (check (withText ("", 1)));
+        EXPECT_FALSE (check (withText ("", 0))) << "a text without its NUL";
+        EXPECT_FALSE (check (withText ("ab", 2))) << "a text without its NUL";
+        EXPECT_FALSE (check (withText ("a\0b", 4))) << "a NUL inside";
+        for (const auto* bad : { "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xff" })
+        {
+            const auto text = std::string (bad) + '\0';
+            EXPECT_FALSE (check (withText (text.data(), text.size()))) << "text";
+            EXPECT_FALSE (check (withText ("", 1, ("T" + std::string (bad)).c_str()))) << "type";
+            EXPECT_FALSE (check (withText ("", 1, "T", ("p" + std::string (bad)).c_str()))) << "name";
+        }
+
+        // "T" with "p" = [ "\xc3" ]: the array value, its count, one text item; no children.
+        const unsigned char inArray[] = { 'T', 0, 1, 1, 'p', 0, 1, 8, 7, 1, 1, 1, 3, 5, 0xc3, 0, 0 };
+        EXPECT_FALSE (isWholeValueTree (inArray, sizeof (inArray))) << "inside an array";
+        unsigned char fine[sizeof (inArray)];
+        std::memcpy (fine, inArray, sizeof (inArray));
+        fine[14] = 'a';
+        EXPECT_TRUE (isWholeValueTree (fine, sizeof (fine)));
     }
 
     // Damaged copies of a real tree: whatever the check lets through, JUCE's reader reads to

@@ -33,4 +33,20 @@ inline juce::String thisExecutable()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
 }
 
+/** Runs one test of this program (the child, which skips itself unless childVariable is set) with
+    the environment assignments added, and returns its report as runChildReport does. The child
+    is killed once boundSeconds have passed: one that hangs ends the run with no report instead of
+    holding the suite. */
+inline juce::String runBoundedChildReport (const juce::String& testName, const juce::String& childVariable,
+                                           const juce::StringPairArray& environment, const juce::String& reportPrefix,
+                                           int boundSeconds = 60)
+{
+    juce::String command;
+    command << "timeout -s KILL " << boundSeconds << " env " << childVariable << "=1";
+    for (const auto& key : environment.getAllKeys())
+        command << " " << key << "='" << environment[key] << "'";
+    command << " '" << thisExecutable() << "' --gtest_filter=" << testName << " 2>&1";
+    return runChildReport (command, reportPrefix);
+}
+
 } // namespace shaper::test

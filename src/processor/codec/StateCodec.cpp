@@ -9,7 +9,9 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "state/PackedParameters.h"
 #include "state/PresetFiles.h"
+#include "state/SlotTree.h"
 #include "state/StateTreeKeys.h"
+#include "state/ValidText.h"
 #include "state/ValueTreeCheck.h"
 #include "ui/EditorSize.h"
 
@@ -133,42 +135,6 @@ namespace
                 child.removeProperty (parameterValueKey, nullptr);
         }
         return state;
-    }
-
-    bool isValidText (const juce::String& text)
-    {
-        const auto* bytes = text.toRawUTF8();
-        return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
-    }
-
-    bool isValidValue (const juce::var& value)
-    {
-        if (value.isString())
-            return isValidText (value.toString());
-        if (const auto* items = value.getArray())
-            for (const auto& item : *items)
-                if (!isValidValue (item))
-                    return false;
-        return true;
-    }
-
-    /** Every type, property name and text value is well-formed UTF-8. The stream reader takes
-        text bytes as they come, and the string functions then read past malformed sequences. The
-        bounded reader has already limited the depth. */
-    bool holdsOnlyValidText (const juce::ValueTree& tree)
-    {
-        if (!isValidText (tree.getType().toString()))
-            return false;
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto name = tree.getPropertyName (i);
-            if (!isValidText (name.toString()) || !isValidValue (tree[name]))
-                return false;
-        }
-        for (const auto& child : tree)
-            if (!holdsOnlyValidText (child))
-                return false;
-        return true;
     }
 } // namespace
 
@@ -502,10 +468,18 @@ void StateCodec::writeStateBlob (juce::MemoryBlock& out, bool withMorphAndPrefs,
 {
     auto tree = buildStateTree (withMorphAndPrefs, withPoolsAndSources, sourcesByReference);
     addPackedParameters (tree);
+    // The reader refuses a state holding text that is no valid UTF-8, so such text (which no
+    // door lets in) is mended rather than saved into a session, a step or a file that would never
+    // read back.
+    if (mendInvalidText (tree))
+        juce::Logger::writeToLog ("QUORVANEL state: text that was not valid UTF-8 was mended before saving");
     juce::MemoryOutputStream stream (out, false);
     tree.writeToStream (stream);
     stream.flush();
     out.setSize (stream.getDataSize());
+    if (!isWholeValueTree (out.getData(), out.getSize()))
+        juce::Logger::writeToLog ("QUORVANEL state: the state just saved is larger or deeper than the reader takes; "
+                                  "it will not load again");
 }
 
 void StateCodec::captureWholeState (juce::MemoryBlock& out)
@@ -585,6 +559,7 @@ juce::ValueTree StateCodec::readStateBlob (const void* bytes, std::size_t size) 
         return {};
 
     auto tree = juce::ValueTree::readFromData (bytes, size);
+    slot::dropUnusableInstances (tree);
     const auto packed = tree.getChildWithName (packedTreeType);
     if (!packed.isValid())
         return tree;

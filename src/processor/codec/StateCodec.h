@@ -107,8 +107,9 @@ public:
     /** Replaces the "PARAMS" child of a state tree by its packed "PARAMSX" form, in place. */
     void addPackedParameters (juce::ValueTree& state) const;
 
-    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked; an invalid
-        tree when the bytes are no whole, sane value tree or their parameter block is refused. */
+    /** [any thread] Reads outside bytes as a state tree with its parameters unpacked and the
+        algorithm instances that can name no chain op dropped; an invalid tree when the bytes are
+        no whole, sane value tree (every text valid UTF-8) or their parameter block is refused. */
     juce::ValueTree readStateBlob (const void* bytes, std::size_t size) const;
 
     //==============================================================================

@@ -1,6 +1,6 @@
 #include "ui/skin/ThemeFile.h"
 
-#include "state/JsonNesting.h"
+#include "state/JsonReader.h"
 #include "state/RegularFile.h"
 
 #include <cmath>
@@ -19,21 +19,13 @@ std::optional<juce::var> readThemeFile (const juce::File& file)
     if (!bytes)
         return std::nullopt;
 
-    const auto* data = static_cast<const char*> (bytes->getData());
-    const auto size = static_cast<int> (bytes->getSize());
-    if (!juce::CharPointer_UTF8::isValidString (data, size))
+    // The parser recurses once per level, overflows on long integers and exponents and reads past
+    // a cut number; a skin maker's file reaches it only through the checked reader.
+    auto parsed =
+        JsonReader::read (bytes->getData(), bytes->getSize(), JsonReader::Limits{ maxThemeNesting, maxThemeDigits });
+    if (!parsed.value || !isJsonObject (*parsed.value))
         return std::nullopt;
-
-    const auto text = juce::String::fromUTF8 (data, size);
-    // The parser recurses once per level and overflows on long integers and exponents; a skin
-    // maker's file reaches it only when both pre-scans pass.
-    if (!jsonNestsWithin (text, maxThemeNesting) || !jsonDigitRunsWithin (text, maxThemeDigits))
-        return std::nullopt;
-
-    juce::var parsed;
-    if (juce::JSON::parse (text, parsed).failed() || !isJsonObject (parsed))
-        return std::nullopt;
-    return parsed;
+    return parsed.value;
 }
 
 std::optional<juce::Colour> parseColour (const juce::var& value)

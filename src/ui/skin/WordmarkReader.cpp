@@ -1,7 +1,7 @@
 #include "ui/skin/WordmarkReader.h"
 
 #include "state/RegularFile.h"
-#include "state/XmlNesting.h"
+#include "state/XmlReader.h"
 
 #include <unordered_map>
 #include <vector>
@@ -10,9 +10,6 @@ namespace shaper::ui::skin
 {
 namespace
 {
-    // Far above any wordmark, and low enough that JUCE's by-id lookups (a walk of the whole tree per
-    // reference) and the expansion of references stay quick.
-    constexpr int maxElements = 20'000;
     constexpr std::int64_t maxExpandedElements = 200'000;
 
     bool isImageElement (const juce::XmlElement& element)
@@ -155,23 +152,25 @@ std::unique_ptr<juce::Drawable> WordmarkReader::read (const juce::File& file)
     const auto bytes = RegularFile::readWhole (file, maxBytes);
     if (!bytes)
         return nullptr;
-
-    const auto* data = static_cast<const char*> (bytes->getData());
-    const auto size = static_cast<int> (bytes->getSize());
-    if (!juce::CharPointer_UTF8::isValidString (data, size))
-        return nullptr;
-    return parse (juce::String::fromUTF8 (data, size));
+    return fromXml (XmlReader::read (bytes->getData(), bytes->getSize(), readerLimits()));
 }
 
 std::unique_ptr<juce::Drawable> WordmarkReader::parse (const juce::String& text)
 {
-    // Parsing the text, never the file, keeps the parser from opening what a DOCTYPE names; with
-    // the DOCTYPE gone no entity is expanded and references stay as their names.
-    const auto cleaned = withoutDoctype (text);
-    if (!cleaned || !xmlNestsWithin (*cleaned, maxNesting, maxElements))
-        return nullptr;
+    return fromXml (XmlReader::read (text, readerLimits()));
+}
 
-    auto xml = juce::XmlDocument::parse (*cleaned);
+XmlReader::Limits WordmarkReader::readerLimits() noexcept
+{
+    // The text is parsed, never the file, so the parser opens nothing a DOCTYPE names; with the
+    // DOCTYPE cut out no entity is expanded and references stay as their names (the namespace
+    // entities some exporters write).
+    return XmlReader::Limits{ maxNesting, maxElements, true };
+}
+
+std::unique_ptr<juce::Drawable> WordmarkReader::fromXml (XmlReader::Result result)
+{
+    auto xml = std::move (result.root);
     if (xml == nullptr)
         return nullptr;
 

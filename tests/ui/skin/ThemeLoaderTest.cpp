@@ -198,6 +198,25 @@ namespace
         EXPECT_TRUE (has (loadFolder (skinFolder()), "theme.json is not valid JSON")) << "not UTF-8";
     }
 
+    // JUCE's parser reads '...' as a string, so a double quote inside one once hid the brackets
+    // after it from the nesting check, and the parser overflowed the stack; a theme cut after a
+    // "-" made it read past the text; two \u escapes of one character gave no valid UTF-8.
+    TEST_F (ThemeLoader, WhatJucesParserCannotReadIsNotValidJson)
+    {
+        const juce::String refused[] = {
+            "{\"name\": '\"', \"deep\": " + juce::String::repeatedString ("[", 200000) + "}",
+            "{\"name\": '\"', \"frameCorner\": 123456789012345678901234567890}",
+            "{\"frameCorner\": -",
+            "{\"name\": \"half \\ud83c\"}",
+        };
+        for (const auto& text : refused)
+            EXPECT_TRUE (has (loadWithTheme (text), "theme.json is not valid JSON")) << text.substring (0, 60);
+
+        const auto paired = loadWithTheme ("{\"name\": 'Guitar \\ud83c\\udfb8'}");
+        EXPECT_FALSE (has (paired, "theme.json is not valid JSON"));
+        EXPECT_EQ (paired.name, juce::String::fromUTF8 ("Guitar \xf0\x9f\x8e\xb8"));
+    }
+
     TEST_F (ThemeLoader, LongDigitRunsAreNotValidJson)
     {
         // Integers and exponents past nine digits would overflow the parser's accumulators; a

@@ -1,7 +1,11 @@
 #include "SkinTestSupport.h"
 
+#include "support/ChildProcess.h"
+#include "support/Mutations.h"
 #include "ui/skin/SkinLoader.h"
 #include "ui/skin/WordmarkReader.h"
+
+#include <cstdlib>
 
 namespace shaper::ui::skin
 {
@@ -160,6 +164,33 @@ namespace
         EXPECT_EQ (WordmarkReader::read (temp / "pipe.svg"), nullptr);
     }
 
+    // The child: loads the skin folder the parent chose and reports what became of its wordmark.
+    TEST (WordmarkReaderChild, LoadsTheSkinFolder)
+    {
+        const char* folder = std::getenv ("QUORVANEL_WORDMARK_FOLDER");
+        if (std::getenv ("QUORVANEL_WORDMARK_CHILD") == nullptr || folder == nullptr)
+            GTEST_SKIP() << "runs as a child of AnInstructionBeforeTextNeitherHangsNorDraws";
+        const auto skin = loadFolder (juce::File (juce::String::fromUTF8 (folder)));
+        std::printf ("SKIN drawable=%d unreadable=%d\n", skin.wordmarkDrawable != nullptr ? 1 : 0,
+                     skin.messages.contains ("unreadable wordmark logo.svg") ? 1 : 0);
+    }
+
+    // The thirteen bytes that made JUCE's XML parser loop for ever, in a skin's wordmark: the
+    // skin loads, with its wordmark listed as unreadable.
+    TEST (WordmarkReader, AnInstructionBeforeTextNeitherHangsNorDraws)
+    {
+        TempFolder temp;
+        writeText (temp / "skin/logo.svg", svgOpen + "<?x?>b</svg>");
+        writeText (temp / "skin/theme.json", R"({"wordmark": "logo.svg"})");
+
+        juce::StringPairArray environment;
+        environment.set ("QUORVANEL_WORDMARK_FOLDER", (temp / "skin").getFullPathName());
+        ASSERT_EQ (::shaper::test::runBoundedChildReport ("WordmarkReaderChild.LoadsTheSkinFolder",
+                                                          "QUORVANEL_WORDMARK_CHILD", environment, "SKIN "),
+                   "drawable=0 unreadable=1");
+        EXPECT_EQ (WordmarkReader::parse ("<a><?x?>b</a>"), nullptr);
+    }
+
     TEST (WordmarkReaderFuzz, MutatedSvgNeverCrashesOrHangs)
     {
         const juce::String seed =
@@ -202,6 +233,36 @@ namespace
                 drawable->drawWithin (g, { 0.0f, 0.0f, 16.0f, 8.0f }, juce::RectanglePlacement::centred, 1.0f);
             }
         }
+    }
+
+    // Mutations that splice in what JUCE's XML parser trips on (instructions before text,
+    // references cut or to no character, bytes that are no UTF-8): a reading ends, and a wordmark
+    // that reads draws.
+    TEST (WordmarkReaderFuzz, FragmentsThatTripTheXmlParser)
+    {
+        const std::string seed = (svgOpen + "<?keep?><g id=\"g\"><rect width=\"3\" height=\"3\"/></g><!-- c -->"
+                                            "<text x=\"1\" y=\"2\">&#233;&amp;</text><use href=\"#g\"/></svg>")
+                                     .toStdString();
+        const char* fragments[] = { "<?x?>", "b",    "&#x",          "&#xDFFF;", "&#",
+                                    "&",     "\xc3", "\xed\xa0\x80", "<!--c-->", "<!DOCTYPE s [<!ENTITY e \"<g>\">]>",
+                                    "&e;",   "<g>",  "</g>",         "\"",       "=" };
+        TempFolder temp;
+        const auto file = temp / "logo.svg";
+        juce::Random random (0x94f);
+        int drawn = 0;
+        for (int round = 0; round < 3000; ++round)
+        {
+            const auto bytes = ::shaper::test::withFragments (seed, fragments, random, 3, false);
+            ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+            auto drawable = WordmarkReader::read (file);
+            if (drawable == nullptr)
+                continue;
+            ++drawn;
+            juce::Image image (juce::Image::ARGB, 16, 8, true);
+            juce::Graphics g (image);
+            drawable->drawWithin (g, { 0.0f, 0.0f, 16.0f, 8.0f }, juce::RectanglePlacement::centred, 1.0f);
+        }
+        EXPECT_GT (drawn, 100);
     }
 
 } // namespace
