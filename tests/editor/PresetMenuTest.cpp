@@ -141,6 +141,41 @@ namespace
         EXPECT_TRUE (ticks.isEmpty()) << ticks.joinIntoString (", ");
     }
 
+    TEST_F (PresetMenu, InitialisingShowsTheQualityAFreshStartShows)
+    {
+        auto& box = button ("osBox");
+        double nowMs = 0.0;
+        const auto frames = [&]
+        {
+            // The render clock pumps the processor's tick while the editor is open.
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                editor->getAutomationPump().renderClockTick (1000.0 / 30.0);
+                editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);
+            }
+        };
+        const auto quality = [this]
+        {
+            auto* parameter = processor->parameterSet().findParameter ("quality");
+            return parameter->convertFrom0to1 (parameter->getValue());
+        };
+        frames();
+        ASSERT_EQ (box.getButtonText(), "GREAT") << "a fresh start";
+        ASSERT_EQ (quality(), 4.0f);
+
+        // From the fresh start itself, and from another quality chosen in the box's menu (id 7,
+        // "Excellent"; 0 chooses nothing).
+        for (const int chosen : { 0, 7 })
+        {
+            editor->handleQualityMenuResult (chosen);
+            frames();
+            choose (build(), 1);
+            frames();
+            EXPECT_EQ (quality(), 4.0f) << chosen;
+            EXPECT_EQ (box.getButtonText(), "GREAT") << chosen;
+        }
+    }
+
     TEST_F (PresetMenu, AGridBankLoadsAsItsOwnStep)
     {
         ASSERT_TRUE (processor->morph().storeMorphCell (2));
