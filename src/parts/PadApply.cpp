@@ -6,8 +6,10 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace shaper::parts
 {
@@ -30,6 +32,66 @@ namespace
     {
         // The id fills its 28 bytes without a terminator when it is that long.
         return juce::String::fromUTF8 (op.algoId, static_cast<int> (::strnlen (op.algoId, chain::Op::idLength)));
+    }
+
+    /** One control value a write left in a layer's op slot. */
+    struct Written
+    {
+        std::uint32_t uid;
+        int control;
+        float value;
+    };
+
+    /** The live table keeps what it held for the ops that stay, and the curve glides towards it: a
+        written value replaces that, or the control would glide back. Whether the table changed. */
+    bool holdInLiveTable (ShaperAudioProcessor& processor, int stage, int layer, const std::vector<Written>& written)
+    {
+        // The table's slots follow the layer's own op slots (a ghost, when edited, has none there).
+        const auto& curve = processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
+        auto& table = processor.pads().liveControlTable (stage, layer);
+        bool changed = false;
+        for (const auto& entry : written)
+        {
+            const int n = curve.opSlotIndex (entry.uid);
+            if (n < 0 || n >= LiveControlTable::slotCount || table.uid (n) != entry.uid ||
+                table.value (n, entry.control) == entry.value)
+                continue;
+            table.setValue (n, entry.control, entry.value);
+            changed = true;
+        }
+        if (changed)
+            processor.pads().stagePads (stage).engineSync.store (1);
+        return changed;
+    }
+
+    /** The writes for the ops of instances that keep their own values: the values the picked
+        routing's instance carries (its defaults without values), matched by instance id. */
+    void collectHeldValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
+                            juce::Array<ControlWrite>& out)
+    {
+        const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
+        if (curve.chain == nullptr)
+            return;
+        for (const auto& pick : picks)
+        {
+            const int n = padChainIndex (pick.routing.id);
+            for (const auto& op : curve.chain->ops)
+            {
+                if (static_cast<int> (op.padSlot) != n)
+                    continue;
+                const auto id = opId (op);
+                const auto* desc = algo::find (id.toRawUTF8());
+                const auto* instance = pick.routing.findInstance (op.instanceId);
+                if (desc == nullptr || desc->valueHolding == 0 || instance == nullptr || instance->algoId != id)
+                    continue;
+                for (int c = 0; c < std::min (desc->controlCount, 8); ++c)
+                {
+                    const bool held = pick.withValues && c < instance->values.size();
+                    out.add ({ op.uid, id, c,
+                               held ? (double) instance->values[c] : (double) desc->controls[(size_t) c].def });
+                }
+            }
+        }
     }
 
 } // namespace
@@ -213,6 +275,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
     const int curveLayer = layer == 1 ? 1 : 0;
     auto& curve = processor.model().curveForEdit (stage, curveLayer);
     bool changed = false;
+    std::vector<Written> written;
     for (const auto& write : writes)
     {
         if (write.control < 0 || write.control > 7)
@@ -231,8 +294,10 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
         const float now = curve.opSlots[static_cast<size_t> (slotIndex)].values[write.control];
         if (std::isnan (old) || std::isnan (now) || old != now)
             changed = true;
+        written.push_back ({ curve.opSlots[static_cast<size_t> (slotIndex)].uid, write.control, now });
     }
     processor.pads().remapStageLanes (stage, true);
+    changed = holdInLiveTable (processor, stage, curveLayer, written) || changed;
     if (changed)
         processor.model().commitCurveEdit (stage, curveLayer, -1.0f);
     return true;
@@ -274,6 +339,7 @@ bool applyPadPayload (ShaperAudioProcessor& processor, const juce::ValueTree& pa
     const bool chainsChanged = installPadRoutings (processor, address.stage, picks);
     juce::Array<ControlWrite> writes;
     collectPadValues (processor, address.stage, address.layer, picks, payload.getChildWithName ("VALUES"), writes);
+    collectHeldValues (processor, address.stage, address.layer, picks, writes);
     collectDisplacedDefaults (processor, address.stage, before, picks, writes);
     writeControlValues (processor, address.stage, address.layer, writes);
     if (chainsChanged)

@@ -176,6 +176,66 @@ namespace
         }
     }
 
+    // Pad 1's handle where a drag leaves it, and where its claim shows it after the frames that
+    // follow a load.
+    class PresetMenuPads : public PresetMenu
+    {
+    protected:
+        void frames (int count = 4)
+        {
+            for (int frame = 0; frame < count; ++frame)
+            {
+                editor->getAutomationPump().renderClockTick (1000.0 / 30.0);
+                editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);
+            }
+        }
+
+        void dragPadOne (float x, float y)
+        {
+            const auto& claim = editor->getWarpPadClaim (0);
+            ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
+            claim.onGestureBegin();
+            claim.onMainMoved (x, y);
+            claim.onGestureEnd();
+            frames (60); // the sound has followed the handle when the musician goes on
+        }
+
+        juce::Point<float> padOne() { return editor->getWarpPadClaim (0).facePosition (0); }
+
+        double nowMs = 0.0;
+    };
+
+    TEST_F (PresetMenuPads, APadLeftOutOfTheLayoutKeepsItsHandleThroughLoadsAndSteps)
+    {
+        dragPadOne (0.8f, 0.25f);
+        const auto saved = padOne();
+        ASSERT_NEAR (saved.x, 0.8f, 0.01f);
+        const juce::File files[]{ savePreset ("A.quorvanelpreset"), savePreset ("B.quorvanelpreset") };
+
+        dragPadOne (0.2f, 0.7f);
+        const auto kept = padOne();
+        ASSERT_GT (std::abs (kept.x - saved.x), 0.3f);
+        processor->setLastPadChoice (14, 15); // pad 1's layout unticked in the pad dialog
+
+        ASSERT_TRUE (editor->openPresetFile (files[0]));
+        frames();
+        EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "loaded";
+        EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "loaded";
+
+        editor->stepPreset (1);
+        ASSERT_EQ (editor->getCurrentPresetPath(), files[1].getFullPathName());
+        frames();
+        EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "stepped";
+        EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "stepped";
+
+        // With its layout ticked the pad takes the preset's handle.
+        processor->setLastPadChoice (15, 15);
+        editor->stepPreset (-1);
+        frames();
+        EXPECT_NEAR (padOne().x, saved.x, 1.0e-4f);
+        EXPECT_NEAR (padOne().y, saved.y, 1.0e-4f);
+    }
+
     TEST_F (PresetMenu, AGridBankLoadsAsItsOwnStep)
     {
         ASSERT_TRUE (processor->morph().storeMorphCell (2));
