@@ -1,8 +1,8 @@
 #include "DesktopEditor.h"
 
 #include "chain/algo/AlgoRegistry.h"
-#include "state/Settings.h"
 #include "parts/PadApply.h"
+#include "state/Settings.h"
 #include "ui/help/TooltipTable.h"
 #include "ui/help/WhatsNew.h"
 #include "zemra/DualXYPopup.h"
@@ -67,8 +67,8 @@ namespace
                 wheel.deltaY = -0.25f;
                 const auto over = inEditor (area.getCentre());
                 juce::Desktop::setMousePosition (editor->localPointToGlobal (over).roundToInt());
-                editor->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over,
-                                                     timeMs += 20, wheel);
+                editor->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over, timeMs += 20,
+                                                     wheel);
                 paintPopup();
             }
             return {};
@@ -148,8 +148,7 @@ namespace
         ASSERT_EQ (pad().forcedSide, 1);
         paintPopup();
         dropTile ("warp.gamma", 0.85f, 0.8f);
-        EXPECT_TRUE (hint.startsWith ("GAMMA on " + juce::String (ui::commandKeyName()).toUpperCase() + " X"))
-            << hint;
+        EXPECT_TRUE (hint.startsWith ("GAMMA on " + juce::String (ui::commandKeyName()).toUpperCase() + " X")) << hint;
         EXPECT_EQ (onAxis (2), "warp.gamma");
         EXPECT_EQ (onAxis (0), "warp.bounce");
         EXPECT_EQ (onAxis (1), "xform.stretch");
