@@ -64,10 +64,11 @@ namespace
         return changed;
     }
 
-    /** The writes for the ops of instances that keep their own values: the values the picked
-        routing's instance carries (its defaults without values), matched by instance id. */
-    void collectHeldValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
-                            juce::Array<ControlWrite>& out)
+    /** Visits (pick, op, op id) for every op of the stage layer's chain on a picked pad, pick by
+        pick in chain order. */
+    template <typename Visit>
+    void forEachPickedOp (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
+                          Visit&& visit)
     {
         const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
         if (curve.chain == nullptr)
@@ -76,22 +77,31 @@ namespace
         {
             const int n = padChainIndex (pick.routing.id);
             for (const auto& op : curve.chain->ops)
+                if (static_cast<int> (op.padSlot) == n)
+                    visit (pick, op, opId (op));
+        }
+    }
+
+    /** The writes for the ops of instances that keep their own values: the values the picked
+        routing's instance carries (its defaults without values), matched by instance id. */
+    void collectHeldValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
+                            juce::Array<ControlWrite>& out)
+    {
+        forEachPickedOp (
+            processor, stage, layer, picks,
+            [&out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
             {
-                if (static_cast<int> (op.padSlot) != n)
-                    continue;
-                const auto id = opId (op);
                 const auto* desc = algo::find (id.toRawUTF8());
                 const auto* instance = pick.routing.findInstance (op.instanceId);
                 if (desc == nullptr || desc->valueHolding == 0 || instance == nullptr || instance->algoId != id)
-                    continue;
+                    return;
                 for (int c = 0; c < std::min (desc->controlCount, 8); ++c)
                 {
                     const bool held = pick.withValues && c < instance->values.size();
                     out.add ({ op.uid, id, c,
                                held ? (double) instance->values[c] : (double) desc->controls[(size_t) c].def });
                 }
-            }
-        }
+            });
     }
 
 } // namespace
@@ -183,50 +193,42 @@ bool installPadRoutings (ShaperAudioProcessor& processor, int stage, const juce:
 void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
                        const juce::ValueTree& values, juce::Array<ControlWrite>& out)
 {
-    const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
-    if (curve.chain == nullptr)
-        return;
-    for (const auto& pick : picks)
-    {
-        const int n = padChainIndex (pick.routing.id);
-        for (const auto& op : curve.chain->ops)
-        {
-            if (static_cast<int> (op.padSlot) != n)
-                continue;
-            const auto id = opId (op);
-            const auto* desc = chainValued (id.toRawUTF8());
-            if (desc == nullptr)
-                continue;
-            for (int c = 0; c < desc->controlCount; ++c)
-            {
-                double x = desc->controls[static_cast<size_t> (c)].def;
-                if (pick.withValues && values.isValid())
-                {
-                    for (const auto& v : values)
-                    {
-                        if (v.getProperty ("a").toString() != id)
-                            continue;
-                        if (findControl (*desc, v.getProperty ("p").toString(), v.getProperty ("r", -1)) != c)
-                            continue;
-                        if (v.hasProperty ("i"))
-                        {
-                            if (static_cast<int> (v.getProperty ("q", 0)) == pick.position &&
-                                static_cast<int> (v.getProperty ("i")) == op.instanceId)
-                            {
-                                x = v.getProperty ("v");
-                                break;
-                            }
-                        }
-                        else
-                        {
-                            x = v.getProperty ("v"); // a later V without "i" overrides it
-                        }
-                    }
-                }
-                out.add ({ op.uid, id, c, x });
-            }
-        }
-    }
+    forEachPickedOp (processor, stage, layer, picks,
+                     [&values, &out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
+                     {
+                         const auto* desc = chainValued (id.toRawUTF8());
+                         if (desc == nullptr)
+                             return;
+                         for (int c = 0; c < desc->controlCount; ++c)
+                         {
+                             double x = desc->controls[static_cast<size_t> (c)].def;
+                             if (pick.withValues && values.isValid())
+                             {
+                                 for (const auto& v : values)
+                                 {
+                                     if (v.getProperty ("a").toString() != id)
+                                         continue;
+                                     if (findControl (*desc, v.getProperty ("p").toString(), v.getProperty ("r", -1)) !=
+                                         c)
+                                         continue;
+                                     if (v.hasProperty ("i"))
+                                     {
+                                         if (static_cast<int> (v.getProperty ("q", 0)) == pick.position &&
+                                             static_cast<int> (v.getProperty ("i")) == op.instanceId)
+                                         {
+                                             x = v.getProperty ("v");
+                                             break;
+                                         }
+                                     }
+                                     else
+                                     {
+                                         x = v.getProperty ("v"); // a later V without "i" overrides it
+                                     }
+                                 }
+                             }
+                             out.add ({ op.uid, id, c, x });
+                         }
+                     });
 }
 
 void collectDisplacedDefaults (ShaperAudioProcessor& processor, int stage, const juce::Array<slot::Slot>& before,
