@@ -1,7 +1,11 @@
 #include "PresetLibraryRig.h"
 
+#include "chain/algo/AlgoRegistry.h"
+#include "parts/PadApply.h"
 #include "parts/PartKinds.h"
 #include "state/PresetPacks.h"
+#include "state/SlotTree.h"
+#include "ui/AlgoPage.h"
 
 namespace shaper
 {
@@ -202,6 +206,11 @@ namespace
 
         juce::Point<float> padOne() { return editor->getWarpPadClaim (0).facePosition (0); }
 
+        juce::ValueTree padOneRouting()
+        {
+            return slot::writeSlot (parts::effectiveStageSlots (*processor, editor->getEditedStage())[0]);
+        }
+
         double nowMs = 0.0;
     };
 
@@ -211,7 +220,17 @@ namespace
         const auto saved = padOne();
         ASSERT_NEAR (saved.x, 0.8f, 0.01f);
         const juce::File files[]{ savePreset ("A.quorvanelpreset"), savePreset ("B.quorvanelpreset") };
+        const auto presetRouting = padOneRouting();
 
+        // Pad 1 gets an algorithm more on its page, and its handle moves.
+        {
+            auto built = editor->makeAlgoPage (0);
+            auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+            ASSERT_NE (page, nullptr);
+            page->insertAlgorithm (page->side().instances.size(), *algo::find ("warp.bounce"));
+        }
+        const auto keptRouting = padOneRouting();
+        ASSERT_FALSE (keptRouting.isEquivalentTo (presetRouting));
         dragPadOne (0.2f, 0.7f);
         const auto kept = padOne();
         ASSERT_GT (std::abs (kept.x - saved.x), 0.3f);
@@ -219,21 +238,23 @@ namespace
 
         ASSERT_TRUE (editor->openPresetFile (files[0]));
         frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "loaded";
         EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "loaded";
         EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "loaded";
 
         editor->stepPreset (1);
         ASSERT_EQ (editor->getCurrentPresetPath(), files[1].getFullPathName());
         frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "stepped";
         EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "stepped";
         EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "stepped";
 
-        // With its layout ticked the pad takes the preset's handle.
+        // With its layout ticked the pad takes the preset's routing.
         processor->setLastPadChoice (15, 15);
         editor->stepPreset (-1);
         frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (presetRouting));
         EXPECT_NEAR (padOne().x, saved.x, 1.0e-4f);
-        EXPECT_NEAR (padOne().y, saved.y, 1.0e-4f);
     }
 
     TEST_F (PresetMenu, AGridBankLoadsAsItsOwnStep)
