@@ -87,6 +87,7 @@ namespace
             }
         }
     }
+
     /** A pad part's SLOT children with the held values of the chain of the address's stage layer:
         a part carries the values its pad sounds with. One-pad payloads name their pad by the
         address (their "id" is 0). */
