@@ -45,9 +45,11 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
         for (; segmentTouchCount > 0; --segmentTouchCount)
             stages.endNodeDrag();
     };
+    // Every gesture ends here, also one that changed nothing (a box select, a pan, a click on a
+    // node): only a curve that differs from the last step becomes the stage's ghost.
     curveEditor.onEditFinished = [this]
     {
-        processor.frames().captureGhost (shownStage, shownLayerB ? 1 : 0);
+        processor.frames().captureGhostIfChanged (shownStage, shownLayerB ? 1 : 0);
         processor.history().commitUndoTransaction ("Edit curve");
     };
     // Draw mode does not start while morph cells blend (edits then go to the base curves).

@@ -10,6 +10,7 @@
 #include "state/SlotSections.h"
 #include "state/SlotTree.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace shaper::parts
@@ -35,9 +36,12 @@ namespace
         return processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
     }
 
-    /** The op values of every op on the pads the mask names, as the layer holds them now. */
-    std::vector<KeptPads::OpValues> padOpValues (const model::CurveModel& curve, unsigned padMask)
+    /** The op values of every op on the pads the mask names, as the layer holds them now: where a
+        control glides towards a value the pad was moved to, that value. */
+    std::vector<KeptPads::OpValues> padOpValues (ShaperAudioProcessor& processor, int stage, int layer,
+                                                 unsigned padMask)
     {
+        const auto& curve = layerOf (processor, stage, layer);
         std::vector<KeptPads::OpValues> kept;
         if (curve.chain == nullptr)
             return kept;
@@ -52,8 +56,12 @@ namespace
             entry.pad = op.padSlot;
             entry.instanceId = op.instanceId;
             entry.algoId = opId (op);
-            std::copy (std::begin (curve.opSlots[static_cast<size_t> (slot)].values),
-                       std::end (curve.opSlots[static_cast<size_t> (slot)].values), entry.values.begin());
+            for (int c = 0; c < static_cast<int> (entry.values.size()); ++c)
+            {
+                const float value = processor.pads().instanceValue (stage, layer, op.uid, c);
+                entry.values[static_cast<size_t> (c)] =
+                    std::isnan (value) ? curve.opSlots[static_cast<size_t> (slot)].values[c] : value;
+            }
             kept.push_back (entry);
         }
         return kept;
@@ -187,8 +195,7 @@ bool loadPresetMasked (ShaperAudioProcessor& processor, const juce::File& file, 
                 address.stage = stage;
                 address.layer = layer;
                 kept.banks[keptIndex (stage, layer)] = buildPadPayload (state, address, true);
-                kept.ops[keptIndex (stage, layer)] =
-                    padOpValues (layerOf (processor, stage, layer), ~layoutMask & allPads);
+                kept.ops[keptIndex (stage, layer)] = padOpValues (processor, stage, layer, ~layoutMask & allPads);
             }
     }
 

@@ -6,8 +6,10 @@
 #include "state/DefaultPadRoutes.h"
 #include "state/SlotTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace shaper::parts
 {
@@ -30,6 +32,76 @@ namespace
     {
         // The id fills its 28 bytes without a terminator when it is that long.
         return juce::String::fromUTF8 (op.algoId, static_cast<int> (::strnlen (op.algoId, chain::Op::idLength)));
+    }
+
+    /** One control value a write left in a layer's op slot. */
+    struct Written
+    {
+        std::uint32_t uid;
+        int control;
+        float value;
+    };
+
+    /** The live table keeps what it held for the ops that stay, and the curve glides towards it: a
+        written value replaces that, or the control would glide back. Whether the table changed. */
+    bool holdInLiveTable (ShaperAudioProcessor& processor, int stage, int layer, const std::vector<Written>& written)
+    {
+        // The table's slots follow the layer's own op slots (a ghost, when edited, has none there).
+        const auto& curve = processor.stageArea().stage (stage).layers[static_cast<size_t> (layer)];
+        auto& table = processor.pads().liveControlTable (stage, layer);
+        bool changed = false;
+        for (const auto& entry : written)
+        {
+            const int n = curve.opSlotIndex (entry.uid);
+            if (n < 0 || n >= LiveControlTable::slotCount || table.uid (n) != entry.uid ||
+                table.value (n, entry.control) == entry.value)
+                continue;
+            table.setValue (n, entry.control, entry.value);
+            changed = true;
+        }
+        if (changed)
+            processor.pads().stagePads (stage).engineSync.store (1);
+        return changed;
+    }
+
+    /** Visits (pick, op, op id) for every op of the stage layer's chain on a picked pad, pick by
+        pick in chain order. */
+    template <typename Visit>
+    void forEachPickedOp (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
+                          Visit&& visit)
+    {
+        const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
+        if (curve.chain == nullptr)
+            return;
+        for (const auto& pick : picks)
+        {
+            const int n = padChainIndex (pick.routing.id);
+            for (const auto& op : curve.chain->ops)
+                if (static_cast<int> (op.padSlot) == n)
+                    visit (pick, op, opId (op));
+        }
+    }
+
+    /** The writes for the ops of instances that keep their own values: the values the picked
+        routing's instance carries (its defaults without values), matched by instance id. */
+    void collectHeldValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
+                            juce::Array<ControlWrite>& out)
+    {
+        forEachPickedOp (
+            processor, stage, layer, picks,
+            [&out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
+            {
+                const auto* desc = algo::find (id.toRawUTF8());
+                const auto* instance = pick.routing.findInstance (op.instanceId);
+                if (desc == nullptr || desc->valueHolding == 0 || instance == nullptr || instance->algoId != id)
+                    return;
+                for (int c = 0; c < std::min (desc->controlCount, 8); ++c)
+                {
+                    const bool held = pick.withValues && c < instance->values.size();
+                    out.add ({ op.uid, id, c,
+                               held ? (double) instance->values[c] : (double) desc->controls[(size_t) c].def });
+                }
+            });
     }
 
 } // namespace
@@ -121,50 +193,42 @@ bool installPadRoutings (ShaperAudioProcessor& processor, int stage, const juce:
 void collectPadValues (ShaperAudioProcessor& processor, int stage, int layer, const juce::Array<PadPick>& picks,
                        const juce::ValueTree& values, juce::Array<ControlWrite>& out)
 {
-    const auto& curve = processor.model().curveForEdit (stage, layer == 1 ? 1 : 0);
-    if (curve.chain == nullptr)
-        return;
-    for (const auto& pick : picks)
-    {
-        const int n = padChainIndex (pick.routing.id);
-        for (const auto& op : curve.chain->ops)
-        {
-            if (static_cast<int> (op.padSlot) != n)
-                continue;
-            const auto id = opId (op);
-            const auto* desc = chainValued (id.toRawUTF8());
-            if (desc == nullptr)
-                continue;
-            for (int c = 0; c < desc->controlCount; ++c)
-            {
-                double x = desc->controls[static_cast<size_t> (c)].def;
-                if (pick.withValues && values.isValid())
-                {
-                    for (const auto& v : values)
-                    {
-                        if (v.getProperty ("a").toString() != id)
-                            continue;
-                        if (findControl (*desc, v.getProperty ("p").toString(), v.getProperty ("r", -1)) != c)
-                            continue;
-                        if (v.hasProperty ("i"))
-                        {
-                            if (static_cast<int> (v.getProperty ("q", 0)) == pick.position &&
-                                static_cast<int> (v.getProperty ("i")) == op.instanceId)
-                            {
-                                x = v.getProperty ("v");
-                                break;
-                            }
-                        }
-                        else
-                        {
-                            x = v.getProperty ("v"); // a later V without "i" overrides it
-                        }
-                    }
-                }
-                out.add ({ op.uid, id, c, x });
-            }
-        }
-    }
+    forEachPickedOp (processor, stage, layer, picks,
+                     [&values, &out] (const PadPick& pick, const chain::Op& op, const juce::String& id)
+                     {
+                         const auto* desc = chainValued (id.toRawUTF8());
+                         if (desc == nullptr)
+                             return;
+                         for (int c = 0; c < desc->controlCount; ++c)
+                         {
+                             double x = desc->controls[static_cast<size_t> (c)].def;
+                             if (pick.withValues && values.isValid())
+                             {
+                                 for (const auto& v : values)
+                                 {
+                                     if (v.getProperty ("a").toString() != id)
+                                         continue;
+                                     if (findControl (*desc, v.getProperty ("p").toString(), v.getProperty ("r", -1)) !=
+                                         c)
+                                         continue;
+                                     if (v.hasProperty ("i"))
+                                     {
+                                         if (static_cast<int> (v.getProperty ("q", 0)) == pick.position &&
+                                             static_cast<int> (v.getProperty ("i")) == op.instanceId)
+                                         {
+                                             x = v.getProperty ("v");
+                                             break;
+                                         }
+                                     }
+                                     else
+                                     {
+                                         x = v.getProperty ("v"); // a later V without "i" overrides it
+                                     }
+                                 }
+                             }
+                             out.add ({ op.uid, id, c, x });
+                         }
+                     });
 }
 
 void collectDisplacedDefaults (ShaperAudioProcessor& processor, int stage, const juce::Array<slot::Slot>& before,
@@ -213,6 +277,7 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
     const int curveLayer = layer == 1 ? 1 : 0;
     auto& curve = processor.model().curveForEdit (stage, curveLayer);
     bool changed = false;
+    std::vector<Written> written;
     for (const auto& write : writes)
     {
         if (write.control < 0 || write.control > 7)
@@ -231,8 +296,10 @@ bool writeControlValues (ShaperAudioProcessor& processor, int stage, int layer, 
         const float now = curve.opSlots[static_cast<size_t> (slotIndex)].values[write.control];
         if (std::isnan (old) || std::isnan (now) || old != now)
             changed = true;
+        written.push_back ({ curve.opSlots[static_cast<size_t> (slotIndex)].uid, write.control, now });
     }
     processor.pads().remapStageLanes (stage, true);
+    changed = holdInLiveTable (processor, stage, curveLayer, written) || changed;
     if (changed)
         processor.model().commitCurveEdit (stage, curveLayer, -1.0f);
     return true;
@@ -274,6 +341,7 @@ bool applyPadPayload (ShaperAudioProcessor& processor, const juce::ValueTree& pa
     const bool chainsChanged = installPadRoutings (processor, address.stage, picks);
     juce::Array<ControlWrite> writes;
     collectPadValues (processor, address.stage, address.layer, picks, payload.getChildWithName ("VALUES"), writes);
+    collectHeldValues (processor, address.stage, address.layer, picks, writes);
     collectDisplacedDefaults (processor, address.stage, before, picks, writes);
     writeControlValues (processor, address.stage, address.layer, writes);
     if (chainsChanged)

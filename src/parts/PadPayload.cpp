@@ -8,7 +8,10 @@
 #include "state/SlotTree.h"
 #include "state/StateTreeKeys.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace shaper::parts
@@ -27,6 +30,91 @@ slot::Slot slotOrDefault (const juce::Array<slot::Slot>& slots, int id)
     return defaultPadRoute (id);
 }
 
+namespace
+{
+    /** The values of the instance's operation in a chain tree: its "E" child of pad number n, the
+        instance's uid and its algorithm, when that child has its block of eight little-endian
+        32-bit floats. */
+    std::optional<std::array<float, 8>> chainOpValues (const juce::ValueTree& chain, int n,
+                                                       const slot::AlgoInstance& instance)
+    {
+        juce::ValueTree op;
+        for (const auto& child : chain)
+        {
+            if (child.hasType (statekeys::chainEntryType) &&
+                static_cast<int> (child.getProperty (statekeys::chainPadKey, -9)) == n &&
+                static_cast<int> (child.getProperty (statekeys::chainInstanceKey, 0)) == instance.uid &&
+                child.getProperty (statekeys::chainAlgoKey).toString() == instance.algoId)
+            {
+                op = child;
+                break;
+            }
+        }
+        const juce::MemoryBlock* block =
+            op.isValid() ? op.getProperty (statekeys::chainValuesKey).getBinaryData() : nullptr;
+        if (block == nullptr || block->getSize() != 32)
+            return std::nullopt;
+        std::array<float, 8> values{};
+        for (size_t c = 0; c < values.size(); ++c)
+        {
+            const auto* bytes = static_cast<const std::uint8_t*> (block->getData()) + c * 4;
+            const std::uint32_t bits =
+                static_cast<std::uint32_t> (bytes[0]) | (static_cast<std::uint32_t> (bytes[1]) << 8) |
+                (static_cast<std::uint32_t> (bytes[2]) << 16) | (static_cast<std::uint32_t> (bytes[3]) << 24);
+            std::memcpy (&values[c], &bits, sizeof (float));
+        }
+        return values;
+    }
+
+    /** An instance that keeps its own values carries them in its SLOT tree; they sound from the
+        chain, so the routing gets the ones the chain holds (the stored routing may hold older). */
+    void takeHeldValues (const juce::ValueTree& chain, int n, slot::Slot::Side& side)
+    {
+        for (auto& instance : side.instances)
+        {
+            const auto* desc = algo::find (instance.algoId.toRawUTF8());
+            if (desc == nullptr || desc->valueHolding == 0)
+                continue;
+            const auto values = chainOpValues (chain, n, instance);
+            if (!values.has_value())
+                continue;
+            for (int c = 0; c < std::min (desc->controlCount, 8); ++c)
+            {
+                if (c < instance.values.size())
+                    instance.values.set (c, (*values)[static_cast<size_t> (c)]);
+                else
+                    instance.values.add ((*values)[static_cast<size_t> (c)]);
+            }
+        }
+    }
+
+    /** A pad part's SLOT children with the held values of the chain of the address's stage layer:
+        a part carries the values its pad sounds with. One-pad payloads name their pad by the
+        address (their "id" is 0). */
+    juce::ValueTree carryHeldValues (juce::ValueTree payload, const juce::ValueTree& state, const Address& address,
+                                     bool bank)
+    {
+        const auto chain = MorphEngine::findStageCurveTree (state, address.stage, address.layer == 1 ? 1 : 0)
+                               .getChildWithName (statekeys::chainType);
+        for (int i = 0; i < payload.getNumChildren(); ++i)
+        {
+            const auto child = payload.getChild (i);
+            if (!child.hasType ("SLOT"))
+                continue;
+            auto routing = slot::readSlot (child);
+            const int n = padChainIndex (bank ? routing.id : normalisePadId (address.pad));
+            takeHeldValues (chain, n, routing.main);
+            if (routing.hasAlt)
+                takeHeldValues (chain, n, routing.alt);
+            auto written = slot::writeSlot (routing);
+            written.setProperty ("id", child.getProperty ("id"), nullptr);
+            payload.removeChild (i, nullptr);
+            payload.addChild (written, i, nullptr);
+        }
+        return payload;
+    }
+} // namespace
+
 void appendInstanceValues (const juce::ValueTree& chain, int n, int q, juce::ValueTree& values,
                            const slot::AlgoInstance& instance)
 {
@@ -34,36 +122,12 @@ void appendInstanceValues (const juce::ValueTree& chain, int n, int q, juce::Val
     if (desc == nullptr || desc->valueHolding != 0)
         return;
 
-    juce::ValueTree op;
-    for (const auto& child : chain)
-    {
-        if (child.hasType (statekeys::chainEntryType) &&
-            static_cast<int> (child.getProperty (statekeys::chainPadKey, -9)) == n &&
-            static_cast<int> (child.getProperty (statekeys::chainInstanceKey, 0)) == instance.uid &&
-            child.getProperty (statekeys::chainAlgoKey).toString() == instance.algoId)
-        {
-            op = child;
-            break;
-        }
-    }
-
-    const juce::MemoryBlock* block =
-        op.isValid() ? op.getProperty (statekeys::chainValuesKey).getBinaryData() : nullptr;
-    const bool haveBlock = block != nullptr && block->getSize() == 32;
+    const auto held = chainOpValues (chain, n, instance);
     for (int c = 0; c < desc->controlCount; ++c)
     {
         double value = desc->controls[static_cast<size_t> (c)].def;
-        if (haveBlock && c < 8)
-        {
-            // Eight little-endian 32-bit floats.
-            const auto* bytes = static_cast<const std::uint8_t*> (block->getData()) + c * 4;
-            const std::uint32_t bits =
-                static_cast<std::uint32_t> (bytes[0]) | (static_cast<std::uint32_t> (bytes[1]) << 8) |
-                (static_cast<std::uint32_t> (bytes[2]) << 16) | (static_cast<std::uint32_t> (bytes[3]) << 24);
-            float f = 0.0f;
-            std::memcpy (&f, &bits, sizeof (f));
-            value = f;
-        }
+        if (held.has_value() && c < 8)
+            value = (*held)[static_cast<size_t> (c)];
         juce::ValueTree v ("V");
         v.setProperty ("q", q, nullptr);
         v.setProperty ("i", instance.uid, nullptr);
@@ -133,19 +197,19 @@ juce::ValueTree buildPadPayload (const juce::ValueTree& state, const Address& ad
 
 juce::ValueTree captureWarpPad (ShaperAudioProcessor&, const juce::ValueTree& state, const Address& address)
 {
-    return buildPadPayload (state, address, false);
+    return carryHeldValues (buildPadPayload (state, address, false), state, address, false);
 }
 
 juce::ValueTree captureTame (ShaperAudioProcessor&, const juce::ValueTree& state, const Address& address)
 {
     auto atTame = address;
     atTame.pad = slot::Slot::tameId;
-    return buildPadPayload (state, atTame, false, "TAME");
+    return carryHeldValues (buildPadPayload (state, atTame, false, "TAME"), state, atTame, false);
 }
 
 juce::ValueTree captureWarpBank (ShaperAudioProcessor&, const juce::ValueTree& state, const Address& address)
 {
-    return buildPadPayload (state, address, true);
+    return carryHeldValues (buildPadPayload (state, address, true), state, address, true);
 }
 
 } // namespace shaper::parts

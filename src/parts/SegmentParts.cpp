@@ -20,6 +20,8 @@ namespace
     const juce::Identifier segType{ "SEG" };
     using namespace statekeys;
     const juce::Identifier bankKey{ "bank" };
+    const juce::Identifier ghostType{ "GHOST" };
+    const juce::Identifier ghostStageKey{ "st" };
 
     constexpr double neutralNodeTaper = 0.5;
 
@@ -119,6 +121,24 @@ namespace
         return {};
     }
 
+    /** The curve tree the stage layer is edited as: while layer A's edits go to the stage's ghost
+        (a stage with saved frames, the position on the ghost), the ghost's curve from the state's
+        "GHOST" child (a reset line stands in for layer A then); else the layer's own. Applying
+        writes into that same curve, so a segment saved and applied back keeps its recipe. */
+    juce::ValueTree editedCurveTree (ShaperAudioProcessor& processor, const juce::ValueTree& state, int stage,
+                                     int layer)
+    {
+        const bool ghostEdited =
+            layer == 0 && static_cast<unsigned> (stage) < 12u &&
+            &processor.model().curveForEdit (stage, 0) != &processor.stageArea().stage (stage).layers[0];
+        if (ghostEdited)
+            for (const auto& child : state)
+                if (child.hasType (ghostType) && chain::readInt64 (child[ghostStageKey], -1) == stage)
+                    if (const auto curve = child.getChildWithName (curveType); curve.isValid())
+                        return curve;
+        return MorphEngine::findStageCurveTree (state, stage, layer);
+    }
+
     /** The node with the recipe written in, foldShape given already mapped into the target's
         ring. */
     model::CurveNode withRecipe (model::CurveNode node, const juce::ValueTree& seg, float foldShape, int ringSize)
@@ -206,9 +226,10 @@ double remapFoldShape (const std::vector<int>& source, const std::vector<int>& d
     return static_cast<double> (found - destination.begin()) + fraction;
 }
 
-juce::ValueTree captureSegmentPart (ShaperAudioProcessor&, const juce::ValueTree& state, const Address& address)
+juce::ValueTree captureSegmentPart (ShaperAudioProcessor& processor, const juce::ValueTree& state,
+                                    const Address& address)
 {
-    const auto curve = MorphEngine::findStageCurveTree (state, address.stage, address.layer == 1 ? 1 : 0);
+    const auto curve = editedCurveTree (processor, state, address.stage, address.layer == 1 ? 1 : 0);
     const auto node = sourceNode (curve, address.segment);
 
     juce::ValueTree seg (segType);

@@ -119,7 +119,12 @@ void ShaperAudioProcessor::UndoServices::captureWholeState (juce::MemoryBlock& o
 
 bool ShaperAudioProcessor::UndoServices::applyStateTree (const void* bytes, std::size_t size, int mode)
 {
-    return processor.codec.applyStateTree (bytes, size, mode, false, nullptr);
+    if (!processor.codec.applyStateTree (bytes, size, mode, false, nullptr))
+        return false;
+    // As after a host restore, the loaded quality and detail parameters are the new reference: a
+    // state written before any tick (the factory default) gets its preset's details, not "Custom".
+    processor.qualityPresets.forgetApplied();
+    return true;
 }
 
 void ShaperAudioProcessor::UndoServices::markModelReplaced()

@@ -349,10 +349,22 @@ void AlgoPage::assignAlgorithm (int target, const Desc& desc, int control)
                 shared = true;
         const int drivenIndex = indexOfUid (driven);
         const bool room = shown.instances.size() < faceLimit();
+        // The CMD face is a pad face of its own in the pop-up: it has room while fewer instances
+        // than a face holds are driven by the CMD axes alone, whatever X and Y hold.
+        int cmdOnly = 0;
+        for (const auto& instance : shown.instances)
+        {
+            bool onCmd = false, onMain = false;
+            for (const auto& assign : shown.assigns)
+                if (assign.bound && assign.inst == instance.uid)
+                    (isCmdTarget (assign.axis) ? onCmd : onMain) = true;
+            cmdOnly += onCmd && !onMain ? 1 : 0;
+        }
+        const bool cmdRoom = isCmdTarget (target) && cmdOnly < faceLimit();
 
         if (drivenIndex < 0 || shared)
         {
-            if (room && isCmdTarget (target))
+            if ((room || cmdRoom) && isCmdTarget (target))
             {
                 auto instance = makeInstance (desc);
                 uid = instance.uid;
@@ -366,6 +378,10 @@ void AlgoPage::assignAlgorithm (int target, const Desc& desc, int control)
             }
             else if (room)
             {
+                // The other axes keep what they drive: assigns derived from the instances would be
+                // derived anew for the grown side (its new second instance on Y), so they become
+                // the side's own first.
+                shown.custom = true;
                 insertAlgorithm (shown.instances.size(), desc);
                 uid = shown.instances.getLast().uid;
             }

@@ -654,6 +654,8 @@ void CurveEditor::replaceModel (model::CurveModel* old, model::CurveModel* peekR
     dragNode = notifyOnRelease = dragSegment = -1;
     groupDrag = boxSelecting = panning = false;
     pressKind = 0;
+    // The cached picture is keyed by the old model's address, which a new curve may take.
+    layerKey = {};
     repaint();
 }
 

@@ -1,6 +1,9 @@
 #include "DesktopEditor.h"
 
+#include "editor/PadBase.h"
+
 #include "chain/algo/AlgoRegistry.h"
+#include "curve/CurveModel.h"
 #include "parts/PartFiles.h"
 #include "parts/PartKinds.h"
 #include "parts/WarpValues.h"
@@ -9,6 +12,7 @@
 #include "support/MessagePump.h"
 #include "ui/AlgoPage.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/help/WhatsNew.h"
 
 namespace shaper::test
 {
@@ -23,6 +27,10 @@ namespace
         {
             folder = makeFreshTempFolder ("pad-strip");
             settings::setString ("presetFolder", folder.getFullPathName());
+            // A returning user: the frames some tests tick show no first-run notice over the editor.
+            settings::setBool ("earlyAccessNoticeShown", true);
+            settings::setBool ("tourShown", true);
+            settings::setString ("lastSeenVersion", ui::currentVersion);
         }
 
         void afterEditorGone() override
@@ -110,7 +118,51 @@ namespace
 
         juce::AlertWindow* dialog() const { return dynamic_cast<juce::AlertWindow*> (editor->getOpenDialog()); }
 
+        /** A pad's handle moved as a drag of it moves it, then the frames that follow. */
+        void dragPad (int pad, float x, float y)
+        {
+            const auto& claim = editor->getWarpPadClaim (pad);
+            ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
+            claim.onGestureBegin();
+            claim.onMainMoved (x, y);
+            claim.onGestureEnd();
+            frames (60); // the sound has followed the handle when the musician goes on
+        }
+
+        juce::Point<float> padAt (int pad) { return editor->getWarpPadClaim (pad).facePosition (0); }
+
+        /** Frames of the editor, with the processor's tick that the render clock pumps. */
+        void frames (int count = 6)
+        {
+            deliverPosted();
+            for (int frame = 0; frame < count; ++frame)
+            {
+                editor->getAutomationPump().renderClockTick (1000.0 / 30.0);
+                editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);
+            }
+        }
+
+        /** Saves the running sound's part of that kind under the name, addressed as the editor does. */
+        void savePart (int kind, const juce::String& name, int segment = -1)
+        {
+            auto target = editor->partAddressFor (kind);
+            if (segment >= 0)
+            {
+                target.segment = segment;
+                target.segments = { segment };
+            }
+            const auto tree = parts::capturePartFromProcessor (*processor, kind, target, name, {});
+            ASSERT_TRUE (parts::savePartFile (parts::newPartFile (kind, name), tree, nullptr)) << name;
+        }
+
+        static void expectNear (juce::Point<float> actual, juce::Point<float> expected, const char* what)
+        {
+            EXPECT_NEAR (actual.x, expected.x, 1.0e-3f) << what;
+            EXPECT_NEAR (actual.y, expected.y, 1.0e-3f) << what;
+        }
+
         juce::File folder;
+        double nowMs = 0.0;
     };
 
     TEST_F (EditorPadStrip, APressOpensTheMenuUpToEightPixelsFromTheShowingPads)
@@ -302,6 +354,125 @@ namespace
             ASSERT_TRUE (deliverUntil ([&shown] { return shown == nullptr; }));
             deliverPosted();
         }
+    }
+
+    TEST_F (EditorPadStrip, AWarpBankAppliedFromTheStripMenuGivesEveryPadItsSavedHandle)
+    {
+        const juce::Point<float> saved[]{ { 0.8f, 0.25f }, { 0.3f, 0.9f }, { 0.7f, 0.6f }, { 0.15f, 0.35f } };
+        std::array<juce::Point<float>, 4> atSave;
+        for (int pad = 0; pad < 4; ++pad)
+        {
+            dragPad (pad, saved[pad].x, saved[pad].y);
+            atSave[(size_t) pad] = padAt (pad);
+        }
+        savePart (parts::warpBank, "Four");
+        for (int pad = 0; pad < 4; ++pad)
+            dragPad (pad, 1.0f - saved[pad].x, 1.0f - saved[pad].y);
+        ASSERT_GT (std::abs (padAt (0).x - atSave[0].x), 0.3f);
+
+        const auto menu = editor->buildPadStripMenu();
+        const auto apply = named (menu, "Apply warp bank part");
+        ASSERT_NE (apply.sub, nullptr);
+        ASSERT_TRUE (editor->handlePartMenuItem (named (*apply.sub, "Four").id));
+        ASSERT_NE (dialog(), nullptr);
+        dialog()->triggerButtonClick ("APPLY"); // every row ticked, as a fresh pad choice has them
+        ASSERT_TRUE (deliverUntil ([this] { return dialog() == nullptr; }));
+        frames();
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Warp bank part");
+        for (int pad = 0; pad < 4; ++pad)
+            expectNear (padAt (pad), atSave[(size_t) pad], juce::String ("pad " + juce::String (pad + 1)).toRawUTF8());
+    }
+
+    TEST_F (EditorPadStrip, ASavedPadClickedInThePagesBrowserGivesThePadItsSavedHandle)
+    {
+        dragPad (0, 0.8f, 0.25f);
+        const auto atSave = padAt (0);
+        savePart (parts::warpPad, "Lean");
+        dragPad (0, 0.2f, 0.75f);
+        ASSERT_GT (std::abs (padAt (0).x - atSave.x), 0.3f);
+
+        auto built = editor->makeAlgoPage (0);
+        auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+        ASSERT_NE (page, nullptr);
+        page->showBrowser (true);
+        int row = -1;
+        for (int i = 0; i < (int) page->browserItems.size(); ++i)
+            if (page->browserItems[(size_t) i].text == "Lean")
+                row = i;
+        ASSERT_GE (row, 0);
+        ASSERT_TRUE (page->loadBrowserItem (row)); // what a click on the row runs
+        built.reset();
+        frames();
+        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Warp pad part");
+        expectNear (padAt (0), atSave, "pad 1");
+    }
+
+    // A segment bent by a drag of its middle, saved as a part, bent back most of the way and the
+    // part applied onto it again: the segment shows and holds the bend it was saved with.
+    class EditorSegmentPart : public EditorPadStrip
+    {
+    protected:
+        model::CurveModel& edited() { return processor->model().curveForEdit (stage(), 0); }
+
+        void bendSavesAndComesBack()
+        {
+            auto& curveEditor = editor->getCurveEditor();
+            ASSERT_GE (edited().nodes.size(), 2u);
+            const int segment = (int) edited().nodes.size() - 2; // the last one, straight so far
+            const float middleX = (edited().nodes[(size_t) segment].x + edited().nodes[(size_t) segment + 1].x) / 2.0f;
+            const auto bend = [&] (float dy)
+            {
+                const auto middle = curveEditor.curveToScreen (middleX, curveEditor.displayedCurveAt (middleX));
+                ASSERT_EQ (curveEditor.segmentAt (middle), segment);
+                const auto from = editor->getLocalPoint (&curveEditor, middle);
+                ASSERT_EQ (editor->getComponentAt (from.roundToInt()), &curveEditor);
+                timeMs += 2000;
+                const juce::ModifierKeys held (juce::ModifierKeys::leftButtonModifier);
+                send (from, held);
+                for (int step = 1; step <= 5; ++step)
+                    send (from + juce::Point<float> (0.0f, dy * (float) step / 5.0f), held);
+                send (from + juce::Point<float> (0.0f, dy), {});
+                frames (60);
+            };
+            const auto recipe = [&] {
+                return std::make_pair (edited().nodes[(size_t) segment].bendS, edited().nodes[(size_t) segment].bendEL);
+            };
+
+            bend (-60.0f);
+            const auto saved = recipe();
+            const float shownAtSave = curveEditor.displayedCurveAt (middleX);
+            ASSERT_GT (std::abs (saved.first) + std::abs (saved.second), 0.2f) << "the drag bent the segment";
+            savePart (parts::segment, "Arc", segment);
+            bend (40.0f);
+            ASSERT_GT (std::abs (curveEditor.displayedCurveAt (middleX) - shownAtSave), 0.05f) << "bent back";
+
+            auto target = editor->partAddressFor (parts::segment);
+            target.segments = { segment };
+            target.segment = segment;
+            editor->applyPartFile (parts::listPartFiles (parts::segment)[0], target);
+            frames (60);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Apply Segment part");
+            EXPECT_FLOAT_EQ (recipe().first, saved.first);
+            EXPECT_FLOAT_EQ (recipe().second, saved.second);
+            EXPECT_NEAR (curveEditor.displayedCurveAt (middleX), shownAtSave, 1.0e-4f);
+        }
+    };
+
+    TEST_F (EditorSegmentPart, OnAPlainStage)
+    {
+        bendSavesAndComesBack();
+    }
+
+    TEST_F (EditorSegmentPart, OnAStageWithSavedFramesWhereTheGhostTakesTheEdits)
+    {
+        for (const int cell : { 3, 0 }) // the position ends on cell 1, which holds a frame
+            processor->frames().saveFrameToCell (stage(), cell);
+        editor->syncFrameGrid();
+        for (auto* pad : { &editor->getGridPad(), &editor->getMorphPad() })
+            dynamic_cast<ui::PadBase&> (*pad).setOpacity (-1.0f);
+        frames();
+        bendSavesAndComesBack();
+        EXPECT_TRUE (processor->frames().hasGhost (stage()));
     }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "PresetLibraryRig.h"
 
+#include "chain/algo/AlgoRegistry.h"
+#include "parts/PadApply.h"
 #include "parts/PartKinds.h"
 #include "state/PresetPacks.h"
+#include "state/SlotTree.h"
+#include "ui/AlgoPage.h"
 
 namespace shaper
 {
@@ -139,6 +143,118 @@ namespace
         ticks.clear();
         collectTicks (build().menu, ticks);
         EXPECT_TRUE (ticks.isEmpty()) << ticks.joinIntoString (", ");
+    }
+
+    TEST_F (PresetMenu, InitialisingShowsTheQualityAFreshStartShows)
+    {
+        auto& box = button ("osBox");
+        double nowMs = 0.0;
+        const auto frames = [&]
+        {
+            // The render clock pumps the processor's tick while the editor is open.
+            for (int frame = 0; frame < 4; ++frame)
+            {
+                editor->getAutomationPump().renderClockTick (1000.0 / 30.0);
+                editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);
+            }
+        };
+        const auto quality = [this]
+        {
+            auto* parameter = processor->parameterSet().findParameter ("quality");
+            return parameter->convertFrom0to1 (parameter->getValue());
+        };
+        frames();
+        ASSERT_EQ (box.getButtonText(), "GREAT") << "a fresh start";
+        ASSERT_EQ (quality(), 4.0f);
+
+        // From the fresh start itself, and from another quality chosen in the box's menu (id 7,
+        // "Excellent"; 0 chooses nothing).
+        for (const int chosen : { 0, 7 })
+        {
+            editor->handleQualityMenuResult (chosen);
+            frames();
+            choose (build(), 1);
+            frames();
+            EXPECT_EQ (quality(), 4.0f) << chosen;
+            EXPECT_EQ (box.getButtonText(), "GREAT") << chosen;
+        }
+    }
+
+    // Pad 1's handle where a drag leaves it, and where its claim shows it after the frames that
+    // follow a load.
+    class PresetMenuPads : public PresetMenu
+    {
+    protected:
+        void frames (int count = 4)
+        {
+            for (int frame = 0; frame < count; ++frame)
+            {
+                editor->getAutomationPump().renderClockTick (1000.0 / 30.0);
+                editor->tickFrame (1000.0 / 30.0, nowMs += 1000.0 / 30.0);
+            }
+        }
+
+        void dragPadOne (float x, float y)
+        {
+            const auto& claim = editor->getWarpPadClaim (0);
+            ASSERT_TRUE ((bool) claim.onGestureBegin && (bool) claim.onMainMoved && (bool) claim.onGestureEnd);
+            claim.onGestureBegin();
+            claim.onMainMoved (x, y);
+            claim.onGestureEnd();
+            frames (60); // the sound has followed the handle when the musician goes on
+        }
+
+        juce::Point<float> padOne() { return editor->getWarpPadClaim (0).facePosition (0); }
+
+        juce::ValueTree padOneRouting()
+        {
+            return slot::writeSlot (parts::effectiveStageSlots (*processor, editor->getEditedStage())[0]);
+        }
+
+        double nowMs = 0.0;
+    };
+
+    TEST_F (PresetMenuPads, APadLeftOutOfTheLayoutKeepsItsHandleThroughLoadsAndSteps)
+    {
+        dragPadOne (0.8f, 0.25f);
+        const auto saved = padOne();
+        ASSERT_NEAR (saved.x, 0.8f, 0.01f);
+        const juce::File files[]{ savePreset ("A.quorvanelpreset"), savePreset ("B.quorvanelpreset") };
+        const auto presetRouting = padOneRouting();
+
+        // Pad 1 gets an algorithm more on its page, and its handle moves.
+        {
+            auto built = editor->makeAlgoPage (0);
+            auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+            ASSERT_NE (page, nullptr);
+            page->insertAlgorithm (page->side().instances.size(), *algo::find ("warp.bounce"));
+        }
+        const auto keptRouting = padOneRouting();
+        ASSERT_FALSE (keptRouting.isEquivalentTo (presetRouting));
+        dragPadOne (0.2f, 0.7f);
+        const auto kept = padOne();
+        ASSERT_GT (std::abs (kept.x - saved.x), 0.3f);
+        processor->setLastPadChoice (14, 15); // pad 1's layout unticked in the pad dialog
+
+        ASSERT_TRUE (editor->openPresetFile (files[0]));
+        frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "loaded";
+        EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "loaded";
+        EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "loaded";
+
+        editor->stepPreset (1);
+        ASSERT_EQ (editor->getCurrentPresetPath(), files[1].getFullPathName());
+        frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (keptRouting)) << "stepped";
+        EXPECT_NEAR (padOne().x, kept.x, 1.0e-4f) << "stepped";
+        EXPECT_NEAR (padOne().y, kept.y, 1.0e-4f) << "stepped";
+
+        // With its layout ticked the pad takes the preset's routing.
+        processor->setLastPadChoice (15, 15);
+        editor->stepPreset (-1);
+        frames();
+        EXPECT_TRUE (padOneRouting().isEquivalentTo (presetRouting));
+        EXPECT_NEAR (padOne().x, saved.x, 1.0e-4f);
     }
 
     TEST_F (PresetMenu, AGridBankLoadsAsItsOwnStep)

@@ -210,6 +210,37 @@ namespace
         EXPECT_FALSE (page().dropOnPad (0, false));
     }
 
+    TEST_F (AlgoPageDrops, OnTheBuiltInPadATileTakesOnlyItsAxisAndTheCmdFaceHasRoomOfItsOwn)
+    {
+        slot = defaultPadRoute (0); // one algorithm on X and Y
+        built.reset();
+        const auto driving = [this] (int target)
+        {
+            for (const auto& assign : page().side().assigns)
+                if (assign.bound && assign.axis == target)
+                    if (const auto* instance = page().side().findInstance (assign.inst))
+                        return instance->algoId;
+            return juce::String();
+        };
+        ASSERT_EQ (driving (0), "xform.stretch");
+        ASSERT_EQ (driving (1), "xform.stretch");
+
+        dragTile (tileOf ("warp.bounce"));
+        EXPECT_TRUE (page().dropOnPad (0, false));
+        EXPECT_EQ (driving (0), "warp.bounce");
+        EXPECT_EQ (driving (1), "xform.stretch") << "Y keeps what both axes shared";
+        EXPECT_EQ (steps, juce::StringArray ({ "Add algorithm", "Assign control" }));
+
+        // The face now holds two; the CMD face, empty, still takes one of its own.
+        steps.clear();
+        dragTile (tileOf ("warp.gamma"));
+        EXPECT_TRUE (page().dropOnPad (0, true));
+        EXPECT_EQ (driving (2), "warp.gamma");
+        EXPECT_EQ (driving (0), "warp.bounce");
+        EXPECT_EQ (driving (1), "xform.stretch");
+        EXPECT_EQ (steps, juce::StringArray ("Assign control"));
+    }
+
     TEST_F (AlgoPageDrops, ADraggedSetCardLoadsTheWholeSetOnThePad)
     {
         page().pendingAlgo = &desc ("warp.harmonic");

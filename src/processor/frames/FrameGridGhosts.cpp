@@ -241,6 +241,9 @@ void FrameGrid::disposeCurve (int stage, std::unique_ptr<model::CurveModel> curv
         return;
     if (mayFree (side))
     {
+        // The open editor may show this curve (a ghost is the edited curve while the position sits
+        // on it): it moves to the curve that stands for it now before this one is freed.
+        processor.editorSide().notifyModelReplaced (*curve, stage);
         if (curveRetired)
             curveRetired (curve.get(), stage);
         curve.reset();

@@ -92,6 +92,42 @@ namespace
         EXPECT_EQ (ghost().stamp, 2);
     }
 
+    TEST_F (GhostCurveTest, TheEditorIsToldOfEveryFreedGhostWhileItCanStillMoveOffIt)
+    {
+        // Whatever drops the ghost on the message thread: a delete, a reset of layer A, a restore.
+        struct Case
+        {
+            const char* name;
+            std::function<void (ShaperAudioProcessor&)> drop;
+        };
+        const Case cases[] = {
+            { "delete", [] (ShaperAudioProcessor& p) { p.frames().deleteGhost (stage); } },
+            { "reset", [] (ShaperAudioProcessor& p) { p.frames().clearStageFrames (stage, 0); } },
+            { "restore", [] (ShaperAudioProcessor& p) { p.frames().readGhosts (juce::ValueTree ("ZEMRA")); } },
+        };
+        for (const auto& c : cases)
+        {
+            SetUp();
+            store (0);
+            processor->frames().selectFrameCell (stage, 0);
+            editAndCapture();
+            const auto* captured = ghost().curve.get();
+            ASSERT_NE (captured, nullptr) << c.name;
+            ASSERT_EQ (&processor->model().curveForEdit (stage, 0), captured) << c.name;
+            std::vector<const model::CurveModel*> told;
+            processor->editorSide().setModelReplacedCallback (
+                [&] (model::CurveModel& retired, int s)
+                {
+                    EXPECT_EQ (s, stage);
+                    EXPECT_NE (&processor->model().curveForEdit (stage, 0), &retired) << "a replacement stands for it";
+                    told.push_back (&retired);
+                });
+            c.drop (*processor);
+            EXPECT_EQ (ghost().curve, nullptr) << c.name;
+            EXPECT_EQ (told, std::vector<const model::CurveModel*> ({ captured })) << c.name;
+        }
+    }
+
     TEST_F (GhostCurveTest, ClearingLayerBKeepsLayerAsGhostAndPosition)
     {
         store (5);
