@@ -99,7 +99,13 @@ TEST (CurveEditorNodeMenu, AGravityPresetShapesThePressedNodeOnly)
     EXPECT_EQ (rig.curve.nodes[2].smooth, 0.0f);
     EXPECT_EQ (rig.curve.nodes[3].smooth, 0.5f);
     EXPECT_EQ (rig.count ("edited"), 1);
-    EXPECT_EQ (rig.count ("finished"), 1) << "only the release of the press closed an edit";
+    EXPECT_EQ (rig.count ("finished"), 2) << "the release of the press closed an edit, the preset one of its own";
+
+    // A preset the node already has changes nothing and closes no edit.
+    rightPress (rig, rig.atNode (2));
+    rig.choose (1);
+    EXPECT_EQ (rig.count ("edited"), 1);
+    EXPECT_EQ (rig.count ("finished"), 3) << "only this press's release";
 }
 
 TEST (CurveEditorNodeMenu, LinkOfAPartlyLinkedSelectionIsUntickedAndLinksAll)
