@@ -186,7 +186,9 @@ bool EqResponseLayer::rebuildIfNeeded (const Frame& frame, Source& source)
             ghosts[(size_t) t] = responsePath (frame, source, t, pre, ghostSteps);
     }
 
-    const bool sisterShown = stage && hasActive (frame.target, !pre);
+    // The stage's other EQ is always drawn as the ghost, flat or not, so that the side not being
+    // edited is always in view (the side chips promise it).
+    const bool sisterShown = stage;
     curves.resize (sisterShown ? 2 : 1);
     if (sisterShown)
         curves[1] = responsePath (frame, source, frame.target, !pre, curveSteps);

@@ -88,6 +88,7 @@ void InfoPopup::close()
         return;
     open = false;
     setVisible (false);
+    breakClickChain();
     if (onClose)
         onClose();
 }

@@ -4,7 +4,9 @@
 #include "support/MessagePump.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "state/Settings.h"
 #include "state/TuneKeys.h"
+#include "ui/help/WhatsNew.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,15 @@ protected:
         if (editor != nullptr)
             editor->menuCapture = {};
         DesktopEditor::TearDown();
+    }
+
+    /** The first-run notice, the tour and this version's notes have been seen: nothing opens over
+        the controls while the messages are pumped. */
+    void beforeOpen() override
+    {
+        settings::setBool ("earlyAccessNoticeShown", true);
+        settings::setBool ("tourShown", true);
+        settings::setString ("lastSeenVersion", ui::currentVersion);
     }
 
     static juce::Component& keyed (const char* key)

@@ -17,6 +17,7 @@ namespace
     protected:
         void beforeOpen() override
         {
+            EditorControlsWindow::beforeOpen();
             folder = makeFreshTempFolder ("header-presets");
             settings::setString ("presetFolder", folder.getFullPathName());
         }

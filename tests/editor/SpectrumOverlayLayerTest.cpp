@@ -67,7 +67,7 @@ namespace
         EqResponseLayer::Frame frame;
     };
 
-    TEST (SpectrumOverlayLayer, NodesAtZeroDecibelsDrawOnlyAFlatCurve)
+    TEST (SpectrumOverlayLayer, NodesAtZeroDecibelsDrawOnlyFlatCurves)
     {
         LayerRig rig;
         for (int t = 0; t < 12; ++t)
@@ -75,13 +75,16 @@ namespace
                 for (bool pre : { false, true })
                     rig.source.node (t, pre, n) = { 0.0f, 100.0f * (float) (n + 1), 1.0f, true };
         ASSERT_TRUE (rig.layer.rebuildIfNeeded (rig.frame, rig.source));
-        ASSERT_EQ (rig.layer.curveCount(), 1);
+        ASSERT_EQ (rig.layer.curveCount(), 2) << "the edited EQ and its flat sister";
         EXPECT_TRUE (rig.layer.dashedPath().isEmpty());
         for (int t = 0; t < 14; ++t)
             EXPECT_FALSE (rig.layer.ghostShown (t)) << t;
-        const auto bounds = rig.layer.curve (0).getBounds();
-        EXPECT_EQ (bounds.getHeight(), 0.0f);
-        EXPECT_FLOAT_EQ (bounds.getY(), rig.frame.plot.getCentreY());
+        for (int curve = 0; curve < 2; ++curve)
+        {
+            const auto bounds = rig.layer.curve (curve).getBounds();
+            EXPECT_EQ (bounds.getHeight(), 0.0f) << curve;
+            EXPECT_FLOAT_EQ (bounds.getY(), rig.frame.plot.getCentreY()) << curve;
+        }
     }
 
     // Editing a stage's pre EQ ghosts its main EQ as the sister in the accent colour and the

@@ -397,6 +397,13 @@ void FrameGrid::bounceLiveCurve (model::CurveModel& curve, const CurveTable& tab
     curve.rebaseShape (table);
 }
 
+void FrameGrid::resetShapeKeepingPads (model::CurveModel& curve)
+{
+    const auto pads = padOpValues (curve);
+    curve.resetShape();
+    writePadOpValues (curve, pads, false);
+}
+
 bool FrameGrid::storeLiveCurve (model::CurveModel& curve, int cell)
 {
     // The frame and the new base hold the curve's shape without the pads and TAME, whose values
