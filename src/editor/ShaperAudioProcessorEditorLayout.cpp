@@ -489,8 +489,8 @@ void ShaperAudioProcessorEditor::fitGainValueBoxes()
         const auto room = box->getBorderSize().subtractedFrom (box->getLocalBounds());
         if (room.isEmpty() || widest <= 0.0f)
             continue;
-        const float fitted = std::min ({ font.getHeight(), (float) room.getHeight(),
-                                         font.getHeight() * (float) room.getWidth() / widest });
+        const float fitted = std::min (
+            { font.getHeight(), (float) room.getHeight(), font.getHeight() * (float) room.getWidth() / widest });
         if (fitted < font.getHeight() - fontTolerance)
             box->setFont (font.withHeight (fitted));
     }

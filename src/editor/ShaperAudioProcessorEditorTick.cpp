@@ -84,8 +84,6 @@ struct ShaperAudioProcessorEditor::FrameSteps
         if (curveHeld)
             e.lastPublicationMs = frame.nowMs;
         e.curveMotion.setMotion (curveHeld || frame.nowMs - e.lastPublicationMs < motionHoldMs);
-        // TAME and the other live controls reach the curve without a publication.
-        e.curveEditor.repaintIfValuesMoved();
     }
 
     // 3

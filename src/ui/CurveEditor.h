@@ -320,9 +320,6 @@ public:
     /** A hash of the op control values of the shown curve and of the other layer: pad and TAME
         edits change the drawn curve without a new publication. */
     std::uint64_t curveValuesHash() const noexcept;
-    /** Repaints when those values moved since the layer was last drawn; the frame tick calls it,
-        as a live control reaches the curve model a tick after the gesture that moved it. */
-    void repaintIfValuesMoved();
     /** Whether the drawn layer shows the current values (false before the first paint). */
     bool layerShowsCurrentValues() const noexcept;
     /** The first control of the curve's "warp.sync" op, 1 without one or without a curve. */

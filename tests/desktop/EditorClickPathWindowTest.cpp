@@ -165,7 +165,8 @@ namespace
         EXPECT_EQ (dialog->getName(), "Save preset");
         juce::Component* cancel = nullptr;
         for (auto* child : dialog->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "CANCEL")
+            if (auto* button = dynamic_cast<juce::TextButton*> (child);
+                button != nullptr && button->getButtonText() == "CANCEL")
                 cancel = button;
         ASSERT_NE (cancel, nullptr);
         ASSERT_NE (dialog->getPeer(), nullptr) << "the dialog is a window of its own";

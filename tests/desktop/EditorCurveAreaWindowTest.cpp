@@ -92,6 +92,22 @@ namespace
         EXPECT_LT (differingPixels (rest, reset), differingPixels (rest, tamed));
     }
 
+    TEST_F (EditorCurveAreaWindow, AControlValueReachingTheCurveOnItsOwnShowsAtTheNextRepaint)
+    {
+        bendCurve();
+        auto& view = editor->getCurveEditor();
+        curvePixels();
+        ASSERT_TRUE (view.layerShowsCurrentValues());
+        // As a live control's value arrives in the model a tick after its gesture, with no new
+        // publication of the curves: the next repaint of the window draws it.
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_TRUE (curve().setOpSlotControl (curve().opSlotOfAlgo ("tame.slew"), 0, 0.5f));
+        }
+        EXPECT_FALSE (view.layerShowsCurrentValues());
+        EXPECT_TRUE (deliverUntil ([&view] { return view.layerShowsCurrentValues(); }));
+    }
+
     TEST_F (EditorCurveAreaWindow, ACtrlClickOnAMiniGridCellStoresItAndLeavesThePadsAndTameWhereTheyAre)
     {
         auto& pad1 = editor->getWarpPads()[0];
@@ -111,11 +127,12 @@ namespace
 
         auto& grid = editor->getMiniGrid();
         const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
-        for (const auto cell : { std::pair<float, float>{ 0.125f, 0.125f }, { 0.625f, 0.375f } })
+        for (const auto& cell : { std::pair<float, float>{ 0.125f, 0.125f }, { 0.625f, 0.375f } })
         {
             const auto point = at (grid, cell.first, cell.second);
             auto* hit = editor->getComponentAt (point.roundToInt());
-            ASSERT_TRUE (reaches (grid, point)) << (hit != nullptr ? typeid (*hit).name() : "none") << " " << editor->getNoticePopup().getTitle();
+            ASSERT_TRUE (reaches (grid, point))
+                << (hit != nullptr ? typeid (*hit).name() : "none") << " " << editor->getNoticePopup().getTitle();
             click (point, ctrl);
             deliverPosted();
             EXPECT_EQ (tameValue (0), tame) << "TAME stays";
@@ -183,6 +200,7 @@ namespace
         ASSERT_TRUE (editor->getOverlayTarget().pre) << "the PRE chip chose the PRE EQ";
         overlay.createComponentSnapshot (overlay.getLocalBounds(), false);
         ASSERT_EQ (overlay.responses().curveCount(), 2) << "the flat POST EQ is drawn as the ghost";
+        EXPECT_GT (overlay.responses().curve (0).getBounds().getHeight(), 1.0f) << "beside the PRE EQ's bump";
         EXPECT_EQ (overlay.responses().curve (1).getBounds().getHeight(), 0.0f);
 
         boost (stage(), 9.0f);
@@ -247,7 +265,8 @@ namespace
         auto* under = editor->getComponentAt (cross.roundToInt());
         ASSERT_NE (under, nullptr);
         quickClick (cross);
-        EXPECT_EQ (log.clicks, (std::vector<int>{ 1, 1 })) << "the click on " << typeid (*under).name() << " is a first click";
+        EXPECT_EQ (log.clicks, (std::vector<int>{ 1, 1 }))
+            << "the click on " << typeid (*under).name() << " is a first click";
         EXPECT_EQ (log.doubleClicks, 0);
 
         // Right after it a real double click is still one.

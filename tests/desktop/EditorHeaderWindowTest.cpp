@@ -2,8 +2,8 @@
 
 #include "editor/MenuIconLnF.h"
 #include "editor/ShaperAudioProcessorEditor.h"
-#include "support/FreshTempFolder.h"
 #include "state/Settings.h"
+#include "support/FreshTempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -67,7 +67,7 @@ namespace
         EqResponseLayer::Frame frame;
     };
 
-    TEST (SpectrumOverlayLayer, NodesAtZeroDecibelsDrawOnlyFlatCurves)
+    TEST (SpectrumOverlayLayer, NodesAtZeroDecibelsDrawOnlyAFlatCurve)
     {
         LayerRig rig;
         for (int t = 0; t < 12; ++t)
@@ -75,16 +75,19 @@ namespace
                 for (bool pre : { false, true })
                     rig.source.node (t, pre, n) = { 0.0f, 100.0f * (float) (n + 1), 1.0f, true };
         ASSERT_TRUE (rig.layer.rebuildIfNeeded (rig.frame, rig.source));
-        ASSERT_EQ (rig.layer.curveCount(), 2) << "the edited EQ and its flat sister";
+        ASSERT_EQ (rig.layer.curveCount(), 1);
         EXPECT_TRUE (rig.layer.dashedPath().isEmpty());
         for (int t = 0; t < 14; ++t)
             EXPECT_FALSE (rig.layer.ghostShown (t)) << t;
-        for (int curve = 0; curve < 2; ++curve)
-        {
-            const auto bounds = rig.layer.curve (curve).getBounds();
-            EXPECT_EQ (bounds.getHeight(), 0.0f) << curve;
-            EXPECT_FLOAT_EQ (bounds.getY(), rig.frame.plot.getCentreY()) << curve;
-        }
+        const auto bounds = rig.layer.curve (0).getBounds();
+        EXPECT_EQ (bounds.getHeight(), 0.0f);
+        EXPECT_FLOAT_EQ (bounds.getY(), rig.frame.plot.getCentreY());
+
+        // Editing the PRE EQ, the flat POST EQ is still drawn as its ghost.
+        rig.frame.pre = true;
+        ASSERT_TRUE (rig.layer.rebuildIfNeeded (rig.frame, rig.source));
+        ASSERT_EQ (rig.layer.curveCount(), 2);
+        EXPECT_EQ (rig.layer.curve (1).getBounds().getHeight(), 0.0f);
     }
 
     // Editing a stage's pre EQ ghosts its main EQ as the sister in the accent colour and the

@@ -91,12 +91,6 @@ std::uint64_t CurveEditor::curveValuesHash() const noexcept
     return hash.h;
 }
 
-void CurveEditor::repaintIfValuesMoved()
-{
-    if (!layerShowsCurrentValues())
-        repaint();
-}
-
 bool CurveEditor::layerShowsCurrentValues() const noexcept
 {
     return layerImage.isValid() && layerKey.values == curveValuesHash();

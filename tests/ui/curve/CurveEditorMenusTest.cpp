@@ -103,9 +103,10 @@ TEST (CurveEditorNodeMenu, AGravityPresetShapesThePressedNodeOnly)
 
     // A preset the node already has changes nothing and closes no edit.
     rightPress (rig, rig.atNode (2));
+    const int edited = rig.count ("edited"), finished = rig.count ("finished");
     rig.choose (1);
-    EXPECT_EQ (rig.count ("edited"), 1);
-    EXPECT_EQ (rig.count ("finished"), 3) << "only this press's release";
+    EXPECT_EQ (rig.count ("edited"), edited);
+    EXPECT_EQ (rig.count ("finished"), finished);
 }
 
 TEST (CurveEditorNodeMenu, LinkOfAPartlyLinkedSelectionIsUntickedAndLinksAll)
