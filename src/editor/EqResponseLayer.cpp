@@ -186,7 +186,10 @@ bool EqResponseLayer::rebuildIfNeeded (const Frame& frame, Source& source)
             ghosts[(size_t) t] = responsePath (frame, source, t, pre, ghostSteps);
     }
 
-    const bool sisterShown = stage && hasActive (frame.target, !pre);
+    // While the PRE EQ is edited the POST EQ is always drawn as its ghost, flat or not: the PRE
+    // chip promises it, and the POST EQ is what the curve's output goes through. The other way
+    // round the PRE EQ shows only when it does something, so the 0 dB line stays clear by default.
+    const bool sisterShown = stage && (pre || hasActive (frame.target, !pre));
     curves.resize (sisterShown ? 2 : 1);
     if (sisterShown)
         curves[1] = responsePath (frame, source, frame.target, !pre, curveSteps);

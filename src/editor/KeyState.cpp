@@ -99,4 +99,62 @@ int drawKeyCode()
     return mapped >= 0 ? mapped : (int) 'B';
 }
 
+namespace
+{
+    // The double-click time the framework had before a pop-up's closing press broke the chain; 0
+    // while the chain is whole. Message thread only, like every mouse event.
+    int keptDoubleClickMs = 0;
+
+    void mendClickChain()
+    {
+        if (keptDoubleClickMs <= 0)
+            return;
+        juce::MouseEvent::setDoubleClickTimeout (keptDoubleClickMs);
+        keptDoubleClickMs = 0;
+    }
+
+    // Hears every release while the chain is broken and mends it at the release of a press made
+    // after the closing one; never deleted, so that no release can reach a destroyed listener.
+    struct ChainMender final : juce::MouseListener
+    {
+        int closingPress = 0;
+
+        void mouseUp (const juce::MouseEvent&) override
+        {
+            if (juce::Desktop::getInstance().getMouseButtonClickCounter() == closingPress)
+                return;
+            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+            mendClickChain();
+        }
+    };
+
+    ChainMender& chainMender()
+    {
+        static auto* mender = new ChainMender();
+        return *mender;
+    }
+} // namespace
+
+void breakClickChain()
+{
+    // Nothing to count once the message loop is gone (a pop-up closed while the program ends).
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return;
+    auto& desktop = juce::Desktop::getInstance();
+    auto& mender = chainMender();
+    mender.closingPress = desktop.getMouseButtonClickCounter();
+    if (keptDoubleClickMs > 0)
+        return;
+    keptDoubleClickMs = juce::MouseEvent::getDoubleClickTimeout();
+    juce::MouseEvent::setDoubleClickTimeout (0);
+    desktop.addGlobalMouseListener (&mender);
+    // Past the double-click time the closing press can pair with nothing any more.
+    juce::Timer::callAfterDelay (keptDoubleClickMs,
+                                 []
+                                 {
+                                     juce::Desktop::getInstance().removeGlobalMouseListener (&chainMender());
+                                     mendClickChain();
+                                 });
+}
+
 } // namespace shaper::ui

@@ -53,4 +53,11 @@ juce::Component* componentUnderPointer();
 /** The key code polled for the draw key: the layout's key for 'B', else the B key code. */
 int drawKeyCode();
 
+/** Called when a pop-up closes: the next press counts as a single click. The framework counts a
+    press as the second of a double click whatever lay under the first one, so the click on the
+    control that a pop-up closed by a press uncovered would otherwise reach it as a double click (a
+    reset, or a click it ignores). Clicks count as usual again from the release of that next press,
+    or after a double-click time without one. */
+void breakClickChain();
+
 } // namespace shaper::ui

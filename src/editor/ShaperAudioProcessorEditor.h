@@ -18,6 +18,7 @@
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
+#include "editor/HistoryButton.h"
 #include "editor/KeyRing.h"
 #include "editor/KeyTracker.h"
 #include "editor/LinkIconButton.h"
@@ -250,6 +251,11 @@ public:
     bool openPresetFile (const juce::File& file);
     /** Undo and redo enabled exactly while the history can step back and forward. */
     void refreshUndoButtons();
+    /** The steps that undo (or redo) can take, the nearest first; choosing one steps back (or
+        forward) through it. */
+    void showHistoryMenu (bool redo);
+    /** Undoes (or redoes) this many steps, then refreshes the buttons. */
+    void stepHistory (bool redo, int steps);
     /** The preset import chooser, starting in the folder (the preset folder when empty). */
     void choosePresetFile (const juce::File& start);
     /** Asks for a file to open (title, start, patterns); calls back with the choice, empty when
@@ -302,6 +308,9 @@ public:
     // Tune keys and layout
 
     void applyTuneOverrides();
+    /** The gain faders' value boxes keep their tuned font where their widest value fits the box,
+        else the largest font at which it does: a value is never cut or ellipsised. */
+    void fitGainValueBoxes();
     void runLayoutPass();
     void placeCurveAreaFollowers();
     void placeOscPanel();
@@ -524,6 +533,9 @@ public:
     void focusDetailEq (int which);
     /** A stage number selects that stage; 12 or 13 shows that detail EQ. */
     void showOverlayTarget (int target);
+    /** After a detail section's PRESERVE switch: switched on, the overlay shows that detail EQ (12
+        or 13); switched off while it shows it, the overlay goes back to the edited stage. */
+    void followPreserveSwitch (int target, bool on);
     void setPreEqView (bool on);
     bool isPreEqView() const noexcept { return preSideShown; }
     void syncDetailEqButtons();
@@ -768,6 +780,8 @@ public:
     juce::String warpPadTooltip (int pad);
     /** The warp pad's pop-up summary: its axis labels, custom mark and wheel bindings. */
     juce::String warpPadSummary (int pad);
+    /** A click on a warp pad: its full-size pop-up, after every other XY pop-up is closed. */
+    void openWarpPadPopup (int pad);
     const DockClaim& getWarpPadClaim (int pad) const noexcept
     {
         return warpPadClaims[(size_t) juce::jlimit (0, 3, pad)];
@@ -1623,7 +1637,8 @@ private:
     juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton normalizeButton{ "NORM" }, resetPeakButton{ "RESET" }, bipolarButton{ "BIPOLAR" },
         resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" }, presetPrevBtn{ "<" }, presetNextBtn{ ">" },
-        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" }, undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" };
+    ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
     std::unique_ptr<juce::Component> alertWindow;

@@ -111,10 +111,11 @@ void ShaperAudioProcessorEditor::buildControls()
     curveMixSlider.setRange (0.0, 100.0);
     curveMixSlider.setValue (100.0, juce::dontSendNotification);
 
-    // Pads: hosted in the pop-up layer, visible.
+    // Pads: hosted in the pop-up layer, visible; a press edits them where they sit.
     for (auto& pad : warpPads)
     {
         hostPopupInLayer (pad);
+        pad.setInteractive();
         content.addAndMakeVisible (pad);
     }
 

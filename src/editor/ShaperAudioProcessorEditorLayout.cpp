@@ -469,8 +469,31 @@ void ShaperAudioProcessorEditor::applyTuneOverrides()
     for (const auto& registration : ui::tuneComponents())
         if (auto* component = registration.component.getComponent())
             applyTextAndFont (*component, entryFor (registration.key));
+    fitGainValueBoxes();
 
     repaint();
+}
+
+void ShaperAudioProcessorEditor::fitGainValueBoxes()
+{
+    for (auto* fader : { &inGain, &outGain })
+    {
+        auto* box = dynamic_cast<juce::Label*> (fader->getChildComponent (0));
+        if (box == nullptr)
+            continue;
+        // The widest of the texts the fader can show: its ends and a two-digit negative value.
+        const auto font = box->getFont();
+        float widest = 0.0f;
+        for (const double value : { fader->getMinimum(), fader->getMaximum(), -88.88, 0.0 })
+            widest = std::max (widest, font.getStringWidthFloat (fader->getTextFromValue (value)));
+        const auto room = box->getBorderSize().subtractedFrom (box->getLocalBounds());
+        if (room.isEmpty() || widest <= 0.0f)
+            continue;
+        const float fitted = std::min (
+            { font.getHeight(), (float) room.getHeight(), font.getHeight() * (float) room.getWidth() / widest });
+        if (fitted < font.getHeight() - fontTolerance)
+            box->setFont (font.withHeight (fitted));
+    }
 }
 
 juce::Rectangle<int> ShaperAudioProcessorEditor::elementRectForKey (const juce::String& key) const

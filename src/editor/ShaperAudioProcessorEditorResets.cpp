@@ -122,13 +122,14 @@ void ShaperAudioProcessorEditor::resetCurve (bool withStereo)
     if (editLayerB)
         return;
 
-    // The curve mix goes to 0 as one host gesture, and the bar bound to it follows.
+    // The curve mix goes back to its default (the whole reset curve heard) as one host gesture, and
+    // the bar bound to it follows. Sending it to 0 would silence the curve the user just reset.
     curveMixResetting = true;
     processor.pads().beginPadGesture (stage, 0);
     if (auto* mix = processor.findParameter (prefix + "mix"))
     {
         mix->beginChangeGesture();
-        mix->setValueNotifyingHost (mix->convertTo0to1 (0.0f));
+        mix->setValueNotifyingHost (mix->getDefaultValue());
         curveEditor.repaint();
         mix->endChangeGesture();
     }

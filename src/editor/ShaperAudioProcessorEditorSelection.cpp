@@ -173,6 +173,14 @@ void ShaperAudioProcessorEditor::showOverlayTarget (int target)
     syncDetailEqButtons();
 }
 
+void ShaperAudioProcessorEditor::followPreserveSwitch (int target, bool on)
+{
+    if (on)
+        showOverlayTarget (target);
+    else if (overlayTarget == target)
+        selectStage (editedStage);
+}
+
 void ShaperAudioProcessorEditor::setPreEqView (bool on)
 {
     preSideShown = on;

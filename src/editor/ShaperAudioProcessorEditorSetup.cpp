@@ -52,6 +52,16 @@ namespace
             knob.setTextValueSuffix (suffix);
     }
 
+    // The input and output gains are faders over their whole column with the value under the track;
+    // the meters behind them leave that row free and mark 0 dB where the fader has it.
+    constexpr int gainBoxHeight = 24;
+    void styleGainFader (juce::Slider& fader)
+    {
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setTextBoxStyle (juce::Slider::TextBoxBelow, false, knobBoxWidth, gainBoxHeight);
+        setPaletteColours (fader);
+    }
+
     // A bar that fills from its left end, its value written on it.
     void styleStrip (juce::Slider& strip, const juce::String& suffix = {}, bool editableBox = true)
     {
@@ -65,7 +75,8 @@ namespace
 
 void ShaperAudioProcessorEditor::styleKnobsAndStrips()
 {
-    // The input and output gains stay faders: their meters sit on them and read 0 dB where they have it.
+    styleGainFader (inGain);
+    styleGainFader (outGain);
     styleKnob (outClipLevelKnob, valueBoxLookAndFeel, " dB");
     for (auto [knob, suffix] : { std::pair<juce::Slider*, const char*>{ &dpCutoff, " Hz" },
                                  { &dpAmount, " dB" },
@@ -129,6 +140,11 @@ void ShaperAudioProcessorEditor::setUpControlLooks()
     // The Greek capital delta, never the word.
     deltaButton.setButtonText (juce::String::charToString ((juce::juce_wchar) 0x0394));
     ceilBtn.setComponentID ("ceilBtn");
+    // The history buttons show their arrows through the icon look-and-feel, which knows them by id.
+    undoBtn.setComponentID ("ico_undo");
+    redoBtn.setComponentID ("ico_redo");
+    for (auto* button : { &undoBtn, &redoBtn })
+        button->setLookAndFeel (&menuIconLookAndFeel);
     showSlideReadState();
 
     // The reveal sliders start at -1: their pads fully hidden.

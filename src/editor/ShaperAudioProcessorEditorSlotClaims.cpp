@@ -273,6 +273,13 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
             continue;
         auto& control = warpPads[(size_t) i];
         auto claim = buildSlotClaim (*entry, control, "pad" + juce::String (i + 1), nullptr);
+        // A drag edits the pad where it sits; only a click opens it full size, a right-click its menu.
+        claim.onClick = [this, i] { openWarpPadPopup (i); };
+        claim.onContextClick = [this, i] (juce::Point<int> screen, bool)
+        {
+            showPadObjectMenu (i, screen);
+            return true;
+        };
         control.tooltipText = [this, i] { return warpPadTooltip (i); };
         control.adoptClaim (claim);
         control.helpText = warpPadSummary (i);
@@ -297,6 +304,12 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
             };
         }
         claim.onInstall = [this] { syncTameDock(); };
+        // On the docked control too, a right-click on TAME asks for the pad's menu.
+        claim.onContextClick = [this] (juce::Point<int> screen, bool)
+        {
+            showPadObjectMenu (slot::Slot::tameId, screen);
+            return true;
+        };
         dockClaims[tameClaim] = std::move (claim);
         if (dockBroker.activeClaim() == &dockClaims[tameClaim])
         {
@@ -305,6 +318,20 @@ void ShaperAudioProcessorEditor::refreshSlotClaims()
         }
     }
     dockedGizmo.repaint();
+}
+
+void ShaperAudioProcessorEditor::openWarpPadPopup (int pad)
+{
+    if (pad < 0 || pad >= warpPadCount)
+        return;
+    // The full-size pop-ups all cover the curve area: one at a time, never one over another.
+    dockedGizmo.closePopup();
+    for (auto& other : warpPads)
+        if (&other != &warpPads[(size_t) pad])
+            other.closePopup();
+    auto& control = warpPads[(size_t) pad];
+    const auto anchor = control.localPointToGlobal (control.getLocalBounds().getCentre());
+    control.openPopupAt (anchor, control.activeFace() == 1);
 }
 
 //==============================================================================

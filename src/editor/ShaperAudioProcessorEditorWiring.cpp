@@ -20,9 +20,10 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     wireLevelButtons();
     wireRadialKnob();
 
-    // The detail sections point the overlay at their EQ when switched or touched.
-    dpOn.onClick = [this] { showOverlayTarget (inputDetailView); };
-    outDpBtn.onClick = [this] { showOverlayTarget (outputDetailView); };
+    // The detail sections point the overlay at their EQ when switched on or touched; switching
+    // PRESERVE off again brings the stage's spectrum back.
+    dpOn.onClick = [this] { followPreserveSwitch (inputDetailView, dpOn.getToggleState()); };
+    outDpBtn.onClick = [this] { followPreserveSwitch (outputDetailView, outDpBtn.getToggleState()); };
     for (auto* knob : { &dpCutoff, &dpAmount, &dpMixKnob })
         knob->onDragStart = [this] { showOverlayTarget (inputDetailView); };
     for (auto* knob : { &outDpCutoff, &outDpAmount, &outDpCharacter })
@@ -43,16 +44,35 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
         spectrumOverlay.repaint();
     };
     resetCurveButton.onClick = [this] { resetCurveOf (editedStage); };
-    undoBtn.onClick = [this]
-    {
-        processor.history().undo();
-        refreshUndoButtons();
-    };
-    redoBtn.onClick = [this]
-    {
-        processor.history().redo();
-        refreshUndoButtons();
-    };
+    undoBtn.onClick = [this] { stepHistory (false, 1); };
+    redoBtn.onClick = [this] { stepHistory (true, 1); };
+    undoBtn.onListWanted = [this] { showHistoryMenu (false); };
+    redoBtn.onListWanted = [this] { showHistoryMenu (true); };
+}
+
+void ShaperAudioProcessorEditor::stepHistory (bool redo, int steps)
+{
+    auto& history = processor.history();
+    for (int i = 0; i < steps; ++i)
+        if (!(redo ? history.redo() : history.undo()))
+            break;
+    refreshUndoButtons();
+}
+
+void ShaperAudioProcessorEditor::showHistoryMenu (bool redo)
+{
+    const auto& manager = processor.history().undoManager();
+    const auto steps = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
+    if (steps.isEmpty())
+        return;
+    juce::PopupMenu menu;
+    menu.addSectionHeader (redo ? "Redo up to" : "Undo back to");
+    // Item n takes n steps: the nearest step first.
+    for (int i = 0; i < steps.size(); ++i)
+        menu.addItem (i + 1, steps[i].isNotEmpty() ? steps[i] : juce::String ("(unnamed step)"));
+    showEditorMenu (
+        menu, redo ? (juce::Component&) redoBtn : (juce::Component&) undoBtn,
+        [redo] (ShaperAudioProcessorEditor& editor, int id) { editor.stepHistory (redo, id); }, false);
 }
 
 void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)

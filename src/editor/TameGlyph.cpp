@@ -1,6 +1,7 @@
 #include "editor/TameGlyph.h"
 
 #include "editor/ShaperAudioProcessorEditor.h"
+#include "state/Slot.h"
 #include "state/TuneKeys.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -51,26 +52,11 @@ bool TameGlyph::onRightClick (const juce::MouseEvent&)
 
 bool TameGlyph::contextMenu()
 {
+    // A right-click asks for the TAME pad's menu; a TAME pop-up still open goes away first.
     auto& docked = editor.getDockedControl();
     if (claim != nullptr && docked.isPopupOpen() && editor.getDockBroker().activeClaim() == claim)
-    {
         docked.closePopup();
-        return true;
-    }
-    installClaim();
-    const bool altSide =
-        claim != nullptr && !claim->singleFace && docked.swappedSides != editor.getTickState().altDisplay;
-    const auto centre = localPointToGlobal (getLocalBounds().getCentre());
-    // Opened on the next message, so the press that asked for it is over before the pop-up looks
-    // at the pointer.
-    juce::Component::SafePointer<::shaper::ShaperAudioProcessorEditor> safe (&editor);
-    DockClaim* tame = claim;
-    juce::MessageManager::callAsync (
-        [safe, tame, altSide, centre]
-        {
-            if (safe != nullptr && tame != nullptr && safe->getDockBroker().activeClaim() == tame)
-                safe->getDockedControl().openPopup (centre, altSide, nullptr, {});
-        });
+    editor.showPadObjectMenu (slot::Slot::tameId, localPointToGlobal (getLocalBounds().getCentre()));
     repaint();
     return true;
 }

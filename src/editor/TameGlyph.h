@@ -7,7 +7,7 @@ namespace shaper::ui
 
 // The TAME glyph of the curve-mix group: a well tinted by the face the modifier keys would reach
 // (cool for the ALT face, warm for a command face), the face's caption and a cross-hair dot at its
-// values. Dragging it moves the TAME claim; a right click opens the TAME pad full size. Owned by the
+// values. Dragging it moves the TAME claim; a right click opens the TAME pad's menu. Owned by the
 // editor; message thread.
 class TameGlyph final : public MiniGlyph
 {
@@ -28,8 +28,8 @@ public:
     /** The values of the shown face. */
     Values currentValues() override;
     bool onRightClick (const juce::MouseEvent& event) override;
-    /** Closes the docked control's pop-up when it shows the TAME claim; otherwise installs the
-        claim and opens the pop-up full size at the glyph, on the side the keys show. */
+    /** Closes the docked control's pop-up when it shows the TAME claim, then opens the TAME
+        pad's object menu (copy, paste, send, pad bank). */
     bool contextMenu();
     void paint (juce::Graphics& g) override;
     float hoverCornerRadius() const override { return 5.0f; }

@@ -142,6 +142,7 @@ public:
         float centreY = 0.0f;
         unsigned tuneGeneration = 0;
         float transition = 0.0f;
+        std::uint64_t values = 0; // the control values of the shown curve's and the other layer's ops
 
         bool operator== (const LayerKey& other) const noexcept;
         bool operator!= (const LayerKey& other) const noexcept { return !(*this == other); }
@@ -316,6 +317,11 @@ public:
     // Painting of the cached layer
 
     LayerKey currentLayerKey (float scale);
+    /** A hash of the op control values of the shown curve and of the other layer: pad and TAME
+        edits change the drawn curve without a new publication. */
+    std::uint64_t curveValuesHash() const noexcept;
+    /** Whether the drawn layer shows the current values (false before the first paint). */
+    bool layerShowsCurrentValues() const noexcept;
     /** The first control of the curve's "warp.sync" op, 1 without one or without a curve. */
     float syncControl() const noexcept;
     juce::Colour groundColour() const noexcept;

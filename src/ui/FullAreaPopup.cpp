@@ -69,6 +69,7 @@ void FullAreaPopup::dismiss()
     leaving.reset();
     dragging = false;
     setVisible (false);
+    breakClickChain();
     host.repaint();
 }
 

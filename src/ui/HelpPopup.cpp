@@ -73,6 +73,7 @@ void HelpPopup::close()
         return;
     isOpenFlag = false;
     setVisible (false);
+    breakClickChain();
     if (onClose)
         onClose();
 }

@@ -96,6 +96,7 @@ void InfoPopup::close()
         return;
     open = false;
     setVisible (false);
+    breakClickChain();
     if (onClose)
         onClose();
 }

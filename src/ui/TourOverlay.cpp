@@ -202,6 +202,7 @@ void TourOverlay::dismiss()
     open = false;
     hoverPart = none;
     setVisible (false);
+    breakClickChain();
     if (onClose)
         onClose();
 }

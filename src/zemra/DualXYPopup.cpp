@@ -1,5 +1,7 @@
 #include "zemra/DualXYPopup.h"
 
+#include "editor/KeyState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -249,7 +251,11 @@ void DualXYControl::Popup::close()
     setDismissInstalled (false);
     dismissOnOutsidePress = false;
     owner.forcedSide = -1;
-    setVisible (false);
+    if (isVisible())
+    {
+        setVisible (false);
+        shaper::ui::breakClickChain();
+    }
     owner.repaint();
 }
 

@@ -139,24 +139,25 @@ namespace
         EXPECT_EQ (undoSteps (*processor), steps);
     }
 
-    TEST_F (ClusterRig, TheLeftThirdResetsTheEditedCurveAndSendsItsMixToZeroAsOneHostGesture)
+    TEST_F (ClusterRig, TheLeftThirdResetsTheEditedCurveAndSendsItsMixBackToItsDefaultAsOneHostGesture)
     {
         auto& shown = open();
         const int stage = shown.getEditedStage();
         const auto mixId = stagePrefixString (stage) + "mix";
         bendCurve (*processor, stage, 0);
         bendCurve (*processor, stage, 1);
+        parameter (*processor, mixId).setValueNotifyingHost (0.4f);
         processor->history().commitUndoTransaction ("Edit curve");
         const int steps = undoSteps (*processor);
-        ASSERT_EQ (plainOf (*processor, mixId), 100.0f);
+        ASSERT_EQ (plainOf (*processor, mixId), 40.0f);
 
         HostWatch watch (parameter (*processor, mixId));
         click ({ 10.0f, 12.0f });
 
         EXPECT_EQ (nodesOf (*processor, stage, 0), 3) << "the edited layer is back on its line";
         EXPECT_EQ (nodesOf (*processor, stage, 1), 4) << "the other layer is left alone";
-        EXPECT_EQ (plainOf (*processor, mixId), 0.0f);
-        EXPECT_EQ (shown.getCurveMixSlider().getValue(), 0.0) << "the bar follows the parameter";
+        EXPECT_EQ (plainOf (*processor, mixId), 100.0f) << "the whole reset curve is heard";
+        EXPECT_EQ (shown.getCurveMixSlider().getValue(), 100.0) << "the bar follows the parameter";
         EXPECT_EQ (watch.begins, 1);
         EXPECT_EQ (watch.ends, 1);
         EXPECT_EQ (watch.valuesInGesture, 1) << "the gesture carries the value";
@@ -165,11 +166,11 @@ namespace
         EXPECT_EQ (undoName (*processor), "Reset curve");
         EXPECT_EQ (cluster().getPressedPart(), Part::curvePart);
 
-        EXPECT_EQ (shown.getCurveMixSlider().filledShare(), 0.0f);
+        EXPECT_EQ (shown.getCurveMixSlider().filledShare(), 1.0f);
 
         processor->history().undo();
         EXPECT_EQ (nodesOf (*processor, stage, 0), 4);
-        EXPECT_EQ (plainOf (*processor, mixId), 100.0f);
+        EXPECT_EQ (plainOf (*processor, mixId), 40.0f);
     }
 
     TEST_F (ClusterRig, OnLayerBOnlyThatCurveResetsAndTheMixStays)
@@ -359,14 +360,14 @@ namespace
         EXPECT_EQ (undoName (*processor), "Reset all curves");
     }
 
-    TEST_F (ClusterRig, AStageResetAfterACurveResetBringsTheMixBack)
+    TEST_F (ClusterRig, ACurveResetAndAStageResetBothLeaveTheMixAtItsDefault)
     {
         auto& shown = open();
         const auto mixId = stagePrefixString (shown.getEditedStage()) + "mix";
         ASSERT_EQ (shown.getCurveMixSlider().getProperties()["paramId"].toString(), mixId);
         click ({ 10.0f, 12.0f });
-        ASSERT_EQ (plainOf (*processor, mixId), 0.0f);
-        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "0 %");
+        ASSERT_EQ (plainOf (*processor, mixId), 100.0f);
+        EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");
         shown.handleResetClusterMenuResult (3);
         EXPECT_EQ (plainOf (*processor, mixId), 100.0f);
         EXPECT_EQ (shown.getCurveMixSlider().valueText(), "100 %");

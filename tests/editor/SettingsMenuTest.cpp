@@ -415,23 +415,17 @@ namespace
         EXPECT_EQ (revealed, juce::StringArray (user.getFullPathName()));
     }
 
-    TEST_F (SettingsMenu, TheTameMessageOpensNothingOnceTheEditorOrItsClaimIsGone)
+    TEST_F (SettingsMenu, TheTameGlyphsRightClickOffersThePadMenuAndOpensNoPad)
     {
-        auto& glyph = editor->getTameGlyph();
-        ASSERT_TRUE (glyph.contextMenu());
-        deliverPosted();
-        EXPECT_TRUE (editor->getDockedControl().isPopupOpen()) << "the message opens the pad";
-        editor->getDockedControl().closePopup();
-
-        ASSERT_TRUE (glyph.contextMenu());
-        editor->getDockBroker().install (editor->findDockClaim ("ctc"));
-        deliverPosted();
-        EXPECT_FALSE (editor->getDockedControl().isPopupOpen()) << "another claim took the control";
-
+        juce::StringArray texts;
+        editor->menuCapture = [&texts] (const juce::StringArray& shown) { texts = shown; };
         ASSERT_TRUE (editor->getTameGlyph().contextMenu());
-        editor.reset();
         deliverPosted();
-        SUCCEED() << "the message ran after the editor was gone without touching it";
+        EXPECT_FALSE (editor->getDockedControl().isPopupOpen()) << "the menu, not the pad";
+        ASSERT_FALSE (texts.isEmpty());
+        EXPECT_EQ (texts[0], "Copy pad");
+        EXPECT_FALSE (texts.contains ("Randomize")) << "TAME's menu has no roll of a warp pad";
+        editor->menuCapture = {};
     }
 
     TEST_F (SettingsMenu, TheSettingsButtonDrawsThreeBarsInsideItsInset)

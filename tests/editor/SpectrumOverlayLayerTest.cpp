@@ -82,6 +82,12 @@ namespace
         const auto bounds = rig.layer.curve (0).getBounds();
         EXPECT_EQ (bounds.getHeight(), 0.0f);
         EXPECT_FLOAT_EQ (bounds.getY(), rig.frame.plot.getCentreY());
+
+        // Editing the PRE EQ, the flat POST EQ is still drawn as its ghost.
+        rig.frame.pre = true;
+        ASSERT_TRUE (rig.layer.rebuildIfNeeded (rig.frame, rig.source));
+        ASSERT_EQ (rig.layer.curveCount(), 2);
+        EXPECT_EQ (rig.layer.curve (1).getBounds().getHeight(), 0.0f);
     }
 
     // Editing a stage's pre EQ ghosts its main EQ as the sister in the accent colour and the

@@ -9,10 +9,12 @@
 
 #include "processor/ShaperAudioProcessor.h"
 
+#include "chain/algo/AlgoRegistry.h"
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace shaper
@@ -40,6 +42,46 @@ namespace
     {
         CurveTable::makeBlank (table);
         curve.bake (table, nullptr);
+    }
+
+    /** The control values of one op that a warp pad or TAME carries, by its op slot. */
+    struct PadOpValues
+    {
+        int slot = 0;
+        std::array<float, 8> values{};
+    };
+
+    std::vector<PadOpValues> padOpValues (const model::CurveModel& curve)
+    {
+        std::vector<PadOpValues> kept;
+        if (curve.chain == nullptr)
+            return kept;
+        const int count = std::min (curve.opSlotCount, (int) curve.chain->ops.size());
+        for (int slot = 0; slot < count; ++slot)
+            if (curve.chain->ops[(size_t) slot].padSlot != chain::Op::noPad)
+            {
+                PadOpValues op;
+                op.slot = slot;
+                std::copy (std::begin (curve.opSlots[(size_t) slot].values),
+                           std::end (curve.opSlots[(size_t) slot].values), op.values.begin());
+                kept.push_back (op);
+            }
+        return kept;
+    }
+
+    /** Writes the kept values back into the pad ops, or each op's defaults instead. */
+    void writePadOpValues (model::CurveModel& curve, const std::vector<PadOpValues>& kept, bool defaults)
+    {
+        if (kept.empty())
+            return;
+        for (const auto& op : kept)
+        {
+            auto values = op.values;
+            if (defaults)
+                algo::defaultControlValues (curve.chain->ops[(size_t) op.slot].algoId, values.data());
+            std::copy (values.begin(), values.end(), std::begin (curve.opSlots[(size_t) op.slot].values));
+        }
+        curve.refreshDerived();
     }
 } // namespace
 
@@ -355,6 +397,29 @@ void FrameGrid::bounceLiveCurve (model::CurveModel& curve, const CurveTable& tab
     curve.rebaseShape (table);
 }
 
+void FrameGrid::resetShapeKeepingPads (model::CurveModel& curve)
+{
+    const auto pads = padOpValues (curve);
+    curve.resetShape();
+    writePadOpValues (curve, pads, false);
+}
+
+bool FrameGrid::storeLiveCurve (model::CurveModel& curve, int cell)
+{
+    // The frame and the new base hold the curve's shape without the pads and TAME, whose values
+    // stay where the user left them and act on the frames from now on: the sound is unchanged and
+    // no pad jumps to its default.
+    const auto pads = padOpValues (curve);
+    writePadOpValues (curve, pads, true);
+    auto table = std::make_unique<CurveTable>();
+    bakeInto (curve, *table);
+    const bool stored = cell < 0 ? curve.appendFrame (curve, *table) : curve.setFrame (cell, curve, *table);
+    if (stored)
+        bounceLiveCurve (curve, *table);
+    writePadOpValues (curve, pads, false);
+    return stored;
+}
+
 void FrameGrid::finishFrameEdit (int stage, int layer, const juce::String& stepName)
 {
     {
@@ -378,11 +443,8 @@ bool FrameGrid::saveFrame (int stage)
     if (curve.frames.size() >= (size_t) model::CurveModel::maxFrames)
         return false;
 
-    auto table = std::make_unique<CurveTable>();
-    bakeInto (curve, *table);
-    if (!curve.appendFrame (curve, *table))
+    if (!storeLiveCurve (curve, -1))
         return false;
-    bounceLiveCurve (curve, *table);
 
     const int last = (int) curve.frames.size() - 1;
     moveFramePositionTo (stage, last);
@@ -405,11 +467,8 @@ bool FrameGrid::saveFrameToCell (int stage, int cell)
         return false;
 
     const ChangeOrigin origin (ChangeOrigin::userEdit);
-    auto table = std::make_unique<CurveTable>();
-    bakeInto (curve, *table);
-    if (!curve.setFrame (cell, curve, *table))
+    if (!storeLiveCurve (curve, cell))
         return false;
-    bounceLiveCurve (curve, *table);
 
     moveFramePositionTo (stage, cell);
     frameMorphKeys[(size_t) stage] = {

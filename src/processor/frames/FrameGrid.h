@@ -332,6 +332,11 @@ private:
     void writeFrameParameter (int stage, const char* name, float plainValue);
     void moveFramePositionTo (int stage, int cell);
     void bounceLiveCurve (model::CurveModel& curve, const CurveTable& table);
+    /** Stores the live curve as a frame (appended for a cell below 0) and bounces it, the pads'
+        and TAME's values kept live; false when the frame could not be stored. */
+    bool storeLiveCurve (model::CurveModel& curve, int cell);
+    /** The live curve back to its default shape, the pads' and TAME's values kept live. */
+    void resetShapeKeepingPads (model::CurveModel& curve);
     void finishFrameEdit (int stage, int layer, const juce::String& stepName);
     void setGhostCurve (int stage, std::unique_ptr<model::CurveModel> curve);
     bool canParkCurve (int stage) const noexcept;

@@ -227,8 +227,9 @@ bool FrameGrid::syncStageGrid (int stage, GridSide side)
     }
     if (fresh)
     {
-        // From the first saved frame on, the frames supply the curve through the base table.
-        layer.resetShape();
+        // From the first saved frame on, the frames supply the curve through the base table; the
+        // pads and TAME go on acting on them where the user left them.
+        resetShapeKeepingPads (layer);
         record.curveDirty[layerA] = true;
         book.lastApplied = -1;
         reset = true;

@@ -217,10 +217,15 @@ void CurveEditor::applyNodeMenuItem (const NodeMenuTarget& target, int id)
     case itemMedium:
     case itemSoft:
     {
-        // A preset shapes the node it was chosen on, even within a selection.
+        // A preset shapes the node it was chosen on, even within a selection; a change is an undo
+        // step of its own, as the bypass items are.
         constexpr float presets[] = { 0.0f, 0.35f, 0.85f };
-        model->setNodeSmooth (a, presets[id - itemHard]);
+        const float preset = presets[id - itemHard];
+        if (model->nodes[(size_t) a].smooth == preset || !model->setNodeSmooth (a, preset))
+            return;
         repaintAndNotify();
+        if (onEditFinished)
+            onEditFinished();
         return;
     }
     case itemBypassOn:

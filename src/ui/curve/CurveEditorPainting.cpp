@@ -1,5 +1,6 @@
 #include "ui/CurveEditor.h"
 
+#include "chain/Fnv1a.h"
 #include "curve/CurveModel.h"
 #include "editor/DrawingRoutines.h"
 #include "state/TuneKeys.h"
@@ -71,7 +72,28 @@ bool CurveEditor::LayerKey::operator== (const LayerKey& o) const noexcept
            veiled == o.veiled && groundAlpha == o.groundAlpha && sync == o.sync && revision == o.revision &&
            curve == o.curve && otherLayer == o.otherLayer && paletteHash == o.paletteHash && zoom == o.zoom &&
            centreX == o.centreX && centreY == o.centreY && tuneGeneration == o.tuneGeneration &&
-           transition == o.transition;
+           transition == o.transition && values == o.values;
+}
+
+std::uint64_t CurveEditor::curveValuesHash() const noexcept
+{
+    // The standard 64-bit FNV-1a offset basis as the seed.
+    Fnv1a hash (0xcbf29ce484222325ull);
+    for (const auto* curve : { model, otherLayer })
+    {
+        if (curve == nullptr)
+            continue;
+        const int count = std::clamp ((int) curve->opSlotCount, 0, (int) curve->opSlots.size());
+        for (int slot = 0; slot < count; ++slot)
+            for (const float value : curve->opSlots[(size_t) slot].values)
+                hash.mix (value);
+    }
+    return hash.h;
+}
+
+bool CurveEditor::layerShowsCurrentValues() const noexcept
+{
+    return layerImage.isValid() && layerKey.values == curveValuesHash();
 }
 
 //==================================================================================================
@@ -135,6 +157,7 @@ CurveEditor::LayerKey CurveEditor::currentLayerKey (float scale)
     key.centreY = centreY;
     key.tuneGeneration = tuneRegistry().generation();
     key.transition = transitionActive ? transitionProgress : 1.0f;
+    key.values = curveValuesHash();
     return key;
 }
 

@@ -104,6 +104,35 @@ namespace
         EXPECT_EQ (key.framesRevision, layer().framesRevision);
     }
 
+    TEST_F (FrameGridTest, StoringAFrameKeepsThePadsAndTameWhereTheyAreAndTheCurveSoundingTheSame)
+    {
+        // The stretch of the first warp pad and TAME's first control moved, the curve bent.
+        editCurve();
+        ASSERT_TRUE (layer().setAlgoValue ("xform.stretch", 0, 0.4f));
+        const int tame = layer().opSlotOfAlgo ("tame.slew");
+        ASSERT_GE (tame, 0);
+        ASSERT_TRUE (layer().setOpSlotControl (tame, 0, 0.6f));
+        const auto stretch = layer().opSlotOfAlgo ("xform.stretch");
+        CurveTable before, after;
+        CurveTable::makeBlank (before);
+        layer().bake (before, nullptr);
+
+        for (const int cell : { 0, 5 })
+        {
+            ASSERT_TRUE (processor->frames().saveFrameToCell (stage, cell)) << cell;
+            EXPECT_EQ (layer().opSlots[(size_t) stretch].values[0], 0.4f) << "pad 1 stays after cell " << cell;
+            EXPECT_EQ (layer().opSlots[(size_t) tame].values[0], 0.6f) << "TAME stays after cell " << cell;
+            CurveTable::makeBlank (after);
+            layer().bake (after, nullptr);
+            for (const int i : { 0, 300, 700, 1024, 1400, 1800, 2048, 3075 })
+                EXPECT_NEAR (after.point (i), before.point (i), 1.0e-3f) << "the same curve @ " << i;
+        }
+        // The frame holds the shape without the pads, which act on it live.
+        EXPECT_TRUE (layer().hasFrame (5));
+        ASSERT_NE (layer().frames[5].curve, nullptr);
+        EXPECT_NE (layer().frames[5].curve->opSlots[(size_t) stretch].values[0], 0.4f);
+    }
+
     TEST_F (FrameGridTest, SaveFrameToCellOnePastTheLastIsSaveFrame)
     {
         store (0);

@@ -99,7 +99,14 @@ TEST (CurveEditorNodeMenu, AGravityPresetShapesThePressedNodeOnly)
     EXPECT_EQ (rig.curve.nodes[2].smooth, 0.0f);
     EXPECT_EQ (rig.curve.nodes[3].smooth, 0.5f);
     EXPECT_EQ (rig.count ("edited"), 1);
-    EXPECT_EQ (rig.count ("finished"), 1) << "only the release of the press closed an edit";
+    EXPECT_EQ (rig.count ("finished"), 2) << "the release of the press closed an edit, the preset one of its own";
+
+    // A preset the node already has changes nothing and closes no edit.
+    rightPress (rig, rig.atNode (2));
+    const int edited = rig.count ("edited"), finished = rig.count ("finished");
+    rig.choose (1);
+    EXPECT_EQ (rig.count ("edited"), edited);
+    EXPECT_EQ (rig.count ("finished"), finished);
 }
 
 TEST (CurveEditorNodeMenu, LinkOfAPartlyLinkedSelectionIsUntickedAndLinksAll)
