@@ -301,6 +301,7 @@ void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
         processor.glideStageCurves (stage);
     checkStaleFrames();
     syncWarpPadDots();
+    refreshEditTarget();
     curveEditor.repaint();
 }
 

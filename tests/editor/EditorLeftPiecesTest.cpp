@@ -149,7 +149,8 @@ namespace
     TEST_F (EditorLeftPieces, AnOutOfRangeSymmetryReadsAsItsClampedPercent)
     {
         auto& shown = open();
-        auto* raw = processor->parameters().getRawParameterValue (stagePrefixString (shown.getEditedStage()) + "symWarp");
+        auto* raw =
+            processor->parameters().getRawParameterValue (stagePrefixString (shown.getEditedStage()) + "symWarp");
         ASSERT_NE (raw, nullptr);
         raw->store (120.0f); // as a host may leave it, outside the parameter's range
         auto* quad = shown.findDockClaim ("quad");
@@ -191,8 +192,8 @@ namespace
         const auto drop = [&] (int from, int to, juce::ModifierKeys mods)
         {
             auto& source = pads[(size_t) from];
-            const auto target = source.getLocalPoint (&pads[(size_t) to], pads[(size_t) to].getLocalBounds().getCentre())
-                                    .toFloat();
+            const auto target =
+                source.getLocalPoint (&pads[(size_t) to], pads[(size_t) to].getLocalBounds().getCentre()).toFloat();
             const MouseScript mouse{ source, { 4.0f, 4.0f }, leftButton.withFlags (mods.getRawFlags()) };
             ASSERT_TRUE (source.onButtonPress && source.onButtonDrag && source.onButtonRelease);
             source.onButtonPress (mouse.press());
@@ -206,8 +207,9 @@ namespace
         const auto firstAlgorithm = [&] (int pad)
         {
             const auto stored = shown.storedPadSlot (pad);
-            return stored.has_value() && !stored->main.instances.isEmpty() ? stored->main.instances.getReference (0).algoId
-                                                                            : juce::String();
+            return stored.has_value() && !stored->main.instances.isEmpty()
+                       ? stored->main.instances.getReference (0).algoId
+                       : juce::String();
         };
 
         const int steps = stepCount();

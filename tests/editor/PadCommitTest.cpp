@@ -56,7 +56,10 @@ namespace
             ASSERT_TRUE (processor->pads().setAlgoControl (stage, layer, algoId, index, value)) << algoId;
         }
 
-        int glides (int layer) { return processor->model().edits().stages[(size_t) stage].glideCounter[(size_t) layer].load(); }
+        int glides (int layer)
+        {
+            return processor->model().edits().stages[(size_t) stage].glideCounter[(size_t) layer].load();
+        }
 
         int stage = 0;
     };
@@ -162,7 +165,8 @@ namespace
         EXPECT_TRUE (saved == again);
         {
             ShaperAudioProcessor::EditLock lock (*other);
-            EXPECT_TRUE (pluginWide (other->model().slotRoutingTree(), slot::Slot::macroHostId).isEquivalentTo (stored));
+            EXPECT_TRUE (
+                pluginWide (other->model().slotRoutingTree(), slot::Slot::macroHostId).isEquivalentTo (stored));
         }
         editor->resyncSlotTable();
         ASSERT_NE (editor->slotEntry (slot::Slot::macroHostId), nullptr);

@@ -4,8 +4,8 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "editor/CursorLock.h"
-#include "params/ParamIds.h"
 #include "editor/NoGlide.h"
+#include "params/ParamIds.h"
 #include "state/DefaultPadRoutes.h"
 #include "ui/AlgoPage.h"
 #include "ui/FullAreaPage.h"
@@ -95,25 +95,16 @@ namespace
             ASSERT_NE (before, after) << "the edit changed nothing";
             ASSERT_TRUE (processor->history().undo());
             const auto undone = state();
-            EXPECT_TRUE (undone == before) << "undo gives the state from before the step" << difference (before, undone);
+            EXPECT_TRUE (undone == before)
+                << "undo gives the state from before the step" << difference (before, undone);
             ASSERT_TRUE (processor->history().redo());
             const auto redone = state();
             EXPECT_TRUE (redone == after) << "redo gives the state the step left" << difference (after, redone);
         }
 
-        static void dragUp (juce::Component& c, float d)
-        {
-            const auto from = c.getLocalBounds().getCentre().toFloat();
-            const MouseScript mouse{ c, from, leftButton };
-            c.mouseDown (mouse.press());
-            for (float step = 2.0f; step <= d; step += 2.0f)
-                c.mouseDrag (mouse.event (from.translated (step, -step), leftButton));
-            c.mouseUp (mouse.event (from.translated (d, -d), leftButton));
-        }
-
         /** A gesture on a dock claim: begin, the moves, end. */
-        static void moveClaim (const ShaperAudioProcessorEditor::DockClaim& claim, std::vector<juce::Point<float>> points,
-                               bool alt = false)
+        static void moveClaim (const ShaperAudioProcessorEditor::DockClaim& claim,
+                               std::vector<juce::Point<float>> points, bool alt = false)
         {
             ASSERT_TRUE (claim.onGestureBegin);
             claim.onGestureBegin();
@@ -158,7 +149,10 @@ namespace
     {
         const int stage = editor->getEditedStage();
         const auto prefix = stagePrefixString (stage);
-        expectExactStep ("Stereo routing", [this] { moveClaim (claim ("ring"), { { 1.5f, 0.6f }, { 2.5f, 1.0f } }, true); });
+        expectExactStep ("Stereo routing",
+                         [this] {
+                             moveClaim (claim ("ring"), { { 1.5f, 0.6f }, { 2.5f, 1.0f } }, true);
+                         });
         expectExactStep ("Stereo spread", [this] { editor->nudgeStereoSpread (1.0f); });
         expectExactStep ("No glide", [this, prefix] { ui::noglide::toggle (*processor, prefix + "drive"); });
         processor->parameters().getParameter (prefix + "overSlope")->setValueNotifyingHost (0.7f);
@@ -179,9 +173,15 @@ namespace
     {
         // PAD 1's STRETCH bends the curve: one drag of its handle is one step.
         expectExactStep ("Transform curve",
-                         [this]
-                         { moveClaim (editor->getWarpPadClaim (0), { { 0.2f, 0.1f }, { 0.5f, 0.4f } }); });
-        expectExactStep ("Tame curve", [this] { moveClaim (editor->getTameClaim(), { { 0.3f, 0.2f }, { 0.6f, 0.5f } }); });
+                         [this] {
+                             moveClaim (editor->getWarpPadClaim (0), { { 0.2f, 0.1f }, { 0.5f, 0.4f } });
+                         });
+        // A move outside a gesture (a key nudge) is its own step at once, not at the next tick.
+        expectExactStep ("Transform curve", [this] { editor->getWarpPadClaim (0).onMainMoved (-0.3f, 0.25f); });
+        expectExactStep ("Tame curve",
+                         [this] {
+                             moveClaim (editor->getTameClaim(), { { 0.3f, 0.2f }, { 0.6f, 0.5f } });
+                         });
         expectExactStep ("Bind wheel", [this] { editor->setWheelBinding (1, 0, 3, 0); });
         expectExactStep ("Wheel", [this] { ASSERT_TRUE (editor->applyWheelStep (1, 0, 1.0f)); });
         expectExactStep ("Remove algorithm",
