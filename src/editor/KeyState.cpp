@@ -93,6 +93,13 @@ juce::Component* componentUnderPointer()
     return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
 }
 
+juce::Point<int> pointerOnScreen()
+{
+    if (const auto& custom = installedSource().pointerOnScreen)
+        return custom();
+    return juce::Desktop::getMousePosition();
+}
+
 int drawKeyCode()
 {
     const int mapped = layoutKeyCodeFor ('B');

@@ -19,6 +19,8 @@ struct KeyStateSource
     std::function<juce::ModifierKeys()> modifiers;
     /** The component under the main pointer right now, or null. */
     std::function<juce::Component*()> componentUnderPointer;
+    /** Where the main pointer is right now, in screen coordinates. */
+    std::function<juce::Point<int>()> pointerOnScreen;
 };
 
 /** Replaces the live key state (tests); a source with empty members restores the framework's. */
@@ -49,6 +51,9 @@ bool isKeyDownNow (int keyCode);
 
 /** The component under the main pointer right now, or null. */
 juce::Component* componentUnderPointer();
+
+/** Where the main pointer is right now, in screen coordinates. */
+juce::Point<int> pointerOnScreen();
 
 /** The key code polled for the draw key: the layout's key for 'B', else the B key code. */
 int drawKeyCode();

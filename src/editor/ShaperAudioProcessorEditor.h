@@ -176,6 +176,11 @@ public:
     void renderClockGone() override {}
 
     static constexpr double framesPerSecond = 30.0;
+    /** The step of a curve node's or segment's host slot given or taken in a menu. */
+    static constexpr const char* hostSlotStep = "Host slot";
+    /** Gives a node (node pool) or segment (segment pool) of the edited stage's layer a host slot,
+        or takes its slot away (slot below 0), as the one step "Host slot". */
+    void assignCurveHostSlot (bool nodePool, int index, int layer, int slot);
 
     //==============================================================================
     // Member objects
@@ -541,8 +546,16 @@ public:
     void syncDetailEqButtons();
     /** Moves the RADIAL knob and the warp pads' handles to the shown stage layer's control values. */
     void syncWarpPadDots();
+    /** The warp pads' handles where their routed values stand (a pad being dragged keeps its own). */
+    void syncWarpPadHandles();
     /** Shows or hides the morph pad by its reveal and moves it to the processor's morph position. */
     void syncMorphPad();
+    /** Where the pointer makes the morph and frame-grid pads see-through (with Alt): the area they
+        cover, in content coordinates. */
+    juce::Rectangle<int> padsRevealArea() const;
+    /** Hides both pads while Alt looks through them. */
+    void hidePadsForSeeThrough();
+    bool arePadsSeeThrough() const noexcept { return tickState.padsSeeThrough; }
     /** The processor's morph position as a point on the morph pad. */
     juce::Point<float> morphPadPoint() const;
     // Pad overlays: the frame-grid sync, the save-frame button, morph cell previews, the cell menus
@@ -656,6 +669,13 @@ public:
     /** A warp pad dropped onto another of the stage: a copy, else a move onto an empty pad or a swap. */
     void movePadOnto (int stage, int from, int to, bool copy);
     void swapPadsNamed (int stage, int a, int b, const juce::String& undoName);
+    /** The warp pads' button drags: a pad dragged by its button onto another pad is dropped there
+        (copied while Ctrl or Alt is held at the start or the drop), the target highlighted. */
+    void wireWarpPadDrops();
+    /** The warp pad whose screen bounds hold the point, -1 for none. */
+    int warpPadAt (juce::Point<int> screen);
+    /** The pad the dragged one would land on, -1 when none (itself counts as none). */
+    int getPadDropTarget() const noexcept;
     /** What the views take anew after pads were pasted, rolled or stepped. */
     void afterPadEdit();
     /** 0 the single-pad clipboard, 1 the bank clipboard. */
@@ -824,8 +844,13 @@ public:
     std::unique_ptr<ui::FullAreaPage> makeAlgoPage (int slotId);
     /** A page for the selected segment's working slot; null when no segment is selected. */
     std::unique_ptr<ui::FullAreaPage> makeSegmentAlgoPage();
-    /** Drops stale assigns from the working slots and writes them to the stage as one named step. */
+    /** Returns the algorithms the working slots no longer place to their neutral controls, drops
+        stale assigns and writes the slots to the stage as one named step; a changed curve glides. */
     void commitPadSlots (const juce::String& undoName);
+    /** Every control of an algorithm that no working slot places goes back to its neutral on the
+        edited layer, and on the other one too while some stage splits its layers (not during a
+        peek): a control the pads no longer show must not keep shaping the curve. */
+    void resetUnplacedPadControls();
     /** The algorithm a pad previews while a page shows it; empty for none or another id. */
     juce::String padPreviewId (int slotId) const;
     /** What the page folders' posted loads and saves run on delivery; an empty member runs the
@@ -1219,6 +1244,9 @@ public:
     void resetOverSlope();
     /** "1.00 s" from 999.95 ms, whole milliseconds from 10 ms, else one decimal. */
     static juce::String glideTimeText (double milliseconds);
+    /** The GLIDE knob's text for a time: the sync choice's name while synced; else whole
+        milliseconds from 999.95 ms, one decimal below, followed by " ms". */
+    juce::String glideKnobText (double milliseconds);
     void wireGlideControls();
     /** The "smoothSync" choice index, 0 ("Off") when it is absent. */
     int smoothSyncIndex();
@@ -1595,6 +1623,11 @@ private:
     };
     std::array<PadRecord, 2> padRecords;
     PadRecord padGesture;
+    struct PadDropDrag
+    {
+        int source = -1;
+        bool copy = false;
+    } padDrop;
     bool padGestureActive = false;
     bool padDragging = false; // between a slot claim's gesture begin and end
     std::array<PadClipboard, 2> padClipboards;

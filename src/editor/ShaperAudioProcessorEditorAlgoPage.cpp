@@ -6,6 +6,9 @@
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/AlgoPage.h"
 
+#include <cmath>
+#include <set>
+
 namespace shaper
 {
 namespace
@@ -277,17 +280,84 @@ std::unique_ptr<ui::FullAreaPage> ShaperAudioProcessorEditor::makeSegmentAlgoPag
 
 void ShaperAudioProcessorEditor::commitPadSlots (const juce::String& undoName)
 {
+    resetUnplacedPadControls();
     for (auto& entry : slotTable)
     {
         dropStaleAssigns (entry.main);
         dropStaleAssigns (entry.alt);
     }
-    writeSlotTable();
+    refreshSlotClaims();
+    if (auto* curve = findDockClaim ("curve");
+        curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
+        curve->onInstall();
+    if (fullAreaPopup != nullptr)
+        fullAreaPopup->repaint();
+
+    const int stage = slotTableStage;
+    const bool changed = writeSlotTable();
     processor.history().commitUndoTransaction (undoName);
+    // A new arrangement of algorithms glides in rather than jumping.
+    if (changed)
+        processor.glideStageCurves (stage);
+    checkStaleFrames();
     syncWarpPadDots();
     refreshEditTarget();
     curveEditor.repaint();
-    refreshSlotClaims();
+}
+
+void ShaperAudioProcessorEditor::resetUnplacedPadControls()
+{
+    if (peekedStage >= 0)
+        return;
+    const auto resetEditedLayer = [this]
+    {
+        std::set<juce::String> placed;
+        for (const auto& entry : slotTable)
+            for (const auto* side : { &entry.main, &entry.alt })
+                for (const auto& instance : side->instances)
+                    placed.insert (instance.algoId);
+
+        const int layer = editLayerB ? 1 : 0;
+        bool gestureOpen = false;
+        for (const auto& desc : algo::registry())
+        {
+            if (desc.id == nullptr || desc.segmentRecipe != 0 || placed.count (juce::String (desc.id)) != 0)
+                continue;
+            for (int control = 0; control < desc.controlCount; ++control)
+            {
+                const auto& param = desc.controls[(size_t) control];
+                if (param.hasNeutral != 0 && param.neutral == algo::AlgoParam::noNeutralMarker)
+                    continue;
+                const float target = param.neutralValue();
+                float current = target;
+                {
+                    ShaperAudioProcessor::EditLock lock (processor);
+                    if (processor.model().curveForEdit (editedStage, layer).opSlotOfAlgo (desc.id) >= 0)
+                        current = processor.pads().algoControlValue (editedStage, layer, desc.id, control);
+                }
+                if (current == target || std::isnan (current))
+                    continue;
+                if (!gestureOpen)
+                    processor.pads().beginPadGesture (editedStage, layer);
+                gestureOpen = true;
+                setCurveAlgoControl (desc.id, control, target);
+            }
+        }
+        if (gestureOpen)
+        {
+            processor.pads().endPadGesture (editedStage, layer);
+            curveEditor.repaint();
+        }
+    };
+
+    resetEditedLayer();
+    if (!processor.model().anyStageUsesChanInd())
+        return;
+    editLayerB = !editLayerB;
+    syncWarpPadDots();
+    resetEditedLayer();
+    editLayerB = !editLayerB;
+    syncWarpPadDots();
 }
 
 juce::String ShaperAudioProcessorEditor::padPreviewId (int slotId) const

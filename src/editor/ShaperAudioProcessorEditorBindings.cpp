@@ -84,8 +84,10 @@ void ShaperAudioProcessorEditor::attachParameters()
     attachParam (outClipKneeAttachment, "outClipKnee", outCeilKneeSlider);
     attachParam (mixAttachment, "mix", mixKnob);
     attachParam (smoothMsAttachment, "smoothMs", smoothKnob);
-    // The comet's head reads a time by its unit: milliseconds, shown as seconds from one second.
-    smoothKnob.setTextValueSuffix (" ms");
+    // The text names the note length while the glide is synced; the comet's head reads a time by
+    // its unit, milliseconds, and shows seconds from one second.
+    smoothKnob.setTextValueSuffix ({});
+    smoothKnob.textFromValueFunction = [this] (double milliseconds) { return glideKnobText (milliseconds); };
     attachCombo (bandsAttachment, "bands", bandsBox);
     attachParam (xover1Attachment, "xover1", xover1);
     attachParam (xover2Attachment, "xover2", xover2);

@@ -118,6 +118,7 @@ void ShaperAudioProcessorEditor::buildControls()
         pad.setInteractive();
         content.addAndMakeVisible (pad);
     }
+    wireWarpPadDrops();
 
     // Second group: bipolar, norm and reset buttons, the reset cluster, captions, OVER slope.
     content.addChildComponent (bipolarButton);
@@ -181,9 +182,19 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->setLookAndFeel (&mainLookAndFeel);
     frameGridEditor->onChanged = [this]
     {
+        syncFrameGrid();
         gridPad.repaint();
         miniGrid.repaint();
         curveEditor.repaint();
+    };
+    frameGridEditor->onImport = [this] { chooseWavetableFile(); };
+    // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
+    // outside the grid editor.
+    frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
+    {
+        return pressed != nullptr &&
+               (isOnFloatingPanel (*pressed) ||
+                (alertWindow != nullptr && (pressed == alertWindow.get() || alertWindow->isParentOf (pressed))));
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);

@@ -96,7 +96,7 @@ void ShaperAudioProcessorEditor::wireCurveEditor()
     { return processor.pools().curveSlotOf (kind == 0, editedStage, index, editLayerB ? 1 : 0); };
     curveEditor.slotName = [this] (int kind, int slot) { return processor.pools().curveSlotLabel (kind == 0, slot); };
     curveEditor.assignSlot = [this] (int kind, int index, int slot)
-    { processor.pools().assignCurveSlot (kind == 0, editedStage, index, editLayerB ? 1 : 0, slot); };
+    { assignCurveHostSlot (kind == 0, index, editLayerB ? 1 : 0, slot); };
 
     curveEditor.curveRevision = [this] (const model::CurveModel* curve, float& seconds)
     { return glideInformation (curve, seconds); };

@@ -22,12 +22,25 @@ juce::PopupMenu ShaperAudioProcessorEditor::buildEqSlotMenu (int side, int node)
     return menu;
 }
 
+void ShaperAudioProcessorEditor::assignCurveHostSlot (bool nodePool, int index, int layer, int slot)
+{
+    // A locked claim outlives a curve step's restore, so the claim is a step of the whole state,
+    // as an EQ node's is.
+    processor.history().runWholeStateStep (hostSlotStep,
+                                           [this, nodePool, index, layer, slot]
+                                           {
+                                               processor.pools().assignCurveSlot (nodePool, editedStage, index, layer,
+                                                                                  slot);
+                                               return true;
+                                           });
+}
+
 void ShaperAudioProcessorEditor::onEqSlotMenuResult (int side, int node, int result)
 {
     if (result != releaseSlotId && (result < 1 || result > eqSlotCount))
         return;
-    // Assigning takes the slot from whichever node held it. The curve steps leave the slot pools
-    // out of their comparison, so the claim is recorded as a step of the whole state.
+    // Assigning takes the slot from whichever node held it. A curve step's restore keeps locked
+    // claims, so the claim is recorded as a step of the whole state.
     const int slot = result == releaseSlotId ? -1 : result - 1;
     processor.history().runWholeStateStep ("EQ host slot",
                                            [this, side, node, slot]

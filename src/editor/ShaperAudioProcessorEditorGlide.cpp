@@ -56,6 +56,15 @@ juce::String ShaperAudioProcessorEditor::glideTimeText (double milliseconds)
     return juce::String (milliseconds, 1) + " ms";
 }
 
+juce::String ShaperAudioProcessorEditor::glideKnobText (double milliseconds)
+{
+    if (const int sync = smoothSyncIndex(); sync > 0)
+        return syncName (sync);
+    if (milliseconds >= 999.95)
+        return juce::String (juce::roundToInt (milliseconds)) + " ms";
+    return juce::String (milliseconds, 1) + " ms";
+}
+
 int ShaperAudioProcessorEditor::smoothSyncIndex()
 {
     const auto raw = processor.findRawParameterValue ("smoothSync");

@@ -140,8 +140,12 @@ void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
 
 void ShaperAudioProcessorEditor::visibilityChanged()
 {
+    // A hidden window's waterfall would show stale rows when it comes back; it starts empty.
     if (!isShowing())
+    {
+        spectrumOverlay.resetHistory();
         return;
+    }
     startShownAnalysisViews();
 }
 

@@ -195,6 +195,60 @@ void ShaperAudioProcessorEditor::swapPadsNamed (int stage, int a, int b, const j
     checkStaleFrames();
 }
 
+void ShaperAudioProcessorEditor::wireWarpPadDrops()
+{
+    const auto highlightOnly = [this] (int target)
+    {
+        for (int pad = 0; pad < warpPadCount; ++pad)
+        {
+            auto& control = warpPads[(size_t) pad];
+            const bool on = pad == target && target != padDrop.source;
+            if (control.highlight != on)
+            {
+                control.highlight = on;
+                control.repaint();
+            }
+        }
+    };
+    for (int pad = 0; pad < warpPadCount; ++pad)
+    {
+        auto& control = warpPads[(size_t) pad];
+        control.onButtonPress = [this, pad] (const juce::MouseEvent& event) {
+            padDrop = { pad, event.mods.isCtrlDown() || event.mods.isAltDown() };
+        };
+        control.onButtonDrag = [this, highlightOnly] (const juce::MouseEvent& event)
+        { highlightOnly (warpPadAt (event.getScreenPosition())); };
+        control.onButtonRelease = [this, highlightOnly] (const juce::MouseEvent& event)
+        {
+            highlightOnly (-1);
+            const int target = warpPadAt (event.getScreenPosition());
+            const bool copy = padDrop.copy || event.mods.isCtrlDown() || event.mods.isAltDown();
+            const int source = padDrop.source;
+            padDrop = {};
+            if (target < 0 || target == source || source < 0)
+                return;
+            movePadOnto (editedStage, source, target, copy);
+            setSelectedPad (target);
+        };
+    }
+}
+
+int ShaperAudioProcessorEditor::warpPadAt (juce::Point<int> screen)
+{
+    for (int pad = 0; pad < warpPadCount; ++pad)
+        if (warpPads[(size_t) pad].isVisible() && warpPads[(size_t) pad].getScreenBounds().contains (screen))
+            return pad;
+    return -1;
+}
+
+int ShaperAudioProcessorEditor::getPadDropTarget() const noexcept
+{
+    for (int pad = 0; pad < warpPadCount; ++pad)
+        if (warpPads[(size_t) pad].highlight)
+            return pad;
+    return -1;
+}
+
 void ShaperAudioProcessorEditor::afterPadEdit()
 {
     // Pasted part trees change what the pads, the edit target and the curve show, and may make

@@ -66,7 +66,8 @@ void ShaperAudioProcessorEditor::syncFrameGrid()
             refreshClaimIfDocked (*claim);
     };
     gridPad.markContent();
-    const bool shown = gridPad.isShown();
+    // While Alt looks through the pads they stay hidden, whatever their reveal.
+    const bool shown = gridPad.isShown() && !tickState.padsSeeThrough;
     if (shown != gridPad.isVisible())
     {
         gridPad.setVisible (shown);

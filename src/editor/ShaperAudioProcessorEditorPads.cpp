@@ -38,6 +38,42 @@ void ShaperAudioProcessorEditor::syncWarpPadDots()
     refreshClaimIfDocked (dockClaims[tameClaim]);
     if (std::isfinite (radial))
         radialKnob.setValue (radial, juce::dontSendNotification);
+    syncWarpPadHandles();
+}
+
+void ShaperAudioProcessorEditor::syncWarpPadHandles()
+{
+    const auto drives = [] (const slot::Slot::Side& side, int firstAxis)
+    {
+        return side.kind == slot::padFace && (slotwin::findAssignment (side, firstAxis).valid() ||
+                                              slotwin::findAssignment (side, firstAxis + 1).valid());
+    };
+    for (int pad = 0; pad < (int) warpPads.size(); ++pad)
+    {
+        const auto* entry = slotEntry (pad);
+        const auto& claim = warpPadClaims[(size_t) pad];
+        auto& control = warpPads[(size_t) pad];
+        // A pad under the pointer's drag leads; its values follow it, not the other way round.
+        if (entry == nullptr || !claim.facePosition || (padDragging && control.isMouseButtonDown()))
+            continue;
+        // Surfaces: 0 the MAIN face, 1 the Alt MAIN face, 2 the CMD face, 3 the Alt CMD face.
+        const auto place = [&claim] (int surface, juce::Point<float> shown, auto&& set)
+        {
+            const auto routed = claim.facePosition (surface);
+            if (routed != shown)
+                set (routed);
+        };
+        auto& sideA = control.sides[0];
+        auto& sideB = control.sides[1];
+        if (drives (entry->main, 0))
+            place (0, sideA.mainPos, [&control] (juce::Point<float> p) { control.setPosition (p.x, p.y); });
+        if (claim.hasCtrlMain && drives (entry->main, 2))
+            place (2, sideB.mainPos, [&control] (juce::Point<float> p) { control.setCtrlPosition (p.x, p.y); });
+        if (!claim.singleFace && entry->hasAlt)
+            place (1, sideA.altPos, [&control] (juce::Point<float> p) { control.setAltFacePosition (p.x, p.y); });
+        if (claim.hasCtrlAlt && entry->hasAlt)
+            place (3, sideB.altPos, [&control] (juce::Point<float> p) { control.setCtrlAltPosition (p.x, p.y); });
+    }
 }
 
 juce::Point<float> ShaperAudioProcessorEditor::morphPadPoint() const
@@ -47,9 +83,21 @@ juce::Point<float> ShaperAudioProcessorEditor::morphPadPoint() const
     return { x, y };
 }
 
+juce::Rectangle<int> ShaperAudioProcessorEditor::padsRevealArea() const
+{
+    return morphPad.getBounds().getUnion (gridPad.getBounds());
+}
+
+void ShaperAudioProcessorEditor::hidePadsForSeeThrough()
+{
+    for (juce::Component* pad : { static_cast<juce::Component*> (&morphPad), static_cast<juce::Component*> (&gridPad) })
+        if (pad->isVisible())
+            pad->setVisible (false);
+}
+
 void ShaperAudioProcessorEditor::syncMorphPad()
 {
-    const bool visible = morphPad.isShown();
+    const bool visible = morphPad.isShown() && !tickState.padsSeeThrough;
     if (visible != morphPad.isVisible())
     {
         morphPad.setVisible (visible);

@@ -295,7 +295,7 @@ void ShaperAudioProcessorEditor::handleSegmentSlotMenuResult (int id)
     if (segment < 0)
         return;
     const int slot = id == releaseSegmentSlotItem ? -1 : id - firstSegmentSlotItem;
-    processor.pools().assignCurveSlot (false, editedStage, segment, editLayerB ? 1 : 0, slot);
+    assignCurveHostSlot (false, segment, editLayerB ? 1 : 0, slot);
     auto* curve = findDockClaim ("curve");
     if (curve != nullptr && dockBroker.activeClaim() == curve && curve->onInstall)
         curve->onInstall();

@@ -152,7 +152,8 @@ slotwin::SlotBridge ShaperAudioProcessorEditor::slotClaimBridge (int slotId, con
     };
     bridge.changed = [this, category]
     {
-        if (category.flags != 0)
+        // A drag is one step, from press to release: its end commits it (endEdit).
+        if (category.flags != 0 && !padDragging)
             commitCurveEdit (category.caption);
         else
             curveEditor.repaint();

@@ -12,8 +12,11 @@ namespace shaper
 {
 namespace
 {
-    // The slot ids the table keeps: the four warp pads, the segment slot and TAME.
-    constexpr std::array<int, 6> tableIds{ 0, 1, 2, 3, slot::Slot::benderId, slot::Slot::tameId };
+    // The slot ids the table keeps: the four warp pads, the plugin-wide bender and macro host, and
+    // TAME.
+    constexpr std::array<int, 7> tableIds{
+        0, 1, 2, 3, slot::Slot::benderId, slot::Slot::macroHostId, slot::Slot::tameId
+    };
 } // namespace
 
 namespace slot
@@ -68,7 +71,9 @@ bool ShaperAudioProcessorEditor::writeSlotTable()
     for (const auto& entry : slotTable)
         list.add (entry);
     ShaperAudioProcessor::EditLock lock (processor);
-    const bool changed = processor.pads().setStageRoutingTree (slotTableStage, slot::writeSlotList (list), 0);
+    const auto written = slot::writeSlotList (list);
+    processor.pads().setPluginRoutings (written);
+    const bool changed = processor.pads().setStageRoutingTree (slotTableStage, written, 0);
     processor.links().propagatePadRouting (slotTableStage);
     return changed;
 }

@@ -335,7 +335,32 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // 29
     static void tameGlyph (Editor& e, const Frame&) { e.tameGlyph.repaintIfFaceChanged(); }
 
-    // 30: the pads' see-through under Alt comes with the pads.
+    // 30
+    static void padsSeeThrough (Editor& e, const Frame& frame)
+    {
+        auto& state = e.tickState;
+        const bool padsUp = e.morphPad.isVisible() || e.gridPad.isVisible() || state.padsSeeThrough;
+        const auto pointer = e.content.getLocalPoint (nullptr, ui::pointerOnScreen());
+        const bool inside = e.padsRevealArea().contains (pointer);
+        const bool curveDrag = e.curveEditor.getDragNode() >= 0 || e.curveEditor.getDragSegment() >= 0;
+        // A drag that began while looking through keeps looking through until Alt goes.
+        const bool on = frame.mods.isAltDown() && padsUp && (inside || (state.padsSeeThrough && curveDrag));
+        if (on == state.padsSeeThrough)
+        {
+            if (on)
+                e.hidePadsForSeeThrough();
+            return;
+        }
+        state.padsSeeThrough = on;
+        e.curveEditor.padsSeeThrough = on;
+        if (on)
+        {
+            e.hidePadsForSeeThrough();
+            return;
+        }
+        e.syncFrameGrid();
+        e.syncMorphPad();
+    }
 
     // 31
     static void segmentBendFace (Editor& e, const Frame& frame)
@@ -566,6 +591,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::smoothSyncText (*this, frame);
     Steps::modifierDisplay (*this, frame);
     Steps::tameGlyph (*this, frame);
+    Steps::padsSeeThrough (*this, frame);
     Steps::segmentBendFace (*this, frame);
     Steps::eqNodeDock (*this, frame);
     Steps::levelMeters (*this, frame);

@@ -32,8 +32,16 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
     // dpAmount and dpMixKnob keep their overlay start above and add the commit.
     for (auto* knob : { &inGain, &kneeKnob, &dpAmount, &dpMixKnob })
         knob->onDragEnd = [this] { processor.history().commitUndoTransaction ("Adjust knob"); };
+    coalesceDragSteps (overSlopeSlider, "Adjust OVER", 1);
     coalesceDragSteps (bandInStrip, "Adjust band drive", 2);
     coalesceDragSteps (bandOutStrip, "Adjust band output", 3);
+    // A hand-set OVER is no longer derived from the curve; its double-click hands it back.
+    overSlopeSlider.onDragStart = [this, wheelStart = std::move (overSlopeSlider.onDragStart)]
+    {
+        wheelStart();
+        processor.model().setOverSlopeManual (glyphStage(), true);
+    };
+    overSlopeSlider.onDoubleClick = [this] { processor.model().setOverSlopeManual (glyphStage(), false); };
 
     waterfallBtn.onClick = [this]
     {

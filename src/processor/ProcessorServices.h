@@ -131,6 +131,7 @@ public:
         processor.renderEngine.stageEqEngines().requestStageEqEngine (side);
     }
     void noteMovedSends (std::uint64_t sendBits) noexcept override;
+    void fadeInStages (std::uint32_t stageBits) noexcept override;
     void requestBandFade (int column) noexcept override;
 
 private:
@@ -191,6 +192,7 @@ public:
     void publishStageFrames (int stage) override { processor.frames().publishStageFrames (stage); }
     void takeOverMorphCells() noexcept override;
     bool morphBlendingActive() const noexcept override { return processor.morph().morphBlendingActive(); }
+    bool morphBlendLive() const noexcept override { return processor.morph().morphBlendLive(); }
     void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept override
     {
         processor.liveCurves().flushLiveBakeOnChainChange (stage, layer, copy);

@@ -28,17 +28,21 @@ void ShaperAudioProcessor::UndoServices::writeSnapshotModel (juce::ValueTree& tr
         {
             const auto& curve = *p.codec.stageCurve (stage, layer);
             const bool live = p.codec.isLayerLive (stage, layer);
-            if (!live && StateCodec::isCurveAtReset (curve) && !p.codec.hasPoolClaim (stage, layer))
-                continue;
-            if (!live)
+            // A control an edit moved is recorded at the value the edit gave it, not where the
+            // curve's glide towards it has got to, so a redo lands exactly where the edit left.
+            const bool carried = p.pads().hasLiveControlsToCarry (stage, layer, curve);
+            if (!live && !carried)
             {
-                tree.appendChild (StateCodec::writeStageCurveTree (curve, stage, layer), nullptr);
+                if (!StateCodec::isCurveAtReset (curve) || p.codec.hasPoolClaim (stage, layer))
+                    tree.appendChild (StateCodec::writeStageCurveTree (curve, stage, layer), nullptr);
                 continue;
             }
             // What the lanes hold right now is what the layer sounds like.
             model::CurveModel settled;
             settled.copyFrom (curve);
-            p.codec.settleLaneValues (stage, layer, settled);
+            if (live)
+                p.codec.settleLaneValues (stage, layer, settled);
+            p.pads().carryLiveControls (stage, layer, settled);
             tree.appendChild (StateCodec::writeStageCurveTree (settled, stage, layer), nullptr);
         }
 
@@ -89,6 +93,9 @@ void ShaperAudioProcessor::UndoServices::readSnapshotModel (const juce::ValueTre
     p.frames().syncGridPositions();
     p.bridge.markAllStagesDirty();
     p.bridge.publishCurves (-1.0f);
+    // What the synchronisation derives from the restored curves and parameters (a symmetry's mirror,
+    // the lanes) is derived again, as after any load.
+    p.changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
 }
 
 std::uint32_t ShaperAudioProcessor::UndoServices::createdCellMask() const
@@ -139,7 +146,7 @@ juce::AudioProcessorEditor* ShaperAudioProcessor::UndoServices::activeEditor()
 
 void ShaperAudioProcessor::UndoServices::noteMovedSends (std::uint64_t sendBits)
 {
-    processor.grid().routingChangeMask.fetch_or (sendBits);
+    processor.grid().sendChangeMask.fetch_or (sendBits);
 }
 
 } // namespace shaper

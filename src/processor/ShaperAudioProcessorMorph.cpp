@@ -46,7 +46,12 @@ void ShaperAudioProcessor::MorphCellServices::requestModelAndAudioSync() noexcep
 
 void ShaperAudioProcessor::MorphCellServices::noteMovedSends (std::uint64_t sendBits) noexcept
 {
-    processor.gridTopology.routingChangeMask.fetch_or (sendBits);
+    processor.gridTopology.sendChangeMask.fetch_or (sendBits);
+}
+
+void ShaperAudioProcessor::MorphCellServices::fadeInStages (std::uint32_t stageBits) noexcept
+{
+    processor.gridTopology.mixSnapMask.fetch_or (stageBits);
 }
 
 void ShaperAudioProcessor::MorphCellServices::requestBandFade (int column) noexcept

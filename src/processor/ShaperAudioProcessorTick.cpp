@@ -41,7 +41,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
     applyQualityPreset();
-    stageModel.syncSlotPoolNodes();
+    slotPools.dropStaleCurveClaims();
     slotPools.refreshCurveSlotNodeIndexes();
     renderEngine.applyPendingOversamplerBuilds();
     renderEngine.serveCeilingRequest();

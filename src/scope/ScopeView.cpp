@@ -265,6 +265,7 @@ public:
     int syncMode = 0;
     bool followPeriod = false;
     int channelMode = 0;
+    int requestedChannelMode = 0; // as set: mode 3 is two traces triggered from the first input
     int triggerSource = 0;
     int renderMode = 0;
     bool gesturesEnabled = true;
@@ -646,6 +647,7 @@ void ScopeView::setChannelMode (int mode)
 {
     if (mode < 1 || mode > 3)
         mode = 0;
+    impl->requestedChannelMode = mode;
     impl->channelMode = mode == 3 ? 1 : mode;
     impl->triggerSource = mode == 3 ? 1 : 0;
 }
@@ -721,6 +723,10 @@ bool ScopeView::isFollowingPeriod() const noexcept
     return impl->followPeriod;
 }
 int ScopeView::getChannelMode() const noexcept
+{
+    return impl->requestedChannelMode;
+}
+int ScopeView::getTraceChannels() const noexcept
 {
     return impl->channelMode;
 }

@@ -70,7 +70,10 @@ public:
     int getRenderMode() const noexcept;
     int getSyncMode() const noexcept;
     bool isFollowingPeriod() const noexcept;
+    /** The channel mode as it was set, 0 to 3 (values outside 1..3 read 0). */
     int getChannelMode() const noexcept;
+    /** What the traces show for it: 0 mono, 1 two traces (modes 1 and 3), 2 mid and side. */
+    int getTraceChannels() const noexcept;
     int getTriggerSource() const noexcept;
     bool isCentreLineVisible() const noexcept;
     bool isGuideFlagOn() const noexcept;

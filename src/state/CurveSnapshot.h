@@ -13,8 +13,8 @@ namespace shaper
 {
 
 // What an edit can change of the model, in a form cheap to compare: the curves, EQ nodes, routings
-// and per-stage lists as the bytes of one "SHAPERCURVES" tree, the per-stage parameters as a flat
-// list of normalised values, and the stages' presence bits. The pools tree travels along for
+// and per-stage lists as the bytes of one "SHAPERCURVES" tree, the parameters an edit may move as a
+// flat list of normalised values, and the stages' presence bits. The pools tree travels along for
 // applying but is not compared. A plain value of the message thread; copies share the pools tree.
 struct CurveSnapshot
 {

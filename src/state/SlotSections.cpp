@@ -158,6 +158,20 @@ juce::ValueTree copyStageSlotsTree (const juce::ValueTree& tree, int stage)
     return nonEmptyOrInvalid (list);
 }
 
+juce::ValueTree replacePluginSlots (const juce::ValueTree& tree, const juce::ValueTree& list)
+{
+    // The plugin-wide routings come first in the root, the stage sections after them.
+    juce::ValueTree root (statekeys::slotsType);
+    for (const auto& child : list)
+        if (child.hasType (treeIds::slot) && !isPadSlotTree (child) && !isDefaultSlotTree (child))
+            root.appendChild (child.createCopy(), nullptr);
+    if (tree.hasType (statekeys::slotsType))
+        for (const auto& child : tree)
+            if (!child.hasType (treeIds::slot) || isPadSlotTree (child))
+                root.appendChild (child.createCopy(), nullptr);
+    return nonEmptyOrInvalid (root);
+}
+
 juce::ValueTree mergeSlotList (const juce::ValueTree& tree, int stage, const juce::ValueTree& list)
 {
     juce::ValueTree base (statekeys::slotsType);

@@ -38,6 +38,9 @@ juce::ValueTree replaceStageSlots (const juce::ValueTree& tree, int stage, const
 juce::ValueTree replaceStageSection (const juce::ValueTree& tree, int stage, const juce::ValueTree& section);
 /** A flat "SLOTS" list: the plugin-wide routings and the stage's pad routings. */
 juce::ValueTree copyStageSlotsTree (const juce::ValueTree& tree, int stage);
+/** The plugin-wide routings (the bender and the macro host) replaced by the list's routings that
+    are no pad routings and differ from their built-in routing; the stage sections stay. */
+juce::ValueTree replacePluginSlots (const juce::ValueTree& tree, const juce::ValueTree& list);
 /** The inverse of copyStageSlotsTree: the list's plugin-wide routings replace the tree's, its pad
     routings the stage's. */
 juce::ValueTree mergeSlotList (const juce::ValueTree& tree, int stage, const juce::ValueTree& list);

@@ -514,6 +514,8 @@ public:
     int peekSegment = 0;
     bool linkAvailable = false;
     bool overviewShown = false;
+    /** Set by the editor while Alt makes the pads over the curve see-through. */
+    bool padsSeeThrough = false;
     float levelMarker = 0.0f;
     float marker = 0.0f;
     float markerTarget = 0.0f;

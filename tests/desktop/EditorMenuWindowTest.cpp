@@ -123,3 +123,40 @@ TEST_F (EditorMenuWindow, ADismissedMenuAnswersZeroOnlyWhenAskedAndTheMorphCellM
     EXPECT_FALSE (repaints.areas.empty());
 }
 } // namespace
+
+namespace
+{
+// The morph cell menu driven as a musician drives it: a right press on a cell of the shown morph
+// pad opens the real menu, and its first item, chosen with the keys, stores the state there.
+TEST_F (EditorMenuWindow, ARightPressOnAMorphCellOpensItsMenuAndItsFirstItemStoresTheState)
+{
+    ASSERT_NE (editor->getPeer(), nullptr);
+    auto* reveal = dynamic_cast<juce::Slider*> (shaper::ui::tuneComponentForKey ("morphRevealSlider"));
+    ASSERT_NE (reveal, nullptr);
+    reveal->setValue (1.0, juce::sendNotificationSync);
+    editor->syncMorphPad();
+    auto& pad = editor->getMorphPad();
+    ASSERT_TRUE (pad.isVisible());
+    // Cell 6 (index 5): second column, second row from the top.
+    const auto cell =
+        editor->getLocalPoint (&pad, juce::Point<float> (pad.getWidth() * 0.375f, pad.getHeight() * 0.375f));
+    auto* hit = editor->getComponentAt (cell.roundToInt());
+    ASSERT_TRUE (hit == &pad || pad.isParentOf (hit));
+    ASSERT_FALSE (processor->morph().cellBlobs().filled[5]);
+
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    send (cell, right);
+    send (cell, {});
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (
+        shaper::test::deliverUntil ([&menu, this] { return (menu = openMenuWindow (editor.get())) != nullptr; }))
+        << "the cell's menu opens";
+    const juce::Component::SafePointer<juce::Component> shown (menu);
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    if (shown != nullptr)
+        shown->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (shaper::test::deliverUntil ([this] { return processor->morph().cellBlobs().filled[5]; }))
+        << "\"Save the current state to cell 6\" stored it";
+    EXPECT_FALSE (processor->morph().cellBlobs().filled[4]);
+}
+} // namespace

@@ -6,7 +6,9 @@
 #include "state/Settings.h"
 #include "support/ConstantCurveTable.h"
 #include "support/MessagePump.h"
+#include "ui/AlgoPage.h"
 #include "ui/DisplayArea.h"
+#include "ui/FullAreaPage.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +167,22 @@ namespace
         editor.reset();
         deliverPosted(); // must not touch the destroyed editor
     }
+    TEST_F (EditorNoticeWindow, APageCommitThatReplacesThePadsAlgorithmsWarnsOfTheStaleFrames)
+    {
+        auto& shown = open();
+        shown.saveFrameToGrid();
+        shown.checkStaleFrames(); // what a tick does: the first look only remembers
+        deliverPosted();
+        ASSERT_EQ (shown.getOpenDialog(), nullptr);
+        auto built = shown.makeAlgoPage (1);
+        auto* page = dynamic_cast<ui::AlgoPage*> (built.get());
+        ASSERT_NE (page, nullptr);
+        page->removeAlgorithm (0);
+        deliverPosted();
+        auto* notice = shown.getOpenDialog();
+        ASSERT_NE (notice, nullptr) << "the commit itself looks at the saved frames";
+        EXPECT_EQ (notice->getName(), "Saved frames are stale");
+    }
+
 } // namespace
 } // namespace shaper::test

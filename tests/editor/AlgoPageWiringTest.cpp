@@ -169,8 +169,11 @@ namespace
         EXPECT_FALSE (static_cast<bool> (bender->onSavePad));
         EXPECT_FALSE (static_cast<bool> (bender->partsGeneration));
 
-        // The slot table keeps no macro host routing, and nothing past the TAME pad.
-        EXPECT_EQ (editor->makeAlgoPage (slot::Slot::macroHostId), nullptr);
+        // The macro host's page has no folders either; nothing lies past the TAME pad.
+        auto macro = page (slot::Slot::macroHostId);
+        ASSERT_NE (macro, nullptr);
+        EXPECT_FALSE (macro->canBrowse());
+        EXPECT_FALSE (static_cast<bool> (macro->onSavePad));
         EXPECT_EQ (editor->makeAlgoPage (7), nullptr);
         EXPECT_EQ (editor->makeAlgoPage (-1), nullptr);
     }

@@ -38,18 +38,6 @@ namespace
             EditorFixture::TearDown();
         }
 
-        /** A left-button drag up and to the right by d pixels from the middle of the control (a
-            knob, bar or strip of any drag direction moves up). */
-        static void dragUp (juce::Component& c, float d)
-        {
-            const auto from = c.getLocalBounds().getCentre().toFloat();
-            const MouseScript mouse{ c, from, leftButton };
-            c.mouseDown (mouse.press());
-            for (float step = 2.0f; step <= d; step += 2.0f)
-                c.mouseDrag (mouse.event (from.translated (step, -step), leftButton));
-            c.mouseUp (mouse.event (from.translated (d, -d), leftButton));
-        }
-
         juce::String lastStep() const { return processor->history().undoManager().getUndoDescription(); }
     };
 

@@ -16,6 +16,7 @@ struct FakeKeyboard
     int escapeMapping = juce::KeyPress::escapeKey;
     juce::ModifierKeys mods;
     juce::Component* underPointer = nullptr;
+    juce::Point<int> pointer; // on the screen
     std::vector<int> polled;
 
     FakeKeyboard()
@@ -26,7 +27,8 @@ struct FakeKeyboard
                                      polled.push_back (code);
                                      return std::find (down.begin(), down.end(), code) != down.end();
                                  },
-                                 [this] { return mods; }, [this] { return underPointer; } });
+                                 [this] { return mods; }, [this] { return underPointer; },
+                                 [this] { return pointer; } });
     }
 
     ~FakeKeyboard()

@@ -48,11 +48,8 @@ namespace
             ASSERT_FLOAT_EQ (processor->audioEngine().hostTempo(), (float) bpm);
         }
 
-        // The channel mode a view was given (mode 3 reads back as two traces on the first's trigger).
-        static int channelMode (const scope::kit::ScopeView& view)
-        {
-            return view.getChannelMode() == 1 && view.getTriggerSource() == 1 ? 3 : view.getChannelMode();
-        }
+        // The channel mode a view was given.
+        static int channelMode (const scope::kit::ScopeView& view) { return view.getChannelMode(); }
 
         // What the panel last showed, as the editor keeps it.
         Values shown() { return editor->getFullScopeView().getValues(); }

@@ -302,9 +302,9 @@ namespace
 
         e.resyncSlotTable();
         EXPECT_EQ (e.getSlotTableStage(), stage);
-        for (const int id : { 0, 1, 2, 3, 4, 6 })
+        for (const int id : { 0, 1, 2, 3, 4, 5, 6 })
             EXPECT_NE (e.slotEntry (id), nullptr) << id;
-        EXPECT_EQ (e.slotEntry (5), nullptr);
+        EXPECT_EQ (e.slotEntry (7), nullptr);
         ASSERT_EQ (e.slotEntry (0)->main.instances.size(), 1);
         EXPECT_EQ (e.slotEntry (0)->main.instances[0].algoId, "warp.gamma");
         const auto pad1 = defaultPadRoute (1);

@@ -110,8 +110,8 @@ namespace
 
         struct Row
         {
-            int pad; // 0-3, 4 the TAME claim
-            bool commitsOnMove;
+            int pad;            // 0-3, 4 the TAME claim
+            bool commitsOnMove; // outside a gesture
             const char* step;
         };
         const Row rows[]{ { 4, false, "Tame curve" }, { 2, false, "Edit pad" }, { 0, true, "Transform curve" } };
@@ -125,23 +125,25 @@ namespace
             const int before = stepCount (*processor);
             claim.onGestureBegin();
             EXPECT_TRUE (shown.isPadDragging());
-            // Pad values reach the history only through the lanes the frame tick writes; a changed
-            // stage knob makes each commit leave a step that carries the commit's name.
+            // A changed stage knob makes each commit leave a step that carries the commit's name.
             nudgeDrive (*processor, s);
             claim.onMainMoved (0.8f, 0.7f);
             claim.onMainMoved (0.3f, 0.9f);
-            if (row.commitsOnMove)
-            {
-                EXPECT_EQ (lastStep (*processor), row.step);
-            }
-            else
-            {
-                EXPECT_EQ (stepCount (*processor), before) << "a move that leaves the curve records nothing";
-            }
+            EXPECT_EQ (stepCount (*processor), before) << "a drag is one step, made at its end";
             nudgeDrive (*processor, s);
             claim.onGestureEnd();
             EXPECT_FALSE (shown.isPadDragging());
             EXPECT_EQ (lastStep (*processor), row.step);
+            EXPECT_EQ (stepCount (*processor), before + 1);
+
+            // A move outside a gesture (a key nudge) is a step of its own when it changes the curve.
+            const int after = stepCount (*processor);
+            nudgeDrive (*processor, s);
+            claim.onMainMoved (0.6f, 0.2f);
+            if (row.commitsOnMove)
+                EXPECT_EQ (lastStep (*processor), row.step);
+            else
+                EXPECT_EQ (stepCount (*processor), after) << "a move that leaves the curve records nothing";
         }
     }
 

@@ -3,6 +3,8 @@
 #include "parts/WavetableExchange.h"
 #include "state/TuneRegistry.h"
 #include "support/FreshTempFolder.h"
+#include "support/MessagePump.h"
+#include "ui/SliderTestSupport.h"
 
 namespace shaper::test
 {
@@ -235,6 +237,70 @@ namespace
             written.deleteFile();
         }
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 0);
+    }
+
+    TEST_F (WavetableActions, TheGridEditorsImportButtonOpensTheChooserAndTheFileLandsInTheStage)
+    {
+        const auto wav = wavFile ("from-the-grid.wav");
+        int asked = 0;
+        editor->chooseFile = [&asked, wav] (const juce::String& title, const juce::File&, const juce::String&,
+                                            std::function<void (const juce::File&)> done)
+        {
+            ++asked;
+            EXPECT_EQ (title, "Load a wavetable");
+            done (wav);
+        };
+        editor->openFrameGridEditor();
+        ASSERT_TRUE (gridEditorOpen());
+        auto* grid = editor->getFrameGridEditor();
+        grid->button (ui::FrameGridEditor::importButton).triggerClick();
+        ASSERT_TRUE (deliverUntil ([&asked] { return asked > 0; })) << "IMPORT asks for a wavetable";
+        EXPECT_EQ (keptName(), "from-the-grid.wav");
+        ShaperAudioProcessor::EditLock lock (*processor);
+        EXPECT_TRUE (processor->frames().layerCurve (stage(), 0)->hasFrame (0)) << "its frames are the stage's";
+    }
+
+    TEST_F (WavetableActions, APressOnARegisteredPopUpKeepsTheGridEditorOpenAndOneElsewhereClosesIt)
+    {
+        editor->openFrameGridEditor();
+        auto* grid = editor->getFrameGridEditor();
+        ASSERT_TRUE (gridEditorOpen());
+        ASSERT_TRUE (grid->keepOpenFor);
+
+        // A pad pop-up hosted in the editor's pop-up layer is one of its registered pop-ups.
+        juce::Component popup;
+        editor->getPopupLayer().addAndMakeVisible (popup);
+        popup.setBounds (2, 2, 40, 40);
+        juce::Component inside;
+        popup.addAndMakeVisible (inside);
+        inside.setBounds (0, 0, 10, 10);
+        EXPECT_TRUE (grid->keepOpenFor (&inside));
+        EXPECT_FALSE (grid->keepOpenFor (nullptr));
+        auto& watcher = grid->outsideWatcher();
+        const auto pressOn = [&watcher] (juce::Component& target)
+        {
+            const MouseScript mouse{ target, { 1.0f, 1.0f }, leftButton };
+            watcher.mouseDown (mouse.press());
+        };
+        pressOn (inside);
+        EXPECT_TRUE (gridEditorOpen()) << "a press on a pad pop-up";
+
+        pressOn (keyed ("inGain"));
+        EXPECT_FALSE (gridEditorOpen()) << "a press elsewhere";
+        editor->getPopupLayer().removeChildComponent (&popup);
+    }
+
+    TEST_F (WavetableActions, AChangeInTheGridEditorBringsTheFrameGridUpToDateFirst)
+    {
+        // The frame-grid pad shows exactly while its reveal says so; shown out of step here, the
+        // grid editor's change brings it back in step before anything repaints.
+        auto& pad = editor->getGridPad();
+        ASSERT_FALSE (pad.isVisible());
+        pad.setVisible (true);
+        auto* grid = editor->getFrameGridEditor();
+        ASSERT_TRUE (grid->onChanged);
+        grid->onChanged();
+        EXPECT_FALSE (pad.isVisible());
     }
 
 } // namespace

@@ -335,5 +335,43 @@ namespace
         EXPECT_FLOAT_EQ (curve (c3r1, 0).symW, 0.7f);
     }
 
+    // On the model side layer A and its ghost glide together, whichever of the two the grid
+    // position makes the edit target.
+    TEST_F (EngineModelSyncTest, LayerAAndItsGhostGlideTogetherWhereverEditsGo)
+    {
+        threeNodes (c2r2, 0, 0.4f, 0.7f);
+        ASSERT_TRUE (processor->frames().saveFrame (c2r2));
+        {
+            ShaperAudioProcessor::EditLock lock (*processor);
+            processor->frames().captureGhost (c2r2, 0);
+        }
+        auto* ghost = processor->model().edits().stages[(size_t) c2r2].ghost;
+        ASSERT_NE (ghost, nullptr);
+        for (const bool onGhost : { true, false })
+        {
+            SCOPED_TRACE (onGhost ? "grid on the ghost" : "grid off the ghost");
+            setPlain (stageId (c2r2, "framePos"), onGhost ? 0.0f : 1.5f);
+            auto& target = processor->model().curveForEdit (c2r2, 0);
+            ASSERT_EQ (&target == ghost, onGhost);
+            // The curve that edits do not reach has a node on its way to a new height.
+            auto& other = onGhost ? curve (c2r2, 0) : *ghost;
+            for (auto* each : { &curve (c2r2, 0), ghost })
+                each->glidePos[1] = { each->nodes[1].x, each->nodes[1].y };
+            const float from = other.nodes[1].y;
+            other.nodes[1].y = from + 0.2f;
+            const int revision = processor->model().edits().stages[(size_t) c2r2].ghostRevision;
+            processor->clearChangeFlags();
+            syncModel();
+            EXPECT_GT (other.glidePos[1].y, from) << "it glides";
+            EXPECT_LT (other.glidePos[1].y, from + 0.2f) << "not in one jump";
+            if (&other == ghost)
+                EXPECT_GT (processor->model().edits().stages[(size_t) c2r2].ghostRevision, revision);
+            EXPECT_EQ (processor->getChangeFlags() & 1, 1) << "and asks to be run again";
+            other.nodes[1].y = from;
+            for (int run = 0; run < 400; ++run)
+                syncModel();
+        }
+    }
+
 } // namespace
 } // namespace shaper::test

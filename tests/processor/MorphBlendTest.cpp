@@ -121,6 +121,26 @@ namespace
         EXPECT_EQ (processor->morph().cells().presenceUnion, base | (1u << c3r1) | (1u << c3r2) | (1u << c3r3));
     }
 
+    TEST_F (MorphBlendTest, AStageTheBlendBringsIntoAFreshColumnFadesIn)
+    {
+        // Column 3 has no cell live; one of the two cells has c3r1.
+        auto& ui = processor->editorSide().uiProperties();
+        const std::uint32_t base = 1u << c2r2;
+        ui.cellMask = base;
+        fillCell (0, { { "s2r2_to_r1", 0.0f } });
+        ui.cellMask = base | (1u << c3r1);
+        fillCell (1, { { "s2r2_to_r1", 0.6f } });
+        ui.cellMask = base;
+        for (int stage = 0; stage < numStages; ++stage)
+            processor->stageArea().stage (stage).cellExists = (base & (1u << stage)) != 0;
+        buildCells();
+        processor->morph().publishMorphCells();
+        processor->grid().mixSnapMask.store (0);
+
+        blendAt (0.5f, 3.0f);
+        EXPECT_NE (processor->grid().mixSnapMask.load() & (1u << c3r1), 0u) << "its mix fades in from silence";
+    }
+
     TEST_F (MorphBlendTest, TheAudioSideBlendAllocatesNothing)
     {
         for (int cell : { 0, 1, 4, 5 })

@@ -50,11 +50,13 @@ namespace
         const auto moved = (std::uint64_t (1) << 10) | (std::uint64_t (1) << 42);
         EXPECT_EQ (recorded.changedSends (processor->parameters()), moved);
 
+        // The moved sends reach the mask the renderer takes each block, so they jump.
+        processor->grid().sendChangeMask.store (0);
         processor->history().markChangedRoutingSends (recorded);
         recorded.capture (processor->parameters());
         recorded.values[0] = std::numeric_limits<float>::quiet_NaN();
         processor->history().markChangedRoutingSends (recorded);
-        EXPECT_EQ (processor->grid().routingChangeMask.load(), moved | 1u);
+        EXPECT_EQ (processor->grid().sendChangeMask.load(), moved | 1u);
     }
 
 } // namespace

@@ -149,12 +149,13 @@ TEST (ScopeView, SpanAndChannelModesOutsideTheirRangeActAsZero)
     }
     const struct
     {
-        int mode, channel, trigger;
-    } channels[] = { { 0, 0, 0 }, { 1, 1, 0 }, { 2, 2, 0 }, { 3, 1, 1 }, { -1, 0, 0 }, { 4, 0, 0 } };
+        int mode, readBack, channel, trigger;
+    } channels[] = { { 0, 0, 0, 0 }, { 1, 1, 1, 0 }, { 2, 2, 2, 0 }, { 3, 3, 1, 1 }, { -1, 0, 0, 0 }, { 4, 0, 0, 0 } };
     for (const auto& c : channels)
     {
         view.setChannelMode (c.mode);
-        EXPECT_EQ (view.getChannelMode(), c.channel) << c.mode;
+        EXPECT_EQ (view.getChannelMode(), c.readBack) << c.mode;
+        EXPECT_EQ (view.getTraceChannels(), c.channel) << c.mode;
         EXPECT_EQ (view.getTriggerSource(), c.trigger) << c.mode;
     }
 }

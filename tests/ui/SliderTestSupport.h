@@ -25,4 +25,16 @@ struct MouseScript
 inline const juce::ModifierKeys leftButton{ juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton{ juce::ModifierKeys::rightButtonModifier };
 
+/** A left-button drag up and to the right by d pixels from the middle of the control (a knob, bar
+    or strip of any drag direction moves up). */
+inline void dragUp (juce::Component& c, float d)
+{
+    const auto from = c.getLocalBounds().getCentre().toFloat();
+    const MouseScript mouse{ c, from, leftButton };
+    c.mouseDown (mouse.press());
+    for (float step = 2.0f; step <= d; step += 2.0f)
+        c.mouseDrag (mouse.event (from.translated (step, -step), leftButton));
+    c.mouseUp (mouse.event (from.translated (d, -d), leftButton));
+}
+
 } // namespace shaper::test

@@ -59,6 +59,8 @@ public:
     virtual void takeOverMorphCells() noexcept = 0;
     /** [audio thread] The morph blend plays this block. */
     virtual bool morphBlendingActive() const noexcept = 0;
+    /** [audio thread] The morph blend plays and holds a blend: it owns the stages' base tables. */
+    virtual bool morphBlendLive() const noexcept = 0;
     /** [audio thread] The audio side took over a published curve: a pending live bake of a changed
         chain runs forced. */
     virtual void flushLiveBakeOnChainChange (int stage, int layer, const model::CurveModel& copy) noexcept = 0;

@@ -116,6 +116,7 @@ CurveBridge::CurveSyncResult CurveBridge::syncCurves (int mode, bool split, floa
     for (int stage = 0; stage < numStages; ++stage)
     {
         auto& record = stageArea.stage (stage);
+        auto& state = edits.stages[(size_t) stage];
         for (int layer : { layerA, layerB })
         {
             if (layer == layerB && !split)
@@ -126,6 +127,20 @@ CurveBridge::CurveSyncResult CurveBridge::syncCurves (int mode, bool split, floa
             {
                 markChanged (record, stage, layer, mode, changeMask);
                 result.nodeMoving = true;
+                if (&curve == state.ghost)
+                    ++state.ghostRevision;
+            }
+            // Layer A and its ghost glide together, whichever of the two edits reach: a glide
+            // begun on one (a load, an undo) must not freeze on the other while it is off the grid.
+            if (audioSide || layer != layerA || state.ghost == nullptr)
+                continue;
+            auto& partner = &curve == state.ghost ? record.layers[layerA] : *state.ghost;
+            if (partner.advanceGlide (f1, nullptr, 0, f2))
+            {
+                markChanged (record, stage, layer, mode, changeMask);
+                result.nodeMoving = true;
+                if (&partner == state.ghost)
+                    ++state.ghostRevision;
             }
         }
     }

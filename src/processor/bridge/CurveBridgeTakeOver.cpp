@@ -219,8 +219,15 @@ bool CurveBridge::mergeIntoScratch (int stage, int layer, const model::CurveMode
     target.copyFromRealtime (source, replaced);
     handBack (replaced);
 
+    // While the morph blend holds a blend it owns the base tables: a published curve, even a newly
+    // loaded one, must not put back the table the blend has since replaced.
+    const bool blendOwnsBase = services.morphBlendLive();
     if (source.loadRevision != audioModel.loadRevision || !glideRunning (source))
+    {
+        if (blendOwnsBase)
+            target.copyBaseTable (audioModel);
         return true;
+    }
 
     // A glide is running: keep what the audio side animates. Nodes matched by uid take its glide
     // caches while both sides rebuilt their mirrors alike; what the node and segment lanes drive,
@@ -248,7 +255,7 @@ bool CurveBridge::mergeIntoScratch (int stage, int layer, const model::CurveMode
         target.qcColl = audioModel.qcColl;
     }
     const FrameBank* bank = stageArea.stage (stage).frames.currentBank;
-    if (layer == layerA && bank != nullptr && bank->anySaved != 0)
+    if (blendOwnsBase || (layer == layerA && bank != nullptr && bank->anySaved != 0))
         target.copyBaseTable (audioModel);
 
     target.resortGlidePositions (true);

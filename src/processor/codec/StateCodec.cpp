@@ -646,10 +646,18 @@ void StateCodec::applyCurveSnapshotCurves (const juce::ValueTree& tree)
 {
     // A reset keeps the layer's chain, and a state leaves reset layers out: without its default
     // chain back, a layer would keep the ops of whatever was loaded before (an undone preset's
-    // among them) while every state written afterwards says it holds none.
+    // among them) while every state written afterwards says it holds none. The routing rebuild
+    // that follows every load makes the chain anew from the layer's bank; what the reset keeps of
+    // the old one only lends that rebuild its op uids, so an op the bank still places keeps its
+    // uid and an undo or redo gives back the very state it recorded.
     const auto resetLayer = [] (model::CurveModel& layer)
     {
-        layer.setChain (nullptr);
+        std::vector<chain::Op> kept;
+        if (layer.chain != nullptr)
+            for (const auto& op : layer.chain->ops)
+                if (!op.isNodeBound())
+                    kept.push_back (op);
+        layer.setChain (kept.empty() ? nullptr : chain::makeChain (std::move (kept)));
         layer.reset (false);
     };
     for (int stage = 0; stage < numStages; ++stage)

@@ -222,15 +222,13 @@ public:
     std::atomic<std::uint32_t> rerouteRequests{ 0 };
     /** [any thread] Raised whenever a column's input sends are rewritten for its split state. */
     std::atomic<int> routingRevision{ 0 };
-    /** [any thread] Raised by grid operations: bit i makes send i (its send index) jump; the
-        audio engine's send ramps take it. */
+    /** [any thread] Raised by grid operations, the history's whole-state steps and the morph blend:
+        bit i makes send i (its send index, which is also its routing-send snapshot position) jump;
+        the audio engine's send ramps take it. */
     std::atomic<std::uint64_t> sendChangeMask{ 0 };
     /** [any thread] Raised by grid operations: bit s makes stage s's mix fade in from silence; the
         stage smoothing takes it. */
     std::atomic<std::uint32_t> mixSnapMask{ 0 };
-    /** [any thread] Sends that stage operations moved (bits of RoutingSendSnapshot positions), ORed
-        in by the history's whole-state steps and the morph blend. */
-    std::atomic<std::uint64_t> routingChangeMask{ 0 };
 
 private:
     // The routing half of a stage swap, captured before any send moves (columns 1-based).

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace shaper
 {
@@ -18,6 +19,35 @@ namespace
     constexpr int undoUnitsLimit = 16'777'216;
     constexpr int undoTransactionsKept = 64;
     constexpr std::uint32_t allStagesMask = (1u << numStages) - 1u;
+
+    /** Parameters a snapshot leaves out: lanes that only mirror what its trees hold (pad lanes,
+        slot-pool lanes, node counts), and the instance settings that the editor changes without a
+        step of their own (the quality menu's, the morph position, delta listening, idle suspension),
+        which a later step must not carry back. */
+    bool leftOutOfSnapshots (const juce::String& id)
+    {
+        for (const char* mirrored : { "padLane", "eqSlot", "nodeSlot", "segSlot" })
+            if (id.startsWith (mirrored))
+                return true;
+        if (id.endsWith ("_nodeCount") || id.endsWith ("_nodeCountB"))
+            return true;
+        static const juce::StringArray unrecorded{ "quality",   "osFactor", "osHQ",       "hqFilter",  "clipAdaa",
+                                                   "clampMode", "clampLim", "ceilLevel",  "lutInterp", "morphPos",
+                                                   "morphY",    "deltaOn",  "idleSuspend" };
+        return unrecorded.contains (id);
+    }
+
+    juce::MemoryBlock treeBytes (const juce::ValueTree& tree)
+    {
+        juce::MemoryBlock bytes;
+        if (!tree.isValid())
+            return bytes;
+        juce::MemoryOutputStream stream (bytes, false);
+        tree.writeToStream (stream);
+        stream.flush();
+        bytes.setSize (stream.getDataSize());
+        return bytes;
+    }
 } // namespace
 
 History::History (HistoryServices& historyServices)
@@ -38,22 +68,40 @@ void History::captureCurveSnapshotUnlocked (CurveSnapshot& snapshot)
     juce::ValueTree tree (snapshotType);
     services.writeSnapshotModel (tree, snapshot.sources);
 
-    snapshot.treeBytes.reset();
-    juce::MemoryOutputStream stream (snapshot.treeBytes, false);
-    tree.writeToStream (stream);
-    stream.flush();
-    snapshot.treeBytes.setSize (stream.getDataSize());
+    snapshot.treeBytes = treeBytes (tree);
 
     snapshot.stageMask = services.createdCellMask() & allStagesMask;
     snapshot.pools = services.writeSlotPools();
 
     snapshot.parameters.clear();
-    static const auto ids = allStageParamIds();
-    snapshot.parameters.reserve ((std::size_t) ids.size());
-    auto& parameters = services.parameterTree();
-    for (const auto& id : ids)
-        if (auto* parameter = parameters.getParameter (id))
-            snapshot.parameters.emplace_back (id, parameter->getValue());
+    const auto& tracked = snapshotParameters();
+    snapshot.parameters.reserve (tracked.size());
+    for (const auto& [id, parameter] : tracked)
+        snapshot.parameters.emplace_back (id, parameter->getValue());
+}
+
+const std::vector<std::pair<juce::String, juce::RangedAudioParameter*>>& History::snapshotParameters()
+{
+    if (!trackedParameters.empty())
+        return trackedParameters;
+    // The stage shape first, in its fixed order, then every other parameter an edit may move, in
+    // the host's order: the global knobs, glide, the detail filters, the stage knobs outside the
+    // shape list.
+    auto& tree = services.parameterTree();
+    std::set<juce::String> listed;
+    for (const auto& id : allStageParamIds())
+        if (auto* parameter = tree.getParameter (id); parameter != nullptr && listed.insert (id).second)
+            trackedParameters.emplace_back (id, parameter);
+    for (auto* each : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (each);
+        if (ranged == nullptr || tree.getParameter (ranged->paramID) != ranged)
+            continue;
+        const auto& id = ranged->paramID;
+        if (!leftOutOfSnapshots (id) && listed.insert (id).second)
+            trackedParameters.emplace_back (id, ranged);
+    }
+    return trackedParameters;
 }
 
 bool History::applyCurveSnapshot (const CurveSnapshot& snapshot)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace shaper
@@ -184,7 +185,11 @@ private:
         std::shared_ptr<CurveSnapshot> after;
     };
 
+    /** The parameters a curve snapshot holds, in its order (made on first need). */
+    const std::vector<std::pair<juce::String, juce::RangedAudioParameter*>>& snapshotParameters();
+
     HistoryServices& services;
+    std::vector<std::pair<juce::String, juce::RangedAudioParameter*>> trackedParameters;
     juce::UndoManager manager;
     CurveSnapshot undoBaseline;
     bool baselineValid = false;

@@ -156,13 +156,26 @@ void LinkManager::linkParameterChanged (int index)
 void LinkManager::serviceDeferredPropagations()
 {
     // A change made off the message thread never marked its stage, so its partners stay unmarked.
-    // A link the drain has just dissolved passes nothing on, though the tables show it until their
-    // next refresh.
+    // It was made while its stage was linked; when the tick's drain has since dissolved that link
+    // over a conflict of another parameter, the change still reaches the stages it was linked to,
+    // as it would have on the message thread. A parameter that conflicted itself passes nothing.
     deferredPropagations.take (
         [this] (int index)
         {
-            if (linkState.linkIdOf (linkTables.groupOf (index), linkTables.stageOf (index)) != 0)
+            const int group = linkTables.groupOf (index);
+            const int stage = linkTables.stageOf (index);
+            if (linkState.linkIdOf (group, stage) != 0)
+            {
                 propagateLinkedParam (index, false);
+                return;
+            }
+            if (group < 0 || group >= (int) dissolvedLinks.size() || stage < 0)
+                return;
+            const auto& dissolved = dissolvedLinks[(size_t) group];
+            const int slot = linkTables.canonicalSlotOf (index);
+            const bool conflicted = slot < 0 || slot >= 64 || ((dissolved.conflictSlots >> slot) & 1u) != 0;
+            if (dissolved.generation == linkDrainGeneration && (dissolved.stages & (1u << stage)) != 0 && !conflicted)
+                writePartners (index, dissolved.stages & ~(1u << stage), false);
         });
 }
 
@@ -175,6 +188,20 @@ void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
         return;
     const int id = linkTables.effectiveLinkId (group, stage);
     if (id == 0 || !linkTables.propagatesAt (group, stage, slot))
+        return;
+    std::uint32_t partners = 0;
+    for (int partner = 0; partner < numStages; ++partner)
+        if (partner != stage && linkTables.effectiveLinkId (group, partner) == id &&
+            linkTables.propagatesAt (group, partner, slot))
+            partners |= 1u << partner;
+    writePartners (index, partners, markPartners);
+}
+
+void LinkManager::writePartners (int index, std::uint32_t partners, bool markPartners) noexcept
+{
+    const int group = linkTables.groupOf (index);
+    const int slot = linkTables.exactSlotOf (index);
+    if (group < 0 || slot < 0 || partners == 0)
         return;
 
     // JUCE 7 holds a parameter's listener lock while it calls the listeners, so writing a
@@ -192,8 +219,7 @@ void LinkManager::propagateLinkedParam (int index, bool markPartners) noexcept
     const float plain = snappedPlainValueOf (*linkTables.parameterAt (index));
     for (int partner = 0; partner < numStages; ++partner)
     {
-        if (partner == stage || linkTables.effectiveLinkId (group, partner) != id ||
-            !linkTables.propagatesAt (group, partner, slot))
+        if ((partners & (1u << partner)) == 0)
             continue;
         const int target = linkTables.partnerParameter (group, slot, partner);
         auto* parameter = linkTables.parameterAt (target);
@@ -291,6 +317,8 @@ bool LinkManager::enqueueLinkChange (const LinkChangeEvent& event) noexcept
 
 void LinkManager::serviceLinkQueue()
 {
+    // Changes deferred after the previous drain were made once its dissolutions had happened.
+    dissolvedLinks = {};
     if (!linkState.anyActive())
     {
         linkQueue.discard();
@@ -302,6 +330,21 @@ void LinkManager::serviceLinkQueue()
     applyLinkChanges (runs.firstStart, runs.firstCount);
     applyLinkChanges (0, runs.secondCount);
     linkQueue.consume (runs.firstCount + runs.secondCount);
+}
+
+void LinkManager::noteDissolution (int group, int stage, int slot) noexcept
+{
+    if (group < 0 || group >= (int) dissolvedLinks.size())
+        return;
+    auto& dissolved = dissolvedLinks[(size_t) group];
+    if (dissolved.generation != linkDrainGeneration)
+        dissolved = { linkDrainGeneration, 0, 0 };
+    const int id = linkState.linkIdOf (group, stage);
+    for (int member = 0; member < numStages && id != 0; ++member)
+        if (linkState.linkIdOf (group, member) == id)
+            dissolved.stages |= 1u << member;
+    if (slot >= 0 && slot < 64)
+        dissolved.conflictSlots |= std::uint64_t (1) << slot;
 }
 
 void LinkManager::dissolveLink (int group, int stage) noexcept
@@ -326,9 +369,12 @@ void LinkManager::applyLinkChanges (int firstSlot, int count)
             const auto& name = linkTables.suffixOf (event.parameterIndex);
             if (group < 0 || stage < 0 || !linkState.isParamLinked (group, stage, name))
                 continue;
-            if (detectLinkConflict (group, stage, linkTables.canonicalSlotOf (event.parameterIndex), event.value,
-                                    event.timeMs))
+            const int slot = linkTables.canonicalSlotOf (event.parameterIndex);
+            if (detectLinkConflict (group, stage, slot, event.value, event.timeMs))
+            {
+                noteDissolution (group, stage, slot);
                 dissolveLink (group, stage);
+            }
             else if (event.kind == ChangeOrigin::randomiserRoll && linkState.isParamLinked (group, stage, name))
                 propagateParamValue (group, stage, name, *linkTables.parameterAt (event.parameterIndex));
             continue;

@@ -113,12 +113,20 @@ public:
     /** [message thread; offline also the render thread] Passes a parameter's value to its partners
         at once, marking them as edited by the user when asked. */
     void propagateLinkedParam (int parameterIndex, bool markPartners = true) noexcept;
+    /** [as propagateLinkedParam] Writes the parameter's value to the same parameter of each stage
+        in the mask, one propagation at a time. */
+    void writePartners (int parameterIndex, std::uint32_t partnerStages, bool markPartners) noexcept;
     /** [any thread] Passes an EQ node field's new plain value (side 0-23) to the partners' EQs. */
     void propagateEqLink (int side, int node, int field, float value) noexcept;
     /** [any thread] Queues an event; never blocks, may drop it. */
     bool enqueueLinkChange (const LinkChangeEvent& event) noexcept;
-    /** [message thread] Drops everything queued. */
-    void discardLinkChanges() noexcept { linkQueue.discard(); }
+    /** [message thread] Drops everything queued, the propagations deferred to the next tick too:
+        they were made for links that the caller is about to change. */
+    void discardLinkChanges() noexcept
+    {
+        linkQueue.discard();
+        deferredPropagations.clear();
+    }
     /** [queue reader] One contiguous run of queued events. */
     void applyLinkChanges (int firstSlot, int count);
     /** [queue reader] Checks and records a report; true when it conflicts with a partner's. */
@@ -209,6 +217,17 @@ private:
     LinkChangeQueue linkQueue;
     LinkConflictTable linkConflicts;
     std::uint32_t linkDrainGeneration = 0;
+    /** Per group below EQ, the link the latest drain dissolved: its drain generation, its stages and
+        the slots whose conflict dissolved it. */
+    struct DissolvedLink
+    {
+        std::uint32_t generation = 0;
+        std::uint32_t stages = 0;
+        std::uint64_t conflictSlots = 0;
+    };
+    std::array<DissolvedLink, 4> dissolvedLinks{};
+    /** [queue reader] Records the link of (group, stage) before a conflict on the slot dissolves it. */
+    void noteDissolution (int group, int stage, int slot) noexcept;
     // One propagation at a time (see propagateLinkedParam).
     std::atomic<std::uint8_t> propagationBusy{ 0 };
     /** Linked parameters whose propagation waits for the message thread (parameter indices). */

@@ -150,8 +150,6 @@ public:
     // date; the audio half (mode 2, the audio thread, or the rendering thread offline) works on the
     // audio side's curve copies, raises their rebake requests and replays recorded motions.
 
-    /** [message thread] The tick's slot-pool node step; the pools' own refresh does the work. */
-    void syncSlotPoolNodes();
     /** [message thread] Node lanes into the stage's edit targets (layer B when layers are split,
         then the linked nodes mirrored; with mayEdit a mirror pushes the node counts). */
     bool syncStageNodeLanes (int stage, bool mayEdit, std::uint32_t& changeMask);

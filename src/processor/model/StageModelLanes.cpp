@@ -371,8 +371,6 @@ bool StageModel::applySegmentLanes (int stage, int layer, model::CurveModel& cur
 //==============================================================================
 // The synchronisation's steps
 
-void StageModel::syncSlotPoolNodes() {}
-
 void StageModel::noteLaneEdit (int stage)
 {
     auto& state = curveEdits.stages[(size_t) stage];

@@ -155,8 +155,9 @@ void StageModel::pushSymWarpAndCollapse()
         const auto* qcCollapse = services.shapeAmountValue (stage, CurveShapeAmount::collapse);
         if (symWarp == nullptr || qcCollapse == nullptr)
             continue;
-        setSymWarp (stage, std::clamp (symWarp->load() * 0.01f, 0.0f, 1.0f), 0);
-        setQcCollapse (stage, std::clamp (qcCollapse->load() * 0.01f, 0.0f, 1.0f), 0);
+        // Divided as the glide divides its target, so a pushed amount is the very one a glide ends on.
+        setSymWarp (stage, std::clamp (symWarp->load() / 100.0f, 0.0f, 1.0f), 0);
+        setQcCollapse (stage, std::clamp (qcCollapse->load() / 100.0f, 0.0f, 1.0f), 0);
     }
 }
 
@@ -166,9 +167,9 @@ void StageModel::syncStageSymWarp (int stage)
         return;
     const auto& prefix = stagePrefixString (stage);
     if (const auto* symWarp = processor.parameters().getRawParameterValue (prefix + "symWarp"))
-        setSymWarp (stage, std::clamp (symWarp->load() * 0.01f, 0.0f, 1.0f), 0);
+        setSymWarp (stage, std::clamp (symWarp->load() / 100.0f, 0.0f, 1.0f), 0);
     if (const auto* collapse = processor.parameters().getRawParameterValue (prefix + "qcCollapse"))
-        setQcCollapse (stage, std::clamp (collapse->load() * 0.01f, 0.0f, 1.0f), 0);
+        setQcCollapse (stage, std::clamp (collapse->load() / 100.0f, 0.0f, 1.0f), 0);
 }
 
 void StageModel::invalidateStageSymmetry() noexcept

@@ -54,8 +54,12 @@ public:
     /** [audio thread] The side's EQ engine is wanted: asked for through the engine request mask,
         which the tick serves. */
     virtual void requestStageEqEngine (int side) noexcept = 0;
-    /** [any thread] Routing sends the blend moved (bits of routing-send positions), ORed in. */
+    /** [any thread] Routing sends the blend moved (bits of routing-send positions): they jump to
+        their new values in the next block. */
     virtual void noteMovedSends (std::uint64_t sendBits) noexcept = 0;
+    /** [any thread] Stages the blend made present that open a fresh column: their mix fades in
+        from silence in the next block (bit per stage). */
+    virtual void fadeInStages (std::uint32_t stageBits) noexcept = 0;
     /** [any thread] The blend moved a column's band count: the column's splits crossfade. */
     virtual void requestBandFade (int column) noexcept = 0;
 };
@@ -309,6 +313,9 @@ public:
 
     /** [any thread] The stage curves are the morph's neutral lines. */
     bool morphBlendingActive() const noexcept { return morphBlending.load(); }
+    /** [any thread] Morph blending is active and its blend workspace holds a blend of the cells:
+        the blend owns the stages' base tables. */
+    bool morphBlendLive() const noexcept { return morphBlending.load() && blendHeld.load (std::memory_order_acquire); }
     /** [message thread] Sets the flag alone (a load clears it: the loaded curves are the stages'
         own again; tests raise it to stand for a running blend). */
     void setMorphBlending (bool on) noexcept { morphBlending.store (on); }
@@ -396,15 +403,14 @@ private:
     const MorphCellSnapshot* newestSet = nullptr;
 
     morph::BlendState morphBlend;
+    /** The blend workspace holds a blend (morphBlend.active, for readers without the claim). */
+    std::atomic<bool> blendHeld{ false };
     /** Per parameter of the flat list: its morph row (-1 for none); per row its parameter. */
     std::vector<int> morphRowOfParameter;
     std::vector<MorphParamItem> morphRowTemplate;
     /** Set by the listener when the user (not the system) changes a morphable parameter. */
     std::unique_ptr<std::atomic<std::uint8_t>[]> morphOverrideMarks;
     std::atomic<bool> morphOverridesPresent{ false };
-    /** Stages to fade in (ORed); a blend that made stages present ORs their sends into
-        routingChangeMask. */
-    std::atomic<std::uint32_t> stageFadeInMask{ 0 };
     /** Stages an audio-thread blend made present, turned on by the next message-thread pass. */
     std::atomic<std::uint32_t> morphPresenceRequests{ 0 };
     StageCurveTables morphCurveTables;

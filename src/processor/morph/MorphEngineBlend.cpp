@@ -334,6 +334,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, Side side) noex
             blend.eqNodeCount = -1;
             processor.eqNodes().getEqNodeMorph().forgetLastBlend();
             blend.active = false;
+            blendHeld.store (false, std::memory_order_release);
         }
         return true;
     }
@@ -350,6 +351,7 @@ bool MorphEngine::applyMorphBlend (const MorphCellSnapshot* set, Side side) noex
         processor.eqNodes().getEqNodeMorph().invalidate();
     }
     blend.active = true;
+    blendHeld.store (true, std::memory_order_release);
 
     const float x = readPlain (processor.parameterSet().cached().morphPos, 0.0f);
     const float y = gridMax - std::clamp (readPlain (processor.parameterSet().cached().morphY, gridMax), 0.0f, gridMax);
@@ -476,7 +478,8 @@ void MorphEngine::showMorphStages (std::uint32_t newStages, Side side) noexcept
         if (bandCount < 2 && !columnPresent)
             fadeIn |= 1u << stage;
     }
-    stageFadeInMask.fetch_or (fadeIn);
+    if (fadeIn != 0)
+        services.fadeInStages (fadeIn);
 
     if (side == Side::audioThread)
         morphPresenceRequests.fetch_or (newStages);

@@ -229,6 +229,10 @@ public:
     /** False, with the tree unchanged, for a stage outside 0-11; else whether layer A's chain changed. */
     bool setStageRoutingTree (int stage, const juce::ValueTree& tree, std::uint32_t padMask);
     juce::ValueTree stageRoutingTree (int stage) const;
+    /** The plugin-wide routings (bender, macro host) replaced by those of a "SLOTS" list that differ
+        from their built-in routing; they drive no curve, so nothing is re-applied. True when the
+        routing tree changed. */
+    bool setPluginRoutings (const juce::ValueTree& list);
     /** The segment's routing; onAlt (when given) receives the routing's side flag. */
     slot::Slot segmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, bool* onAlt = nullptr) const;
     bool setSegmentRouting (int stage, std::uint32_t leftUid, std::uint32_t rightUid, const slot::Slot& routing);
@@ -277,6 +281,12 @@ public:
         lane write that no poll has applied yet, or a live control's value in the live table. */
     void settleLaneControls (int stage, int layer, model::CurveModel& copy) const;
     bool hasLaneControlsToSettle (int stage, int layer) const noexcept;
+    /** [message thread] Writes into a copy of the layer's curve the live table's values of the lane
+        controls its ops carry: what an edit set them to, which the curve may still be gliding
+        towards. True when any differed from the copy's own. */
+    bool carryLiveControls (int stage, int layer, model::CurveModel& copy) const;
+    /** [message thread] Whether the live table holds a lane control value the curve does not. */
+    bool hasLiveControlsToCarry (int stage, int layer, const model::CurveModel& curve) const;
     /** The "LANEVALS" tree: a "LANE" {"id", "value"} per unbound pad lane away from its default
         (no children when there is none); invalid while the lanes are not bound. */
     juce::ValueTree writeLaneValues() const;
@@ -300,6 +310,8 @@ private:
     pool::SlotPool& segmentPool() const noexcept;
     template <typename Visit>
     void forEachLaneControlToSettle (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
+    template <typename Visit>
+    void forEachLiveControlToCarry (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const;
     /** [any thread] The control names a neutral value of its own. */
     static bool hasExplicitNeutral (const algo::AlgoParam& control) noexcept;
     /** [any thread] The latch's next seed after `seed`. */

@@ -237,7 +237,10 @@ void PadSystem::refreshLaneBinding (int slot)
         }
     segmentPool().clearTouched (slot);
     binding.seq.fetch_add (closeStep, std::memory_order_release);
+    // The slot's lane names may follow the new binding: the routing operations relabel at once,
+    // the tick relabels after a binding that a claim refreshed.
     segLaneNamesStale.store (true);
+    processor.pools().requestSegmentRelabel();
 }
 
 void PadSystem::refreshLaneBindingsOfStage (int stage)

@@ -10,6 +10,7 @@
 #include "params/ProgrammaticChange.h"
 #include "state/StateTreeKeys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shaper
@@ -205,6 +206,48 @@ void PadSystem::settleLaneControls (int stage, int layer, model::CurveModel& cop
     // will once its glides end, and its lanes read back what the host gave them.
     forEachLaneControlToSettle (
         stage, layer, copy, [&] (int slot, int control, float value) { copy.setOpSlotControl (slot, control, value); });
+}
+
+template <typename Visit>
+void PadSystem::forEachLiveControlToCarry (int stage, int layer, const model::CurveModel& curve, Visit&& visit) const
+{
+    if (!isStageId (stage) || (layer != 0 && layer != 1))
+        return;
+    const auto& table = stagePads (stage).live[(size_t) layer];
+    for (int n = 0; n < LiveControlTable::slotCount; ++n)
+    {
+        const auto uid = table.uid (n);
+        const auto* desc = table.descriptor (n);
+        const int slot = uid != 0 && desc != nullptr ? curve.opSlotIndex (uid) : -1;
+        if (slot < 0)
+            continue;
+        for (int control = 0, count = std::min (LiveControlTable::controlCount, desc->controlCount); control < count;
+             ++control)
+        {
+            const float value = table.value (n, control);
+            if (desc->isLaneControl (control) && value != curve.opSlots[(size_t) slot].values[control])
+                visit (slot, control, value);
+        }
+    }
+}
+
+bool PadSystem::carryLiveControls (int stage, int layer, model::CurveModel& copy) const
+{
+    bool any = false;
+    forEachLiveControlToCarry (stage, layer, copy,
+                               [&] (int slot, int control, float value)
+                               {
+                                   copy.setOpSlotControl (slot, control, value);
+                                   any = true;
+                               });
+    return any;
+}
+
+bool PadSystem::hasLiveControlsToCarry (int stage, int layer, const model::CurveModel& curve) const
+{
+    bool any = false;
+    forEachLiveControlToCarry (stage, layer, curve, [&] (int, int, float) { any = true; });
+    return any;
 }
 
 } // namespace shaper

@@ -95,6 +95,17 @@ bool PadSystem::setStageRoutingTree (int stage, const juce::ValueTree& tree, std
     return chainsDiffer (before, processor.stageArea().stage (stage).layers[layerA].chain);
 }
 
+bool PadSystem::setPluginRoutings (const juce::ValueTree& list)
+{
+    const ShaperAudioProcessor::EditLock lock (processor);
+    const auto before = processor.model().slotRoutingTree();
+    const auto after = slot::replacePluginSlots (before, list);
+    if (before.isValid() == after.isValid() && (!after.isValid() || before.isEquivalentTo (after)))
+        return false;
+    processor.model().setSlotRoutingTree (after);
+    return true;
+}
+
 juce::ValueTree PadSystem::stageRoutingTree (int stage) const
 {
     return isStageId (stage) ? slot::stageSlotsTree (processor.model().slotRoutingTree(), stage) : juce::ValueTree();

@@ -252,6 +252,14 @@ void SlotPools::pushCurveClaimValues (bool isNodePool, int slot, int key)
     }
 }
 
+void SlotPools::dropStaleCurveClaims()
+{
+    const auto alive = [this] (int stage, int layer, std::uint32_t uid)
+    { return isCurveClaimAlive (nodeClaimKey (stage, layer, uid)); };
+    node.dropStaleNodeClaims (alive);
+    segment.dropStaleNodeClaims (alive);
+}
+
 void SlotPools::refreshCurveSlotNodeIndexes()
 {
     for (const bool isNodePool : { true, false })

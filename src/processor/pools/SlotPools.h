@@ -100,8 +100,14 @@ public:
     juce::String curveClaimLabel (bool isNodePool, int key);
     bool isCurveClaimAlive (int key);
     void pushCurveClaimValues (bool isNodePool, int slot, int key);
+    /** [tick] Releases the "node" and "seg" slots whose claim names a node that no longer exists
+        (neither in its stage layer nor, for layer A, in the stage's ghost). */
+    void dropStaleCurveClaims();
     /** [tick] Renews the lane names of curve slots whose node moved in its curve's node list. */
     void refreshCurveSlotNodeIndexes();
+    /** [any thread] Asks the tick to renew the "seg" pool's lane names (a segment's lane bindings
+        may have changed them). */
+    void requestSegmentRelabel() noexcept { segmentRelabel.store (true); }
     /** Takes the request to renew the "seg" pool's lane names. */
     bool takeSegmentRelabel() noexcept { return segmentRelabel.exchange (false); }
 

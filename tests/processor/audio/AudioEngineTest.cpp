@@ -1,5 +1,6 @@
 #include "../AudioServicesFixture.h"
 
+#include "processor/RoutingSendSnapshot.h"
 #include "processor/audio/BlockLatency.h"
 
 #include <cmath>
@@ -100,6 +101,26 @@ namespace
         EXPECT_EQ (processor->audioEngine().sendRamp (3).target, 0.5f);
         EXPECT_EQ (processor->audioEngine().sendRamp (3).length, 960);
         EXPECT_EQ (processor->grid().sendChangeMask.load(), 0u);
+    }
+
+    TEST_F (AudioEngineTest, SendsThatAStepMovedJumpInTheNextBlock)
+    {
+        prepare (gainRate, gainBlock);
+        processSilence (1, gainBlock);
+
+        // A whole-state step (a stage operation, its undo or redo) marks the sends it moved.
+        RoutingSendSnapshot recorded;
+        recorded.capture (processor->parameters());
+        set ("s1r2_to_r2", 50.0f);
+        set ("s1r2_to_r1", 50.0f);
+        processor->history().markChangedRoutingSends (recorded);
+        processSilence (1, gainBlock);
+
+        for (const int index : { 3, 4 })
+        {
+            EXPECT_EQ (processor->audioEngine().sendRamp (index).current, 0.5f) << index;
+            EXPECT_FALSE (processor->audioEngine().sendRamp (index).isRamping()) << index;
+        }
     }
 
     TEST_F (AudioEngineTest, InputGainRampsAndAutoGainMirrorsIt)

@@ -41,6 +41,7 @@ namespace
         void publishStageFrames (int) override {}
         void takeOverMorphCells() noexcept override { ++takeOvers; }
         bool morphBlendingActive() const noexcept override { return false; }
+        bool morphBlendLive() const noexcept override { return false; }
         void flushLiveBakeOnChainChange (int, int, const model::CurveModel&) noexcept override {}
         bool gridBlend (int) noexcept override { return false; }
         void gridRebake (int, bool, float) noexcept override {}

@@ -89,4 +89,63 @@ TEST_F (LinkThreads, EqAutomationWhileRelinkingAndDraining)
     EXPECT_EQ (processor->links().state().linkIdOf (eqGroup, c2r1), 0);
 }
 
+// Automation that arrives on the host's render thread reaches the partners at the next tick: what
+// was made while the stages were linked still reaches them when the same tick's drain dissolves the
+// link over another parameter's conflict, and a link operation in between drops it.
+class DeferredLinkChanges : public LinkFixture
+{
+protected:
+    template <typename Work>
+    void fromRenderThread (Work work)
+    {
+        std::thread render (
+            [this, work]
+            {
+                processor->setAudioThreadId (currentThreadIdentity());
+                work();
+                processor->setAudioThreadId (noThread);
+            });
+        render.join();
+    }
+};
+
+TEST_F (DeferredLinkChanges, AChangeMadeWhileLinkedOutlivesADissolutionOverAnotherConflict)
+{
+    link (gainGroup, { c2r1, c1r1 });
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    clockMs += 10000;
+    fromRenderThread (
+        [this]
+        {
+            hostWrite (param ("c2r1_outGain"), 0.7f);
+            hostWrite (param ("c2r1_drive"), 0.3f);
+            hostWrite (param ("c1r1_drive"), 0.6f); // the partners' drives conflict
+        });
+    EXPECT_NE (param ("c1r1_outGain").getValue(), 0.7f) << "nothing reaches the partner before the tick";
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    EXPECT_EQ (processor->links().state().linkIdOf (gainGroup, c2r1), 0) << "the conflict dissolved the link";
+    EXPECT_NEAR (param ("c1r1_outGain").getValue(), 0.7f, 1.0e-4f) << "the change made while linked arrives";
+    EXPECT_NEAR (param ("c2r1_drive").getValue(), 0.3f, 1.0e-4f) << "the conflicting values stay their own";
+    EXPECT_NEAR (param ("c1r1_drive").getValue(), 0.6f, 1.0e-4f);
+
+    // Once dissolved, a later change stays where it was made.
+    clockMs += 10000;
+    fromRenderThread ([this] { hostWrite (param ("c2r1_outGain"), 0.2f); });
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    EXPECT_NEAR (param ("c1r1_outGain").getValue(), 0.7f, 1.0e-4f);
+}
+
+TEST_F (DeferredLinkChanges, DiscardingTheLinkChangesDropsTheDeferredOnesToo)
+{
+    // The link operations, stage swaps and band changes discard what waits, before they change
+    // the links the changes were made under.
+    link (gainGroup, { c2r1, c1r1 });
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    const float before = param ("c1r1_outGain").getValue();
+    fromRenderThread ([this] { hostWrite (param ("c2r1_outGain"), 0.8f); });
+    processor->links().discardLinkChanges();
+    processor->tick (ShaperAudioProcessor::tickSeconds);
+    EXPECT_EQ (param ("c1r1_outGain").getValue(), before);
+}
+
 } // namespace shaper::test

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace shaper::test
 {
@@ -449,6 +450,44 @@ namespace
         EXPECT_FALSE (processor->morph().overridesPresent());
         EXPECT_FALSE (processor->eqNodes().getEqNodeMorph().marksSet());
         folder.deleteRecursively();
+    }
+
+    // While the blend holds a blend it owns every stage's base table on the audio side: a curve the
+    // message side publishes, newly loaded or gliding, keeps the audio side's table.
+    TEST_F (MorphStepTest, WhileTheBlendHoldsAPublishedCurveKeepsTheAudioSidesBaseTable)
+    {
+        fillBentCell (0, c2r2, 0.4f);
+        fillBentCell (3, c2r2, -0.3f);
+        auto& audioModel = processor->stageArea().stage (c2r2).audio.audioModels[0];
+        const auto merged = [&] (bool loaded)
+        {
+            // The record as the message side publishes it: another base table, and either another
+            // load or the same load with a node still gliding.
+            model::CurveModel published;
+            published.copyFrom (live (c2r2));
+            published.baseTable.assign ((size_t) CurveTable::totalPointCount, 0.25f);
+            published.loadRevision = audioModel.loadRevision + (loaded ? 1 : 0);
+            published.glidePos[1].y = published.nodes[1].y + 0.1f;
+            model::CurveModel scratch;
+            processor->curveBridge().mergeIntoScratch (c2r2, 0, published, scratch, false, published.symW,
+                                                       published.qcColl);
+            return scratch.baseTable;
+        };
+
+        // No blend: the record's table is taken.
+        ASSERT_FALSE (processor->morph().morphBlendLive());
+        const auto taken = merged (true);
+        EXPECT_TRUE (taken.size() == (size_t) CurveTable::totalPointCount &&
+                     std::all_of (taken.begin(), taken.end(), [] (float v) { return v == 0.25f; }));
+
+        processor->morph().setMorphPosition (1.0f / 3.0f, 3.0f);
+        step();
+        ASSERT_TRUE (processor->morph().morphBlendingActive());
+        ASSERT_TRUE (processor->morph().morphBlendLive());
+        audioModel.baseTable = live (c2r2).baseTable; // what the audio side's blend left there
+        ASSERT_EQ (audioModel.baseTable.size(), (size_t) CurveTable::totalPointCount);
+        for (const bool loaded : { true, false })
+            EXPECT_TRUE (merged (loaded) == audioModel.baseTable) << (loaded ? "a new load" : "a running glide");
     }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "params/EnvSwitches.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
+#include "state/Settings.h"
 #include "state/SettingsReader.h"
 #include "support/AllocationGuard.h"
 #include "support/ChildProcess.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace shaper
 {
@@ -157,6 +159,28 @@ namespace
             processor->parameterSet().applyConstructionSettings (reader);
             EXPECT_EQ ((int) quality->convertFrom0to1 (quality->getValue()), c.index) << c.stored;
         }
+    }
+
+    TEST_F (ProcessorParameters, ABuiltProcessorTakesTheStoredGateAndKeepsTheLevelForAPositiveOne)
+    {
+        // Through the settings file, as a processor is built: a level at or below 0 dB is taken; a
+        // positive one (only a hand edit writes it) leaves the process-wide level where it is.
+        struct Case
+        {
+            const char* stored;
+            float threshold;
+        };
+        const float held = std::pow (10.0f, -50.0f / 20.0f);
+        for (const auto c : { Case{ "5", held }, Case{ "-60", 0.001f }, Case{ "0", 1.0f }, Case{ "-200", 1.0e-8f } })
+        {
+            ShaperAudioProcessor::setSilenceGateDb (-50.0f);
+            settings::settingsFile().deleteFile();
+            settings::setString ("silenceGateDb", c.stored);
+            std::unique_ptr<ShaperAudioProcessor> built (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            EXPECT_NEAR (ShaperAudioProcessor::silenceGateThreshold(), c.threshold, c.threshold * 1.0e-4f) << c.stored;
+        }
+        settings::settingsFile().deleteFile();
+        ShaperAudioProcessor::setSilenceGateDb (-100.0f);
     }
 
     TEST_F (ProcessorParameters, ParameterListenersAllocateNothing)

@@ -1,5 +1,7 @@
 #include "../CurveEditFixture.h"
 #include "processor/CurveLayers.h"
+#include "state/DefaultPadRoutes.h"
+#include "state/SlotSections.h"
 
 namespace shaper::test
 {
@@ -160,6 +162,63 @@ namespace
             [this] (int stage, int layer, std::uint32_t uid)
             { return processor->pools().isCurveClaimAlive (SlotPools::nodeClaimKey (stage, layer, uid)); });
         EXPECT_EQ (processor->pools().nodePool().keyOf (0), pool::noClaim);
+    }
+
+    TEST_F (PoolClaims, TheTickReleasesTheClaimsOfVanishedNodesInBothCurvePools)
+    {
+        threeNodes (0, layerA, -0.2f, 0.3f);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            ASSERT_EQ (curve (0, layerA).insertNode (0.5f, 0.1f), 2);
+            curve (0, layerA).ensureNodeUids();
+        }
+        processor->pools().assignCurveSlot (true, 0, 2, layerA, 0);
+        processor->pools().assignCurveSlot (false, 0, 2, layerA, 1);
+        processor->pools().assignCurveSlot (true, 0, 1, layerA, 2);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        ASSERT_NE (processor->pools().nodePool().keyOf (0), pool::noClaim) << "a live node keeps its slot";
+        ASSERT_NE (processor->pools().segmentPool().keyOf (1), pool::noClaim);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            curve (0, layerA).removeNode (2);
+        }
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_EQ (processor->pools().nodePool().keyOf (0), pool::noClaim);
+        EXPECT_EQ (processor->pools().segmentPool().keyOf (1), pool::noClaim);
+        EXPECT_NE (processor->pools().nodePool().keyOf (2), pool::noClaim) << "other claims stay";
+    }
+
+    TEST_F (PoolClaims, ARefreshedSegmentBindingAsksTheTickToRenewTheSegmentLaneNames)
+    {
+        // A segment in slot 0 whose own pad moves off the built-in bender routing: its lanes then
+        // follow the pad's axes, and their names with them.
+        threeNodes (0, layerA, -0.2f, 0.3f);
+        processor->pools().assignCurveSlot (false, 0, 1, layerA, 0);
+        auto custom = defaultPadRoute (slot::Slot::benderId);
+        custom.main.instances.add (slot::makeInstance (40, "warp.gamma", 0));
+        custom.main.assigns.clear();
+        custom.main.appendAssign (0, 40, 0);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            const auto& nodes = curve (0, layerA).nodes;
+            processor->model().setSlotRoutingTree (
+                slot::replaceSegmentSlot (processor->model().slotRoutingTree(), 0, nodes[1].uid, nodes[2].uid, custom));
+        }
+        while (processor->pools().takeSegmentRelabel())
+            ;
+        processor->pads().refreshLaneBinding (0);
+        EXPECT_TRUE (processor->pools().takeSegmentRelabel()) << "the changed binding asks for new names";
+        custom.main.assigns.clear();
+        custom.main.appendAssign (1, 40, 0);
+        {
+            const ShaperAudioProcessor::EditLock lock (*processor);
+            const auto& nodes = curve (0, layerA).nodes;
+            processor->model().setSlotRoutingTree (
+                slot::replaceSegmentSlot (processor->model().slotRoutingTree(), 0, nodes[1].uid, nodes[2].uid, custom));
+        }
+        processor->pads().refreshLaneBinding (0);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_FALSE (processor->pools().takeSegmentRelabel()) << "the tick took the request";
     }
 
     TEST_F (PoolClaims, AHostNodeLaneChangeOnlyMarksTheStageAndRaisesTheCurveBits)
