@@ -10,6 +10,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ParameterWrites.h"
 
 #include <algorithm>
@@ -81,10 +82,7 @@ void FrameGrid::frameGesture (int stage, bool begin)
             processor.parameters().getParameter (juce::String (processor.stageArea().stage (stage).prefix) + name);
         if (parameter == nullptr)
             continue;
-        if (begin)
-            parameter->beginChangeGesture();
-        else
-            parameter->endChangeGesture();
+        changeGestureOrDefer (*parameter, begin);
     }
 }
 
