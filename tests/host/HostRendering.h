@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -118,6 +119,20 @@ inline std::vector<std::vector<float>> render (juce::AudioPluginInstance& plugin
                                              buffer.getReadPointer (channel) + blockSize);
     }
     return output;
+}
+
+/** An FNV-1a hash of every channel's samples' bits, to compare one render across builds. */
+inline std::uint64_t hashOf (const std::vector<std::vector<float>>& output)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const auto& channel : output)
+        for (const float sample : channel)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &sample, sizeof (bits));
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    return hash;
 }
 
 inline double rmsOf (const std::vector<float>& samples, size_t from, size_t to)

@@ -774,16 +774,8 @@ TEST_F (Vst3SoundTest, TheSoftCeilingBoundsNoiseAtTwelveDecibelsOverFullScale)
             const auto output = settledOutput (*plugin, noise (overFullScale, 12), 24);
             const float peak =
                 std::max (peakOf (output[0], 0, output[0].size()), peakOf (output[1], 0, output[1].size()));
-            std::uint64_t hash = 14695981039346656037ull;
-            for (const auto& channel : output)
-                for (const float sample : channel)
-                {
-                    std::uint32_t bits = 0;
-                    std::memcpy (&bits, &sample, sizeof (bits));
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
             std::printf ("[ figure ] %s %s: peak %.6f, output hash %016llx\n", ceiling, c.name, peak,
-                         (unsigned long long) hash);
+                         (unsigned long long) hashOf (output));
             if (juce::String (ceiling) == "Soft")
             {
                 EXPECT_LE (peak, 1.0f);
@@ -1104,17 +1096,12 @@ TEST_F (Vst3SoundTest, TheDefaultPatchsSamplesAtFullMix)
 {
     auto plugin = instanceWith ({});
     ASSERT_NE (plugin, nullptr);
+    render (*plugin, silence(), 8, soundBlock); // the host has set it up: the tick applies the preset
+    letTheTickRun();
     const auto output = settledOutput (*plugin, noise (0.5f, 91), 48);
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const auto& channel : output)
-        for (const float sample : channel)
-        {
-            std::uint32_t bits = 0;
-            std::memcpy (&bits, &sample, sizeof (bits));
-            hash = (hash ^ bits) * 1099511628211ull;
-        }
     std::printf ("[ figure ] default patch at 100 %%: %s, latency %d, output hash %016llx\n",
-                 textOf (*plugin, "Oversampling").toRawUTF8(), plugin->getLatencySamples(), (unsigned long long) hash);
+                 textOf (*plugin, "Oversampling").toRawUTF8(), plugin->getLatencySamples(),
+                 (unsigned long long) hashOf (output));
     EXPECT_TRUE (textOf (*plugin, "Mix").startsWith ("100"));
     plugin->releaseResources();
 }

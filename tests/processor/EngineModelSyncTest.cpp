@@ -18,6 +18,25 @@ namespace
             threeNodes (id, 0, 0.4f, 0.7f);
             curve (id, 0).setNodeLink (1, 3);
         }
+
+        /** c2r2 split by "chanInd" with two frames on its shaped layer A: the audio side's split
+            is ready for the model side to adopt. */
+        void splitLayerAWithFrames()
+        {
+            shapeLayerA (c2r2);
+            stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
+            CurveTable table;
+            CurveTable::makeBlank (table);
+            CurveTable::makeIdentity (table);
+            {
+                const ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
+                ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
+            }
+            setPlain (stageId (c2r2, "chanInd"), 0.5f);
+            asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
+            ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
+        }
     };
 
     TEST_F (EngineModelSyncTest, CurveSplitSeedsAnIdentityLayerBOnceAndClearsLinks)
@@ -204,19 +223,7 @@ namespace
     // rendering thread offline only asks for the copy, which copyFramesToLayerB makes.
     TEST_P (SplitAdoptionTest, AnAdoptedLayerBGetsLayerAsFrames)
     {
-        shapeLayerA (c2r2);
-        stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        CurveTable::makeIdentity (table);
-        {
-            const ShaperAudioProcessor::EditLock lock (*processor);
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
-        }
-        setPlain (stageId (c2r2, "chanInd"), 0.5f);
-        asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
-        ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
+        ASSERT_NO_FATAL_FAILURE (splitLayerAWithFrames());
         ASSERT_FALSE (curve (c2r2, 1).hasFrames());
 
         bool adopted = false;
@@ -248,19 +255,7 @@ namespace
     // the split layer B but leaves the copy of layer A's frames, which allocates, to the tick.
     TEST_F (EngineModelSyncTest, OfflineTheEngineStepsSyncAllocatesNothingAndTheTickCopiesTheFrames)
     {
-        shapeLayerA (c2r2);
-        stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        CurveTable::makeIdentity (table);
-        {
-            const ShaperAudioProcessor::EditLock lock (*processor);
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
-        }
-        setPlain (stageId (c2r2, "chanInd"), 0.5f);
-        asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
-        ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
+        ASSERT_NO_FATAL_FAILURE (splitLayerAWithFrames());
         processor->setNonRealtime (true);
 
         std::size_t allocations = 1;

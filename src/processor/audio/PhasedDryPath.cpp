@@ -69,14 +69,7 @@ void PhasedDryPath::keep (const juce::AudioBuffer<float>& block, int numChannels
 
     blockStart = writePosition;
     blockLength = length;
-    const int first = std::min (length, capacity - writePosition);
-    for (int channel = 0; channel < usedChannels; ++channel)
-    {
-        const float* source = block.getReadPointer (channel);
-        float* destination = input[(size_t) channel].data();
-        std::copy (source, source + first, destination + writePosition);
-        std::copy (source + first, source + length, destination);
-    }
+    copyToRing (block, writePosition, length, input);
     writePosition = (writePosition + length) % capacity;
     keptCount = std::min (capacity, keptCount + length);
     sinceRouteClear = std::min (capacity, sinceRouteClear + length);
