@@ -133,7 +133,7 @@ public:
         queued (`deferredHostWrites()`) and those that listeners running on another thread (a
         host's render thread applying automation) left to the message thread, link propagation and
         the hand-on reverts. The tick runs them once it has let the edit lock go, since they notify
-        the host; while the host has not set the instance up, or has stopped it, they wait. */
+        the host; while the host has stopped the instance they wait for its next prepare. */
     void serviceDeferredParameterWrites();
 
     /** [message thread] The host-notifying writes the tick queued while it held the edit lock. */
@@ -487,7 +487,7 @@ public:
 private:
     static_assert (std::atomic<int>::is_always_lock_free);
 
-    /** Whether the tick may send the host anything now: set up and not stopped. */
+    /** Whether the tick may send the host its presets, lanes and reports now: set up, not stopped. */
     bool hostReportsOpen() const noexcept
     {
         return hostSetUp.load (std::memory_order_relaxed) && !hostReportsClosed.load();
@@ -569,13 +569,13 @@ private:
     // sidechain and the idle gate are the audio engine's)
     std::atomic<bool> lastBlockNonRealtime{ false };
     // Set once the host has prepared the instance, written a parameter or opened its editor: the
-    // host has finished setting it up (a state load may still be part of that setup); set from the
-    // start when no plug-in wrapper hosts the instance. Until then the tick sends the host no
-    // quality-preset writes, lane values, parameter infos or latency.
+    // host has finished setting it up (a state load may still be part of that setup). Until then
+    // the tick sends the host no quality-preset writes, lane values, parameter infos or latency.
     std::atomic<bool> hostSetUp{ false };
     // Raised by releaseResources and the destructor, lowered by prepareToPlay: the host stopped the
-    // instance and may be tearing it down, so the tick sends it nothing. The tick holds the
-    // running mutex for its whole length; closing waits on it unless the ticking thread closes.
+    // instance and may be tearing it down, so the tick sends it nothing, its parameter writes held.
+    // The tick holds the running mutex for its whole length; closing waits on it unless the
+    // ticking thread closes.
     std::atomic<bool> hostReportsClosed{ false };
     std::mutex tickRunning;
     std::atomic<ThreadIdentity> tickingThread{ noThread };

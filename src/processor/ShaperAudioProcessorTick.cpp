@@ -45,8 +45,9 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     // A host sets an instance up after making it, and where the tick runs on a thread of the
     // plug-in's own (the Linux VST3 wrapper without a host run loop) a notice sent before the host
     // is done meets its setup half way; a host that stopped the instance may be tearing it down.
-    // Meanwhile the quality presets, the lane write-backs, the parameter-info notice, the latency
-    // report and the held parameter writes wait, still pending, for a later tick.
+    // Meanwhile the quality presets, the lane write-backs, the parameter-info notice and the
+    // latency report wait, still pending, for a later tick (a stopped instance's held parameter
+    // writes too).
     const bool reportsOpen = hostReportsOpen();
     // Nothing the locked part writes reaches the host (or any listener) before the lock is let
     // go: a host's parameter callback may take a lock its state-restoring thread holds while that
@@ -136,7 +137,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
 void ShaperAudioProcessor::serviceDeferredParameterWrites()
 {
-    if (!hostReportsOpen())
+    if (hostReportsClosed.load())
         return;
     hostWrites.send();
     linkManager.serviceDeferredPropagations();
