@@ -235,6 +235,7 @@ bool ClipStage::process (float* const* channels, float* const* detail, float* we
     else
         state.enableRamp.setTarget (enableTarget);
     state.initialised = true;
+    state.averaged = false;
 
     if (!active && !state.enableRamp.isRamping())
     {
@@ -254,6 +255,8 @@ bool ClipStage::process (float* const* channels, float* const* detail, float* we
     else
         ceiling.snap (ceilingGain);
     ceilingPrimed = true;
+    state.averaged = antiAliasing;
+    state.averagedEnable = state.enableRamp;
 
     if (metering)
     {

@@ -22,6 +22,7 @@ void ClipStageState::reset (double sampleRate) noexcept
     lastCutoff = -1.0f;
     enableRamp.snap (0.0f);
     initialised = false;
+    averaged = false;
 }
 
 } // namespace shaper

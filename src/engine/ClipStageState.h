@@ -27,6 +27,10 @@ struct ClipStageState
     float lastCutoff = -1.0f;     // Hz; below 0 = none
     float kneeThreshold = 1.0f;
     bool initialised = false;
+    // What the last processed block's anti-aliased average did, for the dry path's copy of it:
+    // whether the stage averaged, and its enable ramp as the block began.
+    bool averaged = false;
+    LinearRamp averagedEnable;
     bool snap = false; // every change applies at once instead of ramping
 
     static constexpr float unsetDetailDb = -1.0e9f;

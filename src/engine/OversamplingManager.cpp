@@ -126,6 +126,10 @@ void OversamplingManager::prepare (int maximumBlockSize, double sampleRate, int 
     over = false;
     hostHistory = {};
     oversampledHistory = {};
+    lastBlock = {};
+    twinOversampledHistory = {};
+    twinHostHistory = {};
+    twinHostPrimed = false;
     lastMode = 0;
     lastLimit = -1;
     lastEnabled = false;
@@ -137,6 +141,7 @@ void OversamplingManager::prepare (int maximumBlockSize, double sampleRate, int 
     {
         ready[(size_t) index].store (false, std::memory_order_relaxed);
         oversamplers[(size_t) index] = makeOversampler (index);
+        twins[(size_t) index] = makeOversampler (index);
     }
 
     for (int index : { 0, 1, 3, indexForMode (clampMode) })
@@ -148,9 +153,11 @@ void OversamplingManager::prepareOversampler (int index)
 {
     if (index < 0 || index >= numOversamplers || isReady (index))
         return;
-    auto& oversampler = *oversamplers[(size_t) index];
-    oversampler.initProcessing ((size_t) blockSize);
-    oversampler.reset();
+    for (auto* made : { oversamplers[(size_t) index].get(), twins[(size_t) index].get() })
+    {
+        made->initProcessing ((size_t) blockSize);
+        made->reset();
+    }
     ready[(size_t) index].store (true, std::memory_order_release);
 }
 
@@ -184,8 +191,14 @@ float OversamplingManager::latencySamples (bool enabled, int clampMode, int clam
     if (oversampler == nullptr)
         return 0.0f;
 
-    const float extra = clampLimit == lookahead16 ? 16.0f : clampLimit == lookahead32 ? 32.0f : 0.0f;
-    return oversampler->getLatencyInSamples() + extra;
+    return oversampler->getLatencyInSamples() + (float) lookaheadSamples (enabled, clampMode, clampLimit);
+}
+
+int OversamplingManager::lookaheadSamples (bool enabled, int clampMode, int clampLimit) const noexcept
+{
+    if (!enabled || oversamplerFor (clampMode) == nullptr)
+        return 0;
+    return clampLimit == lookahead16 ? 16 : clampLimit == lookahead32 ? 32 : 0;
 }
 
 void OversamplingManager::resetLimiter() noexcept
@@ -206,6 +219,69 @@ void OversamplingManager::reset() noexcept
     for (int index = 0; index < numOversamplers; ++index)
         if (isReady (index))
             oversamplers[(size_t) index]->reset();
+    clearDryTwin();
+}
+
+void OversamplingManager::clearDryTwin() noexcept
+{
+    for (int index = 0; index < numOversamplers; ++index)
+        if (isReady (index))
+            twins[(size_t) index]->reset();
+    twinOversampledHistory = {};
+    twinHostHistory = {};
+    twinHostPrimed = false;
+}
+
+void OversamplingManager::runDryTwin (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int twinChannels = std::clamp (numChannels, 0, 2);
+    if (twinChannels == 0 || numSamples <= 0)
+        return;
+
+    if (lastBlock.oversampler >= 0)
+    {
+        auto& twin = *twins[(size_t) lastBlock.oversampler];
+        for (int start = 0; start < numSamples; start += blockSize)
+        {
+            const int length = std::min (blockSize, numSamples - start);
+            float* piece[2] = { channels[0] + start, twinChannels > 1 ? channels[1] + start : nullptr };
+            juce::dsp::AudioBlock<float> block (piece, (size_t) twinChannels, (size_t) length);
+            auto up = twin.processSamplesUp (juce::dsp::AudioBlock<const float> (block));
+            if (lastBlock.antiAliased)
+                for (size_t channel = 0; channel < up.getNumChannels(); ++channel)
+                {
+                    float* samples = up.getChannelPointer (channel);
+                    float& history = twinOversampledHistory[channel];
+                    for (size_t i = 0; i < up.getNumSamples(); ++i)
+                    {
+                        const float x = samples[i];
+                        samples[i] = 0.5f * (history + x);
+                        history = x;
+                    }
+                }
+            twin.processSamplesDown (block);
+        }
+        return;
+    }
+
+    if (!lastBlock.hostAverage)
+        return;
+    if (!twinHostPrimed)
+    {
+        for (int channel = 0; channel < twinChannels; ++channel)
+            twinHostHistory[(size_t) channel] = channels[channel][0];
+        twinHostPrimed = true;
+    }
+    for (int channel = 0; channel < twinChannels; ++channel)
+    {
+        float& history = twinHostHistory[(size_t) channel];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = channels[channel][i];
+            channels[channel][i] = 0.5f * (history + x);
+            history = x;
+        }
+    }
 }
 
 void OversamplingManager::process (float* const* channels, int numChannels, int numSamples, bool enabled, int clampMode,
@@ -217,15 +293,21 @@ void OversamplingManager::process (float* const* channels, int numChannels, int 
     numSamples = std::max (numSamples, 0);
 
     const int index = indexForMode (clampMode);
+    lastBlock = {};
     if (clampMode != lastMode || clampLimit != lastLimit || (enabled && !lastEnabled))
     {
         historyPrimed = false;
         over = false;
         oversampledHistory = {};
+        twinOversampledHistory = {};
+        twinHostPrimed = false;
         resetLimiter();
         // An oversampler coming back into use must not replay what it held when it was left.
         if (clampMode != lastMode && isReady (index))
+        {
             oversamplers[(size_t) index]->reset();
+            twins[(size_t) index]->reset();
+        }
     }
     lastMode = clampMode;
     lastLimit = clampLimit;
@@ -245,12 +327,16 @@ void OversamplingManager::process (float* const* channels, int numChannels, int 
 
     if (oversampler == nullptr)
     {
-        clipHostRate (channels, numChannels, numSamples, clampMode);
+        lastBlock.hostAverage = clipHostRate (channels, numChannels, numSamples, clampMode);
+        if (!lastBlock.hostAverage)
+            twinHostPrimed = false;
         return;
     }
 
     // The oversampler was initialised for blocks up to the stored size; longer ones run in pieces.
     const bool antiAliased = isAntiAliased (clampMode);
+    lastBlock.oversampler = index;
+    lastBlock.antiAliased = antiAliased;
     for (int start = 0; start < numSamples; start += blockSize)
     {
         const int length = std::min (blockSize, numSamples - start);
@@ -296,7 +382,7 @@ void OversamplingManager::boundAtFullScale (float* const* channels, int numChann
             channels[channel][i] = hardClip (channels[channel][i]);
 }
 
-void OversamplingManager::clipHostRate (float* const* channels, int numChannels, int numSamples, int clampMode) noexcept
+bool OversamplingManager::clipHostRate (float* const* channels, int numChannels, int numSamples, int clampMode) noexcept
 {
     if (clampMode == adaa)
     {
@@ -322,7 +408,7 @@ void OversamplingManager::clipHostRate (float* const* channels, int numChannels,
                 for (int i = 0; i < numSamples; ++i)
                     channels[channel][i] = antiAliasedClip (channels[channel][i], hostHistory[(size_t) channel]);
             over = overNow;
-            return;
+            return true;
         }
     }
 
@@ -331,6 +417,7 @@ void OversamplingManager::clipHostRate (float* const* channels, int numChannels,
         for (int i = 0; i < numSamples; ++i)
             channels[channel][i] = hardClip (channels[channel][i]);
     over = false;
+    return false;
 }
 
 void OversamplingManager::clipOversampled (Oversampler& oversampler, float* const* channels, int numChannels,

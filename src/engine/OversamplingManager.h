@@ -13,12 +13,16 @@ namespace shaper
 // 2 to 16 times the rate through oversamplers of its own, optionally anti-aliased, followed by an
 // optional peak limiter with or without look-ahead. Reports the latency its path adds.
 //
+// Each oversampler has a twin of the same design through which the dry path's route takes the
+// ceiling's linear part (the round trip, the anti-aliased clip's average) as the last block ran it.
+//
 // Threads: prepare on the message thread while audio is stopped (it builds all six oversamplers
-// and initialises the usual ones); process, resetLimiter and reset on the audio thread; the tick
-// serves an oversampler request with serveRequest on the message thread. The audio thread uses an
-// oversampler only after reading its ready flag (acquire), which the initialising thread publishes
-// (release) after initProcessing has finished; until then the block is hard-clipped at the host
-// rate. process allocates nothing; every ring is a fixed array.
+// and their twins and initialises the usual ones); process, resetLimiter, reset and the twin's
+// run and clear on the audio thread; the tick serves an oversampler request with serveRequest on
+// the message thread. The audio thread uses an oversampler only after reading its ready flag
+// (acquire), which the initialising thread publishes (release) after initProcessing has finished;
+// until then the block is hard-clipped at the host rate. process allocates nothing; every ring is
+// a fixed array.
 class OversamplingManager
 {
 public:
@@ -73,6 +77,21 @@ public:
         limits; 0 when disabled or when the mode runs at the host rate. */
     float latencySamples (bool enabled, int clampMode, int clampLimit) const noexcept;
 
+    /** The look-ahead limits' whole-sample part of that latency (16 or 32, else 0). */
+    int lookaheadSamples (bool enabled, int clampMode, int clampLimit) const noexcept;
+
+    /** [audio thread] The ceiling's linear part as the last processed block ran it, on a dry block
+        (up to two channels, any length): its oversampler's round trip through the twin with the
+        anti-aliased clip's average at the high rate, or the host-rate average of "ADAA" while that
+        clipped; nothing when the ceiling was off or hard-clipped at the host rate. */
+    void runDryTwin (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** [audio thread] Clears the twins' filters and averages. */
+    void clearDryTwin() noexcept;
+
+    /** [audio thread] Whether runDryTwin changes a dry block after the last processed block. */
+    bool dryTwinRoutes() const noexcept { return lastBlock.oversampler >= 0 || lastBlock.hostAverage; }
+
     /** [audio thread] Processes the block in place. */
     void process (float* const* channels, int numChannels, int numSamples, bool enabled, int clampMode,
                   int clampLimit) noexcept;
@@ -118,13 +137,25 @@ private:
         std::array<float, ringSize> delayed{};
     };
 
-    void clipHostRate (float* const* channels, int numChannels, int numSamples, int clampMode) noexcept;
+    /** Returns whether the block took the anti-aliased (averaging) clip. */
+    bool clipHostRate (float* const* channels, int numChannels, int numSamples, int clampMode) noexcept;
     void clipOversampled (juce::dsp::Oversampling<float>& oversampler, float* const* channels, int numChannels,
                           int numSamples, bool antiAliased) noexcept;
     void runLimiter (float* const* channels, int numChannels, int numSamples) noexcept;
     void runLookahead (float* const* channels, int numChannels, int numSamples, int lookahead) noexcept;
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers;
+    // What the last processed block ran, for the dry twin.
+    struct DryRecord
+    {
+        int oversampler = -1;
+        bool antiAliased = false;
+        bool hostAverage = false;
+    };
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, numOversamplers> oversamplers, twins;
+    DryRecord lastBlock;
+    std::array<float, 2> twinOversampledHistory{}, twinHostHistory{};
+    bool twinHostPrimed = false;
     std::array<std::atomic<bool>, numOversamplers> ready{};
     std::atomic<int> pending{ -1 };
     int blockSize = 0;

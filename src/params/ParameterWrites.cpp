@@ -1,5 +1,6 @@
 #include "params/ParameterWrites.h"
 
+#include "params/DeferredHostWrites.h"
 #include "params/ProgrammaticChange.h"
 
 #include <cmath>
@@ -16,7 +17,7 @@ float normalisedFromPlain (const juce::RangedAudioParameter& parameter, float pl
 void setParameterProgrammatically (juce::RangedAudioParameter& parameter, float plainValue)
 {
     const ProgrammaticChange scope;
-    parameter.setValueNotifyingHost (normalisedFromPlain (parameter, plainValue));
+    setValueNotifyingHostOrDefer (parameter, normalisedFromPlain (parameter, plainValue));
 }
 
 void setParameterProgrammaticallyIfChanged (juce::RangedAudioParameter* parameter, float plainValue)
@@ -26,11 +27,11 @@ void setParameterProgrammaticallyIfChanged (juce::RangedAudioParameter* paramete
 
     const float target = normalisedFromPlain (*parameter, plainValue);
 
-    if (std::abs (parameter->getValue() - target) <= normalisedWriteTolerance)
+    if (std::abs (valueAfterDeferredWrites (*parameter) - target) <= normalisedWriteTolerance)
         return;
 
     const ProgrammaticChange scope;
-    parameter->setValueNotifyingHost (target);
+    setValueNotifyingHostOrDefer (*parameter, target);
 }
 
 void setNormalisedProgrammaticallyIfChanged (juce::AudioProcessorParameter* parameter, float normalisedValue)
@@ -38,11 +39,11 @@ void setNormalisedProgrammaticallyIfChanged (juce::AudioProcessorParameter* para
     if (parameter == nullptr)
         return;
 
-    if (std::abs (parameter->getValue() - normalisedValue) <= normalisedWriteTolerance)
+    if (std::abs (valueAfterDeferredWrites (*parameter) - normalisedValue) <= normalisedWriteTolerance)
         return;
 
     const ProgrammaticChange scope;
-    parameter->setValueNotifyingHost (normalisedValue);
+    setValueNotifyingHostOrDefer (*parameter, normalisedValue);
 }
 
 } // namespace shaper

@@ -7,8 +7,10 @@ namespace shaper
 
 // The three ways the system writes a host parameter on its own behalf. Each sets the value and
 // notifies the parameter's listeners and the host synchronously on the calling thread, inside a
-// programmatic change, so listeners can tell the write from a user's or the host's. None opens a
-// change gesture. Called on the message thread (and on the rendering thread by offline ticks).
+// programmatic change, so listeners can tell the write from a user's or the host's; under an open
+// DeferredHostWrites scope the write is queued instead, and "already there" means the value the
+// queued writes will leave. None opens a change gesture. Called on the message thread (and on the
+// rendering thread by offline ticks).
 
 /** Snaps the plain value to the range, converts it to 0..1 and writes it, always. */
 void setParameterProgrammatically (juce::RangedAudioParameter& parameter, float plainValue);

@@ -3,6 +3,7 @@
 #include "chain/TreeValues.h"
 #include "engine/StageId.h"
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ParameterWrites.h"
 #include "params/PoolLaneParam.h"
 #include "params/ProgrammaticChange.h"
@@ -411,8 +412,8 @@ void SlotPool::pulseGestures (int slot)
     for (int lane = 0; lane < kind.lanes; ++lane)
         if (auto* parameter = parameters[(size_t) (slot * maxLanes + lane)])
         {
-            parameter->beginChangeGesture();
-            parameter->endChangeGesture();
+            changeGestureOrDefer (*parameter, true);
+            changeGestureOrDefer (*parameter, false);
         }
 }
 
@@ -491,15 +492,22 @@ bool SlotPool::pushNormalised (int slot, int lane, float normalisedValue)
     if (parameter == nullptr)
         return false;
 
-    if (std::abs (parameter->getValue() - normalisedValue) <= normalisedWriteTolerance)
+    if (std::abs (valueAfterDeferredWrites (*parameter) - normalisedValue) <= normalisedWriteTolerance)
         return false;
 
+    const auto write = [this, parameter, entry = slot * maxLanes + lane, normalisedValue]
     {
-        const PoolWriteScope scope;
-        parameter->setValueNotifyingHost (normalisedValue);
-    }
-
-    stampEcho (slot * maxLanes + lane, parameter->getValue());
+        {
+            const PoolWriteScope scope;
+            parameter->setValueNotifyingHost (normalisedValue);
+        }
+        stampEcho (entry, parameter->getValue());
+    };
+    // Under the processor's edit lock the write waits, with its echo stamp, for the lock to go.
+    if (auto* queue = DeferredHostWrites::active())
+        queue->queueWrite (*parameter, normalisedValue, write);
+    else
+        write();
     return true;
 }
 

@@ -21,6 +21,7 @@ void BypassState::prepare (double sampleRate, int maxBlock)
 
     dryBuffer.clear();
     fadePosition.store (0.0f, std::memory_order_relaxed);
+    dryHandOver = 0.0f;
     alignedDryCount = 0;
     processedCount = 0;
     primed = false;
@@ -37,25 +38,49 @@ void BypassState::captureDry (const juce::AudioBuffer<float>& buffer, int numCha
     }
 }
 
-void BypassState::crossfade (juce::AudioBuffer<float>& output, int numChannels, int numSamples, float target) noexcept
+void BypassState::crossfade (juce::AudioBuffer<float>& output, int numChannels, int numSamples, float target,
+                             const float* const* phasedDry) noexcept
 {
     const float step = 1.0f / (float) std::max (1, fadeLength);
     const int channels = std::min ({ numChannels, output.getNumChannels(), dryBuffer.getNumChannels() });
     float position = fadePosition.load (std::memory_order_relaxed);
+    float handOver = dryHandOver;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        position = target > position ? std::min (target, position + step) : std::max (target, position - step);
+        if (phasedDry == nullptr)
+        {
+            position = target > position ? std::min (target, position + step) : std::max (target, position - step);
+            handOver = position >= 1.0f ? 1.0f : 0.0f;
+        }
+        else if (target >= 1.0f)
+        {
+            if (position < 1.0f)
+                position = std::min (1.0f, position + step);
+            else
+                handOver = std::min (1.0f, handOver + step);
+        }
+        else if (handOver > 0.0f)
+            handOver = std::max (0.0f, handOver - step);
+        else
+            position = std::max (0.0f, position - step);
 
         for (int channel = 0; channel < channels; ++channel)
         {
             float* out = output.getWritePointer (channel);
-            const float dry = dryBuffer.getSample (channel, i);
+            const float plain = dryBuffer.getSample (channel, i);
+            float dry = plain;
+            if (phasedDry != nullptr && handOver < 1.0f)
+            {
+                const float phased = phasedDry[channel][i];
+                dry = handOver > 0.0f ? phased + (plain - phased) * handOver : phased;
+            }
             out[i] = out[i] + (dry - out[i]) * position;
         }
     }
 
     fadePosition.store (position, std::memory_order_relaxed);
+    dryHandOver = handOver;
 }
 
 void BypassState::replaceWithDry (juce::AudioBuffer<float>& output, int numChannels, int numSamples) const noexcept

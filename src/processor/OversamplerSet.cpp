@@ -133,7 +133,9 @@ void OversamplerSet::clear()
         {
             slot.ready.store (false);
             slot.live.store (nullptr);
+            slot.twinLive.store (nullptr);
             slot.owner.reset();
+            slot.twinOwner.reset();
             slot.latencySamples.store (0.0f);
             slot.builtFilterType.store (-1);
         }
@@ -153,6 +155,7 @@ void OversamplerSet::buildNormal (int index, int blockSize)
         return;
 
     std::unique_ptr<Oversampler> built = makeIirOversampler (index + 1, blockSize);
+    std::unique_ptr<Oversampler> twin = makeIirOversampler (index + 1, blockSize);
     auto& slot = normal[(size_t) index];
     slot.latencySamples.store (built->getLatencyInSamples());
     ensureWorkBuffers (factorOf (index), blockSize);
@@ -160,7 +163,9 @@ void OversamplerSet::buildNormal (int index, int blockSize)
     // Only an object that was never ready is replaced here, so the audio thread cannot hold it.
     slot.ready.store (false);
     slot.live.store (built.get(), std::memory_order_release);
+    slot.twinLive.store (twin.get(), std::memory_order_release);
     slot.owner = std::move (built);
+    slot.twinOwner = std::move (twin);
     slot.ready.store (true, std::memory_order_release);
 }
 
@@ -175,14 +180,18 @@ void OversamplerSet::buildHighQuality (int index, int blockSize, int filterType,
 
     std::unique_ptr<Oversampler> built =
         std::make_unique<FrameworkOversampler> (makeHqOversampling (index + 1, blockSize, filterType, baseRate));
+    std::unique_ptr<Oversampler> twin =
+        std::make_unique<FrameworkOversampler> (makeHqOversampling (index + 1, blockSize, filterType, baseRate));
     const float latency = built->getLatencyInSamples();
     ensureWorkBuffers (factorOf (index), blockSize);
 
     slot.ready.store (false);
-    if (slot.owner != nullptr)
-        retired.push_back (std::move (slot.owner)); // the audio thread may still be inside it
+    if (slot.owner != nullptr) // the audio thread may still be inside the replaced pair
+        retired.push_back ({ std::move (slot.owner), std::move (slot.twinOwner) });
     slot.live.store (built.get(), std::memory_order_release);
+    slot.twinLive.store (twin.get(), std::memory_order_release);
     slot.owner = std::move (built);
+    slot.twinOwner = std::move (twin);
     slot.latencySamples.store (latency);
     slot.builtFilterType.store (filterType);
     slot.ready.store (true, std::memory_order_release);
@@ -227,10 +236,19 @@ float OversamplerSet::latencyOf (int index, bool highQuality) const noexcept
     return entry (index, highQuality).latencySamples.load();
 }
 
+Oversampler* OversamplerSet::twin (int index, bool highQuality) const noexcept
+{
+    if (!isReady (index, highQuality))
+        return nullptr;
+    return entry (index, highQuality).twinLive.load (std::memory_order_acquire);
+}
+
 void OversamplerSet::resetIfReady (int index, bool highQuality) noexcept
 {
     if (auto* oversampling = get (index, highQuality))
         oversampling->reset();
+    if (auto* dry = twin (index, highQuality))
+        dry->reset();
 }
 
 } // namespace shaper

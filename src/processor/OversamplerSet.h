@@ -29,6 +29,8 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, 
 // The processor's oversamplers: for each factor index 0..5 (2x..64x) a normal (polyphase IIR) and a
 // high-quality (the framework's FIR) oversampler with its latency and ready flag, the renderer's build requests, the
 // current choice, the replaced objects kept until the next prepare, and the work-buffer sets.
+// Each oversampler has a twin of the same design, built with it, that carries the dry signal
+// through the same round trip (the dry path's route); a reset clears both.
 // Built and freed on the message thread (prepare, tick); the audio thread reads an object only
 // after its ready flag, which is raised after the object is complete.
 class OversamplerSet
@@ -45,8 +47,8 @@ public:
     // pointer published after the object was complete, and only while the ready flag is up.
     struct Entry
     {
-        std::unique_ptr<Oversampler> owner;
-        std::atomic<Oversampler*> live{ nullptr };
+        std::unique_ptr<Oversampler> owner, twinOwner;
+        std::atomic<Oversampler*> live{ nullptr }, twinLive{ nullptr };
         std::atomic<float> latencySamples{ 0.0f };
         std::atomic<bool> ready{ false };
         std::atomic<int> builtFilterType{ -1 };
@@ -79,12 +81,14 @@ public:
 
     bool isReady (int index, bool highQuality) const noexcept;
     Oversampler* get (int index, bool highQuality) const noexcept;
+    /** [audio thread] The twin of the oversampler get() gives, for the dry signal; null with it. */
+    Oversampler* twin (int index, bool highQuality) const noexcept;
     float latencyOf (int index, bool highQuality) const noexcept;
     int builtFilterType (int index) const noexcept { return hq[(size_t) index].builtFilterType.load(); }
     int retiredCount() const noexcept { return (int) retired.size(); }
     int workBufferSetCount() const noexcept { return (int) workSets.size(); }
 
-    /** [audio thread] Resets the filter state of one oversampler when it is ready. */
+    /** [audio thread] Resets the filter state of one oversampler and its twin when they are ready. */
     void resetIfReady (int index, bool highQuality) noexcept;
 
     // Current choice (audio thread): index -2 after prepare, -1 none, 0..5.
@@ -105,7 +109,7 @@ private:
 
     std::array<Entry, numFactors> normal;
     std::array<Entry, numFactors> hq;
-    std::vector<std::unique_ptr<Oversampler>> retired;
+    std::vector<std::array<std::unique_ptr<Oversampler>, 2>> retired; // an oversampler and its twin
     std::vector<std::unique_ptr<WorkBuffers>> workSets;
     std::atomic<WorkBuffers*> currentWork{ nullptr };
 

@@ -105,7 +105,9 @@ void ShaperAudioProcessor::createAudioSide()
 
 ShaperAudioProcessor::~ShaperAudioProcessor()
 {
+    // A tick in flight on the plug-in's own message thread finishes before anything goes.
     stopTimer();
+    closeHostReports();
     pads().handOnLanes().detach();
     pads().unbindLaneParameters();
     morph().releaseMorph();
@@ -151,6 +153,7 @@ void ShaperAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         }
 
         bypass.fadePosition.store (0.0f, std::memory_order_relaxed);
+        bypass.dryHandOver = 0.0f;
     }
 
     bypass.primed = true;
@@ -163,15 +166,18 @@ void ShaperAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     const int numSamples = buffer.getNumSamples();
 
-    if (bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f && bypass.primed &&
+    if ((bypass.fadePosition.load (std::memory_order_relaxed) != 1.0f || bypass.dryHandOver != 1.0f) && bypass.primed &&
         !processorParameters.usesLegacySmoothing() && bypass.fits (numSamples))
     {
         renderWithBypassFade (buffer, midi, 1.0f);
         return;
     }
 
-    // Immediate switch: the output is the input delayed by the reported latency.
+    // Immediate switch: the output is the input delayed by the reported latency; the renderer
+    // does not see these blocks.
     bypass.fadePosition.store (1.0f, std::memory_order_relaxed);
+    bypass.dryHandOver = 1.0f;
+    renderEngine.forgetDryPath();
     bypass.primed = true;
     bypass.processedCount = 0;
     const bool cleared = alignDryToLatency (buffer, numSamples);
@@ -191,8 +197,15 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
     bypass.alignedDryCount = cleared ? numSamples : BypassState::saturatingAdd (bypass.alignedDryCount, numSamples);
 
     juce::ignoreUnused (midi);
+    renderEngine.wantAlignedDry (true);
     renderEngine.process (buffer);
+    renderEngine.wantAlignedDry (false);
     bypass.processedCount = BypassState::saturatingAdd (bypass.processedCount, numSamples);
+
+    // The dry signal as the wet path carries it meets the processed one, unless it is the plain
+    // delayed input anyway.
+    const float* phased[maxRenderedChannels] = { renderEngine.alignedDry (0), renderEngine.alignedDry (1) };
+    const bool usePhased = renderEngine.hasAlignedDry() && !renderEngine.alignedDryIsPlain();
 
     const int latency = telemetryState.reportedLatency.load();
     const float position = bypass.fadePosition.load (std::memory_order_relaxed);
@@ -208,7 +221,7 @@ void ShaperAudioProcessor::renderWithBypassFade (juce::AudioBuffer<float>& buffe
         return;
     }
 
-    bypass.crossfade (buffer, channels, numSamples, target);
+    bypass.crossfade (buffer, channels, numSamples, target, usePhased ? phased : nullptr);
 }
 
 bool ShaperAudioProcessor::alignDryToLatency (juce::AudioBuffer<float>& buffer, int numSamples)

@@ -5,6 +5,7 @@
 #include "engine/LinearRamp.h"
 #include "engine/ThreadIdentity.h"
 #include "eqkit/TapFeed.h"
+#include "params/DeferredHostWrites.h"
 #include "params/LaneRoute.h"
 #include "params/LinkState.h"
 #include "params/NodeBank.h"
@@ -82,7 +83,10 @@ public:
     // juce::AudioProcessor
     const juce::String getName() const override { return "SHAPER"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    /** [any thread] The host stops the instance (and, in a VST3 host, tears it down next, with
+        no lock against this instance's tick): a tick in flight is waited for, and until the next
+        prepareToPlay the tick sends the host nothing (latency, parameter infos, values). */
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -125,11 +129,19 @@ public:
     /** [message thread] One processor tick: republishes model data and reports a changed latency. */
     void tick (float timeStepSeconds);
 
-    /** [message thread] The parameter writes that listeners running on another thread (a host's
-        render thread applying automation) left to the message thread: link propagation and the
-        hand-on reverts. The tick runs them once it has let the edit lock go, since they notify the
-        host. */
+    /** [message thread] The parameter writes held back from the host: those the locked tick
+        queued (`deferredHostWrites()`) and those that listeners running on another thread (a
+        host's render thread applying automation) left to the message thread, link propagation and
+        the hand-on reverts. The tick runs them once it has let the edit lock go, since they notify
+        the host; while the host has stopped the instance they wait for its next prepare. */
     void serviceDeferredParameterWrites();
+
+    /** [message thread] The host-notifying writes the tick queued while it held the edit lock. */
+    DeferredHostWrites& deferredHostWrites() noexcept { return hostWrites; }
+
+    /** [any thread, for tests] How often releaseResources or the destructor found a tick in
+        flight and waited for it, over every instance of the process. */
+    static int tickWaitCount() noexcept { return tickWaits.load(); }
 
     /** [message thread] The editor drives the tick while it is open; the processor timer otherwise. */
     void setEditorDrivesTick (bool editorDrives);
@@ -475,6 +487,14 @@ public:
 private:
     static_assert (std::atomic<int>::is_always_lock_free);
 
+    /** Whether the tick may send the host its presets, lanes and reports now: set up, not stopped. */
+    bool hostReportsOpen() const noexcept
+    {
+        return hostSetUp.load (std::memory_order_relaxed) && !hostReportsClosed.load();
+    }
+    /** Closes the tick's reports and waits for a tick in flight (unless called from inside it). */
+    void closeHostReports();
+
     // Makes the lookahead rings when a stage's "look" or "scSrc" changes off the audio thread.
     class CtcRingListener : public juce::AudioProcessorValueTreeState::Listener
     {
@@ -550,8 +570,18 @@ private:
     std::atomic<bool> lastBlockNonRealtime{ false };
     // Set once the host has prepared the instance, written a parameter or opened its editor: the
     // host has finished setting it up (a state load may still be part of that setup). Until then
-    // the tick sends the host no lane values, parameter infos or latency.
+    // the tick sends the host no quality-preset writes, lane values, parameter infos or latency.
     std::atomic<bool> hostSetUp{ false };
+    // Raised by releaseResources and the destructor, lowered by prepareToPlay: the host stopped the
+    // instance and may be tearing it down, so the tick sends it nothing, its parameter writes held.
+    // The tick holds the running mutex for its whole length; closing waits on it unless the
+    // ticking thread closes.
+    std::atomic<bool> hostReportsClosed{ false };
+    std::mutex tickRunning;
+    std::atomic<ThreadIdentity> tickingThread{ noThread };
+    static inline std::atomic<int> tickWaits{ 0 };
+    // The tick's host-notifying writes, held while it holds the edit lock.
+    DeferredHostWrites hostWrites;
     std::atomic<double> offlineClock{ 0.0 };
     float syncStepSeconds = 0.0f;
 

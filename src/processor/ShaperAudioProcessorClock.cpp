@@ -43,7 +43,6 @@ void ShaperAudioProcessor::BridgeServices::runOfflineModelStep()
         processor.stageModel.syncEngineModel (processor.syncStepSeconds, ModelSyncPass::offline);
     }
     processor.frames().refreshGridCellsOffline();
-    processor.eqNodes().servicePendingEq();
     processor.links().serviceLinkQueue();
     for (int stage = 0; stage < numStages; ++stage)
         processor.frames().publishStageFramesOffline (stage);
@@ -99,6 +98,12 @@ bool ShaperAudioProcessor::serviceModeChange() noexcept
         {
             morph().prepareMorphCellsOffline();
             morph().publishMorphCells();
+            // As a non-realtime prepare does: an EQ change or a lookahead the host automates on
+            // the rendering thread then needs no engine or ring of the tick's making, and is heard
+            // in the next block.
+            for (int side = 0; side < StageKernelState::eqSides; ++side)
+                eqNodeModel.ensureEqEngine (side, true);
+            renderEngine.ensureLookaheadRings (true);
         }
         else
         {

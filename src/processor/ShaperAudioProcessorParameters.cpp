@@ -28,7 +28,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ShaperAudioProcessor::create
 juce::StringArray ShaperAudioProcessor::processorListenedIds() const
 {
     // In the order construction attaches them: the stages' shape amounts first, then their channel
-    // angles and curve splits, then the four band counts.
+    // angles and curve splits, then the four band counts, then the quality and the ceiling, whose
+    // host writes tell that the host has set the instance up.
     juce::StringArray ids;
     for (int stage = 0; stage < numStages; ++stage)
         for (const char* suffix : { "symWarp", "qcCollapse" })
@@ -38,6 +39,8 @@ juce::StringArray ShaperAudioProcessor::processorListenedIds() const
             ids.add (stagePrefixString (stage) + suffix);
     for (int column = 1; column <= numColumns; ++column)
         ids.add (crossoverParamIdString (column, 0));
+    ids.add ("quality");
+    ids.add ("ceilLevel");
     return ids;
 }
 

@@ -31,6 +31,13 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
 {
     juce::ignoreUnused (newValue);
     // Any thread: only atomic flags change here (the user-edited mark checks its thread itself).
+    // A value the host wrote (not one of the system's own) comes through the instance it has set up.
+    if (!ProgrammaticChange::isActive() && !ChangeOrigin::isActiveOnThisThread())
+        hostSetUp.store (true, std::memory_order_relaxed);
+    // The quality and the ceiling are listened to for that alone; the tick's presets follow them.
+    if (parameterId == "quality" || parameterId == "ceilLevel")
+        return;
+
     if (parameterId.endsWith ("_chanInd"))
         for (auto& flag : stageModel.edits().curveSplitChanged)
             flag.store (true);
@@ -46,10 +53,6 @@ void ShaperAudioProcessor::parameterChanged (const juce::String& parameterId, fl
     }
     stageModel.markStageUserEdited (stageFromParamId (parameterId.toRawUTF8()));
     changeFlags.set (ChangeFlag::modelSync, ChangeFlag::audioSync);
-
-    // A value the host wrote (not one of the system's own) comes through the instance it has set up.
-    if (!ProgrammaticChange::isActive() && !ChangeOrigin::isActiveOnThisThread())
-        hostSetUp.store (true, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 // The processor tick of ShaperAudioProcessor: about 90 times a second on the message thread it
 // republishes model data, applies the quality presets, serves the renderer's oversampler
-// requests, runs the model synchronisation and reports a changed latency.
+// requests, runs the model synchronisation and reports a changed latency; and the close of its
+// reports when the host stops the instance.
 
 #include "processor/ShaperAudioProcessor.h"
 
@@ -11,10 +12,31 @@ namespace shaper
 
 namespace
 {
+    // Marks the thread running a tick for the tick's whole length, under the running mutex.
+    class RunningTick
+    {
+    public:
+        RunningTick (std::mutex& running, std::atomic<ThreadIdentity>& ticking)
+            : guard (running)
+            , thread (ticking)
+        {
+            thread.store (currentThreadIdentity());
+        }
+        ~RunningTick() { thread.store (noThread); }
+
+        RunningTick (const RunningTick&) = delete;
+        RunningTick& operator= (const RunningTick&) = delete;
+
+    private:
+        const std::lock_guard<std::mutex> guard;
+        std::atomic<ThreadIdentity>& thread;
+    };
 } // namespace
 
 void ShaperAudioProcessor::tick (float timeStepSeconds)
 {
+    const RunningTick running (tickRunning, tickingThread);
+
     // 1. The tick holds the edit lock throughout, so the audio thread never sees a half-published
     // set. Offline this also keeps the tick's publications apart from the engine step's model work,
     // which runs the same publishers on the rendering thread: each exchange keeps one producer at a
@@ -22,9 +44,15 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     const bool offline = lastBlockNonRealtime.load (std::memory_order_relaxed);
     // A host sets an instance up after making it, and where the tick runs on a thread of the
     // plug-in's own (the Linux VST3 wrapper without a host run loop) a notice sent before the host
-    // is done meets its setup half way. Until then the lane write-backs, the parameter-info notice
-    // and the latency report wait, still pending, for a later tick.
-    const bool hostIsSetUp = hostSetUp.load (std::memory_order_relaxed);
+    // is done meets its setup half way; a host that stopped the instance may be tearing it down.
+    // Meanwhile the quality presets, the lane write-backs, the parameter-info notice and the
+    // latency report wait, still pending, for a later tick (a stopped instance's held parameter
+    // writes too).
+    const bool reportsOpen = hostReportsOpen();
+    // Nothing the locked part writes reaches the host (or any listener) before the lock is let
+    // go: a host's parameter callback may take a lock its state-restoring thread holds while that
+    // thread waits for the edit lock.
+    std::optional<DeferredHostWrites::Scope> deferral (std::in_place, hostWrites);
     std::optional<EditLock> lock (std::in_place, *this);
     serviceModeChange();
 
@@ -40,7 +68,8 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     morph().flushMorphedParameters();
 
     // 4-6. Quality presets, slot-pool node indices and oversampler builds.
-    applyQualityPreset();
+    if (reportsOpen)
+        applyQualityPreset();
     slotPools.dropStaleCurveClaims();
     slotPools.refreshCurveSlotNodeIndexes();
     renderEngine.applyPendingOversamplerBuilds();
@@ -72,7 +101,7 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
         }
         else
             offlineClock.store (0.0);
-        if (hostIsSetUp)
+        if (reportsOpen)
             pads().syncPadLanes();
         frames().refreshGridCells();
         gridTopology.serveRerouteRequests();
@@ -83,18 +112,23 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
     }
     else
     {
-        // Offline the band reconciliation does not run, so edited hidden stages get their cells here.
+        // Offline the band reconciliation does not run, so edited hidden stages get their cells here;
+        // the copies of layer A's frames the engine step's adoptions asked for are made here too, as
+        // copying allocates. The EQ work left by automation on the rendering thread is this tick's.
         if (gridTopology.hasPendingAutoCreate())
             gridTopology.autoCreateEditedCells();
+        stageModel.copyFramesToLayerB();
         eqNodeModel.servicePendingEq();
     }
 
     // 11. Latency reaches the host only from here and from prepare, never while the edit lock is
     // held: the host may call back into the processor from its latency notice.
+    // A host that stopped the instance meanwhile waits for this tick and hears nothing more of it.
     lock.reset();
-    if (hostIsSetUp)
+    deferral.reset();
+    if (hostReportsOpen())
         reportLatencyIfChanged();
-    if (hostIsSetUp && modelEditGate.takeParameterInfoNotice())
+    if (hostReportsOpen() && modelEditGate.takeParameterInfoNotice())
         updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 
     // 12. Writes that notify the host run with the edit lock let go.
@@ -103,8 +137,30 @@ void ShaperAudioProcessor::tick (float timeStepSeconds)
 
 void ShaperAudioProcessor::serviceDeferredParameterWrites()
 {
+    if (hostReportsClosed.load())
+        return;
+    hostWrites.send();
     linkManager.serviceDeferredPropagations();
     pads().handOnLanes().serviceDeferredReverts();
+}
+
+void ShaperAudioProcessor::releaseResources()
+{
+    closeHostReports();
+}
+
+void ShaperAudioProcessor::closeHostReports()
+{
+    hostReportsClosed.store (true);
+    // A host call from inside the tick's own reports finds the tick running on its own thread.
+    if (tickingThread.load() == currentThreadIdentity())
+        return;
+    if (!tickRunning.try_lock())
+    {
+        tickWaits.fetch_add (1);
+        tickRunning.lock();
+    }
+    tickRunning.unlock();
 }
 
 void ShaperAudioProcessor::reportParameterInfoChanged()

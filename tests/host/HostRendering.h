@@ -1,10 +1,12 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -119,6 +121,20 @@ inline std::vector<std::vector<float>> render (juce::AudioPluginInstance& plugin
     return output;
 }
 
+/** An FNV-1a hash of every channel's samples' bits, to compare one render across builds. */
+inline std::uint64_t hashOf (const std::vector<std::vector<float>>& output)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const auto& channel : output)
+        for (const float sample : channel)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &sample, sizeof (bits));
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    return hash;
+}
+
 inline double rmsOf (const std::vector<float>& samples, size_t from, size_t to)
 {
     double sum = 0.0;
@@ -154,6 +170,77 @@ inline int lagByCrossCorrelation (const Signal& input, int channel, const std::v
         }
     }
     return bestLag;
+}
+
+/** The signal's samples from `firstIndex` on, `length` of them, on one channel. */
+inline std::vector<float> samplesOf (const Signal& signal, int channel, int firstIndex, size_t length)
+{
+    std::vector<float> samples (length);
+    for (size_t i = 0; i < length; ++i)
+        samples[i] = signal (channel, firstIndex + (int) i);
+    return samples;
+}
+
+/** The output's level against the input's, in dB, in bands of `bandHz` from `lowestHz` up to
+    `highestHz`: Welch averages of Hann-windowed 4096-sample segments, the output read `lag` samples
+    after the input. */
+inline std::vector<double> bandGainsDb (const std::vector<float>& input, const std::vector<float>& output, int lag,
+                                        double rate, double lowestHz, double highestHz, double bandHz)
+{
+    constexpr int order = 12;
+    constexpr int size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> window ((size_t) size), work (2 * (size_t) size);
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * (float) std::cos (juce::MathConstants<double>::twoPi * i / size);
+
+    std::vector<double> inputPower ((size_t) size / 2), outputPower ((size_t) size / 2);
+    const auto accumulate = [&] (const std::vector<float>& samples, size_t start, std::vector<double>& power)
+    {
+        std::fill (work.begin(), work.end(), 0.0f);
+        for (int i = 0; i < size; ++i)
+            work[(size_t) i] = samples[start + (size_t) i] * window[(size_t) i];
+        fft.performFrequencyOnlyForwardTransform (work.data());
+        for (int bin = 0; bin < size / 2; ++bin)
+            power[(size_t) bin] += (double) work[(size_t) bin] * (double) work[(size_t) bin];
+    };
+    const size_t usable = std::min (input.size(), output.size() - (size_t) lag);
+    for (size_t start = 0; start + size <= usable; start += size / 2)
+    {
+        accumulate (input, start, inputPower);
+        accumulate (output, start + (size_t) lag, outputPower);
+    }
+
+    std::vector<double> gains;
+    for (double low = lowestHz; low + bandHz <= highestHz + 1.0e-9; low += bandHz)
+    {
+        double in = 0.0, out = 0.0;
+        for (int bin = (int) std::ceil (low * size / rate); bin < (int) std::floor ((low + bandHz) * size / rate);
+             ++bin)
+        {
+            in += inputPower[(size_t) bin];
+            out += outputPower[(size_t) bin];
+        }
+        gains.push_back (10.0 * std::log10 (std::max (out, 1.0e-30) / std::max (in, 1.0e-30)));
+    }
+    return gains;
+}
+
+/** The lag of the output behind the input with its fraction: the cross-correlation's best whole
+    lag, moved by the peak of the parabola through it and its two neighbours. */
+inline double subSampleLag (const Signal& input, int channel, const std::vector<float>& output, size_t from, int maxLag)
+{
+    const auto score = [&] (int lag)
+    {
+        double sum = 0.0;
+        for (size_t i = std::max (from, (size_t) std::max (lag, 0)); i < output.size(); ++i)
+            sum += (double) output[i] * (double) input (channel, (int) i - lag);
+        return sum;
+    };
+    const int best = lagByCrossCorrelation (input, channel, output, from, maxLag);
+    const double before = score (best - 1), at = score (best), after = score (best + 1);
+    const double curvature = before - 2.0 * at + after;
+    return best + (curvature < 0.0 ? 0.5 * (before - after) / curvature : 0.0);
 }
 
 } // namespace hostrendering

@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -775,16 +778,8 @@ TEST_F (Vst3SoundTest, TheSoftCeilingBoundsNoiseAtTwelveDecibelsOverFullScale)
             const auto output = settledOutput (*plugin, noise (overFullScale, 12), 24);
             const float peak =
                 std::max (peakOf (output[0], 0, output[0].size()), peakOf (output[1], 0, output[1].size()));
-            std::uint64_t hash = 14695981039346656037ull;
-            for (const auto& channel : output)
-                for (const float sample : channel)
-                {
-                    std::uint32_t bits = 0;
-                    std::memcpy (&bits, &sample, sizeof (bits));
-                    hash = (hash ^ bits) * 1099511628211ull;
-                }
             std::printf ("[ figure ] %s %s: peak %.6f, output hash %016llx\n", ceiling, c.name, peak,
-                         (unsigned long long) hash);
+                         (unsigned long long) hashOf (output));
             if (juce::String (ceiling) == "Soft")
             {
                 EXPECT_LE (peak, 1.0f);
@@ -847,6 +842,272 @@ TEST_F (Vst3SoundTest, TheOutputDecaysWithinTheReportedTail)
             EXPECT_GT (tail, std::max (defaultTail, 10.0)) << "a 1 s release, counted until it has fallen by 90 dB";
         }
     }
+}
+
+// Where the dry signal meets the wet one it takes the wet path's own filters and delays. On a chain
+// that changes nothing, at every oversampling factor, with the anti-aliased clips and without: a
+// 50 % mix sounds as the wet path alone (no notch; and where that path is flat, as the input),
+// delta listen leaves less than -40 dB of the input, and the output at 50 % still lags by the
+// latency the host is told (its sub-sample lag rounds to it). The anti-aliased clips' average is itself a low-pass at
+// the rate they run (about -17 dB at 18 kHz at the host rate, -3 dB at 2x, -0.8 dB at 4x), which a blend keeps.
+TEST_F (Vst3SoundTest, TheDrySignalMeetsTheWetOneInPhase)
+{
+    constexpr double flatWithinDb = 0.5;
+    constexpr double highestHz = 18000.0;
+    constexpr double deltaRatio = 0.01; // -40 dB
+    constexpr int measuredBlocks = 48;
+    constexpr int glideBlocks = 16; // the mix glides over 50 ms, delta listen fades over 20 ms
+    const Signal input = noise (0.25f, 89);
+    const Signal tones = [] (int channel, int index)
+    {
+        float sum = 0.0f;
+        for (const double frequency : { 137.0, 311.0, 523.0, 787.0, 1009.0, 1291.0, 1597.0, 1871.0 })
+            sum +=
+                0.03f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) index / soundRate +
+                                          frequency * (double) (channel + 1));
+        return sum;
+    };
+
+    for (const char* factor : { "Off", "2x", "4x", "8x", "16x", "32x", "64x" })
+        for (const char* adaa : { "On", "Off" })
+        {
+            const juce::String name = juce::String (factor) + " ADAA " + adaa;
+            SCOPED_TRACE (name);
+            auto plugin = instanceWith ({ { "Quality", "Custom" }, { "Oversampling", factor }, { "ADAA", adaa } });
+            ASSERT_NE (plugin, nullptr);
+            render (*plugin, silence(), 4, soundBlock); // the larger oversamplers are built by the tick
+            letTheTickRun();
+
+            int index = 0;
+            const auto next = [&] (const Signal& signal, int blocks)
+            {
+                auto output = render (*plugin, signal, blocks, soundBlock, index);
+                index += blocks * soundBlock;
+                return output;
+            };
+            next (input, settleBlocks);
+            letTheTickRun();
+            const int latency = plugin->getLatencySamples();
+            const size_t length = (size_t) (measuredBlocks * soundBlock);
+
+            const int wetStart = index;
+            const auto wet = next (input, measuredBlocks);
+            ASSERT_TRUE (setByText (*plugin, "Mix", "50"));
+            next (input, glideBlocks);
+            const int blendStart = index;
+            const auto blend = next (input, measuredBlocks);
+
+            const auto wetGains = bandGainsDb (samplesOf (input, 0, wetStart, length), wet[0], latency, soundRate,
+                                               500.0, highestHz, 500.0);
+            const auto blendGains = bandGainsDb (samplesOf (input, 0, blendStart, length), blend[0], latency, soundRate,
+                                                 500.0, highestHz, 500.0);
+            double worstAgainstWet = 0.0, worstAgainstInput = 0.0;
+            for (size_t band = 0; band < wetGains.size(); ++band)
+            {
+                worstAgainstWet = std::max (worstAgainstWet, std::abs (blendGains[band] - wetGains[band]));
+                worstAgainstInput = std::max (worstAgainstInput, std::abs (blendGains[band]));
+            }
+
+            next (tones, settleBlocks);
+            const auto toneOutput = next (tones, 8);
+            const double lag = subSampleLag (from (tones, index - 8 * soundBlock), 0, toneOutput[0], 64, 64);
+
+            ASSERT_TRUE (setByText (*plugin, "Mix", "100"));
+            ASSERT_TRUE (setByText (*plugin, "Delta Listen", "On"));
+            next (input, glideBlocks);
+            const int deltaStart = index;
+            const auto delta = next (input, measuredBlocks);
+            const double deltaLevel =
+                rmsOf (delta[0], 0, length) / rmsOf (samplesOf (input, 0, deltaStart, length), 0, length);
+
+            std::printf ("[ figure ] %s: 50 %% mix against the wet path within %.3f dB, against the input %.3f dB "
+                         "(at 18 kHz %.2f dB); delta %.1f dB; latency %d, lag at 50 %% %.2f\n",
+                         name.toRawUTF8(), worstAgainstWet, worstAgainstInput, blendGains.back(),
+                         20.0 * std::log10 (std::max (deltaLevel, 1.0e-12)), latency, lag);
+            EXPECT_LT (worstAgainstWet, flatWithinDb);
+            const bool wetPathFlat = juce::String (adaa) == "Off" || juce::String (factor).getIntValue() >= 8;
+            if (wetPathFlat)
+            {
+                EXPECT_LT (worstAgainstInput, flatWithinDb);
+            }
+            EXPECT_LT (deltaLevel, deltaRatio);
+            // The lag taken to the nearest whole sample, a half rounding down (the anti-aliased
+            // clips' two half samples at 2x make half a host sample).
+            EXPECT_GT (lag, latency - 0.5);
+            EXPECT_LE (lag, latency + 0.5 + 0.05);
+        }
+}
+
+// The safety ceiling holds what leaves the plug-in at full scale, against noise 12 dB over full
+// scale and a full-scale 20 kHz square (whose band-limited shape peaks between its samples): every
+// quality preset whose ceiling can be on, at "Soft" and "Hard" (where a preset allows it), and
+// "Custom" at 1x and 8x with each limit but "Bypass", behind the clamp mode the ceiling rule picks
+// and at the host rate. "Bypass" chosen by hand with "Hard" lets the clip's return through as it
+// comes, as chosen.
+TEST_F (Vst3SoundTest, TheSafetyCeilingHoldsFullScaleUnlessBypassIsChosen)
+{
+    struct Case
+    {
+        juce::String name;
+        std::vector<Setting> settings;
+        bool bounded;
+    };
+    std::vector<Case> cases;
+    for (const char* quality : { "Economy", "Good", "Great", "High", "Excellent", "Immaculate" })
+        for (const char* ceiling : { "Soft", "Hard" })
+            cases.push_back ({ juce::String (quality) + " " + ceiling,
+                               { { "Quality", quality }, { "CEIL (safety)", ceiling } },
+                               true });
+    for (const char* factor : { "Off", "8x" })
+        for (const char* ceiling : { "Soft", "Hard" })
+            for (const char* limit : { "Hard", "Lim", "Lim+LA16", "Lim+LA32" })
+                for (const char* mode : { "", "OFF" })
+                {
+                    std::vector<Setting> settings{ { "Quality", "Custom" },
+                                                   { "Oversampling", factor },
+                                                   { "ADAA", "On" },
+                                                   { "CEIL (safety)", ceiling },
+                                                   { "CLAMP LIM", limit } };
+                    if (*mode != 0)
+                        settings.push_back ({ "CLAMP MODE", mode });
+                    cases.push_back ({ juce::String ("Custom ") + factor + " " + ceiling + " " + limit + " " + mode,
+                                       settings, true });
+                }
+    cases.push_back ({ "Custom 8x Hard, Bypass by hand",
+                       { { "Quality", "Custom" },
+                         { "Oversampling", "8x" },
+                         { "ADAA", "On" },
+                         { "CEIL (safety)", "Hard" },
+                         { "CLAMP LIM", "Bypass" } },
+                       false });
+
+    const float overFullScale = std::pow (10.0f, 12.0f / 20.0f);
+    const Signal square = [] (int, int index) {
+        return std::sin (juce::MathConstants<double>::twoPi * 20000.0 * (index + 0.25) / soundRate) >= 0.0 ? 1.0f
+                                                                                                           : -1.0f;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String error;
+        auto plugin = formats.createPluginInstance (description, soundRate, soundBlock, error);
+        ASSERT_NE (plugin, nullptr) << error;
+        letTheTickRun();
+        for (const auto& setting : c.settings)
+        {
+            ASSERT_TRUE (setByText (*plugin, setting.name, setting.text)) << setting.name << " -> " << setting.text;
+            letTheTickRun (50);
+        }
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (soundRate, soundBlock);
+        letTheTickRun();
+        EXPECT_NE (textOf (*plugin, "CEIL (safety)"), "Off");
+
+        float peak = 0.0f;
+        for (const auto& signal : { noise (overFullScale, 12), square })
+        {
+            const auto output = settledOutput (*plugin, signal, 16);
+            peak =
+                std::max ({ peak, peakOf (output[0], 0, output[0].size()), peakOf (output[1], 0, output[1].size()) });
+        }
+        std::printf ("[ figure ] ceiling %s (%s, %s): peak %.6f\n", c.name.toRawUTF8(),
+                     textOf (*plugin, "CLAMP MODE").toRawUTF8(), textOf (*plugin, "CLAMP LIM").toRawUTF8(), peak);
+        if (c.bounded)
+        {
+            EXPECT_LE (peak, 1.0f);
+        }
+        else
+        {
+            EXPECT_GT (peak, 1.0f);
+        }
+        plugin->releaseResources();
+    }
+}
+
+// A host whose edit callback waits for its own state-restoring thread: the host thread restores a
+// state just as the instance's tick writes the detail parameter of a new quality preset ("Bad" to
+// "Cheap" turns "ADAA" on), and the edit callback (on the instance's thread) holds that write
+// until the restore has gone through the instance, as a host lock held for the restore would. The
+// tick calls the host only after letting its edit lock go, so the restore (which needs the edit
+// lock) goes through and then resets the host's own view of the parameters, first to last, which
+// a listener on the first parameter sees. The state holds the value the tick writes: JUCE keeps a
+// parameter's listener lock through its callbacks, which the restore of that same parameter would
+// wait for. The edit callback's bound only ends a test that would hang.
+TEST_F (Vst3SoundTest, AHostWhoseEditCallbackWaitsForItsRestoringThreadDoesNotDeadlock)
+{
+    auto plugin = instanceWith ({ { "Quality", "Cheap" } });
+    ASSERT_NE (plugin, nullptr);
+    juce::MemoryBlock cheap;
+    plugin->getStateInformation (cheap);
+    ASSERT_TRUE (setByText (*plugin, "Quality", "Bad"));
+    ASSERT_TRUE (letTheTickRunUntil ([&] { return textOf (*plugin, "ADAA") == "Off"; }));
+
+    struct RestoreProgress : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            if (restoring.load())
+                passedTheInstance.store (true);
+        }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<bool> restoring{ false }, passedTheInstance{ false };
+    } progress;
+    struct EditCallback : juce::AudioProcessorParameter::Listener
+    {
+        explicit EditCallback (RestoreProgress& restore)
+            : progress (restore)
+        {
+        }
+        void parameterValueChanged (int, float) override
+        {
+            entered.fetch_add (1);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (progress.restoring.load() && !progress.passedTheInstance.load() &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            timedOut.fetch_add (progress.restoring.load() && !progress.passedTheInstance.load() ? 1 : 0);
+            done.fetch_add (1);
+        }
+        void parameterGestureChanged (int, bool) override {}
+        RestoreProgress& progress;
+        std::atomic<int> entered{ 0 }, timedOut{ 0 }, done{ 0 };
+    } edit (progress);
+    auto* adaa = parameterNamed (*plugin, "ADAA");
+    auto* first = plugin->getParameters()[0];
+    ASSERT_NE (adaa, nullptr);
+    ASSERT_LT (first->getParameterIndex(), adaa->getParameterIndex());
+
+    first->addListener (&progress);
+    adaa->addListener (&edit);
+    progress.restoring.store (true);                       // the host's restoring thread is busy from here
+    ASSERT_TRUE (setByText (*plugin, "Quality", "Cheap")); // the tick writes "ADAA" next
+    ASSERT_TRUE (letTheTickRunUntil ([&] { return edit.entered.load() > 0; }));
+    plugin->setStateInformation (cheap.getData(), (int) cheap.getSize());
+    progress.restoring.store (false);
+    ASSERT_TRUE (letTheTickRunUntil ([&] { return edit.done.load() == edit.entered.load(); }));
+    adaa->removeListener (&edit);
+    first->removeListener (&progress);
+    EXPECT_TRUE (progress.passedTheInstance.load());
+    EXPECT_EQ (edit.timedOut.load(), 0) << "the instance called the host while holding its edit lock";
+    EXPECT_EQ (textOf (*plugin, "ADAA"), "On");
+    plugin->releaseResources();
+}
+
+// The default patch at mix 100, as a host hears it: the hash of its output for a fixed noise is
+// printed to compare across builds (the dry path leaves these samples as they were).
+TEST_F (Vst3SoundTest, TheDefaultPatchsSamplesAtFullMix)
+{
+    auto plugin = instanceWith ({});
+    ASSERT_NE (plugin, nullptr);
+    render (*plugin, silence(), 8, soundBlock); // the host has set it up: the tick applies the preset
+    letTheTickRun();
+    const auto output = settledOutput (*plugin, noise (0.5f, 91), 48);
+    std::printf ("[ figure ] default patch at 100 %%: %s, latency %d, output hash %016llx\n",
+                 textOf (*plugin, "Oversampling").toRawUTF8(), plugin->getLatencySamples(),
+                 (unsigned long long) hashOf (output));
+    EXPECT_TRUE (textOf (*plugin, "Mix").startsWith ("100"));
+    plugin->releaseResources();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "support/ProcessorFixture.h"
 
+#include <memory>
 #include <vector>
 
 namespace shaper::test
@@ -128,6 +129,48 @@ namespace
         processor->processBlock (release, midi);
         EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 0.0f);
         EXPECT_EQ (release.getSample (0, 17), releaseIn.getSample (0, 17));
+    }
+
+    // Behind an oversampler the processed signal first meets the dry signal as the wet path
+    // carries it (on a chain that changes nothing, the processed signal itself: no comb while they
+    // blend), which then hands over to the input delayed by the latency, each over 10 ms.
+    TEST_F (BypassTest, TheProcessedSignalMeetsTheDryInItsOwnPhaseThenHandsOverToTheDelayedInput)
+    {
+        std::unique_ptr<ShaperAudioProcessor> reference (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+        for (auto* instance : { processor.get(), reference.get() })
+        {
+            auto* factor = instance->parameters().getParameter ("osFactor");
+            factor->setValueNotifyingHost (factor->convertTo0to1 (3.0f)); // 8x
+            instance->prepareToPlay (44100.0, 512);
+        }
+        std::vector<float> wet;
+        const auto both = [&] (int numBlocks, bool bypassed)
+        {
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                auto buffer = makeSignal (channels, blockSize, position);
+                reference->processBlock (buffer, midi);
+                for (int i = 0; i < blockSize; ++i)
+                    wet.push_back (buffer.getSample (0, i));
+                run (1, bypassed);
+            }
+        };
+        both (20, false);
+        const int latency = processor->getLatencySamples();
+        ASSERT_GT (latency, 0);
+        ASSERT_LT (latency, blockSize);
+        both (14, true); // the first bypassed block waits for the latency, the fade starts with the next
+
+        const int start = 21 * blockSize;
+        for (int n = start; n < start + fadeLength441; ++n)
+            ASSERT_NEAR (output[(size_t) n], wet[(size_t) n], tolerance) << "sample " << n;
+        // Each fade may take a sample more where its steps fall short of 1 by a rounding.
+        const int middle = start + fadeLength441 + fadeLength441 / 2;
+        EXPECT_NEAR (output[(size_t) middle], 0.5f * (wet[(size_t) middle] + delayedInput (middle, latency)), 5.0e-3f);
+        for (int n = start + 2 * fadeLength441 + 2; n < (int) output.size(); ++n)
+            ASSERT_NEAR (output[(size_t) n], delayedInput (n, latency), tolerance) << "sample " << n;
+        EXPECT_EQ (processor->getBypassState().fadePosition.load (std::memory_order_relaxed), 1.0f);
+        EXPECT_EQ (processor->getBypassState().dryHandOver, 1.0f);
     }
 
     TEST_F (BypassTest, BeforeTheFirstBlockBypassSwitchesImmediately)

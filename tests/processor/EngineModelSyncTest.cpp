@@ -1,4 +1,5 @@
 #include "processor/CurveEditFixture.h"
+#include "support/AllocationGuard.h"
 
 #include <cmath>
 
@@ -16,6 +17,25 @@ namespace
         {
             threeNodes (id, 0, 0.4f, 0.7f);
             curve (id, 0).setNodeLink (1, 3);
+        }
+
+        /** c2r2 split by "chanInd" with two frames on its shaped layer A: the audio side's split
+            is ready for the model side to adopt. */
+        void splitLayerAWithFrames()
+        {
+            shapeLayerA (c2r2);
+            stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
+            CurveTable table;
+            CurveTable::makeBlank (table);
+            CurveTable::makeIdentity (table);
+            {
+                const ShaperAudioProcessor::EditLock lock (*processor);
+                ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
+                ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
+            }
+            setPlain (stageId (c2r2, "chanInd"), 0.5f);
+            asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
+            ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
         }
     };
 
@@ -203,19 +223,7 @@ namespace
     // rendering thread offline only asks for the copy, which copyFramesToLayerB makes.
     TEST_P (SplitAdoptionTest, AnAdoptedLayerBGetsLayerAsFrames)
     {
-        shapeLayerA (c2r2);
-        stage (c2r2).audio.audioModels[0].copyFrom (curve (c2r2, 0));
-        CurveTable table;
-        CurveTable::makeBlank (table);
-        CurveTable::makeIdentity (table);
-        {
-            const ShaperAudioProcessor::EditLock lock (*processor);
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (0, table));
-            ASSERT_TRUE (curve (c2r2, 0).storeFrame (1, table));
-        }
-        setPlain (stageId (c2r2, "chanInd"), 0.5f);
-        asAudioThread ([this] { processor->curveBridge().syncAudioSide (dt, -1.0f); });
-        ASSERT_TRUE (processor->model().stageEditState (c2r2).result.ready.load());
+        ASSERT_NO_FATAL_FAILURE (splitLayerAWithFrames());
         ASSERT_FALSE (curve (c2r2, 1).hasFrames());
 
         bool adopted = false;
@@ -242,6 +250,35 @@ namespace
                               ::testing::Values (AdoptionCase{ "MessageThread", false },
                                                  AdoptionCase{ "OfflineRendering", true }),
                               [] (const auto& row) { return std::string (row.param.name); });
+
+    // Offline the engine step runs the model's synchronisation on the rendering thread: it adopts
+    // the split layer B but leaves the copy of layer A's frames, which allocates, to the tick.
+    TEST_F (EngineModelSyncTest, OfflineTheEngineStepsSyncAllocatesNothingAndTheTickCopiesTheFrames)
+    {
+        ASSERT_NO_FATAL_FAILURE (splitLayerAWithFrames());
+        processor->setNonRealtime (true);
+
+        std::size_t allocations = 1;
+        asAudioThread (
+            [&]
+            {
+                const ScopedAllocationGuard guard;
+                processor->model().syncEngineModel (dt, ModelSyncPass::offline);
+                allocations = guard.count();
+            });
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).splitActive);
+        EXPECT_FALSE (curve (c2r2, 1).hasFrames());
+        EXPECT_TRUE (processor->model().stageEditState (c2r2).frameRequest.load());
+
+        // An offline block, then the tick of that mode.
+        auto buffer = makeSignal (processor->getTotalNumInputChannels(), block);
+        processor->processBlock (buffer, midi);
+        processor->tick (ShaperAudioProcessor::tickSeconds);
+        EXPECT_TRUE (curve (c2r2, 1).hasFrames());
+        EXPECT_FALSE (processor->model().stageEditState (c2r2).frameRequest.load());
+        processor->curveBridge().drainReleaseRing();
+    }
 
     TEST_F (EngineModelSyncTest, StageFlagsSayWhetherLayerAPlaysItsOwnCurve)
     {

@@ -70,13 +70,17 @@ namespace
         const char* name;
         float ceiling;
         std::vector<MixStretch> stretches;
+        float clipAdaa = 0.0f;
+        float clampMode = 6.0f; // OS16
     };
 
     TEST_F (GlobalMixTest, HoldingTheMixerAtFullWetLeavesEveryLaterSampleAsWithout)
     {
-        // Two processors get the same parameters and input; one may hold its mixer at a settled
-        // full wet, the other renders every block through it. Their outputs must agree sample for
-        // sample, also after the mix leaves full wet, a latency change and a reset of the mixer.
+        // Two processors get the same parameters and input; one may hold its dry path at a settled
+        // full wet (only its input kept), the other routes and mixes the dry in every block. Their
+        // outputs must agree sample for sample, also after the mix leaves full wet, a latency
+        // change and a reset of the mixer, and where the dry takes the anti-aliased clips' averages
+        // and the ceiling's oversampler.
         const HeldMixCase cases[] = {
             { "4x, full wet, then 70 %", 0.0f, { { 40, 100.0f, 2.0f }, { 30, 70.0f, 2.0f } } },
             { "8x, full wet, then dry", 0.0f, { { 30, 100.0f, 3.0f }, { 20, 0.0f, 3.0f } } },
@@ -89,6 +93,11 @@ namespace
             { "full wet without latency between held stretches",
               0.0f,
               { { 30, 100.0f, 2.0f }, { 10, 100.0f, 0.0f }, { 30, 100.0f, 2.0f }, { 20, 80.0f, 2.0f } } },
+            { "8x with the anti-aliased clips and an anti-aliased ceiling, full wet then 60 %",
+              2.0f,
+              { { 30, 100.0f, 3.0f }, { 25, 60.0f, 3.0f } },
+              1.0f,
+              3.0f }, // OS4+AA
         };
 
         for (const auto& testCase : cases)
@@ -100,8 +109,9 @@ namespace
                 instance.reset (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
                 processor.swap (instance);
                 set ("ceilLevel", testCase.ceiling);
-                set ("clampMode", 6.0f); // OS16
-                set ("clampLim", 4.0f);  // Lim+LA32
+                set ("clampMode", testCase.clampMode);
+                set ("clampLim", 4.0f); // Lim+LA32
+                set ("clipAdaa", testCase.clipAdaa);
                 set ("osFactor", testCase.stretches.front().osFactor);
                 set ("mix", testCase.stretches.front().mix);
                 prepare (rate, block);

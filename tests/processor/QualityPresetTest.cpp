@@ -71,6 +71,7 @@ namespace
 
     TEST_F (QualityPresetTest, FirstTickAppliesTheDefaultPresetWithTheCeilingOff)
     {
+        prepare (48000.0, 512); // the host has set the instance up
         tick();
         expectDetails (readDetails (*this, [this] (const char* id) { return get (id); }),
                        { os8x, true, false, filterCheap, clampOs4Aa, limitBypass, ceilingOff });

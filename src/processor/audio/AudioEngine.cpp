@@ -40,11 +40,9 @@ AudioEngine::AudioEngine (AudioEngineServices& engineServices, const AudioEngine
 
 void AudioEngine::prepare (double sampleRate, int block)
 {
-    globalMixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
-    globalMixer.prepare ({ sampleRate, (juce::uint32) block, (juce::uint32) maxRenderedChannels });
-    heldDry.prepare (sampleRate, block, maximumWetLatency);
+    dryPath.prepare (sampleRate, block, maximumWetLatency);
     previousPureWet = false;
-    prepareDelta (block);
+    prepareDelta();
     renderedSincePrepare = false;
 }
 
@@ -100,6 +98,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
                                 bool firstBlock) noexcept
 {
     passedThrough = false;
+    wetRendered = false;
     metering = stageKernel.metersWanted.load (std::memory_order_relaxed) != 0;
 
     enterIdleGateForBlock (buffer, numChannels, numSamples);
@@ -111,6 +110,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
 
     updateGlobalMixInput (buffer, numChannels, numSamples);
     captureDelta (buffer, numChannels, numSamples, firstBlock);
+    keepDryInput (buffer, numChannels, numSamples);
 
     if (gate.isSuspended())
     {
@@ -121,6 +121,7 @@ void AudioEngine::processChunk (juce::AudioBuffer<float>& buffer, int numChannel
     passedThrough = canPassThrough();
     if (passedThrough)
     {
+        renderDryPath();
         advanceSendRamps (numSamples);
         runIdleGate (buffer, numChannels, numSamples, 0);
         return;
@@ -191,10 +192,12 @@ void AudioEngine::decideLatency() noexcept
     // Latency of this block: output manager, active oversampler, grid lookahead and the clip
     // stages' whole-sample delay; the host hears of a change from the next tick.
     telemetry.internalRate = telemetry.baseSampleRate.load() * plan.factor;
-    const BlockLatency latency{ ceilingLatency (ceilingOn(), clampMode(), clampLimit()),
+    const bool ceiling = ceilingOn();
+    const BlockLatency latency{ ceilingLatency (ceiling, clampMode(), clampLimit()),
                                 oversamplerSet.latencyOf (plan.factorIndex, plan.highQuality),
                                 services.gridLookaheadSamples (plan.routed), clipStageDelaySamples (plan.factorIndex) };
     plan.processingLatency = latency.processing();
+    plan.dryDelay = latency.gridLookahead + oversamplingManager.lookaheadSamples (ceiling, clampMode(), clampLimit());
     telemetry.reportedLatency.store (latency.reported (services.additionalLatency()));
 }
 
@@ -240,10 +243,13 @@ void AudioEngine::processWet (juce::AudioBuffer<float>& buffer, int numChannels,
 
     applyOutputCeiling (buffer, numChannels, numSamples);
 
-    if (!globalMixSkipped)
-        heldDry.mixWet (globalMixer, block);
+    wetRendered = true;
+    renderDryPath();
+    if (mixRuns)
+        dryPath.mixInto (buffer.getArrayOfWritePointers(), numChannels, numSamples);
 
     subtractDeltaInput (buffer, numChannels, numSamples);
+    boundOutput (buffer, numChannels, numSamples);
     feedAnalysis (buffer, numChannels, numSamples);
 
     runIdleGate (buffer, numChannels, numSamples, (int) std::ceil (plan.processingLatency));

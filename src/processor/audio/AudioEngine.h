@@ -21,7 +21,7 @@
 #include "processor/StageKernelState.h"
 #include "processor/Telemetry.h"
 #include "processor/audio/AudioEngineServices.h"
-#include "processor/audio/HeldDryPath.h"
+#include "processor/audio/PhasedDryPath.h"
 #include "processor/audio/StageEqEngines.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -66,20 +66,17 @@ public:
         in chunks of at most the prepared size. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** [message thread, prepare] The global mix for the rate and block, the delta rings and the
-        dry block (allocates); the next block is the first since prepare. */
+    /** [message thread, prepare] The dry path for the rate and block (allocates) and delta listen
+        at rest; the next block is the first since prepare. */
     void prepare (double sampleRate, int block);
 
     /** [audio thread, prepare] Forgets the play head's last position: the next playing block
         counts as a start. */
     void forgetTransportPosition() noexcept;
 
-    /** [audio thread] Clears the global mix's dry delay (part of the full audio reset). */
-    void resetGlobalMix() noexcept
-    {
-        globalMixer.reset();
-        heldDry.mixerReset();
-    }
+    /** [audio thread] The global mix's gains jump to their targets and the dry path forgets what
+        it kept (part of the full audio reset). */
+    void resetGlobalMix() noexcept { dryPath.resetMix(); }
 
     /** [any thread] The tempo the last block read (120 until a host gives one), read by the model
         side's synced times; transport starts and jumps counted; whether the last block skipped the
@@ -101,10 +98,24 @@ public:
     int transportRestartCount() const noexcept { return transport.restarts; }
     bool wasGlobalMixSkipped() const noexcept { return globalMixSkipped; }
 
-    /** [audio thread, for tests and benches] The global mix's dry side held at full wet behind a
-        latency: whether the last block held it, and whether holding is allowed (on by default). */
-    bool wasDryPathHeld() const noexcept { return heldDry.isHeld(); }
-    void allowDryPathHolding (bool allowed) noexcept { heldDry.allowHolding (allowed); }
+    /** [audio thread, for tests and benches] The dry path sitting out at a settled full wet behind
+        a latency (only its input kept): whether the last block held it so, and whether holding is
+        allowed (on by default; off routes and mixes the dry in every block the mix is not skipped). */
+    bool wasDryPathHeld() const noexcept { return dryHeld; }
+    void allowDryPathHolding (bool allowed) noexcept { holdingAllowed = allowed; }
+
+    /** [audio thread, the host-bypass crossfade] Asks the next blocks for the dry signal as the
+        wet path carries it (aligned with the processed output). After a block: whether it was
+        made, whether its route changed nothing (the input, only delayed), and its channels (as
+        many as the block rendered, a block at most the prepared size). */
+    void wantAlignedDry (bool wanted) noexcept { crossfadeWantsDry = wanted; }
+    bool hasAlignedDry() const noexcept { return dryPath.hasAligned(); }
+    bool alignedDryIsPlain() const noexcept { return dryRoutePlain; }
+    const float* alignedDry (int channel) const noexcept { return dryPath.aligned (channel); }
+
+    /** [audio thread] The host let blocks go by without rendering them (bypassed): the input the
+        dry path kept no longer leads up to the next block. */
+    void forgetDryPath() noexcept { dryPath.forget(); }
     bool didPassThrough() const noexcept { return passedThrough; }
 
     /** [audio thread] Brings the stage EQs and the detail nodes up to date for the coming
@@ -210,6 +221,11 @@ public:
     {
         return oversamplingManager.latencySamples (enabled, mode, limit);
     }
+
+    /** [any thread] Whether the ceiling bounds what leaves the plug-in at full scale: whenever it
+        is on, except "Hard" with the limit "Bypass", which lets the oversampled clip's band-limited
+        return through as it comes. */
+    bool ceilingBounds() const noexcept;
 
     /** [any thread] The whole host samples by which the anti-aliased clip stages delay the signal
         at this oversampling factor index (-1 for none): each active stage lags half a sample at
@@ -322,8 +338,45 @@ private:
         bool generalKernel = false;
         KernelVariant variant = KernelVariant::plain;
         /** Oversampler, output manager, grid lookahead and clip delay with their fractions: the
-            delay of the dry and delta paths and of the analysis taps. */
+            delay of the analysis taps and the idle accounting. */
         float processingLatency = 0.0f;
+        /** The whole samples the dry path adds after its route: grid lookahead and the ceiling's
+            look-ahead. */
+        int dryDelay = 0;
+    };
+
+    // The wet path's linear filters as the dry path's route, as the block's plan and the clip
+    // stages' and the ceiling's records say: the twin of the block's oversampler around the
+    // anti-aliased clip stages' averages (weighted by their enable ramps), then the ceiling's twin.
+    // A block that did not render the wet path routes nothing. Audio thread only.
+    class DryRoute final : public PhasedDryPath::Route
+    {
+    public:
+        explicit DryRoute (AudioEngine& owner) noexcept
+            : engine (owner)
+        {
+        }
+
+        void clearRoute() noexcept override;
+        void runRoute (float* const* channels, int numChannels, int numSamples, bool replaying) noexcept override;
+
+        /** Whether the route changed nothing in the last block. */
+        bool isEmpty() const noexcept;
+
+    private:
+        struct ClipAverage
+        {
+            std::array<float, 2> previous{};
+            bool primed = false;
+            LinearRamp enable;
+        };
+
+        void averageClips (float* const* channels, int numChannels, int numSamples, bool replaying) noexcept;
+        static void average (float* const* channels, int numChannels, int numSamples, const ClipStageState& stage,
+                             ClipAverage& state, bool replaying) noexcept;
+
+        AudioEngine& engine;
+        std::array<ClipAverage, 2> clips;
     };
 
     // The play head as the last block read it.
@@ -391,6 +444,10 @@ private:
     void readTransport (int numSamples) noexcept;
     void selectProbeStage() noexcept;
     void updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    // The dry path of the block: whether the mix, delta listen or the bypass crossfade needs it,
+    // the input kept, then (after the ceiling) the route run and the dry aligned.
+    void keepDryInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    void renderDryPath() noexcept;
     void captureDelta (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, bool firstBlock) noexcept;
     void updateGainTargets() noexcept;
     // The idle gate around the chunk: the entry test (the chunk's input and the sidechain against
@@ -410,6 +467,8 @@ private:
     void clearPublishedPeaks() noexcept;
     void renderOversampled (juce::dsp::AudioBlock<float>& block) noexcept;
     void applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    /** The ceiling's bound at full scale on what leaves the plug-in, after the mix and delta. */
+    void boundOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
     void updateDcSwitch() noexcept;
     void applyDcBlocker (float* const* channels, int numChannels, int numSamples) noexcept;
     void runDetailPreserve (float* const* channels, int numChannels, int numSamples, bool inDetailActive,
@@ -419,16 +478,15 @@ private:
     void fillStageViews (std::array<StageKernel::Stage, numStages>& stages) noexcept;
     void fillBlockFigures (StageKernel::Block& block, float* const* channels, int numChannels, int numSamples) noexcept;
 
-    // Delta listen and the analysis feed at the host rate: the input captured before processing,
-    // subtracted after the global mix (delayed by the whole processing latency), then the taps.
-    void prepareDelta (int block);
-    void captureDeltaInput (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
+    // Delta listen and the analysis feed at the host rate: the dry path's aligned dry subtracted
+    // after the global mix, then the taps.
+    void prepareDelta();
     void subtractDeltaInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
-    /** The ramping form of delta listen: the input delayed by b + c samples (linear
-        interpolation, rings of mask + 1) subtracted at the delta mix, which moves toward the
-        target by 20 ms per unit, held at 0 until the rings hold fresh input at the read. */
-    void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target, int b, float c,
-                           int mask) noexcept;
+    /** The ramping form of delta listen: the aligned dry subtracted at the delta mix, which moves
+        toward the target by 20 ms per unit, held at 0 until the dry path has carried `delay` + 1
+        samples since the unit went live. */
+    void applyDeltaListen (juce::AudioBuffer<float>& buffer, int channels, int samples, float target,
+                           int delay) noexcept;
     void decideAnalysisFeed (int numSamples) noexcept;
     void feedAnalysis (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept;
 
@@ -517,20 +575,24 @@ private:
     };
     DcBlocker dc;
 
-    // Global mix: the dry path is delayed by the wet latency, up to the largest the chain reports.
+    // Global mix, delta listen and the bypass crossfade take the dry path, delayed after its route
+    // by up to the largest whole-sample delay the chain adds.
     static constexpr int maximumWetLatency = 16384;
-    juce::dsp::DryWetMixer<float> globalMixer{ maximumWetLatency };
-    HeldDryPath heldDry;
+    PhasedDryPath dryPath;
+    DryRoute dryRoute{ *this };
     bool previousPureWet = false;
     bool pureWet = false;
+    bool holdingAllowed = true;
+    bool crossfadeWantsDry = false;
+    bool dryWanted = false;
+    bool mixRuns = false;
+    bool wetRendered = false;
+    RelaxedValue<bool> dryHeld{ false };
+    RelaxedValue<bool> dryRoutePlain{ true };
     RelaxedValue<bool> globalMixSkipped{ false };
     RelaxedValue<bool> passedThrough{ false };
 
     // Delta listen and the analysis rings fed this block
-    static constexpr int deltaRingLength = 16384;
-    juce::AudioBuffer<float> deltaDry;
-    std::array<std::vector<float>, 2> deltaRings;
-    int deltaWritePos = 0;
     float deltaMix = 0.0f;
     int deltaCount = 0;
     bool deltaOn = false;

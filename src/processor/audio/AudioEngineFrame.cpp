@@ -85,12 +85,24 @@ int AudioEngine::clipStageDelaySamples (int factorIndex) const noexcept
     return (halfSamples + factor - 1) / (2 * factor);
 }
 
+bool AudioEngine::ceilingBounds() const noexcept
+{
+    const int level = reader.readChoice (parameters.ceilLevel, choice::ceilingOff, choice::ceilingHard);
+    return level == choice::ceilingSoft || (level == choice::ceilingHard && clampLimit() != choice::limitBypass);
+}
+
 void AudioEngine::applyOutputCeiling (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
     oversamplingManager.process (buffer, numChannels, numSamples, ceilingOn(), clampMode(), clampLimit());
-    // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it, so
-    // the band-limited return can overshoot full scale: the ceiling still never lets that through.
-    if (reader.readChoice (parameters.ceilLevel, choice::ceilingOff, choice::ceilingHard) == choice::ceilingSoft)
+}
+
+void AudioEngine::boundOutput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    // "Soft" keeps the oversampled clip's rounded edges and leaves out the limit stage after it,
+    // whose band-limited return can overshoot full scale; the limiter without look-ahead lets its
+    // attack through; a blend with the dry signal or delta listen adds what the ceiling never saw.
+    // The ceiling still lets none of it out.
+    if (ceilingBounds())
         OversamplingManager::boundAtFullScale (buffer.getArrayOfWritePointers(),
                                                std::min (numChannels, buffer.getNumChannels()), numSamples);
 }

@@ -132,6 +132,7 @@ void AudioEngine::switchOversampling (int index, bool highQuality, int numSample
 
     oversamplerSet.resetIfReady (index, false);
     oversamplerSet.resetIfReady (index, true);
+    dryPath.noteRouteCleared();
     clearLookaheadRings (factor, true);
     // The block that switched decides its latency with the rest of its plan.
 }

@@ -1,6 +1,6 @@
 // The audio engine's block decisions around the wet path: the transport read from the play head,
-// the global mix's dry side, the test that lets a block pass through untouched and the stage probe's
-// choice for the analysis feed. Audio thread only; nothing here allocates, locks or waits.
+// the test that lets a block pass through untouched and the stage probe's choice for the analysis
+// feed. Audio thread only; nothing here allocates, locks or waits.
 
 #include "processor/audio/AudioEngine.h"
 
@@ -81,26 +81,6 @@ bool AudioEngine::canPassThrough() const noexcept
 
     return !plan.generalKernel && !dc.wanted && !dc.fading && !deltaOn && deltaMix <= 0.0f && pureWet &&
            previousPureWet && !metering && !ceilingOn();
-}
-
-void AudioEngine::updateGlobalMixInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    const float wet = read (parameters.mix, 100.0f) / 100.0f;
-    pureWet = wet == 1.0f && plan.processingLatency == 0.0f;
-    globalMixSkipped = pureWet && previousPureWet;
-
-    if (!globalMixSkipped && !gate.isSuspended())
-    {
-        if (previousPureWet)
-            resetGlobalMix();
-        const auto block = juce::dsp::AudioBlock<float> (buffer)
-                               .getSubsetChannelBlock (0, (size_t) numChannels)
-                               .getSubBlock (0, (size_t) numSamples);
-        // The proportion, the dry delay and the push; at a settled full wet the mixer is held.
-        heldDry.pushDry (globalMixer, block, wet, plan.processingLatency);
-    }
-
-    previousPureWet = pureWet;
 }
 
 void AudioEngine::selectProbeStage() noexcept

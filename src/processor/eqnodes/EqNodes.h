@@ -152,7 +152,7 @@ public:
     void ensureStageEqEngine (int side);
     /** [the tick, message thread] The EQ work asked for from other threads: the lookahead rings,
         the engines of the request mask, the claims of stages whose nodes changed off the message
-        thread. Nothing off the message thread (the offline engine step calls it there). */
+        thread. Nothing off the message thread; the tick serves it in both modes. */
     void servicePendingEq();
     /** [any thread: the model sync] An untouched target side (every field at its default) takes
         the values of a source side that is not; the EQ is marked dirty and the target's engine

@@ -11,6 +11,7 @@
 
 #include "chain/algo/AlgoRegistry.h"
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ParameterWrites.h"
 
 #include <algorithm>
@@ -123,10 +124,7 @@ void FrameGrid::frameGesture (int stage, bool begin)
             processor.parameters().getParameter (juce::String (processor.stageArea().stage (stage).prefix) + name);
         if (parameter == nullptr)
             continue;
-        if (begin)
-            parameter->beginChangeGesture();
-        else
-            parameter->endChangeGesture();
+        changeGestureOrDefer (*parameter, begin);
     }
 }
 

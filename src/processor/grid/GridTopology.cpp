@@ -25,6 +25,7 @@
 #include "engine/GridQueries.h"
 #include "params/CachedParameters.h"
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/EqFields.h"
 #include "params/NodeBank.h"
 #include "params/ParamIds.h"
@@ -174,11 +175,12 @@ void GridTopology::setSendPercent (juce::RangedAudioParameter* parameter, float 
     if (parameter == nullptr)
         return;
     const float v = juce::jlimit (0.0f, 100.0f, value);
-    if (std::abs (parameter->getValue() - normalisedFromPlain (*parameter, v)) <= normalisedWriteTolerance)
+    if (std::abs (valueAfterDeferredWrites (*parameter) - normalisedFromPlain (*parameter, v)) <=
+        normalisedWriteTolerance)
         return;
-    parameter->beginChangeGesture();
+    changeGestureOrDefer (*parameter, true);
     systemWrite (parameter, v);
-    parameter->endChangeGesture();
+    changeGestureOrDefer (*parameter, false);
 }
 
 float GridTopology::incomingLevel (int column, int row, int sourceRow) const
@@ -836,12 +838,12 @@ void GridTopology::swapStages (int a, int b, const juce::String& name)
             const float plainB = plainOf (second);
             if (std::abs (first->getValue() - second->getValue()) <= 0.0f)
                 continue;
-            first->beginChangeGesture();
-            second->beginChangeGesture();
+            changeGestureOrDefer (*first, true);
+            changeGestureOrDefer (*second, true);
             setParameterProgrammatically (*first, plainB);
             setParameterProgrammatically (*second, plainA);
-            first->endChangeGesture();
-            second->endChangeGesture();
+            changeGestureOrDefer (*first, false);
+            changeGestureOrDefer (*second, false);
         }
 
         for (int layer = 0; layer < 2; ++layer)

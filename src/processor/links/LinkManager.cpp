@@ -14,6 +14,7 @@
 #include "processor/pads/PadSystem.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/EqFields.h"
 #include "params/LinksTree.h"
 #include "params/ParameterWrites.h"
@@ -226,17 +227,14 @@ void LinkManager::writePartners (int index, std::uint32_t partners, bool markPar
         if (parameter == nullptr)
             continue;
         const float normalised = normalisedFromPlain (*parameter, plain);
-        if (std::abs (normalised - parameter->getValue()) <= linkWriteTolerance)
+        if (std::abs (normalised - valueAfterDeferredWrites (*parameter)) <= linkWriteTolerance)
             continue;
 
         // The busy count makes the partner's own listener call stop before it spreads the value
         // back; the partner's morph cache still follows through the cache's listener. Inside a
         // host's parameter callback JUCE 7's VST3 wrapper passes no write on to the host, so a
         // partner moved by host automation looks stale to the host until its next change.
-        auto& busy = linkTables.busyCount (target);
-        busy.fetch_add (1);
-        parameter->setValueNotifyingHost (normalised);
-        busy.fetch_sub (1);
+        setValueNotifyingHostOrDefer (*parameter, normalised, &linkTables.busyCount (target));
         if (markPartners)
             model.markStageUserEdited (partner);
     }

@@ -9,6 +9,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ParameterWrites.h"
 #include "processor/CurveLayers.h"
 
@@ -50,7 +51,7 @@ namespace
     {
         for (auto* lane : binding.lanes)
             if (lane != nullptr)
-                lane->endChangeGesture();
+                changeGestureOrDefer (*lane, false);
     }
 } // namespace
 
@@ -225,7 +226,7 @@ bool StageModel::addNodeBinding (int stage, int layer, int node, std::uint32_t u
     {
         binding.lanes[(size_t) lane] = processor.pools().nodePool().laneParameter (slot, lane);
         if (auto* parameter = binding.lanes[(size_t) lane])
-            parameter->beginChangeGesture();
+            changeGestureOrDefer (*parameter, true);
     }
     curveEdits.bindings.push_back (binding);
     return true;
@@ -309,14 +310,14 @@ void StageModel::bindSegmentLanes (int stage, int nodeIndex, int layer)
         if (parameter == nullptr || std::find (gestures.begin(), gestures.end(), parameter) != gestures.end())
             continue;
         gestures.push_back (parameter);
-        parameter->beginChangeGesture();
+        changeGestureOrDefer (*parameter, true);
     }
 }
 
 void StageModel::endSegmentGestures()
 {
     for (auto* parameter : curveEdits.segmentGestures)
-        parameter->endChangeGesture();
+        changeGestureOrDefer (*parameter, false);
     curveEdits.segmentGestures.clear();
     curveEdits.dragStage = -1;
 }
@@ -511,8 +512,8 @@ void StageModel::pushOverSlope (int stage)
     else
         state.overSlopeFromCurve = true;
 
-    if (std::abs (parameter->convertFrom0to1 (parameter->getValue()) - a) > overSlopeTolerance)
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (a));
+    if (std::abs (parameter->convertFrom0to1 (valueAfterDeferredWrites (*parameter)) - a) > overSlopeTolerance)
+        setValueNotifyingHostOrDefer (*parameter, parameter->convertTo0to1 (a));
 }
 
 void StageModel::setOverSlopeManual (int stage, bool manual)

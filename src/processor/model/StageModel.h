@@ -230,7 +230,8 @@ public:
         a curve. */
     bool syncModelSide (float timeStepSeconds, float glideHintSeconds, ModelSyncPass pass = ModelSyncPass::tick);
     /** [message thread; offline the rendering thread] The model side's half without a glide hint,
-        then layer B's frame copies the offline adoption asked for. */
+        then (except in the offline pass, which must not allocate) layer B's frame copies the
+        offline adoption asked for; the tick makes those in both modes. */
     void syncEngineModel (float timeStepSeconds, ModelSyncPass pass);
     /** [message thread, construction] The full synchronisation, then the audio side reseeded. */
     void engineModelSyncOnce();

@@ -25,7 +25,9 @@ namespace
 void StageModel::syncEngineModel (float timeStepSeconds, ModelSyncPass pass)
 {
     syncModelSide (timeStepSeconds, -1.0f, pass);
-    copyFramesToLayerB();
+    // Copying frames allocates: the rendering thread's offline pass leaves it to the tick.
+    if (pass != ModelSyncPass::offline)
+        copyFramesToLayerB();
 }
 
 void StageModel::engineModelSyncOnce()

@@ -7,6 +7,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ParameterWrites.h"
 #include "state/PresetFiles.h"
 #include "state/RegularFile.h"
@@ -365,7 +366,7 @@ void MorphEngine::setMorphActive (bool on)
     {
         for (auto* parameter : { column, row })
             if (parameter != nullptr)
-                parameter->beginChangeGesture();
+                changeGestureOrDefer (*parameter, true);
         book.gestureActive = true;
         clearMorphOverrideMarks();
         resumeMorph();
@@ -374,7 +375,7 @@ void MorphEngine::setMorphActive (bool on)
 
     for (auto* parameter : { column, row })
         if (parameter != nullptr)
-            parameter->endChangeGesture();
+            changeGestureOrDefer (*parameter, false);
     book.gestureActive = false;
     selectLargestWeightCell();
     applySelectedCell();

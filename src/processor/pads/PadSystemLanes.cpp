@@ -7,6 +7,7 @@
 #include "processor/ShaperAudioProcessor.h"
 
 #include "chain/algo/AlgoRegistry.h"
+#include "params/DeferredHostWrites.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/CurveLayers.h"
 
@@ -475,8 +476,7 @@ void PadSystem::syncPadLanes()
                     record.seenModel.store (normalised, std::memory_order_relaxed);
                     record.pushed.store (normalised, std::memory_order_relaxed);
                     const ProgrammaticChange programmatic;
-                    static_cast<juce::AudioProcessorParameter*> (record.parameter)->setValue (normalised);
-                    record.parameter->sendValueChangedMessageToListeners (normalised);
+                    setValueNotifyingHostOrDefer (*record.parameter, normalised);
                 }
 
         // 8.
@@ -520,7 +520,7 @@ void PadSystem::beginPadGesture (int stage, int side)
                 continue;
             record.hostMoved.store (0, std::memory_order_relaxed);
             padGestures.push_back ({ stage, (std::uint8_t) side, record.parameter });
-            record.parameter->beginChangeGesture();
+            changeGestureOrDefer (*record.parameter, true);
         }
 }
 
@@ -549,7 +549,7 @@ void PadSystem::endPadGesture (int stage, int side)
     {
         if (it->stage == stage && it->side == side)
         {
-            it->parameter->endChangeGesture();
+            changeGestureOrDefer (*it->parameter, false);
             it = padGestures.erase (it);
         }
         else

@@ -1,5 +1,6 @@
 #include "processor/parameters/ProcessorParameters.h"
 
+#include "params/DeferredHostWrites.h"
 #include "params/EnvSwitches.h"
 #include "params/ParamIds.h"
 #include "params/ParameterWrites.h"
@@ -94,21 +95,24 @@ ProcessorParameters::RawValue ProcessorParameters::findRawParameterValue (const 
 void ProcessorParameters::setChoiceParameter (const juce::String& id, int index)
 {
     auto* parameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (id));
-    if (parameter == nullptr || parameter->getIndex() == index)
+    if (parameter == nullptr)
+        return;
+    const float target = parameter->convertTo0to1 ((float) index);
+    if (std::abs (valueAfterDeferredWrites (*parameter) - target) <= normalisedWriteTolerance)
         return;
 
     const ProgrammaticChange programmatic;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
+    setValueNotifyingHostOrDefer (*parameter, target);
 }
 
 void ProcessorParameters::setBoolParameter (const juce::String& id, bool value)
 {
     auto* parameter = dynamic_cast<juce::AudioParameterBool*> (tree.getParameter (id));
-    if (parameter == nullptr || parameter->get() == value)
+    if (parameter == nullptr || (valueAfterDeferredWrites (*parameter) >= 0.5f) == value)
         return;
 
     const ProgrammaticChange programmatic;
-    parameter->setValueNotifyingHost (value ? 1.0f : 0.0f);
+    setValueNotifyingHostOrDefer (*parameter, value ? 1.0f : 0.0f);
 }
 
 void ProcessorParameters::storeSilenceGateDb (std::atomic<float>& threshold, float decibels)

@@ -46,7 +46,7 @@ constexpr std::array<TooltipRow, tooltipRowCount> tooltipTable { {
         { "bipolarGlyph.tooltip",
           "**TRANSFER SHAPE:** symmetry and quadrant clip of the curve.\ndrag: set both where the glyph sits. {alt}+drag: the second face.\nclick: open it on the docked widget.\ndouble-click: reset." },
         { "ceilBtn.tooltip",
-          "**CEILING:** the output clipper.\nclick: on/off. It glows while it clips.\nright-click: its options." },
+          "**CEILING:** the output clipper; it keeps the output within full scale.\nclick: on/off. It glows while it clips.\nright-click: its options.\nThe clamp limit \"Bypass\", chosen by hand with \"Hard\", bounds nothing: peaks between samples may then pass full scale." },
         { "ceiling.tooltip",
           "**CEILING LEVEL:** the highest level the output may reach.\ndrag: set the level.\ndouble-click: 0 dB." },
         { "ceilingHandle.tooltip",

@@ -2,7 +2,10 @@
 #include "support/AllocationGuard.h"
 
 #include <atomic>
+#include <cmath>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace shaper::test
 {
@@ -69,6 +72,62 @@ namespace
         const auto& range = processor->eqNodes().getEqFieldTable().entry (2, gainField).range;
         EXPECT_GE (gain, range.start);
         EXPECT_LE (gain, range.end);
+    }
+
+    // An offline render: the host switches to offline on the message thread, then automates a
+    // claimed EQ lane on its rendering thread before a block. The switch gave every side its
+    // engine, and the lane's values reach it through the node bank within the block: the render
+    // hears the change in that very block, with no tick between (the engine step never serves the
+    // message thread's EQ work; a side without an engine would wait for a tick).
+    TEST_F (EqNodeChangeThreads, AnOfflineRenderHearsAnAutomatedEqChangeInTheNextBlock)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int block = 480;
+        const int side = c2r2;
+        for (const char* id : { "inClipOn", "outClipOn", "idleSuspend" })
+            hostWrite (param (id), 0.0f);
+        prepare (rate, block);
+        processor->pools().assignEqSlot (side, 1, 0);
+        ASSERT_FALSE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+        processor->setNonRealtime (true);
+        EXPECT_TRUE (processor->audioEngine().stageEqEngines().hasStageEqEngine (side));
+
+        auto& eqPool = processor->pools().eqPool();
+        auto* gainLane = eqPool.laneParameter (0, gainField);
+        auto* enabledLane = eqPool.laneParameter (0, enabledField);
+        ASSERT_NE (gainLane, nullptr);
+        ASSERT_NE (enabledLane, nullptr);
+        const double hz = processor->eqNodes().getEqFieldTable().entry (1, freqField).defaultValue;
+
+        std::vector<double> levels;
+        std::thread rendering (
+            [&]
+            {
+                juce::MidiBuffer events;
+                for (int n = 0; n < 12; ++n)
+                {
+                    if (n == 6)
+                        for (auto [lane, value] : { std::pair{ enabledLane, 1.0f }, std::pair{ gainLane, 12.0f } })
+                        {
+                            const float normalised = lane->convertTo0to1 (value);
+                            lane->setValue (normalised);
+                            lane->sendValueChangedMessageToListeners (normalised);
+                        }
+                    processor->setNonRealtime (true);
+                    juce::AudioBuffer<float> buffer (processor->getTotalNumInputChannels(), block);
+                    buffer.clear();
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < block; ++i)
+                            buffer.setSample (channel, i,
+                                              0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * hz *
+                                                                       (double) (n * block + i) / rate));
+                    processor->processBlock (buffer, events);
+                    levels.push_back (buffer.getRMSLevel (0, block / 2, block / 2));
+                }
+            });
+        rendering.join();
+        EXPECT_GT (levels[6], 1.2 * levels[5]) << "the change is heard in the block it came before";
+        EXPECT_GT (levels[11], 3.0 * levels[5]) << "+12 dB at the node's frequency, with no tick";
     }
 
 } // namespace

@@ -123,6 +123,16 @@ TEST (TooltipTable, HoldsItsRowsInByteOrder)
     EXPECT_LT (std::strcmp ("bGain.tooltip", "bandInStrip.tooltip"), 0);
 }
 
+// The ceiling bounds the output, except under the one limit that bounds nothing: its tooltip says so.
+TEST (TooltipTable, TheCeilingSaysThatTheBypassLimitLeavesTheOutputUnbounded)
+{
+    const juce::String text (rowOf ("ceilBtn.tooltip")->text);
+    EXPECT_TRUE (text.startsWith ("**CEILING:**"));
+    const auto remark = juce::StringArray::fromLines (text)[juce::StringArray::fromLines (text).size() - 1];
+    EXPECT_TRUE (remark.contains ("\"Bypass\"")) << remark;
+    EXPECT_TRUE (remark.contains ("bounds nothing")) << remark;
+}
+
 TEST (TooltipTable, FixedRowsAreWordForWord)
 {
     for (const auto& given : givenRows)
