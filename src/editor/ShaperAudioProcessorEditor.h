@@ -18,6 +18,7 @@
 #include "editor/FullScopeOutside.h"
 #include "editor/GainMeter.h"
 #include "editor/GridPad.h"
+#include "editor/HistoryButton.h"
 #include "editor/KeyRing.h"
 #include "editor/KeyTracker.h"
 #include "editor/LinkIconButton.h"
@@ -409,6 +410,10 @@ public:
                                    const std::vector<DialogField>& fields, const juce::String& confirm,
                                    const juce::String& cancel, DialogResult onResult,
                                    std::unique_ptr<juce::Component> custom = {});
+    /** Takes the keyboard focus when it lies on the window that holds the editor (or nowhere while
+        that window has the system's focus), as after the window opens or a chooser's window went;
+        run on every frame. A closing dialog of the editor's own hands the focus back itself. */
+    void reclaimKeyboardFocus();
     /** The notice that wavetable, export and send results use: the editor's one notice. */
     void showWavetableNotice (const juce::String& title, const juce::String& message) { showNotice (title, message); }
     /** The metadata a save dialog starts with: the default author, and what the current preset
@@ -897,7 +902,8 @@ public:
     void tickFrame (double dtMs, double nowMs);
     const ui::FrameTickState& getTickState() const noexcept { return tickState; }
     bool keyPressed (const juce::KeyPress& key) override;
-    /** Presses on the smoothing knob and the two peak readouts, which the editor listens to. */
+    /** Presses on the two peak readouts and right clicks on the warp pads (the pad's menu), which
+        the editor listens to. */
     void mouseDown (const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
@@ -1363,6 +1369,9 @@ public:
     void placeFullScopePanel();
     /** The full-scope panel, the pop-up layer and the content's pop-ups come to the front. */
     void bringFullScopeToFront();
+    /** SCOPE ONLY's side in the editor: hides its own controls that lie over the full-scope panel
+        (the scopes themselves stay), or shows again the ones it hid. */
+    void showControlsOverScopes (bool shown);
     /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
     juce::Colour defaultScopeTraceColour (int trace) const;
     /** The trace's custom colour, else its skin colour. */
@@ -1526,8 +1535,9 @@ private:
     ScrollScopeVeil scrollScopeVeil;
     scope::kit::ScopeView scrollScope;
     int scopeMode = 0;
-    float scrollTraceCrossfade = 1.0f;
-    float scrollLineWidth = 0.35f;
+    // The scroll scope's reset values, so a first open and RESET show the same scope.
+    float scrollTraceCrossfade = 0.35f;
+    float scrollLineWidth = 1.0f;
     bool freeWindow = false;
     float scrollWindowMs = 150.0f;
     bool spectrumFront = false;
@@ -1623,7 +1633,8 @@ private:
     juce::TextButton curveTimeScSrcBtn{ "SC" };
     juce::TextButton normalizeButton{ "NORM" }, resetPeakButton{ "RESET" }, bipolarButton{ "BIPOLAR" },
         resetCurveButton{ "RESET" }, editAButton{ "A" }, editBButton{ "B" }, presetPrevBtn{ "<" }, presetNextBtn{ ">" },
-        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" }, undoBtn{ "UNDO" }, redoBtn{ "REDO" };
+        presetMenuBtn{ "INIT" }, presetSaveBtn{ "SAVE" };
+    ui::HistoryButton undoBtn{ "UNDO" }, redoBtn{ "REDO" };
 
     // 84-87: dialogs, edited stage, keys
     std::unique_ptr<juce::Component> alertWindow;
@@ -1675,6 +1686,7 @@ private:
     std::array<std::vector<float>, 2> traces;
     bool scrollScopeActive = false;
     bool scopeOnly = false;
+    std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
     FeedObserver feedObserver;
     // Reset cluster and stereo ring state
     void wireStereoClaim();
@@ -1748,7 +1760,8 @@ private:
     struct FrameSteps;
     friend struct FrameSteps;
     bool deleteKeyPressed (const juce::KeyPress& key);
-    /** The editor hears presses on the two peak readouts (mouseDown) from construction on. */
+    /** The editor hears presses on the two peak readouts and on the warp pads (mouseDown) from
+        construction on. */
     void listenToPressedReadouts (bool listen);
     void hidePads();
     bool opensPadOnDock (const juce::Component& component) const noexcept;

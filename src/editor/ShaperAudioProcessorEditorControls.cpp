@@ -177,9 +177,25 @@ void ShaperAudioProcessorEditor::buildControls()
     frameGridEditor->setLookAndFeel (&mainLookAndFeel);
     frameGridEditor->onChanged = [this]
     {
+        syncFrameGrid();
         gridPad.repaint();
         miniGrid.repaint();
         curveEditor.repaint();
+    };
+    frameGridEditor->onImport = [this] { chooseWavetableFile(); };
+    // A press in one of the editor's pop-ups leaves the wavetable editor open, and so does one on
+    // the mini grid, whose LOAD and IMPORT chips serve the wavetable editor while it is open.
+    frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
+    {
+        const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
+        if (pressed == nullptr)
+            return false;
+        if (within (miniGrid))
+            return true;
+        for (const auto* popup : popupLayer.getChildren())
+            if (popup->isVisible() && within (*popup))
+                return true;
+        return false;
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);

@@ -124,12 +124,20 @@ void ShaperAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     {
         outPeakHold = outPeakShown = silentPeakDb;
         getPeakLabel (true).setText ("-inf", juce::dontSendNotification);
+        return;
     }
+    // A warp pad only opens its pop-up itself; its right click is the editor's, the pad's menu.
+    for (int pad = 0; pad < (int) warpPads.size(); ++pad)
+        if (pressed == &warpPads[(size_t) pad] && event.mods.isPopupMenu())
+            showPadObjectMenu (pad, event.getScreenPosition().roundToInt());
 }
 
 void ShaperAudioProcessorEditor::listenToPressedReadouts (bool listen)
 {
-    for (auto* readout : { &getPeakLabel (false), &getPeakLabel (true) })
+    std::vector<juce::Component*> pressedOnes{ &getPeakLabel (false), &getPeakLabel (true) };
+    for (auto& pad : warpPads)
+        pressedOnes.push_back (&pad);
+    for (auto* readout : pressedOnes)
     {
         if (listen)
             readout->addMouseListener (this, false);

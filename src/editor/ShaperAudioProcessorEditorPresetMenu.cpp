@@ -97,6 +97,7 @@ void ShaperAudioProcessorEditor::wirePresetControls()
     presetMenuBtn.onClick = [this] { showPresetMenu(); };
     presetPrevBtn.onClick = [this] { stepPreset (-1); };
     presetNextBtn.onClick = [this] { stepPreset (1); };
+    presetSaveBtn.onClick = [this] { promptSavePreset(); };
     chooseFile = launchOpenChooser;
     refreshPresetButton();
 }

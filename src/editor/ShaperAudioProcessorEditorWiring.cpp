@@ -53,6 +53,32 @@ void ShaperAudioProcessorEditor::wireControlCallbacks()
         processor.history().redo();
         refreshUndoButtons();
     };
+    // A right click lists the steps in the order they would be taken; choosing one takes every
+    // step up to and including it.
+    const auto showSteps = [this] (bool redo)
+    {
+        auto& manager = processor.history().undoManager();
+        const auto names = redo ? manager.getRedoDescriptions() : manager.getUndoDescriptions();
+        if (names.isEmpty())
+            return;
+        juce::PopupMenu steps;
+        for (int i = 0; i < names.size(); ++i)
+            steps.addItem (i + 1, names[i]);
+        showEditorMenu (std::move (steps), redo ? redoBtn : undoBtn,
+                        [redo] (ShaperAudioProcessorEditor& editor, int count)
+                        {
+                            for (int step = 0; step < count; ++step)
+                            {
+                                if (redo)
+                                    editor.processor.history().redo();
+                                else
+                                    editor.processor.history().undo();
+                            }
+                            editor.refreshUndoButtons();
+                        });
+    };
+    undoBtn.onRightClick = [showSteps] { showSteps (false); };
+    redoBtn.onRightClick = [showSteps] { showSteps (true); };
 }
 
 void ShaperAudioProcessorEditor::coalesceDragSteps (juce::Slider& slider, const juce::String& stepName, int key)
