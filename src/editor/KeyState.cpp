@@ -61,6 +61,20 @@ bool escapePressed()
     return escapeSeenUp;
 }
 
+void PopupEscape::popupOpened()
+{
+    heldSinceOpen = keyDown (escapeKeyCode());
+}
+
+bool PopupEscape::pressed()
+{
+    if (!keyDown (escapeKeyCode()))
+        heldSinceOpen = false;
+    // Polled every frame either way, so the shared latch keeps seeing the key go up.
+    const bool fresh = escapePressed();
+    return fresh && !heldSinceOpen;
+}
+
 void clearEscapeLatch() noexcept
 {
     escapeSeenUp = false;

@@ -34,6 +34,21 @@ int escapeKeyCode();
     the latch; a true answer leaves it armed, so every poller of the same frame sees it. */
 bool escapePressed();
 
+/** The Escape of one pop-up: an Escape already down when the pop-up opened closes nothing until it
+    has been let go, so the press that closed one pop-up cannot close the one that follows it. The
+    shared latch still applies. Message thread only. */
+class PopupEscape
+{
+public:
+    /** Called when the pop-up opens. */
+    void popupOpened();
+    /** The pop-up's frame poll: true for a fresh press that this pop-up has not seen held. */
+    bool pressed();
+
+private:
+    bool heldSinceOpen = false;
+};
+
 /** Forgets that Escape was seen up; the editor does so when it opens. */
 void clearEscapeLatch() noexcept;
 

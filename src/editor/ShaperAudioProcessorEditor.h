@@ -423,6 +423,10 @@ public:
                                    const std::vector<DialogField>& fields, const juce::String& confirm,
                                    const juce::String& cancel, DialogResult onResult,
                                    std::unique_ptr<juce::Component> custom = {});
+    /** Takes the keyboard focus when it lies on the window that holds the editor (or nowhere while
+        that window has the system's focus), as after the window opens or a chooser's window went;
+        run on every frame. A closing dialog of the editor's own hands the focus back itself. */
+    void reclaimKeyboardFocus();
     /** The notice that wavetable, export and send results use: the editor's one notice. */
     void showWavetableNotice (const juce::String& title, const juce::String& message) { showNotice (title, message); }
     /** The metadata a save dialog starts with: the default author, and what the current preset
@@ -1405,6 +1409,9 @@ public:
     void placeFullScopePanel();
     /** The full-scope panel, the pop-up layer and the content's pop-ups come to the front. */
     void bringFullScopeToFront();
+    /** SCOPE ONLY's side in the editor: hides its own controls that lie over the full-scope panel
+        (the scopes themselves stay), or shows again the ones it hid. */
+    void showControlsOverScopes (bool shown);
     /** The trace's skin colour: trace 0 the input colour, trace 1 the output colour. */
     juce::Colour defaultScopeTraceColour (int trace) const;
     /** The trace's custom colour, else its skin colour. */
@@ -1568,8 +1575,9 @@ private:
     ScrollScopeVeil scrollScopeVeil;
     scope::kit::ScopeView scrollScope;
     int scopeMode = 0;
-    float scrollTraceCrossfade = 1.0f;
-    float scrollLineWidth = 0.35f;
+    // The scroll scope's reset values, so a first open and RESET show the same scope.
+    float scrollTraceCrossfade = 0.35f;
+    float scrollLineWidth = 1.0f;
     bool freeWindow = false;
     float scrollWindowMs = 150.0f;
     bool spectrumFront = false;
@@ -1723,6 +1731,7 @@ private:
     std::array<std::vector<float>, 2> traces;
     bool scrollScopeActive = false;
     bool scopeOnly = false;
+    std::vector<juce::Component::SafePointer<juce::Component>> hiddenForScopeOnly;
     FeedObserver feedObserver;
     // Reset cluster and stereo ring state
     void wireStereoClaim();

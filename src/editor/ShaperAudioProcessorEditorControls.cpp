@@ -189,12 +189,13 @@ void ShaperAudioProcessorEditor::buildControls()
     };
     frameGridEditor->onImport = [this] { chooseWavetableFile(); };
     // A press on a pad pop-up, a call-out or the editor's dialog (an import's notice) is no press
-    // outside the grid editor.
+    // outside the grid editor, and neither is one on the mini grid, whose LOAD and IMPORT chips
+    // serve the wavetable editor while it is open.
     frameGridEditor->keepOpenFor = [this] (juce::Component* pressed)
     {
+        const auto within = [pressed] (const juce::Component& c) { return pressed == &c || c.isParentOf (pressed); };
         return pressed != nullptr &&
-               (isOnFloatingPanel (*pressed) ||
-                (alertWindow != nullptr && (pressed == alertWindow.get() || alertWindow->isParentOf (pressed))));
+               (isOnFloatingPanel (*pressed) || within (miniGrid) || (alertWindow != nullptr && within (*alertWindow)));
     };
     popupLayer.addChildComponent (*frameGridEditor);
     content.addAndMakeVisible (saveFrameBtn);

@@ -85,11 +85,28 @@ juce::AlertWindow* ShaperAudioProcessorEditor::openDialog (const juce::String& t
                                      auto closingContent = std::move (self->dialogContent);
                                      if (onResult)
                                          onResult (result, *shown.getComponent());
+                                     // The closing dialog's window holds the keys; unless the
+                                     // result opened another dialog they come back to the editor.
+                                     if (self != nullptr && self->alertWindow == nullptr && self->isShowing())
+                                         self->grabKeyboardFocus();
                                  }),
                              false);
     alertWindow = std::move (window);
     dialogContent = std::move (custom);
     return opened;
+}
+
+void ShaperAudioProcessorEditor::reclaimKeyboardFocus()
+{
+    // The window that holds the editor takes the focus for itself when it opens and when a
+    // dialog's window goes; the keys would then stop short of the editor until a click in it.
+    if (alertWindow != nullptr || !isShowing() || hasKeyboardFocus (true))
+        return; // a dialog of the editor's own holds the keys while it is open
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool inHoldingWindow =
+        focused != nullptr ? focused->isParentOf (this) : getPeer() != nullptr && getPeer()->isFocused();
+    if (inHoldingWindow)
+        grabKeyboardFocus();
 }
 
 void ShaperAudioProcessorEditor::showNotice (const juce::String& title, const juce::String& message)

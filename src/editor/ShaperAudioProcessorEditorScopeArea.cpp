@@ -284,6 +284,8 @@ void ShaperAudioProcessorEditor::updateScopeVisuals()
         (visibility != curveVisibility && (visibility == 0.0f || visibility == 1.0f)))
     {
         curveVisibility = visibility;
+        // The curve fades out under a shown pad and is gone in the scope-only full scope.
+        curveEditor.opacity = visibility;
         curveEditor.repaint();
     }
 
@@ -562,6 +564,7 @@ void ShaperAudioProcessorEditor::setFullScope (bool on)
         fullScope = false;
         fullScopePanel.setVisible (false);
         scopeOnly = false;
+        showControlsOverScopes (true);
         if (scopeMode == 2)
             scopeMode = savedScopeMode;
         layoutScopeArea();
@@ -576,6 +579,32 @@ void ShaperAudioProcessorEditor::setFullScope (bool on)
     scopeEye.repaint();
     if (auto* claim = dockBroker.activeClaim(); claim != nullptr && claim->onInstall)
         claim->onInstall();
+}
+
+void ShaperAudioProcessorEditor::showControlsOverScopes (bool shown)
+{
+    if (shown)
+    {
+        for (auto& hidden : hiddenForScopeOnly)
+            if (hidden != nullptr)
+                hidden->setVisible (true);
+        hiddenForScopeOnly.clear();
+        return;
+    }
+    // The two scopes and what draws on them stay; the curve goes with its opacity. Everything
+    // else of the editor's that sits over the panel (its centre inside it) is in the way.
+    const juce::Component* keepers[]{ &fullScopePanel, &scrollScope, &scrollScopeVeil, &scrollScopeChrome,
+                                      &oscilloscope,   &vectorscope, &scopeFloor,      &centreClipBands,
+                                      &curveEditor,    &popupLayer };
+    const auto area = fullScopePanel.getBounds();
+    for (auto* child : content.getChildren())
+    {
+        const bool kept = std::find (std::begin (keepers), std::end (keepers), child) != std::end (keepers);
+        if (kept || !child->isVisible() || !area.contains (child->getBounds().getCentre()))
+            continue;
+        child->setVisible (false);
+        hiddenForScopeOnly.emplace_back (child);
+    }
 }
 
 void ShaperAudioProcessorEditor::closeFullScopeOnOutsideClick (juce::Component* clicked)

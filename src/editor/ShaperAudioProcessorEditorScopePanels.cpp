@@ -47,6 +47,7 @@ void ShaperAudioProcessorEditor::wireScopePanels()
     fullScopePanel.onScopeOnlyChanged = [this] (bool on)
     {
         scopeOnly = on;
+        showControlsOverScopes (!(fullScope && on));
         updateScopeVisuals();
     };
 

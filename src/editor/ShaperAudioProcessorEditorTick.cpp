@@ -147,6 +147,9 @@ struct ShaperAudioProcessorEditor::FrameSteps
     // frame with no pop-up open.
     static void startupNotice (Editor& e, const Frame&) { e.runStartupSequence(); }
 
+    // 8 (the keys): focus left on the holding window comes back to the editor.
+    static void keyboardFocus (Editor& e, const Frame&) { e.reclaimKeyboardFocus(); }
+
     // 9
     static void popups (Editor& e, const Frame& frame)
     {
@@ -573,6 +576,7 @@ void ShaperAudioProcessorEditor::tickFrame (double dtMs, double nowMs)
     Steps::fullScopeMode (*this, frame);
     Steps::scopeTaps (*this, frame);
     Steps::startupNotice (*this, frame);
+    Steps::keyboardFocus (*this, frame);
     Steps::popups (*this, frame);
     Steps::spectrumOverlayHold (*this, frame);
     Steps::tourKeys (*this, frame);

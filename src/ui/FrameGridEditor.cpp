@@ -1224,7 +1224,9 @@ void FrameGridEditor::paintCells (juce::Graphics& g)
             g.setColour (colours::textDim.withAlpha ((std::uint8_t) 0x2E));
             g.fillRect (plot);
             g.setColour (colours::accent.withAlpha (cellDragging && pressCell == i ? 0.35f : 0.95f));
-            drawTableCurve (g, layer.frameTable (i), CurveTable::totalPointCount, 64, plot);
+            // The preview is the frame over -1..1: its coarse points only, not the fine section
+            // stored after them.
+            drawTableCurve (g, layer.frameTable (i), CurveTable::coarsePointCount, 64, plot);
         }
 
         const juce::Rectangle<float> labels (box.getX() + 5.0f, box.getY() + 2.0f,

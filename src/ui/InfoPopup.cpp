@@ -82,6 +82,7 @@ void InfoPopup::setContent (const juce::String& newTitle, std::vector<Line> newL
 void InfoPopup::show()
 {
     open = true;
+    escape.popupOpened(); // an Escape still held from closing the pop-up before closes nothing here
     scroll = 0.0f;
     needsFit = true;
     resized();
@@ -103,7 +104,7 @@ void InfoPopup::close()
 
 bool InfoPopup::pollClose()
 {
-    if (!open || !escapePressed())
+    if (!open || !escape.pressed())
         return false;
     close();
     return true;

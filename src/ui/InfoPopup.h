@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/KeyState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -83,6 +85,7 @@ private:
     juce::String title;
     std::vector<Line> lines;
     bool open = false;
+    PopupEscape escape;
     float scroll = 0.0f;
     float bodyPx = 0.0f;
     float titlePx = 0.0f;

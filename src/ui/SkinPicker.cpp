@@ -45,6 +45,15 @@ namespace
     {
         return a.compareIgnoreCase (b) < 0;
     }
+
+    // As the framework's mouse sources last heard it, so a press sent through a window counts.
+    bool anyMouseButtonDown()
+    {
+        for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (source.isDragging())
+                return true;
+        return false;
+    }
 } // namespace
 
 //==================================================================================================
@@ -602,6 +611,16 @@ void SkinPicker::timerCallback()
 
 void SkinPicker::tick()
 {
+    if (closeOnRelease)
+    {
+        if (!anyMouseButtonDown())
+            close (false);
+        return;
+    }
+    // The window's own focus events may hand the focus back to where it was before the picker
+    // opened (the menu's button); while the picker is up the typing belongs to its search box.
+    if (isShowing() && !hasKeyboardFocus (true))
+        search->grabKeyboardFocus();
     if (escapePressed())
     {
         close (true);
@@ -805,7 +824,8 @@ void SkinPicker::paint (juce::Graphics& g)
     const auto innerWidth = std::max (w - 2, 0);
 
     const auto outline = juce::Rectangle<float> (0.5f, 0.5f, (float) w - 1.0f, (float) h - 1.0f);
-    g.setColour (palette.panel.withAlpha (0.5f));
+    // Opaque, so the texts of the panel it covers do not show through the list.
+    g.setColour (palette.panel.withAlpha (1.0f));
     g.fillRoundedRectangle (outline, 6.0f);
     g.setColour (palette.accent.withAlpha (0.45f));
     g.drawRoundedRectangle (outline, 6.0f, 1.0f);
@@ -895,7 +915,26 @@ void SkinPicker::resized()
 
 void SkinPicker::inputAttemptWhenModal()
 {
+    // A press outside only closes the picker. Leaving the modal state at the press would hand the
+    // press to whatever lies under the pointer, so the picker stays modal until the button is let
+    // go and closes at the next tick; the committed skin comes back at once.
+    if (anyMouseButtonDown())
+    {
+        if (!closeOnRelease)
+        {
+            closeOnRelease = true;
+            revertPreview();
+        }
+        return;
+    }
     close (true);
+}
+
+void SkinPicker::focusGained (FocusChangeType)
+{
+    // Whoever gives the picker the keyboard focus means its search box: typing filters at once.
+    if (search != nullptr && search->isShowing())
+        search->grabKeyboardFocus();
 }
 
 } // namespace shaper::ui

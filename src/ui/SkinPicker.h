@@ -106,6 +106,10 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void inputAttemptWhenModal() override;
+    void focusGained (FocusChangeType cause) override;
+
+    /** True from a press outside the picker until the release that closes it. */
+    bool isClosingOnRelease() const noexcept { return closeOnRelease; }
 
 private:
     class Search;
@@ -132,6 +136,7 @@ private:
     int hoverRow = -1;
     bool revealHover = false;
     bool closing = false;
+    bool closeOnRelease = false;
     double previewRequestedAt = 0.0;
     int appliedGeneration = -1;
     std::function<double()> clock;

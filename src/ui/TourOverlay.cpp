@@ -144,6 +144,7 @@ bool TourOverlay::start()
     }
     open = true;
     leftHeld = rightHeld = true;
+    escape.popupOpened(); // nor does an Escape still held from closing what came before
     setVisible (true);
     toFront (false);
     pageIndex = p;
@@ -236,7 +237,7 @@ bool TourOverlay::pollKeys()
 {
     if (!open)
         return false;
-    if (escapePressed())
+    if (escape.pressed())
     {
         dismiss();
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyState.h"
 #include "ui/help/TourText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -94,6 +95,7 @@ private:
     std::uint8_t hoverPart = 0;
     bool leftHeld = false;
     bool rightHeld = false;
+    PopupEscape escape;
 
     JUCE_DECLARE_NON_COPYABLE (TourOverlay)
 };

@@ -50,6 +50,14 @@ protected:
     virtual void beforeOpen() {}
     virtual void afterEditorGone() {}
 
+    /** Marks the first-run notices as shown, so none opens over the editor while a test waits. */
+    static void skipFirstRunNotices()
+    {
+        settings::setBool ("earlyAccessNoticeShown", true);
+        settings::setBool ("tourShown", true);
+        settings::setString ("lastSeenVersion", "0.9.0");
+    }
+
     void send (juce::Point<float> at, juce::ModifierKeys mods)
     {
         timeMs += 20;

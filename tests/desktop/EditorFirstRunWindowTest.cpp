@@ -1,4 +1,5 @@
 #include "DesktopWindow.h"
+#include "editor/FakeKeyboard.h"
 #include "editor/ShaperAudioProcessorEditor.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "state/Settings.h"
@@ -64,6 +65,42 @@ namespace
         shown.runStartupSequence();
         EXPECT_FALSE (shown.getWhatsNewPopup().isOpen()) << "the notes only after an update";
         EXPECT_FALSE (shown.getTickState().startupPending) << "the sequence is over";
+    }
+
+    TEST_F (EditorFirstRunWindow, EscapeOnTheNoticeClosesItAndTheTourStillFollows)
+    {
+        // Escape reaches the notice either through the frame poll or as a key press to the editor.
+        for (const bool asKeyPress : { false, true })
+        {
+            SCOPED_TRACE (asKeyPress ? "key press" : "frame poll");
+            settings::settingsFile().deleteFile();
+            FakeKeyboard keys;
+            auto& shown = openOnScreen();
+            double nowMs = 0.0;
+            const auto frame = [&shown, &nowMs] { shown.tickFrame (33.0, nowMs += 33.0); };
+            frame();
+            ASSERT_TRUE (shown.getNoticePopup().isOpen());
+
+            keys.holdEscape();
+            if (asKeyPress)
+                EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+            for (int held = 0; held < 4; ++held)
+                frame();
+            EXPECT_FALSE (shown.getNoticePopup().isOpen());
+            EXPECT_TRUE (shown.getTourOverlay().isOpen()) << "the Escape that closed the notice keeps the tour";
+            EXPECT_TRUE (settings::getBool ("tourShown", false));
+
+            keys.releaseAll();
+            frame();
+            EXPECT_TRUE (shown.getTourOverlay().isOpen());
+
+            keys.holdEscape();
+            frame();
+            EXPECT_FALSE (shown.getTourOverlay().isOpen()) << "a fresh Escape closes the tour";
+            keys.releaseAll();
+            window.reset();
+            editor.reset();
+        }
     }
 
     TEST_F (EditorFirstRunWindow, AnUpdateShowsTheNotesOnceThenNothing)

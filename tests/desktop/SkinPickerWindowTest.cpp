@@ -103,9 +103,55 @@ namespace
         ASSERT_TRUE (picker->isCurrentlyModal (false));
         window->press ({ 270.0f, 50.0f }, juce::ModifierKeys::leftButtonModifier);
         window->release ({ 270.0f, 50.0f });
+        picker->tick(); // the picker closes at the first tick after the release
         EXPECT_TRUE (picker->isClosing());
         EXPECT_FALSE (picker->isVisible());
         EXPECT_FALSE (picker->isCurrentlyModal (false));
+    }
+
+    TEST_F (SkinPickerWindow, AClickOutsideOnlyClosesThePickerAndNeverReachesWhatIsUnderIt)
+    {
+        struct Counter : juce::MouseListener
+        {
+            int presses = 0, releases = 0;
+            void mouseDown (const juce::MouseEvent&) override { ++presses; }
+            void mouseUp (const juce::MouseEvent&) override { ++releases; }
+        } heard;
+        other.addMouseListener (&heard, false);
+        const juce::Point<float> outside{ 270.0f, 50.0f };
+        window->press (outside, juce::ModifierKeys::leftButtonModifier);
+        picker->tick();
+        EXPECT_TRUE (picker->isCurrentlyModal (false)) << "modal until the button is let go";
+        window->send (outside + juce::Point<float> (4.0f, 6.0f), juce::ModifierKeys::leftButtonModifier);
+        window->release (outside);
+        picker->tick();
+        EXPECT_TRUE (picker->isClosing());
+        EXPECT_FALSE (picker->isCurrentlyModal (false));
+        EXPECT_EQ (heard.presses, 0);
+        EXPECT_EQ (heard.releases, 0);
+
+        window->press (outside, juce::ModifierKeys::leftButtonModifier);
+        window->release (outside);
+        EXPECT_EQ (heard.presses, 1) << "the next click reaches it";
+        other.removeMouseListener (&heard);
+    }
+
+    TEST_F (SkinPickerWindow, ThePanelIsOpaqueAndTheSearchBoxTakesTheFocus)
+    {
+        const auto snapshot = picker->createComponentSnapshot (picker->getLocalBounds(), true);
+        for (const auto& at : { juce::Point<int> (120, 100), juce::Point<int> (120, 200), juce::Point<int> (20, 150) })
+            EXPECT_EQ (snapshot.getPixelAt (at.x, at.y).getAlpha(), 255) << at.toString();
+
+        other.setWantsKeyboardFocus (true);
+        other.grabKeyboardFocus();
+        picker->grabKeyboardFocus();
+        EXPECT_TRUE (picker->getSearchBox().hasKeyboardFocus (false));
+
+        // The window's focus events may hand the focus to what held it before the picker opened.
+        juce::Component::unfocusAllComponents();
+        ASSERT_FALSE (picker->hasKeyboardFocus (true));
+        picker->tick();
+        EXPECT_TRUE (picker->getSearchBox().hasKeyboardFocus (false)) << "the next tick takes it back";
     }
 } // namespace
 } // namespace shaper::ui

@@ -1,5 +1,7 @@
 #include "editor/EditorFixture.h"
 #include "editor/FakeKeyboard.h"
+#include "ui/help/TooltipTable.h"
+#include "ui/help/TourText.h"
 
 namespace shaper::test
 {
@@ -239,6 +241,29 @@ namespace
         ASSERT_NE (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
         EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
         EXPECT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+    }
+
+    TEST_F (EditorKeys, TheTextsThatNameTabSayWhatItDoes)
+    {
+        FakeKeyboard keys;
+        auto& shown = open();
+        const bool layerB = shown.isEditLayerB();
+        EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_EQ (shown.getDockBroker().activeClaim(), shown.findDockClaim ("ring"));
+        EXPECT_EQ (shown.isEditLayerB(), layerB) << "Tab leaves the edited curve alone";
+
+        const auto glyphTip = shown.getStageGlyph().getTooltip();
+        EXPECT_TRUE (glyphTip.contains ("Tab: the stereo ring on the docked widget.")) << glyphTip;
+        for (const auto* key : { "stageGlyph.tooltip", "editAButton.tooltip", "editBButton.tooltip" })
+            EXPECT_FALSE (ui::tooltipText (key).contains ("Tab switch")) << key;
+
+        juce::String tabSteps;
+        for (const auto& page : ui::parseTour (ui::tourText()))
+            for (const auto& step : page.steps)
+                if (step.body.contains ("Tab"))
+                    tabSteps << step.title << ": " << step.body << "\n";
+        EXPECT_TRUE (tabSteps.contains ("Tab opens it on the docked widget")) << tabSteps;
+        EXPECT_FALSE (tabSteps.contains ("Tab switches")) << tabSteps;
     }
 
     TEST_F (EditorKeys, APressChoosesTheKeyTarget)

@@ -55,5 +55,31 @@ namespace
         EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Select wavetable frames");
     }
 
+    TEST_F (FrameGridEditorWiring, ItsImportAsksForAWavetableAndTheMiniGridKeepsItOpen)
+    {
+        auto& shown = open();
+        juce::StringArray asked;
+        shown.chooseFile = [&asked] (const juce::String& title, const juce::File&, const juce::String& patterns,
+                                     std::function<void (const juce::File&)>) { asked.add (title + "|" + patterns); };
+        auto* grid = shown.getFrameGridEditor();
+        shown.openFrameGridEditor();
+        ASSERT_TRUE (grid->isEditorOpen());
+
+        auto& importButton = grid->button (ui::FrameGridEditor::importButton);
+        const auto centre = importButton.getLocalBounds().getCentre().toFloat();
+        const MouseScript onImport{ importButton, centre, leftButton };
+        static_cast<juce::Component&> (importButton).mouseDown (onImport.press());
+        static_cast<juce::Component&> (importButton).mouseUp (onImport.event (centre, {}));
+        EXPECT_EQ (asked, juce::StringArray ("Load a wavetable|*.wav;*.WAV"));
+
+        const auto pressOn = [grid] (juce::Component& c) {
+            grid->outsideWatcher().mouseDown (MouseScript{ c, { 4.0f, 4.0f }, leftButton }.press());
+        };
+        pressOn (shown.getMiniGrid());
+        EXPECT_TRUE (grid->isEditorOpen()) << "the mini grid's LOAD and IMPORT chips serve the open editor";
+        pressOn (shown.getDockedControl());
+        EXPECT_FALSE (grid->isEditorOpen()) << "a press anywhere else closes it";
+    }
+
 } // namespace
 } // namespace shaper::test

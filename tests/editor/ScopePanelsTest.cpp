@@ -1,5 +1,6 @@
 #include "editor/EditorFixture.h"
 #include "state/TuneRegistry.h"
+#include "support/MessagePump.h"
 
 #include <vector>
 
@@ -31,6 +32,61 @@ namespace
             EXPECT_FLOAT_EQ (shown.getScrollLineWidth(), 1.0f);
             editor.reset();
         }
+    }
+
+    TEST_F (ScopePanels, TheScrollScopeFirstOpensWithTheValuesItsResetGives)
+    {
+        auto& shown = open();
+        EXPECT_FLOAT_EQ (shown.getScrollTraceCrossfade(), 0.35f);
+        EXPECT_FLOAT_EQ (shown.getScrollLineWidth(), 1.0f);
+        shown.setFullScope (true);
+        const auto& values = shown.getFullScopePanel().getValues();
+        EXPECT_FLOAT_EQ (values.inOut, 0.35f) << "IN-OUT";
+        EXPECT_FLOAT_EQ (values.line, 1.0f) << "LINE";
+    }
+
+    TEST_F (ScopePanels, ScopeOnlyTakesTheCurveAwayAndGivesItBack)
+    {
+        auto& shown = open();
+        shown.setBounds (0, 0, 911, 944);
+        auto& curve = shown.getCurveEditor();
+        const auto paintedCurvePixels = [&curve]
+        {
+            const auto image = curve.createComponentSnapshot (curve.getLocalBounds(), false);
+            int painted = 0;
+            for (int y = 0; y < image.getHeight(); y += 2)
+                for (int x = 0; x < image.getWidth(); x += 2)
+                    painted += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            return painted;
+        };
+        shown.setFullScope (true);
+        const int withCurve = paintedCurvePixels();
+        ASSERT_GT (withCurve, 0);
+
+        auto& scopeOnly = shown.getFullScopePanel().scopeOnlyButton();
+        scopeOnly.triggerClick();
+        ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
+        EXPECT_EQ (paintedCurvePixels(), 0) << "the curve is out of the way";
+        EXPECT_FLOAT_EQ (shown.getCurveVisibility(), 0.0f);
+        EXPECT_FALSE (shown.getFullScopePanel().resetButton().isVisible()) << "and so are the panel's controls";
+        for (auto* control : { (juce::Component*) &shown.getResetCluster(), &shown.getScopeEye() })
+        {
+            EXPECT_TRUE (shown.getFullScopePanel().getBounds().contains (control->getBounds().getCentre()));
+            EXPECT_FALSE (control->isVisible()) << "the editor's controls over the scopes go too";
+        }
+
+        scopeOnly.triggerClick();
+        ASSERT_TRUE (deliverUntil ([&shown] { return !shown.isScopeOnly(); }));
+        EXPECT_EQ (paintedCurvePixels(), withCurve) << "a second click brings them back";
+        EXPECT_TRUE (shown.getFullScopePanel().resetButton().isVisible());
+        EXPECT_TRUE (shown.getResetCluster().isVisible());
+        EXPECT_TRUE (shown.getScopeEye().isVisible());
+
+        scopeOnly.triggerClick();
+        ASSERT_TRUE (deliverUntil ([&shown] { return shown.isScopeOnly(); }));
+        shown.setFullScope (false);
+        EXPECT_TRUE (shown.getResetCluster().isVisible()) << "leaving the full scope brings them back too";
+        EXPECT_FLOAT_EQ (shown.getCurveVisibility(), 1.0f);
     }
 
     TEST_F (ScopePanels, ScopeOnlyFollowsThePanelAndThePanelTakesHitsThroughItsGate)

@@ -479,6 +479,58 @@ namespace
         EXPECT_NE (paintAt (FrameGridEditor::evenButton), accent);
     }
 
+    TEST_F (FrameGridEditorTest, ACellPreviewDrawsItsFrameAcrossTheWholePlot)
+    {
+        keepAndOpen (16);
+        const int cell = 1;
+        const float* table = processor->stageArea().stage (stage).layers[0].frameTable (cell);
+        ASSERT_NE (table, nullptr);
+        juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (canvas);
+            editor->paintEntireComponent (g, false);
+        }
+        const auto box = editor->cellBounds (cell);
+        const juce::Rectangle<float> plot ((float) box.getX() + 11.0f, (float) box.getY() + 19.0f,
+                                           (float) box.getWidth() - 22.0f, 72.0f);
+        const auto accent = ui::colours::accent;
+        // The row in a column of the plot whose pixel is nearest the stroke's colour.
+        const auto strokeRow = [&] (int x)
+        {
+            int best = -1;
+            int bestDistance = 1 << 30;
+            for (int y = (int) plot.getY(); y < (int) plot.getBottom(); ++y)
+            {
+                const auto p = canvas.getPixelAt (x, y);
+                const int distance = std::abs (p.getRed() - accent.getRed()) +
+                                     std::abs (p.getGreen() - accent.getGreen()) +
+                                     std::abs (p.getBlue() - accent.getBlue());
+                if (distance < bestDistance)
+                {
+                    bestDistance = distance;
+                    best = y;
+                }
+            }
+            return best;
+        };
+        // Across the plot, left to right, the frame from its first coarse point to its last: where
+        // the frame lies well away from zero, the stroke does too, on both halves of the plot.
+        int checkedOnTheRight = 0;
+        for (int sixteenth = 1; sixteenth < 16; ++sixteenth)
+        {
+            SCOPED_TRACE (sixteenth);
+            const double fraction = sixteenth / 16.0;
+            const auto value = table[(int) std::lround (fraction * (CurveTable::coarsePointCount - 1))];
+            if (std::abs (value) < 0.3f)
+                continue;
+            checkedOnTheRight += fraction > 0.5 ? 1 : 0;
+            const int x = (int) (plot.getX() + (float) fraction * plot.getWidth());
+            const float expectedY = plot.getCentreY() - value * plot.getHeight() / 2.0f;
+            EXPECT_NEAR ((float) strokeRow (x), expectedY, 3.0f);
+        }
+        EXPECT_GE (checkedOnTheRight, 3) << "the frame has crests in the right half to look at";
+    }
+
     TEST_F (FrameGridEditorTest, ReelCellLabelsKeepFourteenPixelsApartAndClearOfTheHandles)
     {
         // Ticks one pixel apart (neighbouring frames of a large source), then two near the handles.

@@ -43,7 +43,7 @@ struct GivenRow
         { "smoothKnob.tooltip",
           "**GLIDE:** motion smoothing for curve changes and automated node moves.\ndrag: set the time.\nwheel: the same, in steps.\nright-click: tempo sync.\ndouble-click: default.\ncurrent: {current}" },
         { "stageGlyph.tooltip",
-          "**STAGES - {name}:** where you are in the stage grid.\nclick: open or close the overview.\ndrag: walk to the next slot (Shift: one direction only).\nright-click: this stage's menu.\narrow keys: move to the next slot. Tab: switch between the A and B curves.\nA control you click takes the arrow keys instead (an amber outline marks it); Esc or a click on empty space gives them back." },
+          "**STAGES - {name}:** where you are in the stage grid.\nclick: open or close the overview.\ndrag: walk to the next slot (Shift: one direction only).\nright-click: this stage's menu.\narrow keys: move to the next slot. Tab: the stereo ring on the docked widget.\nA control you click takes the arrow keys instead (an amber outline marks it); Esc or a click on empty space gives them back." },
         { "stageOverview.bandRow.tooltip",
           "**BAND SLOT - COLUMN {column}, ROW {row}:** add a band to use it." },
         { "stageOverview.cell.tooltip",
