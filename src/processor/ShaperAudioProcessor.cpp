@@ -44,13 +44,6 @@ ShaperAudioProcessor::ShaperAudioProcessor()
             const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
             return display != nullptr ? display->userArea : juce::Rectangle<int>();
         });
-    // A curve object the frames retire (a ghost dropped, a frame-morph curve let go) may be the one
-    // an open editor shows: the editor moves off it before it is destroyed.
-    frameGrid.curveRetired = [this] (model::CurveModel* retired, int stage)
-    {
-        if (retired != nullptr)
-            editorSideState.notifyModelReplaced (*retired, stage);
-    };
     configureParameters();
     pads().bindLaneParameters();
     pads().handOnLanes().attach (getParameters(), &threadRoleRecord);

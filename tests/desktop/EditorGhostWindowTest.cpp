@@ -89,16 +89,19 @@ protected:
         }
     }
 
-    /** Opens TAME's pop-up with a right click on its glyph and closes it with Escape. */
+    /** Docks TAME with a click on its glyph, opens its pop-up from the docked control and closes
+        it with Escape. */
     void openAndEscapeTame()
     {
         auto& tame = editor->getTameGlyph();
         const auto at = design (779.0f, 848.0f);
         ASSERT_TRUE (reaches (tame, at));
-        gesture (at, at, {}, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        gesture (at, at, {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         tick();
         auto& docked = editor->getDockedControl();
         ASSERT_EQ (editor->getDockBroker().activeClaim(), &editor->getTameClaim());
+        docked.openPopupAt (docked.getScreenBounds().getCentre(), false);
+        tick();
         ASSERT_TRUE (docked.isPopupOpen());
         editor->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
         tick();

@@ -31,6 +31,9 @@ namespace
             EditorFixture::SetUp();
             ui::installCursorLockSink (&sink);
             processor->history().setUndoClock ([this] { return clockMs; });
+            // A host prepares the instance before anyone edits it; until then the quality preset
+            // waits, and its writes on the first later tick would land inside a step under test.
+            processor->prepareToPlay (48000.0, 512);
             open();
         }
 
