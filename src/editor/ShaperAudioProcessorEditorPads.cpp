@@ -13,6 +13,8 @@ namespace
 {
     constexpr int tameHost = 6;
     constexpr size_t tameClaim = 6; // the TAME claim among the editor's dock claims
+    // Pad units (an axis spans 1 or 2): far below a pixel, far above a float's rounding.
+    constexpr float roundTripSlack = 1.0e-5f;
 
     float rawValueOr (const ShaperAudioProcessor& processor, const char* id, float absent)
     {
@@ -57,10 +59,12 @@ void ShaperAudioProcessorEditor::syncWarpPadHandles()
         if (entry == nullptr || !claim.facePosition || (padDragging && control.isMouseButtonDown()))
             continue;
         // Surfaces: 0 the MAIN face, 1 the Alt MAIN face, 2 the CMD face, 3 the Alt CMD face.
+        // A handle a rounding step from its routed place stays: a position turned into its value
+        // and back comes out an ulp or so away, and the user's own drag put it where it is.
         const auto place = [&claim] (int surface, juce::Point<float> shown, auto&& set)
         {
             const auto routed = claim.facePosition (surface);
-            if (routed != shown)
+            if (routed.getDistanceFrom (shown) > roundTripSlack)
                 set (routed);
         };
         auto& sideA = control.sides[0];

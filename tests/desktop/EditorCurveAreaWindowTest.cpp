@@ -115,6 +115,11 @@ namespace
         auto& glyph = editor->getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (30.0f, -30.0f), {}, 10);
         ASSERT_TRUE (deliverUntil ([this] { return tameValue (0) > 0.0f; }));
+        // The model's values glide towards what the pads hold on the processor's ticks, which this
+        // window's clock does not run: let them arrive, as they have long before a user's next click.
+        for (int tick = 0; tick < 200; ++tick)
+            processor->tick (1.0f / 90.0f);
+        deliverPosted();
         const float tame = tameValue (0);
         const auto dot = pad1.sides[0].mainPos;
         const auto stretch = [this]
