@@ -409,6 +409,73 @@ namespace
         EXPECT_NE (curve->nodes[3].uid, 0u);
     }
 
+    TEST (CurvePipeline, ANodeInsertedOnAShapedSegmentLeavesTheBakedCurveWhereItWas)
+    {
+        // The segment's shape is split between its two halves, so the drawn curve stays within the
+        // table's step. The corners are sharp here: a rounded corner takes a share of its
+        // neighbouring segments' widths, so a node inserted beside one reshapes that corner.
+        struct Case
+        {
+            const char* name;
+            void (*shape) (CurveNode&);
+        };
+        const Case cases[] = {
+            { "bend start", [] (CurveNode& n) { n.bendS = 0.6f; } },
+            { "bend end", [] (CurveNode& n) { n.bendEL = -0.7f; } },
+            { "both bends near the rails",
+              [] (CurveNode& n)
+              {
+                  n.bendS = 0.95f;
+                  n.bendEL = 0.9f;
+              } },
+            { "reversed bend",
+              [] (CurveNode& n)
+              {
+                  n.bendS = 0.6f;
+                  n.shapeRev = 1;
+              } },
+            { "tension", [] (CurveNode& n) { n.tension = 0.5f; } },
+            { "type and tension",
+              [] (CurveNode& n)
+              {
+                  n.type = 3;
+                  n.tension = 0.6f;
+              } },
+            { "whole fold",
+              [] (CurveNode& n)
+              {
+                  n.foldCount = 1.0f;
+                  n.foldShape = 1.0f;
+              } },
+            { "half fold and bend",
+              [] (CurveNode& n)
+              {
+                  n.foldCount = 0.5f;
+                  n.foldShape = 2.0f;
+                  n.bendS = 0.3f;
+              } },
+        };
+        const float resolution = 2.0f / float (CurveTable::coarsePointCount - 1);
+        for (const auto& c : cases)
+            for (const float x : { -0.2f, 0.0f, 0.15f })
+            {
+                auto curve = bentCurve (0.0f, 0.0f);
+                for (auto& node : curve->nodes)
+                    node.smooth = 0.0f;
+                c.shape (curve->nodes[1]); // the segment from -0.3 to 0.2
+                curve->syncMirrors();
+                const auto before = bakeOf (*curve);
+                ASSERT_EQ (curve->insertNodeOnCurve (x), 2) << c.name;
+                const auto after = bakeOf (*curve);
+                float worst = 0.0f;
+                for (int i = 0; i < CurveTable::coarsePointCount; ++i)
+                    worst = std::max (worst, std::abs (after->coarse[i] - before->coarse[i]));
+                for (int i = 0; i < CurveTable::finePointCount; ++i)
+                    worst = std::max (worst, std::abs (after->fine[i] - before->fine[i]));
+                EXPECT_LE (worst, resolution) << c.name << " at " << x;
+            }
+    }
+
     TEST (CurvePipeline, PublishedTableStandsInForTheBaseLayer)
     {
         auto curve = bentCurve (0.0f, 0.0f);

@@ -578,5 +578,44 @@ namespace
         setPlain (editedId ("chanInd"), 0.5f);
         EXPECT_GT (drawnPixels(), 100);
     }
+
+    TEST_F (ClaimControls, TheDockedControlMarksItsOwnParametersThatDoNotGlide)
+    {
+        // The docked control has no slider to carry the mark: the quadrant and ring faces draw it
+        // themselves, in the top-right corner of the pad square or of the ring's square.
+        struct Case
+        {
+            const char* claim;
+            const char* suffix;
+        };
+        setPlain (editedId ("chanInd"), 0.0f); // no channel markers on the ring
+        for (const auto c : { Case{ "quad", "symWarp" }, Case{ "quad", "qcCollapse" }, Case{ "ring", "chanAng" },
+                              Case{ "ring", "chanSep" } })
+        {
+            auto& control = install (c.claim);
+            const bool onPad = juce::String (c.claim) == "quad";
+            ASSERT_TRUE (onPad ? bool (control.padBackdrop) : bool (control.ringOverlay)) << c.claim;
+            const auto markPixels = [&control, onPad]
+            {
+                juce::Image image (juce::Image::ARGB, 80, 80, true);
+                {
+                    juce::Graphics g (image);
+                    if (onPad)
+                        control.padBackdrop (g, { 0.0f, 0.0f, 80.0f, 80.0f });
+                    else
+                        control.ringOverlay (g, { 40.0f, 40.0f }, 40.0f);
+                }
+                int count = 0;
+                for (int y = 0; y < 10; ++y)
+                    for (int x = 70; x < 80; ++x)
+                        count += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+                return count;
+            };
+            EXPECT_EQ (markPixels(), 0) << c.claim << " " << c.suffix;
+            processor->model().setNoGlide (editedId (c.suffix), true);
+            EXPECT_GT (markPixels(), 5) << c.claim << " " << c.suffix;
+            processor->model().setNoGlide (editedId (c.suffix), false);
+        }
+    }
 } // namespace
 } // namespace shaper::test

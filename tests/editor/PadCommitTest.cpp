@@ -145,38 +145,54 @@ namespace
         EXPECT_FALSE (pluginWide (routingTree(), slot::Slot::macroHostId).isValid());
         EXPECT_FALSE (pluginWide (routingTree(), slot::Slot::benderId).isValid());
 
-        auto macro = page (slot::Slot::macroHostId);
-        ASSERT_NE (macro, nullptr) << "the macro host has a page";
-        EXPECT_FALSE (macro->canBrowse());
-        macro->insertAlgorithm (0, *algo::find ("warp.gamma"));
-        EXPECT_EQ (processor->history().undoManager().getUndoDescription(), "Add algorithm");
-        const auto tree = routingTree();
-        const auto stored = pluginWide (tree, slot::Slot::macroHostId);
-        ASSERT_TRUE (stored.isValid()) << "a changed macro host is stored";
-        EXPECT_EQ (tree.indexOf (stored), 0) << "plugin-wide routings come first";
-
-        // It survives save and restore byte-exact, and a new editor shows it.
-        juce::MemoryBlock saved;
-        processor->getStateInformation (saved);
-        std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
-        other->setStateInformation (saved.getData(), (int) saved.getSize());
-        juce::MemoryBlock again;
-        other->getStateInformation (again);
-        EXPECT_TRUE (saved == again);
+        // A changed macro host or bender is stored, survives save and restore byte-exact, shows in
+        // a new editor's table and goes and comes back with undo and redo.
+        for (const int id : { slot::Slot::macroHostId, slot::Slot::benderId })
         {
-            ShaperAudioProcessor::EditLock lock (*other);
-            EXPECT_TRUE (
-                pluginWide (other->model().slotRoutingTree(), slot::Slot::macroHostId).isEquivalentTo (stored));
-        }
-        editor->resyncSlotTable();
-        ASSERT_NE (editor->slotEntry (slot::Slot::macroHostId), nullptr);
-        EXPECT_EQ (editor->slotEntry (slot::Slot::macroHostId)->main.instances.size(), 1);
+            SCOPED_TRACE (id);
+            auto edited = page (id);
+            ASSERT_NE (edited, nullptr) << "the plugin-wide routing has a page";
+            const bool macroHost = id == slot::Slot::macroHostId;
+            if (macroHost)
+            {
+                EXPECT_FALSE (edited->canBrowse());
+            }
+            ASSERT_NE (editor->slotEntry (id), nullptr);
+            const auto builtIn = editor->slotEntry (id)->main.instances.size();
+            // The macro host takes an algorithm; the bender, whose pad holds its pair, gives one up.
+            if (macroHost)
+                edited->insertAlgorithm (0, *algo::find ("warp.gamma"));
+            else
+                edited->removeAlgorithm (1);
+            EXPECT_EQ (processor->history().undoManager().getUndoDescription(),
+                       macroHost ? "Add algorithm" : "Remove algorithm");
+            const auto tree = routingTree();
+            const auto stored = pluginWide (tree, id);
+            ASSERT_TRUE (stored.isValid()) << "a changed routing is stored";
+            EXPECT_EQ (tree.indexOf (stored), 0) << "plugin-wide routings come first";
 
-        // Undo takes it away again; redo brings it back.
-        ASSERT_TRUE (processor->history().undo());
-        EXPECT_FALSE (pluginWide (routingTree(), slot::Slot::macroHostId).isValid());
-        ASSERT_TRUE (processor->history().redo());
-        EXPECT_TRUE (pluginWide (routingTree(), slot::Slot::macroHostId).isEquivalentTo (stored));
+            juce::MemoryBlock saved;
+            processor->getStateInformation (saved);
+            std::unique_ptr<ShaperAudioProcessor> other (static_cast<ShaperAudioProcessor*> (createPluginFilter()));
+            other->setStateInformation (saved.getData(), (int) saved.getSize());
+            juce::MemoryBlock again;
+            other->getStateInformation (again);
+            EXPECT_TRUE (saved == again);
+            {
+                ShaperAudioProcessor::EditLock lock (*other);
+                EXPECT_TRUE (pluginWide (other->model().slotRoutingTree(), id).isEquivalentTo (stored));
+            }
+            editor->resyncSlotTable();
+            ASSERT_NE (editor->slotEntry (id), nullptr);
+            EXPECT_EQ (editor->slotEntry (id)->main.instances.size(), macroHost ? builtIn + 1 : builtIn - 1);
+
+            ASSERT_TRUE (processor->history().undo());
+            EXPECT_FALSE (pluginWide (routingTree(), id).isValid());
+            ASSERT_TRUE (processor->history().redo());
+            EXPECT_TRUE (pluginWide (routingTree(), id).isEquivalentTo (stored));
+            ASSERT_TRUE (processor->history().undo()); // the next routing starts from the built-in one
+            editor->resyncSlotTable();
+        }
     }
 } // namespace
 } // namespace shaper::test
