@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,11 +39,23 @@ constexpr double sampleRate = HostRenderer::rate;
 constexpr int blockSize = 512;
 constexpr int greatOversamplingStages = 3; // "Great": 8x
 constexpr double blockBudgetMs = 1000.0 * blockSize / sampleRate;
+constexpr const char* renderThreadName = "hosted render";
 
-// The input of every case: a 1 kHz sine at -6 dBFS on both channels.
+// The input of every case: a 1 kHz sine at -6 dBFS on both channels, read from a second of it
+// worked out beforehand (a whole number of periods), so that making it costs the cases next to
+// nothing.
 hostrendering::Signal benchInput()
 {
-    return hostrendering::sine (1000.0, sampleRate, juce::Decibels::decibelsToGain (-6.0f));
+    constexpr int length = (int) sampleRate;
+    static const auto second = []
+    {
+        const auto sine = hostrendering::sine (1000.0, sampleRate, juce::Decibels::decibelsToGain (-6.0f));
+        std::vector<float> samples ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            samples[(size_t) i] = sine (0, i);
+        return samples;
+    }();
+    return [] (int, int index) { return second[(size_t) (index % length)]; };
 }
 
 struct Options
@@ -50,6 +63,12 @@ struct Options
     int blocks = 3000; // per repetition: 32 s of audio
     int repetitions = 3;
     bool speed = true, creation = true, memory = true;
+    std::vector<int> rows; // of the speed table; empty: every row
+
+    bool renders (size_t row) const
+    {
+        return rows.empty() || std::find (rows.begin(), rows.end(), (int) row) != rows.end();
+    }
 };
 
 Options parseOptions (int argc, char** argv)
@@ -69,9 +88,18 @@ Options parseOptions (int argc, char** argv)
             options.creation = only.contains ("creation");
             options.memory = only.contains ("memory");
         }
+        else if (argument.startsWith ("--rows="))
+        {
+            juce::StringArray rows;
+            rows.addTokens (argument.fromFirstOccurrenceOf ("=", false, false), ",", "");
+            for (const auto& row : rows)
+                options.rows.push_back (row.getIntValue());
+        }
         else
         {
-            std::fprintf (stderr, "usage: %s [--blocks=N] [--repetitions=N] [--only=speed,creation,memory]\n", argv[0]);
+            std::fprintf (stderr,
+                          "usage: %s [--blocks=N] [--repetitions=N] [--only=speed,creation,memory] [--rows=0,3,...]\n",
+                          argv[0]);
             std::exit (2);
         }
     }
@@ -111,8 +139,7 @@ public:
         auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
         if (instance == nullptr)
         {
-            std::fprintf (stderr, "cannot create the plug-in from %s: %s\n", QUORVANEL_VST3_BUNDLE,
-                          error.toRawUTF8());
+            std::fprintf (stderr, "cannot create the plug-in from %s: %s\n", QUORVANEL_VST3_BUNDLE, error.toRawUTF8());
             std::exit (1);
         }
         return instance;
@@ -336,6 +363,8 @@ void runSpeed (BundleHost& host, const Options& options)
     for (int repetition = 0; repetition < options.repetitions; ++repetition)
         for (size_t row = 0; row < rows; ++row)
         {
+            if (!options.renders (row))
+                continue;
             const int rest = hosted[row]->patch.restIndex;
             times[row].clear (options.blocks);
             if (rest >= 0)
@@ -345,6 +374,8 @@ void runSpeed (BundleHost& host, const Options& options)
             HostRenderer::renderWhilePumping (
                 [&]
                 {
+                    // Named, so that a profile can be read for this thread alone (perf --comm).
+                    pthread_setname_np (pthread_self(), renderThreadName);
                     for (int n = 0; n < options.blocks; ++n, ++block)
                     {
                         timeBlock (times[row], n, [&] { hosted[row]->render (block); });
@@ -379,6 +410,8 @@ void runSpeed (BundleHost& host, const Options& options)
     std::printf ("|---|---|---|---|---|---|---|\n");
     for (size_t row = 0; row < rows; ++row)
     {
+        if (!options.renders (row))
+            continue;
         const auto& figure = figures[row];
         std::printf ("| %s | %sx | %s | %s | %s | %s | %s |\n", patches[row].name,
                      spread (figure.realtime, 1).toRawUTF8(), spread (figure.versusBare, 2).toRawUTF8(),
