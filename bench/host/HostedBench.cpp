@@ -62,6 +62,7 @@ struct Options
 {
     int blocks = 3000; // per repetition: 32 s of audio
     int repetitions = 3;
+    int attempts = 5; // instance creations, the best of which counts
     bool speed = true, creation = true, memory = true;
     std::vector<int> rows; // of the speed table; empty: every row
 
@@ -81,6 +82,8 @@ Options parseOptions (int argc, char** argv)
             options.blocks = std::max (1, argument.fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (argument.startsWith ("--repetitions="))
             options.repetitions = std::max (1, argument.fromFirstOccurrenceOf ("=", false, false).getIntValue());
+        else if (argument.startsWith ("--attempts="))
+            options.attempts = std::max (1, argument.fromFirstOccurrenceOf ("=", false, false).getIntValue());
         else if (argument.startsWith ("--only="))
         {
             const auto only = argument.fromFirstOccurrenceOf ("=", false, false);
@@ -98,7 +101,8 @@ Options parseOptions (int argc, char** argv)
         else
         {
             std::fprintf (stderr,
-                          "usage: %s [--blocks=N] [--repetitions=N] [--only=speed,creation,memory] [--rows=0,3,...]\n",
+                          "usage: %s [--blocks=N] [--repetitions=N] [--attempts=N] [--only=speed,creation,memory] "
+                          "[--rows=0,3,...]\n",
                           argv[0]);
             std::exit (2);
         }
@@ -423,11 +427,10 @@ void runSpeed (BundleHost& host, const Options& options)
 }
 
 //==============================================================================
-// Creation as the host times it (best of five), beside the processor's own constructor in this
-// process: the rest is the VST3 wrapper's and this host's.
-void runCreation (BundleHost& host)
+// Creation as the host times it (the best of a few), beside the processor's own constructor in
+// this process: the rest is the VST3 wrapper's and this host's.
+void runCreation (BundleHost& host, int attempts)
 {
-    constexpr int attempts = 5;
     double hostedBest = 1.0e9, processorBest = 1.0e9;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
@@ -530,7 +533,7 @@ int main (int argc, char** argv)
     if (options.speed)
         runSpeed (host, options);
     if (options.creation)
-        runCreation (host);
+        runCreation (host, options.attempts);
     if (options.memory)
         runMemory (host);
     return 0;
