@@ -132,7 +132,6 @@ public:
     }
 
     /** [any thread] Reads each side of a recorded jump from its own branch (flag word 2 or more). */
-
     static float lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept;
 
     /** [any thread] Coarse-section lookup without clamping and without the fine section. */

@@ -762,6 +762,7 @@ namespace
         if constexpr (edgeAware)
         {
             // Mask word (bit >> 5) of the lane's section, the fine words after the coarse ones.
+            static_assert (CurveTable::cellsPerMaskBit == 8, "a mask bit covers eight cells");
             const __m256i bit = _mm256_srli_epi32 (cell, 3);
             const __m256i word =
                 _mm256_add_epi32 (_mm256_srli_epi32 (bit, 5),
