@@ -20,13 +20,6 @@ namespace
     constexpr float maxGridPosition = float (frameGridSide - 1);
     constexpr int maxGridCell = frameGridSide - 2; // the last cell starts at column / row 2
 
-    enum CurrentKind : std::uint8_t
-    {
-        kindIdentity = 0,
-        kindPlain = 1,
-        kindEdgeAware = 2
-    };
-
     inline float sanitiseGridPosition (float v) noexcept
     {
         if (std::isnan (v))
@@ -349,11 +342,13 @@ void CurvePlayer::takeOverReset() noexcept
         }
         gridActive = true;
         direct = false;
+        directEdges = false;
     }
     else
     {
         gridActive = false;
         direct = (currentKind == kindPlain);
+        directEdges = (currentKind == kindEdgeAware);
     }
 
     warpFade = false;
@@ -547,6 +542,7 @@ void CurvePlayer::bakeLiveCurve (float seconds) noexcept
 
     updateGrid();
     direct = false;
+    directEdges = false;
     warpFade = false;
 }
 
@@ -697,8 +693,10 @@ void CurvePlayer::updateGrid() noexcept
 
 void CurvePlayer::updateDirectFlag() noexcept
 {
-    direct = !gridActive && live == nullptr && fadingLive == nullptr && fadePos >= fadeLength && previous == nullptr &&
-             previousFrames == nullptr && frames == nullptr && currentKind == kindPlain;
+    const bool tableAlone = !gridActive && live == nullptr && fadingLive == nullptr && fadePos >= fadeLength &&
+                            previous == nullptr && previousFrames == nullptr && frames == nullptr;
+    direct = tableAlone && currentKind == kindPlain;
+    directEdges = tableAlone && currentKind == kindEdgeAware;
     updateWarpFade();
 }
 

@@ -186,15 +186,59 @@ public:
         left = first;
     }
 
-    /** [audio thread] The table that evaluatePairWithOverSlope (amount) reads directly, or null
-        when it would take the general path; a run of frames may read it once per sample instead of
-        the pair call (the same samples, as long as nothing is published or requested meanwhile). */
-    SHAPER_ALWAYS_INLINE const CurveTable* directPairTable (float amount) noexcept
+    /** The table a run of frames may read by itself, and how: plainly, or edge-aware. */
+    struct DirectRead
     {
-        if (!direct || requested != nullptr || amount != 0.0f)
-            return nullptr;
+        const CurveTable* table = nullptr;
+        bool edgeAware = false;
+    };
+
+    /** [audio thread] The one table that evaluatePairWithOverSlope (amount) reads, nothing fading,
+        gliding or requested, with the lookup it takes (CurveTable::read's choice for that table),
+        or no table when the pair call would take any other path; a run of frames may read it once
+        per sample instead of the pair call (the same samples, as long as nothing is published or
+        requested meanwhile). */
+    SHAPER_ALWAYS_INLINE DirectRead directPairRead (float amount) noexcept
+    {
+        if ((!direct && !directEdges) || requested != nullptr || amount != 0.0f)
+            return {};
         fadeRatio = 1.0f;
-        return current;
+        return { current, directEdges };
+    }
+
+    /** A crossfade as a run of frames may read it: the table it fades to and the one it fades
+        from (a read without a table is the identity's), the fade's position and its length. */
+    struct CrossfadeRead
+    {
+        DirectRead to, from;
+        int position = 0;
+        int length = 0;
+    };
+
+    /** [audio thread] When the pair call would crossfade from a previous table to the current one
+        and do nothing else (no frames, frame glide, live evaluation, warp fade or request, no
+        over-slope), the two tables and the fade; a length of 0 otherwise. Frame k of a run then
+        reads from + (to - from) x r at r = (position + k) / length for both channels, as long as
+        position + k < length; advanceFade moves the fade on after the run. */
+    SHAPER_ALWAYS_INLINE CrossfadeRead crossfadePairRead (float amount) const noexcept
+    {
+        if (requested != nullptr || amount != 0.0f || previous == nullptr || previousFrames != nullptr ||
+            frames != nullptr || live != nullptr || fadingLive != nullptr || warpFade || gridActive ||
+            fadePos >= fadeLength)
+            return {};
+        const DirectRead to =
+            currentKind == kindIdentity ? DirectRead{} : DirectRead{ current, currentKind == kindEdgeAware };
+        const DirectRead from = previous->identity ? DirectRead{} : DirectRead{ previous, previous->flagWord() >= 2 };
+        return { to, from, fadePos, fadeLength };
+    }
+
+    /** [audio thread] What `steps` pair calls do to the fade that crossfadePairRead described, when
+        it has at least that many steps left: its position moves on, and the ratio is the last
+        frame's. */
+    SHAPER_ALWAYS_INLINE void advanceFade (int steps) noexcept
+    {
+        fadePos += steps;
+        fadeRatio = float (fadePos - 1) / float (fadeLength);
     }
 
     /** [audio thread] step and evaluate with the common case, one plain table and nothing fading,
@@ -240,6 +284,8 @@ public:
     const BreakpointList* getPreviousBreakpoints() const noexcept { return previousList(); }
     int getCurrentKind() const noexcept { return currentKind; }
     bool isDirect() const noexcept { return direct; }
+    /** As isDirect, for a current table with edge records. */
+    bool isDirectEdgeAware() const noexcept { return directEdges; }
     bool isGridActive() const noexcept { return gridActive; }
     bool isWarpFading() const noexcept { return warpFade; }
     bool isLive() const noexcept { return live != nullptr; }
@@ -263,6 +309,14 @@ public:
     float getWeight (int k) const noexcept { return weights[k]; }
 
 private:
+    // What the current table is, for its reads.
+    enum CurrentKind : std::uint8_t
+    {
+        kindIdentity = 0,
+        kindPlain = 1,
+        kindEdgeAware = 2
+    };
+
     bool refuseForeignThread() noexcept;
     int takePending() noexcept;
     bool crossfadeRunning() const noexcept;
@@ -316,6 +370,8 @@ private:
     const CurveTable* current = nullptr;
     std::uint8_t currentKind = 0;
     bool direct = false;
+    // The state of `direct` but for a current table with edge records, read edge-aware.
+    bool directEdges = false;
     bool framesHaveEdges = false;
     const CurveTable* previous = nullptr;
     const FrameSet* frames = nullptr;

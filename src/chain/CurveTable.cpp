@@ -23,16 +23,6 @@ namespace
     constexpr double sincNearZero = 1e-9;
     constexpr int lanczosLobes = 3;
 
-    inline bool maskBitSet (const std::uint32_t* mask, int words, int cell) noexcept
-    {
-        constexpr int bitsPerWord = 32;
-        const int bit = cell / CurveTable::cellsPerMaskBit;
-        const int word = bit / bitsPerWord;
-        if (bit < 0 || word >= words)
-            return false;
-        return ((mask[word] >> (bit % bitsPerWord)) & 1u) != 0;
-    }
-
     // Edge analysis only writes records inside their section; anything else is ignored rather than
     // followed outside the points.
     inline bool isUsableEdge (const CurveTable::Edge& e, int lastPoint) noexcept
@@ -188,7 +178,7 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
         const auto position = fineCell (x);
         const bool nearZero = touchesZero (position.k);
 
-        if (mode <= cubic && maskBitSet (table.fineEdgeMask, fineMaskWords, position.cell))
+        if (mode <= cubic && table.edgeMaskCovers (true, position.cell))
         {
             const int count = std::min (int (table.fineEdgeCount), maxFineEdges);
             if (const auto* edge = findCoveringEdge (table.fineEdges, count, position.cell, fineLastPoint))
@@ -204,7 +194,7 @@ float CurveTable::lookupEdgeAware (const CurveTable& table, float x, int mode) n
 
     const auto position = coarseCell (x);
 
-    if (mode <= cubic && maskBitSet (table.coarseEdgeMask, coarseMaskWords, position.cell))
+    if (mode <= cubic && table.edgeMaskCovers (false, position.cell))
     {
         const int count = std::min (int (table.coarseEdgeCount), maxCoarseEdges);
         if (const auto* edge = findCoveringEdge (table.coarseEdges, count, position.cell, coarseLastPoint))

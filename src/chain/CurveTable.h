@@ -119,6 +119,18 @@ public:
         unchanged; inputs beyond -1..1 read the end points. */
     static float lookup (const CurveTable& table, float x, int mode) noexcept;
 
+    /** [any thread] Whether lookupEdgeAware may read cell `cell` of the fine or the coarse section
+        across a recorded jump: its cell's mask bit is set. Every other cell it reads as lookup. */
+    bool edgeMaskCovers (bool fineSection, int cell) const noexcept
+    {
+        constexpr int bitsPerWord = 32;
+        const int bit = cell / cellsPerMaskBit;
+        const int word = bit / bitsPerWord;
+        if (bit < 0 || word >= (fineSection ? fineMaskWords : coarseMaskWords))
+            return false;
+        return (((fineSection ? fineEdgeMask : coarseEdgeMask)[word] >> (bit % bitsPerWord)) & 1u) != 0;
+    }
+
     /** [any thread] Reads each side of a recorded jump from its own branch (flag word 2 or more). */
     static float lookupEdgeAware (const CurveTable& table, float x, int mode) noexcept;
 

@@ -18,10 +18,55 @@ namespace shaper
 
 namespace
 {
+    /** CurveTable::read's lookup for a table that is not the identity: edge-aware for a table with
+        edge records, else plain, in the interpolation mode given. */
+    template <int mode>
+    inline float readAs (const CurveTable& table, float x, bool edgeAware) noexcept
+    {
+        return edgeAware ? CurveTable::lookupEdgeAware (table, x, mode) : tableKernels::plainLookupAs<mode> (table, x);
+    }
+
+    /** A span's read of one input at lane j (frame j / 2), in the interpolation mode. */
+    template <int mode, typename Reads>
+    inline float spanRead (const Reads& reads, float x, int lane) noexcept
+    {
+        if (reads.ratios == nullptr)
+            return readAs<mode> (*reads.table, x, reads.edgeAware);
+        const float to = reads.to.table != nullptr ? readAs<mode> (*reads.to.table, x, reads.to.edgeAware) : x;
+        const float from = reads.from.table != nullptr ? readAs<mode> (*reads.from.table, x, reads.from.edgeAware) : x;
+        return from + (to - from) * reads.ratios[lane / 2];
+    }
+
+    /** The lanes of a linear read whose cell an edge record may cover take the edge-aware read of
+        their input instead: with edge records, lookupEdgeAware reads every other cell as the plain
+        lookup does, so the lanes then hold CurveTable::read's values. Lane j read cell cells[j] of
+        the fine section where bit j of fineLanes is set, else of the coarse one; x and value hold
+        the lanes' inputs and plain values. */
+    template <int lanes>
+    inline void readAcrossEdges (const CurveTable& table, const std::int32_t* cells, int fineLanes, const float* x,
+                                 float* value) noexcept
+    {
+        for (int j = 0; j < lanes; ++j)
+            if (table.edgeMaskCovers (((fineLanes >> j) & 1) != 0, cells[j]))
+                value[j] = CurveTable::lookupEdgeAware (table, x[j], CurveTable::linear);
+    }
+
+    /** Whether some lane's cell has its mask bit set (see readAcrossEdges). */
+    template <int lanes>
+    inline bool anyCellMasked (const CurveTable& table, const std::int32_t* cells, int fineLanes) noexcept
+    {
+        bool masked = false;
+        for (int j = 0; j < lanes; ++j)
+            masked = masked || table.edgeMaskCovers (((fineLanes >> j) & 1) != 0, cells[j]);
+        return masked;
+    }
+
 #if defined(__SSE2__)
     /** tableKernels::plainLookupAs<linear> on four inputs at once, the same value in every lane:
         the cell search in vector arithmetic (a NaN passes, beyond -1..1 the end points, the fine
-        section near 0), the points read lane by lane, the interpolation in vector arithmetic. */
+        section near 0), the points read lane by lane, the interpolation in vector arithmetic. With
+        edgeAware, CurveTable::read's values for a table with edge records (see readAcrossEdges). */
+    template <bool edgeAware = false>
     inline __m128 linearLookup4 (const CurveTable& table, __m128 x) noexcept
     {
         const __m128 one = _mm_set1_ps (1.0f);
@@ -74,15 +119,54 @@ namespace
         p3 += cells[3];
         const __m128 a = _mm_setr_ps (p0[0], p1[0], p2[0], p3[0]);
         const __m128 b = _mm_setr_ps (p0[1], p1[1], p2[1], p3[1]);
-        const __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        if constexpr (edgeAware)
+        {
+            // A NaN lane's cell means nothing, but its edge-aware read returns the NaN as well.
+            if (anyCellMasked<4> (table, cells, fineMask))
+            {
+                alignas (16) float inputs[4], values[4];
+                _mm_store_ps (inputs, x);
+                _mm_store_ps (values, value);
+                readAcrossEdges<4> (table, cells, fineMask, inputs, values);
+                value = _mm_load_ps (values);
+            }
+        }
         return _mm_or_ps (_mm_and_ps (isNaN, x), _mm_andnot_ps (isNaN, value));
+    }
+
+    /** spanRead in the linear mode on lanes first .. first + 3 at once. */
+    template <typename Reads>
+    inline __m128 spanRead4 (const Reads& reads, __m128 x, int first) noexcept
+    {
+        const auto lookup = [x] (const CurvePlayer::DirectRead& read) noexcept
+        {
+            if (read.table == nullptr)
+                return x;
+            return read.edgeAware ? linearLookup4<true> (*read.table, x) : linearLookup4<false> (*read.table, x);
+        };
+        if (reads.ratios == nullptr)
+            return lookup ({ reads.table, reads.edgeAware });
+        const __m128 to = lookup (reads.to), from = lookup (reads.from);
+        const float* r = reads.ratios + first / 2;
+        return _mm_add_ps (from, _mm_mul_ps (_mm_sub_ps (to, from), _mm_setr_ps (r[0], r[0], r[1], r[1])));
+    }
+
+    /** The cells of a read of both sections as one run of points (fine cells counted on from the
+        coarse points) as readAcrossEdges takes them, section by section. */
+    template <int lanes>
+    inline void sectionCells (const std::int32_t* runCells, int fineLanes, std::int32_t* cells) noexcept
+    {
+        for (int j = 0; j < lanes; ++j)
+            cells[j] = runCells[j] - (((fineLanes >> j) & 1) != 0 ? CurveTable::coarsePointCount : 0);
     }
 
     /** linearLookup4 for levels that are numbers of at least envelopeFloor (the floored
         envelopes): no NaN, no sign and no cell below the centre to look after, so the floor is the
         truncation and only the top end clamps; both sections read as the one run of points they
         are in the table, each cell's two points in one load. The same values as linearLookup4
-        there. */
+        there, with edgeAware as well. */
+    template <bool edgeAware = false>
     inline __m128 linearLookupLevels4 (const CurveTable& table, __m128 x) noexcept
     {
         static_assert (offsetof (CurveTable, fine) ==
@@ -122,7 +206,22 @@ namespace
         const __m128 q23 = _mm_movelh_ps (pair (cells[2]), pair (cells[3]));
         const __m128 a = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (2, 0, 2, 0));
         const __m128 b = _mm_shuffle_ps (q01, q23, _MM_SHUFFLE (3, 1, 3, 1));
-        return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        __m128 value = _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t));
+        if constexpr (edgeAware)
+        {
+            const int fineLanes = _mm_movemask_ps (_mm_castsi128_ps (fine));
+            std::int32_t sections[4];
+            sectionCells<4> (cells, fineLanes, sections);
+            if (anyCellMasked<4> (table, sections, fineLanes))
+            {
+                alignas (16) float inputs[4], values[4];
+                _mm_store_ps (inputs, x);
+                _mm_store_ps (values, value);
+                readAcrossEdges<4> (table, sections, fineLanes, inputs, values);
+                value = _mm_load_ps (values);
+            }
+        }
+        return value;
     }
 
     /** std::clamp (v, low, high) in every lane for low <= high, a NaN passing as it does there:
@@ -180,44 +279,71 @@ void StageDynamics::shapePairSpan (CurvePlayer& player, const float* detector, c
     if (count == 0)
         return;
 
-    const CurveTable* table = player.directPairTable (overSlope);
-    if (table == nullptr)
+    const int mode = player.getInterpolationMode();
+    const auto read = player.directPairRead (overSlope);
+    if (read.table != nullptr)
     {
-        for (int k = 0; k < count; ++k)
-        {
-            const StereoPair w = shapePair (player, { detector[2 * k], detector[2 * k + 1] },
-                                            { sample[2 * k], sample[2 * k + 1] }, stage, overSlope);
-            out[2 * k] = w.l;
-            out[2 * k + 1] = w.r;
-        }
+        SpanReads reads;
+        reads.table = read.table;
+        reads.edgeAware = read.edgeAware;
+        shapeSpan (mode, reads, detector, sample, out, count, stage);
         return;
     }
 
+    // A crossfade between two tables takes the span's loops up to its end; the frame after it
+    // ends the crossfade, and from there each frame takes shapePair.
+    int done = 0;
+    const auto fade = player.crossfadePairRead (overSlope);
+    if (fade.length > 0)
+    {
+        done = std::min (count, fade.length - fade.position);
+        float ratios[maxSpan];
+        for (int k = 0; k < done; ++k)
+            ratios[k] = float (fade.position + k) / float (fade.length);
+        SpanReads reads;
+        reads.to = fade.to;
+        reads.from = fade.from;
+        reads.ratios = ratios;
+        shapeSpan (mode, reads, detector, sample, out, done, stage);
+        player.advanceFade (done);
+    }
+    for (int k = done; k < count; ++k)
+    {
+        const StereoPair w = shapePair (player, { detector[2 * k], detector[2 * k + 1] },
+                                        { sample[2 * k], sample[2 * k + 1] }, stage, overSlope);
+        out[2 * k] = w.l;
+        out[2 * k + 1] = w.r;
+    }
+}
+
+void StageDynamics::shapeSpan (int mode, const SpanReads& reads, const float* detector, const float* sample, float* out,
+                               int count, int stage) noexcept
+{
     const auto& s = settings[(size_t) stage];
     const auto run = [&] (auto modeTag) noexcept
     {
-        constexpr int mode = decltype (modeTag)::value;
+        constexpr int m = decltype (modeTag)::value;
         if (!s.enabled)
         {
             if (metering)
-                shapeSpanAs<mode, false, false, true> (*table, detector, sample, out, count, stage);
+                shapeSpanAs<m, false, false, true> (reads, detector, sample, out, count, stage);
             else
-                shapeSpanAs<mode, false, false, false> (*table, detector, sample, out, count, stage);
+                shapeSpanAs<m, false, false, false> (reads, detector, sample, out, count, stage);
         }
         else if (s.attackOn)
         {
             if (metering)
-                shapeSpanAs<mode, true, true, true> (*table, detector, sample, out, count, stage);
+                shapeSpanAs<m, true, true, true> (reads, detector, sample, out, count, stage);
             else
-                shapeSpanAs<mode, true, true, false> (*table, detector, sample, out, count, stage);
+                shapeSpanAs<m, true, true, false> (reads, detector, sample, out, count, stage);
         }
         else if (metering)
-            shapeSpanAs<mode, true, false, true> (*table, detector, sample, out, count, stage);
+            shapeSpanAs<m, true, false, true> (reads, detector, sample, out, count, stage);
         else
-            shapeSpanAs<mode, true, false, false> (*table, detector, sample, out, count, stage);
+            shapeSpanAs<m, true, false, false> (reads, detector, sample, out, count, stage);
     };
 
-    switch (tableKernels::normaliseMode (player.getInterpolationMode()))
+    switch (tableKernels::normaliseMode (mode))
     {
     case CurveTable::cubic:
         run (std::integral_constant<int, CurveTable::cubic>{});
@@ -255,7 +381,7 @@ namespace
     }
 
     /** shapeSpanAs for a linear curve with dynamics on and no metering, in one loop (see there). */
-    template <bool attackOn>
+    template <bool attackOn, bool edgeAware>
     void shapeLinearSpan (const StageDynamics& dynamics, const CurveTable& table, const float* detector,
                           const float* sample, float* out, int count, int stage) noexcept
     {
@@ -309,7 +435,8 @@ namespace
         const auto shapeTwo = [&] (int first, __m128 m) noexcept
         {
             const __m128 x = _mm_loadu_ps (sample + 2 * first);
-            const __m128 gain = clampOrdered4 (_mm_div_ps (linearLookupLevels4 (table, m), m), lowest, highest);
+            const __m128 gain =
+                clampOrdered4 (_mm_div_ps (linearLookupLevels4<edgeAware> (table, m), m), lowest, highest);
             _mm_storeu_ps (out + 2 * first, _mm_mul_ps (gain, x));
         };
 
@@ -335,8 +462,8 @@ namespace
             _mm_store_ps (m, levelOf (_mm_max_ps (d, zero), _mm_max_ps (_mm_xor_ps (d, signBit), zero)));
             for (int c = 0; c < 2; ++c)
             {
-                const float gain = std::clamp (tableKernels::plainLookupAs<CurveTable::linear> (table, m[c]) / m[c],
-                                               -ratioLimit, ratioLimit);
+                const float gain =
+                    std::clamp (readAs<CurveTable::linear> (table, m[c], edgeAware) / m[c], -ratioLimit, ratioLimit);
                 out[2 * k + c] = gain * sample[2 * k + c];
             }
         }
@@ -385,6 +512,7 @@ namespace
     }
 
     /** linearLookupLevels4 on eight levels: the same operations lane by lane. */
+    template <bool edgeAware>
     QUORVANEL_AVX2 inline __m256 linearLookupLevels8 (const CurveTable& table, __m256 x) noexcept
     {
         const __m256 one = _mm256_set1_ps (1.0f);
@@ -422,7 +550,22 @@ namespace
                                   _mm_movelh_ps (pairAt (cells[6]), pairAt (cells[7])), 1);
         const __m256 a = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (2, 0, 2, 0));
         const __m256 b = _mm256_shuffle_ps (q0145, q2367, _MM_SHUFFLE (3, 1, 3, 1));
-        return _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+        __m256 value = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+        if constexpr (edgeAware)
+        {
+            const int fineLanes = _mm256_movemask_ps (_mm256_castsi256_ps (fine));
+            std::int32_t sections[8];
+            sectionCells<8> (cells, fineLanes, sections);
+            if (anyCellMasked<8> (table, sections, fineLanes))
+            {
+                alignas (32) float inputs[8], values[8];
+                _mm256_store_ps (inputs, x);
+                _mm256_store_ps (values, value);
+                readAcrossEdges<8> (table, sections, fineLanes, inputs, values);
+                value = _mm256_load_ps (values);
+            }
+        }
+        return value;
     }
 
     /** floorLargerOf on two frames' envelopes at once: their four levels, the first frame's two
@@ -463,19 +606,22 @@ namespace
     }
 
     /** Four frames' gains from their eight levels, applied to their eight samples. */
+    template <bool edgeAware>
     QUORVANEL_AVX2 inline __m256 shapeEight (const CurveTable& table, __m256 level, __m256 x) noexcept
     {
         const __m256 lowest = _mm256_set1_ps (-StageDynamics::ratioLimit);
         const __m256 highest = _mm256_set1_ps (StageDynamics::ratioLimit);
-        const __m256 ratio = _mm256_div_ps (linearLookupLevels8 (table, level), level);
+        const __m256 ratio = _mm256_div_ps (linearLookupLevels8<edgeAware> (table, level), level);
         return _mm256_mul_ps (_mm256_min_ps (highest, _mm256_max_ps (lowest, ratio)), x);
     }
 
-    /** shapeEight on four frames' samples from `sample`, stored to `out`. */
-    QUORVANEL_AVX2 inline void shapeEight (const CurveTable& table, __m256 level, const float* sample,
+    /** shapeEight on four frames' samples from `sample`, stored to `out`; the table read
+        edge-aware where the run says so. */
+    QUORVANEL_AVX2 inline void shapeEight (const CurveTable& table, bool edgeAware, __m256 level, const float* sample,
                                            float* out) noexcept
     {
-        _mm256_storeu_ps (out, shapeEight (table, level, _mm256_loadu_ps (sample)));
+        const __m256 x = _mm256_loadu_ps (sample);
+        _mm256_storeu_ps (out, edgeAware ? shapeEight<true> (table, level, x) : shapeEight<false> (table, level, x));
     }
 
     /** One stage's frames for shapeLinearSpansWide: its table, its interleaved buffers (see
@@ -485,6 +631,7 @@ namespace
         // No member initialisers: shapePairSpans fills the runs it passes, and clearing its array
         // of them on every call showed in profiles.
         const CurveTable* table;
+        bool edgeAware; // the table is read edge-aware (it has edge records)
         const float* detector;
         const float* sample;
         float* out;
@@ -520,7 +667,7 @@ namespace
                                                                             releaseMul[r], attackCoef[r]));
         for (int j = 0; j < k; j += 4)
             for (int r = 0; r < runs; ++r)
-                shapeEight (*run[r].table, _mm256_load_ps (levels[r] + 2 * j), run[r].sample + 2 * j,
+                shapeEight (*run[r].table, run[r].edgeAware, _mm256_load_ps (levels[r] + 2 * j), run[r].sample + 2 * j,
                             run[r].out + 2 * j);
         for (int r = 0; k < count && r < runs; ++r)
         {
@@ -543,7 +690,9 @@ namespace
                 samples[j] = sample[2 * k + j];
                 samples[j + 1] = sample[2 * k + j + 1];
             }
-            _mm256_store_ps (shaped, shapeEight (*run[r].table, _mm256_load_ps (levelsLeft), _mm256_load_ps (samples)));
+            const __m256 level = _mm256_load_ps (levelsLeft), x = _mm256_load_ps (samples);
+            _mm256_store_ps (shaped, run[r].edgeAware ? shapeEight<true> (*run[r].table, level, x)
+                                                      : shapeEight<false> (*run[r].table, level, x));
             for (int j = 0; j < lanes; ++j)
                 run[r].out[2 * k + j] = shaped[j];
         }
@@ -554,13 +703,171 @@ namespace
             _mm_storeu_pd (envelopes.negative->data(), _mm256_extractf128_pd (envelope[r], 1));
         }
     }
+    /** clamp4 on eight lanes: the same comparisons and blends lane by lane. */
+    QUORVANEL_AVX2 inline __m256 clamp8 (__m256 v, __m256 low, __m256 high) noexcept
+    {
+        const __m256 below = _mm256_cmp_ps (v, low, _CMP_LT_OS);
+        const __m256 above = _mm256_cmp_ps (high, v, _CMP_LT_OS);
+        const __m256 upper = _mm256_or_ps (_mm256_and_ps (above, high), _mm256_andnot_ps (above, v));
+        return _mm256_or_ps (_mm256_and_ps (below, low), _mm256_andnot_ps (below, upper));
+    }
+
+    /** linearLookup4 on eight inputs: the same operations lane by lane, each cell's points
+        gathered from the run of both sections. With edgeAware, CurveTable::read's values for a
+        table with edge records, the lanes' mask bits tested side by side (see readAcrossEdges). */
+    template <bool edgeAware>
+    QUORVANEL_AVX2 inline __m256 linearLookup8 (const CurveTable& table, __m256 x) noexcept
+    {
+        static_assert (offsetof (CurveTable, fine) ==
+                           offsetof (CurveTable, coarse) + sizeof (float) * CurveTable::coarsePointCount,
+                       "the fine points follow the coarse ones");
+        static_assert (offsetof (CurveTable, fineEdgeMask) ==
+                           offsetof (CurveTable, coarseEdgeMask) + sizeof (std::uint32_t) * CurveTable::coarseMaskWords,
+                       "the fine section's mask words follow the coarse ones");
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 signBit = _mm256_set1_ps (-0.0f);
+        const __m256 isNaN = _mm256_cmp_ps (x, x, _CMP_UNORD_Q);
+        const __m256 xc = _mm256_min_ps (_mm256_max_ps (x, _mm256_set1_ps (-1.0f)), one);
+        const __m256 fine = (table.fineValid & 1u) != 0
+                                ? _mm256_cmp_ps (_mm256_andnot_ps (signBit, xc),
+                                                 _mm256_set1_ps (CurveTable::fineRangeLimit), _CMP_LT_OS)
+                                : _mm256_setzero_ps();
+        const __m256 scale = _mm256_blendv_ps (_mm256_set1_ps (CurveTable::coarsePointsPerUnit),
+                                               _mm256_set1_ps (CurveTable::finePointsPerUnit), fine);
+        const __m256 u = _mm256_mul_ps (xc, scale);
+
+        const __m256i truncated = _mm256_cvttps_epi32 (u);
+        const __m256 truncatedValue = _mm256_cvtepi32_ps (truncated);
+        const __m256 roundedUp = _mm256_cmp_ps (truncatedValue, u, _CMP_GT_OS);
+        const __m256 whole =
+            _mm256_or_ps (_mm256_sub_ps (truncatedValue, _mm256_and_ps (roundedUp, one)), _mm256_and_ps (u, signBit));
+        const __m256i k = _mm256_add_epi32 (truncated, _mm256_castps_si256 (roundedUp));
+        __m256 t = _mm256_sub_ps (u, whole);
+
+        const __m256i fineLanes = _mm256_castps_si256 (fine);
+        const __m256i fineCell = _mm256_add_epi32 (k, _mm256_set1_epi32 (CurveTable::fineCentrePoint));
+        __m256i coarseCell = _mm256_add_epi32 (k, _mm256_set1_epi32 (CurveTable::coarseCentrePoint));
+        const __m256i lastCell = _mm256_set1_epi32 (CurveTable::coarseLastPoint - 1);
+        const __m256i beyond = _mm256_andnot_si256 (fineLanes, _mm256_cmpgt_epi32 (coarseCell, lastCell));
+        coarseCell = _mm256_blendv_epi8 (coarseCell, lastCell, beyond);
+        coarseCell = _mm256_and_si256 (coarseCell, _mm256_cmpgt_epi32 (coarseCell, _mm256_set1_epi32 (-1)));
+        t = _mm256_blendv_ps (t, one, _mm256_castsi256_ps (beyond));
+        const __m256i cell = _mm256_blendv_epi8 (coarseCell, fineCell, fineLanes);
+
+        const __m256i runCell =
+            _mm256_add_epi32 (cell, _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarsePointCount)));
+        const __m256 a = _mm256_i32gather_ps (table.coarse, runCell, 4);
+        const __m256 b = _mm256_i32gather_ps (table.coarse + 1, runCell, 4);
+        __m256 value = _mm256_add_ps (a, _mm256_mul_ps (_mm256_sub_ps (b, a), t));
+        if constexpr (edgeAware)
+        {
+            // Mask word (bit >> 5) of the lane's section, the fine words after the coarse ones.
+            static_assert (CurveTable::cellsPerMaskBit == 8, "a mask bit covers eight cells");
+            const __m256i bit = _mm256_srli_epi32 (cell, 3);
+            const __m256i word =
+                _mm256_add_epi32 (_mm256_srli_epi32 (bit, 5),
+                                  _mm256_and_si256 (fineLanes, _mm256_set1_epi32 (CurveTable::coarseMaskWords)));
+            const __m256i words = _mm256_i32gather_epi32 (reinterpret_cast<const int*> (table.coarseEdgeMask), word, 4);
+            const __m256i hit = _mm256_and_si256 (
+                _mm256_srlv_epi32 (words, _mm256_and_si256 (bit, _mm256_set1_epi32 (31))), _mm256_set1_epi32 (1));
+            if (!_mm256_testz_si256 (hit, hit))
+            {
+                alignas (32) std::int32_t cells[8];
+                alignas (32) float inputs[8], values[8];
+                _mm256_store_si256 (reinterpret_cast<__m256i*> (cells), cell);
+                _mm256_store_ps (inputs, x);
+                _mm256_store_ps (values, value);
+                readAcrossEdges<8> (table, cells, _mm256_movemask_ps (fine), inputs, values);
+                value = _mm256_load_ps (values);
+            }
+        }
+        return _mm256_blendv_ps (value, x, isNaN);
+    }
+
+    /** One table's read of eight lanes (a read without a table is the identity's). */
+    QUORVANEL_AVX2 inline __m256 lookup8 (const CurvePlayer::DirectRead& read, __m256 x) noexcept
+    {
+        if (read.table == nullptr)
+            return x;
+        return read.edgeAware ? linearLookup8<true> (*read.table, x) : linearLookup8<false> (*read.table, x);
+    }
+
+    /** spanRead4 on lanes first .. first + 7. */
+    template <typename Reads>
+    QUORVANEL_AVX2 inline __m256 spanRead8 (const Reads& reads, __m256 x, int first) noexcept
+    {
+        if (reads.ratios == nullptr)
+            return lookup8 ({ reads.table, reads.edgeAware }, x);
+        const __m256 to = lookup8 (reads.to, x), from = lookup8 (reads.from, x);
+        const float* r = reads.ratios + first / 2;
+        const __m256 ratio = _mm256_setr_ps (r[0], r[0], r[1], r[1], r[2], r[2], r[3], r[3]);
+        return _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
+    }
+
+    /** The read loop of shapeSpanAs in the linear mode without metering, eight lanes at a time (see
+        there): the lanes it did, a multiple of eight. */
+    template <bool enabled, typename Reads>
+    QUORVANEL_AVX2 int readLanesWide (const Reads& reads, const float* levels, const float* sample, float* out,
+                                      int lanes) noexcept
+    {
+        const __m256 lowest = _mm256_set1_ps (-StageDynamics::ratioLimit);
+        const __m256 highest = _mm256_set1_ps (StageDynamics::ratioLimit);
+        int first = 0;
+        for (; first + 8 <= lanes; first += 8)
+        {
+            const __m256 x = _mm256_loadu_ps (sample + first);
+            if constexpr (enabled)
+            {
+                const __m256 m = _mm256_loadu_ps (levels + first);
+                const __m256 gain = clamp8 (_mm256_div_ps (spanRead8 (reads, m, first), m), lowest, highest);
+                _mm256_storeu_ps (out + first, _mm256_mul_ps (gain, x));
+            }
+            else
+                _mm256_storeu_ps (out + first, spanRead8 (reads, x, first));
+        }
+        return first;
+    }
+    /** One channel of shapeChannelsWithoutDynamics eight samples at a time from `first`: the
+        samples it did (a multiple of eight from `first`). A fade reads frame i at the ratio
+        (fadePosition + i) / fadeLength. */
+    template <typename Reads>
+    QUORVANEL_AVX2 int drivenChannelWide (const Reads& reads, bool fading, int fadePosition, int fadeLength,
+                                          const StageDynamics::RunValues& values, float* samples, int count) noexcept
+    {
+        const __m256i laneOffsets = _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256 length = _mm256_set1_ps ((float) fadeLength);
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            const __m256 drive =
+                values.drive != nullptr ? _mm256_loadu_ps (values.drive + i) : _mm256_set1_ps (values.driveConstant);
+            const __m256 mix =
+                values.mix != nullptr ? _mm256_loadu_ps (values.mix + i) : _mm256_set1_ps (values.mixConstant);
+            const __m256 out = values.outputGain != nullptr ? _mm256_loadu_ps (values.outputGain + i)
+                                                            : _mm256_set1_ps (values.outputConstant);
+            const __m256 signal = _mm256_mul_ps (_mm256_loadu_ps (samples + i), drive);
+            __m256 shaped;
+            if (fading)
+            {
+                const __m256 ratio = _mm256_div_ps (
+                    _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (fadePosition + i), laneOffsets)), length);
+                const __m256 to = lookup8 (reads.to, signal), from = lookup8 (reads.from, signal);
+                shaped = _mm256_add_ps (from, _mm256_mul_ps (_mm256_sub_ps (to, from), ratio));
+            }
+            else
+                shaped = lookup8 ({ reads.table, reads.edgeAware }, signal);
+            const __m256 mixed = _mm256_add_ps (signal, _mm256_mul_ps (_mm256_sub_ps (shaped, signal), mix));
+            _mm256_storeu_ps (samples + i, _mm256_mul_ps (mixed, out));
+        }
+        return i;
+    }
 #undef QUORVANEL_AVX2
 #endif
 } // namespace
 #endif
 
 template <int mode, bool enabled, bool attackOn, bool meter>
-void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out,
+void StageDynamics::shapeSpanAs (const SpanReads& reads, const float* detector, const float* sample, float* out,
                                  int count, int stage) noexcept
 {
     auto& posEnvelope = *envelopes[(size_t) stage].positive;
@@ -583,21 +890,26 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
     [[maybe_unused]] alignas (16) float levels[2 * maxSpan];
 #if defined(__SSE2__)
     if constexpr (mode == CurveTable::linear && enabled && !meter)
-    {
-        // The common case in one loop: two frames' envelopes, then their four reads. The reads
-        // wait on nothing the next frames' envelopes need, so they fill the time the envelope
-        // chain leaves idle. The same operations on each value as the two loops below.
-#if QUORVANEL_WIDE_SPANS
-        if (wideSpans)
+        if (reads.ratios == nullptr)
         {
-            const LinearRun run{ &table, detector, sample, out, stage };
-            shapeLinearSpansWide<1, attackOn> (*this, &run, count);
+            // The common case in one loop: two frames' envelopes, then their four reads. The reads
+            // wait on nothing the next frames' envelopes need, so they fill the time the envelope
+            // chain leaves idle. The same operations on each value as the two loops below.
+            const CurveTable& table = *reads.table;
+#if QUORVANEL_WIDE_SPANS
+            if (wideSpans)
+            {
+                const LinearRun run{ &table, reads.edgeAware, detector, sample, out, stage };
+                shapeLinearSpansWide<1, attackOn> (*this, &run, count);
+                return;
+            }
+#endif
+            if (reads.edgeAware)
+                shapeLinearSpan<attackOn, true> (*this, table, detector, sample, out, count, stage);
+            else
+                shapeLinearSpan<attackOn, false> (*this, table, detector, sample, out, count, stage);
             return;
         }
-#endif
-        shapeLinearSpan<attackOn> (*this, table, detector, sample, out, count, stage);
-        return;
-    }
     const auto& s = settings[(size_t) stage];
     __m128d pos = _mm_loadu_pd (posEnvelope.data());
     __m128d neg = _mm_loadu_pd (negEnvelope.data());
@@ -606,7 +918,9 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
     [[maybe_unused]] const __m128 floor = _mm_set1_ps (envelopeFloor);
     [[maybe_unused]] const auto follow = [&] (__m128d previous, __m128d value) noexcept
     { return followEnvelope<attackOn> (previous, value, releaseMul, attackCoef); };
-    for (int k = 0; k < count; ++k)
+    // Without dynamics and meters nothing reads the envelopes in between: each takes its frame's
+    // value, so the last frame's is all that stays.
+    for (int k = (!enabled && !meter) ? count - 1 : 0; k < count; ++k)
     {
         const float dl = detector[2 * k], dr = detector[2 * k + 1];
         const __m128d vp = _mm_set_pd ((double) std::max (0.0f, dr), (double) std::max (0.0f, dl));
@@ -657,6 +971,10 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
 #if defined(__SSE2__)
     if constexpr (mode == CurveTable::linear && !meter)
     {
+#if QUORVANEL_WIDE_SPANS
+        if (wideSpans)
+            first = readLanesWide<enabled> (reads, levels, sample, out, lanes);
+#endif
         const __m128 lowest = _mm_set1_ps (-ratioLimit), highest = _mm_set1_ps (ratioLimit);
         for (; first + 4 <= lanes; first += 4)
         {
@@ -664,11 +982,12 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
             if constexpr (enabled)
             {
                 const __m128 m = _mm_load_ps (levels + first);
-                const __m128 gain = clamp4 (_mm_div_ps (linearLookup4 (table, m), m), lowest, highest);
+                const __m128 value = spanRead4 (reads, m, first);
+                const __m128 gain = clamp4 (_mm_div_ps (value, m), lowest, highest);
                 _mm_storeu_ps (out + first, _mm_mul_ps (gain, x));
             }
             else
-                _mm_storeu_ps (out + first, linearLookup4 (table, x));
+                _mm_storeu_ps (out + first, spanRead4 (reads, x, first));
         }
     }
 #endif
@@ -677,7 +996,7 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
         if constexpr (enabled)
         {
             const float m = levels[j];
-            const float gain = std::clamp (tableKernels::plainLookupAs<mode> (table, m) / m, -ratioLimit, ratioLimit);
+            const float gain = std::clamp (spanRead<mode> (reads, m, j) / m, -ratioLimit, ratioLimit);
             if constexpr (meter)
             {
                 auto& meterOfLane = gainMeter[j & 1];
@@ -686,7 +1005,7 @@ void StageDynamics::shapeSpanAs (const CurveTable& table, const float* detector,
             out[j] = gain * sample[j];
         }
         else
-            out[j] = tableKernels::plainLookupAs<mode> (table, sample[j]);
+            out[j] = spanRead<mode> (reads, sample[j], j);
     }
     if constexpr (meter)
     {
@@ -709,11 +1028,11 @@ void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count
     for (int j = 0; together && j < runCount; ++j)
     {
         const auto& run = runs[j];
-        const CurveTable* table = run.player->directPairTable (run.overSlope);
+        const auto read = run.player->directPairRead (run.overSlope);
         const auto& s = settings[(size_t) run.stage];
-        together = table != nullptr && s.enabled && s.attackOn == attackOn &&
+        together = read.table != nullptr && s.enabled && s.attackOn == attackOn &&
                    tableKernels::normaliseMode (run.player->getInterpolationMode()) == CurveTable::linear;
-        linear[j] = { table, run.detector, run.sample, run.out, run.stage };
+        linear[j] = { read.table, read.edgeAware, run.detector, run.sample, run.out, run.stage };
     }
     if (together)
     {
@@ -735,6 +1054,83 @@ void StageDynamics::shapePairSpans (const PairRun* runs, int runCount, int count
     for (int j = 0; j < runCount; ++j)
         shapePairSpan (*runs[j].player, runs[j].detector, runs[j].sample, runs[j].out, count, runs[j].stage,
                        runs[j].overSlope);
+}
+
+int StageDynamics::shapeChannelsWithoutDynamics (CurvePlayer& player, float* left, float* right, int count, int stage,
+                                                 const RunValues& values) noexcept
+{
+#if QUORVANEL_WIDE_SPANS
+    if (count <= 0 || !wideSpans || settings[(size_t) stage].enabled ||
+        tableKernels::normaliseMode (player.getInterpolationMode()) != CurveTable::linear)
+        return 0;
+
+    SpanReads reads;
+    int done = count;
+    int fadePosition = 0, fadeLength = 0;
+    const auto direct = player.directPairRead (0.0f);
+    if (direct.table != nullptr)
+    {
+        reads.table = direct.table;
+        reads.edgeAware = direct.edgeAware;
+    }
+    else
+    {
+        const auto fade = player.crossfadePairRead (0.0f);
+        if (fade.length <= 0)
+            return 0;
+        done = std::min (count, fade.length - fade.position);
+        reads.to = fade.to;
+        reads.from = fade.from;
+        fadePosition = fade.position;
+        fadeLength = fade.length;
+    }
+    const bool fading = fadeLength > 0;
+
+    const auto readOf = [] (const CurvePlayer::DirectRead& read, float x) noexcept
+    { return read.table != nullptr ? readAs<CurveTable::linear> (*read.table, x, read.edgeAware) : x; };
+    // The driven last frame is what the envelopes keep; the channels are written in place.
+    const float lastInput[2]{ left[done - 1], right[done - 1] };
+    for (float* samples : { left, right })
+    {
+        int i = drivenChannelWide (reads, fading, fadePosition, fadeLength, values, samples, done);
+        for (; i < done; ++i)
+        {
+            const float drive = values.drive != nullptr ? values.drive[i] : values.driveConstant;
+            const float mix = values.mix != nullptr ? values.mix[i] : values.mixConstant;
+            const float out = values.outputGain != nullptr ? values.outputGain[i] : values.outputConstant;
+            const float signal = samples[i] * drive;
+            float shaped;
+            if (fading)
+            {
+                const float to = readOf (reads.to, signal), from = readOf (reads.from, signal);
+                shaped = from + (to - from) * (float (fadePosition + i) / float (fadeLength));
+            }
+            else
+                shaped = readOf ({ reads.table, reads.edgeAware }, signal);
+            samples[i] = (signal + (shaped - signal) * mix) * out;
+        }
+    }
+    if (fading)
+        player.advanceFade (done);
+
+    // Without dynamics each envelope holds its last frame's detector part: the driven samples.
+    const int last = done - 1;
+    const float driveLast = values.drive != nullptr ? values.drive[last] : values.driveConstant;
+    const float detectorLeft = lastInput[0] * driveLast, detectorRight = lastInput[1] * driveLast;
+    auto& positive = *envelopes[(size_t) stage].positive;
+    auto& negative = *envelopes[(size_t) stage].negative;
+    positive = { (double) std::max (0.0f, detectorLeft), (double) std::max (0.0f, detectorRight) };
+    negative = { (double) std::max (0.0f, -detectorLeft), (double) std::max (0.0f, -detectorRight) };
+    return done;
+#else
+    (void) player;
+    (void) left;
+    (void) right;
+    (void) count;
+    (void) stage;
+    (void) values;
+    return 0;
+#endif
 }
 
 } // namespace shaper

@@ -87,8 +87,10 @@ struct StageDynamics
 
     /** shapePair on `count` (up to maxSpan) frames in turn, each channel pair interleaved (left,
         right) in `detector`, `sample` and `out` (which may be `sample`); the same samples, envelopes
-        and meters. A direct player without over-slope is read in one loop per block of frames
-        with the interpolation mode, the dynamics branches and the metering chosen once; any other
+        and meters. A player that plays one table alone, without over-slope, is read in one loop per
+        block of frames with the interpolation mode, the dynamics branches and the metering chosen
+        once (a table with edge records through the plain loop, its lanes on a masked cell read
+        edge-aware); any other
         source takes shapePair per frame. Nothing the player reads may change during the call. */
     void shapePairSpan (CurvePlayer& player, const float* detector, const float* sample, float* out, int count,
                         int stage, float overSlope) noexcept;
@@ -113,10 +115,47 @@ struct StageDynamics
         attack setting and no metering, their envelope chains step side by side. */
     void shapePairSpans (const PairRun* runs, int runCount, int count) noexcept;
 
+    /** A stage's drive, mix and output gain over a run of frames: frame by frame where an array
+        is given, else the constant. */
+    struct RunValues
+    {
+        const float* drive = nullptr;
+        const float* mix = nullptr;
+        const float* outputGain = nullptr;
+        float driveConstant = 1.0f;
+        float mixConstant = 1.0f;
+        float outputConstant = 1.0f;
+    };
+
+    /** A stage with dynamics off whose two channels read one curve (the kernel's stereo pair),
+        without main EQ, lookahead or metering, on `count` frames of its channels in place, one
+        channel at a time: each sample driven, read from the curve, mixed with its driven self and
+        scaled by the output gain, the envelopes left as they are after it; the same samples as the
+        kernel's pair spans. Taken only in the linear mode on the AVX2 form, while the player plays
+        one table alone or crossfades between two (see CurvePlayer::directPairRead and
+        crossfadePairRead) without over-slope. Returns the frames done: all, those up to the
+        crossfade's end, or none where another path is needed. */
+    int shapeChannelsWithoutDynamics (CurvePlayer& player, float* left, float* right, int count, int stage,
+                                      const RunValues& values) noexcept;
+
 private:
+    // What a span reads: one table alone (edge-aware, or plainly), or with ratios a crossfade, each
+    // frame's value from + (to - from) x its ratio (a read without a table is the identity's).
+    struct SpanReads
+    {
+        const CurveTable* table = nullptr;
+        bool edgeAware = false;
+        CurvePlayer::DirectRead to, from;
+        const float* ratios = nullptr;
+    };
+
     template <int mode, bool enabled, bool attackOn, bool meter>
-    void shapeSpanAs (const CurveTable& table, const float* detector, const float* sample, float* out, int count,
+    void shapeSpanAs (const SpanReads& reads, const float* detector, const float* sample, float* out, int count,
                       int stage) noexcept;
+
+    /** shapeSpanAs in the interpolation mode with the stage's dynamics branches and the metering. */
+    void shapeSpan (int mode, const SpanReads& reads, const float* detector, const float* sample, float* out, int count,
+                    int stage) noexcept;
 
     static constexpr float gateFloor = 3.1623e-5f;
     static constexpr float gateSpan = 2.84607e-4f;

@@ -394,22 +394,20 @@ void StageKernel::refreshStereoMatrices() noexcept
 //==================================================================================================
 // Sample loop
 
-void StageKernel::stepStageRamps (bool advance) noexcept
+void StageKernel::stepStageRamps (const StageList& which) noexcept
 {
-    for (int s = 0; s < numStages; ++s)
+    for (int j = 0; j < which.count; ++j)
     {
+        const int s = which.stages[(size_t) j];
         auto* ramps = stages[(size_t) s].ramps;
         if (ramps == nullptr)
             continue;
-        if (advance)
-        {
-            ramps->drive.advance();
-            ramps->output.advance();
-            ramps->overSlope.advance();
-            ramps->driveFade.next();
-            ramps->outputFade.next();
-            ramps->mix.next();
-        }
+        ramps->drive.advance();
+        ramps->output.advance();
+        ramps->overSlope.advance();
+        ramps->driveFade.next();
+        ramps->outputFade.next();
+        ramps->mix.next();
         drive[(size_t) s] = ramps->driveFade.current * ramps->drive.current;
         mix[(size_t) s] = ramps->mix.current;
         outputGain[(size_t) s] = ramps->outputFade.current * ramps->output.current;
@@ -417,13 +415,16 @@ void StageKernel::stepStageRamps (bool advance) noexcept
     }
 }
 
-void StageKernel::transparencyPass() noexcept
+void StageKernel::transparencyPass (const StageList& which, bool eqUpdated) noexcept
 {
-    const std::uint32_t mask = host.preEqMask();
-    // An EQ update (the only thing that changes the mask) is always followed by this pass.
-    preEqMaskNow = mask;
-    for (int s = 0; s < numStages; ++s)
+    // An EQ update is the only thing that changes the mask, and one is always followed by a pass
+    // of every stage.
+    if (eqUpdated)
+        preEqMaskNow = host.preEqMask();
+    const std::uint32_t mask = preEqMaskNow;
+    for (int j = 0; j < which.count; ++j)
     {
+        const int s = which.stages[(size_t) j];
         const auto& stage = stages[(size_t) s];
         transparent[(size_t) s] = !stage.curveActive && !stage.curveActiveSecond && drive[(size_t) s] == 1.0f &&
                                   outputGain[(size_t) s] == 1.0f && !stage.audioRateActive &&
@@ -454,6 +455,16 @@ void StageKernel::sampleLoop() noexcept
     bool newSubBlock = true;
     bool rampsAtRest = std::all_of (stages.begin(), stages.end(),
                                     [] (const Stage& s) { return s.ramps == nullptr || s.ramps->atRest(); });
+    // Only the smoothers moving at the start move in the block (targets change between blocks),
+    // and a smoother at rest steps to the values it has: after the first frame, only the moving
+    // stages step, and between EQ updates only their transparency can change.
+    StageList everyStage, moving;
+    for (int s = 0; s < numStages; ++s)
+    {
+        everyStage.stages[(size_t) everyStage.count++] = s;
+        if (stages[(size_t) s].ramps != nullptr && !stages[(size_t) s].ramps->atRest())
+            moving.stages[(size_t) moving.count++] = s;
+    }
 
     float* left = block.channels[0];
     float* right = stereo ? block.channels[1] : nullptr;
@@ -467,11 +478,24 @@ void StageKernel::sampleLoop() noexcept
                   (probe == nullptr || probe->feed == nullptr);
     else if constexpr (walk == Walk::plain)
         chunked = spansHold (rampsAtRest);
+    // While c2r2's smoothers move, the plain walk still takes runs of frames, each frame with its
+    // own drive, mix and output gain (see movingSpan).
+    // Without dynamics c2r2's runs take its two channels one at a time (centreRunWithoutDynamics).
+    bool withoutDynamics = false;
+    if constexpr (walk == Walk::plain)
+        withoutDynamics = centreWithoutDynamics();
+    bool movingChunks = false;
+    if constexpr (walk == Walk::plain)
+        movingChunks = !rampsAtRest && spansHold (true) && stereo && stereoPair[c2r2] &&
+                       (std::max (dynamics.settings[c2r2].lookahead, columnLookahead[1]) == 0 ||
+                        (stages[c2r2].lookahead.line[0] != nullptr && stages[c2r2].lookahead.line[1] != nullptr));
 
     for (int i = 0; i < n; ++i)
     {
+        bool eqUpdated = false;
         if (i >= nextBoundary)
         {
+            eqUpdated = true;
             const int k = std::max (0, std::min (baseLeft, subBlockBase));
             host.updateEqs (k, mainEqActive);
             if (updateCount < maxUpdatesLogged)
@@ -495,13 +519,13 @@ void StageKernel::sampleLoop() noexcept
 
         if (!rampsAtRest || i == 0)
         {
-            stepStageRamps (true);
+            stepStageRamps (i == 0 ? everyStage : moving);
             newSubBlock = true;
         }
 
         if (newSubBlock)
         {
-            transparencyPass();
+            transparencyPass (i == 0 || eqUpdated ? everyStage : moving, i == 0 || eqUpdated);
             newSubBlock = false;
             if constexpr (walk == Walk::general || walk == Walk::transition)
                 updatePassBy();
@@ -546,24 +570,24 @@ void StageKernel::sampleLoop() noexcept
                         { visitColumnSpan (column, live, frames, k); });
                 else
                 {
-                    GridWalk::Frame frames[GridWalk::chunkFrames];
-                    for (int k = 0; k < count; ++k)
+                    const int run = withoutDynamics ? centreRunWithoutDynamics (left + i, right + i,
+                                                                                std::min (n, nextBoundary) - i, nullptr)
+                                                    : 0;
+                    if (run > 0)
                     {
-                        frames[k] = { left[i + k], right != nullptr ? right[i + k] : 0.0f };
-                        if (stereo)
-                            entryBoundary.apply (frames[k][0], frames[k][1]);
+                        i += run - 1;
+                        continue;
                     }
-                    runStageSpan (c2r2, frames, count);
-                    for (int k = 0; k < count; ++k)
-                    {
-                        if (stereo)
-                            exitBoundary.apply (frames[k][0], frames[k][1]);
-                        left[i + k] = frames[k][0];
-                        if (right != nullptr)
-                            right[i + k] = frames[k][1];
-                    }
+                    centreSpan (left + i, right != nullptr ? right + i : nullptr, count, nullptr);
                 }
                 i += count - 1;
+                continue;
+            }
+
+        if constexpr (walk == Walk::plain)
+            if (movingChunks)
+            {
+                i = movingSpan (i, std::min (n, nextBoundary), left, right, moving, withoutDynamics);
                 continue;
             }
 
@@ -600,6 +624,113 @@ void StageKernel::sampleLoop() noexcept
         if (right != nullptr)
             right[i] = r;
     }
+}
+
+void StageKernel::centreSpan (float* left, float* right, int count, const SpanRamps* values) noexcept
+{
+    GridWalk::Frame frames[GridWalk::chunkFrames];
+    for (int k = 0; k < count; ++k)
+    {
+        frames[k] = { left[k], right != nullptr ? right[k] : 0.0f };
+        if (stereo)
+            entryBoundary.apply (frames[k][0], frames[k][1]);
+    }
+    if (values == nullptr)
+        runStageSpan (c2r2, frames, count);
+    else
+    {
+        GridWalk::Frame* first = frames;
+        const int stage = c2r2;
+        stereoPairSpans (&stage, &first, 1, count, values);
+    }
+    for (int k = 0; k < count; ++k)
+    {
+        if (stereo)
+            exitBoundary.apply (frames[k][0], frames[k][1]);
+        left[k] = frames[k][0];
+        if (right != nullptr)
+            right[k] = frames[k][1];
+    }
+}
+
+int StageKernel::movingSpan (int i, int end, float* left, float* right, const StageList& moving,
+                             bool withoutDynamics) noexcept
+{
+    // Frame i's smoothers have stepped; each further frame steps them as the sample loop would,
+    // keeping its values, until c2r2's transparency or over-slope changes (the run ends before that
+    // frame, which then takes the frame path with its smoothers stepped) or the run is full.
+    SpanRamps values;
+    values.transparent = transparent[c2r2];
+    values.overSlope = overSlope[c2r2];
+    const int most = std::min (end - i, (int) GridWalk::chunkFrames);
+    int count = 0;
+    bool cut = false;
+    for (;;)
+    {
+        values.drive[(size_t) count] = drive[c2r2];
+        values.mix[(size_t) count] = mix[c2r2];
+        values.outputGain[(size_t) count] = outputGain[c2r2];
+        if (++count == most)
+            break;
+        stepStageRamps (moving);
+        transparencyPass (moving, false);
+        if (transparent[c2r2] != values.transparent || overSlope[c2r2] != values.overSlope)
+        {
+            cut = true;
+            break;
+        }
+    }
+
+    const int done = withoutDynamics ? centreRunWithoutDynamics (left + i, right + i, count, &values) : 0;
+    if (done < count)
+    {
+        SpanRamps rest = values;
+        for (int k = done; k < count; ++k)
+        {
+            rest.drive[(size_t) (k - done)] = values.drive[(size_t) k];
+            rest.mix[(size_t) (k - done)] = values.mix[(size_t) k];
+            rest.outputGain[(size_t) (k - done)] = values.outputGain[(size_t) k];
+        }
+        centreSpan (left + i + done, right + i + done, count - done, &rest);
+    }
+    const int last = i + count;
+    if (!cut)
+        return last - 1;
+    float l = left[last], r = right[last];
+    centrePath (l, r);
+    left[last] = l;
+    right[last] = r;
+    return last;
+}
+
+bool StageKernel::centreWithoutDynamics() const noexcept
+{
+    const auto& stage = stages[c2r2];
+    return stereo && stereoPair[c2r2] && stage.players[0] != nullptr && !block.metering &&
+           !dynamics.settings[c2r2].enabled && entryBoundary.identity && exitBoundary.identity &&
+           std::max (dynamics.settings[c2r2].lookahead, columnLookahead[1]) == 0;
+}
+
+int StageKernel::centreRunWithoutDynamics (float* left, float* right, int count, const SpanRamps* values) noexcept
+{
+    // The main EQ comes and goes with the EQ updates, the over-slope would need the frame path.
+    if ((mainEqActive[c2r2] && stages[c2r2].mainEq != nullptr) ||
+        (values != nullptr ? values->overSlope : overSlope[c2r2]) != 0.0f)
+        return 0;
+    StageDynamics::RunValues run;
+    if (values != nullptr)
+    {
+        run.drive = values->drive.data();
+        run.mix = values->mix.data();
+        run.outputGain = values->outputGain.data();
+    }
+    else
+    {
+        run.driveConstant = drive[c2r2];
+        run.mixConstant = mix[c2r2];
+        run.outputConstant = outputGain[c2r2];
+    }
+    return dynamics.shapeChannelsWithoutDynamics (*stages[c2r2].players[0], left, right, count, c2r2, run);
 }
 
 //==================================================================================================
@@ -755,8 +886,8 @@ bool StageKernel::spansHold (bool rampsAtRest) const noexcept
             std::none_of (stages.begin(), stages.end(), [] (const Stage& s) { return s.audioRateActive; }));
 }
 
-void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount,
-                                   int count) noexcept
+void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount, int count,
+                                   const SpanRamps* values) noexcept
 {
     // Interleaved left and right of each frame: the input, the driven (and delayed) signal and
     // the detector, per stage.
@@ -790,18 +921,25 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
         }
 
         const int r = runCount;
-        const float gain = drive[(size_t) s];
-        for (int k = 0; k < count; ++k)
+        const auto driveFrames = [&] (auto gainOf) noexcept
         {
-            const auto& f = frames[k];
-            if (block.metering)
+            for (int k = 0; k < count; ++k)
             {
-                meters.noteStage (s, f[0], gain);
-                meters.noteStage (s, f[1], gain);
+                const auto& f = frames[k];
+                const float gain = gainOf (k);
+                if (block.metering)
+                {
+                    meters.noteStage (s, f[0], gain);
+                    meters.noteStage (s, f[1], gain);
+                }
+                signal[r][2 * k] = f[0] * gain;
+                signal[r][2 * k + 1] = f[1] * gain;
             }
-            signal[r][2 * k] = f[0] * gain;
-            signal[r][2 * k + 1] = f[1] * gain;
-        }
+        };
+        if (values != nullptr)
+            driveFrames ([values] (int k) noexcept { return values->drive[(size_t) k]; });
+        else
+            driveFrames ([gain = drive[(size_t) s]] (int) noexcept { return gain; });
 
         const float* detectorOf = signal[r];
         if (m > 0)
@@ -822,7 +960,7 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
             detectorOf = detector[r];
         }
 
-        if (transparent[(size_t) s])
+        if (values != nullptr ? values->transparent : transparent[(size_t) s])
         {
             // Neither curve nor main EQ nor output gain: the delayed signal, or the input as it is.
             if (m > 0)
@@ -831,7 +969,10 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
             continue;
         }
 
-        pairRuns[(size_t) r] = { stage.players[0], detectorOf, signal[r], shaped[r], s, overSlope[(size_t) s] };
+        pairRuns[(size_t) r] = {
+            stage.players[0], detectorOf, signal[r],
+            shaped[r],        s,          values != nullptr ? values->overSlope : overSlope[(size_t) s]
+        };
         runStages[r] = s;
         runFrames[r] = frames;
         ++runCount;
@@ -843,35 +984,42 @@ void StageKernel::stereoPairSpans (const int* stageList, GridWalk::Frame* const*
     {
         const int s = runStages[r];
         GridWalk::Frame* frames = runFrames[r];
-        const float amount = mix[(size_t) s];
         const bool eq = mainEqActive[(size_t) s] && stages[(size_t) s].mainEq != nullptr;
-        if (eq)
+        const auto mixFrames = [&] (auto amountOf, auto outOf) noexcept
         {
-            for (int k = 0; k < count; ++k)
+            if (eq)
             {
-                auto& f = frames[k];
-                f[0] = signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount;
-                f[1] = signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount;
+                for (int k = 0; k < count; ++k)
+                {
+                    auto& f = frames[k];
+                    const float amount = amountOf (k);
+                    f[0] = signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount;
+                    f[1] = signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount;
+                }
+                finishStageSpan (s, frames, count, values);
+                return;
             }
-            finishStageSpan (s, frames, count);
-        }
-        else
-        {
             // Without a main EQ the output gain follows the mix at once, in the same loop.
-            const float out = outputGain[(size_t) s];
             for (int k = 0; k < count; ++k)
             {
                 auto& f = frames[k];
+                const float amount = amountOf (k), out = outOf (k);
                 f[0] = (signal[r][2 * k] + (shaped[r][2 * k] - signal[r][2 * k]) * amount) * out;
                 f[1] = (signal[r][2 * k + 1] + (shaped[r][2 * k + 1] - signal[r][2 * k + 1]) * amount) * out;
             }
-        }
+        };
+        if (values != nullptr)
+            mixFrames ([values] (int k) noexcept { return values->mix[(size_t) k]; },
+                       [values] (int k) noexcept { return values->outputGain[(size_t) k]; });
+        else
+            mixFrames ([amount = mix[(size_t) s]] (int) noexcept { return amount; },
+                       [out = outputGain[(size_t) s]] (int) noexcept { return out; });
     }
 }
 
-void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int count) noexcept
+void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int count, const SpanRamps* values) noexcept
 {
-    if (transparent[(size_t) s])
+    if (values != nullptr ? values->transparent : transparent[(size_t) s])
         return;
     if (mainEqActive[(size_t) s] && stages[(size_t) s].mainEq != nullptr)
     {
@@ -879,9 +1027,9 @@ void StageKernel::finishStageSpan (int s, GridWalk::Frame* frames, int count) no
         for (int k = 0; k < count; ++k)
             processEqFrame (eq, frames[k][0], frames[k][1], stereo);
     }
-    const float out = outputGain[(size_t) s];
     for (int k = 0; k < count; ++k)
     {
+        const float out = values != nullptr ? values->outputGain[(size_t) k] : outputGain[(size_t) s];
         frames[k][0] *= out;
         if (stereo)
             frames[k][1] *= out;
@@ -903,6 +1051,22 @@ void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int count) noexc
     }
 
     const int column = columnLookahead[(size_t) columnOf (s)];
+    if (drivesOnly (s, column))
+    {
+        // Neither layer shapes: each step is the driven sample mixed with itself, stageStep's
+        // arithmetic (which keeps the NaN of an infinite driven sample), in one loop.
+        const float gain = drive[(size_t) s], amount = mix[(size_t) s];
+        const int channels = stereo ? 2 : 1;
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float signal = frames[k][(size_t) c] * gain;
+                frames[k][(size_t) c] = signal + (signal - signal) * amount;
+            }
+        finishStageSpan (s, frames, count);
+        return;
+    }
+
     for (int k = 0; k < count; ++k)
     {
         auto& f = frames[k];
@@ -911,6 +1075,14 @@ void StageKernel::runStageSpan (int s, GridWalk::Frame* frames, int count) noexc
             f[1] = stageStep (s, f[1], 1, stages[(size_t) s].independent, column);
     }
     finishStageSpan (s, frames, count);
+}
+
+bool StageKernel::drivesOnly (int s, int lookaheadOfColumn) const noexcept
+{
+    const auto& stage = stages[(size_t) s];
+    return !stage.curveActive && !stage.curveActiveSecond && !transparent[(size_t) s] && !block.metering &&
+           dynamics.record == nullptr && !(stage.audioRateActive && audioRate != nullptr) &&
+           std::max (dynamics.settings[(size_t) s].lookahead, lookaheadOfColumn) == 0;
 }
 
 void StageKernel::visitColumnSpan (int column, const std::array<bool, numRows>& live, GridWalk::Frame* frames,

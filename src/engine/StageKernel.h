@@ -205,6 +205,22 @@ public:
     std::array<bool, numColumns * numRows> cellCreated{};
 
 private:
+    // Some of the stages, by index.
+    struct StageList
+    {
+        std::array<int, numStages> stages{};
+        int count = 0;
+    };
+
+    // One stage's values frame by frame over a run of frames while its smoothers move; its
+    // transparency and over-slope hold over the run.
+    struct SpanRamps
+    {
+        std::array<float, GridWalk::chunkFrames> drive, mix, outputGain;
+        float overSlope = 0.0f;
+        bool transparent = false;
+    };
+
     enum class Walk
     {
         plain,
@@ -237,11 +253,33 @@ private:
     void findStereoPairs() noexcept;
     /** `stereoPairStep` on a span of frames (see runStageSpan) of each of up to numRows stages
         that share nothing, stage i's frames from firstFrames[i], then each one's main EQ and output
-        gain: the stages' curves are read in one `StageDynamics::shapePairSpans` call. */
-    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount,
-                          int count) noexcept;
+        gain: the stages' curves are read in one `StageDynamics::shapePairSpans` call. With values
+        (one stage only), its drive, mix and output gain frame by frame and its transparency and
+        over-slope from there rather than from the block values. */
+    void stereoPairSpans (const int* stageList, GridWalk::Frame* const* firstFrames, int stageCount, int count,
+                          const SpanRamps* values = nullptr) noexcept;
+    /** Whether stageStep on the stage (not transparent) would only drive each sample and mix it
+        with itself: neither layer shapes, nothing delays, meters, records or runs at audio rate. */
+    bool drivesOnly (int stage, int lookaheadOfColumn) const noexcept;
     /** What runStageSpan does after the steps: unless transparent, the main EQ and output gain. */
-    void finishStageSpan (int stage, GridWalk::Frame* frames, int count) noexcept;
+    void finishStageSpan (int stage, GridWalk::Frame* frames, int count, const SpanRamps* values = nullptr) noexcept;
+    /** The plain walk's c2r2 on `count` frames of the block's channels (right null for mono),
+        through the stereo boundaries: runStageSpan, or with values stereoPairSpans with them. */
+    void centreSpan (float* left, float* right, int count, const SpanRamps* values) noexcept;
+    /** The plain walk's frames from i (its smoothers stepped) on while c2r2's smoothers move: a run
+        of up to GridWalk::chunkFrames frames, short of `end`, each with its own values (see
+        stereoPairSpans; without dynamics centreRunWithoutDynamics first), the smoothers of the
+        `moving` stages stepped frame by frame as the sample loop steps them. Returns the last
+        frame done. */
+    int movingSpan (int i, int end, float* left, float* right, const StageList& moving, bool withoutDynamics) noexcept;
+    /** Whether the plain walk's c2r2 runs without dynamics for the whole block as
+        StageDynamics::shapeChannelsWithoutDynamics takes it (stereo pair, no metering, lookahead
+        or stereo boundary). */
+    bool centreWithoutDynamics() const noexcept;
+    /** That run on `count` frames of the channels, with the block values or `values` frame by
+        frame: the frames done (none while c2r2's main EQ is on, with over-slope, or where the
+        player needs another path). */
+    int centreRunWithoutDynamics (float* left, float* right, int count, const SpanRamps* values) noexcept;
 
     void prepareWalks() noexcept;
     void prepareGrid() noexcept;
@@ -263,8 +301,11 @@ private:
     void snapshotStages() noexcept;
     void moveGlides() noexcept;
     void findColumnLookaheads() noexcept;
-    void stepStageRamps (bool advance) noexcept;
-    void transparencyPass() noexcept;
+    /** One sample's step of the smoothers of the stages in `which`, and their block values. */
+    void stepStageRamps (const StageList& which) noexcept;
+    /** The transparency of the stages in `which` from their present values; after an EQ update
+        (which may change the pre-EQ mask) with the mask read again. */
+    void transparencyPass (const StageList& which, bool eqUpdated) noexcept;
     void updatePassBy() noexcept;
     void writeMeters() noexcept;
     int middleStage (int column) const noexcept;

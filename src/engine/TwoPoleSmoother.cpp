@@ -24,23 +24,8 @@ void TwoPoleSmoother::setTarget (float value, float exactValue) noexcept
     converged = false;
 }
 
-void TwoPoleSmoother::advance() noexcept
+void TwoPoleSmoother::movePoles() noexcept
 {
-    if (!active)
-        return;
-
-    if (remaining > 0)
-    {
-        current += step;
-        if (--remaining == 0 && converged)
-        {
-            current = exactGain;
-            active = converged = false;
-            step = 0.0f;
-        }
-        return;
-    }
-
     firstPole += (target - firstPole) * coefficient;
     secondPole += (firstPole - secondPole) * coefficient;
     const float tolerance = decibels ? gainTolerance : plainTolerance;

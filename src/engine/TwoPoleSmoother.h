@@ -31,10 +31,31 @@ struct TwoPoleSmoother
     /** A new target (dB, or the plain value) with its exact gain; starts moving. */
     void setTarget (float value, float exactValue) noexcept;
 
-    /** One sample; nothing happens while not active. */
-    void advance() noexcept;
+    /** One sample; nothing happens while not active. Inline: the kernel steps the moving
+        smoothers every sample, and the poles move only every 16th. */
+    void advance() noexcept
+    {
+        if (!active)
+            return;
+        if (remaining > 0)
+        {
+            current += step;
+            if (--remaining == 0 && converged)
+            {
+                current = exactGain;
+                active = converged = false;
+                step = 0.0f;
+            }
+            return;
+        }
+        movePoles();
+    }
 
     bool isMoving() const noexcept { return active; }
+
+private:
+    /** The step of advance that moves the poles and starts the next segment. */
+    void movePoles() noexcept;
 };
 
 } // namespace shaper

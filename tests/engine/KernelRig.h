@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace shaper::test
 {
 
 // Curve tables for the kernel tests: a curve filled into a player's staging slot, published and
-// taken over with a one-sample fade, so that one step later the player plays it alone.
+// taken over with a one-sample fade, so that one step later the player plays it alone. withEdges
+// records the curve's jumps, as a bake does, so that the table is read edge-aware.
 template <typename Curve>
-void playCurve (CurvePlayer& player, Curve curve, float fadeSeconds = 1.0e-6f)
+void playCurve (CurvePlayer& player, Curve curve, float fadeSeconds = 1.0e-6f, bool withEdges = false)
 {
     CurveTable* table = player.acquireStagingTable();
     ASSERT_NE (table, nullptr);
@@ -24,6 +26,12 @@ void playCurve (CurvePlayer& player, Curve curve, float fadeSeconds = 1.0e-6f)
         table->point (i) = curve (CurveTable::pointInput (i));
     table->setFlagWord (CurveTable::flagFineValid);
     table->identity = false;
+    if (withEdges)
+    {
+        const auto exact = [&] (float x) { return curve (x); };
+        CurveTable::findEdges (*table, CurveTable::EdgeEvaluator::of (exact), 0, 0);
+        ASSERT_GE (table->flagWord(), 2u) << "the curve's jumps are recorded";
+    }
     ASSERT_TRUE (player.publish (player.getLastClaimedSlot(), false, fadeSeconds));
     player.takeOver();
 }
@@ -31,6 +39,12 @@ void playCurve (CurvePlayer& player, Curve curve, float fadeSeconds = 1.0e-6f)
 inline float halving (float x)
 {
     return 0.5f * x;
+}
+
+// Fifteen steps up over -1..1 on a gentle slope: a curve whose jumps a bake records.
+inline float staircase (float x)
+{
+    return 0.8f * std::floor (x * 8.0f) / 8.0f + 0.05f * x + 0.01f;
 }
 
 // A stage EQ engine as the processor makes it, prepared at the rate with one band on: a low pass

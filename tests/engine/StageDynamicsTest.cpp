@@ -67,6 +67,19 @@ namespace
         std::uniform_int_distribution<size_t> pick{ 0, edges.size() - 1 };
     };
 
+    /** Whether the edge-aware read of x looks for an edge record: its cell's mask bit is set. */
+    bool coversInput (const CurveTable& table, float x)
+    {
+        if (!(std::abs (x) <= 1.0f))
+            return false;
+        if (std::abs (x) < CurveTable::fineRangeLimit)
+            return table.edgeMaskCovers (true, (int) std::floor (x * CurveTable::finePointsPerUnit) +
+                                                   CurveTable::fineCentrePoint);
+        return table.edgeMaskCovers (
+            false, std::min ((int) std::floor (x * CurveTable::coarsePointsPerUnit) + CurveTable::coarseCentrePoint,
+                             CurveTable::coarseLastPoint - 1));
+    }
+
     struct Dynamics : ::testing::Test
     {
         Dynamics()
@@ -164,8 +177,9 @@ namespace
     TEST_F (Dynamics, ASpanOfFramesShapesAsOneFrameAtATime)
     {
         // shapePairSpan against shapePair frame by frame, in every interpolation mode, with the
-        // dynamics off, on and with an attack, metered and not: inputs through both table
-        // sections, their edges, beyond -1..1, signed zeros, infinities and NaN.
+        // dynamics off, on and with an attack, metered and not, on a smooth table and on one with
+        // edge records: inputs through both table sections, their edges, beyond -1..1, signed
+        // zeros, infinities and NaN.
         const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
         std::vector<float> inputs{ 0.0f,       -0.0f,   1.0f,     -1.0f,     1.5f, -3.0f,  0.0078125f, -0.0078125f,
                                    0.0078124f, 1.0e-6f, -2.0e-5f, 0.999999f, 0.5f, -0.25f, 0.1234f,    1.0e-4f,
@@ -177,131 +191,175 @@ namespace
         const int frames = (int) inputs.size() / 2;
         ASSERT_LE (frames, StageDynamics::maxSpan);
 
-        for (const int mode : { (int) CurveTable::linear, (int) CurveTable::cubic, (int) CurveTable::lanczos3,
-                                (int) CurveTable::monotone })
-            for (const int dynamicsKind : { 0, 1, 2 })
-                for (const bool metering : { false, true })
-                {
-                    SCOPED_TRACE (testing::Message()
-                                  << "mode " << mode << ", dynamics " << dynamicsKind << (metering ? ", metered" : ""));
-                    std::array<std::vector<float>, 2> outputs;
-                    std::array<std::array<double, 2>, 2> positives{}, negatives{};
-                    std::array<std::array<float, 2 * numStages>, 2> levels{}, gains{};
-                    for (const bool span : { false, true })
+        for (const bool edges : { false, true })
+            for (const int mode : { (int) CurveTable::linear, (int) CurveTable::cubic, (int) CurveTable::lanczos3,
+                                    (int) CurveTable::monotone })
+                for (const int dynamicsKind : { 0, 1, 2 })
+                    for (const bool metering : { false, true })
                     {
-                        auto p = std::make_unique<CurvePlayer>();
-                        p->setSampleRate (48000.0);
-                        test::playCurve (*p, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
-                        // The second step finds the fade over and the table alone.
-                        p->step (0.0f);
-                        p->step (0.0f);
-                        p->setInterpolationMode (mode);
-                        ASSERT_TRUE (p->isDirect()) << "the span reads the table itself";
-                        auto& s = dynamics.settings[c2r2];
-                        s.enabled = dynamicsKind > 0;
-                        s.attackOn = dynamicsKind == 2;
-                        s.attackCoef = 0.9;
-                        dynamics.metering = metering;
-                        dynamics.resetMeters();
-                        positive = { 0.2, 0.0 };
-                        negative = { 0.0, 0.3 };
-
-                        auto& out = outputs[span ? 1 : 0];
-                        out.assign (inputs.size(), 0.0f);
-                        if (span)
-                            dynamics.shapePairSpan (*p, inputs.data(), inputs.data(), out.data(), frames, c2r2, 0.0f);
-                        else
-                            for (int k = 0; k < frames; ++k)
+                        SCOPED_TRACE (testing::Message() << "mode " << mode << ", dynamics " << dynamicsKind
+                                                         << (metering ? ", metered" : "") << (edges ? ", edges" : ""));
+                        std::array<std::vector<float>, 2> outputs;
+                        std::array<std::array<double, 2>, 2> positives{}, negatives{};
+                        std::array<std::array<float, 2 * numStages>, 2> levels{}, gains{};
+                        for (const bool span : { false, true })
+                        {
+                            auto p = std::make_unique<CurvePlayer>();
+                            p->setSampleRate (48000.0);
+                            if (edges)
+                                test::playCurve (*p, test::staircase, 1.0e-6f, true);
+                            else
+                                test::playCurve (*p, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
+                            // The second step finds the fade over and the table alone.
+                            p->step (0.0f);
+                            p->step (0.0f);
+                            p->setInterpolationMode (mode);
+                            ASSERT_TRUE (edges ? p->isDirectEdgeAware() : p->isDirect())
+                                << "the span reads the table itself";
+                            if (edges)
                             {
-                                const StereoPair x{ inputs[(size_t) (2 * k)], inputs[(size_t) (2 * k + 1)] };
-                                const StereoPair w = dynamics.shapePair (*p, x, x, c2r2, 0.0f);
-                                out[(size_t) (2 * k)] = w.l;
-                                out[(size_t) (2 * k + 1)] = w.r;
+                                ASSERT_TRUE (std::any_of (inputs.begin(), inputs.end(),
+                                                          [&] (float x)
+                                                          { return coversInput (*p->getCurrentTable(), x); }))
+                                    << "some input is read across an edge";
                             }
-                        positives[span ? 1 : 0] = positive;
-                        negatives[span ? 1 : 0] = negative;
-                        levels[span ? 1 : 0] = dynamics.levelMeters;
-                        gains[span ? 1 : 0] = dynamics.gainMeters;
+                            auto& s = dynamics.settings[c2r2];
+                            s.enabled = dynamicsKind > 0;
+                            s.attackOn = dynamicsKind == 2;
+                            s.attackCoef = 0.9;
+                            dynamics.metering = metering;
+                            dynamics.resetMeters();
+                            positive = { 0.2, 0.0 };
+                            negative = { 0.0, 0.3 };
+
+                            auto& out = outputs[span ? 1 : 0];
+                            out.assign (inputs.size(), 0.0f);
+                            if (span)
+                                dynamics.shapePairSpan (*p, inputs.data(), inputs.data(), out.data(), frames, c2r2,
+                                                        0.0f);
+                            else
+                                for (int k = 0; k < frames; ++k)
+                                {
+                                    const StereoPair x{ inputs[(size_t) (2 * k)], inputs[(size_t) (2 * k + 1)] };
+                                    const StereoPair w = dynamics.shapePair (*p, x, x, c2r2, 0.0f);
+                                    out[(size_t) (2 * k)] = w.l;
+                                    out[(size_t) (2 * k + 1)] = w.r;
+                                }
+                            positives[span ? 1 : 0] = positive;
+                            negatives[span ? 1 : 0] = negative;
+                            levels[span ? 1 : 0] = dynamics.levelMeters;
+                            gains[span ? 1 : 0] = dynamics.gainMeters;
+                        }
+                        for (size_t j = 0; j < inputs.size(); ++j)
+                        {
+                            // Bit for bit, NaN included.
+                            std::uint32_t a = 0, b = 0;
+                            std::memcpy (&a, &outputs[0][j], sizeof a);
+                            std::memcpy (&b, &outputs[1][j], sizeof b);
+                            ASSERT_EQ (a, b) << "input " << inputs[j] << " at " << j;
+                        }
+                        EXPECT_EQ (std::memcmp (positives[0].data(), positives[1].data(), sizeof positives[0]), 0);
+                        EXPECT_EQ (std::memcmp (negatives[0].data(), negatives[1].data(), sizeof negatives[0]), 0);
+                        EXPECT_EQ (levels[0], levels[1]);
+                        EXPECT_EQ (gains[0], gains[1]);
                     }
-                    for (size_t j = 0; j < inputs.size(); ++j)
-                    {
-                        // Bit for bit, NaN included.
-                        std::uint32_t a = 0, b = 0;
-                        std::memcpy (&a, &outputs[0][j], sizeof a);
-                        std::memcpy (&b, &outputs[1][j], sizeof b);
-                        ASSERT_EQ (a, b) << "input " << inputs[j] << " at " << j;
-                    }
-                    EXPECT_EQ (std::memcmp (positives[0].data(), positives[1].data(), sizeof positives[0]), 0);
-                    EXPECT_EQ (std::memcmp (negatives[0].data(), negatives[1].data(), sizeof negatives[0]), 0);
-                    EXPECT_EQ (levels[0], levels[1]);
-                    EXPECT_EQ (gains[0], gains[1]);
-                }
     }
 
     TEST_F (Dynamics, TheWideSpanShapesAsTheNarrowOne)
     {
-        // The span's AVX2 and SSE2 forms on the same frames from the same envelopes, bit for bit:
-        // every frame count up to one past the most a span takes, attack off and on, releases
-        // including none at all, on random frames and on zeros, signed zeros, denormals, huge
-        // values, infinities and NaN in the detector and the samples.
+        // The span's AVX2 and SSE2 forms and shapePair frame by frame on the same frames from the
+        // same envelopes, bit for bit: every frame count up to one past the most a span takes,
+        // attack off and on, releases including none at all, on random frames and on zeros, signed
+        // zeros, denormals, huge values, infinities and NaN in the detector and the samples, on a
+        // smooth table and on one with edge records.
         if (!StageDynamics::wideSpansAvailable())
             GTEST_SKIP() << "this CPU has no AVX2";
-
-        test::playCurve (*player, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
-        player->step (0.0f);
-        player->step (0.0f);
-        player->setInterpolationMode (CurveTable::linear);
-        ASSERT_TRUE (player->isDirect()) << "the span reads the table itself";
 
         SpanFrames frames (20261229u);
         constexpr int most = StageDynamics::maxSpan + 1;
 
-        for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
-            for (const bool attackOn : { false, true })
-                for (const double releaseMul : { std::exp (-1.0 / 2400.0), 0.5, 0.0 })
-                    for (int count = 1; count <= most; ++count)
-                        for (const bool inPlace : { false, true })
-                        {
-                            SCOPED_TRACE (testing::Message()
-                                          << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", release "
-                                          << releaseMul << ", count " << count << (inPlace ? ", in place" : ""));
-                            std::vector<float> detector, sample;
-                            frames.fill (kind, detector, sample, count);
-                            const std::array<double, 2> startPositive{ (double) frames.randomLevel() * 0.5 + 0.6, 0.0 };
-                            const std::array<double, 2> startNegative{ 0.0, (double) frames.edge() };
+        for (const bool edges : { false, true })
+        {
+            SCOPED_TRACE (edges ? "a table with edge records" : "a smooth table");
+            player = std::make_unique<CurvePlayer>();
+            player->setSampleRate (48000.0);
+            if (edges)
+                test::playCurve (*player, test::staircase, 1.0e-6f, true);
+            else
+                test::playCurve (*player, [] (float x) { return std::tanh (3.0f * x) * 0.8f + 0.01f; });
+            player->step (0.0f);
+            player->step (0.0f);
+            player->setInterpolationMode (CurveTable::linear);
+            ASSERT_TRUE (edges ? player->isDirectEdgeAware() : player->isDirect()) << "the span reads the table itself";
 
-                            auto& s = dynamics.settings[c2r2];
-                            s.enabled = true;
-                            s.attackOn = attackOn;
-                            s.attackCoef = 0.9;
-                            s.releaseMul = releaseMul;
-                            dynamics.metering = false;
+            for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
+                for (const bool attackOn : { false, true })
+                    for (const double releaseMul : { std::exp (-1.0 / 2400.0), 0.5, 0.0 })
+                        for (int count = 1; count <= most; ++count)
+                            for (const bool inPlace : { false, true })
+                            {
+                                SCOPED_TRACE (testing::Message()
+                                              << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", release "
+                                              << releaseMul << ", count " << count << (inPlace ? ", in place" : ""));
+                                std::vector<float> detector, sample;
+                                frames.fill (kind, detector, sample, count);
+                                const std::array<double, 2> startPositive{ (double) frames.randomLevel() * 0.5 + 0.6,
+                                                                           0.0 };
+                                const std::array<double, 2> startNegative{ 0.0, (double) frames.edge() };
 
-                            std::array<std::vector<float>, 2> outputs;
-                            std::array<std::array<double, 2>, 2> positives{}, negatives{};
-                            for (const bool wide : { false, true })
-                            {
-                                dynamics.wideSpans = wide;
-                                positive = startPositive;
-                                negative = startNegative;
-                                auto& out = outputs[wide ? 1 : 0];
-                                out = inPlace ? sample : std::vector<float> (sample.size(), 7.0f);
-                                dynamics.shapePairSpan (*player, detector.data(), inPlace ? out.data() : sample.data(),
-                                                        out.data(), count, c2r2, 0.0f);
-                                positives[wide ? 1 : 0] = positive;
-                                negatives[wide ? 1 : 0] = negative;
+                                auto& s = dynamics.settings[c2r2];
+                                s.enabled = true;
+                                s.attackOn = attackOn;
+                                s.attackCoef = 0.9;
+                                s.releaseMul = releaseMul;
+                                dynamics.metering = false;
+
+                                // [0]: shapePair frame by frame, [1]: the narrow span, [2]: the wide one.
+                                std::array<std::vector<float>, 3> outputs;
+                                std::array<std::array<double, 2>, 3> positives{}, negatives{};
+                                for (size_t form = 0; form < outputs.size(); ++form)
+                                {
+                                    dynamics.wideSpans = form == 2;
+                                    positive = startPositive;
+                                    negative = startNegative;
+                                    auto& out = outputs[form];
+                                    out = inPlace ? sample : std::vector<float> (sample.size(), 7.0f);
+                                    const float* in = inPlace ? out.data() : sample.data();
+                                    if (form > 0)
+                                        dynamics.shapePairSpan (*player, detector.data(), in, out.data(), count, c2r2,
+                                                                0.0f);
+                                    else // the span takes at most maxSpan frames and leaves the rest
+                                        for (int k = 0; k < std::min (count, StageDynamics::maxSpan); ++k)
+                                        {
+                                            const StereoPair w = dynamics.shapePair (
+                                                *player, { detector[2 * (size_t) k], detector[2 * (size_t) k + 1] },
+                                                { in[2 * k], in[2 * k + 1] }, c2r2, 0.0f);
+                                            out[2 * (size_t) k] = w.l;
+                                            out[2 * (size_t) k + 1] = w.r;
+                                        }
+                                    positives[form] = positive;
+                                    negatives[form] = negative;
+                                }
+                                for (size_t form = 1; form < outputs.size(); ++form)
+                                {
+                                    SCOPED_TRACE (form == 1 ? "narrow" : "wide");
+                                    for (size_t j = 0; j < outputs[0].size(); ++j)
+                                    {
+                                        std::uint32_t a = 0, b = 0;
+                                        std::memcpy (&a, &outputs[0][j], sizeof a);
+                                        std::memcpy (&b, &outputs[form][j], sizeof b);
+                                        ASSERT_EQ (a, b)
+                                            << "detector " << detector[j] << ", sample " << sample[j] << " at " << j;
+                                    }
+                                    ASSERT_EQ (
+                                        std::memcmp (positives[0].data(), positives[form].data(), sizeof positives[0]),
+                                        0);
+                                    ASSERT_EQ (
+                                        std::memcmp (negatives[0].data(), negatives[form].data(), sizeof negatives[0]),
+                                        0);
+                                }
                             }
-                            for (size_t j = 0; j < outputs[0].size(); ++j)
-                            {
-                                std::uint32_t a = 0, b = 0;
-                                std::memcpy (&a, &outputs[0][j], sizeof a);
-                                std::memcpy (&b, &outputs[1][j], sizeof b);
-                                ASSERT_EQ (a, b)
-                                    << "detector " << detector[j] << ", sample " << sample[j] << " at " << j;
-                            }
-                            ASSERT_EQ (std::memcmp (positives[0].data(), positives[1].data(), sizeof positives[0]), 0);
-                            ASSERT_EQ (std::memcmp (negatives[0].data(), negatives[1].data(), sizeof negatives[0]), 0);
-                        }
+        }
     }
 
     TEST_F (Dynamics, RunsSideBySideShapeAsEachAlone)
@@ -309,25 +367,35 @@ namespace
         // Two or three stages' runs in one shapePairSpans call against one shapePairSpan call per
         // run, bit for bit: every frame count up to the most a span takes, attack off and on, each
         // stage with its own curve, release, attack and envelopes, runs in place and not, on random
-        // frames and on zeros, signed zeros, denormals, huge values, infinities and NaN.
+        // frames and on zeros, signed zeros, denormals, huge values, infinities and NaN, with plain
+        // tables only and with one run's table read edge-aware.
         if (!StageDynamics::wideSpansAvailable())
             GTEST_SKIP() << "this CPU has no AVX2";
 
         constexpr int runCountMost = StageDynamics::maxRuns;
         const std::array<int, runCountMost> stageOf{ c1r1, c1r2, c1r3 };
         std::array<std::unique_ptr<CurvePlayer>, runCountMost> players;
-        for (int r = 0; r < runCountMost; ++r)
+        // With edges, the second run's table has edge records and is read edge-aware beside the
+        // others' plain reads.
+        const auto makePlayers = [&] (bool edges)
         {
-            players[(size_t) r] = std::make_unique<CurvePlayer>();
-            auto& p = *players[(size_t) r];
-            p.setSampleRate (48000.0);
-            const float drive = 1.0f + 2.0f * (float) r;
-            test::playCurve (p, [drive] (float x) { return std::tanh (drive * x) * 0.8f + 0.01f; });
-            p.step (0.0f);
-            p.step (0.0f);
-            p.setInterpolationMode (CurveTable::linear);
-            ASSERT_TRUE (p.isDirect()) << "the span reads the table itself";
-        }
+            for (int r = 0; r < runCountMost; ++r)
+            {
+                players[(size_t) r] = std::make_unique<CurvePlayer>();
+                auto& p = *players[(size_t) r];
+                p.setSampleRate (48000.0);
+                const float drive = 1.0f + 2.0f * (float) r;
+                const bool staircase = edges && r == 1;
+                if (staircase)
+                    test::playCurve (p, test::staircase, 1.0e-6f, true);
+                else
+                    test::playCurve (p, [drive] (float x) { return std::tanh (drive * x) * 0.8f + 0.01f; });
+                p.step (0.0f);
+                p.step (0.0f);
+                p.setInterpolationMode (CurveTable::linear);
+                ASSERT_TRUE (staircase ? p.isDirectEdgeAware() : p.isDirect()) << "the span reads the table itself";
+            }
+        };
         std::array<std::array<double, 2>, runCountMost> positives{}, negatives{};
         for (int r = 0; r < runCountMost; ++r)
             dynamics.envelopes[(size_t) stageOf[(size_t) r]] = { &positives[(size_t) r], &negatives[(size_t) r] };
@@ -339,82 +407,87 @@ namespace
         dynamics.wideSpans = true;
         dynamics.metering = false;
 
-        for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
-            for (const bool attackOn : { false, true })
-                for (int runCount = 2; runCount <= runCountMost; ++runCount)
-                    for (int count = 1; count <= most; ++count)
-                        for (const bool inPlace : { false, true })
-                        {
-                            SCOPED_TRACE (testing::Message()
-                                          << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", runs "
-                                          << runCount << ", count " << count << (inPlace ? ", in place" : ""));
-                            std::array<std::vector<float>, runCountMost> detector, sample;
-                            std::array<std::array<double, 2>, runCountMost> startPositive{}, startNegative{};
-                            for (int r = 0; r < runCount; ++r)
+        for (const bool edges : { false, true })
+        {
+            makePlayers (edges);
+            for (const auto kind : { SpanFrames::randomFrames, SpanFrames::edgeFrames, SpanFrames::withInfinities })
+                for (const bool attackOn : { false, true })
+                    for (int runCount = 2; runCount <= runCountMost; ++runCount)
+                        for (int count = 1; count <= most; ++count)
+                            for (const bool inPlace : { false, true })
                             {
-                                frames.fill (kind, detector[(size_t) r], sample[(size_t) r], count);
-                                startPositive[(size_t) r] = { (double) frames.randomLevel() * 0.5 + 0.6, 0.0 };
-                                startNegative[(size_t) r] = { 0.0, (double) frames.edge() };
-
-                                auto& s = dynamics.settings[(size_t) stageOf[(size_t) r]];
-                                s.enabled = true;
-                                s.attackOn = attackOn;
-                                s.attackCoef = attacks[(size_t) r];
-                                s.releaseMul = releases[(size_t) r];
-                            }
-
-                            // [0]: one call per run; [1]: all runs in one call.
-                            std::array<std::array<std::vector<float>, runCountMost>, 2> outputs;
-                            std::array<std::array<std::array<double, 2>, runCountMost>, 2> endPositive{}, endNegative{};
-                            for (const bool together : { false, true })
-                            {
-                                const size_t at = together ? 1 : 0;
-                                std::array<StageDynamics::PairRun, runCountMost> runs{};
+                                SCOPED_TRACE (testing::Message()
+                                              << "frames " << (int) kind << (attackOn ? ", attack" : "") << ", runs "
+                                              << runCount << ", count " << count << (inPlace ? ", in place" : ""));
+                                std::array<std::vector<float>, runCountMost> detector, sample;
+                                std::array<std::array<double, 2>, runCountMost> startPositive{}, startNegative{};
                                 for (int r = 0; r < runCount; ++r)
                                 {
-                                    positives[(size_t) r] = startPositive[(size_t) r];
-                                    negatives[(size_t) r] = startNegative[(size_t) r];
-                                    auto& out = outputs[at][(size_t) r];
-                                    out = inPlace ? sample[(size_t) r] : std::vector<float> (2 * most, 7.0f);
-                                    runs[(size_t) r] = { players[(size_t) r].get(),
-                                                         detector[(size_t) r].data(),
-                                                         inPlace ? out.data() : sample[(size_t) r].data(),
-                                                         out.data(),
-                                                         stageOf[(size_t) r],
-                                                         0.0f };
+                                    frames.fill (kind, detector[(size_t) r], sample[(size_t) r], count);
+                                    startPositive[(size_t) r] = { (double) frames.randomLevel() * 0.5 + 0.6, 0.0 };
+                                    startNegative[(size_t) r] = { 0.0, (double) frames.edge() };
+
+                                    auto& s = dynamics.settings[(size_t) stageOf[(size_t) r]];
+                                    s.enabled = true;
+                                    s.attackOn = attackOn;
+                                    s.attackCoef = attacks[(size_t) r];
+                                    s.releaseMul = releases[(size_t) r];
                                 }
-                                if (together)
-                                    dynamics.shapePairSpans (runs.data(), runCount, count);
-                                else
+
+                                // [0]: one call per run; [1]: all runs in one call.
+                                std::array<std::array<std::vector<float>, runCountMost>, 2> outputs;
+                                std::array<std::array<std::array<double, 2>, runCountMost>, 2> endPositive{},
+                                    endNegative{};
+                                for (const bool together : { false, true })
+                                {
+                                    const size_t at = together ? 1 : 0;
+                                    std::array<StageDynamics::PairRun, runCountMost> runs{};
                                     for (int r = 0; r < runCount; ++r)
                                     {
-                                        const auto& run = runs[(size_t) r];
-                                        dynamics.shapePairSpan (*run.player, run.detector, run.sample, run.out, count,
-                                                                run.stage, run.overSlope);
+                                        positives[(size_t) r] = startPositive[(size_t) r];
+                                        negatives[(size_t) r] = startNegative[(size_t) r];
+                                        auto& out = outputs[at][(size_t) r];
+                                        out = inPlace ? sample[(size_t) r] : std::vector<float> (2 * most, 7.0f);
+                                        runs[(size_t) r] = { players[(size_t) r].get(),
+                                                             detector[(size_t) r].data(),
+                                                             inPlace ? out.data() : sample[(size_t) r].data(),
+                                                             out.data(),
+                                                             stageOf[(size_t) r],
+                                                             0.0f };
                                     }
-                                endPositive[at] = positives;
-                                endNegative[at] = negatives;
-                            }
-                            for (int r = 0; r < runCount; ++r)
-                            {
-                                for (size_t j = 0; j < 2 * (size_t) most; ++j)
-                                {
-                                    std::uint32_t a = 0, b = 0;
-                                    std::memcpy (&a, &outputs[0][(size_t) r][j], sizeof a);
-                                    std::memcpy (&b, &outputs[1][(size_t) r][j], sizeof b);
-                                    ASSERT_EQ (a, b) << "run " << r << ", detector " << detector[(size_t) r][j]
-                                                     << ", sample " << sample[(size_t) r][j] << " at " << j;
+                                    if (together)
+                                        dynamics.shapePairSpans (runs.data(), runCount, count);
+                                    else
+                                        for (int r = 0; r < runCount; ++r)
+                                        {
+                                            const auto& run = runs[(size_t) r];
+                                            dynamics.shapePairSpan (*run.player, run.detector, run.sample, run.out,
+                                                                    count, run.stage, run.overSlope);
+                                        }
+                                    endPositive[at] = positives;
+                                    endNegative[at] = negatives;
                                 }
-                                ASSERT_EQ (std::memcmp (endPositive[0][(size_t) r].data(),
-                                                        endPositive[1][(size_t) r].data(), sizeof positives[0]),
-                                           0)
-                                    << "run " << r;
-                                ASSERT_EQ (std::memcmp (endNegative[0][(size_t) r].data(),
-                                                        endNegative[1][(size_t) r].data(), sizeof negatives[0]),
-                                           0)
-                                    << "run " << r;
+                                for (int r = 0; r < runCount; ++r)
+                                {
+                                    for (size_t j = 0; j < 2 * (size_t) most; ++j)
+                                    {
+                                        std::uint32_t a = 0, b = 0;
+                                        std::memcpy (&a, &outputs[0][(size_t) r][j], sizeof a);
+                                        std::memcpy (&b, &outputs[1][(size_t) r][j], sizeof b);
+                                        ASSERT_EQ (a, b) << "run " << r << ", detector " << detector[(size_t) r][j]
+                                                         << ", sample " << sample[(size_t) r][j] << " at " << j;
+                                    }
+                                    ASSERT_EQ (std::memcmp (endPositive[0][(size_t) r].data(),
+                                                            endPositive[1][(size_t) r].data(), sizeof positives[0]),
+                                               0)
+                                        << "run " << r;
+                                    ASSERT_EQ (std::memcmp (endNegative[0][(size_t) r].data(),
+                                                            endNegative[1][(size_t) r].data(), sizeof negatives[0]),
+                                               0)
+                                        << "run " << r;
+                                }
                             }
-                        }
+        }
     }
 
     TEST_F (Dynamics, ASilentSidechainLeavesTheGainExactlyOne)

@@ -278,6 +278,11 @@ namespace
             float releaseMs, attackMs, overSlope, mix, outputGain;
             int lookahead, mode, channels;
             bool curve, metering, mainEq;
+            // Drive and mix moving through the block, the curve fading in from the identity over
+            // this long, and a curve whose jumps are recorded (read edge-aware).
+            bool moving = false;
+            float fadeSeconds = 1.0e-6f;
+            bool edges = false;
         };
         const Case cases[]{
             { "dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false },
@@ -292,6 +297,21 @@ namespace
               true },
             { "no curve, lookahead", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 2, CurveTable::linear, 2, false, false, false },
             { "mono", 30.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 1, true, true, false },
+            { "moving, dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false,
+              true },
+            { "moving, release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, true },
+            { "moving, main EQ, output gain", 30.0f, 0.5f, 0.0f, 0.8f, 0.7f, 0, CurveTable::linear, 2, true, false,
+              true, true },
+            { "fading in, dynamics off", 0.0f, 0.0f, 0.0f, 0.9f, 1.0f, 0, CurveTable::linear, 2, true, false, false,
+              false, 0.004f },
+            { "fading in, release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, false,
+              0.004f },
+            { "moving and fading in", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, true,
+              0.004f },
+            { "edges, dynamics off", 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, false,
+              1.0e-6f, true },
+            { "edges, release", 30.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, CurveTable::linear, 2, true, false, false, false,
+              1.0e-6f, true },
         };
         for (const auto& c : cases)
         {
@@ -304,7 +324,11 @@ namespace
             {
                 KernelRig rig;
                 auto& record = rig.records[c2r2];
-                test::playCurve (record.players[0], [] (float x) { return std::tanh (2.5f * x) * 0.9f; });
+                if (c.edges)
+                    test::playCurve (record.players[0], test::staircase, c.fadeSeconds, true);
+                else
+                    test::playCurve (
+                        record.players[0], [] (float x) { return std::tanh (2.5f * x) * 0.9f; }, c.fadeSeconds);
                 record.players[0].step (0.0f);
                 record.players[0].setInterpolationMode (c.mode);
                 auto& stage = rig.stages[c2r2];
@@ -316,6 +340,13 @@ namespace
                 record.ramps.output.snap (0.0f, c.outputGain);
                 record.ramps.overSlope.snap (c.overSlope, c.overSlope);
                 record.ramps.mix.snap (c.mix);
+                if (c.moving)
+                {
+                    record.ramps.drive.coefficient = 0.05f;
+                    record.ramps.drive.setTarget (6.0f, std::pow (10.0f, 6.0f / 20.0f));
+                    record.ramps.mix.length = 200;
+                    record.ramps.mix.setTarget (0.5f * c.mix);
+                }
                 if (c.lookahead > 0)
                     rig.giveLookahead (c2r2, c.lookahead);
                 const auto eq = test::lowPassEngine (96000.0, 3000.0f);

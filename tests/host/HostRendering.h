@@ -10,11 +10,22 @@
 #include <functional>
 #include <vector>
 
-// What the host tests need to drive a loaded plug-in as a host does: parameters found and set by
-// their host names and texts, the message loop given time for the plug-in's tick, audio rendered
-// block by block, and the measures taken on what came out.
+// What the host tests (and the hosted bench) need to drive a loaded plug-in as a host does: the
+// bundle's description, parameters found and set by their host names and texts, the message loop
+// given time for the plug-in's tick, audio rendered block by block, and the measures taken on what
+// came out.
 namespace hostrendering
 {
+
+/** The one plug-in the bundle at bundlePath holds, as JUCE's VST3 hosting describes it; an empty
+    description when the bundle holds none or more than one. */
+inline juce::PluginDescription bundleDescription (const juce::String& bundlePath)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VST3PluginFormat format;
+    format.findAllTypesForFile (found, bundlePath);
+    return found.size() == 1 ? *found[0] : juce::PluginDescription();
+}
 
 inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
 {

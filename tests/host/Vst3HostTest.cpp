@@ -33,10 +33,7 @@ constexpr int expectedHostParameterCount = processorParameterCount + 1;
 
 juce::PluginDescription bundleDescription()
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    juce::VST3PluginFormat format;
-    format.findAllTypesForFile (found, QUORVANEL_VST3_BUNDLE);
-    return found.size() == 1 ? *found[0] : juce::PluginDescription();
+    return hostrendering::bundleDescription (QUORVANEL_VST3_BUNDLE);
 }
 
 // One JUCE initialisation of this host and one instance of the plug-in held for the whole program.
