@@ -169,13 +169,6 @@ void breakClickChain()
     keptDoubleClickMs = juce::MouseEvent::getDoubleClickTimeout();
     juce::MouseEvent::setDoubleClickTimeout (0);
     desktop.addGlobalMouseListener (&mender);
-    // Past the double-click time the closing press can pair with nothing any more.
-    juce::Timer::callAfterDelay (keptDoubleClickMs,
-                                 []
-                                 {
-                                     juce::Desktop::getInstance().removeGlobalMouseListener (&chainMender());
-                                     mendClickChain();
-                                 });
 }
 
 } // namespace shaper::ui

@@ -77,7 +77,7 @@ int drawKeyCode();
     press as the second of a double click whatever lay under the first one, so the click on the
     control that a pop-up closed by a press uncovered would otherwise reach it as a double click (a
     reset, or a click it ignores). Clicks count as usual again from the release of that next press,
-    or after a double-click time without one. */
+    so a double click that starts with it is still one. */
 void breakClickChain();
 
 } // namespace shaper::ui
