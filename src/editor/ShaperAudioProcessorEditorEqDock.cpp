@@ -481,8 +481,10 @@ void ShaperAudioProcessorEditor::paintEqNodeBackdrop (juce::Graphics& g, juce::R
         return;
     const auto t = spectrumOverlay.target;
     const auto& palette = spectrumOverlay.palette();
-    const vowel::GlyphColours colours{ palette.text, palette.accent, palette.textDim,
-                                       palette.textDim.withAlpha ((juce::uint8) 0xcc) };
+    // The glyphs sit on the docked control's dark ground, whatever the skin.
+    const auto colours = vowel::glyphColoursOn (
+        { palette.text, palette.accent, palette.textDim, palette.textDim.withAlpha ((juce::uint8) 0xcc) },
+        dockedGizmo.scheme.background, dockedGizmo.scheme.text);
     // The face writes its axis captions, readouts and name over the glyphs; the glyphs keep clear
     // of them, so that neither covers the other.
     std::vector<juce::Rectangle<float>> faceTexts;

@@ -659,7 +659,9 @@ void FrameGridEditor::mouseExit (const juce::MouseEvent&)
 
 void FrameGridEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (e.originalComponent == &stepSlider)
+    // A notch over the step slider lands on its value box, which covers it and hands the notch to
+    // the slider only as its mouse listener: the notch comes up from the box, not the slider.
+    if (e.originalComponent == &stepSlider || stepSlider.isParentOf (e.originalComponent))
     {
         const float delta = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
         if (delta != 0.0f && stepSlider.isEnabled())

@@ -2,6 +2,7 @@
 #include "ui/VowelGlyphsClear.h"
 
 #include "state/TuneKeys.h"
+#include "ui/skin/Contrast.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +215,15 @@ juce::String describePosition (juce::Point<float> point, const juce::String& lan
     if (!glyph.pass)
         text << " (approx.)";
     return text;
+}
+
+GlyphColours glyphColoursOn (const GlyphColours& wanted, juce::Colour ground, juce::Colour groundText)
+{
+    const auto normal = ui::skin::readsOn (wanted.normal.withAlpha ((juce::uint8) 0xff), ground)
+                            ? wanted.normal
+                            : groundText.withAlpha (wanted.normal.getAlpha());
+    return { normal, ui::skin::liftedToRead (wanted.nearest, ground), ui::skin::liftedToRead (wanted.edgeArrow, ground),
+             ui::skin::liftedToRead (wanted.handle, ground) };
 }
 
 float glyphFontSize (float areaWidth) noexcept

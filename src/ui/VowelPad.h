@@ -35,6 +35,11 @@ struct GlyphColours
     juce::Colour normal, nearest, edgeArrow, handle;
 };
 
+/** The colours as they read on the pad's ground: a glyph colour that does not read there gives
+    way to the text the pad itself writes on that ground (groundText); the others are lifted
+    until they read (a light skin's colours on the dark XY ground). Alphas are kept. */
+GlyphColours glyphColoursOn (const GlyphColours& wanted, juce::Colour ground, juce::Colour groundText);
+
 struct Placement
 {
     juce::Point<float> pad;

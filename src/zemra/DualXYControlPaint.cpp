@@ -2,6 +2,7 @@
 #include "zemra/PadFaceLabels.h"
 
 #include "state/TuneKeys.h"
+#include "ui/skin/Contrast.h"
 
 #include <cmath>
 
@@ -15,6 +16,13 @@ namespace
     const juce::Colour handleDisc (0xff1a1109);
     const juce::Colour snapMark (0xffffbe78);
     const juce::Colour countGlow (0xffff9646);
+
+    /** The colour of the axis captions (poles and slope ends): the scheme's line colour, lifted
+        towards the light where a skin's accent leaves it too dark to read on the ground. */
+    juce::Colour axisCaptionColour (const DualXYControl::Scheme& colours)
+    {
+        return shaper::ui::skin::liftedToRead (colours.line, colours.background);
+    }
 
     /** Clamps without asserting when the range is empty (a square too small for its handle). */
     float within (float lo, float hi, float v) noexcept
@@ -400,7 +408,7 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
         // A bipolar pad without a name: the four poles of its two axes.
         const auto yName = joined (pad.yPrefix, pad.yCaption);
         const auto xName = joined (pad.xPrefix, pad.xCaption);
-        g.setColour (colours.line);
+        g.setColour (axisCaptionColour (colours));
         drawTuned (g, "pad.poleLabel", { left, top + 2.0f, m, f + 2.0f }, yName + " +", f, juce::Font::plain,
                    Justification::centredTop);
         drawTuned (g, "pad.poleLabel", { left, top + m - f - 3.0f, m, f + 2.0f }, yName + " -", f, juce::Font::plain,
@@ -416,7 +424,7 @@ void DualXYControl::paintPadFace (juce::Graphics& g, juce::Rectangle<float> boun
     }
     else if (!hasBox)
     {
-        g.setColour (colours.line);
+        g.setColour (axisCaptionColour (colours));
         drawTuned (g, "pad.slopeLabel", { left, top + 2.0f, m, f + 2.0f }, pad.orientation ? "LOG" : "EXP", f,
                    juce::Font::plain, Justification::centredTop);
         drawTuned (g, "pad.slopeLabel", { left, top + m - f - 3.0f, m, f + 2.0f }, pad.orientation ? "EXP" : "LOG", f,

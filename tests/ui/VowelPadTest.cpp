@@ -1,5 +1,6 @@
 #include "ui/VowelPad.h"
 #include "ui/VowelGlyphsClear.h"
+#include "ui/skin/Contrast.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +197,30 @@ TEST (VowelGlyphs, ALabelUnderAFaceTextMovesToTheNearestClearPlaceInsideThePad)
     EXPECT_EQ (glyphBoxClearOf (under, area, { area }), under);
 }
 
+} // namespace shaper::vowel
+
+namespace shaper::vowel
+{
+TEST (VowelPad, GlyphColoursGiveWayToColoursThatReadOnThePadsGround)
+{
+    const juce::Colour ground (0xff0c0805), groundText (0xffece0d3);
+    // A light skin: dark text and dim text, a mid blue accent.
+    const GlyphColours light{ juce::Colour (0xff1a1c20), juce::Colour (0xff1f3f80), juce::Colour (0xff50545c),
+                              juce::Colour (0xff50545c).withAlpha ((juce::uint8) 0xcc) };
+    const auto shown = glyphColoursOn (light, ground, groundText);
+    EXPECT_EQ (shown.normal.getARGB(), groundText.getARGB());
+    for (const auto colour : { shown.nearest, shown.edgeArrow, shown.handle })
+        EXPECT_GE (ui::skin::contrastRatio (colour.withAlpha ((juce::uint8) 0xff), ground),
+                   ui::skin::minimumTextContrast);
+    EXPECT_EQ (shown.handle.getAlpha(), 0xcc);
+
+    // The built-in skin's colours read there already and are kept as they are.
+    const GlyphColours dark{ juce::Colour (0xffefe2d4), juce::Colour (0xffff5a24), juce::Colour (0xffa88f76),
+                             juce::Colour (0xffa88f76).withAlpha ((juce::uint8) 0xcc) };
+    const auto kept = glyphColoursOn (dark, ground, groundText);
+    EXPECT_EQ (kept.normal.getARGB(), dark.normal.getARGB());
+    EXPECT_EQ (kept.nearest.getARGB(), dark.nearest.getARGB());
+    EXPECT_EQ (kept.edgeArrow.getARGB(), dark.edgeArrow.getARGB());
+    EXPECT_EQ (kept.handle.getARGB(), dark.handle.getARGB());
+}
 } // namespace shaper::vowel

@@ -1,6 +1,7 @@
 #include "XYControlRig.h"
 #include "editor/PixelProbe.h"
 #include "state/TuneKeys.h"
+#include "ui/skin/Contrast.h"
 #include "zemra/DualXYControl.h"
 
 #include <gtest/gtest.h>
@@ -258,5 +259,48 @@ TEST (DualXYControlPaint, TheXPolesKeepToTheirSidesOfTheRestingHandle)
         for (const auto& pole : poles)
             EXPECT_FALSE (pole.intersects (juce::Rectangle<float> (2 * radius, 2 * radius).withCentre (centre)))
                 << side << ": " << pole.toString();
+    }
+}
+
+TEST (DualXYControlPaint, AxisCaptionsReadOnTheGroundWhenTheSkinsLineColourIsTooDark)
+{
+    // A light skin's blue accent turns the line colour into a dark blue that does not read on the
+    // near-black ground; the slope ends and the poles are written lighter than it, the grid not.
+    const juce::Colour ground (0xff05070c), darkLine (0xff344c8a);
+    ASSERT_FALSE (shaper::ui::skin::readsOn (darkLine, ground));
+
+    DualXYFace poles;
+    poles.xCaption = "STRETCH X";
+    poles.yCaption = "STRETCH Y";
+    const DualXYFace slopes = DualXYControl::Side::defaultMainFace();
+    for (const DualXYFace* face : { &slopes, static_cast<const DualXYFace*> (&poles) })
+    {
+        DualXYControl control;
+        quietModifiers (control);
+        control.setSize (200, 200);
+        auto scheme = control.scheme;
+        scheme.background = ground;
+        scheme.line = darkLine;
+        control.setScheme (scheme);
+        control.setFace (*face);
+
+        shaper::ui::setPaintedTextRecording (true);
+        const auto image = snapshot (control);
+        std::vector<shaper::ui::PaintedText> captions;
+        for (const auto& text : shaper::ui::paintedTexts())
+            if (text.key == "pad.slopeLabel" || text.key == "pad.poleLabel")
+                captions.push_back (text);
+        shaper::ui::setPaintedTextRecording (false);
+        ASSERT_EQ (captions.size(), 4u) << (face == &poles ? "poles" : "slopes");
+
+        for (const auto& caption : captions)
+        {
+            double best = 1.0;
+            const auto box = caption.bounds.getSmallestIntegerContainer().getIntersection (image.getBounds());
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                for (int x = box.getX(); x < box.getRight(); ++x)
+                    best = std::max (best, shaper::ui::skin::contrastRatio (image.getPixelAt (x, y), ground));
+            EXPECT_GE (best, shaper::ui::skin::minimumTextContrast) << caption.text;
+        }
     }
 }

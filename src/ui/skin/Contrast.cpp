@@ -37,4 +37,22 @@ juce::Colour readableOn (juce::Colour ground, juce::Colour preferred)
     return contrastRatio (black, ground) >= contrastRatio (white, ground) ? black : white;
 }
 
+juce::Colour liftedToRead (juce::Colour colour, juce::Colour ground)
+{
+    const auto opaque = colour.withAlpha ((juce::uint8) 0xff);
+    if (readsOn (opaque, ground))
+        return colour;
+    const juce::Colour black (0xff000000), white (0xffffffff);
+    const auto towards = contrastRatio (black, ground) >= contrastRatio (white, ground) ? black : white;
+    // Twenty steps find the mix to within five per cent of the way; the last one is the target.
+    constexpr int steps = 20;
+    for (int step = 1; step < steps; ++step)
+    {
+        const auto mixed = opaque.interpolatedWith (towards, (float) step / (float) steps);
+        if (readsOn (mixed, ground))
+            return mixed.withAlpha (colour.getAlpha());
+    }
+    return towards.withAlpha (colour.getAlpha());
+}
+
 } // namespace shaper::ui::skin

@@ -19,4 +19,9 @@ bool readsOn (juce::Colour text, juce::Colour ground);
 /** The preferred colour when it reads on the ground, else black or white, whichever reads better. */
 juce::Colour readableOn (juce::Colour ground, juce::Colour preferred);
 
+/** The colour when it reads on the ground, else the nearest mix of it towards white (on a dark
+    ground) or black (on a light one) that reads: a caption keeps its hue where it can. Keeps the
+    colour's alpha. */
+juce::Colour liftedToRead (juce::Colour colour, juce::Colour ground);
+
 } // namespace shaper::ui::skin

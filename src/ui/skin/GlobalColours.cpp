@@ -114,7 +114,11 @@ namespace skin
         };
         scheme[5] = isEmberAccent ? base[5] : onGround (mainPalette.text);
         scheme[6] = mainPalette.label ? onGround (*mainPalette.label) : scheme[5];
-        scheme[7] = isEmberAccent ? base[7] : mainPalette.panel2;
+        // The pop-up's tabs, chips and boxes fill with entry 7 and write entry 5 on it: a light
+        // skin's panel colour would leave that text unread, so the shade stays dark then.
+        scheme[7] = isEmberAccent                             ? base[7]
+                    : readsOn (scheme[5], mainPalette.panel2) ? mainPalette.panel2
+                                                              : rotateSchemeColour (base[7], emberAccent, accent);
         scheme[8] = isEmberAccent ? base[8] : mainPalette.analyzer;
     }
 

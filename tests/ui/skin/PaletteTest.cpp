@@ -186,6 +186,45 @@ namespace
         EXPECT_EQ (argb (scheme[5]), argb (base[5]));
     }
 
+    TEST_F (XYScheme, ThePopupShadeCarriesTheTextWrittenOnIt)
+    {
+        // The pop-up's tabs, chips and boxes fill with entry 7 and write entry 5 on it.
+        Palette light;
+        light.accent = juce::Colour (0xff2468c8);
+        light.text = juce::Colour (0xff1a1c20);
+        light.panel2 = juce::Colour (0xffe0dbd0);
+        retintXYScheme (light);
+        const auto& scheme = zemra::DualXYControl::defaultPalette();
+        EXPECT_GE (contrastRatio (scheme[5], scheme[7]), minimumTextContrast);
+        EXPECT_GE (contrastRatio (scheme[6], scheme[7]), minimumTextContrast);
+
+        // A dark skin's own panel colour carries its light text and stays.
+        Palette dark;
+        dark.accent = juce::Colour (0xff2480ff);
+        dark.text = juce::Colour (0xffe8e8ec);
+        dark.panel2 = juce::Colour (0xff1a1c24);
+        retintXYScheme (dark);
+        EXPECT_EQ (argb (scheme[7]), 0xff1a1c24u);
+    }
+
+    TEST (Contrast, ALiftedColourReadsAndKeepsItsHueAndAlpha)
+    {
+        const juce::Colour nearBlack (0xff05070c), paper (0xffe8e4dc);
+        const juce::Colour darkBlue (0xff344c8a);
+        EXPECT_EQ (argb (liftedToRead (juce::Colour (0xffece0d3), nearBlack)), 0xffece0d3u) << "already reads";
+
+        const auto lifted = liftedToRead (darkBlue, nearBlack);
+        EXPECT_GE (contrastRatio (lifted, nearBlack), minimumTextContrast);
+        EXPECT_LT (contrastRatio (lifted, nearBlack), 4.0) << "no further than it needs";
+        EXPECT_GT (lifted.getBlue(), lifted.getRed()) << "still a blue";
+
+        const auto darkened = liftedToRead (juce::Colour (0xffb0b8c8), paper);
+        EXPECT_GE (contrastRatio (darkened, paper), minimumTextContrast);
+        EXPECT_LT (darkened.getPerceivedBrightness(), 0.6f);
+
+        EXPECT_EQ (liftedToRead (darkBlue.withAlpha ((juce::uint8) 0x80), nearBlack).getAlpha(), 0x80);
+    }
+
     TEST (Contrast, RatiosFollowLuminanceAndTheFallbackPicksTheBetterOfBlackAndWhite)
     {
         EXPECT_NEAR (contrastRatio (juce::Colours::black, juce::Colours::white), 21.0, 1e-9);
