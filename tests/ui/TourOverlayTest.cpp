@@ -2,6 +2,8 @@
 
 #include "editor/FakeKeyboard.h"
 #include "ui/SliderTestSupport.h"
+#include "ui/skin/GlobalColours.h"
+#include "ui/skin/SkinLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,9 @@ namespace
 
     TEST (TourOverlay, BackIsDimOnTheFirstStepOnly)
     {
+        // Brightness is read against the built-in skin's dark callout, whatever skin an earlier
+        // test left in the process-wide colours.
+        ui::skin::applyPaletteToGlobals (ui::skin::builtIn().main);
         Tour tour;
         tour.placeEverything ({ 100, 100, 50, 50 });
         ASSERT_TRUE (tour.overlay.start());
