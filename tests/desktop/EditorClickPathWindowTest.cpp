@@ -203,8 +203,10 @@ namespace
         const auto bent = curvePixels();
         auto& glyph = editor->getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (40.0f, -60.0f));
-        ASSERT_TRUE (deliverUntil ([&view] { return view.layerShowsCurrentValues(); }));
-        EXPECT_GT (differingPixels (bent, curvePixels()), 50) << "TAME shows on the curve";
+        // The curve glides to TAME's value on the processor's ticks: wait for the change to show,
+        // however slowly the ticks come.
+        EXPECT_TRUE (deliverUntil ([&] { return differingPixels (bent, curvePixels()) > 50; }))
+            << "TAME shows on the curve";
     }
 
 } // namespace
