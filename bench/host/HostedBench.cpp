@@ -2,6 +2,7 @@
 #include "HostRendering.h"
 #include "RealtimeFactor.h"
 #include "reference/BareChains.h"
+#include "reference/MemoryUse.h"
 #include "state/SettingsReader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -453,26 +454,7 @@ void runCreation (BundleHost& host, int attempts)
 }
 
 //==============================================================================
-struct MemoryUse
-{
-    double heapBytes = 0.0;     // handed out by malloc, mapped chunks included
-    double residentBytes = 0.0; // pages of the process in memory
-};
-
-MemoryUse memoryUse()
-{
-    MemoryUse use;
-    const auto info = mallinfo2();
-    use.heapBytes = (double) info.uordblks + (double) info.hblkhd;
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        unsigned long size = 0, resident = 0;
-        if (std::fscanf (statm, "%lu %lu", &size, &resident) == 2)
-            use.residentBytes = (double) resident * (double) sysconf (_SC_PAGESIZE);
-        std::fclose (statm);
-    }
-    return use;
-}
+using shaper::bench::memoryUse;
 
 // The growth of malloc's heap (the plug-in's allocations included: it shares this process's
 // allocator) and of the resident set over a few hosted instances, constructed and then playing

@@ -2,6 +2,7 @@
 #include "eqkit/GlidingBand.h"
 #include "processor/BenchPatches.h"
 #include "reference/BareChains.h"
+#include "reference/MemoryUse.h"
 
 #include <malloc.h>
 #include <unistd.h>
@@ -197,27 +198,6 @@ void instanceConstruction (benchmark::State& state)
         auto processor = makeInstance();
         benchmark::DoNotOptimize (processor.get());
     }
-}
-
-struct MemoryUse
-{
-    double heapBytes = 0.0;     // handed out by malloc, mapped chunks included
-    double residentBytes = 0.0; // pages of the process in memory
-};
-
-MemoryUse memoryUse()
-{
-    MemoryUse use;
-    const auto info = mallinfo2();
-    use.heapBytes = (double) info.uordblks + (double) info.hblkhd;
-    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
-    {
-        unsigned long size = 0, resident = 0;
-        if (std::fscanf (statm, "%lu %lu", &size, &resident) == 2)
-            use.residentBytes = (double) resident * (double) sysconf (_SC_PAGESIZE);
-        std::fclose (statm);
-    }
-    return use;
 }
 
 // Memory per instance: the growth of malloc's heap and of the resident set over a few live
