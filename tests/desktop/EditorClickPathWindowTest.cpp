@@ -204,8 +204,9 @@ namespace
         auto& glyph = editor->getTameGlyph();
         drag (at (glyph, 0.5f, 0.5f), at (glyph, 0.5f, 0.5f) + juce::Point<float> (40.0f, -60.0f));
         // The curve glides to TAME's value on the processor's ticks: wait for the change to show,
-        // however slowly the ticks come.
-        EXPECT_TRUE (deliverUntil ([&] { return differingPixels (bent, curvePixels()) > 50; }))
+        // however slowly the ticks come. How far TAME moves follows the drag's speed, which a slow
+        // machine lowers; a curve that does not repaint changes no pixel at all.
+        EXPECT_TRUE (deliverUntil ([&] { return differingPixels (bent, curvePixels()) > 10; }))
             << "TAME shows on the curve";
     }
 

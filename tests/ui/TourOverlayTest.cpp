@@ -2,12 +2,13 @@
 
 #include "editor/FakeKeyboard.h"
 #include "ui/SliderTestSupport.h"
-#include "ui/skin/GlobalColours.h"
-#include "ui/skin/SkinLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace shaper::test
 {
@@ -167,21 +168,26 @@ namespace
 
     TEST (TourOverlay, BackIsDimOnTheFirstStepOnly)
     {
-        // Brightness is read against the built-in skin's dark callout, whatever skin an earlier
-        // test left in the process-wide colours.
-        ui::skin::applyPaletteToGlobals (ui::skin::builtIn().main);
         Tour tour;
         tour.placeEverything ({ 100, 100, 50, 50 });
         ASSERT_TRUE (tour.overlay.start());
-        // The label's ink: the summed brightness of the BACK button's pixels over the callout.
+        // The label's ink: how far the BACK button's pixels stand out from its ground (the median
+        // brightness of its area), summed, so that neither the ground behind the card nor the
+        // typeface in use decides it.
         const auto ink = [&tour]
         {
             const auto area = tour.overlay.getBackBounds();
             const auto image = tour.overlay.createComponentSnapshot (area, false, 1.0f);
-            float sum = 0.0f;
+            std::vector<float> brightness;
             for (int y = 0; y < image.getHeight(); ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
-                    sum += image.getPixelAt (x, y).getBrightness();
+                    brightness.push_back (image.getPixelAt (x, y).getBrightness());
+            auto sorted = brightness;
+            std::nth_element (sorted.begin(), sorted.begin() + (std::ptrdiff_t) (sorted.size() / 2), sorted.end());
+            const float ground = sorted[sorted.size() / 2];
+            float sum = 0.0f;
+            for (const float b : brightness)
+                sum += std::abs (b - ground);
             return sum;
         };
         const auto firstBack = tour.overlay.getBackBounds();
