@@ -83,7 +83,9 @@ namespace
 
             keys.holdEscape();
             if (asKeyPress)
+            {
                 EXPECT_TRUE (shown.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+            }
             for (int held = 0; held < 4; ++held)
                 frame();
             EXPECT_FALSE (shown.getNoticePopup().isOpen());

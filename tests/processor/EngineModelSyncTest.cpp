@@ -402,7 +402,9 @@ namespace
             EXPECT_GT (other.glidePos[1].y, from) << "it glides";
             EXPECT_LT (other.glidePos[1].y, from + 0.2f) << "not in one jump";
             if (&other == ghost)
+            {
                 EXPECT_GT (processor->model().edits().stages[(size_t) c2r2].ghostRevision, revision);
+            }
             EXPECT_EQ (processor->getChangeFlags() & 1, 1) << "and asks to be run again";
             other.nodes[1].y = from;
             for (int run = 0; run < 400; ++run)
