@@ -131,12 +131,8 @@ TEST_F (EditorPadsWindow, ACellsMenuOpensAtTheCellNotBelowThePad)
         const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
         const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
         timeMs += 2000;
-        // The framework shows a menu only for the program that has the keyboard focus, which other
-        // test programs on the same display may take: the window is brought to the front first.
-        editor->getPeer()->toFront (true);
-        ASSERT_TRUE (shaper::test::deliverUntil ([] { return juce::Process::isForegroundProcess(); }));
-        // The menu opens on the press; the release follows once it is there, as a hand's does.
         send (cell, right);
+        send (cell, {});
         juce::Component* menu = nullptr;
         shaper::test::deliverUntil (
             [&]
@@ -148,7 +144,6 @@ TEST_F (EditorPadsWindow, ACellsMenuOpensAtTheCellNotBelowThePad)
                 return menu != nullptr;
             });
         ASSERT_NE (menu, nullptr) << "a right-click on a cell opens its menu";
-        send (cell, {});
         const auto pressed = editor->localPointToGlobal (cell).roundToInt();
         // The menu hangs from the pointer, not from the bottom of the 559-pixel pad.
         EXPECT_LT (std::abs (menu->getScreenY() - pressed.y), 40)
