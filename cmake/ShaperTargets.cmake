@@ -1,6 +1,7 @@
 # The plug-in and its shared-code library. All system code lives in the shared-code static library
 # `QUORVANEL`, which also compiles the JUCE modules exactly once; the VST3 bundle, the stand-alone
-# program, the tests and the benchmarks all link it.
+# program, the tests and the benchmarks all link it. The engine side is compiled apart, without the
+# GUI modules, and archived into it (EngineLibrary.cmake).
 
 juce_add_plugin(QUORVANEL
     PRODUCT_NAME "QUORVANEL"

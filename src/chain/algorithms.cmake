@@ -1,6 +1,6 @@
 # Curve algorithms: descriptors, the catalogue and registry, the point, harmonic, tame and filter
 # kernels with their work buffers and FFT, and the tuck reference curve.
-shaper_sources(
+shaper_engine_sources(
     algo/AlgoCatalogue.cpp algo/AlgoCatalogue.h
     algo/AlgoDesc.cpp algo/AlgoDesc.h
     algo/AlgoParam.cpp algo/AlgoParam.h

@@ -1,6 +1,6 @@
 # Chain lowering into evaluation ops, run caches, segment-bound ops, the bake scope and scratch, and
 # the scoped node evaluation.
-shaper_sources(
+shaper_engine_sources(
     BakeScope.cpp BakeScope.h
     BakeScratch.cpp BakeScratch.h
     BoundOps.cpp BoundOps.h

@@ -1,6 +1,6 @@
 # Curve evaluation: segment shapes, node-curve evaluation, shaping primitives, soft edges,
 # segment warp and smoothing.
-shaper_sources(
+shaper_engine_sources(
     CornerGeometry.cpp CornerGeometry.h
     FoldRunWindow.cpp FoldRunWindow.h
     GaussianSmoothing.cpp GaussianSmoothing.h
@@ -12,7 +12,7 @@ shaper_sources(
     SoftEdge.cpp SoftEdge.h
     TableFill.h)
 
-shaper_sources(
+shaper_engine_sources(
     FoldedCorners.cpp FoldedCorners.h
     NodeCurveEvaluation.cpp NodeCurveEvaluation.h NodeCurveTree.h
     SegmentAccess.h

@@ -1,6 +1,6 @@
 # Curve pipeline: evaluation through the lowered chain, bake, base table, frames, curve tree and
 # breakpoints.
-shaper_sources(
+shaper_engine_sources(
     Breakpoints.h
     CurveBake.cpp
     CurveBreakpoints.cpp

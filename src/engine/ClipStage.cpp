@@ -16,7 +16,7 @@ namespace shaper
 namespace
 {
     // A parameter value, or the fallback when the parameter is missing or its value is not finite.
-    float readOr (const CachedParameters::Address address, float fallback) noexcept
+    float readOr (const ClipStageAddresses::Address address, float fallback) noexcept
     {
         if (address == nullptr)
             return fallback;
@@ -135,7 +135,7 @@ ClipStage::ClipStage() noexcept
     computeLowpass();
 }
 
-void ClipStage::bind (const CachedParameters::ClipStage& addresses) noexcept
+void ClipStage::bind (const ClipStageAddresses& addresses) noexcept
 {
     params = addresses;
     detailGate = addresses.detailRestore;

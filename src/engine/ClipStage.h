@@ -1,8 +1,8 @@
 #pragma once
 
+#include "engine/ClipStageAddresses.h"
 #include "engine/ClipStageState.h"
 #include "engine/LinearRamp.h"
-#include "params/CachedParameters.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +26,7 @@ public:
 
     /** [message thread] Binds the stage's parameter addresses; the detail-restore flag of the record
         becomes the detail gate (the output stage's detail switch keeps the stage active). */
-    void bind (const CachedParameters::ClipStage& addresses) noexcept;
+    void bind (const ClipStageAddresses& addresses) noexcept;
 
     /** Per-rate set-up: filter coefficients, 20 ms fades, cleared filter and history. Follow it
         with the state's reset for the same rate. */
@@ -86,7 +86,7 @@ private:
     void updateDetailSettings (ClipStageState& state) noexcept;
     void computeLowpass() noexcept;
 
-    CachedParameters::ClipStage params;
+    ClipStageAddresses params;
     bool detailGate = false;
     std::array<DetailFilter, 2> filters{};
     double rate = 44100.0;

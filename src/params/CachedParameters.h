@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ClipStageAddresses.h"
 #include "engine/StageId.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,17 +22,7 @@ struct CachedParameters
     using Address = std::atomic<float>*;
 
     /** The seven controls of a clip stage (input or output). */
-    struct ClipStage
-    {
-        Address on = nullptr;
-        Address level = nullptr;
-        Address knee = nullptr;
-        Address detailOn = nullptr;
-        Address detailCutoff = nullptr;
-        Address detailAmount = nullptr;
-        Address detailCharacter = nullptr;
-        bool detailRestore = false;
-    };
+    using ClipStage = ClipStageAddresses;
 
     /** Everything read per stage. */
     struct Stage

@@ -19,7 +19,7 @@ namespace
         std::atomic<float> on{ 1.0f }, level{ 0.0f }, knee{ 0.0f }, detailOn{ 0.0f }, cutoff{ 1000.0f },
             amount{ -6.0f }, character{ 0.0f };
 
-        CachedParameters::ClipStage addresses (bool detailRestore)
+        ClipStageAddresses addresses (bool detailRestore)
         {
             return { &on, &level, &knee, &detailOn, &cutoff, &amount, &character, detailRestore };
         }
