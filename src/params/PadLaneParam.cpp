@@ -13,6 +13,7 @@ namespace shaper::padlane
 namespace
 {
     static_assert (std::atomic<const algo::AlgoParam*>::is_always_lock_free);
+    static_assert (std::atomic<float>::is_always_lock_free);
 
     constexpr float percent = 100.0f;
     constexpr int quantiseOffDivisions = 1;
@@ -80,6 +81,17 @@ LaneParam::LaneParam (const juce::ParameterID& id, const juce::String& parameter
 }
 
 LaneParam::~LaneParam() = default;
+
+float LaneParam::getValue() const
+{
+    return normalisedValue.load (std::memory_order_relaxed);
+}
+
+void LaneParam::setValue (float newValue)
+{
+    if (std::isfinite (newValue))
+        normalisedValue.store (juce::jlimit (0.0f, 1.0f, newValue), std::memory_order_relaxed);
+}
 
 juce::String LaneParam::getName (int maximumStringLength) const
 {
