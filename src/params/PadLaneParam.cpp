@@ -98,14 +98,14 @@ juce::String LaneParam::getName (int maximumStringLength) const
     return liveNameOr (name, maximumStringLength);
 }
 
-juce::String LaneParam::getText (float normalisedValue, int maximumStringLength) const
+juce::String LaneParam::getText (float shownValue, int maximumStringLength) const
 {
     const auto* control = routedControl.load();
 
     if (control == nullptr)
-        return cut (juce::String ((int) std::nearbyint (normalisedValue * percent)) + " %", maximumStringLength);
+        return cut (juce::String ((int) std::nearbyint (shownValue * percent)) + " %", maximumStringLength);
 
-    return cut (controlText (*control, normalisedValue), maximumStringLength);
+    return cut (controlText (*control, shownValue), maximumStringLength);
 }
 
 juce::String laneParamId (int stage, int pad, int side, int lane)
