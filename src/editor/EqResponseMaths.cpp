@@ -99,6 +99,8 @@ NodeFilter nodeFilter (const NodeFigures& node, int nodeIndex, double sampleRate
         node.freq < lowestFilterHz ? lowestFilterHz : std::min ((double) node.freq, highestFilterShare * sampleRate);
     const double q = node.q;
     const double linear = node.gain > -100.0f ? std::pow (10.0, node.gain * 0.05) : 0.0;
+    if (!(linear > 0.0)) // a full cut has no design: drawn as no filter
+        return {};
     using Makers = juce::dsp::IIR::ArrayCoefficients<double>;
     if (nodeIndex == 0)
         return normalised (Makers::makeLowShelf (sampleRate, f, q, linear));

@@ -5,6 +5,7 @@
 
 #include "editor/KeyState.h"
 #include "params/EqFields.h"
+#include "params/EqNodeParam.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "processor/history/History.h"
@@ -93,7 +94,7 @@ void ShaperAudioProcessorEditor::setPeekField (const juce::String& id, float val
         return;
     if (dockGestureRunning && !dockTouchedIds.contains (id))
     {
-        parameter->beginChangeGesture();
+        eqnode::beginGesture (*parameter);
         dockTouchedIds.add (id);
     }
     const auto& range = parameter->getNormalisableRange();
@@ -113,7 +114,7 @@ void ShaperAudioProcessorEditor::applyEqTypePeek (int node, float ringPos, float
     if (auto* freq = spectrumOverlay.parameterOf (freqId);
         freq != nullptr && dockGestureRunning && !dockTouchedIds.contains (freqId))
     {
-        freq->beginChangeGesture();
+        eqnode::beginGesture (*freq);
         dockTouchedIds.add (freqId);
     }
     spectrumOverlay.setFieldFromNorm (t, node, freqAxis, juce::jlimit (0.0f, 1.0f, freqPos));
@@ -232,7 +233,7 @@ void ShaperAudioProcessorEditor::setEqDockField (int node, int axis, float value
     if (dockGestureRunning && !dockTouchedIds.contains (id))
     {
         if (auto* parameter = spectrumOverlay.parameterOf (id))
-            parameter->beginChangeGesture();
+            eqnode::beginGesture (*parameter);
         dockTouchedIds.add (id);
     }
     spectrumOverlay.setFieldFromNorm (t, node, axis, value);
@@ -792,7 +793,7 @@ void ShaperAudioProcessorEditor::configureEqNodeClaim()
     {
         for (const auto& id : dockTouchedIds)
             if (auto* parameter = spectrumOverlay.parameterOf (id))
-                parameter->endChangeGesture();
+                eqnode::endGesture (*parameter);
         dockTouchedIds.clear();
         dockGestureRunning = false;
         eqLastPeekIndex = -1;
@@ -882,9 +883,9 @@ std::vector<zemra::DualXYControl::ToggleChip> ShaperAudioProcessorEditor::eqNode
                 const ProgrammaticChange programmatic;
                 if (auto* enabled = spectrumOverlay.parameterOf (SpectrumOverlay::enabledId (t, node)))
                 {
-                    enabled->beginChangeGesture();
+                    eqnode::beginGesture (*enabled);
                     enabled->setValueNotifyingHost (on ? 1.0f : 0.0f);
-                    enabled->endChangeGesture();
+                    eqnode::endGesture (*enabled);
                 }
             }
             processor.history().commitUndoTransaction ("EQ node on/off");

@@ -1,6 +1,7 @@
 #include "editor/ShaperAudioProcessorEditor.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CallOutLaunch.h"
 #include "ui/StageColourPopupContent.h"
 #include "ui/skin/GlobalColours.h"
 
@@ -244,7 +245,7 @@ void ShaperAudioProcessorEditor::openScopeColourPicker (int trace)
     };
 
     const auto mouse = getLocalPoint (nullptr, juce::Desktop::getMousePosition());
-    juce::CallOutBox::launchAsynchronously (std::move (popup), { mouse.x, mouse.y, 1, 1 }, this);
+    ui::launchCallOutBox (std::move (popup), { mouse.x, mouse.y, 1, 1 }, *this);
 }
 
 std::array<std::uint32_t, 8> ShaperAudioProcessorEditor::stagePaletteRow() const

@@ -5,6 +5,7 @@
 #include "parts/PartKinds.h"
 
 #include "processor/ShaperAudioProcessor.h"
+#include "ui/CallOutLaunch.h"
 #include "ui/DefaultStageColour.h"
 #include "ui/StageColourPopupContent.h"
 
@@ -268,7 +269,7 @@ void ShaperAudioProcessorEditor::openStageColourPicker (int stage)
     auto* top = getTopLevelComponent();
     const auto onTop = top->getLocalPoint (nullptr, juce::Desktop::getMousePosition());
     const auto mouse = getLocalPoint (top, onTop);
-    juce::CallOutBox::launchAsynchronously (std::move (popup), { mouse.x, mouse.y, 1, 1 }, this);
+    ui::launchCallOutBox (std::move (popup), { mouse.x, mouse.y, 1, 1 }, *this);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "editor/SpectrumOverlay.h"
 
 #include "eqkit/TypeLimits.h"
+#include "params/EqNodeParam.h"
 #include "processor/ShaperAudioProcessor.h"
 #include "ui/skin/Palette.h"
 
@@ -284,13 +285,13 @@ juce::String SpectrumOverlay::eqTypeName (int type)
 void SpectrumOverlay::beginGestureOf (const juce::String& id)
 {
     if (auto* parameter = parameterOf (id))
-        parameter->beginChangeGesture();
+        eqnode::beginGesture (*parameter);
 }
 
 void SpectrumOverlay::endGestureOf (const juce::String& id)
 {
     if (auto* parameter = parameterOf (id))
-        parameter->endChangeGesture();
+        eqnode::endGesture (*parameter);
 }
 
 void SpectrumOverlay::setInGestureValue (const juce::String& id, float value)
@@ -307,9 +308,9 @@ void SpectrumOverlay::setFieldPlain (const juce::String& id, float value)
     auto* parameter = parameterOf (id);
     if (parameter == nullptr)
         return;
-    parameter->beginChangeGesture();
+    eqnode::beginGesture (*parameter);
     setInGestureValue (id, value);
-    parameter->endChangeGesture();
+    eqnode::endGesture (*parameter);
 }
 
 void SpectrumOverlay::setFieldInGesture (const juce::String& id, float value)

@@ -2,6 +2,7 @@
 
 #include "editor/CursorLock.h"
 #include "params/ChangeOrigin.h"
+#include "params/EqNodeParam.h"
 #include "params/ProgrammaticChange.h"
 #include "processor/ShaperAudioProcessor.h"
 
@@ -231,9 +232,9 @@ void SpectrumOverlay::toggleBandSwitch (int kind, int band, bool on)
     if (parameter == nullptr)
         return;
     const ChangeOrigin origin (ChangeOrigin::userEdit);
-    parameter->beginChangeGesture();
+    eqnode::beginGesture (*parameter);
     parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
-    parameter->endChangeGesture();
+    eqnode::endGesture (*parameter);
 }
 
 void SpectrumOverlay::pressOnNode (const juce::MouseEvent& event, int node)
@@ -746,9 +747,9 @@ void SpectrumOverlay::adjustVowelAmount (int node, int direction)
     const auto raw = processor->findRawParameterValue (id);
     if (!raw.exists())
         return;
-    parameter->beginChangeGesture();
+    eqnode::beginGesture (*parameter);
     setInGestureValue (id, juce::jlimit (0.0f, 1.0f, raw.get() + 0.05f * (float) direction));
-    parameter->endChangeGesture();
+    eqnode::endGesture (*parameter);
     commitStep ("Adjust vowel amount");
     repaint();
 }

@@ -2,6 +2,7 @@
 
 #include "chain/SignalPrimitives.h"
 #include "engine/StageId.h"
+#include "params/EqNodeParam.h"
 #include "params/ProgrammaticChange.h"
 
 #include <cmath>
@@ -333,7 +334,7 @@ void SpectrumOverlay::wireEqPopout()
         if (r.node >= 0 && r.amountParam != nullptr)
         {
             ProgrammaticChange programmatic;
-            r.amountParam->beginChangeGesture();
+            eqnode::beginGesture (*r.amountParam);
             r.amountDragging = true;
         }
     };
@@ -345,11 +346,11 @@ void SpectrumOverlay::wireEqPopout()
         ProgrammaticChange programmatic;
         const bool single = !r.amountDragging;
         if (single)
-            r.amountParam->beginChangeGesture();
+            eqnode::beginGesture (*r.amountParam);
         setPlainNotifying (r.amountParam, (float) (r.amount.getValue() / 100.0));
         if (single)
         {
-            r.amountParam->endChangeGesture();
+            eqnode::endGesture (*r.amountParam);
             commitStep ("Adjust EQ node amount");
         }
     };
@@ -361,7 +362,7 @@ void SpectrumOverlay::wireEqPopout()
             r.amountDragging = false;
             ProgrammaticChange programmatic;
             if (r.amountParam != nullptr)
-                r.amountParam->endChangeGesture();
+                eqnode::endGesture (*r.amountParam);
         }
         if (processor == nullptr)
             return;
@@ -390,7 +391,7 @@ void SpectrumOverlay::wireEqPopout()
             auto* parameter = parameterOf (ids[i]);
             r.paramsAtStart[i] = normalisedOf (parameter);
             if (parameter != nullptr)
-                parameter->beginChangeGesture();
+                eqnode::beginGesture (*parameter);
         }
         r.placementEditOpen = true;
         nodeGestureOpen = true;
@@ -433,7 +434,7 @@ void SpectrumOverlay::wireEqPopout()
             for (const auto& id :
                  { ringPhiId (r.target, r.node), linkId (r.target, r.node), followId (r.target, r.node) })
                 if (auto* parameter = parameterOf (id))
-                    parameter->endChangeGesture();
+                    eqnode::endGesture (*parameter);
         }
         commitStep ("Adjust EQ stereo placement");
         r.placementEditOpen = false;

@@ -1,6 +1,7 @@
 #include "params/DeferredHostWrites.h"
 
 #include "params/ChangeOrigin.h"
+#include "params/EqNodeParam.h"
 #include "params/ProgrammaticChange.h"
 
 #include <optional>
@@ -83,10 +84,10 @@ void DeferredHostWrites::send()
             write.parameter->setValueNotifyingHost (write.value);
             break;
         case Kind::gestureStart:
-            write.parameter->beginChangeGesture();
+            eqnode::beginGesture (*write.parameter);
             break;
         case Kind::gestureEnd:
-            write.parameter->endChangeGesture();
+            eqnode::endGesture (*write.parameter);
             break;
         case Kind::action:
             write.action();
@@ -121,9 +122,9 @@ void changeGestureOrDefer (juce::AudioProcessorParameter& parameter, bool starti
         return;
     }
     if (starting)
-        parameter.beginChangeGesture();
+        eqnode::beginGesture (parameter);
     else
-        parameter.endChangeGesture();
+        eqnode::endGesture (parameter);
 }
 
 float valueAfterDeferredWrites (const juce::AudioProcessorParameter& parameter) noexcept

@@ -72,7 +72,10 @@ float EqFieldTable::snap (int node, int field, float value) const noexcept
     if (e.kind == switchField)
         return value >= switchThreshold ? 1.0f : 0.0f;
 
-    return e.range.snapToLegalValue (e.range.convertFrom0to1 (e.range.convertTo0to1 (value)));
+    // A value from outside (a state, a fuzzed tree) may lie past the range, which the conversion
+    // does not take.
+    const float inRange = juce::jlimit (e.range.start, e.range.end, value);
+    return e.range.snapToLegalValue (e.range.convertFrom0to1 (e.range.convertTo0to1 (inRange)));
 }
 
 bool EqFieldTable::isDefault (int node, int field, float value) const noexcept

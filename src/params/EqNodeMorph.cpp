@@ -5,6 +5,7 @@
 #include "state/StateTreeKeys.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace shaper::eqnode
 {
@@ -205,6 +206,8 @@ bool EqNodeMorph::blend (const EqFieldTable& table, const std::vector<float>* ce
                         else
                             for (int k = 0; k < cellCount; ++k)
                                 t += toUnit (entry, contribution (k, field)) * weights[k];
+                        if (!std::isfinite (t)) // a NaN weight blends to nothing: the value stays
+                            continue;
                         result = entry.range.convertFrom0to1 (std::clamp (t, 0.0f, 1.0f));
                     }
                 }

@@ -116,7 +116,22 @@ void EqNodeParam::parameterValueChanged (int, float)
         owner->eqNodeFieldChanged (side, node, field);
 }
 
+void EqNodeParam::beginGesture()
+{
+    gestureChanged (true);
+}
+
+void EqNodeParam::endGesture()
+{
+    gestureChanged (false);
+}
+
 void EqNodeParam::parameterGestureChanged (int, bool gestureIsStarting)
+{
+    gestureChanged (gestureIsStarting);
+}
+
+void EqNodeParam::gestureChanged (bool gestureIsStarting)
 {
     auto& depth = bank.gestureDepth[(size_t) node];
 
@@ -134,6 +149,22 @@ void EqNodeParam::parameterGestureChanged (int, bool gestureIsStarting)
 
     if (owner != nullptr)
         owner->eqNodeGesture (side, node, field, gestureIsStarting);
+}
+
+void beginGesture (juce::AudioProcessorParameter& parameter)
+{
+    if (auto* field = dynamic_cast<EqNodeParam*> (&parameter))
+        field->beginGesture();
+    else
+        parameter.beginChangeGesture();
+}
+
+void endGesture (juce::AudioProcessorParameter& parameter)
+{
+    if (auto* field = dynamic_cast<EqNodeParam*> (&parameter))
+        field->endGesture();
+    else
+        parameter.endChangeGesture();
 }
 
 } // namespace shaper::eqnode

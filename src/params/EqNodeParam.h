@@ -34,6 +34,12 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
+    /** [any thread] Opens or closes a change gesture on this field: the node's gesture depth and the
+        owner hear of it. The framework's beginChangeGesture and endChangeGesture are for parameters
+        of a processor, which this one never is. */
+    void beginGesture();
+    void endGesture();
+
     int getSide() const noexcept { return side; }
     int getNode() const noexcept { return node; }
     int getField() const noexcept { return field; }
@@ -41,6 +47,7 @@ public:
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void gestureChanged (bool gestureIsStarting);
 
     const EqFieldTable::Entry& entry() const noexcept { return table.entry (node, field); }
     std::atomic<float>& storedValue() const noexcept;
@@ -54,5 +61,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (EqNodeParam)
 };
+
+/** [any thread] A change gesture on any parameter the system edits by identifier: an EQ node field
+    takes its own road, every other parameter the framework's. */
+void beginGesture (juce::AudioProcessorParameter& parameter);
+void endGesture (juce::AudioProcessorParameter& parameter);
 
 } // namespace shaper::eqnode

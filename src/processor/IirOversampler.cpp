@@ -449,8 +449,14 @@ void IirOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& output) n
         allpassDelay.process (firstOutput, numChannels, output.getNumSamples());
     else if (fractionalDelay > 0.0f)
     {
-        auto context = juce::dsp::ProcessContextReplacing<float> (output);
-        delay.process (context);
+        // Sample by sample, as the line's own block call does, but over the caller's channels only:
+        // that call takes a block of every channel the line was prepared for, and a mono bus has one.
+        for (size_t channel = 0; channel < numChannels; ++channel)
+            for (size_t i = 0; i < output.getNumSamples(); ++i)
+            {
+                delay.pushSample ((int) channel, firstOutput[channel][i]);
+                firstOutput[channel][i] = delay.popSample ((int) channel);
+            }
     }
 }
 

@@ -80,18 +80,18 @@ namespace
         return designs;
     }
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> emptyOversampling()
+    std::unique_ptr<juce::dsp::Oversampling<float>> emptyOversampling (int channels)
     {
-        auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) numChannels);
+        auto oversampling = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) channels);
         oversampling->clearOversamplingStages();
         return oversampling;
     }
 } // namespace
 
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize)
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize, int channels)
 {
     using Filter = juce::dsp::Oversampling<float>::FilterType;
-    auto oversampling = emptyOversampling();
+    auto oversampling = emptyOversampling (channels);
 
     for (const auto& design : iirStageDesigns (stages))
         oversampling->addOversamplingStage (Filter::filterHalfBandPolyphaseIIR, design.widthUp, design.stopUpDb,
@@ -111,7 +111,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeHqOversampling (int stages, 
                                                                     double baseRate)
 {
     using Filter = juce::dsp::Oversampling<float>::FilterType;
-    auto oversampling = emptyOversampling();
+    auto oversampling = emptyOversampling (numChannels);
 
     for (int stage = 0; stage < stages; ++stage)
     {
@@ -178,10 +178,10 @@ void OversamplerSet::buildHighQuality (int index, int blockSize, int filterType,
     if (slot.ready.load() && slot.builtFilterType.load() == filterType)
         return;
 
-    std::unique_ptr<Oversampler> built =
-        std::make_unique<FrameworkOversampler> (makeHqOversampling (index + 1, blockSize, filterType, baseRate));
-    std::unique_ptr<Oversampler> twin =
-        std::make_unique<FrameworkOversampler> (makeHqOversampling (index + 1, blockSize, filterType, baseRate));
+    std::unique_ptr<Oversampler> built = std::make_unique<FrameworkOversampler> (
+        makeHqOversampling (index + 1, blockSize, filterType, baseRate), blockSize);
+    std::unique_ptr<Oversampler> twin = std::make_unique<FrameworkOversampler> (
+        makeHqOversampling (index + 1, blockSize, filterType, baseRate), blockSize);
     const float latency = built->getLatencyInSamples();
     ensureWorkBuffers (factorOf (index), blockSize);
 

@@ -12,11 +12,11 @@
 namespace shaper
 {
 
-/** [message thread] A two-channel oversampler of `stages` polyphase IIR 2x stages at maximum
-    quality with integer latency, prepared for blocks of `blockSize` host samples. Any stage count
-    from 1 to 6 works: the stages are added one by one, so factors past the framework's own
-    convenience limit of 16x are built the same way. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize);
+/** [message thread] An oversampler of `channels` channels and `stages` polyphase IIR 2x stages at
+    maximum quality with integer latency, prepared for blocks of `blockSize` host samples. Any stage
+    count from 1 to 6 works: the stages are added one by one, so factors past the framework's own
+    convenience limit of 16x are built the same way. It takes blocks of exactly its channel count. */
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampling (int stages, int blockSize, int channels);
 
 /** [message thread] The same chain as makeOversampling, sample for sample, as the engine runs it. */
 std::unique_ptr<IirOversampler> makeIirOversampler (int stages, int blockSize);

@@ -52,8 +52,13 @@ namespace
                 const char c = data[position];
                 if (c == '"' || c == '\'')
                 {
+                    const auto opened = position;
                     if (auto error = stringLiteral (c); error.isNotEmpty())
                         return error;
+                    // JUCE makes an identifier of every key, which must not be empty; a key that
+                    // begins with an escaped NUL is empty to it too, as its text ends there.
+                    if (nextIs (':') && (position - opened == 2 || escapeAt (opened + 1) == 0))
+                        return "an object has an empty key";
                     digitRun = 0;
                     inFraction = false;
                     continue;
@@ -84,6 +89,14 @@ namespace
         juce::MemoryOutputStream out;
 
     private:
+        bool nextIs (char wanted) const noexcept
+        {
+            auto at = position;
+            while (at < end && isJsonSpace (data[at]))
+                ++at;
+            return at < end && data[at] == wanted;
+        }
+
         bool digitFollows() const noexcept
         {
             auto at = position;

@@ -21,7 +21,13 @@ struct DesktopWindow
         window.setVisible (true);
     }
 
-    ~DesktopWindow() { window.removeFromDesktop(); }
+    // The content is handed back before the window goes, as a parent's members go before it: an
+    // OpenGL context attached to the content watches its parents and refuses to see one deleted.
+    ~DesktopWindow()
+    {
+        window.removeFromDesktop();
+        window.removeAllChildren();
+    }
 
     void send (juce::Point<float> at, juce::ModifierKeys mods, int stepMs = 20)
     {

@@ -49,11 +49,11 @@ protected:
     /** Saves the running state as a preset at the path below the library, with an author and pack. */
     juce::File savePreset (const juce::String& path, const juce::String& author = {}, const juce::String& pack = {})
     {
+        const auto file = library().getChildFile (path);
         presets::PresetInfo info;
-        info.name = juce::File (path).getFileNameWithoutExtension();
+        info.name = file.getFileNameWithoutExtension();
         info.author = author;
         info.pack = pack;
-        const auto file = library().getChildFile (path);
         EXPECT_TRUE (processor->stateCodec().savePresetFile (file, info)) << path;
         return file;
     }

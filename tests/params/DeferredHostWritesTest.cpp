@@ -2,6 +2,7 @@
 #include "params/ChangeOrigin.h"
 #include "params/ParameterWrites.h"
 #include "params/ProgrammaticChange.h"
+#include "support/BareProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,18 @@ namespace
         std::function<void()> onValue;
     };
 
-    juce::AudioParameterFloat makeParameter (const char* id)
+    // A host parameter belongs to a processor: the framework's gesture calls refuse one that does not.
+    struct ParameterHolder : BareProcessor
     {
-        return juce::AudioParameterFloat (juce::ParameterID (id, 1), id, juce::NormalisableRange<float> (0.0f, 1.0f),
-                                          0.5f);
+        const juce::String getName() const override { return "holder"; }
+    };
+
+    juce::AudioParameterFloat& makeParameter (ParameterHolder& holder, const char* id)
+    {
+        auto* parameter = new juce::AudioParameterFloat (juce::ParameterID (id, 1), id,
+                                                         juce::NormalisableRange<float> (0.0f, 1.0f), 0.5f);
+        holder.addParameter (parameter);
+        return *parameter;
     }
 
     float valueOf (const juce::AudioProcessorParameter& parameter)
@@ -65,8 +74,9 @@ namespace
     // in their order under the marks they were made with.
     TEST (DeferredHostWrites, AScopeHoldsTheWritesAndSendingMakesThemInOrderUnderTheirMarks)
     {
-        auto first = makeParameter ("first");
-        auto second = makeParameter ("second");
+        ParameterHolder holder;
+        auto& first = makeParameter (holder, "first");
+        auto& second = makeParameter (holder, "second");
         std::atomic<std::uint8_t> busy{ 0 };
         Journal heardFirst (first, &busy), heardSecond (second);
         DeferredHostWrites queue;
@@ -116,8 +126,9 @@ namespace
     // the queue is being sent.
     TEST (DeferredHostWrites, OutsideAScopeAndWhileSendingWritesGoOutAtOnce)
     {
-        auto first = makeParameter ("first");
-        auto second = makeParameter ("second");
+        ParameterHolder holder;
+        auto& first = makeParameter (holder, "first");
+        auto& second = makeParameter (holder, "second");
         Journal heardFirst (first), heardSecond (second);
         setValueNotifyingHostOrDefer (first, 0.125f);
         EXPECT_EQ (heardFirst.entries.size(), 1u);

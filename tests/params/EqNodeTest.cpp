@@ -179,11 +179,11 @@ namespace
     TEST_F (EqNodeTest, GestureDepthNeverGoesBelowZero)
     {
         auto* p = bank.parameter (4, q);
-        p->endChangeGesture();
+        p->endGesture();
         EXPECT_EQ (bank.gestureDepthOf (4), 0);
-        p->beginChangeGesture();
-        p->beginChangeGesture();
-        p->endChangeGesture();
+        p->beginGesture();
+        p->beginGesture();
+        p->endGesture();
         EXPECT_EQ (bank.gestureDepthOf (4), 1);
         EXPECT_EQ (owner.gestures.size(), 4u);
     }

@@ -29,7 +29,7 @@ namespace
     void expectSameSamples (int stages, int numChannels)
     {
         ASSERT_TRUE (numChannels == 1 || numChannels == 2) << numChannels;
-        auto framework = makeOversampling (stages, maxBlock);
+        auto framework = makeOversampling (stages, maxBlock, numChannels);
         auto engine = makeIirOversampler (stages, maxBlock);
         ASSERT_EQ (engine->getLatencyInSamples(), framework->getLatencyInSamples());
 
@@ -55,7 +55,9 @@ namespace
                 auto frameworkUp = framework->processSamplesUp (frameworkBlock);
                 auto engineUp = engine->processSamplesUp (engineBlock);
                 ASSERT_EQ (engineUp.getNumSamples(), frameworkUp.getNumSamples());
-                ASSERT_EQ (engineUp.getNumChannels(), frameworkUp.getNumChannels());
+                // The engine's later stages always run two channels; the caller's come first.
+                ASSERT_EQ (frameworkUp.getNumChannels(), (size_t) numChannels);
+                ASSERT_GE (engineUp.getNumChannels(), frameworkUp.getNumChannels());
 
                 for (size_t channel = 0; channel < (size_t) numChannels; ++channel)
                 {
@@ -97,6 +99,47 @@ namespace
     {
         for (int stages = 1; stages <= OversamplerSet::numFactors; ++stages)
             expectSameSamples (stages, 1);
+    }
+
+    // The high-quality chains take a mono bus's block through their two-channel scratch: its one
+    // channel comes out as the first channel of a stereo block that carries it on both sides.
+    TEST (FrameworkOversamplerTest, AMonoBlockComesOutAsTheFirstChannelOfAStereoOne)
+    {
+        constexpr double rate = 48000.0;
+        for (const int filterType : { 0, 1, 2 })
+            for (int stages = 1; stages <= 3; ++stages)
+            {
+                FrameworkOversampler mono (makeHqOversampling (stages, maxBlock, filterType, rate), maxBlock);
+                FrameworkOversampler stereo (makeHqOversampling (stages, maxBlock, filterType, rate), maxBlock);
+                juce::AudioBuffer<float> monoBuffer (1, maxBlock), stereoBuffer (2, maxBlock);
+                int position = 0;
+                for (const int blockSize : blockSizes)
+                {
+                    SCOPED_TRACE (testing::Message()
+                                  << "filter " << filterType << ", stages " << stages << ", sample " << position);
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        monoBuffer.setSample (0, i, signalAt (0, position + i));
+                        for (int channel = 0; channel < 2; ++channel)
+                            stereoBuffer.setSample (channel, i, signalAt (0, position + i));
+                    }
+                    position += blockSize;
+
+                    auto monoBlock = juce::dsp::AudioBlock<float> (monoBuffer).getSubBlock (0, (size_t) blockSize);
+                    auto stereoBlock = juce::dsp::AudioBlock<float> (stereoBuffer).getSubBlock (0, (size_t) blockSize);
+                    auto monoUp = mono.processSamplesUp (monoBlock);
+                    auto stereoUp = stereo.processSamplesUp (stereoBlock);
+                    ASSERT_EQ (monoUp.getNumSamples(), stereoUp.getNumSamples());
+                    for (size_t i = 0; i < monoUp.getNumSamples(); ++i)
+                        ASSERT_EQ (monoUp.getSample (0, (int) i), stereoUp.getSample (0, (int) i)) << "up " << i;
+
+                    mono.processSamplesDown (monoBlock);
+                    stereo.processSamplesDown (stereoBlock);
+                    ASSERT_EQ (std::memcmp (monoBuffer.getReadPointer (0), stereoBuffer.getReadPointer (0),
+                                            sizeof (float) * (size_t) blockSize),
+                               0);
+                }
+            }
     }
 
 } // namespace

@@ -134,7 +134,10 @@ namespace
         for (int stage = 0; stage < numStages; ++stage)
             processor->stageArea().stage (stage).cellExists = (base & (1u << stage)) != 0;
         buildCells();
-        processor->morph().publishMorphCells();
+        {
+            const ShaperAudioProcessor::EditLock edit (*processor);
+            processor->morph().publishMorphCells();
+        }
         processor->grid().mixSnapMask.store (0);
 
         blendAt (0.5f, 3.0f);

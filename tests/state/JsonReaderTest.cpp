@@ -60,6 +60,15 @@ namespace
         EXPECT_TRUE (JsonReader::read ("{\"a\": ", {}).error.startsWith ("not read: "));
     }
 
+    // JUCE turns every key into an identifier, which may not be empty: such a key is refused
+    // before the parse, and a value that merely is empty still passes.
+    TEST (JsonReader, RefusesAnEmptyKey)
+    {
+        for (const auto* keyed : { "{\"\": 1}", "{\"a\": {'' : 2}}", "{\"\" \t: 1}", "{\"\\u0000x\": 1}" })
+            EXPECT_EQ (JsonReader::read (keyed, {}).error, "an object has an empty key") << keyed;
+        EXPECT_TRUE (passes ("{\"a\": \"\", \"b\": [\"\", ''], \"\\u0041\": 3}", 3));
+    }
+
     // Deterministic mutations of a pack-like object with the fragments the parser trips on: each
     // read ends, and what passes holds only valid UTF-8.
     TEST (JsonReaderFuzz, MutatedTextsEndAndWhatPassesIsValidText)

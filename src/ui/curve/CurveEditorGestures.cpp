@@ -318,7 +318,8 @@ void CurveEditor::mouseDown (const juce::MouseEvent& event)
                 return;
 
             finishWheelGesture();
-            grabKeyboardFocus();
+            if (isShowing()) // the keys only reach a component on screen
+                grabKeyboardFocus();
 
             const auto p = event.position;
             lastPointerX = pressX = p.x;

@@ -241,7 +241,8 @@ bool CurveEditor::drawMouseDown (const juce::MouseEvent& event)
         if (onEditFinished)
             onEditFinished();
     }
-    grabKeyboardFocus();
+    if (isShowing()) // the keys only reach a component on screen
+        grabKeyboardFocus();
     drawStroke->reset();
     drawState = 2;
     addStrokePoint (event.position);

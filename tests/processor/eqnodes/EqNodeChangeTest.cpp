@@ -141,16 +141,16 @@ namespace
         EXPECT_EQ (processor->motion().eqMotionCount(), 0) << "typed";
         EXPECT_EQ (bank (2).load (1, gainField), 5.0f);
 
-        gain->beginChangeGesture();
+        gain->beginGesture();
         gain->setValueNotifyingHost (gain->convertTo0to1 (-4.0f));
-        gain->endChangeGesture();
+        gain->endGesture();
         EXPECT_EQ (processor->motion().eqMotionCount(), 3) << "the dragged side and two linked stages";
         EXPECT_FALSE (processor->eqNodes().isRecordingMotionOnPropagation());
 
         auto* freq = bank (0).parameter (1, 4); // a field that is never motion
-        freq->beginChangeGesture();
+        freq->beginGesture();
         freq->setValueNotifyingHost (0.8f);
-        freq->endChangeGesture();
+        freq->endGesture();
         EXPECT_EQ (processor->motion().eqMotionCount(), 3);
     }
 

@@ -55,9 +55,9 @@ namespace
         for (int round = 0; round < 200; ++round)
         {
             processor->eqNodes().setEqNodeField (0, 2, gainField, (float) (round % 12) - 6.0f, 0);
-            dragged->beginChangeGesture();
+            dragged->beginGesture();
             dragged->setValueNotifyingHost ((float) (round % 5) / 5.0f);
-            dragged->endChangeGesture();
+            dragged->endGesture();
             if (round % 50 == 49)
                 processor->eqNodes().resetEqNode (0, 2);
             if (round % 10 == 0)

@@ -9,6 +9,10 @@ namespace
     protected:
         MorphCells& cells() { return processor->morph().cells(); }
 
+        /** Publishes the cells as the end of an edit does: only the edit lock's holder may publish,
+            and the release of the outermost lock publishes them once. */
+        void publish() { const ShaperAudioProcessor::EditLock edit (*processor); }
+
         /** Takes the snapshot as the audio side does at the start of a block. */
         void audioTakes() { processor->curveBridge().takeOverSnapshots(); }
 
@@ -21,17 +25,17 @@ namespace
 
     TEST_F (MorphCellPublicationTest, NothingChangedInTheHashPublishesNothing)
     {
-        processor->morph().publishMorphCells();
+        publish();
         ASSERT_TRUE (cells().exchange.take());
         const int sequence = cells().morphSequence;
 
-        processor->morph().publishMorphCells();
-        processor->morph().publishMorphCells();
+        publish();
+        publish();
         EXPECT_FALSE (cells().exchange.isFresh());
         EXPECT_EQ (cells().morphSequence, sequence);
 
         cells().hasState[3] = 1;
-        processor->morph().publishMorphCells();
+        publish();
         ASSERT_TRUE (cells().exchange.take());
         EXPECT_EQ (cells().exchange.frontSlot()->filledCount, 1);
         EXPECT_EQ (cells().exchange.frontSlot()->snapshotSequence, sequence + 1);
@@ -42,7 +46,7 @@ namespace
         giveCellTables (2);
         cells().paramMask = 0x5u;
         cells().preparedItems.push_back ({ 7, 1, 0, {} });
-        processor->morph().publishMorphCells();
+        publish();
         audioTakes();
 
         const auto* snapshot = cells().current;
@@ -60,18 +64,18 @@ namespace
     TEST_F (MorphCellPublicationTest, ARetiredSetWaitsForARunningBlockToMovePastIt)
     {
         giveCellTables (2);
-        processor->morph().publishMorphCells();
+        publish();
         audioTakes();
 
         processor->setAudioThreadId (currentThreadIdentity() + 1); // a block renders elsewhere
         processor->morph().retireCellTables (2);
         cells().hasState[2] = 0;
-        processor->morph().publishMorphCells(); // the replacing snapshot
-        processor->morph().publishMorphCells();
+        publish(); // the replacing snapshot
+        publish();
         EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "the running block may still read it";
 
         audioTakes();
-        processor->morph().publishMorphCells();
+        publish();
         EXPECT_TRUE (cells().retiredCellTables.empty());
         processor->setAudioThreadId (noThread);
     }
@@ -79,13 +83,13 @@ namespace
     TEST_F (MorphCellPublicationTest, WithNoBlockRenderingARetiredSetGoesOnceANewerSnapshotIsOut)
     {
         giveCellTables (4);
-        processor->morph().publishMorphCells();
+        publish();
         processor->morph().retireCellTables (4);
         cells().hasState[4] = 0;
 
-        processor->morph().publishMorphCells();
+        publish();
         EXPECT_EQ (cells().retiredCellTables.size(), 1u) << "not before the replacing snapshot is published";
-        processor->morph().publishMorphCells();
+        publish();
         EXPECT_TRUE (cells().retiredCellTables.empty());
     }
 } // namespace

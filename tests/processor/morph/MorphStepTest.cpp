@@ -269,7 +269,10 @@ namespace
         prepare (48000.0, 480);
         processor->setNonRealtime (true);
         buildCells();
-        processor->morph().publishMorphCells();
+        {
+            const ShaperAudioProcessor::EditLock edit (*processor);
+            processor->morph().publishMorphCells();
+        }
         const auto* set = processor->morph().newestMorphCellSet();
         ASSERT_NE (set, nullptr);
 

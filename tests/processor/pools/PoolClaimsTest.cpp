@@ -257,9 +257,9 @@ namespace
         ASSERT_NE (held, nullptr);
         {
             GestureLog log (eqPool, 0);
-            held->beginChangeGesture();
+            held->beginGesture();
             EXPECT_EQ (log.events, std::vector<int> ({ gainField }));
-            held->endChangeGesture();
+            held->endGesture();
             EXPECT_EQ (log.events, std::vector<int> ({ gainField, -(gainField + 1) }));
         }
 
@@ -267,11 +267,11 @@ namespace
         ASSERT_EQ (eqPool.keyOf (fresh), pool::noClaim);
         GestureLog log (eqPool, fresh);
         auto* other = processor->eqNodes().eqNodeBank (0).parameter (2, 1);
-        other->beginChangeGesture();
+        other->beginGesture();
         ASSERT_EQ (processor->pools().eqSlotOf (0, 2), fresh);
         EXPECT_EQ (log.begins(), eqPool.laneCount() + 1);
         EXPECT_EQ (log.events.back(), 1) << "the drag's own lane stays open";
-        other->endChangeGesture();
+        other->endGesture();
         EXPECT_EQ (log.events.back(), -2);
     }
 
@@ -282,10 +282,10 @@ namespace
         processor->pools().assignEqSlot (0, 1, 0);
         const float start = bank.load (1, gainField);
         auto* dragged = bank.parameter (1, gainField);
-        dragged->beginChangeGesture();
+        dragged->beginGesture();
         setLane (eqPool, 0, gainField, 7.0f);
         EXPECT_EQ (bank.load (1, gainField), start);
-        dragged->endChangeGesture();
+        dragged->endGesture();
         EXPECT_EQ (bank.load (1, gainField), start) << "not applied later";
         processor->audioEngine().stageEqEngines().clearEqDirtyForTesting();
         setLane (eqPool, 0, gainField, -5.0f);

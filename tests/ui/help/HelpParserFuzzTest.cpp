@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -76,6 +77,13 @@ juce::String randomTokens (std::mt19937& random, int count)
     return text;
 }
 
+// The bytes decoded as they stand, without the framework's check that they are well-formed UTF-8
+// (which asserts): the parsers must survive whatever a corrupt text decodes to.
+juce::String decodedAsTheyStand (const std::string& bytes)
+{
+    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+}
+
 juce::String randomBytes (std::mt19937& random, int count)
 {
     std::string bytes;
@@ -83,7 +91,7 @@ juce::String randomBytes (std::mt19937& random, int count)
     for (int i = 0; i < count; ++i)
         bytes.push_back ((char) (random() % 255 + 1)); // no NUL: a C string would end there
 
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return decodedAsTheyStand (bytes);
 }
 
 // The shipped text cut short, with some bytes changed and a piece moved elsewhere.
@@ -102,7 +110,7 @@ juce::String mutated (std::mt19937& random, const juce::String& shipped)
         bytes.insert (random() % bytes.size(), bytes.substr (from, length));
     }
 
-    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    return decodedAsTheyStand (bytes);
 }
 
 // Cut by decoded characters: the raw text may hold any bytes, which JUCE's own cutting trusts.
