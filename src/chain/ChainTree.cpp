@@ -6,6 +6,7 @@
 #include "state/StateTreeKeys.h"
 
 #include <cstring>
+#include <string>
 
 namespace shaper::chain
 {
@@ -64,9 +65,15 @@ namespace
         return value;
     }
 
-    juce::String uidToken (const Op& op)
+    // The "uid:id" token of a free op, appended to a header that holds the tokens between blanks.
+    // Written into one buffer: a chain is written for every layer of every saved state.
+    void appendUidToken (std::string& header, const Op& op)
     {
-        return juce::String (op.uid) + ":" + juce::String (op.algoId);
+        if (!header.empty())
+            header += ' ';
+        header += std::to_string (op.uid);
+        header += ':';
+        header += op.algoId;
     }
 
     // An id is usable when the chain writes it back whole (Op::isStorableId); any other would
@@ -88,10 +95,14 @@ namespace
 
     juce::String laneRankText (const Op& op)
     {
-        juce::StringArray ranks;
+        std::string ranks;
         for (auto rank : op.laneRank)
-            ranks.add (juce::String ((int) rank));
-        return ranks.joinIntoString (" ");
+        {
+            if (!ranks.empty())
+                ranks += ' ';
+            ranks += std::to_string ((int) rank);
+        }
+        return juce::String (ranks.c_str());
     }
 
     void readLaneRanks (const juce::String& text, Op& op)
@@ -217,12 +228,12 @@ juce::ValueTree writeTree (const std::vector<Op>& ops)
 {
     juce::ValueTree tree (chainType);
 
-    juce::StringArray header;
+    std::string header;
     for (const auto& op : ops)
         if (isFree (op))
-            header.add (uidToken (op));
-    if (!header.isEmpty())
-        tree.setProperty (chainHeaderKey, header.joinIntoString (" "), nullptr);
+            appendUidToken (header, op);
+    if (!header.empty())
+        tree.setProperty (chainHeaderKey, juce::String (header.c_str()), nullptr);
 
     for (const auto& op : ops)
     {

@@ -120,8 +120,16 @@ juce::String laneAxisName (int lane)
 
 juce::String laneParamName (int stage, int pad, int side, int lane)
 {
-    const juce::String padName = pad == tamePad ? juce::String ("Tame") : "Pad " + juce::String (pad + 1);
-    return stageLabel (stage) + " " + padName + " " + (side == 0 ? "A" : "B") + " " + laneAxisName (lane);
+    // Appended into one string: the layout names 960 lanes for every instance.
+    juce::String name (stageLabel (stage));
+    name.preallocateBytes (name.getNumBytesAsUTF8() + 32);
+    name << " ";
+    if (pad == tamePad)
+        name << "Tame";
+    else
+        name << "Pad " << (pad + 1);
+    name << " " << (side == 0 ? "A" : "B") << " " << laneAxisName (lane);
+    return name;
 }
 
 bool parseLaneParamId (const juce::String& id, int& stage, int& pad, int& side, int& lane)

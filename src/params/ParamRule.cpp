@@ -269,13 +269,107 @@ bool ParamRule::matches (const juce::String& id) const
     return rowMatches (*this, raw, stageFromParamId (raw));
 }
 
+namespace
+{
+    // Which rows can match an identifier: a row whose pattern starts with other bytes than the
+    // identifier cannot, so a search tests only the rows left. The plain rows are sorted by their
+    // pattern's first byte, or, when the pattern begins with a stage prefix, by that stage and the
+    // byte after the prefix (an identifier can only begin with that prefix when it has the same
+    // stage); the name rows by their name's first byte; the rows that parse or match anything stay
+    // candidates always. Built once per process, before the first search returns; constant after.
+    struct RowFilter
+    {
+        static constexpr int words = (ParamRule::numRules + 63) / 64;
+        using Rows = std::array<std::uint64_t, words>;
+
+        std::array<Rows, 256> plainByFirstByte{};
+        std::array<std::array<Rows, 256>, numStages> plainByStageAndNameByte{};
+        std::array<Rows, 256> nameByFirstByte{};
+        Rows stagedAlways{};
+        Rows always{};
+
+        RowFilter() noexcept
+        {
+            for (int row = 0; row < ParamRule::numRules; ++row)
+            {
+                const auto& rule = rules[(size_t) row];
+                const auto key = rule.pattern != nullptr ? (unsigned char) rule.pattern[0] : 0u;
+                switch (rule.kind)
+                {
+                case Kind::exact:
+                case Kind::startsWith:
+                    if (const int stageOfPattern = stageFromParamId (rule.pattern); stageOfPattern >= 0)
+                        add (plainByStageAndNameByte[(size_t) stageOfPattern]
+                                                    [(unsigned char) rule.pattern[stagePrefixLength]],
+                             row);
+                    else
+                        add (plainByFirstByte[key], row);
+                    break;
+                case Kind::column3Name:
+                case Kind::column3NameStart:
+                case Kind::gridName:
+                case Kind::gridNameStart:
+                    add (nameByFirstByte[key], row);
+                    break;
+                case Kind::warpName:
+                    add (stagedAlways, row);
+                    break;
+                case Kind::send:
+                case Kind::bandSplit:
+                case Kind::bandListen:
+                case Kind::any:
+                    add (always, row);
+                    break;
+                }
+            }
+        }
+
+        static void add (Rows& rows, int row) noexcept
+        {
+            rows[(size_t) (row / 64)] |= std::uint64_t{ 1 } << (row % 64);
+        }
+
+        static void include (Rows& rows, const Rows& more) noexcept
+        {
+            for (int word = 0; word < words; ++word)
+                rows[(size_t) word] |= more[(size_t) word];
+        }
+
+        Rows candidates (const char* id, int stageOfId) const noexcept
+        {
+            Rows rows = always;
+            include (rows, plainByFirstByte[(unsigned char) id[0]]);
+            if (stageOfId >= 0)
+            {
+                const auto nameByte = (unsigned char) id[stagePrefixLength];
+                include (rows, plainByStageAndNameByte[(size_t) stageOfId][nameByte]);
+                include (rows, nameByFirstByte[nameByte]);
+                include (rows, stagedAlways);
+            }
+            return rows;
+        }
+    };
+
+    const RowFilter& rowFilter() noexcept
+    {
+        static const RowFilter filter;
+        return filter;
+    }
+} // namespace
+
 const ParamRule* ParamRule::find (const juce::String& id)
 {
     const char* raw = id.toRawUTF8();
     const int stageOfId = stageFromParamId (raw);
-    for (const auto& rule : rules)
-        if (rowMatches (rule, raw, stageOfId))
-            return &rule;
+    // The candidates in row order: the first one that matches is the first row that matches.
+    const auto candidates = rowFilter().candidates (raw, stageOfId);
+    for (int word = 0; word < RowFilter::words; ++word)
+        for (auto rows = candidates[(size_t) word]; rows != 0; rows &= rows - 1)
+        {
+            const int row = word * 64 + __builtin_ctzll (rows);
+            if (rowMatches (rules[(size_t) row], raw, stageOfId))
+                return &rules[(size_t) row];
+        }
     return &rules.back();
 }
 

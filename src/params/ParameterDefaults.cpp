@@ -20,8 +20,7 @@ namespace
     }
 } // namespace
 
-void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                               juce::AudioProcessorValueTreeState& tree)
+void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     indexMap.clear();
     defaults.clear();
@@ -36,7 +35,7 @@ void ParameterDefaults::build (const juce::Array<juce::AudioProcessorParameter*>
         if (ranged == nullptr)
             continue;
 
-        if (tree.getParameter (ranged->paramID) != nullptr && !padlane::isLaneParamId (ranged->paramID))
+        if (!padlane::isLaneParamId (ranged->paramID))
         {
             const auto& range = ranged->getNormalisableRange();
             indexMap.emplace (ranged->paramID, (int) defaults.size());

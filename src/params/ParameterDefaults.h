@@ -23,10 +23,10 @@ public:
         float rangeEnd = 1.0f;
     };
 
-    /** [message thread] Fills the table and the non-stage list from the processor's flat list;
-        pad lanes get no record. */
-    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                juce::AudioProcessorValueTreeState& tree);
+    /** [message thread] Fills the table and the non-stage list from the processor's flat list, which
+        is the tree's own parameters (every identifier in it is one the tree knows); pad lanes get no
+        record. */
+    void build (const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
     /** [message thread] Stores each record's default into the tree wherever the stored plain value
         differs from it in any bit; returns how many values it replaced. */

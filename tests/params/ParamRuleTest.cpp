@@ -1,6 +1,10 @@
 #include "params/ParamRule.h"
 
+#include "engine/StageId.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace shaper
 {
@@ -94,6 +98,37 @@ namespace
             EXPECT_EQ (ParamRule::scopeOf (c.id), c.scope) << c.id;
             EXPECT_EQ (ParamRule::classOf (c.id), c.morphClass) << c.id;
             EXPECT_EQ (ParamRule::isStageBound (c.id), c.scope == 1) << c.id;
+        }
+    }
+
+    // The search skips rows that cannot match; it must still find the first row whose own test
+    // accepts the identifier, for identifiers built from every row's pattern in every position.
+    TEST (ParamRule, SearchFindsTheFirstRowWhoseTestMatches)
+    {
+        std::vector<juce::String> ids{ "",           "c1r1_",       "s2r3_to_r1",  "in_bus",
+                                       "col4_bands", "col2_solo0",  "col1_xover1", "col3_bands",
+                                       "c4r1_wSync", "c1r3_wTSlew", "x",           "cellExistsX" };
+        for (int row = 0; row < ParamRule::numRules; ++row)
+        {
+            const char* pattern = ParamRule::at (row)->pattern;
+            if (pattern == nullptr)
+                continue;
+            for (const juce::String& name :
+                 { juce::String (pattern), juce::String (pattern) + "1", juce::String (pattern) + "Slot3" })
+            {
+                ids.push_back (name);
+                for (int stage = 0; stage < numStages; ++stage)
+                    ids.push_back (juce::String (stagePrefix (stage)) + name);
+            }
+        }
+
+        for (const auto& id : ids)
+        {
+            int expected = -1;
+            for (int row = 0; row < ParamRule::numRules && expected < 0; ++row)
+                if (ParamRule::at (row)->matches (id))
+                    expected = row;
+            EXPECT_EQ (ParamRule::indexOf (ParamRule::find (id)), expected) << id;
         }
     }
 

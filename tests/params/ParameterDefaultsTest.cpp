@@ -21,7 +21,7 @@ namespace
     {
         test::LayoutTestHost host;
         ParameterDefaults defaults;
-        defaults.build (host.getParameters(), host.tree);
+        defaults.build (host.getParameters());
 
         EXPECT_EQ ((int) defaults.records().size(), host.getParameters().size() - 960) << "pad lanes get no record";
         EXPECT_EQ (defaults.indexOf ("padLane0_0A0"), -1);
@@ -64,7 +64,7 @@ namespace
     {
         test::LayoutTestHost host;
         ParameterDefaults defaults;
-        defaults.build (host.getParameters(), host.tree);
+        defaults.build (host.getParameters());
         defaults.seed (host.tree);
         const juce::var odd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                   juce::var (std::numeric_limits<juce::int64>::max()),

@@ -4,8 +4,11 @@
 #include "chain/algo/WarpLanes.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace shaper::algo
 {
@@ -121,6 +124,91 @@ namespace
     }
 
     static_assert (catalogueCount + groupCount + constantCount == registryCount);
+
+    // Lookups by id over the constant tables: every curve reset and every saved chain asks for its
+    // ops' defaults, and a search along a table compares the id with each entry in turn. Each index
+    // holds the table's entries sorted by key, and among equal keys in table order, so that a
+    // binary search finds the entry the search along the table found. Sorted in place once per
+    // process on first use; no allocation.
+    template <typename Entry, std::size_t size>
+    struct IdIndex
+    {
+        struct Key
+        {
+            std::string_view id;
+            std::size_t order = 0;
+            const Entry* entry = nullptr;
+
+            bool operator<(const Key& other) const noexcept
+            {
+                return id != other.id ? id < other.id : order < other.order;
+            }
+        };
+
+        std::array<Key, size> keys{};
+        std::size_t count = 0;
+
+        void add (std::string_view id, const Entry* entry) noexcept
+        {
+            keys[count] = { id, count, entry };
+            ++count;
+        }
+
+        void sort() noexcept { std::sort (keys.begin(), keys.begin() + (std::ptrdiff_t) count); }
+
+        const Entry* find (std::string_view id) const noexcept
+        {
+            const auto end = keys.begin() + (std::ptrdiff_t) count;
+            const auto found = std::lower_bound (
+                keys.begin(), end, id, [] (const Key& key, std::string_view wanted) { return key.id < wanted; });
+            return found != end && found->id == id ? found->entry : nullptr;
+        }
+    };
+
+    std::string_view builtinKey (const char* id) noexcept
+    {
+        return { id, strnlen (id, builtinCompareBytes) };
+    }
+
+    const auto& registryIndex() noexcept
+    {
+        static const auto index = []
+        {
+            IdIndex<AlgoDesc, registryCount> made;
+            for (const auto& desc : theRegistry().descriptors)
+                made.add (std::string_view (desc.id), &desc);
+            made.sort();
+            return made;
+        }();
+        return index;
+    }
+
+    const auto& builtinIndex() noexcept
+    {
+        static const auto index = []
+        {
+            IdIndex<AlgoDesc, (std::size_t) (constantCount + groupCount)> made;
+            for (const AlgoView source : { constantDescriptorsView(), groupDescriptors() })
+                for (const auto& desc : source)
+                    made.add (builtinKey (desc.id), &desc);
+            made.sort();
+            return made;
+        }();
+        return index;
+    }
+
+    const auto& builtinWarpIndex() noexcept
+    {
+        static const auto index = []
+        {
+            IdIndex<BuiltinWarp, builtinWarpCount> made;
+            for (const auto& record : builtinWarps)
+                made.add (builtinKey (record.id), &record);
+            made.sort();
+            return made;
+        }();
+        return index;
+    }
 } // namespace
 
 const std::array<BuiltinWarp, builtinWarpCount> builtinWarps = builtinWarpTable;
@@ -136,11 +224,7 @@ const AlgoDesc* find (const char* id)
     if (id == nullptr)
         return nullptr;
 
-    for (const auto& desc : registry())
-        if (std::strcmp (desc.id, id) == 0)
-            return &desc;
-
-    return nullptr;
+    return registryIndex().find (std::string_view (id));
 }
 
 const AlgoDesc* findBuiltin (const char* id)
@@ -148,12 +232,7 @@ const AlgoDesc* findBuiltin (const char* id)
     if (id == nullptr)
         return nullptr;
 
-    for (const AlgoView source : { constantDescriptorsView(), groupDescriptors() })
-        for (const auto& desc : source)
-            if (builtinIdEquals (desc.id, id))
-                return &desc;
-
-    return nullptr;
+    return builtinIndex().find (builtinKey (id));
 }
 
 const BuiltinWarp* findBuiltinWarp (const char* id) noexcept
@@ -161,11 +240,7 @@ const BuiltinWarp* findBuiltinWarp (const char* id) noexcept
     if (id == nullptr)
         return nullptr;
 
-    for (const auto& record : builtinWarps)
-        if (builtinIdEquals (record.id, id))
-            return &record;
-
-    return nullptr;
+    return builtinWarpIndex().find (builtinKey (id));
 }
 
 bool defaultControlValues (const char* id, float* out)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace shaper
@@ -271,16 +272,19 @@ juce::ValueTree StateCodec::buildStateTree (bool withMorphAndPrefs, bool withPoo
         {
             const auto& curve = *stageCurve (stage, layer);
             const model::CurveModel* source = &curve;
-            model::CurveModel settled;
+            // Made only for a layer that has lane values to settle: a curve model costs more to
+            // construct than the rest of this layer's save when it has none.
+            std::optional<model::CurveModel> settled;
             const bool live = isLayerLive (stage, layer);
             if (live || processor.pads().hasLaneControlsToSettle (stage, layer))
             {
-                settled.copyFrom (curve);
+                settled.emplace();
+                settled->copyFrom (curve);
                 if (live)
-                    settleLaneValues (stage, layer, settled);
-                processor.pads().settleLaneControls (stage, layer, settled);
-                if (!sameCurve (settled, curve))
-                    source = &settled;
+                    settleLaneValues (stage, layer, *settled);
+                processor.pads().settleLaneControls (stage, layer, *settled);
+                if (!sameCurve (*settled, curve))
+                    source = &*settled;
             }
             if (isCurveAtReset (*source) && !hasPoolClaim (stage, layer))
                 continue;

@@ -7,7 +7,7 @@
 
 #include <cmath>
 #include <limits>
-#include <set>
+#include <unordered_set>
 
 namespace shaper
 {
@@ -87,15 +87,17 @@ const std::vector<std::pair<juce::String, juce::RangedAudioParameter*>>& History
     // The stage shape first, in its fixed order, then every other parameter an edit may move, in
     // the host's order: the global knobs, glide, the detail filters, the stage knobs outside the
     // shape list.
+    // The host's flat list is the tree's own parameters, one per identifier (the tree made every
+    // one of them), so each of them is what the tree finds for its identifier without a search.
     auto& tree = services.parameterTree();
-    std::set<juce::String> listed;
+    std::unordered_set<juce::String> listed;
     for (const auto& id : allStageParamIds())
         if (auto* parameter = tree.getParameter (id); parameter != nullptr && listed.insert (id).second)
             trackedParameters.emplace_back (id, parameter);
     for (auto* each : tree.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (each);
-        if (ranged == nullptr || tree.getParameter (ranged->paramID) != ranged)
+        if (ranged == nullptr)
             continue;
         const auto& id = ranged->paramID;
         if (!leftOutOfSnapshots (id) && listed.insert (id).second)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace shaper
@@ -48,25 +49,43 @@ void PadSystem::bindLaneParameters()
 {
     padGestures.reserve ((size_t) (numStages * padlane::lanesPerStage));
     for (int stage = 0; stage < numStages; ++stage)
-        for (int pad = 0; pad < padlane::numPads; ++pad)
-            for (int side = 0; side < padlane::numSides; ++side)
-                for (int lane = 0; lane < padlane::numLanes; ++lane)
-                {
-                    const int index = StagePadLanes::laneIndex (pad, side, lane);
-                    auto& record = padStages[(size_t) stage].lanes[(size_t) index];
-                    const auto id = padlane::laneParamId (stage, pad, side, lane);
-                    record.parameter = dynamic_cast<padlane::LaneParam*> (processor.parameters().getParameter (id));
-                    record.raw =
-                        record.parameter != nullptr ? processor.parameters().getRawParameterValue (id) : nullptr;
-                    const float now = record.raw != nullptr ? record.raw->load() : 0.0f;
-                    record.seenModel.store (now);
-                    record.seenAudio.store (now);
-                    auto& listener = padLaneListeners[(size_t) stage][(size_t) index];
-                    listener.pads = this;
-                    listener.stage = stage;
-                    if (record.parameter != nullptr)
-                        record.parameter->addListener (&listener);
-                }
+        for (int index = 0; index < padlane::lanesPerStage; ++index)
+        {
+            auto& record = padStages[(size_t) stage].lanes[(size_t) index];
+            record.parameter = nullptr;
+            record.raw = nullptr;
+            auto& listener = padLaneListeners[(size_t) stage][(size_t) index];
+            listener.pads = this;
+            listener.stage = stage;
+        }
+
+    // The lanes are found in the host's flat list, which is the tree's own parameters: each lane's
+    // identifier names its address, so no identifier is built or searched for.
+    for (auto* each : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<padlane::LaneParam*> (each);
+        int stage = 0, pad = 0, side = 0, lane = 0;
+        if (parameter == nullptr || !padlane::parseLaneParamId (parameter->paramID, stage, pad, side, lane))
+            continue;
+        // Only the identifier's own spelling (no leading zero in the stage number).
+        const int spelledLength = (int) std::strlen ("padLane") + (stage >= 10 ? 2 : 1) + (int) std::strlen ("_0A0");
+        if (parameter->paramID.length() != spelledLength)
+            continue;
+        auto& record = padStages[(size_t) stage].lanes[(size_t) StagePadLanes::laneIndex (pad, side, lane)];
+        record.parameter = parameter;
+        record.raw = processor.parameters().getRawParameterValue (parameter->paramID);
+    }
+
+    for (int stage = 0; stage < numStages; ++stage)
+        for (int index = 0; index < padlane::lanesPerStage; ++index)
+        {
+            auto& record = padStages[(size_t) stage].lanes[(size_t) index];
+            const float now = record.raw != nullptr ? record.raw->load() : 0.0f;
+            record.seenModel.store (now);
+            record.seenAudio.store (now);
+            if (record.parameter != nullptr)
+                record.parameter->addListener (&padLaneListeners[(size_t) stage][(size_t) index]);
+        }
     padLanesActive.store (1);
 }
 

@@ -39,7 +39,7 @@ ProcessorParameters::ProcessorParameters (juce::AudioProcessorValueTreeState& pa
 
 void ProcessorParameters::build (const juce::Array<juce::AudioProcessorParameter*>& hostParameters)
 {
-    parameterDefaults.build (hostParameters, tree);
+    parameterDefaults.build (hostParameters);
     parameterDefaults.seed (tree);
 
     // Before any address is handed out: morph-class addresses point into the cache.

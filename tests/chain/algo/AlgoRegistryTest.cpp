@@ -169,6 +169,41 @@ namespace
         EXPECT_EQ (findBuiltinWarp ("fold.pulse"), nullptr);
     }
 
+    // The lookups by id answer what a search along each table in order answers: the first entry
+    // whose id is the one asked for (the built-in tables compare the first 28 bytes).
+    TEST (AlgoRegistry, LookupsFindTheFirstEntryOfEachIdInTableOrder)
+    {
+        for (const auto& desc : registry())
+        {
+            const AlgoDesc* first = nullptr;
+            for (const auto& other : registry())
+                if (first == nullptr && std::strcmp (other.id, desc.id) == 0)
+                    first = &other;
+            EXPECT_EQ (find (desc.id), first) << desc.id;
+            EXPECT_EQ (find ((juce::String (desc.id) + "x").toRawUTF8()), nullptr) << desc.id;
+        }
+
+        for (const AlgoView source : { constantDescriptorsView(), groupDescriptors() })
+            for (const auto& desc : source)
+            {
+                const AlgoDesc* first = nullptr;
+                for (const AlgoView searched : { constantDescriptorsView(), groupDescriptors() })
+                    for (const auto& other : searched)
+                        if (first == nullptr && std::strncmp (other.id, desc.id, 28) == 0)
+                            first = &other;
+                EXPECT_EQ (findBuiltin (desc.id), first) << desc.id;
+            }
+
+        for (const auto& record : builtinWarps)
+        {
+            const BuiltinWarp* first = nullptr;
+            for (const auto& other : builtinWarps)
+                if (first == nullptr && std::strncmp (other.id, record.id, 28) == 0)
+                    first = &other;
+            EXPECT_EQ (findBuiltinWarp (record.id), first) << record.id;
+        }
+    }
+
     TEST (AlgoRegistry, StoredAndRegistryCopiesOfSoftenDiffer)
     {
         const AlgoDesc* registered = find ("tame.soften");
